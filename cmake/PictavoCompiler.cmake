@@ -1,0 +1,38 @@
+# Compiler settings shared by every target: warnings, ccache, sanitizers, unity builds and the one shared
+# precompiled header.
+#
+# Build time matters: a source that includes Qt, nlohmann/json and GoogleTest costs seconds of CPU. So every
+# target is a unity build, and every Qt target reuses one precompiled header (pictavo_pch). GCC only accepts a
+# precompiled header when the macros and code-model flags match exactly, so the Qt module macros and -fPIC are
+# set the same way for every target, and a mismatch is an error rather than a silent slowdown.
+
+find_program(PICTAVO_CCACHE ccache)
+if(PICTAVO_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${PICTAVO_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+# Qt wants position-independent code (not PIE) everywhere; one flag for all keeps the shared header valid.
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+add_compile_options(-fPIC)
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-omit-frame-pointer)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
+add_compile_definitions(QT_NO_KEYWORDS GTEST_HAS_PTHREAD=1
+  QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB QT_WEBSOCKETS_LIB QT_DBUS_LIB
+  QT_PRINTSUPPORT_LIB QT_SVG_LIB QT_CONCURRENT_LIB)
+
+if(PICTAVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Tests build at -O0 with line tables only: compiling dominates the test run.
+set(CMAKE_C_FLAGS_DEBUG "-g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")

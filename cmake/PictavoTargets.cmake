@@ -1,0 +1,123 @@
+# pictavo_add_library: one static library per subsystem folder, its tests beside it.
+#
+#   pictavo_add_library(<target>
+#     [SHARED]                 build a shared library instead (the telemetry library)
+#     [NO_PCH]                 no precompiled Qt headers (libraries that do not use Qt)
+#     [LIBS <libs>...]         public link dependencies
+#     [PRIVATE_LIBS <libs>...] private link dependencies
+#     [TEST_LIBS <libs>...]    extra libraries for the test executables
+#     [EXCLUDE <regex>...]     sources to leave out)
+#
+# Sources are every *.cpp/*.c below the calling folder, except tests, benchmarks and folders that have a
+# CMakeLists.txt of their own. Tests are the *_test.cpp files: those ending in _x11_test.cpp run on a private
+# Xvfb display, those ending in _wm_test.cpp on one with a window manager, the rest offscreen.
+
+# The one precompiled header, reused by every target that is not NO_PCH.
+add_library(pictavo_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pictavo_pch.cpp)
+target_link_libraries(pictavo_pch PRIVATE Qt6::Widgets nlohmann_json::nlohmann_json GTest::gmock)
+target_precompile_headers(pictavo_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pictavo_pch.h)
+set_target_properties(pictavo_pch PROPERTIES UNITY_BUILD OFF)
+
+function(_pictavo_collect_sources out_sources out_tests)
+  cmake_parse_arguments(C "" "" "EXCLUDE" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS
+       ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.hpp)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(sources)
+  set(tests)
+  foreach(f IN LISTS all)
+    set(skip FALSE)
+    foreach(n IN LISTS nested)
+      get_filename_component(ndir ${n} DIRECTORY)
+      string(FIND "${f}" "${ndir}/" pos)
+      if(pos EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    foreach(rx IN LISTS C_EXCLUDE)
+      if(f MATCHES "${rx}")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip OR f MATCHES "/testdata/")
+      continue()
+    endif()
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    elseif(NOT f MATCHES "_bench\\.cpp$")
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  set(${out_sources} ${sources} PARENT_SCOPE)
+  set(${out_tests} ${tests} PARENT_SCOPE)
+endfunction()
+
+function(pictavo_add_library target)
+  cmake_parse_arguments(L "SHARED;NO_PCH" "" "LIBS;PRIVATE_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  _pictavo_collect_sources(sources tests EXCLUDE ${L_EXCLUDE})
+  if(L_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  if(NOT L_NO_PCH)
+    target_precompile_headers(${target} REUSE_FROM pictavo_pch)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PICTAVO_LIBRARIES ${target})
+
+  if(PICTAVO_BUILD_TESTS AND tests)
+    set(plain)
+    set(x11)
+    set(wm)
+    foreach(t IN LISTS tests)
+      if(t MATCHES "_x11_test\\.cpp$")
+        list(APPEND x11 ${t})
+      elseif(t MATCHES "_wm_test\\.cpp$")
+        list(APPEND wm ${t})
+      else()
+        list(APPEND plain ${t})
+      endif()
+    endforeach()
+    foreach(kind IN ITEMS plain x11 wm)
+      if(${kind})
+        if(kind STREQUAL "plain")
+          set(exe ${target}_tests)
+          set(display offscreen)
+        else()
+          set(exe ${target}_${kind}_tests)
+          set(display ${kind})
+        endif()
+        pictavo_add_test_executable(${exe} DISPLAY ${display} NO_PCH ${L_NO_PCH}
+          SOURCES ${${kind}} LIBS ${target} ${L_TEST_LIBS})
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
+# pictavo_add_test_executable(<exe> DISPLAY offscreen|x11|wm SOURCES ... LIBS ...)
+# Every test runs in its own process with a private HOME and XDG folders (see platform/testing).
+function(pictavo_add_test_executable exe)
+  cmake_parse_arguments(T "" "DISPLAY;NO_PCH" "SOURCES;LIBS" ${ARGN})
+  add_executable(${exe} ${T_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} pictavo_test_main GTest::gmock)
+  if(NOT T_NO_PCH)
+    target_precompile_headers(${exe} REUSE_FROM pictavo_pch)
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY}"
+               LABELS "${T_DISPLAY}"
+               TIMEOUT 300)
+endfunction()
+
+# pictavo_add_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark program under bench/.
+function(pictavo_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY PICTAVO_BENCHMARKS ${name})
+endfunction()

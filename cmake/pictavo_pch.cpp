@@ -1,0 +1,1 @@
+// Gives pictavo_pch a source to compile its precompiled header for.

@@ -1,0 +1,51 @@
+#include "assistant/server/process_mode.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Case {
+  Args arguments;
+  ProcessRole role;
+  Args commandArguments;
+};
+
+TEST(ProcessModeTest, ChoosesTheRoleFromTheFirstArgumentThenTheName) {
+  const Case cases[] = {
+      {{"/opt/Pictavo"}, ProcessRole::application, {}},
+      {{}, ProcessRole::application, {}},
+      {{"/opt/Pictavo", "--mcp"}, ProcessRole::assistantHelper, {}},
+      {{"/opt/Pictavo", "--mcp", "extra", "words"}, ProcessRole::assistantHelper, {}},
+      {{"/opt/Pictavo", "--MCP"}, ProcessRole::application, {}},
+      {{"/opt/Pictavo", "--recognize"}, ProcessRole::recognitionHelper, {}},
+      {{"/opt/Pictavo", "x", "--recognize"}, ProcessRole::application, {}},
+      {{"/opt/Pictavo", "--cli"}, ProcessRole::commandLine, {}},
+      {{"/opt/Pictavo", "--cli", "capture", "--json"}, ProcessRole::commandLine, {"capture", "--json"}},
+      {{"/usr/local/bin/pictavo", "capture"}, ProcessRole::commandLine, {"capture"}},
+      {{"pictavo"}, ProcessRole::commandLine, {}},
+      // "--mcp" is tested before the executable's name.
+      {{"/usr/local/bin/pictavo", "--mcp"}, ProcessRole::assistantHelper, {}},
+      {{"/usr/local/bin/pictavo", "--cli", "ocr"}, ProcessRole::commandLine, {"ocr"}},
+      // The name test is case-sensitive and exact.
+      {{"/opt/Pictavo/Pictavo", "capture"}, ProcessRole::application, {}},
+      {{"/opt/pictavo-1", "capture"}, ProcessRole::application, {}},
+      {{"/opt/Pictavo", "--autostart"}, ProcessRole::application, {}},
+      {{"/opt/Pictavo", "--mcp-launch"}, ProcessRole::application, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProcessChoice choice = ProcessMode::choose(c.arguments);
+    EXPECT_EQ(choice.role, c.role);
+    EXPECT_EQ(choice.commandArguments, c.commandArguments);
+  }
+}
+
+TEST(ProcessModeTest, TheApplicationRoleRunsNothingHere) {
+  EXPECT_FALSE(ProcessMode::run({"/opt/Pictavo", "--autostart"}).has_value());
+}
+
+}  // namespace
+}  // namespace pictavo

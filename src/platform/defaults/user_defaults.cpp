@@ -1,0 +1,186 @@
+#include "platform/defaults/user_defaults.h"
+
+#include "platform/files/file_ops.h"
+#include "platform/log/log.h"
+#include "platform/paths/app_paths.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+constexpr const char* dataTag = "$data";
+constexpr std::size_t maximumFileSize = 64u << 20;
+
+const Log& defaultsLog() {
+  static const Log log(QStringLiteral("Defaults"));
+  return log;
+}
+
+// Serialises writers of one file across processes; readers need no lock because files are replaced atomically.
+class FileLock {
+ public:
+  explicit FileLock(const std::filesystem::path& file) {
+    const std::filesystem::path lockPath = file.string() + ".lock";
+    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  static UserDefaults defaults(AppPaths::configFolder() / "settings.json");
+  return defaults;
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+
+nlohmann::json UserDefaults::toJson(const Value& value) {
+  return std::visit(
+      [](const auto& v) -> nlohmann::json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, QString>) {
+          return v.toStdString();
+        } else if constexpr (std::is_same_v<T, QStringList>) {
+          nlohmann::json list = nlohmann::json::array();
+          for (const QString& s : v) list.push_back(s.toStdString());
+          return list;
+        } else if constexpr (std::is_same_v<T, QByteArray>) {
+          return nlohmann::json{{dataTag, v.toBase64().toStdString()}};
+        } else {
+          return v;
+        }
+      },
+      value);
+}
+
+std::optional<UserDefaults::Value> UserDefaults::fromJson(const nlohmann::json& json) {
+  switch (json.type()) {
+    case nlohmann::json::value_t::boolean:
+      return Value{json.get<bool>()};
+    case nlohmann::json::value_t::number_integer:
+      return Value{json.get<std::int64_t>()};
+    case nlohmann::json::value_t::number_unsigned: {
+      const auto number = json.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(INT64_MAX)) return Value{static_cast<double>(number)};
+      return Value{static_cast<std::int64_t>(number)};
+    }
+    case nlohmann::json::value_t::number_float:
+      return Value{json.get<double>()};
+    case nlohmann::json::value_t::string:
+      return Value{QString::fromStdString(json.get<std::string>())};
+    case nlohmann::json::value_t::array: {
+      QStringList list;
+      for (const auto& element : json) {
+        if (!element.is_string()) return std::nullopt;
+        list.push_back(QString::fromStdString(element.get<std::string>()));
+      }
+      return Value{list};
+    }
+    case nlohmann::json::value_t::object: {
+      const auto tagged = json.find(dataTag);
+      if (json.size() != 1 || tagged == json.end() || !tagged->is_string()) return std::nullopt;
+      const QByteArray encoded = QByteArray::fromStdString(tagged->get<std::string>());
+      auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+      if (!decoded) return std::nullopt;
+      return Value{*decoded};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<UserDefaults::FileIdentity> UserDefaults::identity() const {
+  struct stat info {};
+  if (::stat(file_.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+void UserDefaults::refreshLocked() const {
+  const auto current = identity();
+  if (everLoaded_ && current == loaded_) return;
+  loadLocked(current);
+}
+
+void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const {
+  everLoaded_ = true;
+  loaded_ = current;
+  values_.clear();
+  if (!current) return;
+  auto contents = FileOps::readFile(file_, maximumFileSize);
+  if (!contents) {
+    if (contents.error().code != ENOENT) setAsideDamagedLocked();
+    return;
+  }
+  const nlohmann::json document = nlohmann::json::parse(*contents, nullptr, /*allow_exceptions=*/false);
+  if (!document.is_object()) {
+    setAsideDamagedLocked();
+    return;
+  }
+  for (const auto& [key, json] : document.items()) {
+    // A value of a kind this store never writes is skipped; the rest of the file still reads.
+    if (auto value = fromJson(json)) values_.emplace(QString::fromStdString(key), std::move(*value));
+  }
+}
+
+void UserDefaults::setAsideDamagedLocked() const {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  const std::filesystem::path aside = file_.string() + ".damaged-" + stamp.toStdString();
+  if (::rename(file_.c_str(), aside.c_str()) == 0) {
+    defaultsLog().error(QStringLiteral("Settings file did not read; kept as %1").arg(QString::fromStdString(aside)));
+    loaded_ = std::nullopt;
+  }
+}
+
+std::optional<UserDefaults::Value> UserDefaults::value(const QString& key) const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  const auto found = values_.find(key);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::map<QString, UserDefaults::Value> UserDefaults::all() const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  return values_;
+}
+
+bool UserDefaults::set(const std::optional<Value>& value, const QString& key) {
+  std::lock_guard lock(mutex_);
+  if (!AppPaths::ensurePrivateFolder(file_.parent_path())) {
+    // Keep the running instance consistent even when the folder cannot be made.
+    if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
+    return false;
+  }
+  FileLock fileLock(file_);
+  loadLocked(identity());
+  if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
+
+  nlohmann::json document = nlohmann::json::object();
+  for (const auto& [k, v] : values_) document[k.toStdString()] = toJson(v);
+  const bool written = FileOps::writeAtomically(file_, document.dump(), 0600).has_value();
+  if (written) loaded_ = identity();
+  return written;
+}
+
+}  // namespace pictavo

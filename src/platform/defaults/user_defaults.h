@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+namespace pictavo {
+
+// Typed preferences kept in one JSON file, shared by every instance of the application.
+//
+// Each read looks at the file's identity first and reloads it when another process replaced it; each write
+// re-reads under an advisory lock, applies the one change and replaces the file atomically, so two processes
+// never lose each other's writes. A file that does not parse reads as empty and is moved aside, never
+// overwritten.
+class UserDefaults {
+ public:
+  using Value = std::variant<bool, std::int64_t, double, QString, QStringList, QByteArray>;
+
+  // The application's own store: $XDG_CONFIG_HOME/Orbeni/settings.json.
+  static UserDefaults& standard();
+
+  explicit UserDefaults(std::filesystem::path file);
+
+  std::optional<Value> value(const QString& key) const;
+  // Writes `value` under `key`; an absent value removes the key. Returns false when the file could not be
+  // written (the in-memory value is changed all the same, so the running instance stays consistent).
+  bool set(const std::optional<Value>& value, const QString& key);
+  bool remove(const QString& key) { return set(std::nullopt, key); }
+
+  std::map<QString, Value> all() const;
+  const std::filesystem::path& file() const { return file_; }
+
+  // The on-disk form of a value (data as {"$data": base64}); exposed for tests and for tools that read it.
+  static nlohmann::json toJson(const Value& value);
+  static std::optional<Value> fromJson(const nlohmann::json& json);
+
+ private:
+  struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+
+  void refreshLocked() const;
+  void loadLocked(const std::optional<FileIdentity>& identity) const;
+  std::optional<FileIdentity> identity() const;
+  void setAsideDamagedLocked() const;
+
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  mutable std::map<QString, Value> values_;
+  mutable std::optional<FileIdentity> loaded_;
+  mutable bool everLoaded_ = false;
+};
+
+}  // namespace pictavo

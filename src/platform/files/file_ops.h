@@ -1,0 +1,47 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace pictavo {
+
+// A failed system call: the call's name, the path it was given and errno.
+struct PosixError {
+  int code = 0;
+  std::string operation;
+  std::filesystem::path path;
+
+  std::string message() const;
+};
+
+template <typename T = void>
+using PosixResult = std::expected<T, PosixError>;
+
+// File writes that never leave a half-written file behind: a temporary sibling, fsync, rename, then an
+// fsync of the folder so the new name survives a power loss.
+namespace FileOps {
+
+PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                              int mode = 0644);
+PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_view text, int mode = 0644);
+
+// Creates `path` only if nothing stands there (not even a dangling link); returns the open descriptor.
+PosixResult<int> createExclusive(const std::filesystem::path& path, int mode = 0644);
+
+// Moves `staged` to `target` in one step. When `target` exists the two are exchanged, so `staged` then holds
+// the old folder, which the caller removes; otherwise this is a rename.
+PosixResult<> replaceFolder(const std::filesystem::path& staged, const std::filesystem::path& target);
+
+PosixResult<> syncFile(int fd, const std::filesystem::path& pathForErrors);
+PosixResult<> syncFolder(const std::filesystem::path& folder);
+
+// Writes all of `bytes` to `fd`, retrying short writes and EINTR.
+PosixResult<> writeAll(int fd, std::span<const std::byte> bytes, const std::filesystem::path& pathForErrors);
+
+// Reads a whole regular file; refuses anything larger than `limit` bytes (EFBIG).
+PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit = 64u << 20);
+
+}  // namespace FileOps
+}  // namespace pictavo

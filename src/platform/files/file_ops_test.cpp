@@ -1,0 +1,104 @@
+#include "platform/files/file_ops.h"
+
+#include "platform/paths/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(std::getenv("TMPDIR")) / "files";
+    fs::create_directories(folder);
+  }
+  fs::path folder;
+};
+
+TEST_F(FileOpsTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaries) {
+  const fs::path file = folder / "doc.json";
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view("old")));
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view("new contents")));
+  EXPECT_EQ(contentsOf(file), "new contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileOpsTest, AtomicWriteGivesTheRequestedModeWhateverTheUmask) {
+  const mode_t previous = ::umask(0077);
+  const fs::path file = folder / "shared.png";
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view("x"), 0644));
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(FileOpsTest, AFailedAtomicWriteLeavesTheOldFileAsItWas) {
+  const fs::path file = folder / "keep.txt";
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view("precious")));
+  // The target name is now a folder, so the final rename must fail.
+  const fs::path blocked = folder / "blocked";
+  fs::create_directories(blocked / "inside");
+  auto result = FileOps::writeAtomically(blocked, std::string_view("data"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(contentsOf(file), "precious");
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+  EXPECT_FALSE(result.error().message().empty());
+}
+
+TEST_F(FileOpsTest, ExclusiveCreateRefusesAnythingAlreadyThereEvenADanglingLink) {
+  const fs::path file = folder / "taken";
+  auto first = FileOps::createExclusive(file);
+  ASSERT_TRUE(first);
+  ::close(*first);
+  auto second = FileOps::createExclusive(file);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error().code, EEXIST);
+
+  const fs::path link = folder / "link";
+  fs::create_symlink(folder / "nowhere", link);
+  EXPECT_FALSE(FileOps::createExclusive(link));
+  EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+TEST_F(FileOpsTest, ReplaceFolderExchangesWithAnExistingFolderAndMovesIntoANewName) {
+  const fs::path target = folder / "item";
+  const fs::path staged = folder / ".pending-item";
+  fs::create_directories(staged);
+  std::ofstream(staged / "v") << "1";
+  ASSERT_TRUE(FileOps::replaceFolder(staged, target));
+  EXPECT_EQ(contentsOf(target / "v"), "1");
+  EXPECT_FALSE(fs::exists(staged));
+
+  fs::create_directories(staged);
+  std::ofstream(staged / "v") << "2";
+  ASSERT_TRUE(FileOps::replaceFolder(staged, target));
+  EXPECT_EQ(contentsOf(target / "v"), "2");
+  EXPECT_EQ(contentsOf(staged / "v"), "1");  // the old folder, for the caller to remove
+}
+
+TEST_F(FileOpsTest, ReadFileRefusesFilesOverTheLimit) {
+  const fs::path file = folder / "big";
+  std::ofstream(file) << std::string(1000, 'x');
+  EXPECT_EQ(FileOps::readFile(file, 1000).value().size(), 1000u);
+  auto refused = FileOps::readFile(file, 999);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, EFBIG);
+  EXPECT_EQ(FileOps::readFile(folder / "missing").error().code, ENOENT);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,76 @@
+#include "platform/json/json_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using json::Json;
+
+TEST(JsonQtTest, DatesAreSecondsSinceTheStartOf2001Utc) {
+  const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+  EXPECT_EQ(json::secondsSinceReferenceDate(reference), 0.0);
+  EXPECT_EQ(json::secondsSinceReferenceDate(reference.addMSecs(1500)), 1.5);
+  EXPECT_EQ(json::secondsSinceReferenceDate(reference.addSecs(-60)), -60.0);
+  EXPECT_EQ(Json(reference.addSecs(86400)).dump(), "86400.0");
+  EXPECT_EQ(Json(1.25).get<QDateTime>(), reference.addMSecs(1250));
+  EXPECT_FALSE(json::dateFromReferenceSeconds(std::numeric_limits<double>::infinity()).isValid());
+  EXPECT_FALSE(json::dateFromReferenceSeconds(1e300).isValid());
+}
+
+TEST(JsonQtTest, UuidsAreWrittenUpperCaseAndReadOnlyInTheirExactForm) {
+  const QUuid uuid = QUuid::fromString(QStringLiteral("{6f9619ff-8b86-d011-b42d-00c04fc964ff}"));
+  EXPECT_EQ(Json(uuid).dump(), "\"6F9619FF-8B86-D011-B42D-00C04FC964FF\"");
+  const std::pair<const char*, bool> cases[] = {
+      {"6F9619FF-8B86-D011-B42D-00C04FC964FF", true},
+      {"6f9619ff-8b86-d011-b42d-00c04fc964ff", true},
+      {"{6F9619FF-8B86-D011-B42D-00C04FC964FF}", false},
+      {"6F9619FF8B86D011B42D00C04FC964FF", false},
+      {"6F9619FF-8B86-D011-B42D-00C04FC964FG", false},
+      {"6F9619FF-8B86-D011-B42D-00C04FC964F", false},
+      {"", false},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(json::parseUuid(text).has_value(), valid) << text;
+}
+
+TEST(JsonQtTest, GeometryUsesNestedArrays) {
+  const Json rect = QRectF(1, 2, 3.5, 4);
+  EXPECT_EQ(rect.dump(), "[[1.0,2.0],[3.5,4.0]]");
+  EXPECT_EQ(rect.get<QRectF>(), QRectF(1, 2, 3.5, 4));
+  EXPECT_THROW(Json::parse("[1,2,3]").get<QPointF>(), Json::type_error);
+  EXPECT_THROW(Json::parse("[[1,2]]").get<QRectF>(), Json::type_error);
+}
+
+TEST(JsonQtTest, OptionalsAreLeftOutWhenAbsentAndNullReadsAsAbsent) {
+  Json object = Json::object();
+  json::putOptional(object, "title", std::optional<QString>());
+  json::putOptional(object, "scale", std::optional<double>(2.0));
+  EXPECT_EQ(json::dump(object), R"({"scale":2.0})");
+  EXPECT_EQ(json::getOptional<QString>(Json::parse(R"({"title":null})"), "title"), std::nullopt);
+  EXPECT_EQ(json::getOptional<double>(object, "scale"), 2.0);
+  EXPECT_THROW(json::getOptional<double>(Json::parse(R"({"scale":"x"})"), "scale"), Json::type_error);
+}
+
+TEST(JsonQtTest, SlashesAreEscapedOnlyWhenAsked) {
+  const Json object = {{"path", "a/b"}, {"k", "\"/\""}};
+  EXPECT_EQ(json::dump(object), R"({"k":"\"/\"","path":"a/b"})");
+  EXPECT_EQ(json::dumpEscapingSlashes(object), R"({"k":"\"\/\"","path":"a\/b"})");
+  EXPECT_EQ(Json::parse(json::dumpEscapingSlashes(object)), object);
+}
+
+TEST(JsonQtTest, KeysAreSortedByCodePoint) {
+  Json object = Json::object();
+  object["b"] = 1;
+  object["B"] = 2;
+  object["\xc3\xa9"] = 3;  // é sorts after every ASCII key
+  object["a"] = 4;
+  EXPECT_EQ(json::dump(object), "{\"B\":2,\"a\":4,\"b\":1,\"\xc3\xa9\":3}");
+}
+
+TEST(JsonQtTest, ParseNeverThrows) {
+  EXPECT_TRUE(json::parse("{\"a\":").is_discarded());
+  EXPECT_EQ(json::parse("[1]"), Json::array({1}));
+}
+
+}  // namespace
+}  // namespace pictavo

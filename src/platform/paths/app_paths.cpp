@@ -1,0 +1,76 @@
+#include "platform/paths/app_paths.h"
+
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo::AppPaths {
+namespace {
+
+std::filesystem::path fromEnvironment(const char* variable, const std::filesystem::path& fallback) {
+  const char* value = std::getenv(variable);
+  // The XDG rules ignore relative paths.
+  if (value && value[0] == '/') return value;
+  return fallback;
+}
+
+std::filesystem::path standardLocation(QStandardPaths::StandardLocation location, const char* fallback) {
+  const QString path = QStandardPaths::writableLocation(location);
+  if (!path.isEmpty() && path != QString::fromStdString(home().string())) return path.toStdString();
+  return home() / fallback;
+}
+
+}  // namespace
+
+std::filesystem::path home() { return fromEnvironment("HOME", "/"); }
+
+std::filesystem::path configFolder() {
+  return fromEnvironment("XDG_CONFIG_HOME", home() / ".config") / folderName;
+}
+
+std::filesystem::path applicationSupport() {
+  return fromEnvironment("XDG_DATA_HOME", home() / ".local/share") / folderName;
+}
+
+std::filesystem::path caches() { return fromEnvironment("XDG_CACHE_HOME", home() / ".cache") / folderName; }
+
+std::filesystem::path runtimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return std::filesystem::path(runtime) / folderName;
+  return applicationSupport();
+}
+
+std::filesystem::path pictures() { return standardLocation(QStandardPaths::PicturesLocation, "Pictures"); }
+
+std::filesystem::path movies() { return standardLocation(QStandardPaths::MoviesLocation, "Videos"); }
+
+PosixResult<> ensurePrivateFolder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(folder.parent_path(), ignored))
+    std::filesystem::create_directories(folder.parent_path(), ignored);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::unexpected(PosixError{errno, "mkdir", folder});
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(PosixError{errno, "stat", folder});
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(PosixError{ENOTDIR, "open", folder});
+  if (info.st_uid != ::getuid()) return std::unexpected(PosixError{EPERM, "open", folder});
+  return {};
+}
+
+PosixResult<std::filesystem::path> makeTemporaryFolder(std::string_view name, TemporarySize size) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+    return std::unexpected(PosixError{EINVAL, "mkdtemp", std::string(name)});
+  const std::filesystem::path base = size == TemporarySize::small ? runtimeFolder() : caches();
+  if (auto ensured = ensurePrivateFolder(base); !ensured) return std::unexpected(ensured.error());
+  std::string pattern = (base / "tmp-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return std::unexpected(PosixError{errno, "mkdtemp", pattern});
+  const std::filesystem::path folder = std::filesystem::path(pattern) / name;
+  if (::mkdir(folder.c_str(), 0700) != 0) return std::unexpected(PosixError{errno, "mkdir", folder});
+  return folder;
+}
+
+}  // namespace pictavo::AppPaths

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/files/file_ops.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace pictavo {
+
+// Where the application keeps its files. Each call reads the environment again, so tests that point HOME and
+// the XDG folders elsewhere are honoured.
+namespace AppPaths {
+
+inline constexpr std::string_view folderName = "Orbeni";
+
+std::filesystem::path home();
+std::filesystem::path configFolder();       // $XDG_CONFIG_HOME/Orbeni
+std::filesystem::path applicationSupport(); // $XDG_DATA_HOME/Orbeni
+std::filesystem::path caches();             // $XDG_CACHE_HOME/Orbeni
+std::filesystem::path runtimeFolder();      // $XDG_RUNTIME_DIR/Orbeni, or Application Support when unset
+std::filesystem::path pictures();
+std::filesystem::path movies();
+
+// Creates `folder` and its parents with mode 0700 when missing, and checks that the final folder is a real
+// folder owned by this user (no link) before anyone writes into it.
+PosixResult<> ensurePrivateFolder(const std::filesystem::path& folder);
+
+enum class TemporarySize { small, large };
+
+// A new private temporary folder whose last path component is `name` ("Orbeni-Exports", ...): small files
+// under the runtime folder, large ones under the caches folder, never in the shared /tmp.
+PosixResult<std::filesystem::path> makeTemporaryFolder(std::string_view name,
+                                                       TemporarySize size = TemporarySize::small);
+
+}  // namespace AppPaths
+}  // namespace pictavo
