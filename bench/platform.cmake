@@ -1,0 +1,1 @@
+pictavo_add_benchmark(platform_bench SOURCES platform_bench.cpp LIBS pictavo_platform)
