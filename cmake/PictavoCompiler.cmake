@@ -10,6 +10,8 @@ find_program(PICTAVO_CCACHE ccache)
 if(PICTAVO_CCACHE)
   set(_launcher ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      # Paths relative to the checkout, so a fresh clone in another folder (as CI makes) hits the cache.
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
       ${PICTAVO_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
