@@ -1,0 +1,45 @@
+#include "capture/store/capture_error.h"
+
+#include "capture/store/store_text.h"
+
+namespace pictavo {
+
+QString CaptureError::message() const {
+  switch (kind) {
+    case Kind::folderUnavailable: {
+      QString sentence = storeText("Pictavo can't write to “%@”. Choose another folder in Settings.");
+      // A plain replacement: a "%" inside the path must come out unchanged.
+      const qsizetype at = sentence.indexOf(QLatin1String("%@"));
+      if (at >= 0) sentence.replace(at, 2, path);
+      return sentence;
+    }
+    case Kind::invalidProject:
+      return storeText("This Pictavo project can't be opened. Its format, version or image size isn't supported.");
+    case Kind::imageUnavailable:
+      return storeText("The image couldn't be read or rendered.");
+    case Kind::captureFailed:
+      return storeText("The screen couldn't be captured. Check Screen Recording permission and try again.");
+    case Kind::permissionDenied:
+      return storeText("Pictavo doesn't have Screen Recording permission.");
+  }
+  return {};
+}
+
+QString DecodingError::message() const {
+  if (key.empty()) return QString::fromStdString("The data couldn't be read: " + detail);
+  return QString::fromStdString("The data couldn't be read (\"" + key + "\"): " + detail);
+}
+
+QString StoreError::message() const {
+  return std::visit(
+      [](const auto& error) -> QString {
+        using T = std::decay_t<decltype(error)>;
+        if constexpr (std::is_same_v<T, PosixError>)
+          return QString::fromStdString(error.message());
+        else
+          return error.message();
+      },
+      value);
+}
+
+}  // namespace pictavo

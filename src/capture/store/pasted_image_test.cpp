@@ -1,0 +1,166 @@
+#include "capture/store/pasted_image.h"
+
+#include "platform/files/file_ops.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QMimeData>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace pictavo {
+namespace {
+
+QByteArray encodedAs(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+QImage imageAtDpi(int w, int h, double dpi) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  return image;
+}
+
+QByteArray pdfPage(QSizeF points) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&buffer);
+  writer.setPageSize(QPageSize(points, QPageSize::Point));
+  writer.setPageMargins(QMarginsF());
+  QPainter painter(&writer);
+  painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
+  painter.end();
+  return bytes;
+}
+
+std::filesystem::path writeFile(const char* name, const QByteArray& bytes) {
+  const auto path = std::filesystem::path(QDir::tempPath().toStdString()) / name;
+  EXPECT_TRUE(FileOps::writeAtomically(path, std::string_view(bytes.constData(), bytes.size())).has_value());
+  return path;
+}
+
+TEST(PastedImageTest, PointSizeFollowsTheStatedResolution) {
+  const struct {
+    const char* format;
+    double dpi;
+    QSizeF points;
+  } rows[] = {
+      {"PNG", 144, {1500, 1000}}, {"PNG", 72, {3000, 2000}},   {"PNG", 60, {3000, 2000}},
+      {"PNG", 2000, {187.5, 125}}, {"JPEG", 144, {1500, 1000}}, {"JPEG", 72, {3000, 2000}},
+  };
+  for (const auto& row : rows) {
+    const auto picture = PastedImage::image(encodedAs(imageAtDpi(3000, 2000, row.dpi), row.format));
+    ASSERT_TRUE(picture) << row.format << " " << row.dpi;
+    EXPECT_EQ(picture->bitmap.size(), QSize(3000, 2000));
+    EXPECT_DOUBLE_EQ(picture->size.width(), row.points.width()) << row.format << " " << row.dpi;
+    EXPECT_DOUBLE_EQ(picture->size.height(), row.points.height()) << row.format << " " << row.dpi;
+  }
+}
+
+// A JPEG whose EXIF orientation asks for a quarter turn clockwise.
+QByteArray sidewaysJpeg() {
+  QImage image(30, 20, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 15; x < 30; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+  QByteArray jpeg = encodedAs(image, "JPEG");
+  const char tiff[] = "MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0";
+  QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff - 1);
+  QByteArray segment("\xFF\xE1", 2);
+  const int length = int(exif.size()) + 2;
+  segment.append(char(length >> 8)).append(char(length & 0xFF)).append(exif);
+  jpeg.insert(2, segment);
+  return jpeg;
+}
+
+TEST(PastedImageTest, ExifOrientationIsApplied) {
+  const auto picture = PastedImage::image(sidewaysJpeg());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->bitmap.size(), QSize(20, 30));
+  // Turned clockwise: the red left half is now on top.
+  EXPECT_GT(qRed(picture->bitmap.pixel(10, 3)), 200);
+  EXPECT_GT(qBlue(picture->bitmap.pixel(10, 27)), 200);
+}
+
+TEST(PastedImageTest, PdfFirstPageSizes) {
+  const struct {
+    QSizeF points;
+    QSize pixels;
+  } rows[] = {{{595, 842}, {1190, 1684}}, {{8000, 100}, {16000, 200}}};
+  for (const auto& row : rows) {
+    const auto picture = PastedImage::pdfImage(pdfPage(row.points));
+    ASSERT_TRUE(picture) << row.points.width();
+    EXPECT_EQ(picture->bitmap.size(), row.pixels);
+    EXPECT_NEAR(picture->size.width(), row.points.width(), 0.01);
+    EXPECT_NEAR(picture->size.height(), row.points.height(), 0.01);
+  }
+  EXPECT_FALSE(PastedImage::pdfImage(QByteArray("%PDF-1.4 nonsense")));
+}
+
+TEST(PastedImageTest, RefusesOversizedPictures) {
+  // 61,000 pixels wide: refused from the header, before any decoding.
+  const QImage wide(61000, 1, QImage::Format_Mono);
+  EXPECT_FALSE(PastedImage::image(encodedAs(wide, "PNG")));
+  EXPECT_FALSE(PastedImage::image(QByteArray("not an image")));
+  EXPECT_FALSE(PastedImage::image(std::filesystem::path("/nonexistent/picture.png")));
+}
+
+TEST(PastedImageTest, FilesAreReadThroughLinks) {
+  const auto file = writeFile("picture.png", encodedAs(imageAtDpi(40, 20, 144), "PNG"));
+  const auto link = file.parent_path() / "picture-link.png";
+  std::filesystem::create_symlink(file, link);
+  const auto picture = PastedImage::image(link);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size, QSizeF(20, 10));
+
+  const auto pdf = writeFile("page.pdf", pdfPage({200, 100}));
+  const auto page = PastedImage::image(pdf);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->bitmap.size(), QSize(400, 200));
+}
+
+TEST(PastedImageTest, PasteboardPrefersNamedFilesThenImageDataInOrder) {
+  const auto text = writeFile("notes.txt", QByteArray("plain text"));
+  {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(text.string()))});
+    data.setData(QStringLiteral("image/png"), encodedAs(imageAtDpi(10, 10, 72), "PNG"));
+    EXPECT_FALSE(PastedImage::read(&data));  // the file is taken and fails; the PNG is not tried
+  }
+  {
+    QMimeData data;
+    data.setData(QStringLiteral("application/pdf"), pdfPage({100, 50}));
+    data.setData(QStringLiteral("image/png"), encodedAs(imageAtDpi(10, 10, 72), "PNG"));
+    const auto picture = PastedImage::read(&data);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bitmap.size(), QSize(200, 100));
+  }
+  {
+    QMimeData data;
+    data.setData(QStringLiteral("application/pdf"), QByteArray("broken"));
+    data.setData(QStringLiteral("image/png"), encodedAs(imageAtDpi(12, 8, 72), "PNG"));
+    const auto picture = PastedImage::read(&data);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->bitmap.size(), QSize(12, 8));
+  }
+  {
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
+    EXPECT_FALSE(PastedImage::fileURLs(&data));
+    EXPECT_FALSE(PastedImage::read(&data));
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

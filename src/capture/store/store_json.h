@@ -1,0 +1,56 @@
+#pragma once
+
+// Strict field readers for the store's JSON documents. They throw JsonFieldError, which the decoders catch
+// before returning, so nothing escapes the store.
+
+#include "capture/store/capture_error.h"
+#include "platform/json/json_qt.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <optional>
+
+namespace pictavo::storejson {
+
+using Json = nlohmann::json;
+
+struct JsonFieldError {
+  DecodingError error;
+};
+
+[[noreturn]] void fail(const char* key, const char* detail);
+
+// Present and not null.
+const Json* field(const Json& object, const char* key);
+const Json& required(const Json& object, const char* key);
+
+double toDouble(const Json& value, const char* key);
+std::int64_t toInt64(const Json& value, const char* key);
+bool toBool(const Json& value, const char* key);
+QString toText(const Json& value, const char* key);
+QUuid toUuid(const Json& value, const char* key);
+QDateTime toDate(const Json& value, const char* key);
+QSizeF toSize(const Json& value, const char* key);
+QRectF toRect(const Json& value, const char* key);
+
+template <typename F>
+auto optionalField(const Json& object, const char* key, F convert)
+    -> std::optional<decltype(convert(object, key))> {
+  const Json* value = field(object, key);
+  if (!value) return std::nullopt;
+  return convert(*value, key);
+}
+
+Json sizeJson(const QSizeF& size);
+Json rectJson(const QRectF& rect);
+
+// True when some number in the tree is not finite: such a document cannot be written.
+bool holdsNonFinite(const Json& value);
+
+}  // namespace pictavo::storejson
