@@ -27,7 +27,7 @@ std::expected<std::string, DecodingError> CaptureEntry::encoded() const {
   object["pixelWidth"] = pixelWidth;
   object["pixelHeight"] = pixelHeight;
   object["recognizedText"] = recognizedText;
-  if (kind) object["kind"] = std::string(rawValue(*kind));
+  if (kind) object["kind"] = rawValue(*kind);
   pictavo::json::putOptional(object, "annotationCount", annotationCount);
   pictavo::json::putOptional(object, "sourceApp", sourceApp);
   pictavo::json::putOptional(object, "qrCount", qrCount);
@@ -59,7 +59,7 @@ std::expected<CaptureEntry, DecodingError> CaptureEntry::decode(std::string_view
     entry.recognizedText = toText(required(object, "recognizedText"), "recognizedText");
     if (const Json* kind = field(object, "kind")) {
       // Strict here, unlike the project file: an unknown kind makes the entry unreadable.
-      entry.kind = captureKindFromRaw(toText(*kind, "kind").toStdString());
+      entry.kind = enumFromRaw<CaptureKind>(toText(*kind, "kind"));
       if (!entry.kind) fail("kind", "unknown capture kind");
     }
     entry.annotationCount = optionalField(object, "annotationCount", toInt64);

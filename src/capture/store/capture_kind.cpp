@@ -3,39 +3,17 @@
 #include "capture/store/store_text.h"
 
 namespace pictavo {
-namespace {
 
-struct KindRow {
-  CaptureKind kind;
-  std::string_view raw;
-  const char* title;
-};
-
-constexpr KindRow kindRows[] = {
-    {CaptureKind::area, "area", "Area"},
-    {CaptureKind::window, "window", "Window"},
-    {CaptureKind::fullscreen, "fullscreen", "Full Screen"},
-    {CaptureKind::scrolling, "scrolling", "Scrolling"},
-    {CaptureKind::imported, "imported", "Imported"},
-    {CaptureKind::recording, "recording", "Recording"},
-};
-
-const KindRow& kindRow(CaptureKind kind) {
-  for (const KindRow& row : kindRows)
-    if (row.kind == kind) return row;
-  return kindRows[0];
+QString title(CaptureKind kind) {
+  switch (kind) {
+    case CaptureKind::area: return storeText("Area");
+    case CaptureKind::window: return storeText("Window");
+    case CaptureKind::fullscreen: return storeText("Full Screen");
+    case CaptureKind::scrolling: return storeText("Scrolling");
+    case CaptureKind::imported: return storeText("Imported");
+    case CaptureKind::recording: return storeText("Recording");
+  }
+  return {};
 }
-
-}  // namespace
-
-std::string_view rawValue(CaptureKind kind) { return kindRow(kind).raw; }
-
-std::optional<CaptureKind> captureKindFromRaw(std::string_view raw) {
-  for (const KindRow& row : kindRows)
-    if (row.raw == raw) return row.kind;
-  return std::nullopt;
-}
-
-QString title(CaptureKind kind) { return storeText(kindRow(kind).title); }
 
 }  // namespace pictavo

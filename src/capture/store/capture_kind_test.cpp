@@ -9,10 +9,11 @@ namespace pictavo {
 namespace {
 
 TEST(CaptureKindTest, RawValuesRoundTripAndAreCaseSensitive) {
-  for (CaptureKind kind : allCaptureKinds) EXPECT_EQ(captureKindFromRaw(rawValue(kind)), kind);
-  EXPECT_EQ(captureKindFromRaw("area"), CaptureKind::area);
-  EXPECT_EQ(captureKindFromRaw("Area"), std::nullopt);
-  EXPECT_EQ(captureKindFromRaw("video"), std::nullopt);
+  for (CaptureKind kind : allCases<CaptureKind>()) EXPECT_EQ(enumFromRaw<CaptureKind>(rawValue(kind)), kind);
+  EXPECT_EQ(allCases<CaptureKind>().size(), 6u);
+  EXPECT_EQ(enumFromRaw<CaptureKind>("area"), CaptureKind::area);
+  EXPECT_EQ(enumFromRaw<CaptureKind>("Area"), std::nullopt);
+  EXPECT_EQ(enumFromRaw<CaptureKind>("video"), std::nullopt);
   EXPECT_EQ(title(CaptureKind::fullscreen), QStringLiteral("Full Screen"));
 }
 
