@@ -1,0 +1,57 @@
+#include "annotate/annotation_tool_style.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+TEST(AnnotationToolStyle, EncodesOnlySetFields) {
+  EXPECT_EQ(AnnotationToolStyle{}.toJson().dump(), "{}");
+  AnnotationToolStyle strong;
+  strong.strength = RedactionStrength::strong;
+  EXPECT_EQ(strong.toJson().dump(), R"({"strength":2})");
+  AnnotationToolStyle full{QStringLiteral("#12AB34"), StrokeSize::large, 22.5, FillStyle::solid, ArrowStyle::curved,
+                           TextStyle::mono, StepStyle::lowercase, MosaicShape::rectangle, SpotlightShape::ellipse,
+                           RedactionStrength::light};
+  EXPECT_EQ(AnnotationToolStyle::fromJson(full.toJson()), full);
+}
+
+TEST(AnnotationToolStyleTable, CleansFieldsAndDropsUnknownTools) {
+  const QByteArray stored = R"({"0":{"color":"#a1b2c3","size":2},"1":{"color":"A1B2C3"},"2":{"color":"#abc"},
+    "5":{"fontSize":200,"textStyle":3},"12":{"size":1},"x":{"size":1}})";
+  const auto table = AnnotationToolStyleTable::decode(stored);
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table.at(AnnotationTool::rectangle).color, QStringLiteral("#a1b2c3"));
+  EXPECT_EQ(table.at(AnnotationTool::ellipse).color, QStringLiteral("A1B2C3"));
+  EXPECT_FALSE(table.at(AnnotationTool::arrow).color);
+  EXPECT_FALSE(table.at(AnnotationTool::text).fontSize);
+  EXPECT_EQ(table.at(AnnotationTool::text).textStyle, TextStyle::outline);
+}
+
+TEST(AnnotationToolStyleTable, OneBadStyleEmptiesTheTable) {
+  for (const char* stored : {R"({"0":{"size":1},"5":{"textStyle":9}})", R"({"0":{"color":5}})", "not json", "[]"})
+    EXPECT_TRUE(AnnotationToolStyleTable::decode(stored).empty()) << stored;
+}
+
+TEST(AnnotationToolStyleTable, RoundTripAndGlobalChoices) {
+  AnnotationToolStyles table;
+  table[AnnotationTool::text].fontSize = 30;
+  table[AnnotationTool::text].size = StrokeSize::small;
+  table[AnnotationTool::text].color = QStringLiteral("#FF0000");
+  table[AnnotationTool::blur].strength = RedactionStrength::strong;
+  auto encoded = AnnotationToolStyleTable::encode(table);
+  ASSERT_TRUE(encoded);
+  EXPECT_EQ(AnnotationToolStyleTable::decode(*encoded), table);
+  EXPECT_FALSE(AnnotationToolStyleTable::encode({}));
+
+  AnnotationToolStyleTable::clearSizes(table);
+  EXPECT_FALSE(table[AnnotationTool::text].size);
+  EXPECT_FALSE(table[AnnotationTool::text].fontSize);
+  EXPECT_TRUE(table[AnnotationTool::text].color);
+  AnnotationToolStyleTable::clearColors(table);
+  EXPECT_FALSE(table[AnnotationTool::text].color);
+  EXPECT_EQ(table[AnnotationTool::blur].strength, RedactionStrength::strong);
+}
+
+}  // namespace
+}  // namespace pictavo

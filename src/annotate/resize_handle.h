@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+namespace pictavo {
+
+// The eight handles of an annotation edited as a box. Rectangles are y-up: "top" is the greater y.
+enum class ResizeHandle { topLeft, topCenter, topRight, middleLeft, middleRight, bottomLeft, bottomCenter, bottomRight };
+
+namespace ResizeHandles {
+std::span<const ResizeHandle> allCases();
+QPointF point(ResizeHandle handle, const QRectF& rect);
+// The square of `side` centred on the handle's point.
+QRectF rect(ResizeHandle handle, const QRectF& rect, double side);
+}  // namespace ResizeHandles
+
+// A window found on screen, offered under the pointer by the selection overlays.
+struct DetectedWindow {
+  std::uint32_t windowID = 0;
+  QString ownerName;
+  QString title;
+  QRectF frame;
+  bool operator==(const DetectedWindow&) const = default;
+};
+
+}  // namespace pictavo
