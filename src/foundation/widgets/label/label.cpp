@@ -1,0 +1,154 @@
+#include "foundation/widgets/label/label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+constexpr int unboundedWidth = 100000;
+
+}  // namespace
+
+Label::Label(const QString& text, QWidget* parent) : QLabel(parent), color_(Theme::textPrimary()) {
+  QLabel::setText(text);
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void Label::setText(const QString& text) {
+  if (text == QLabel::text()) return;
+  QLabel::setText(text);
+  updateGeometry();
+  update();
+}
+
+void Label::setColor(const ThemeColor& color) {
+  color_ = color;
+  update();
+}
+
+void Label::setAppearance(std::optional<Appearance> appearance) {
+  appearance_ = appearance;
+  update();
+}
+
+void Label::setMaximumLines(int lines) {
+  maximumLines_ = std::max(lines, 0);
+  setWordWrap(maximumLines_ != 1);
+  QSizePolicy policy = sizePolicy();
+  // A one-line label yields its width before its neighbours do.
+  policy.setHorizontalPolicy(maximumLines_ == 1 ? QSizePolicy::Preferred : QSizePolicy::Preferred);
+  policy.setHeightForWidth(maximumLines_ != 1);
+  setSizePolicy(policy);
+  updateGeometry();
+  update();
+}
+
+void Label::setSelectable(bool selectable) {
+  selectable_ = selectable;
+  setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+}
+
+void Label::setPreferredMaxLayoutWidth(int width) {
+  preferredMaxLayoutWidth_ = std::max(width, 0);
+  updateGeometry();
+}
+
+void Label::setTextAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  setAlignment(alignment);
+  update();
+}
+
+int Label::lineHeight() const { return QFontMetrics(font()).height(); }
+
+int Label::naturalWidth() const {
+  const QFontMetricsF metrics(font());
+  double widest = 0;
+  for (const QString& line : text().split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return int(std::ceil(widest));
+}
+
+QStringList Label::visibleLines(int width) const {
+  const QFontMetricsF metrics(font());
+  QStringList lines;
+  if (maximumLines_ == 1) {
+    const QString first = text().section('\n', 0, 0);
+    lines.append(metrics.horizontalAdvance(first) <= width ? first : metrics.elidedText(first, Qt::ElideRight, width));
+    return lines;
+  }
+  QTextLayout layout(text(), font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (maximumLines_ > 0 && lines.size() == maximumLines_ - 1) {
+      // The last allowed line takes the rest of the text, truncated at the tail.
+      const QString rest = text().mid(line.textStart()).replace('\n', ' ');
+      lines.append(metrics.horizontalAdvance(rest) <= width ? rest : metrics.elidedText(rest, Qt::ElideRight, width));
+      break;
+    }
+    lines.append(text().mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  if (lines.isEmpty()) lines.append(QString());
+  return lines;
+}
+
+QSize Label::sizeHint() const {
+  const int natural = naturalWidth();
+  if (maximumLines_ == 1) return {natural, lineHeight()};
+  int width = natural;
+  if (preferredMaxLayoutWidth_ > 0) width = std::min(width, preferredMaxLayoutWidth_);
+  width = std::max(width, 1);
+  return {width, heightForWidth(width)};
+}
+
+QSize Label::minimumSizeHint() const {
+  if (maximumLines_ == 1) return {0, lineHeight()};
+  const int width = preferredMaxLayoutWidth_ > 0 ? std::min(naturalWidth(), preferredMaxLayoutWidth_) : 0;
+  return {width, lineHeight()};
+}
+
+int Label::heightForWidth(int width) const {
+  if (maximumLines_ == 1) return lineHeight();
+  const int lines = int(visibleLines(std::max(width, 1)).size());
+  return lines * lineHeight();
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+  if (selectable_ && hasSelectedText()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(appearance_ ? color_.resolve(*appearance_) : color_.resolve());
+  const QRect area = contentsRect();
+  const QStringList lines = visibleLines(area.width());
+  const int height = lineHeight();
+  int y = area.top();
+  if (maximumLines_ == 1) y = area.top() + (area.height() - height) / 2;
+  for (const QString& line : lines) {
+    painter.drawText(QRect(area.left(), y, area.width(), height), int(alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
+    y += height;
+  }
+}
+
+Label* makeLabel(const QString& text, double size, const ThemeColor& color, int lines, bool selectable, double weight) {
+  auto* label = new Label(text);
+  label->setFont(Theme::font(size, weight));
+  label->setColor(color);
+  label->setMaximumLines(lines);
+  label->setSelectable(selectable);
+  return label;
+}
+
+}  // namespace pictavo

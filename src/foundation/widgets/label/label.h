@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/theme/theme.h"
+
+#include <QLabel>
+#include <QString>
+
+#include <optional>
+
+namespace pictavo {
+
+// The kit's text label. One line truncates at the tail and gives up its width first when its container is
+// short of room; more lines wrap at words up to `maximumLines` (0: no limit), the last one truncated. A
+// wrapping label asks for at most `preferredMaxLayoutWidth` points of width when that is set.
+class Label : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit Label(const QString& text, QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return QLabel::text(); }
+
+  const ThemeColor& color() const { return color_; }
+  void setColor(const ThemeColor& color);
+  // Colours are resolved in this appearance instead of the desktop's (labels on HUD surfaces).
+  void setAppearance(std::optional<Appearance> appearance);
+
+  int maximumLines() const { return maximumLines_; }
+  void setMaximumLines(int lines);
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool selectable);
+  int preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+  void setPreferredMaxLayoutWidth(int width);
+  void setTextAlignment(Qt::Alignment alignment);
+
+  // The lines as drawn at `width`: wrapped and cut to the line limit, the last one truncated.
+  QStringList visibleLines(int width) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return maximumLines_ != 1; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int naturalWidth() const;
+  int lineHeight() const;
+
+  ThemeColor color_;
+  std::optional<Appearance> appearance_;
+  int maximumLines_ = 1;
+  bool selectable_ = false;
+  int preferredMaxLayoutWidth_ = 0;
+  Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The one label factory: a one-line label truncates at the tail; any other line count (0 included) wraps.
+Label* makeLabel(const QString& text, double size, const ThemeColor& color = Theme::textPrimary(), int lines = 1,
+                 bool selectable = false, double weight = Theme::FontWeight::regular);
+
+}  // namespace pictavo

@@ -1,0 +1,46 @@
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QVBoxLayout>
+
+namespace pictavo {
+namespace {
+
+void appendDescendants(const QObject* object, QList<QWidget*>& out) {
+  for (QObject* child : object->children()) {
+    if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) {
+      out.append(widget);
+      appendDescendants(widget, out);
+    }
+  }
+}
+
+}  // namespace
+
+void pinEdges(QWidget* view, QWidget* container, QMargins insets) {
+  auto* box = qobject_cast<QVBoxLayout*>(container->layout());
+  if (!box) {
+    delete container->layout();
+    box = new QVBoxLayout(container);
+    box->setSpacing(0);
+  }
+  box->setContentsMargins(insets);
+  box->addWidget(view);
+}
+
+void constrainSize(QWidget* view, std::optional<int> width, std::optional<int> height) {
+  if (width) view->setFixedWidth(*width);
+  if (height) view->setFixedHeight(*height);
+}
+
+QList<QWidget*> allSubviews(const QWidget* view) {
+  QList<QWidget*> out;
+  appendDescendants(view, out);
+  return out;
+}
+
+void setIdentifier(QWidget* view, const QString& identifier) {
+  view->setObjectName(identifier);
+  view->setAccessibleName(identifier);
+}
+
+}  // namespace pictavo

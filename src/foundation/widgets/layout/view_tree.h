@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace pictavo {
+
+// Makes `view` fill `container`, inset by `insets` (left, top, right, bottom).
+void pinEdges(QWidget* view, QWidget* container, QMargins insets = {});
+
+// Fixes the given dimensions; a missing value leaves that dimension free.
+void constrainSize(QWidget* view, std::optional<int> width, std::optional<int> height);
+
+// Every descendant widget in depth-first pre-order (each child, then its descendants, then the next
+// sibling); the view itself is not included.
+QList<QWidget*> allSubviews(const QWidget* view);
+
+// The first descendant (in allSubviews order) whose identifier is `identifier`, as a T; nullptr when none
+// matches or when the first match is not a T (the search does not go on past it).
+template <typename T>
+T* firstSubview(const QWidget* view, const QString& identifier) {
+  for (QWidget* child : allSubviews(view)) {
+    if (child->objectName() == identifier) return qobject_cast<T*>(child);
+  }
+  return nullptr;
+}
+
+// Gives a view its dotted identifier, used as both its object name and its accessible name.
+void setIdentifier(QWidget* view, const QString& identifier);
+
+}  // namespace pictavo
