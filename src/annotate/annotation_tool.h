@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/raw_value.h"
+
 #include <QString>
 
 #include <array>
@@ -8,32 +10,6 @@
 #include <span>
 
 namespace pictavo {
-
-// Raw values: every enumeration here is stored as its integer raw value (the case's position).
-template <typename E>
-struct AnnotateEnumInfo;
-
-template <typename E>
-constexpr int rawValue(E value) {
-  return static_cast<int>(value);
-}
-
-// The case of a raw value, or nothing for any other integer.
-template <typename E>
-std::optional<E> enumFromRaw(std::int64_t raw) {
-  if (raw < 0 || raw >= AnnotateEnumInfo<E>::count) return std::nullopt;
-  return static_cast<E>(raw);
-}
-
-template <typename E>
-std::span<const E> allCases() {
-  static const auto cases = [] {
-    std::array<E, AnnotateEnumInfo<E>::count> all{};
-    for (int i = 0; i < AnnotateEnumInfo<E>::count; ++i) all[i] = static_cast<E>(i);
-    return all;
-  }();
-  return cases;
-}
 
 enum class AnnotationTool {
   rectangle, ellipse, arrow, brush, mosaic, text, step, highlighter, blur, spotlight, line, image
@@ -48,16 +24,18 @@ enum class RedactionStrength { light, medium, strong };
 enum class TextStyle { plain, white, block, outline, shadow, marker, mono };
 enum class TextBackground { none, white, block };
 
-template <> struct AnnotateEnumInfo<AnnotationTool> { static constexpr int count = 12; };
-template <> struct AnnotateEnumInfo<ArrowStyle> { static constexpr int count = 4; };
-template <> struct AnnotateEnumInfo<FillStyle> { static constexpr int count = 3; };
-template <> struct AnnotateEnumInfo<MosaicShape> { static constexpr int count = 2; };
-template <> struct AnnotateEnumInfo<SpotlightShape> { static constexpr int count = 2; };
-template <> struct AnnotateEnumInfo<StepStyle> { static constexpr int count = 3; };
-template <> struct AnnotateEnumInfo<StrokeSize> { static constexpr int count = 3; };
-template <> struct AnnotateEnumInfo<RedactionStrength> { static constexpr int count = 3; };
-template <> struct AnnotateEnumInfo<TextStyle> { static constexpr int count = 7; };
-template <> struct AnnotateEnumInfo<TextBackground> { static constexpr int count = 3; };
+// Stored and exchanged as integer raw values: the case's position.
+
+template <> struct RawValues<AnnotationTool> { static constexpr auto entries = positionalRawValues<AnnotationTool, 12>(); };
+template <> struct RawValues<ArrowStyle> { static constexpr auto entries = positionalRawValues<ArrowStyle, 4>(); };
+template <> struct RawValues<FillStyle> { static constexpr auto entries = positionalRawValues<FillStyle, 3>(); };
+template <> struct RawValues<MosaicShape> { static constexpr auto entries = positionalRawValues<MosaicShape, 2>(); };
+template <> struct RawValues<SpotlightShape> { static constexpr auto entries = positionalRawValues<SpotlightShape, 2>(); };
+template <> struct RawValues<StepStyle> { static constexpr auto entries = positionalRawValues<StepStyle, 3>(); };
+template <> struct RawValues<StrokeSize> { static constexpr auto entries = positionalRawValues<StrokeSize, 3>(); };
+template <> struct RawValues<RedactionStrength> { static constexpr auto entries = positionalRawValues<RedactionStrength, 3>(); };
+template <> struct RawValues<TextStyle> { static constexpr auto entries = positionalRawValues<TextStyle, 7>(); };
+template <> struct RawValues<TextBackground> { static constexpr auto entries = positionalRawValues<TextBackground, 3>(); };
 
 // Localised titles.
 QString title(AnnotationTool tool);

@@ -14,24 +14,6 @@ using Json = nlohmann::json;
 
 namespace BeautifyRatios {
 
-std::span<const BeautifyRatio> allCases() {
-  static constexpr BeautifyRatio all[] = {BeautifyRatio::auto_,   BeautifyRatio::wide,     BeautifyRatio::standard,
-                                          BeautifyRatio::square,  BeautifyRatio::classic,  BeautifyRatio::photo,
-                                          BeautifyRatio::portrait, BeautifyRatio::story};
-  return all;
-}
-
-QString rawValue(BeautifyRatio ratio) {
-  static const char* const raw[] = {"auto", "wide", "standard", "square", "3:2", "5:4", "4:5", "9:16"};
-  return QString::fromLatin1(raw[static_cast<int>(ratio)]);
-}
-
-std::optional<BeautifyRatio> fromRaw(const QString& raw) {
-  for (BeautifyRatio ratio : allCases())
-    if (rawValue(ratio) == raw) return ratio;
-  return std::nullopt;
-}
-
 QString title(BeautifyRatio ratio) {
   static const char* const titles[] = {"Auto", "16:9", "4:3", "1:1", "3:2", "5:4", "4:5", "9:16"};
   if (ratio == BeautifyRatio::auto_) return localizedText(QStringLiteral("Auto"));
@@ -78,23 +60,8 @@ constexpr WallpaperPaint paints[] = {
 const WallpaperPaint& paintOf(BeautifyWallpaper w) { return paints[static_cast<int>(w)]; }
 }  // namespace
 
-std::span<const BeautifyWallpaper> allCases() {
-  static constexpr BeautifyWallpaper all[] = {BeautifyWallpaper::aurora, BeautifyWallpaper::sunset,
-                                              BeautifyWallpaper::lagoon, BeautifyWallpaper::meadow,
-                                              BeautifyWallpaper::lilac,  BeautifyWallpaper::graphite};
-  return all;
-}
-
-QString rawValue(BeautifyWallpaper w) { return QString::fromLatin1(paintOf(w).name); }
-
-std::optional<BeautifyWallpaper> fromRaw(const QString& raw) {
-  for (BeautifyWallpaper w : allCases())
-    if (rawValue(w) == raw) return w;
-  return std::nullopt;
-}
-
 QString title(BeautifyWallpaper w) {
-  QString name = rawValue(w);
+  QString name = pictavo::rawValue(w);
   name[0] = name[0].toUpper();
   return localizedText(name);
 }
@@ -161,13 +128,13 @@ QSizeF BeautifyStyle::canvasSize(QSizeF size) const {
 Json BeautifyStyle::toJson() const {
   Json object = {{"enabled", enabled},
                  {"background", background.toStdString()},
-                 {"ratio", BeautifyRatios::rawValue(ratio).toStdString()},
+                 {"ratio", rawValue(ratio).toStdString()},
                  {"padding", padding},
                  {"cornerRadius", cornerRadius},
                  {"shadow", shadow},
                  {"alignment", alignment}};
   if (gradientEnd) object["gradientEnd"] = gradientEnd->toStdString();
-  if (wallpaper) object["wallpaper"] = BeautifyWallpapers::rawValue(*wallpaper).toStdString();
+  if (wallpaper) object["wallpaper"] = rawValue(*wallpaper).toStdString();
   if (image) object["image"] = image->toBase64().toStdString();
   return object;
 }
@@ -192,7 +159,7 @@ std::optional<BeautifyStyle> BeautifyStyle::fromJson(const Json& object) {
   if (const Json* v = find("enabled"); v && v->is_boolean()) style.enabled = v->get<bool>();
   if (auto v = text("background")) style.background = *v;
   style.gradientEnd = text("gradientEnd");
-  if (auto v = text("ratio")) style.ratio = BeautifyRatios::fromRaw(*v).value_or(BeautifyRatio::auto_);
+  if (auto v = text("ratio")) style.ratio = enumFromRaw<BeautifyRatio>(*v).value_or(BeautifyRatio::auto_);
   if (auto v = number("padding")) style.padding = *v;
   if (auto v = number("cornerRadius")) style.cornerRadius = *v;
   if (auto v = number("shadow")) style.shadow = *v;
@@ -200,7 +167,7 @@ std::optional<BeautifyStyle> BeautifyStyle::fromJson(const Json& object) {
     if (v->is_number_integer() && v->get<std::int64_t>() >= INT32_MIN && v->get<std::int64_t>() <= INT32_MAX)
       style.alignment = static_cast<int>(v->get<std::int64_t>());
   }
-  if (auto v = text("wallpaper")) style.wallpaper = BeautifyWallpapers::fromRaw(*v);
+  if (auto v = text("wallpaper")) style.wallpaper = enumFromRaw<BeautifyWallpaper>(*v);
   if (auto v = text("image")) {
     auto decoded = QByteArray::fromBase64Encoding(v->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (decoded) style.image = *decoded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/rgba_color.h"
+#include "foundation/raw_value.h"
 
 #include <QByteArray>
 #include <QRectF>
@@ -19,10 +20,15 @@ namespace pictavo {
 
 enum class BeautifyRatio { auto_, wide, standard, square, classic, photo, portrait, story };
 
+template <>
+struct RawValues<BeautifyRatio> {
+  static constexpr auto entries = rawValueTable<BeautifyRatio, std::string_view>(
+      {{BeautifyRatio::auto_, "auto"}, {BeautifyRatio::wide, "wide"}, {BeautifyRatio::standard, "standard"},
+       {BeautifyRatio::square, "square"}, {BeautifyRatio::classic, "3:2"}, {BeautifyRatio::photo, "5:4"},
+       {BeautifyRatio::portrait, "4:5"}, {BeautifyRatio::story, "9:16"}});
+};
+
 namespace BeautifyRatios {
-std::span<const BeautifyRatio> allCases();
-QString rawValue(BeautifyRatio ratio);
-std::optional<BeautifyRatio> fromRaw(const QString& raw);
 QString title(BeautifyRatio ratio);
 // Width ÷ height; nothing for auto.
 std::optional<double> aspect(BeautifyRatio ratio);
@@ -30,10 +36,15 @@ std::optional<double> aspect(BeautifyRatio ratio);
 
 enum class BeautifyWallpaper { aurora, sunset, lagoon, meadow, lilac, graphite };
 
+template <>
+struct RawValues<BeautifyWallpaper> {
+  static constexpr auto entries = rawValueTable<BeautifyWallpaper, std::string_view>(
+      {{BeautifyWallpaper::aurora, "aurora"}, {BeautifyWallpaper::sunset, "sunset"},
+       {BeautifyWallpaper::lagoon, "lagoon"}, {BeautifyWallpaper::meadow, "meadow"},
+       {BeautifyWallpaper::lilac, "lilac"}, {BeautifyWallpaper::graphite, "graphite"}});
+};
+
 namespace BeautifyWallpapers {
-std::span<const BeautifyWallpaper> allCases();
-QString rawValue(BeautifyWallpaper wallpaper);
-std::optional<BeautifyWallpaper> fromRaw(const QString& raw);
 QString title(BeautifyWallpaper wallpaper);
 RgbaColor startColor(BeautifyWallpaper wallpaper);
 RgbaColor endColor(BeautifyWallpaper wallpaper);

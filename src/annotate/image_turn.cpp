@@ -7,12 +7,6 @@
 
 namespace pictavo::ImageTurns {
 
-std::span<const ImageTurn> allCases() {
-  static constexpr ImageTurn all[] = {ImageTurn::left, ImageTurn::right, ImageTurn::horizontal,
-                                      ImageTurn::vertical};
-  return all;
-}
-
 QString title(ImageTurn turn) {
   switch (turn) {
     case ImageTurn::left: return localizedText(QStringLiteral("Rotate Left"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/raw_value.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -14,8 +16,12 @@ namespace pictavo {
 // A quarter turn or a mirror flip of a capture and everything drawn on it. Geometry is y-up.
 enum class ImageTurn { left, right, horizontal, vertical };
 
+template <>
+struct RawValues<ImageTurn> {
+  static constexpr auto entries = positionalRawValues<ImageTurn, 4>();
+};
+
 namespace ImageTurns {
-std::span<const ImageTurn> allCases();
 QString title(ImageTurn turn);
 bool isFlip(ImageTurn turn);
 // Where a point of a picture of `size` (before the turn) lands after it.

@@ -27,7 +27,7 @@ TEST(ImageTurn, PixelsFollowThePointMapping) {
   QImage image(3, 2, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) image.setPixel(x, y, qRgb(x * 80, y * 80, 7));
-  for (ImageTurn turn : ImageTurns::allCases()) {
+  for (ImageTurn turn : allCases<ImageTurn>()) {
     auto turned = ImageTurns::apply(turn, image);
     ASSERT_TRUE(turned);
     const QSizeF after = ImageTurns::turnedSize(turn, QSizeF(3, 2));

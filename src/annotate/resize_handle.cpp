@@ -2,13 +2,6 @@
 
 namespace pictavo::ResizeHandles {
 
-std::span<const ResizeHandle> allCases() {
-  static constexpr ResizeHandle all[] = {ResizeHandle::topLeft,    ResizeHandle::topCenter,   ResizeHandle::topRight,
-                                         ResizeHandle::middleLeft, ResizeHandle::middleRight, ResizeHandle::bottomLeft,
-                                         ResizeHandle::bottomCenter, ResizeHandle::bottomRight};
-  return all;
-}
-
 QPointF point(ResizeHandle handle, const QRectF& r) {
   const double minX = r.left(), maxX = r.right(), midX = r.center().x();
   const double minY = r.top(), maxY = r.bottom(), midY = r.center().y();  // y-up: QRectF's top is the least y

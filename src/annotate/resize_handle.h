@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/raw_value.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -12,8 +14,12 @@ namespace pictavo {
 // The eight handles of an annotation edited as a box. Rectangles are y-up: "top" is the greater y.
 enum class ResizeHandle { topLeft, topCenter, topRight, middleLeft, middleRight, bottomLeft, bottomCenter, bottomRight };
 
+template <>
+struct RawValues<ResizeHandle> {
+  static constexpr auto entries = positionalRawValues<ResizeHandle, 8>();
+};
+
 namespace ResizeHandles {
-std::span<const ResizeHandle> allCases();
 QPointF point(ResizeHandle handle, const QRectF& rect);
 // The square of `side` centred on the handle's point.
 QRectF rect(ResizeHandle handle, const QRectF& rect, double side);
