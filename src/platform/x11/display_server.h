@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QImage>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pictavo::x11 {
+
+// One monitor as RandR reports it, in root-window pixels.
+struct Monitor {
+  std::uint32_t id = 0;  // the first RandR output of the monitor: the display number
+  QString name;
+  QRect geometry;
+  bool primary = false;
+  bool operator==(const Monitor&) const = default;
+};
+
+// EWMH window types (_NET_WM_WINDOW_TYPE_*), the ones the level table tells apart.
+enum class WindowType { normal, desktop, dock, toolbar, menu, utility, splash, dialog, dropdownMenu, popupMenu,
+                        tooltip, notification, combo, dnd };
+
+// One top-level window: a child of the root and the client inside it (the same window without a reparenting
+// window manager). All rectangles are in root-window pixels.
+struct TopLevelWindow {
+  std::uint32_t id = 0;     // the client: what _NET_CLIENT_LIST and the application's own window ids name
+  std::uint32_t frame = 0;  // the root child that holds it
+  std::optional<std::int32_t> pid;  // _NET_WM_PID
+  QString className;                // WM_CLASS class, the application's name
+  QString title;                    // _NET_WM_NAME, else WM_NAME
+  std::optional<WindowType> type;
+  bool overrideRedirect = false;
+  bool above = false;   // _NET_WM_STATE_ABOVE
+  bool below = false;   // _NET_WM_STATE_BELOW
+  bool hidden = false;  // _NET_WM_STATE_HIDDEN
+  std::optional<double> opacity;    // _NET_WM_WINDOW_OPACITY as 0...1
+  QRect geometry;                   // the client
+  QRect frameGeometry;              // the root child, borders and decorations included
+  bool viewable = false;
+  bool active = false;  // _NET_ACTIVE_WINDOW
+  bool operator==(const TopLevelWindow&) const = default;
+};
+
+// What the capture engine needs of the display server. The X11 backend talks to the X server; the fake keeps
+// a scene in memory for tests. Every call may come from any thread.
+class DisplayServer {
+ public:
+  virtual ~DisplayServer() = default;
+
+  virtual std::vector<Monitor> monitors() = 0;
+  // Top-level windows, front to back. `onScreenOnly` keeps the viewable ones. None when the list cannot be
+  // read at all.
+  virtual std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) = 0;
+  // The pixels of `area` of the root window, with the windows `leftOut` (client or frame ids) taken out as if
+  // they were not there. None when that cannot be done exactly: a left-out window is never shown instead.
+  virtual std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                                           bool showsCursor) = 0;
+  // The pixels of one window with its frame decorations, whether or not other windows cover it.
+  virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
+
+  // Calls `onChange` (on a thread of the server's choosing) whenever the screen arrangement changes, until
+  // the returned handle is destroyed.
+  using Subscription = std::shared_ptr<void>;
+  virtual Subscription watchScreenChanges(std::function<void()> onChange) = 0;
+};
+
+struct X11Options {
+  QString display;       // empty: $DISPLAY
+  bool useShm = true;    // MIT-SHM for grabs when the server offers it, plain GetImage otherwise
+};
+
+// The X11 backend, or none when the display cannot be opened. It keeps top-level windows redirected
+// (Composite, automatic mode) so that covered windows keep their pixels for exclusion and window grabs.
+std::unique_ptr<DisplayServer> connectX11(const X11Options& options = {});
+
+}  // namespace pictavo::x11

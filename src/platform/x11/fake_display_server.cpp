@@ -1,0 +1,119 @@
+#include "platform/x11/fake_display_server.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace pictavo::x11 {
+
+FakeDisplayServer::FakeDisplayServer(QSize rootSize) : rootSize_(rootSize) {
+  monitors_.push_back({1, QStringLiteral("screen"), QRect(QPoint(0, 0), rootSize), true});
+}
+
+void FakeDisplayServer::setMonitors(std::vector<Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  monitors_ = std::move(monitors);
+}
+
+void FakeDisplayServer::setWindows(std::vector<Window> windows) {
+  std::lock_guard lock(mutex_);
+  windows_ = std::move(windows);
+}
+
+void FakeDisplayServer::setBackground(QColor colour) {
+  std::lock_guard lock(mutex_);
+  background_ = colour;
+}
+
+void FakeDisplayServer::failGrabs(int count) {
+  std::lock_guard lock(mutex_);
+  failures_ = count;
+}
+
+void FakeDisplayServer::setWindowListUnreadable(bool unreadable) {
+  std::lock_guard lock(mutex_);
+  unreadable_ = unreadable;
+}
+
+std::vector<std::uint32_t> FakeDisplayServer::lastLeftOut() const {
+  std::lock_guard lock(mutex_);
+  return lastLeftOut_;
+}
+
+void FakeDisplayServer::changeScreens() {
+  std::vector<std::shared_ptr<std::function<void()>>> watchers;
+  {
+    std::lock_guard lock(mutex_);
+    watchers = watchers_;
+  }
+  for (const auto& watcher : watchers) (*watcher)();
+}
+
+bool FakeDisplayServer::takeFailure() {
+  std::lock_guard lock(mutex_);
+  if (failures_ <= 0) return false;
+  --failures_;
+  return true;
+}
+
+std::vector<Monitor> FakeDisplayServer::monitors() {
+  std::lock_guard lock(mutex_);
+  return monitors_;
+}
+
+std::optional<std::vector<TopLevelWindow>> FakeDisplayServer::windows(bool onScreenOnly) {
+  ++windowListCalls_;
+  std::lock_guard lock(mutex_);
+  if (unreadable_) return std::nullopt;
+  std::vector<TopLevelWindow> list;
+  for (const Window& window : windows_) {
+    if (!onScreenOnly || window.info.viewable) list.push_back(window.info);
+  }
+  return list;
+}
+
+std::optional<QImage> FakeDisplayServer::grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                                                    bool showsCursor) {
+  ++screenGrabs_;
+  lastShowsCursor_ = showsCursor;
+  if (takeFailure()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  lastLeftOut_ = leftOut;
+  QImage image(area.size(), QImage::Format_RGB32);
+  image.fill(background_);
+  QPainter painter(&image);
+  painter.translate(-area.topLeft());
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    const TopLevelWindow& info = it->info;
+    const bool out = std::ranges::find(leftOut, info.id) != leftOut.end() ||
+                     std::ranges::find(leftOut, info.frame) != leftOut.end();
+    if (info.viewable && !out) painter.fillRect(info.frameGeometry, it->colour);
+  }
+  return image;
+}
+
+std::optional<QImage> FakeDisplayServer::grabWindow(std::uint32_t id, bool showsCursor) {
+  ++windowGrabs_;
+  lastShowsCursor_ = showsCursor;
+  if (takeFailure()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  for (const Window& window : windows_) {
+    if (window.info.id != id) continue;
+    QImage image(window.info.frameGeometry.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(window.colour);
+    return image;
+  }
+  return std::nullopt;
+}
+
+DisplayServer::Subscription FakeDisplayServer::watchScreenChanges(std::function<void()> onChange) {
+  auto watcher = std::make_shared<std::function<void()>>(std::move(onChange));
+  std::lock_guard lock(mutex_);
+  watchers_.push_back(watcher);
+  return std::shared_ptr<void>(nullptr, [this, weak = std::weak_ptr(watcher)](void*) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(watchers_, [&](const auto& w) { return w == weak.lock(); });
+  });
+}
+
+}  // namespace pictavo::x11

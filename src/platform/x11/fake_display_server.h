@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/x11/display_server.h"
+
+#include <QColor>
+
+#include <atomic>
+#include <mutex>
+
+namespace pictavo::x11 {
+
+// An in-memory display server for tests: monitors, windows painted as solid rectangles of their colour on a
+// background, and switches that make its answers fail. Thread-safe.
+class FakeDisplayServer : public DisplayServer {
+ public:
+  struct Window {
+    TopLevelWindow info;
+    QColor colour;
+  };
+
+  explicit FakeDisplayServer(QSize rootSize = {1920, 1080});
+
+  void setMonitors(std::vector<Monitor> monitors);
+  // Front to back, as windows() answers.
+  void setWindows(std::vector<Window> windows);
+  void setBackground(QColor colour);
+  // The next `count` grabs of either kind answer none.
+  void failGrabs(int count);
+  // windows() answers none while set.
+  void setWindowListUnreadable(bool unreadable);
+
+  int windowListCalls() const { return windowListCalls_; }
+  int screenGrabs() const { return screenGrabs_; }
+  int windowGrabs() const { return windowGrabs_; }
+  std::vector<std::uint32_t> lastLeftOut() const;
+  bool lastShowsCursor() const { return lastShowsCursor_; }
+  // Calls every screen-change watcher, as a RandR change would.
+  void changeScreens();
+
+  std::vector<Monitor> monitors() override;
+  std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
+  std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                                   bool showsCursor) override;
+  std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  Subscription watchScreenChanges(std::function<void()> onChange) override;
+
+ private:
+  bool takeFailure();
+
+  mutable std::mutex mutex_;
+  QSize rootSize_;
+  QColor background_{Qt::black};
+  std::vector<Monitor> monitors_;
+  std::vector<Window> windows_;
+  int failures_ = 0;
+  bool unreadable_ = false;
+  std::vector<std::uint32_t> lastLeftOut_;
+  std::vector<std::shared_ptr<std::function<void()>>> watchers_;
+  std::atomic<int> windowListCalls_{0};
+  std::atomic<int> screenGrabs_{0};
+  std::atomic<int> windowGrabs_{0};
+  std::atomic<bool> lastShowsCursor_{false};
+};
+
+}  // namespace pictavo::x11

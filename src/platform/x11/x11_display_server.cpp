@@ -1,0 +1,588 @@
+#include "platform/x11/display_server.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <xcb/composite.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo::x11 {
+namespace {
+
+template <typename T>
+using XReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+XReply<T> xreply(T* p) {
+  return XReply<T>(p, &std::free);
+}
+
+enum AtomIndex {
+  kClientListStacking, kWmName, kUtf8String, kWmPid, kWindowType, kWmState, kStateAbove, kStateBelow,
+  kStateHidden, kOpacity, kIcccmWmState, kActiveWindow, kRootPixmap, kSetRootPixmap,
+  kTypeNormal, kTypeDesktop, kTypeDock, kTypeToolbar, kTypeMenu, kTypeUtility, kTypeSplash, kTypeDialog,
+  kTypeDropdownMenu, kTypePopupMenu, kTypeTooltip, kTypeNotification, kTypeCombo, kTypeDnd, kAtomCount
+};
+
+constexpr std::array<const char*, kAtomCount> kAtomNames = {
+    "_NET_CLIENT_LIST_STACKING", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_WINDOW_OPACITY", "WM_STATE", "_NET_ACTIVE_WINDOW", "_XROOTPMAP_ID", "ESETROOT_PMAP_ID",
+    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"};
+
+constexpr std::array<WindowType, kTypeDnd - kTypeNormal + 1> kTypeOrder = {
+    WindowType::normal, WindowType::desktop, WindowType::dock, WindowType::toolbar, WindowType::menu,
+    WindowType::utility, WindowType::splash, WindowType::dialog, WindowType::dropdownMenu,
+    WindowType::popupMenu, WindowType::tooltip, WindowType::notification, WindowType::combo, WindowType::dnd};
+
+// A shared-memory segment attached to the server, reused across grabs and grown when needed.
+struct ShmSegment {
+  xcb_shm_seg_t seg = 0;
+  int id = -1;
+  void* address = nullptr;
+  std::size_t size = 0;
+};
+
+// Listens for RandR changes on a connection of its own until destroyed.
+class ScreenWatcher {
+ public:
+  ScreenWatcher(const QString& display, std::function<void()> onChange) : onChange_(std::move(onChange)) {
+    connection_ = xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (xcb_connection_has_error(connection_) || wake_ < 0) return;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
+    if (!randr || !randr->present) return;
+    firstEvent_ = randr->first_event;
+    auto version = xreply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
+                                                        nullptr));
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    xcb_randr_select_input(connection_, rootWindow,
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE);
+    xcb_flush(connection_);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~ScreenWatcher() {
+    if (thread_.joinable()) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+      thread_.join();
+    }
+    if (wake_ >= 0) ::close(wake_);
+    xcb_disconnect(connection_);
+  }
+
+ private:
+  void run() {
+    std::array<pollfd, 2> fds = {pollfd{xcb_get_file_descriptor(connection_), POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
+    while (true) {
+      if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      bool changed = false;
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        changed |= type == firstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == firstEvent_ + XCB_RANDR_NOTIFY;
+        std::free(event);
+      }
+      if (xcb_connection_has_error(connection_)) return;
+      if (changed) onChange_();
+    }
+  }
+
+  std::function<void()> onChange_;
+  xcb_connection_t* connection_ = nullptr;
+  int wake_ = -1;
+  std::uint8_t firstEvent_ = 0;
+  std::thread thread_;
+};
+
+class X11DisplayServer final : public DisplayServer {
+ public:
+  X11DisplayServer(xcb_connection_t* connection, const X11Options& options)
+      : connection_(connection), options_(options) {
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    root_ = screen_->root;
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies;
+    for (int i = 0; i < kAtomCount; ++i) {
+      cookies[i] = xcb_intern_atom(connection_, 0, std::strlen(kAtomNames[i]), kAtomNames[i]);
+    }
+    for (int i = 0; i < kAtomCount; ++i) {
+      auto atom = xreply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+      atoms_[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    if (options_.useShm) {
+      const auto* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+      auto version = shm && shm->present
+                         ? xreply(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr))
+                         : xreply<xcb_shm_query_version_reply_t>(nullptr);
+      hasShm_ = version != nullptr;
+    }
+    const auto* composite = xcb_get_extension_data(connection_, &xcb_composite_id);
+    if (composite && composite->present) {
+      auto version = xreply(xcb_composite_query_version_reply(
+          connection_, xcb_composite_query_version(connection_, 0, 4), nullptr));
+      if (version && (version->major_version > 0 || version->minor_version >= 2)) {
+        // Automatic redirection keeps every top-level window's pixels even where others cover it; the server
+        // still paints them on screen itself.
+        auto error = xreply(xcb_request_check(
+            connection_, xcb_composite_redirect_subwindows_checked(connection_, root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
+        hasComposite_ = error == nullptr;
+      }
+    }
+    const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+      auto version = xreply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0),
+                                                            nullptr));
+      hasXfixes_ = version != nullptr;
+    }
+    const auto* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
+    if (randr && randr->present) {
+      auto version = xreply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
+                                                          nullptr));
+      hasMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
+    }
+  }
+
+  ~X11DisplayServer() override {
+    releaseShm();
+    xcb_disconnect(connection_);
+  }
+
+  std::vector<Monitor> monitors() override;
+  std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
+  std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                                   bool showsCursor) override;
+  std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  Subscription watchScreenChanges(std::function<void()> onChange) override {
+    return std::make_shared<ScreenWatcher>(options_.display, std::move(onChange));
+  }
+
+ private:
+  struct Child {
+    xcb_window_t window = 0;
+    QRect geometry;
+    bool viewable = false;
+    bool inputOutput = true;
+    bool overrideRedirect = false;
+  };
+
+  std::vector<Child> rootChildren();
+  xcb_window_t topLevelOf(xcb_window_t window);
+  std::optional<xcb_window_t> managedClient(xcb_window_t window, int depth);
+  bool hasProperty(xcb_window_t window, xcb_atom_t atom);
+  XReply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+                                            std::uint32_t length = 1024);
+  std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type = XCB_ATOM_CARDINAL);
+  void describe(xcb_window_t client, TopLevelWindow& window);
+
+  std::optional<QImage> getImage(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
+  std::optional<QImage> getImageShm(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
+  QImage::Format formatFor(std::uint8_t depth) const;
+  std::optional<QImage> toImage(const std::uint8_t* data, std::size_t length, QSize size, std::uint8_t depth);
+  bool repair(QImage& image, const QRect& area, const QRegion& damaged, const std::vector<Child>& children,
+              const std::set<xcb_window_t>& leftOutFrames);
+  void paintCursor(QImage& image, QPoint origin);
+  void releaseShm();
+
+  xcb_connection_t* connection_;
+  X11Options options_;
+  xcb_screen_t* screen_ = nullptr;
+  xcb_window_t root_ = 0;
+  std::array<xcb_atom_t, kAtomCount> atoms_{};
+  bool hasShm_ = false;
+  bool hasComposite_ = false;
+  bool hasXfixes_ = false;
+  bool hasMonitors_ = false;
+  std::mutex shmMutex_;
+  ShmSegment shm_;
+};
+
+std::vector<Monitor> X11DisplayServer::monitors() {
+  std::vector<Monitor> result;
+  if (hasMonitors_) {
+    auto reply = xreply(xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1),
+                                                     nullptr));
+    if (reply) {
+      for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* info = it.data;
+        Monitor monitor;
+        auto name = xreply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, info->name), nullptr));
+        if (name) {
+          monitor.name = QString::fromUtf8(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+        }
+        const int outputs = xcb_randr_monitor_info_outputs_length(info);
+        monitor.id = outputs > 0 ? xcb_randr_monitor_info_outputs(info)[0] : info->name;
+        monitor.geometry = QRect(info->x, info->y, info->width, info->height);
+        monitor.primary = info->primary;
+        result.push_back(monitor);
+      }
+    }
+  }
+  // Without a chosen primary output X11 treats the first monitor as primary, and so does Qt.
+  if (!result.empty() && std::ranges::none_of(result, &Monitor::primary)) result.front().primary = true;
+  if (result.empty()) {
+    result.push_back({root_, QStringLiteral("screen"), QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels),
+                      true});
+  }
+  return result;
+}
+
+XReply<xcb_get_property_reply_t> X11DisplayServer::property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+                                                            std::uint32_t length) {
+  auto reply = xreply(xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, atom, type, 0, length),
+                                             nullptr));
+  if (reply && reply->type == XCB_ATOM_NONE) reply.reset();
+  return reply;
+}
+
+bool X11DisplayServer::hasProperty(xcb_window_t window, xcb_atom_t atom) {
+  return property(window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0) != nullptr;
+}
+
+std::optional<std::uint32_t> X11DisplayServer::cardinal(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type) {
+  auto reply = property(window, atom, type, 1);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+  return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
+  std::vector<Child> children;
+  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return children;
+  const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
+  std::vector<xcb_get_geometry_cookie_t> geometries(count);
+  for (int i = 0; i < count; ++i) {
+    attributes[i] = xcb_get_window_attributes(connection_, ids[i]);
+    geometries[i] = xcb_get_geometry(connection_, ids[i]);
+  }
+  for (int i = 0; i < count; ++i) {
+    auto a = xreply(xcb_get_window_attributes_reply(connection_, attributes[i], nullptr));
+    auto g = xreply(xcb_get_geometry_reply(connection_, geometries[i], nullptr));
+    if (!a || !g) continue;  // gone meanwhile
+    Child child;
+    child.window = ids[i];
+    child.geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    child.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    child.inputOutput = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+    child.overrideRedirect = a->override_redirect;
+    children.push_back(child);
+  }
+  return children;  // bottom to top
+}
+
+xcb_window_t X11DisplayServer::topLevelOf(xcb_window_t window) {
+  for (int depth = 0; depth < 16 && window != root_; ++depth) {
+    auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree) return window;
+    if (tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) return window;
+    window = tree->parent;
+  }
+  return window;
+}
+
+std::optional<xcb_window_t> X11DisplayServer::managedClient(xcb_window_t window, int depth) {
+  if (hasProperty(window, atoms_[kIcccmWmState])) return window;
+  if (depth <= 0) return std::nullopt;
+  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+  if (!tree) return std::nullopt;
+  const xcb_window_t* ids = xcb_query_tree_children(tree.get());
+  for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
+    if (auto client = managedClient(ids[i], depth - 1)) return client;
+  }
+  return std::nullopt;
+}
+
+void X11DisplayServer::describe(xcb_window_t client, TopLevelWindow& window) {
+  if (auto pid = cardinal(client, atoms_[kWmPid])) window.pid = static_cast<std::int32_t>(*pid);
+  if (auto wmClass = property(client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+    const char* data = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
+    const int length = xcb_get_property_value_length(wmClass.get());
+    const QList<QByteArray> parts = QByteArray(data, length).split('\0');
+    window.className = QString::fromLocal8Bit(parts.size() > 1 ? parts[1] : parts.value(0));
+  }
+  if (auto name = property(client, atoms_[kWmName], atoms_[kUtf8String])) {
+    window.title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                     xcb_get_property_value_length(name.get()));
+  } else if (auto legacy = property(client, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY)) {
+    window.title = QString::fromLatin1(static_cast<const char*>(xcb_get_property_value(legacy.get())),
+                                       xcb_get_property_value_length(legacy.get()));
+  }
+  if (auto types = property(client, atoms_[kWindowType], XCB_ATOM_ATOM, 32)) {
+    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(types.get()));
+    const int count = xcb_get_property_value_length(types.get()) / 4;
+    // The first type this table knows wins, as EWMH asks.
+    for (int i = 0; i < count && !window.type; ++i) {
+      for (int t = kTypeNormal; t <= kTypeDnd; ++t) {
+        if (list[i] == atoms_[t]) {
+          window.type = kTypeOrder[t - kTypeNormal];
+          break;
+        }
+      }
+    }
+  }
+  if (auto states = property(client, atoms_[kWmState], XCB_ATOM_ATOM, 64)) {
+    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+      window.above |= list[i] == atoms_[kStateAbove];
+      window.below |= list[i] == atoms_[kStateBelow];
+      window.hidden |= list[i] == atoms_[kStateHidden];
+    }
+  }
+  if (auto opacity = cardinal(client, atoms_[kOpacity])) window.opacity = double(*opacity) / 0xffffffffu;
+}
+
+std::optional<std::vector<TopLevelWindow>> X11DisplayServer::windows(bool onScreenOnly) {
+  if (xcb_connection_has_error(connection_)) return std::nullopt;
+  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return std::nullopt;
+  const std::optional<std::uint32_t> active = cardinal(root_, atoms_[kActiveWindow], XCB_ATOM_WINDOW);
+  std::vector<TopLevelWindow> result;
+  for (const Child& child : rootChildren()) {
+    if (!child.inputOutput || (onScreenOnly && !child.viewable)) continue;
+    TopLevelWindow window;
+    window.frame = child.window;
+    window.frameGeometry = child.geometry;
+    window.overrideRedirect = child.overrideRedirect;
+    const std::optional<xcb_window_t> client = child.overrideRedirect ? std::nullopt : managedClient(child.window, 3);
+    window.id = client.value_or(child.window);
+    describe(window.id, window);
+    // A root child that nothing manages and that names no owner is server or window-manager furniture.
+    if (!client && !child.overrideRedirect && !window.pid && window.className.isEmpty()) continue;
+    window.viewable = child.viewable && !window.hidden;
+    window.geometry = child.geometry;
+    if (window.id != child.window) {
+      auto g = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.id), nullptr));
+      auto t = xreply(xcb_translate_coordinates_reply(
+          connection_, xcb_translate_coordinates(connection_, window.id, root_, 0, 0), nullptr));
+      if (g && t) window.geometry = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    }
+    window.active = active && (*active == window.id || *active == window.frame);
+    result.push_back(std::move(window));
+  }
+  std::ranges::reverse(result);  // the tree is bottom to top
+  return result;
+}
+
+QImage::Format X11DisplayServer::formatFor(std::uint8_t depth) const {
+  return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+std::optional<QImage> X11DisplayServer::toImage(const std::uint8_t* data, std::size_t length, QSize size,
+                                                std::uint8_t depth) {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
+  int bitsPerPixel = 0;
+  for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+    if (it.data->depth == depth) bitsPerPixel = it.data->bits_per_pixel;
+  }
+  if (bitsPerPixel != 32 || (depth != 24 && depth != 32)) return std::nullopt;
+  const std::size_t stride = std::size_t(size.width()) * 4;
+  if (length < stride * size.height()) return std::nullopt;
+  QImage image(size, formatFor(depth));
+  if (image.isNull()) return std::nullopt;
+  for (int y = 0; y < size.height(); ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    std::memcpy(line, data + y * stride, stride);
+    // The padding byte of a 24-bit pixel is undefined; Qt expects it set.
+    if (depth == 24) {
+      for (int x = 0; x < size.width(); ++x) line[x] |= 0xff000000u;
+    }
+  }
+  return image;
+}
+
+std::optional<QImage> X11DisplayServer::getImage(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth) {
+  if (area.isEmpty()) return std::nullopt;
+  if (hasShm_) {
+    if (auto image = getImageShm(drawable, area, depth)) return image;
+  }
+  auto reply = xreply(xcb_get_image_reply(
+      connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(),
+                                 area.height(), ~0u),
+      nullptr));
+  if (!reply) return std::nullopt;
+  return toImage(xcb_get_image_data(reply.get()), xcb_get_image_data_length(reply.get()), area.size(), reply->depth);
+}
+
+std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth) {
+  std::lock_guard lock(shmMutex_);
+  const std::size_t needed = std::size_t(area.width()) * area.height() * 4;
+  if (shm_.size < needed) {
+    releaseShm();
+    const int id = ::shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
+    if (id < 0) {
+      hasShm_ = false;
+      return std::nullopt;
+    }
+    void* address = ::shmat(id, nullptr, 0);
+    const xcb_shm_seg_t seg = xcb_generate_id(connection_);
+    XReply<xcb_generic_error_t> error = xreply<xcb_generic_error_t>(nullptr);
+    if (address != reinterpret_cast<void*>(-1)) {
+      error = xreply(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, seg, id, 0)));
+    }
+    // Marked for removal at once: the segment goes away with the last detach, even if we crash.
+    ::shmctl(id, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1) || error) {
+      if (address != reinterpret_cast<void*>(-1)) ::shmdt(address);
+      hasShm_ = false;  // a remote server, or one that refuses: plain GetImage from now on
+      return std::nullopt;
+    }
+    shm_ = {seg, id, address, needed};
+  }
+  auto reply = xreply(xcb_shm_get_image_reply(
+      connection_, xcb_shm_get_image(connection_, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, shm_.seg, 0),
+      nullptr));
+  if (!reply) return std::nullopt;
+  return toImage(static_cast<const std::uint8_t*>(shm_.address), shm_.size, area.size(), reply->depth);
+}
+
+void X11DisplayServer::releaseShm() {
+  if (!shm_.address) return;
+  xcb_shm_detach(connection_, shm_.seg);
+  xcb_flush(connection_);
+  ::shmdt(shm_.address);
+  shm_ = {};
+}
+
+bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged,
+                              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames) {
+  if (!hasComposite_) return false;
+  QImage patch(area.size(), QImage::Format_ARGB32_Premultiplied);
+  patch.fill(Qt::transparent);
+  QRegion known;
+  {
+    QPainter painter(&patch);
+    painter.translate(-area.topLeft());
+    painter.setClipRegion(damaged);
+    // The desktop background, when a background setter published its pixmap.
+    for (const xcb_atom_t atom : {atoms_[kRootPixmap], atoms_[kSetRootPixmap]}) {
+      const std::optional<std::uint32_t> pixmap = cardinal(root_, atom, XCB_ATOM_PIXMAP);
+      if (!pixmap || *pixmap == 0) continue;
+      const QRect bounds = damaged.boundingRect();
+      if (auto background = getImage(*pixmap, bounds, screen_->root_depth)) {
+        painter.drawImage(bounds.topLeft(), *background);
+        known = damaged;
+        break;
+      }
+    }
+    for (const Child& child : children) {
+      if (!child.viewable || !child.inputOutput || leftOutFrames.contains(child.window)) continue;
+      const QRegion part = damaged.intersected(child.geometry);
+      if (part.isEmpty()) continue;
+      const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+      xcb_composite_name_window_pixmap(connection_, child.window, pixmap);
+      auto depth = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), nullptr));
+      const QRect bounds = part.boundingRect();
+      std::optional<QImage> pixels;
+      if (depth) pixels = getImage(pixmap, bounds.translated(-child.geometry.topLeft()), depth->depth);
+      xcb_free_pixmap(connection_, pixmap);
+      if (!pixels) return false;
+      painter.drawImage(bounds.topLeft(), *pixels);
+      known += part;
+    }
+  }
+  if (!damaged.subtracted(known).isEmpty()) return false;  // something under our windows is unknown
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.setClipRegion(damaged.translated(-area.topLeft()));
+  painter.drawImage(0, 0, patch);
+  return true;
+}
+
+void X11DisplayServer::paintCursor(QImage& image, QPoint origin) {
+  if (!hasXfixes_) return;
+  auto cursor = xreply(xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+  if (!cursor || cursor->width == 0 || cursor->height == 0) return;
+  const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
+  const QImage sprite(reinterpret_cast<const uchar*>(pixels), cursor->width, cursor->height, cursor->width * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  painter.drawImage(QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot) - origin, sprite);
+}
+
+std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const std::vector<std::uint32_t>& leftOut,
+                                                   bool showsCursor) {
+  const QRect area = requested.intersected(QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels));
+  if (area.isEmpty()) return std::nullopt;
+  std::optional<QImage> image = getImage(root_, area, screen_->root_depth);
+  if (!image) return std::nullopt;
+  if (!leftOut.empty()) {
+    std::set<xcb_window_t> frames;
+    for (const std::uint32_t id : leftOut) frames.insert(topLevelOf(id));
+    const std::vector<Child> children = rootChildren();
+    QRegion damaged;
+    for (const Child& child : children) {
+      if (child.viewable && frames.contains(child.window)) damaged += child.geometry.intersected(area);
+    }
+    if (!damaged.isEmpty() && !repair(*image, area, damaged, children, frames)) return std::nullopt;
+  }
+  if (showsCursor) paintCursor(*image, area.topLeft());
+  if (requested != area) {
+    QImage whole(requested.size(), image->format());
+    whole.fill(Qt::black);
+    QPainter(&whole).drawImage(area.topLeft() - requested.topLeft(), *image);
+    return whole;
+  }
+  return image;
+}
+
+std::optional<QImage> X11DisplayServer::grabWindow(std::uint32_t id, bool showsCursor) {
+  const xcb_window_t frame = topLevelOf(id);
+  auto attributes = xreply(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, frame),
+                                                           nullptr));
+  auto geometry = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame), nullptr));
+  if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
+  const QRect rect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                   geometry->height + 2 * geometry->border_width);
+  std::optional<QImage> image;
+  if (hasComposite_) {
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_composite_name_window_pixmap(connection_, frame, pixmap);
+    image = getImage(pixmap, QRect(QPoint(0, 0), rect.size()), geometry->depth);
+    xcb_free_pixmap(connection_, pixmap);
+  }
+  if (!image) {
+    // Without Composite only the visible part is right: take it from the screen.
+    image = grabScreen(rect, {}, false);
+  }
+  if (image && showsCursor) paintCursor(*image, rect.topLeft());
+  return image;
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayServer> connectX11(const X11Options& options) {
+  xcb_connection_t* connection =
+      xcb_connect(options.display.isEmpty() ? nullptr : options.display.toLocal8Bit().constData(), nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::make_unique<X11DisplayServer>(connection, options);
+}
+
+}  // namespace pictavo::x11

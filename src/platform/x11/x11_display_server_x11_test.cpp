@@ -1,0 +1,257 @@
+#include "platform/x11/display_server.h"
+
+#include <QImage>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace pictavo::x11 {
+namespace {
+
+// Another client on the test display that makes windows the way other applications would, painted by the
+// server from a background pixmap so their pixels are known without any drawing of our own.
+class OtherClient {
+ public:
+  OtherClient() : c_(xcb_connect(nullptr, nullptr)) {
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+  }
+  ~OtherClient() { xcb_disconnect(c_); }
+
+  xcb_atom_t atom(const char* name) {
+    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = reply->atom;
+    std::free(reply);
+    return a;
+  }
+
+  // A pixmap holding `image` (RGB32) at root depth.
+  xcb_pixmap_t pixmap(const QImage& image) {
+    const xcb_pixmap_t p = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, screen_->root_depth, p, screen_->root, image.width(), image.height());
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    xcb_create_gc(c_, gc, p, 0, nullptr);
+    for (int y = 0; y < image.height(); ++y) {
+      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, p, gc, image.width(), 1, 0, y, 0, screen_->root_depth,
+                    image.width() * 4, image.constScanLine(y));
+    }
+    xcb_free_gc(c_, gc);
+    return p;
+  }
+
+  xcb_window_t window(QRect rect, const QImage& background, std::uint32_t pid, const char* className,
+                      const QString& title) {
+    const xcb_window_t w = xcb_generate_id(c_);
+    const xcb_pixmap_t p = pixmap(background);
+    const std::uint32_t values[] = {p};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, rect.x(), rect.y(), rect.width(), rect.height(), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXMAP, values);
+    xcb_free_pixmap(c_, p);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const QByteArray wmClass = QByteArray(className).toLower() + '\0' + className + '\0';
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.size(),
+                        wmClass.constData());
+    const QByteArray name = title.toUtf8();
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, name.size(),
+                        name.constData());
+    return w;
+  }
+
+  void map(xcb_window_t w) {
+    xcb_map_window(c_, w);
+    sync();
+  }
+  void unmap(xcb_window_t w) {
+    xcb_unmap_window(c_, w);
+    sync();
+  }
+  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+  xcb_connection_t* connection() { return c_; }
+  xcb_screen_t* screen() { return screen_; }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_;
+};
+
+QImage pattern(QSize size, int seed) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb((x * 7 + seed) & 0xff, (y * 5) & 0xff, (x ^ y) & 0xff));
+  }
+  return image;
+}
+
+QImage solid(QSize size, QRgb colour) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+TEST(X11DisplayServerTest, ListsTopLevelWindowsFrontToBackWithTheirDescriptions) {
+  auto server = connectX11();
+  ASSERT_TRUE(server);
+  OtherClient other;
+  const xcb_window_t lower = other.window(QRect(10, 20, 200, 100), solid({200, 100}, 0xff0000), 4242, "Alpha",
+                                          QString::fromUtf8("Ålpha — one"));
+  const xcb_window_t upper = other.window(QRect(50, 60, 300, 150), solid({300, 150}, 0x00ff00), 4343, "Beta", "two");
+  other.map(lower);
+  other.map(upper);
+
+  auto windows = server->windows(true);
+  ASSERT_TRUE(windows);
+  std::vector<TopLevelWindow> ours;
+  for (const TopLevelWindow& w : *windows) {
+    if (w.id == lower || w.id == upper) ours.push_back(w);
+  }
+  ASSERT_EQ(ours.size(), 2u);
+  EXPECT_EQ(ours[0].id, upper);
+  EXPECT_EQ(ours[0].pid, 4343);
+  EXPECT_EQ(ours[1].id, lower);
+  EXPECT_EQ(ours[1].frame, lower);  // no window manager: the client is the root child
+  EXPECT_EQ(ours[1].className, "Alpha");
+  EXPECT_EQ(ours[1].title, QString::fromUtf8("Ålpha — one"));
+  EXPECT_EQ(ours[1].geometry, QRect(10, 20, 200, 100));
+  EXPECT_TRUE(ours[1].viewable);
+  EXPECT_FALSE(ours[1].opacity);
+
+  other.unmap(lower);
+  auto onScreen = server->windows(true);
+  EXPECT_FALSE(std::ranges::any_of(*onScreen, [&](const auto& w) { return w.id == lower; }));
+  auto all = server->windows(false);
+  auto hidden = std::ranges::find_if(*all, [&](const auto& w) { return w.id == lower; });
+  ASSERT_NE(hidden, all->end());
+  EXPECT_FALSE(hidden->viewable);
+}
+
+TEST(X11DisplayServerTest, ScreenGrabsGiveExactPixelsWithAndWithoutSharedMemory) {
+  OtherClient other;
+  const QImage drawn = pattern({320, 240}, 3);
+  const xcb_window_t w = other.window(QRect(100, 80, 320, 240), drawn, 1, "Pattern", "pattern");
+  for (const bool shm : {true, false}) {
+    auto server = connectX11({.display = {}, .useShm = shm});
+    ASSERT_TRUE(server);
+    other.map(w);
+    auto image = server->grabScreen(QRect(100, 80, 320, 240), {}, false);
+    ASSERT_TRUE(image) << shm;
+    EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn) << shm;
+    // A part of it, straddling the window's edge.
+    auto part = server->grabScreen(QRect(400, 300, 40, 40), {}, false);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->pixel(0, 0), drawn.pixel(300, 220));
+    other.unmap(w);
+  }
+}
+
+TEST(X11DisplayServerTest, LeftOutWindowShowsTheWindowsBelowIt) {
+  auto server = connectX11();  // before the windows exist, so their covered pixels are kept
+  OtherClient other;
+  const QImage below = pattern({400, 300}, 11);
+  const xcb_window_t victim = other.window(QRect(0, 0, 400, 300), below, 7, "Below", "below");
+  const xcb_window_t ours = other.window(QRect(50, 40, 120, 90), solid({120, 90}, 0x0000ff), 8, "Ours", "ours");
+  const xcb_window_t above = other.window(QRect(150, 100, 60, 60), solid({60, 60}, 0xffff00), 9, "Above", "above");
+  other.map(victim);
+  other.map(ours);
+  other.map(above);
+
+  auto plain = server->grabScreen(QRect(0, 0, 400, 300), {}, false);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->pixel(60, 50), qRgb(0, 0, 255));
+
+  auto without = server->grabScreen(QRect(0, 0, 400, 300), {ours}, false);
+  ASSERT_TRUE(without);
+  QImage expected = below;
+  for (int y = 100; y < 160; ++y) {
+    for (int x = 150; x < 210; ++x) expected.setPixel(x, y, qRgb(255, 255, 0));
+  }
+  EXPECT_EQ(without->convertToFormat(QImage::Format_RGB32), expected);
+}
+
+TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundFailsUntilTheBackgroundIsPublished) {
+  auto server = connectX11();
+  OtherClient other;
+  const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
+  other.map(ours);
+  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false));
+
+  // A background setter's way: the root's background pixmap, published under _XROOTPMAP_ID.
+  xcb_screen_t* screen = other.screen();
+  const xcb_pixmap_t wallpaper =
+      other.pixmap(pattern({screen->width_in_pixels, screen->height_in_pixels}, 29));
+  xcb_change_window_attributes(other.connection(), screen->root, XCB_CW_BACK_PIXMAP, &wallpaper);
+  xcb_change_property(other.connection(), XCB_PROP_MODE_REPLACE, screen->root, other.atom("_XROOTPMAP_ID"),
+                      XCB_ATOM_PIXMAP, 32, 1, &wallpaper);
+  xcb_clear_area(other.connection(), 0, screen->root, 0, 0, 0, 0);
+  other.sync();
+
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false);
+  ASSERT_TRUE(image);
+  const QImage expected = pattern({screen->width_in_pixels, screen->height_in_pixels}, 29).copy(480, 480, 120, 120);
+  EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected);
+}
+
+TEST(X11DisplayServerTest, WindowGrabKeepsTheCoveredPartsOfTheWindow) {
+  auto server = connectX11();
+  OtherClient other;
+  const QImage drawn = pattern({250, 180}, 5);
+  const xcb_window_t target = other.window(QRect(300, 300, 250, 180), drawn, 7, "Target", "target");
+  const xcb_window_t cover = other.window(QRect(350, 320, 100, 100), solid({100, 100}, 0xff00ff), 8, "Cover", "c");
+  other.map(target);
+  other.map(cover);
+  auto image = server->grabWindow(target, false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn);
+
+  other.unmap(target);
+  EXPECT_FALSE(server->grabWindow(target, false));
+}
+
+TEST(X11DisplayServerTest, PointerIsDrawnOnlyWhenAsked) {
+  auto server = connectX11();
+  OtherClient other;
+  const xcb_window_t w = other.window(QRect(0, 0, 200, 200), solid({200, 200}, 0x808080), 7, "Grey", "grey");
+  other.map(w);
+  xcb_warp_pointer(other.connection(), XCB_NONE, other.screen()->root, 0, 0, 0, 0, 100, 100);
+  other.sync();
+  auto without = server->grabScreen(QRect(0, 0, 200, 200), {}, false);
+  auto with = server->grabScreen(QRect(0, 0, 200, 200), {}, true);
+  ASSERT_TRUE(without && with);
+  EXPECT_EQ(*without, solid({200, 200}, 0x808080).convertToFormat(without->format()));
+  EXPECT_NE(with->copy(80, 80, 40, 40), without->copy(80, 80, 40, 40));
+}
+
+TEST(X11DisplayServerTest, MonitorsComeFromRandrAndChangesAreReported) {
+  auto server = connectX11();
+  const std::vector<Monitor> monitors = server->monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].geometry, QRect(0, 0, 1920, 1080));
+  EXPECT_TRUE(monitors[0].primary);
+
+  std::atomic<int> changes{0};
+  auto subscription = server->watchScreenChanges([&] { ++changes; });
+  OtherClient other;
+  // Choosing a primary output is a change every RandR server reports.
+  auto* resources = xcb_randr_get_screen_resources_current_reply(
+      other.connection(), xcb_randr_get_screen_resources_current(other.connection(), other.screen()->root), nullptr);
+  ASSERT_TRUE(resources && resources->num_outputs > 0);
+  const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+  std::free(resources);
+  xcb_randr_set_output_primary(other.connection(), other.screen()->root, output);
+  other.sync();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (changes == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GT(changes, 0);
+  EXPECT_EQ(server->monitors()[0].id, output);
+}
+
+}  // namespace
+}  // namespace pictavo::x11
