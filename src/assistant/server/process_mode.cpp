@@ -1,17 +1,8 @@
 #include "assistant/server/process_mode.h"
 
-#include <cstdio>
 #include <filesystem>
 
 namespace pictavo::ProcessMode {
-namespace {
-
-int unavailable(const char* role) {
-  std::fprintf(stderr, "Pictavo: the %s is not part of this build yet.\n", role);
-  return 1;
-}
-
-}  // namespace
 
 ProcessChoice choose(const std::vector<std::string>& arguments) {
   if (arguments.size() >= 2) {
@@ -25,19 +16,23 @@ ProcessChoice choose(const std::vector<std::string>& arguments) {
   return {ProcessRole::application, {}};
 }
 
-std::optional<int> run(const std::vector<std::string>& arguments) {
+std::optional<int> run(const std::vector<std::string>& arguments, const ProcessRoles& roles) {
   const ProcessChoice choice = choose(arguments);
   switch (choice.role) {
     case ProcessRole::assistantHelper:
-      return unavailable("assistant helper (--mcp)");
+      return roles.assistantHelper();
     case ProcessRole::recognitionHelper:
-      return unavailable("text-recognition helper (--recognize)");
+      return roles.recognitionHelper();
     case ProcessRole::commandLine:
-      return unavailable("pictavo command");
+      return roles.commandLine(choice.commandArguments);
     case ProcessRole::application:
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<int> run(const std::vector<std::string>& arguments) {
+  return run(arguments, ProcessRoles::standard());
 }
 
 }  // namespace pictavo::ProcessMode

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@ struct ProcessChoice {
   bool operator==(const ProcessChoice&) const = default;
 };
 
+// What runs each helper or command role; each returns the process's exit status.
+struct ProcessRoles {
+  std::function<int()> assistantHelper;
+  std::function<int()> recognitionHelper;
+  std::function<int(const std::vector<std::string>& commandArguments)> commandLine;
+
+  // The assistant helper, and the stubs of the recognition helper and the command line until those land
+  // (see process_roles.cpp).
+  static ProcessRoles standard();
+};
+
 namespace ProcessMode {
 
 // `arguments` is the process's argument list, element 0 being the path the executable was started by.
@@ -26,6 +38,7 @@ ProcessChoice choose(const std::vector<std::string>& arguments);
 // Runs a helper or command role to completion and returns its exit status; returns nothing when the
 // menu-bar application is to start.
 std::optional<int> run(const std::vector<std::string>& arguments);
+std::optional<int> run(const std::vector<std::string>& arguments, const ProcessRoles& roles);
 
 }  // namespace ProcessMode
 }  // namespace pictavo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace pictavo {
+
+class MCPRelay;
+
+// The assistant protocol helper: JSON-RPC on standard input and output, one message per line, every tool call
+// relayed to the running application.
+namespace MCPHelper {
+
+inline constexpr double endOfInputWait = 30.0;
+
+// Runs until standard input ends, then waits up to 30 s for calls still running; returns 0.
+int run();
+// The same loop over any pair of descriptors and relay; `run()` uses 0, 1 and the socket's relay.
+int run(int input, int output, const MCPRelay& relay, double drainSeconds = endOfInputWait);
+
+// The application's short version.
+std::string appVersion();
+
+}  // namespace MCPHelper
+}  // namespace pictavo

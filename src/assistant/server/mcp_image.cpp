@@ -1,0 +1,56 @@
+#include "assistant/server/mcp_image.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo::MCPImage {
+
+MCPValue Encoded::contentItem() const {
+  return MCPValue{{"type", "image"}, {"data", data.toBase64().toStdString()}, {"mimeType", mimeType.toStdString()}};
+}
+
+QImage scaled(const QImage& image, std::int64_t maxDimension, bool opaque) {
+  if (image.isNull()) return image;
+  const int longer = std::max(image.width(), image.height());
+  double scale = 1.0;
+  if (maxDimension < longer) {
+    scale = double(maxDimension) / double(longer);
+  } else if (!opaque) {
+    return image;
+  }
+  const int width = std::max(1, int(std::round(image.width() * scale)));
+  const int height = std::max(1, int(std::round(image.height() * scale)));
+
+  QImage bitmap(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  if (bitmap.isNull()) return image;
+  bitmap.setColorSpace(QColorSpace::SRgb);
+  bitmap.fill(opaque ? Qt::white : Qt::transparent);
+  QPainter painter(&bitmap);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(0, 0, width, height), image);
+  painter.end();
+  return bitmap;
+}
+
+std::expected<Encoded, EncodeError> encode(const QImage& image, const MCPImageOptions& options) {
+  const bool jpeg = options.format == MCPImageFormat::jpeg;
+  const QImage ready = scaled(image, options.maxDimension, jpeg);
+  Encoded encoded;
+  QBuffer buffer(&encoded.data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, jpeg ? "jpeg" : "png");
+  if (jpeg) writer.setQuality(85);
+  if (ready.isNull() || !writer.write(ready))
+    return std::unexpected(EncodeError{"The image couldn't be read or rendered."});
+  encoded.mimeType = jpeg ? "image/jpeg" : "image/png";
+  encoded.width = ready.width();
+  encoded.height = ready.height();
+  return encoded;
+}
+
+}  // namespace pictavo::MCPImage

@@ -1,0 +1,122 @@
+#include "assistant/server/mcp_relay.h"
+
+#include "assistant/server/mcp_line_reader.h"
+#include "assistant/server/mcp_socket.h"
+#include "platform/defaults/user_defaults.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pictavo {
+
+namespace {
+
+// Closes the connection on every way out of a call.
+class RelayConnection {
+ public:
+  explicit RelayConnection(int fd) : fd_(fd) {}
+  RelayConnection(const RelayConnection&) = delete;
+  RelayConnection& operator=(const RelayConnection&) = delete;
+  ~RelayConnection() { ::close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> runningExecutablePath() {
+  std::vector<char> buffer(4096);
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || std::size_t(length) >= buffer.size()) return std::nullopt;
+  return std::string(buffer.data(), std::size_t(length));
+}
+
+MCPRelay::MCPRelay(std::string socketPath) : socketPath_(std::move(socketPath)) {}
+
+std::string MCPRelay::requestLine(const std::string& tool, const MCPValue& arguments, const std::string& client,
+                                  MCPChannel channel) {
+  return MCPJSON::data(
+      {{"arguments", arguments}, {"channel", std::string(rawValue(channel))}, {"client", client}, {"tool", tool}});
+}
+
+MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments, const std::string& client,
+                             MCPChannel channel) const {
+  const std::expected<MCPToolCall, MCPArgumentError> validated = MCPToolCall::make(tool, arguments, channel);
+  if (!validated) return MCPToolResult::error(validated.error().message, MCPErrorKind::usage);
+
+  const std::optional<int> fd = connect();
+  if (!fd) {
+    if (isEnabled()) return MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable);
+    return MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled);
+  }
+  const RelayConnection connection(*fd);
+  MCPSocket::setReceiveTimeout(connection.fd(), validated->relayTimeout());
+  if (!MCPSocket::writeAll(connection.fd(), requestLine(tool, arguments, client, channel) + '\n'))
+    return MCPToolResult::error(MCPMessages::connectionLost, MCPErrorKind::unreachable);
+
+  MCPLineReader reader(connection.fd(), largestReply);
+  const std::optional<MCPLineReader::Line> line = reader.readLine();
+  const auto* message = line ? std::get_if<MCPLineReader::Message>(&*line) : nullptr;
+  if (!message) return MCPToolResult::error(MCPMessages::connectionLost, MCPErrorKind::unreachable);
+  return MCPToolResult::fromRelayReply(MCPJSON::parse(message->bytes));
+}
+
+std::optional<int> MCPRelay::connect() const {
+  if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return fd;
+  if (!isEnabled()) return std::nullopt;
+  launchApp();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(launchTimeout);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(retryInterval));
+    if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return fd;
+  }
+  return std::nullopt;
+}
+
+bool MCPRelay::defaultIsEnabled() {
+  // The store re-reads its file when the application replaced it, so a change made a moment ago is seen.
+  const std::optional<UserDefaults::Value> value = UserDefaults::standard().value("Orbeni.AllowMCP");
+  if (!value) return false;
+  if (const bool* flag = std::get_if<bool>(&*value)) return *flag;
+  if (const std::int64_t* number = std::get_if<std::int64_t>(&*value)) return *number == 1;
+  if (const double* number = std::get_if<double>(&*value)) return *number == 1.0;
+  return false;
+}
+
+void MCPRelay::defaultLaunchApp() {
+  const std::optional<std::string> executable = runningExecutablePath();
+  if (!executable) return;
+  const std::string flag = "--mcp-launch";
+  char* const argv[] = {const_cast<char*>(executable->c_str()), const_cast<char*>(flag.c_str()), nullptr};
+
+  // Fork twice so the application is nobody's child here and leaves no zombie behind; only async-signal-safe
+  // calls between fork and exec.
+  const pid_t child = ::fork();
+  if (child < 0) return;
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      if (null > STDERR_FILENO) ::close(null);
+    }
+    ::execv(argv[0], argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace pictavo

@@ -1,0 +1,100 @@
+#include "assistant/server/mcp_service.h"
+
+#include "assistant/server/mcp_relay.h"
+#include "assistant/server/mcp_socket.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/log/log.h"
+
+namespace pictavo {
+
+namespace {
+
+class UnavailableToolbox final : public MCPRequestHandler {
+ public:
+  void handle(const std::string&, Reply reply) override {
+    reply(MCPToolResult::error(MCPService::toolsUnavailableMessage, MCPErrorKind::failed));
+  }
+};
+
+void logNotice(const MCPService::Notice& notice) {
+  Log("Assistant").error(notice.title + QStringLiteral(": ") + notice.message);
+}
+
+}  // namespace
+
+const std::string MCPService::toolsUnavailableMessage = "This copy of Pictavo can't run assistant tools yet.";
+
+MCPService& MCPService::shared() {
+  // Lives until the process ends: listeners and pending requests refer to it.
+  static MCPService& service = *new MCPService(MCPSocket::path(), MCPRelay::defaultIsEnabled);
+  return service;
+}
+
+MCPService::MCPService(std::string socketPath, AllowMCP allowMCP)
+    : socketPath_(std::move(socketPath)), allowMCP_(std::move(allowMCP)), noticePresenter_(logNotice) {}
+
+MCPService::~MCPService() {
+  observer_.reset();
+  if (listener_) listener_->stop();
+}
+
+void MCPService::setToolboxFactory(ToolboxFactory factory) { toolboxFactory_ = std::move(factory); }
+
+void MCPService::setNoticePresenter(NoticePresenter presenter) { noticePresenter_ = std::move(presenter); }
+
+void MCPService::start() {
+  if (observer_) return;
+  observer_ = NotificationCenter::defaultCenter().addObserver(settingsChanged, [this](const Notification&) {
+    if (MainQueue::isMainThread())
+      update();
+    else
+      MainQueue::async([this] { update(); });
+  });
+  update();
+}
+
+void MCPService::update() {
+  if (!allowMCP_()) {
+    if (listener_) listener_->stop();
+    listener_.reset();
+    return;
+  }
+  if (listener_ && listener_->isListening()) return;
+
+  auto created = MCPListener::make(socketPath_, [this](const std::string& request, MCPListener::Reply reply) {
+    handleRequest(request, std::move(reply));
+  });
+  const std::expected<void, MCPListenerError> started = created->start();
+  if (started) {
+    listener_ = std::move(created);
+    return;
+  }
+  noticePresenter_({QString::fromLatin1(listenNoticeKey), QStringLiteral("AI assistants can't connect to Pictavo"),
+                    QStringLiteral("Pictavo couldn't open its connection for AI assistants: %1")
+                        .arg(QString::fromStdString(started.error().message)),
+                    10});
+}
+
+MCPRequestHandler& MCPService::toolbox() {
+  std::call_once(toolboxOnce_, [this] {
+    if (toolboxFactory_) toolbox_ = toolboxFactory_();
+    if (!toolbox_) toolbox_ = std::make_unique<UnavailableToolbox>();
+  });
+  return *toolbox_;
+}
+
+void MCPService::handleRequest(const std::string& request, MCPListener::Reply reply) {
+  MainQueue::async([this, request, reply = std::move(reply)] {
+    toolbox().handle(request, [reply](const MCPToolResult& result) { reply(MCPJSON::data(result.relayObject())); });
+  });
+}
+
+std::string MCPService::executablePath() { return runningExecutablePath().value_or(fallbackExecutablePath); }
+
+std::string MCPService::clientConfiguration(const std::string& command) {
+  const std::string list = MCPJSON::string(MCPValue::array({command}));
+  const std::string literal = list.substr(1, list.size() - 2);
+  return "{\"mcpServers\":{\"pictavo\":{\"command\":" + literal + ",\"args\":[\"--mcp\"]}}}";
+}
+
+}  // namespace pictavo

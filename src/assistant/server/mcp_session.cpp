@@ -1,0 +1,225 @@
+#include "assistant/server/mcp_session.h"
+
+#include "assistant/server/mcp_tools.h"
+
+#include <QString>
+#include <QTextBoundaryFinder>
+
+#include <chrono>
+#include <cmath>
+
+namespace pictavo {
+
+namespace {
+
+const char* const serverInstructions =
+    "Pictavo captures the user's Mac screen. Coordinates are global points with the origin at the top-left of the "
+    "main display and y going down; list_displays and list_windows report frames in the same space. Prefer a "
+    "window or region capture over a whole screen when you only need part of it, and keep max_dimension low to "
+    "save tokens. Every capture is visible to the user in Pictavo's history unless save_to_history is false.";
+
+// Ids are echoed exactly as they came: a text, or a whole finite number that is not a boolean.
+bool isValidRequestID(const MCPValue& id) {
+  if (id.is_string()) return true;
+  if (id.is_number_integer()) return true;
+  if (id.is_number_float()) {
+    const double value = id.get<double>();
+    return std::isfinite(value) && std::trunc(value) == value;
+  }
+  return false;
+}
+
+bool isInvisibleScalar(char32_t scalar) {
+  switch (QChar::category(scalar)) {
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isTrimmedScalar(char32_t scalar) {
+  if ((scalar >= 0x0A && scalar <= 0x0D) || scalar == 0x85) return true;
+  switch (QChar::category(scalar)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+MCPSession::MCPSession(std::string serverVersion, Send send, CallTool callTool)
+    : serverVersion_(std::move(serverVersion)), send_(std::move(send)), callTool_(std::move(callTool)) {}
+
+std::string MCPSession::sanitizedClientName(const std::string& name) {
+  const QList<uint> scalars = QString::fromStdString(name).toUcs4();
+  std::u32string kept;
+  for (uint scalar : scalars)
+    if (!isInvisibleScalar(scalar)) kept.push_back(scalar);
+  std::size_t begin = 0;
+  std::size_t end = kept.size();
+  while (begin < end && isTrimmedScalar(kept[begin])) ++begin;
+  while (end > begin && isTrimmedScalar(kept[end - 1])) --end;
+  const QString cleaned = QString::fromUcs4(kept.data() + begin, qsizetype(end - begin));
+
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, cleaned);
+  int count = 0;
+  qsizetype cut = cleaned.size();
+  while (graphemes.toNextBoundary() != -1) {
+    if (++count == largestClientName) {
+      cut = graphemes.position();
+      break;
+    }
+  }
+  return cleaned.left(cut).toStdString();
+}
+
+std::string MCPSession::clientName() const {
+  std::lock_guard guard(lock_);
+  return clientName_;
+}
+
+bool MCPSession::clientReady() const {
+  std::lock_guard guard(lock_);
+  return clientReady_;
+}
+
+void MCPSession::handle(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return;
+
+  const std::optional<MCPValue> parsed = MCPJSON::parse(line);
+  if (!parsed) return sendError(MCPErrorCode::parseError, "Parse error: not valid JSON", nullptr);
+  const MCPValue& message = *parsed;
+  if (message.is_array())
+    return sendError(MCPErrorCode::invalidRequest, "Batches aren't supported; send one message per line", nullptr);
+  const auto version = message.is_object() ? message.find("jsonrpc") : message.end();
+  if (!message.is_object() || version == message.end() || !version->is_string() || *version != "2.0")
+    return sendError(MCPErrorCode::invalidRequest, "Invalid request: expected a JSON-RPC 2.0 object", nullptr);
+
+  const auto method = message.find("method");
+  const auto id = message.find("id");
+  if (method != message.end() && method->is_string()) {
+    if (id == message.end()) {
+      if (*method == "notifications/initialized") {
+        std::lock_guard guard(lock_);
+        clientReady_ = true;
+      }
+      return;
+    }
+    if (!isValidRequestID(*id))
+      return sendError(MCPErrorCode::invalidRequest, "Invalid request: id must be a string or an integer", nullptr);
+    const auto params = message.find("params");
+    if (params != message.end() && !params->is_object())
+      return sendError(MCPErrorCode::invalidParams, "Invalid params: expected an object", *id);
+    return dispatch(method->get<std::string>(), params == message.end() ? MCPValue::object() : *params, *id);
+  }
+
+  if (message.contains("result") || message.contains("error")) return;
+  const MCPValue echoed = id != message.end() && isValidRequestID(*id) ? *id : MCPValue(nullptr);
+  sendError(MCPErrorCode::invalidRequest, "Invalid request: missing method", echoed);
+}
+
+void MCPSession::handleOversize() {
+  sendError(MCPErrorCode::invalidRequest,
+            "Message too large (the limit is " + std::to_string(maxMessageBytes) + " bytes)", nullptr);
+}
+
+void MCPSession::dispatch(const std::string& method, const MCPValue& params, const MCPValue& id) {
+  if (method == "initialize") {
+    const auto requested = params.find("protocolVersion");
+    if (requested == params.end() || !requested->is_string())
+      return sendError(MCPErrorCode::invalidParams, "Invalid params: protocolVersion is required", id);
+    std::string version(defaultVersion);
+    for (std::string_view supported : supportedVersions)
+      if (*requested == supported) version = std::string(supported);
+    std::string name;
+    const auto info = params.find("clientInfo");
+    if (info != params.end() && info->is_object()) {
+      const auto given = info->find("name");
+      if (given != info->end() && given->is_string()) name = sanitizedClientName(given->get<std::string>());
+    }
+    {
+      std::lock_guard guard(lock_);
+      negotiatedVersion_ = version;
+      if (!name.empty()) clientName_ = name;
+    }
+    return sendResult({{"protocolVersion", version},
+                       {"capabilities", {{"tools", {{"listChanged", false}}}}},
+                       {"serverInfo", {{"name", "pictavo"}, {"title", "Pictavo"}, {"version", serverVersion_}}},
+                       {"instructions", serverInstructions}},
+                      id);
+  }
+  if (method == "ping") return sendResult(MCPValue::object(), id);
+
+  bool negotiated;
+  {
+    std::lock_guard guard(lock_);
+    negotiated = negotiatedVersion_.has_value();
+  }
+  if (!negotiated) return sendError(MCPErrorCode::invalidRequest, "Send initialize before " + method, id);
+
+  if (method == "tools/list") return sendResult({{"tools", MCPTools::catalog()}}, id);
+
+  if (method == "tools/call") {
+    const auto name = params.find("name");
+    if (name == params.end() || !name->is_string())
+      return sendError(MCPErrorCode::invalidParams, "Invalid params: name is required", id);
+    const std::string tool = name->get<std::string>();
+    if (!MCPTools::listedNames().contains(tool))
+      return sendError(MCPErrorCode::invalidParams,
+                       "Unknown tool: " + tool + ". Call tools/list for the available tools.", id);
+    MCPValue arguments = MCPValue::object();
+    const auto given = params.find("arguments");
+    if (given != params.end() && !given->is_null()) {
+      if (!given->is_object())
+        return sendError(MCPErrorCode::invalidParams, "Invalid params: arguments must be an object", id);
+      arguments = *given;
+    }
+    const std::string client = clientName();
+    enterPending();
+    callTool_(tool, arguments, client, [this, id](const MCPToolResult& result) {
+      sendResult(result.callResult(), id);
+      leavePending();
+    });
+    return;
+  }
+
+  sendError(MCPErrorCode::methodNotFound, "Method not found: " + method, id);
+}
+
+void MCPSession::sendResult(const MCPValue& result, const MCPValue& id) {
+  send_(MCPJSON::data({{"id", id}, {"jsonrpc", "2.0"}, {"result", result}}));
+}
+
+void MCPSession::sendError(int code, const std::string& message, const MCPValue& id) {
+  send_(MCPJSON::data({{"error", {{"code", code}, {"message", message}}}, {"id", id}, {"jsonrpc", "2.0"}}));
+}
+
+void MCPSession::enterPending() {
+  std::lock_guard guard(pendingLock_);
+  ++pending_;
+}
+
+void MCPSession::leavePending() {
+  std::lock_guard guard(pendingLock_);
+  --pending_;
+  pendingChanged_.notify_all();
+}
+
+bool MCPSession::finish(double seconds) {
+  std::unique_lock guard(pendingLock_);
+  return pendingChanged_.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return pending_ == 0; });
+}
+
+}  // namespace pictavo

@@ -1,0 +1,27 @@
+// The roles the executable runs besides the application. The recognition helper and the command line are
+// stubs here; their own subsystems replace these two entries.
+#include "assistant/server/mcp_helper.h"
+#include "assistant/server/process_mode.h"
+
+#include <cstdio>
+
+namespace pictavo {
+
+namespace {
+
+int roleNotBuilt(const char* role) {
+  std::fprintf(stderr, "Pictavo: the %s is not part of this build yet.\n", role);
+  return 1;
+}
+
+}  // namespace
+
+ProcessRoles ProcessRoles::standard() {
+  return {
+      .assistantHelper = [] { return MCPHelper::run(); },
+      .recognitionHelper = [] { return roleNotBuilt("text-recognition helper (--recognize)"); },
+      .commandLine = [](const std::vector<std::string>&) { return roleNotBuilt("pictavo command"); },
+  };
+}
+
+}  // namespace pictavo
