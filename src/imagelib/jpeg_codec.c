@@ -1,0 +1,314 @@
+#include "imagelib/jpeg_codec.h"
+
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+/* State that must survive a longjmp lives here, not in automatic variables of the function that calls
+ * setjmp. */
+typedef struct il_jpeg_fatal {
+  struct jpeg_error_mgr manager;
+  jmp_buf jump;
+} il_jpeg_fatal;
+
+static void il_jpeg_error_exit(j_common_ptr cinfo) {
+  il_jpeg_fatal* fatal = (il_jpeg_fatal*)cinfo->err;
+  longjmp(fatal->jump, 1);
+}
+
+/* Warnings and traces are not reported: a slightly damaged stream is recompressed as the codec fills it. */
+static void il_jpeg_output_message(j_common_ptr cinfo) { (void)cinfo; }
+
+static void il_jpeg_install(il_jpeg_fatal* fatal) {
+  jpeg_std_error(&fatal->manager);
+  fatal->manager.error_exit = il_jpeg_error_exit;
+  fatal->manager.output_message = il_jpeg_output_message;
+}
+
+static void il_jpeg_record(il_jpeg_error_info* error, j_common_ptr cinfo) {
+  error->msg_code = cinfo->err->msg_code;
+  error->out_of_memory = cinfo->err->msg_code == JERR_OUT_OF_MEMORY;
+  cinfo->err->format_message(cinfo, error->text);
+}
+
+static void il_jpeg_fail(il_jpeg_error_info* error, const char* text, int out_of_memory) {
+  error->msg_code = -1;
+  error->out_of_memory = out_of_memory;
+  snprintf(error->text, sizeof error->text, "%s", text);
+}
+
+typedef struct il_jpeg_recompress_state {
+  struct jpeg_decompress_struct src;
+  struct jpeg_compress_struct dst;
+  il_jpeg_fatal src_error;
+  il_jpeg_fatal dst_error;
+  int src_created;
+  int dst_created;
+  unsigned char* out;
+  unsigned long out_size;
+  JSAMPLE* rows;
+} il_jpeg_recompress_state;
+
+static void il_jpeg_save_markers(j_decompress_ptr src, int keep_icc, int keep_metadata) {
+  if (keep_metadata) {
+    jpeg_save_markers(src, JPEG_COM, 0xFFFF);
+    for (int m = 0; m < 16; ++m) jpeg_save_markers(src, JPEG_APP0 + m, 0xFFFF);
+  } else if (keep_icc) {
+    jpeg_save_markers(src, JPEG_APP0 + 2, 0xFFFF);
+  }
+}
+
+static void il_jpeg_copy_markers(il_jpeg_recompress_state* s, const il_jpeg_recompress_options* o) {
+  if (!o->keep_icc && !o->keep_metadata) return;
+  for (jpeg_saved_marker_ptr m = s->src.marker_list; m; m = m->next)
+    jpeg_write_marker(&s->dst, m->marker, m->data, m->data_length);
+}
+
+static void il_jpeg_set_sampling(j_compress_ptr dst, int chroma) {
+  static const int luma[4][2] = {{1, 1}, {2, 1}, {2, 2}, {4, 1}};
+  if (chroma < 0 || chroma > 3 || dst->input_components != 3) return;
+  dst->comp_info[0].h_samp_factor = luma[chroma][0];
+  dst->comp_info[0].v_samp_factor = luma[chroma][1];
+  for (int c = 1; c < 3; ++c) {
+    dst->comp_info[c].h_samp_factor = 1;
+    dst->comp_info[c].v_samp_factor = 1;
+  }
+}
+
+/* Runs with every piece of state in `s`; returns 0, or 1 after a codec error, 2 for other failures. */
+static int il_jpeg_recompress_run(il_jpeg_recompress_state* s, const uint8_t* input, size_t length,
+                                  const il_jpeg_recompress_options* o, il_jpeg_error_info* error) {
+  il_jpeg_install(&s->src_error);
+  il_jpeg_install(&s->dst_error);
+  s->src.err = &s->src_error.manager;
+  s->dst.err = &s->dst_error.manager;
+  if (setjmp(s->src_error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&s->src);
+    return 1;
+  }
+  if (setjmp(s->dst_error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&s->dst);
+    return 1;
+  }
+  jpeg_create_decompress(&s->src);
+  s->src_created = 1;
+  jpeg_create_compress(&s->dst);
+  s->dst_created = 1;
+  jpeg_mem_src(&s->src, input, (unsigned long)length);
+  il_jpeg_save_markers(&s->src, o->keep_icc, o->keep_metadata);
+  jpeg_read_header(&s->src, TRUE);
+
+  if (o->lossless) {
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&s->src);
+    jpeg_copy_critical_parameters(&s->src, &s->dst);
+    s->dst.optimize_coding = TRUE;
+    jpeg_mem_dest(&s->dst, &s->out, &s->out_size);
+    if (o->progressive) jpeg_simple_progression(&s->dst);
+    else s->dst.scan_info = NULL;
+    jpeg_write_coefficients(&s->dst, coefficients);
+    il_jpeg_copy_markers(s, o);
+    jpeg_finish_compress(&s->dst);
+    jpeg_finish_decompress(&s->src);
+    return 0;
+  }
+
+  if (s->src.jpeg_color_space == JCS_UNKNOWN && s->src.num_components != 3) {
+    il_jpeg_fail(error, "Cannot re-encode a JPEG of unknown colour space", 0);
+    return 2;
+  }
+  s->src.out_color_space = s->src.jpeg_color_space;
+  jpeg_start_decompress(&s->src);
+  const size_t row_bytes = (size_t)s->src.output_width * (size_t)s->src.output_components;
+  if (s->src.output_height != 0 && row_bytes > SIZE_MAX / s->src.output_height) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  s->rows = (JSAMPLE*)calloc((size_t)s->src.output_height, row_bytes ? row_bytes : 1);
+  if (!s->rows) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  while (s->src.output_scanline < s->src.output_height) {
+    JSAMPROW row = s->rows + (size_t)s->src.output_scanline * row_bytes;
+    jpeg_read_scanlines(&s->src, &row, 1);
+  }
+  jpeg_mem_dest(&s->dst, &s->out, &s->out_size);
+  s->dst.image_width = s->src.image_width;
+  s->dst.image_height = s->src.image_height;
+  s->dst.in_color_space = s->src.jpeg_color_space;
+  s->dst.input_components =
+      (s->src.jpeg_color_space == JCS_CMYK || s->src.jpeg_color_space == JCS_YCCK) ? 4
+      : s->src.jpeg_color_space == JCS_GRAYSCALE                                    ? 1
+                                                                                    : 3;
+  jpeg_set_defaults(&s->dst);
+  il_jpeg_set_sampling(&s->dst, o->chroma);
+  s->dst.dct_method = JDCT_ISLOW;
+  s->dst.optimize_coding = TRUE;
+  jpeg_set_quality(&s->dst, o->quality, FALSE);
+  /* The encoder has no trellis quantisation; progressive scans are what keeps its output small. */
+  if (o->progressive) jpeg_simple_progression(&s->dst);
+  else s->dst.scan_info = NULL;
+  jpeg_start_compress(&s->dst, TRUE);
+  il_jpeg_copy_markers(s, o);
+  const size_t stride = (size_t)s->dst.input_components * s->dst.image_width;
+  while (s->dst.next_scanline < s->dst.image_height) {
+    JSAMPROW row = s->rows + (size_t)s->dst.next_scanline * stride;
+    jpeg_write_scanlines(&s->dst, &row, 1);
+  }
+  jpeg_finish_decompress(&s->src);
+  jpeg_finish_compress(&s->dst);
+  return 0;
+}
+
+int il_jpeg_recompress(const uint8_t* input, size_t length, const il_jpeg_recompress_options* options,
+                       uint8_t** output, size_t* output_length, il_jpeg_error_info* error) {
+  il_jpeg_recompress_state* s = (il_jpeg_recompress_state*)calloc(1, sizeof *s);
+  if (!s) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  int rc = il_jpeg_recompress_run(s, input, length, options, error);
+  if (s->src_created) jpeg_destroy_decompress(&s->src);
+  if (s->dst_created) jpeg_destroy_compress(&s->dst);
+  free(s->rows);
+  if (rc == 0) {
+    *output = s->out;
+    *output_length = s->out_size;
+  } else {
+    free(s->out);
+  }
+  free(s);
+  return rc;
+}
+
+typedef struct il_jpeg_decode_state {
+  struct jpeg_decompress_struct src;
+  il_jpeg_fatal error;
+  int created;
+  JSAMPLE* pixels;
+  JSAMPLE* cmyk_row;
+} il_jpeg_decode_state;
+
+static int il_jpeg_decode_run(il_jpeg_decode_state* s, const uint8_t* input, size_t length, size_t limit,
+                              uint32_t* width, uint32_t* height, int* channels, il_jpeg_error_info* error) {
+  il_jpeg_install(&s->error);
+  s->src.err = &s->error.manager;
+  if (setjmp(s->error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&s->src);
+    return 1;
+  }
+  jpeg_create_decompress(&s->src);
+  s->created = 1;
+  jpeg_mem_src(&s->src, input, (unsigned long)length);
+  jpeg_read_header(&s->src, TRUE);
+  const int cmyk = s->src.jpeg_color_space == JCS_CMYK || s->src.jpeg_color_space == JCS_YCCK;
+  const int grey = s->src.jpeg_color_space == JCS_GRAYSCALE;
+  s->src.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+  const int out_channels = grey ? 1 : 3;
+  const double needed = (double)s->src.image_width * s->src.image_height * out_channels;
+  if (needed > (double)limit) {
+    il_jpeg_fail(error, "The image is too large to decode: it needs more than the 536870912-byte limit", 0);
+    return 2;
+  }
+  jpeg_start_decompress(&s->src);
+  const size_t stride = (size_t)s->src.output_width * out_channels;
+  s->pixels = (JSAMPLE*)malloc(stride * s->src.output_height + 1);
+  if (cmyk) s->cmyk_row = (JSAMPLE*)malloc((size_t)s->src.output_width * 4 + 1);
+  if (!s->pixels || (cmyk && !s->cmyk_row)) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  while (s->src.output_scanline < s->src.output_height) {
+    JSAMPROW target = s->pixels + (size_t)s->src.output_scanline * stride;
+    if (!cmyk) {
+      jpeg_read_scanlines(&s->src, &target, 1);
+      continue;
+    }
+    JSAMPROW row = s->cmyk_row;
+    jpeg_read_scanlines(&s->src, &row, 1);
+    /* Adobe writes CMYK inverted: each value is already 255 minus the ink. */
+    for (size_t x = 0; x < s->src.output_width; ++x) {
+      const unsigned k = row[x * 4 + 3];
+      for (int c = 0; c < 3; ++c) target[x * 3 + c] = (JSAMPLE)((row[x * 4 + c] * k + 127) / 255);
+    }
+  }
+  jpeg_finish_decompress(&s->src);
+  *width = s->src.output_width;
+  *height = s->src.output_height;
+  *channels = out_channels;
+  return 0;
+}
+
+int il_jpeg_decode(const uint8_t* input, size_t length, size_t limit, uint8_t** pixels, uint32_t* width,
+                   uint32_t* height, int* channels, il_jpeg_error_info* error) {
+  il_jpeg_decode_state* s = (il_jpeg_decode_state*)calloc(1, sizeof *s);
+  if (!s) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  int rc = il_jpeg_decode_run(s, input, length, limit, width, height, channels, error);
+  if (s->created) jpeg_destroy_decompress(&s->src);
+  free(s->cmyk_row);
+  if (rc == 0) *pixels = s->pixels;
+  else free(s->pixels);
+  free(s);
+  return rc;
+}
+
+typedef struct il_jpeg_encode_state {
+  struct jpeg_compress_struct dst;
+  il_jpeg_fatal error;
+  int created;
+  unsigned char* out;
+  unsigned long out_size;
+} il_jpeg_encode_state;
+
+static int il_jpeg_encode_run(il_jpeg_encode_state* s, const uint8_t* pixels, uint32_t width, uint32_t height,
+                              int channels, int quality, il_jpeg_error_info* error) {
+  il_jpeg_install(&s->error);
+  s->dst.err = &s->error.manager;
+  if (setjmp(s->error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&s->dst);
+    return 1;
+  }
+  jpeg_create_compress(&s->dst);
+  s->created = 1;
+  jpeg_mem_dest(&s->dst, &s->out, &s->out_size);
+  s->dst.image_width = width;
+  s->dst.image_height = height;
+  s->dst.input_components = channels;
+  s->dst.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&s->dst);
+  jpeg_set_quality(&s->dst, quality, TRUE);
+  jpeg_start_compress(&s->dst, TRUE);
+  const size_t stride = (size_t)width * channels;
+  while (s->dst.next_scanline < height) {
+    JSAMPROW row = (JSAMPROW)(pixels + (size_t)s->dst.next_scanline * stride);
+    jpeg_write_scanlines(&s->dst, &row, 1);
+  }
+  jpeg_finish_compress(&s->dst);
+  return 0;
+}
+
+int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int channels, int quality,
+                   uint8_t** output, size_t* output_length, il_jpeg_error_info* error) {
+  il_jpeg_encode_state* s = (il_jpeg_encode_state*)calloc(1, sizeof *s);
+  if (!s) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  int rc = il_jpeg_encode_run(s, pixels, width, height, channels, quality, error);
+  if (s->created) jpeg_destroy_compress(&s->dst);
+  if (rc == 0) {
+    *output = s->out;
+    *output_length = s->out_size;
+  } else {
+    free(s->out);
+  }
+  free(s);
+  return rc;
+}

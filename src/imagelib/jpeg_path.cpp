@@ -1,0 +1,87 @@
+#include "imagelib/jpeg_path.h"
+
+#include "imagelib/jpeg_codec.h"
+#include "imagelib/jpeg_segments.h"
+#include "imagelib/metadata.h"
+#include "imagelib/resize.h"
+
+#include <cstdlib>
+
+namespace pictavo::imagelib {
+namespace {
+
+constexpr std::uint32_t kInternalJpegError = 20100;
+constexpr std::uint32_t kJpegAttachParse = 20110;
+
+int chromaIndex(ChromaSubsampling c) {
+  switch (c) {
+    case ChromaSubsampling::s444: return 0;
+    case ChromaSubsampling::s422: return 1;
+    case ChromaSubsampling::s420: return 2;
+    case ChromaSubsampling::s411: return 3;
+    default: return 4;
+  }
+}
+
+}  // namespace
+
+LibResult<Bytes> recompress_jpeg(ByteView jpeg, const Parameters& parameters) {
+  il_jpeg_recompress_options options{};
+  options.lossless = parameters.jpegLossless != 0;
+  options.progressive = parameters.jpegProgressive != 0;
+  options.quality = static_cast<int>(std::min<std::uint32_t>(parameters.jpegQuality, 100));
+  options.chroma = chromaIndex(parameters.chroma);
+  options.keep_icc = parameters.keepIccProfile != 0;
+  options.keep_metadata = parameters.keepMetadata != 0;
+  std::uint8_t* out = nullptr;
+  std::size_t length = 0;
+  il_jpeg_error_info error{};
+  const int rc = il_jpeg_recompress(jpeg.data(), jpeg.size(), &options, &out, &length, &error);
+  if (rc != 0) {
+    if (error.out_of_memory) throw std::bad_alloc();
+    if (rc == 1) return failure(kInternalJpegError, "Internal JPEG error: " + std::to_string(error.msg_code));
+    return failure(kInternalJpegError, std::string("Internal JPEG error: ") + error.text);
+  }
+  Bytes bytes(out, out + length);
+  std::free(out);
+  return bytes;
+}
+
+LibResult<Bytes> attach_jpeg_metadata(Bytes jpeg, const std::optional<Bytes>& icc, const std::optional<Bytes>& exif) {
+  auto stream = parseJpeg(jpeg);
+  if (!stream) return failure(kJpegAttachParse, "Failed to parse JPEG for metadata saving");
+  if (icc && !setJpegIccProfile(*stream, *icc)) return failure(kJpegAttachParse, "The ICC profile is too large for a JPEG");
+  if (exif && !setJpegExif(*stream, *exif)) return failure(kJpegAttachParse, "The EXIF block is too large for a JPEG");
+  return serializeJpeg(*stream);
+}
+
+LibResult<Bytes> compress_jpeg(ByteView input, const Parameters& parameters,
+                               std::optional<std::uint16_t> sourceOrientation) {
+  auto orientation = orientation_only_exif(input, parameters, sourceOrientation);
+  Bytes resized;
+  ByteView source = input;
+  if (parameters.resizing()) {
+    auto r = resize_image(input, parameters.targetWidth, parameters.targetHeight, ImageKind::jpeg,
+                          parameters.keepMetadata != 0 || parameters.keepOrientation != 0);
+    if (!r) return r;
+    resized = std::move(*r);
+    if (parameters.keepMetadata != 0 || parameters.keepIccProfile != 0) {
+      if (auto original = parseJpeg(input)) {
+        auto icc = jpegIccProfile(*original);
+        auto exif = parameters.keepMetadata != 0 ? jpegExif(*original) : std::nullopt;
+        if (icc || exif) {
+          auto attached = attach_jpeg_metadata(std::move(resized), icc, exif);
+          if (!attached) return attached;
+          resized = std::move(*attached);
+        }
+      }
+    }
+    source = resized;
+  }
+  auto result = recompress_jpeg(source, parameters);
+  if (!result) return result;
+  if (orientation) return attach_jpeg_metadata(std::move(*result), std::nullopt, orientation);
+  return result;
+}
+
+}  // namespace pictavo::imagelib

@@ -1,0 +1,586 @@
+#include "imagelib/png_optimizer.h"
+
+#include "imagelib/byte_order.h"
+#include "imagelib/png_chunks.h"
+#include "imagelib/work_pool.h"
+
+#include <libdeflate.h>
+#include <spng.h>
+extern "C" {
+#include <zopfli/zopfli.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace pictavo::imagelib {
+namespace {
+
+constexpr const char* kNotPng = "Invalid header detected; Not a PNG file";
+constexpr const char* kInvalidData = "Invalid data found; unable to read PNG file";
+constexpr const char* kTruncated = "Missing data in the file; the file is truncated";
+constexpr const char* kApngOrder = "APNG chunks are out of order";
+
+enum class Strategy { none, sub, up, average, paeth, minSum, entropy, bigrams, bigramEntropy, bruteForce };
+
+struct Plan {
+  std::vector<Strategy> strategies;
+  int bruteLines = 0;
+  int bruteLevel = 1;
+  int deflateLevel = 11;
+  bool fullEvaluation = false;
+};
+
+Plan planFor(int preset) {
+  using S = Strategy;
+  const std::vector<S> preset2{S::none, S::sub, S::entropy, S::bigrams};
+  std::vector<S> preset3 = preset2;
+  preset3.push_back(S::bigramEntropy);
+  preset3.push_back(S::bruteForce);
+  switch (std::clamp(preset, 0, 6)) {
+    case 0: return {{S::none, S::minSum}, 0, 1, 5, false};
+    case 1: return {{S::none, S::bigrams}, 0, 1, 10, false};
+    case 2: return {preset2, 0, 1, 11, false};
+    case 3: return {preset3, 3, 1, 11, false};
+    case 4: return {preset3, 4, 1, 12, false};
+    case 5: return {preset3, 8, 1, 12, true};
+    default:
+      return {{S::none, S::sub, S::up, S::average, S::paeth, S::minSum, S::entropy, S::bigrams, S::bigramEntropy,
+               S::bruteForce},
+              8, 5, 12, true};
+  }
+}
+
+// ---- deflate -------------------------------------------------------------------------------------------
+
+struct Compressor {
+  bool exhaustive = false;
+  int iterations = 15;
+  int level = 11;
+
+  Bytes compress(ByteView data) const {
+    if (!exhaustive) return zlibCompress(data, level);
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = iterations;
+    options.blocksplittingmax = 15;
+    unsigned char* out = nullptr;
+    std::size_t size = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &out, &size);
+    Bytes bytes(out, out + size);
+    std::free(out);
+    return bytes;
+  }
+};
+
+std::size_t deflatedSize(ByteView data, int level) {
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(libdeflate_alloc_compressor(level),
+                                                                                  libdeflate_free_compressor);
+  if (!c) throw std::bad_alloc();
+  Bytes out(libdeflate_deflate_compress_bound(c.get(), data.size()));
+  return libdeflate_deflate_compress(c.get(), data.data(), data.size(), out.data(), out.size());
+}
+
+// ---- pixel model -----------------------------------------------------------------------------------------
+
+struct Header {
+  std::uint32_t width = 0, height = 0;
+  std::uint8_t depth = 8, colourType = 0, interlace = 0;
+};
+
+unsigned channelsOf(std::uint8_t colourType) {
+  switch (colourType) {
+    case 0: case 3: return 1;
+    case 4: return 2;
+    case 2: return 3;
+    default: return 4;
+  }
+}
+
+// The packed, unfiltered rows of the chosen output format.
+struct Raster {
+  Header header;
+  std::size_t rowBytes = 0;
+  unsigned bpp = 1;  // bytes per complete pixel for filtering, at least 1
+  Bytes rows;        // height * rowBytes
+  Bytes palette;     // RGB triples
+  Bytes paletteAlpha;
+  std::optional<Bytes> keyTrns;
+};
+
+std::size_t rowBytesOf(std::uint32_t width, unsigned bitsPerPixel) {
+  return (std::size_t{width} * bitsPerPixel + 7) / 8;
+}
+
+void setPacked(std::uint8_t* row, std::size_t x, unsigned depth, unsigned value) {
+  const std::size_t bit = x * depth;
+  const unsigned shift = 8 - depth - static_cast<unsigned>(bit % 8);
+  row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (value << shift));
+}
+
+unsigned smallestDepthFor(std::size_t colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
+
+unsigned smallestGreyDepth(const std::uint8_t* rgba, std::size_t count) {
+  unsigned depth = 1;
+  for (std::size_t i = 0; i < count && depth < 8; ++i) {
+    const unsigned v = rgba[i * 4];
+    while (depth < 8 && v % (255 / ((1u << depth) - 1)) != 0) depth *= 2;
+  }
+  return depth;
+}
+
+struct Rules {
+  bool greyAllowed = true;    // may a colour image become grey
+  bool colourAllowed = true;  // may a grey image become colour (palette)
+};
+
+Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
+  const std::size_t count = std::size_t{in.width} * in.height;
+  bool opaque = true, grey = true;
+  std::unordered_map<std::uint32_t, std::uint32_t> colours;
+  std::vector<std::uint32_t> order;
+  std::uint32_t previous = 0;
+  bool havePrevious = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* p = &rgba[i * 4];
+    opaque &= p[3] == 255;
+    grey &= p[0] == p[1] && p[1] == p[2];
+    std::uint32_t key;
+    std::memcpy(&key, p, 4);
+    if (havePrevious && key == previous) continue;
+    previous = key;
+    havePrevious = true;
+    if (order.size() <= 256 && colours.emplace(key, 0).second) order.push_back(key);
+  }
+  const bool inputGrey = in.colourType == 0 || in.colourType == 4;
+  const bool greyOk = grey && (inputGrey || rules.greyAllowed);
+  const bool paletteOk = order.size() <= 256 && (!inputGrey || rules.colourAllowed);
+
+  Raster r;
+  r.header = in;
+  r.header.interlace = 0;
+  r.header.depth = 8;
+  if (greyOk && opaque) {
+    const unsigned greyDepth = smallestGreyDepth(rgba.data(), count);
+    if (!(paletteOk && smallestDepthFor(order.size()) < greyDepth)) {
+      r.header.colourType = 0;
+      r.header.depth = static_cast<std::uint8_t>(greyDepth);
+      r.rowBytes = rowBytesOf(in.width, greyDepth);
+      r.rows.assign(r.rowBytes * in.height, 0);
+      const unsigned scale = 255 / ((1u << greyDepth) - 1);
+      for (std::uint32_t y = 0; y < in.height; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+          const unsigned v = rgba[(std::size_t{y} * in.width + x) * 4] / scale;
+          if (greyDepth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(v);
+          else setPacked(&r.rows[y * r.rowBytes], x, greyDepth, v);
+        }
+      r.bpp = 1;
+      return r;
+    }
+  }
+  if (paletteOk) {
+    // Translucent entries first, so tRNS stays short.
+    std::stable_partition(order.begin(), order.end(), [](std::uint32_t key) { return (key >> 24) != 255; });
+    for (std::size_t i = 0; i < order.size(); ++i) colours[order[i]] = static_cast<std::uint32_t>(i);
+    const unsigned depth = smallestDepthFor(order.size());
+    r.header.colourType = 3;
+    r.header.depth = static_cast<std::uint8_t>(depth);
+    for (std::uint32_t key : order) {
+      r.palette.push_back(static_cast<std::uint8_t>(key));
+      r.palette.push_back(static_cast<std::uint8_t>(key >> 8));
+      r.palette.push_back(static_cast<std::uint8_t>(key >> 16));
+      if ((key >> 24) != 255) r.paletteAlpha.push_back(static_cast<std::uint8_t>(key >> 24));
+    }
+    r.rowBytes = rowBytesOf(in.width, depth);
+    r.rows.assign(r.rowBytes * in.height, 0);
+    for (std::uint32_t y = 0; y < in.height; ++y)
+      for (std::uint32_t x = 0; x < in.width; ++x) {
+        std::uint32_t key;
+        std::memcpy(&key, &rgba[(std::size_t{y} * in.width + x) * 4], 4);
+        const unsigned index = colours[key];
+        if (depth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(index);
+        else setPacked(&r.rows[y * r.rowBytes], x, depth, index);
+      }
+    r.bpp = 1;
+    return r;
+  }
+  const bool asGrey = greyOk;
+  const unsigned channels = (asGrey ? 1 : 3) + (opaque ? 0 : 1);
+  r.header.colourType = static_cast<std::uint8_t>(asGrey ? (opaque ? 0 : 4) : (opaque ? 2 : 6));
+  r.rowBytes = std::size_t{in.width} * channels;
+  r.bpp = channels;
+  r.rows.resize(r.rowBytes * in.height);
+  static constexpr int kPick[4][4] = {{0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
+  std::uint8_t* out = r.rows.data();
+  for (std::size_t i = 0; i < count; ++i)
+    for (unsigned c = 0; c < channels; ++c) *out++ = rgba[i * 4 + kPick[channels - 1][c]];
+  return r;
+}
+
+Raster buildRaster16(const std::vector<std::uint16_t>& rgba, const Header& in, const Rules& rules) {
+  const std::size_t count = std::size_t{in.width} * in.height;
+  bool opaque = true, grey = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t* p = &rgba[i * 4];
+    opaque &= p[3] == 65535;
+    grey &= p[0] == p[1] && p[1] == p[2];
+  }
+  const bool inputGrey = in.colourType == 0 || in.colourType == 4;
+  const bool asGrey = grey && (inputGrey || rules.greyAllowed);
+  const unsigned channels = (asGrey ? 1 : 3) + (opaque ? 0 : 1);
+  Raster r;
+  r.header = in;
+  r.header.interlace = 0;
+  r.header.depth = 16;
+  r.header.colourType = static_cast<std::uint8_t>(asGrey ? (opaque ? 0 : 4) : (opaque ? 2 : 6));
+  r.rowBytes = std::size_t{in.width} * channels * 2;
+  r.bpp = channels * 2;
+  r.rows.resize(r.rowBytes * in.height);
+  static constexpr int kPick[4][4] = {{0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
+  std::uint8_t* out = r.rows.data();
+  for (std::size_t i = 0; i < count; ++i)
+    for (unsigned c = 0; c < channels; ++c) {
+      const std::uint16_t v = rgba[i * 4 + kPick[channels - 1][c]];
+      *out++ = static_cast<std::uint8_t>(v >> 8);
+      *out++ = static_cast<std::uint8_t>(v);
+    }
+  return r;
+}
+
+// ---- filtering -----------------------------------------------------------------------------------------
+
+std::uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+void filterRow(int type, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, unsigned bpp,
+               std::uint8_t* out) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const int a = i >= bpp ? row[i - bpp] : 0;
+    const int b = prev ? prev[i] : 0;
+    const int c = (prev && i >= bpp) ? prev[i - bpp] : 0;
+    int pred = 0;
+    switch (type) {
+      case 1: pred = a; break;
+      case 2: pred = b; break;
+      case 3: pred = (a + b) / 2; break;
+      case 4: pred = paeth(a, b, c); break;
+      default: break;
+    }
+    out[i] = static_cast<std::uint8_t>(row[i] - pred);
+  }
+}
+
+double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, std::vector<std::uint32_t>& scratch) {
+  switch (s) {
+    case Strategy::minSum: {
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i) sum += f[i] < 128 ? f[i] : 256 - f[i];
+      return static_cast<double>(sum);
+    }
+    case Strategy::entropy: {
+      std::array<std::uint32_t, 256> hist{};
+      for (std::size_t i = 0; i < n; ++i) ++hist[f[i]];
+      double e = 0;
+      for (auto h : hist)
+        if (h) e -= h * std::log2(static_cast<double>(h) / n);
+      return e;
+    }
+    case Strategy::bigrams:
+    case Strategy::bigramEntropy: {
+      scratch.assign(65536, 0);
+      std::vector<std::uint16_t> touched;
+      for (std::size_t i = 1; i < n; ++i) {
+        const std::uint16_t key = static_cast<std::uint16_t>((f[i - 1] << 8) | f[i]);
+        if (scratch[key]++ == 0) touched.push_back(key);
+      }
+      if (s == Strategy::bigrams) return static_cast<double>(touched.size());
+      double e = 0;
+      const double total = n > 1 ? static_cast<double>(n - 1) : 1.0;
+      for (auto key : touched) e -= scratch[key] * std::log2(scratch[key] / total);
+      return e;
+    }
+    default: return 0;
+  }
+}
+
+Bytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLevel) {
+  const std::size_t n = r.rowBytes;
+  const std::uint32_t h = r.header.height;
+  Bytes out((n + 1) * h);
+  std::array<Bytes, 5> trial;
+  for (auto& t : trial) t.resize(n);
+  std::vector<std::uint32_t> scratch;
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> brute(nullptr,
+                                                                                      libdeflate_free_compressor);
+  Bytes window, compressed;
+  if (s == Strategy::bruteForce) {
+    brute.reset(libdeflate_alloc_compressor(bruteLevel));
+    if (!brute) throw std::bad_alloc();
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    const std::uint8_t* row = &r.rows[y * n];
+    const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
+    std::uint8_t* target = &out[y * (n + 1)];
+    int fixed = -1;
+    switch (s) {
+      case Strategy::none: fixed = 0; break;
+      case Strategy::sub: fixed = 1; break;
+      case Strategy::up: fixed = 2; break;
+      case Strategy::average: fixed = 3; break;
+      case Strategy::paeth: fixed = 4; break;
+      default: break;
+    }
+    if (fixed >= 0) {
+      target[0] = static_cast<std::uint8_t>(fixed);
+      filterRow(fixed, row, prev, n, r.bpp, target + 1);
+      continue;
+    }
+    int best = 0;
+    double bestScore = 0;
+    for (int t = 0; t < 5; ++t) {
+      filterRow(t, row, prev, n, r.bpp, trial[t].data());
+      double score;
+      if (s == Strategy::bruteForce) {
+        // The compressed size of this row after the previous lines already chosen.
+        const std::uint32_t back = std::min<std::uint32_t>(y, static_cast<std::uint32_t>(bruteLines - 1));
+        const std::size_t start = (y - back) * (n + 1);
+        window.assign(out.begin() + start, out.begin() + y * (n + 1));
+        window.push_back(static_cast<std::uint8_t>(t));
+        window.insert(window.end(), trial[t].begin(), trial[t].end());
+        compressed.resize(libdeflate_deflate_compress_bound(brute.get(), window.size()));
+        score = static_cast<double>(
+            libdeflate_deflate_compress(brute.get(), window.data(), window.size(), compressed.data(), compressed.size()));
+      } else {
+        score = rowScore(s, trial[t].data(), n, scratch);
+      }
+      if (t == 0 || score < bestScore) {
+        best = t;
+        bestScore = score;
+      }
+    }
+    target[0] = static_cast<std::uint8_t>(best);
+    std::memcpy(target + 1, trial[best].data(), n);
+  }
+  return out;
+}
+
+// ---- chunks ------------------------------------------------------------------------------------------
+
+bool isStandardSrgbProfile(const Bytes& profile) {
+  if (profile.size() < 132 || std::memcmp(&profile[16], "RGB ", 4) != 0) return false;
+  const std::string_view text(reinterpret_cast<const char*>(profile.data()), profile.size());
+  return text.find("sRGB IEC61966-2.1") != std::string_view::npos ||
+         text.find("sRGB IEC61966-2-1") != std::string_view::npos;
+}
+
+bool keptInSafeMode(const PngChunk& c) {
+  for (const char* name : {"cICP", "iCCP", "sRGB", "pHYs", "acTL", "fcTL", "fdAT"})
+    if (c.is(name)) return true;
+  return false;
+}
+
+std::size_t filteredSize(const Header& h) {
+  const unsigned bits = channelsOf(h.colourType) * h.depth;
+  if (h.interlace == 0) return (rowBytesOf(h.width, bits) + 1) * h.height;
+  static constexpr int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::size_t total = 0;
+  for (const auto& p : kPass) {
+    const std::uint64_t w = h.width > std::uint32_t(p[0]) ? (h.width - p[0] + p[2] - 1) / p[2] : 0;
+    const std::uint64_t hh = h.height > std::uint32_t(p[1]) ? (h.height - p[1] + p[3] - 1) / p[3] : 0;
+    if (w && hh) total += (rowBytesOf(static_cast<std::uint32_t>(w), bits) + 1) * hh;
+  }
+  return total;
+}
+
+std::string mapChunkError(const std::string& e) {
+  if (e == kSignatureMismatch) return kNotPng;
+  if (e == kTruncatedChunk) return kTruncated;
+  return kInvalidData;
+}
+
+bool apngInOrder(const std::vector<PngChunk>& chunks) {
+  bool seenIdat = false, seenActl = false;
+  std::uint32_t expected = 0;
+  for (const auto& c : chunks) {
+    if (c.is("IDAT")) seenIdat = true;
+    if (c.is("acTL")) {
+      if (seenIdat || seenActl) return false;
+      seenActl = true;
+    }
+    if (c.is("fcTL") || c.is("fdAT")) {
+      if (!seenActl || c.data.size() < 4 || readBE32(c.data.data()) != expected) return false;
+      ++expected;
+    }
+  }
+  return true;
+}
+
+std::uint8_t srgbIntent(const Bytes& profile) {
+  return static_cast<std::uint8_t>(readBE32(&profile[64]) & 3);
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizerOptions& options) {
+  auto parsed = parsePngChunks(input);
+  if (!parsed) return std::unexpected(mapChunkError(parsed.error()));
+  std::vector<PngChunk>& chunks = *parsed;
+  if (!chunks.front().is("IHDR") || chunks.front().data.size() != 13) return std::unexpected(kInvalidData);
+  if (std::none_of(chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.is("IDAT"); }))
+    return std::unexpected(kInvalidData);
+  const bool animated = std::any_of(chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.is("acTL"); });
+  if (animated && !apngInOrder(chunks)) return std::unexpected(kApngOrder);
+
+  Header header;
+  const Bytes ihdr = chunks.front().data;
+  header.width = readBE32(&ihdr[0]);
+  header.height = readBE32(&ihdr[4]);
+  header.depth = ihdr[8];
+  header.colourType = ihdr[9];
+  header.interlace = ihdr[12];
+
+  const Plan plan = planFor(options.preset);
+  const Compressor compressor{options.exhaustive, options.exhaustiveIterations, plan.deflateLevel};
+
+  // Chunk policy.
+  const bool hasSrgb = std::any_of(chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.is("sRGB"); });
+  std::vector<PngChunk> kept;
+  bool keepsIcc = false, keepsColourBound = false;
+  for (auto& c : chunks) {
+    if (c.is("caBX") || c.is("iDOT")) continue;
+    if (c.critical() || c.is("tRNS")) {
+      kept.push_back(std::move(c));
+      continue;
+    }
+    if (options.stripSafe && !keptInSafeMode(c)) continue;
+    if (c.is("iCCP")) {
+      const auto profile = pngIccProfile(std::vector<PngChunk>{c});
+      if (options.stripSafe && hasSrgb) continue;
+      if (options.stripSafe && profile && isStandardSrgbProfile(*profile)) {
+        kept.push_back(makePngChunk("sRGB", Bytes{srgbIntent(*profile)}));
+        continue;
+      }
+      if (profile) {
+        const auto nul = std::find(c.data.begin(), c.data.end(), 0);
+        Bytes data(c.data.begin(), nul + 2);
+        const Bytes packed = compressor.compress(*profile);
+        data.insert(data.end(), packed.begin(), packed.end());
+        if (data.size() < c.data.size()) c.data = std::move(data);
+      }
+      keepsIcc = true;
+    }
+    if (c.is("bKGD") || c.is("sBIT") || c.is("hIST")) keepsColourBound = true;
+    kept.push_back(std::move(c));
+  }
+  const bool keepsSrgb = std::any_of(kept.begin(), kept.end(), [](const PngChunk& c) { return c.is("sRGB"); });
+
+  std::vector<PngChunk> out;
+  if (animated || keepsColourBound) {
+    // The image data stays as filtered; only the compression changes.
+    Bytes stream;
+    for (const auto& c : kept)
+      if (c.is("IDAT")) stream.insert(stream.end(), c.data.begin(), c.data.end());
+    auto inflated = zlibDecompress(stream, filteredSize(header) + 1);
+    if (!inflated) return std::unexpected(kInvalidData);
+    Bytes idat = compressor.compress(*inflated);
+    bool placed = false;
+    for (auto& c : kept) {
+      if (c.is("IDAT")) {
+        if (!placed) out.push_back(makePngChunk("IDAT", std::move(idat)));
+        placed = true;
+        continue;
+      }
+      out.push_back(std::move(c));
+    }
+  } else {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx) throw std::bad_alloc();
+    spng_set_png_buffer(ctx.get(), input.data(), input.size());
+    const int format = header.depth == 16 ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+    std::size_t size = 0;
+    if (spng_decoded_image_size(ctx.get(), format, &size) != 0) return std::unexpected(kInvalidData);
+    Bytes decoded(size);
+    if (int e = spng_decode_image(ctx.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
+      return std::unexpected(e == SPNG_EOF ? kTruncated : kInvalidData);
+
+    Rules rules;
+    rules.greyAllowed = !keepsIcc && !(keepsSrgb && !options.stripSafe);
+    rules.colourAllowed = !keepsIcc;
+    Raster raster;
+    if (header.depth == 16) {
+      std::vector<std::uint16_t> wide(size / 2);
+      std::memcpy(wide.data(), decoded.data(), size);
+      const bool reducible = std::all_of(wide.begin(), wide.end(), [](std::uint16_t v) { return (v >> 8) == (v & 255); });
+      if (reducible) {
+        Bytes narrow(wide.size());
+        for (std::size_t i = 0; i < wide.size(); ++i) narrow[i] = static_cast<std::uint8_t>(wide[i]);
+        raster = buildRaster8(narrow, header, rules);
+      } else {
+        raster = buildRaster16(wide, header, rules);
+      }
+    } else {
+      raster = buildRaster8(decoded, header, rules);
+    }
+    decoded = Bytes();
+
+    // Evaluate the filter strategies in parallel; keep only the best candidate.
+    std::mutex bestMutex;
+    std::size_t bestSize = SIZE_MAX;
+    Bytes best;
+    WorkPool::shared().parallelFor(plan.strategies.size(), [&](std::size_t i) {
+      Bytes filtered = filterImage(raster, plan.strategies[i], plan.bruteLines, plan.bruteLevel);
+      Bytes candidate;
+      std::size_t score;
+      if (plan.fullEvaluation) {
+        candidate = compressor.compress(filtered);
+        score = candidate.size();
+      } else {
+        score = deflatedSize(filtered, 3);
+        candidate = std::move(filtered);
+      }
+      std::lock_guard lock(bestMutex);
+      if (score < bestSize || (score == bestSize && i == 0)) {
+        bestSize = score;
+        best = std::move(candidate);
+      }
+    });
+    Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compress(best);
+
+    Bytes newHeader(13);
+    std::memcpy(newHeader.data(), ihdr.data(), 8);
+    newHeader[8] = raster.header.depth;
+    newHeader[9] = raster.header.colourType;
+    newHeader[10] = 0;
+    newHeader[11] = 0;
+    newHeader[12] = 0;
+    out.push_back(makePngChunk("IHDR", std::move(newHeader)));
+    bool placed = false;
+    for (auto& c : kept) {
+      if (c.is("IHDR") || c.is("PLTE") || c.is("tRNS")) continue;
+      if (c.is("IDAT")) {
+        if (placed) continue;
+        placed = true;
+        if (!raster.palette.empty()) out.push_back(makePngChunk("PLTE", raster.palette));
+        if (!raster.paletteAlpha.empty()) out.push_back(makePngChunk("tRNS", raster.paletteAlpha));
+        out.push_back(makePngChunk("IDAT", std::move(idat)));
+        continue;
+      }
+      out.push_back(std::move(c));
+    }
+  }
+  Bytes result = serializePngChunks(out);
+  if (result.size() >= input.size()) return Bytes(input.begin(), input.end());
+  return result;
+}
+
+}  // namespace pictavo::imagelib

@@ -1,0 +1,219 @@
+#include "imagelib/webp_path.h"
+
+#include "imagelib/image.h"
+#include "imagelib/metadata.h"
+#include "imagelib/resize.h"
+
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <memory>
+
+namespace pictavo::imagelib {
+namespace {
+
+struct Frame {
+  Image image;
+  int timestamp = 0;
+};
+
+struct Animation {
+  std::vector<Frame> frames;
+  std::uint32_t loopCount = 0;
+  std::uint32_t background = 0;
+};
+
+LibResult<Animation> decodeFrames(ByteView input) {
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return failure(20304, "option init error");
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  const WebPData data{input.data(), input.size()};
+  std::unique_ptr<WebPAnimDecoder, decltype(&WebPAnimDecoderDelete)> decoder(WebPAnimDecoderNew(&data, &options),
+                                                                            WebPAnimDecoderDelete);
+  if (!decoder) return failure(20304, "null_decoder");
+  WebPAnimInfo info{};
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) return failure(20304, "null info");
+  Animation animation;
+  animation.loopCount = info.loop_count;
+  animation.background = info.bgcolor;
+  const std::size_t frameBytes = std::size_t{info.canvas_width} * info.canvas_height * 4;
+  std::size_t total = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+    total += frameBytes;
+    if (total > kMaxAnimationBytes)
+      return failure(20304, "The animation is too large: its frames need more than 1 GiB of memory");
+    std::uint8_t* pixels = nullptr;
+    int timestamp = 0;
+    // A damaged frame ends the call; the decoder is never asked for the same frame again.
+    if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp))
+      return failure(20304, "A frame of the WebP image could not be decoded");
+    Frame frame;
+    frame.image.width = info.canvas_width;
+    frame.image.height = info.canvas_height;
+    frame.image.channels = 4;
+    frame.image.pixels.assign(pixels, pixels + frameBytes);
+    frame.timestamp = timestamp;
+    animation.frames.push_back(std::move(frame));
+  }
+  WebPAnimDecoderReset(decoder.get());
+  return animation;
+}
+
+struct PictureGuard {
+  WebPPicture picture;
+  PictureGuard() { WebPPictureInit(&picture); }
+  ~PictureGuard() { WebPPictureFree(&picture); }
+};
+
+bool importPicture(WebPPicture& picture, const Image& image) {
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.use_argb = 1;
+  const int stride = static_cast<int>(image.width * image.channels);
+  return image.channels == 4 ? WebPPictureImportRGBA(&picture, image.pixels.data(), stride) != 0
+                             : WebPPictureImportRGB(&picture, image.pixels.data(), stride) != 0;
+}
+
+std::string sizeProblem(const Image& image) {
+  if (image.width > WEBP_MAX_DIMENSION || image.height > WEBP_MAX_DIMENSION)
+    return "The image is " + std::to_string(image.width) + " × " + std::to_string(image.height) +
+           " pixels; WebP allows at most 16383 pixels on each side";
+  return {};
+}
+
+int writeToMemory(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+  return WebPMemoryWrite(data, size, picture);
+}
+
+LibResult<Bytes> encodeStill(const Image& image, bool lossless, float quality) {
+  if (image.channels != 3 && image.channels != 4) return failure(20305, "Unimplemented");
+  if (auto problem = sizeProblem(image); !problem.empty()) return failure(20307, problem);
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) return failure(20307, "Cannot initialize WebP config");
+  config.lossless = lossless ? 1 : 0;
+  config.alpha_compression = lossless ? 0 : 1;
+  config.quality = quality;
+  PictureGuard guard;
+  if (!importPicture(guard.picture, image)) throw std::bad_alloc();
+  if (!WebPValidateConfig(&config)) return failure(20307, "The WebP encoder settings are not valid");
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  guard.picture.writer = writeToMemory;
+  guard.picture.custom_ptr = &writer;
+  const int ok = WebPEncode(&config, &guard.picture);
+  Bytes out(writer.mem, writer.mem + writer.size);
+  WebPMemoryWriterClear(&writer);
+  if (!ok) return failure(20307, "The WebP encoder failed (error " + std::to_string(guard.picture.error_code) + ")");
+  return out;
+}
+
+LibResult<Bytes> encodeAnimation(const Animation& animation, const std::vector<Image>& scaled,
+                                 const Parameters& parameters) {
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) return failure(20309, "Cannot initialize WebP config");
+  config.lossless = parameters.webpLossless != 0 ? 1 : 0;
+  config.alpha_compression = config.lossless ? 0 : 1;
+  config.quality = static_cast<float>(parameters.webpQuality);
+  const Image& first = scaled.empty() ? animation.frames.front().image : scaled.front();
+  if (auto problem = sizeProblem(first); !problem.empty()) return failure(20307, problem);
+  WebPAnimEncoderOptions options;
+  if (!WebPAnimEncoderOptionsInit(&options)) return failure(20309, "Cannot initialize WebP config");
+  std::unique_ptr<WebPAnimEncoder, decltype(&WebPAnimEncoderDelete)> encoder(
+      WebPAnimEncoderNew(static_cast<int>(first.width), static_cast<int>(first.height), &options),
+      WebPAnimEncoderDelete);
+  if (!encoder) return failure(20307, "Cannot create the WebP animation encoder");
+  for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+    const Image& image = scaled.empty() ? animation.frames[i].image : scaled[i];
+    if (image.channels != 3 && image.channels != 4) return failure(20310, "Unimplemented");
+    PictureGuard guard;
+    // Every picture has the canvas size; a scaled frame of another size is placed into it.
+    guard.picture.width = static_cast<int>(first.width);
+    guard.picture.height = static_cast<int>(first.height);
+    Image fitted = image;
+    if (image.width != first.width || image.height != first.height) fitted = scaleLanczos3(image, first.width, first.height);
+    if (!importPicture(guard.picture, fitted)) throw std::bad_alloc();
+    if (!WebPAnimEncoderAdd(encoder.get(), &guard.picture, animation.frames[i].timestamp, &config))
+      return failure(20307, std::string("The WebP animation encoder failed: ") + WebPAnimEncoderGetError(encoder.get()));
+  }
+  if (!WebPAnimEncoderAdd(encoder.get(), nullptr, 0, nullptr))
+    return failure(20307, std::string("The WebP animation encoder failed: ") + WebPAnimEncoderGetError(encoder.get()));
+  WebPData assembled;
+  WebPDataInit(&assembled);
+  if (!WebPAnimEncoderAssemble(encoder.get(), &assembled))
+    return failure(20307, std::string("The WebP animation encoder failed: ") + WebPAnimEncoderGetError(encoder.get()));
+  std::unique_ptr<WebPMux, decltype(&WebPMuxDelete)> mux(WebPMuxCreate(&assembled, 1), WebPMuxDelete);
+  WebPDataClear(&assembled);
+  if (!mux) return failure(20307, "Cannot read the assembled WebP animation");
+  WebPMuxAnimParams params;
+  params.loop_count = static_cast<int>(animation.loopCount);
+  // The decoder and the muxer use the same byte order for the background colour.
+  params.bgcolor = animation.background;
+  if (WebPMuxSetAnimationParams(mux.get(), &params) != WEBP_MUX_OK)
+    return failure(20307, "Cannot set the WebP animation parameters");
+  WebPData out;
+  WebPDataInit(&out);
+  if (WebPMuxAssemble(mux.get(), &out) != WEBP_MUX_OK) return failure(20307, "Cannot assemble the WebP animation");
+  Bytes bytes(out.bytes, out.bytes + out.size);
+  WebPDataClear(&out);
+  return bytes;
+}
+
+}  // namespace
+
+LibResult<Bytes> compress_webp(ByteView input, const Parameters& parameters,
+                               std::optional<std::uint16_t> sourceOrientation) {
+  std::optional<Bytes> icc, exif;
+  if (parameters.keepMetadata != 0) {
+    auto metadata = read_container_metadata(input);
+    if (!metadata) return failure(20306, metadata.error());
+    icc = std::move(metadata->icc);
+    exif = std::move(metadata->exif);
+  } else {
+    exif = orientation_only_exif(input, parameters, sourceOrientation);
+  }
+
+  auto animation = decodeFrames(input);
+  if (!animation) return std::unexpected(animation.error());
+  if (animation->frames.empty()) return failure(20311, "Cannot get first frame");
+  const bool resizing = parameters.resizing();
+
+  LibResult<Bytes> encoded;
+  if (animation->frames.size() == 1) {
+    Image image = std::move(animation->frames.front().image);
+    if (resizing) {
+      const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, image.width, image.height);
+      if (std::uint64_t{size.width} * size.height * 4 > kMaxAnimationBytes)
+        return failure(20307, "The scaled image would be too large");
+      image = scaleLanczos3(image, size.width, size.height);
+    }
+    const bool lossless = parameters.webpLossless != 0 && !resizing;
+    const float quality = parameters.webpLossless == 0 ? static_cast<float>(parameters.webpQuality)
+                          : resizing                   ? 100.0f
+                                                       : 75.0f;
+    encoded = encodeStill(image, lossless, quality);
+  } else {
+    std::vector<Image> scaled;
+    if (resizing) {
+      std::size_t total = 0;
+      for (const auto& frame : animation->frames) {
+        const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, frame.image.width,
+                                            frame.image.height);
+        total += std::size_t{size.width} * size.height * 4;
+        if (total > kMaxAnimationBytes)
+          return failure(20304, "The animation is too large: its frames need more than 1 GiB of memory");
+        scaled.push_back(scaleLanczos3(frame.image, size.width, size.height));
+      }
+    }
+    encoded = encodeAnimation(*animation, scaled, parameters);
+  }
+  if (!encoded) return encoded;
+  if (!icc && !exif) return encoded;
+  auto written = write_container_metadata(*encoded, icc, exif);
+  if (written) return std::move(*written);
+  if (written.error().kind == ContainerWriteFailure::serializing) return failure(20308, written.error().message);
+  return encoded;
+}
+
+}  // namespace pictavo::imagelib
