@@ -1,5 +1,7 @@
 #include "foundation/widgets/label/label.h"
 
+#include "foundation/widgets/layout/view_tree.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -30,17 +32,10 @@ void Label::setColor(const ThemeColor& color) {
   update();
 }
 
-void Label::setAppearance(std::optional<Appearance> appearance) {
-  appearance_ = appearance;
-  update();
-}
-
 void Label::setMaximumLines(int lines) {
   maximumLines_ = std::max(lines, 0);
   setWordWrap(maximumLines_ != 1);
   QSizePolicy policy = sizePolicy();
-  // A one-line label yields its width before its neighbours do.
-  policy.setHorizontalPolicy(maximumLines_ == 1 ? QSizePolicy::Preferred : QSizePolicy::Preferred);
   policy.setHeightForWidth(maximumLines_ != 1);
   setSizePolicy(policy);
   updateGeometry();
@@ -130,7 +125,7 @@ void Label::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   painter.setFont(font());
-  painter.setPen(appearance_ ? color_.resolve(*appearance_) : color_.resolve());
+  painter.setPen(color_.resolve(effectiveAppearance(this)));
   const QRect area = contentsRect();
   const QStringList lines = visibleLines(area.width());
   const int height = lineHeight();

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QString>
 
-#include <optional>
 
 namespace pictavo {
 
@@ -23,8 +22,6 @@ class Label : public QLabel {
 
   const ThemeColor& color() const { return color_; }
   void setColor(const ThemeColor& color);
-  // Colours are resolved in this appearance instead of the desktop's (labels on HUD surfaces).
-  void setAppearance(std::optional<Appearance> appearance);
 
   int maximumLines() const { return maximumLines_; }
   void setMaximumLines(int lines);
@@ -50,7 +47,6 @@ class Label : public QLabel {
   int lineHeight() const;
 
   ThemeColor color_;
-  std::optional<Appearance> appearance_;
   int maximumLines_ = 1;
   bool selectable_ = false;
   int preferredMaxLayoutWidth_ = 0;

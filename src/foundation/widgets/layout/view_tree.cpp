@@ -14,6 +14,9 @@ void appendDescendants(const QObject* object, QList<QWidget*>& out) {
   }
 }
 
+const char* const forcedDarkProperty = "pictavo.appearance.dark";
+const char* const forcedContrastProperty = "pictavo.appearance.highContrast";
+
 }  // namespace
 
 void pinEdges(QWidget* view, QWidget* container, QMargins insets) {
@@ -41,6 +44,20 @@ QList<QWidget*> allSubviews(const QWidget* view) {
 void setIdentifier(QWidget* view, const QString& identifier) {
   view->setObjectName(identifier);
   view->setAccessibleName(identifier);
+}
+
+Appearance effectiveAppearance(const QWidget* view) {
+  for (const QWidget* w = view; w; w = w->parentWidget()) {
+    const QVariant dark = w->property(forcedDarkProperty);
+    if (dark.isValid()) return Appearance{.dark = dark.toBool(), .highContrast = w->property(forcedContrastProperty).toBool()};
+  }
+  return Appearance::current();
+}
+
+void forceAppearance(QWidget* view, std::optional<Appearance> appearance) {
+  view->setProperty(forcedDarkProperty, appearance ? QVariant(appearance->dark) : QVariant());
+  view->setProperty(forcedContrastProperty, appearance ? QVariant(appearance->highContrast) : QVariant());
+  view->update();
 }
 
 }  // namespace pictavo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/theme/theme_color.h"
+
 #include <QList>
 #include <QMargins>
 #include <QString>
@@ -31,5 +33,10 @@ T* firstSubview(const QWidget* view, const QString& identifier) {
 
 // Gives a view its dotted identifier, used as both its object name and its accessible name.
 void setIdentifier(QWidget* view, const QString& identifier);
+
+// The appearance a view draws in: the one forced on it or its nearest ancestor (HUD surfaces are always
+// dark), else the desktop's.
+Appearance effectiveAppearance(const QWidget* view);
+void forceAppearance(QWidget* view, std::optional<Appearance> appearance);
 
 }  // namespace pictavo

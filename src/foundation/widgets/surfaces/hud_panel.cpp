@@ -1,0 +1,90 @@
+#include "foundation/widgets/surfaces/hud_panel.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pictavo {
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+  auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+}  // namespace
+
+HUDPanel::HUDPanel(QSize size, int level) : QWidget(nullptr), level_(level) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                 Qt::NoDropShadowWindowHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setFocusPolicy(Qt::NoFocus);
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSizeConstraint(QLayout::SetNoConstraint);
+  resize(size);
+  showOnAllWorkspaces(this);
+}
+
+void HUDPanel::setAllowsKey(bool allows) {
+  if (allows == allowsKey_) return;
+  allowsKey_ = allows;
+  applyFocusPolicy();
+}
+
+void HUDPanel::applyFocusPolicy() {
+  const bool refuse = !allowsKey();
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+void HUDPanel::setIgnoresMouseEvents(bool ignores) {
+  ignoresMouse_ = ignores;
+  setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, ignores);
+}
+
+void HUDPanel::setContentView(QWidget* view) {
+  if (content_ == view) return;
+  delete content_;
+  content_ = view;
+  if (view) layout()->addWidget(view);
+}
+
+void HUDPanel::setContentSize(QSize size) { resize(size); }
+
+void HUDPanel::orderFrontRegardless() {
+  // setWindowFlag hides a visible window; keep the flags as they are and only show and raise.
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, ignoresMouse_);
+  show();
+  raise();
+}
+
+void HUDPanel::orderOut() { hide(); }
+
+void showOnAllWorkspaces(QWidget* window) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return;
+  xcb_connection_t* connection = x11->connection();
+  const auto id = xcb_window_t(window->winId());
+  const uint32_t allDesktops = 0xFFFFFFFF;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, "_NET_WM_DESKTOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+  const xcb_atom_t sticky = internAtom(connection, "_NET_WM_STATE_STICKY");
+  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                      32, 1, &sticky);
+  xcb_flush(connection);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+namespace pictavo {
+
+// The floating borderless window of every heads-up display: always on top, on every workspace, never
+// taking focus from the application the user works in unless its owner allows it (`allowsKey`, for a text
+// field or key presses inside the HUD). It is hidden, not destroyed, when ordered out.
+class HUDPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window levels HUDs use: the status bar's for most, the screen saver's for one recording panel.
+  static constexpr int statusBarLevel = 25;
+  static constexpr int screenSaverLevel = 1000;
+
+  HUDPanel(QSize size, int level = statusBarLevel);
+
+  int level() const { return level_; }
+  virtual bool allowsKey() const { return allowsKey_; }
+  void setAllowsKey(bool allows);
+  bool ignoresMouseEvents() const { return ignoresMouse_; }
+  void setIgnoresMouseEvents(bool ignores);
+
+  // The one view that fills the panel; the panel owns it.
+  QWidget* contentView() const { return content_; }
+  void setContentView(QWidget* view);
+  void setContentSize(QSize size);
+
+  // Shows the panel above other windows without activating it or the application.
+  void orderFrontRegardless();
+  void orderOut();
+
+ private:
+  void applyFocusPolicy();
+
+  int level_;
+  bool allowsKey_ = false;
+  bool ignoresMouse_ = false;
+  QWidget* content_ = nullptr;
+};
+
+// Puts a top-level window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state) on X11;
+// does nothing on other platforms.
+void showOnAllWorkspaces(QWidget* window);
+
+}  // namespace pictavo
