@@ -275,4 +275,74 @@ void AppSettings::setAnnotationSizeRawValue(int rawValue) {
   set(Value{std::int64_t{rawValue}}, QStringLiteral("AnnotationSize"), true);
 }
 
+std::optional<nlohmann::json> AppSettings::storedJson(const QString& name) const {
+  const auto storedValue = stored(name);
+  const auto bytes = storedValue ? SettingReadRules::data(*storedValue) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  json::Json document = json::parse(std::string_view(bytes->constData(), bytes->size()));
+  if (document.is_discarded()) return std::nullopt;
+  return document;
+}
+
+void AppSettings::setJson(const QString& name, const std::optional<nlohmann::json>& document, bool notify) {
+  std::optional<Value> value;
+  if (document) {
+    try {
+      value = Value{QByteArray::fromStdString(json::dump(*document))};
+    } catch (const nlohmann::json::exception&) {
+      value.reset();
+    }
+  }
+  set(value, name, notify);
+}
+
+QStringList AppSettings::storedPresetImageFiles() const {
+  QStringList names;
+  const auto document = storedJson(QStringLiteral("BeautifyPresets"));
+  if (!document || !document->is_array()) return names;
+  for (const nlohmann::json& element : *document) {
+    if (!element.is_object()) return {};
+    const auto file = element.find("imageFile");
+    if (file != element.end() && file->is_string()) names << QString::fromStdString(file->get<std::string>());
+  }
+  return names;
+}
+
+std::optional<AppSettings::StoredShortcut> AppSettings::storedShortcut(const QString& actionRawValue) const {
+  const auto document = storedJson(shortcutKeyName(actionRawValue));
+  if (!document || !document->is_object()) return std::nullopt;
+  const auto combo = document->find("combo");
+  if (combo == document->end() || combo->is_null()) return StoredShortcut{};
+  if (!combo->is_object()) return std::nullopt;
+  const auto member = [&](const char* name) -> std::optional<std::uint32_t> {
+    const auto found = combo->find(name);
+    if (found == combo->end()) return std::nullopt;
+    if (found->is_number_unsigned()) {
+      const auto number = found->get<std::uint64_t>();
+      if (number <= UINT32_MAX) return static_cast<std::uint32_t>(number);
+    } else if (found->is_number_integer()) {
+      const auto number = found->get<std::int64_t>();
+      if (number >= 0 && number <= INT64_C(0xFFFFFFFF)) return static_cast<std::uint32_t>(number);
+    } else if (found->is_number_float()) {
+      const double number = found->get<double>();
+      if (number >= 0 && number <= 4294967295.0 && std::trunc(number) == number) {
+        return static_cast<std::uint32_t>(number);
+      }
+    }
+    return std::nullopt;
+  };
+  const auto keyCode = member("keyCode");
+  const auto modifiers = member("modifiers");
+  if (!keyCode || !modifiers) return std::nullopt;
+  return StoredShortcut{std::pair(*keyCode, *modifiers)};
+}
+
+void AppSettings::storeShortcut(const QString& actionRawValue, const StoredShortcut& shortcut, bool notify) {
+  nlohmann::json document = nlohmann::json::object();
+  if (shortcut.combo) {
+    document["combo"] = {{"keyCode", shortcut.combo->first}, {"modifiers", shortcut.combo->second}};
+  }
+  setJson(shortcutKeyName(actionRawValue), document, notify);
+}
+
 }  // namespace pictavo

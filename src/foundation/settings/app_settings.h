@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/image/image_format.h"
+#include "foundation/settings/beautify_image_files.h"
 #include "foundation/settings/overlay_corner.h"
 #include "foundation/settings/quick_overlay_size.h"
 #include "foundation/settings/setting_key.h"
@@ -12,10 +13,60 @@
 #include <QString>
 #include <QStringList>
 
+#include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 namespace pictavo {
+
+// What the settings need of types that other subsystems own (the annotation model's beautify style and
+// presets, the application shell's actions and key combinations).
+
+// A document with its own JSON form: toJson() and a static fromJson() giving an optional or an expected.
+template <typename T>
+concept JsonDocument = requires(const T& value, const nlohmann::json& json) {
+  { value.toJson() } -> std::convertible_to<nlohmann::json>;
+  { static_cast<bool>(T::fromJson(json)) };
+  { *T::fromJson(json) } -> std::convertible_to<T>;
+};
+
+// A beautify style: validity and an optional embedded background image.
+template <typename S>
+concept BeautifyStyleDocument = JsonDocument<S> && requires(const S& style) {
+  { style.isValid() } -> std::convertible_to<bool>;
+  requires std::same_as<std::remove_cvref_t<decltype(style.image)>, std::optional<QByteArray>>;
+};
+
+// A named style whose built-in list is never empty (its first style is the default).
+template <typename P>
+concept BeautifyPresetDocument = requires(const P& preset) {
+  { preset.name } -> std::convertible_to<QString>;
+  requires BeautifyStyleDocument<std::remove_cvref_t<decltype(preset.style)>>;
+  { P::builtIn()[0] } -> std::convertible_to<const P&>;
+};
+
+// A key combination as stored: two unsigned 32-bit numbers, and whether it may be a global shortcut.
+template <typename C>
+concept StoredKeyCombo = requires(const C& combo) {
+  { combo.keyCode } -> std::convertible_to<std::uint32_t>;
+  { combo.modifiers } -> std::convertible_to<std::uint32_t>;
+  { combo.isRegistrable() } -> std::convertible_to<bool>;
+  C{std::uint32_t{}, std::uint32_t{}};
+};
+
+// An action with a text raw value and a default shortcut, found as defaultShortcut(action).
+template <typename A>
+concept ShortcutAction = HasTextRawValues<A> && requires(A action) {
+  typename std::remove_cvref_t<decltype(defaultShortcut(action))>::value_type;
+  requires StoredKeyCombo<typename std::remove_cvref_t<decltype(defaultShortcut(action))>::value_type>;
+};
+
+template <ShortcutAction A>
+using ShortcutComboOf = typename std::remove_cvref_t<decltype(defaultShortcut(std::declval<A>()))>::value_type;
 
 // The user's preferences: one typed accessor per key over the user defaults, each read cleaned by the key's
 // rule so that a damaged value never reaches the rest of the program, and one change notification,
@@ -170,11 +221,194 @@ class AppSettings {
   int annotationSizeRawValue() const;
   // Clears size and font size of every remembered tool style, then stores the size with a notice.
   void setAnnotationSizeRawValue(int rawValue);
+  template <HasIntegerRawValues Size>
+  Size annotationSize() const {
+    return enumFromRaw<Size>(annotationSizeRawValue()).value_or(*enumFromRaw<Size>(1));
+  }
+  template <HasIntegerRawValues Size>
+  void setAnnotationSize(Size size) {
+    setAnnotationSizeRawValue(static_cast<int>(rawValue(size)));
+  }
+
+  // The default beautify style with its background image attached; the first built-in preset's style when
+  // nothing valid is stored.
+  template <BeautifyPresetDocument Preset>
+  auto beautify() const;
+  // Moves the image into its file, stores the style (with a notice) and deletes unreferenced image files.
+  template <BeautifyStyleDocument Style>
+  void setBeautify(const Style& style);
+  // The saved presets with images attached, in order; invalid ones are left out.
+  template <BeautifyPresetDocument Preset>
+  std::vector<Preset> beautifyPresets() const;
+  // Stores the first presetLimit presets (with a notice).
+  template <BeautifyPresetDocument Preset>
+  void setBeautifyPresets(std::span<const Preset> presets);
+  static constexpr std::size_t presetLimit = 12;
+  // The image file names the stored presets refer to.
+  QStringList storedPresetImageFiles() const;
+
+  // Whether a new capture of `kind` gets the default beautify style (Kind must have a case `window`).
+  template <typename Kind>
+  bool shouldAutoBeautify(const std::optional<Kind>& kind) const {
+    if (!autoApplyBeautify()) return false;
+    if (!autoApplyBeautifyWindowsOnly()) return true;
+    return kind && *kind == Kind::window;
+  }
+
+  // The action's shortcut: the stored one when registrable, none when explicitly unbound, else the default.
+  template <ShortcutAction A>
+  std::optional<ShortcutComboOf<A>> shortcut(A action) const;
+  // Stores a binding (none: explicitly unbound); posts the notice only when asked.
+  template <ShortcutAction A>
+  void setShortcut(const std::optional<ShortcutComboOf<A>>& combo, A action, bool notify);
+  // Removes every stored shortcut and posts one notice.
+  template <ShortcutAction A>
+  void resetShortcuts();
+  static QString shortcutKeyName(const QString& actionRawValue) { return QStringLiteral("Shortcut.") + actionRawValue; }
+
+  // JSON documents stored as data: the parsed document, or nothing when absent or not JSON.
+  std::optional<nlohmann::json> storedJson(const QString& name) const;
+  // Stores the document (none, or one that cannot be written, removes the key).
+  void setJson(const QString& name, const std::optional<nlohmann::json>& document, bool notify);
+
+  struct StoredShortcut {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> combo;  // none: explicitly unbound
+  };
+  // Nothing when absent or undecodable.
+  std::optional<StoredShortcut> storedShortcut(const QString& actionRawValue) const;
+  void storeShortcut(const QString& actionRawValue, const StoredShortcut& shortcut, bool notify);
 
  private:
   UserDefaults& defaults_;
   NotificationCenter& center_;
 };
+
+namespace app_settings_detail {
+
+template <typename T>
+std::optional<T> decodeDocument(const nlohmann::json& json) {
+  auto decoded = T::fromJson(json);
+  if (!decoded) return std::nullopt;
+  return std::optional<T>(std::move(*decoded));
+}
+
+template <BeautifyStyleDocument Style>
+void attachImage(Style& style, const BeautifyImageFiles& files, const std::optional<QString>& name) {
+  if (style.image || !name) return;
+  if (auto bytes = files.loadImage(*name)) style.image = std::move(*bytes);
+}
+
+template <BeautifyStyleDocument Style>
+std::pair<Style, std::optional<QString>> detachImage(const Style& style, const BeautifyImageFiles& files) {
+  if (!style.image) return {style, std::nullopt};
+  auto name = files.storeImage(*style.image);
+  if (!name) return {style, std::nullopt};  // the bytes then stay inside the document
+  Style stripped = style;
+  stripped.image.reset();
+  return {std::move(stripped), std::move(name)};
+}
+
+}  // namespace app_settings_detail
+
+template <BeautifyPresetDocument Preset>
+auto AppSettings::beautify() const {
+  using Style = std::remove_cvref_t<decltype(std::declval<Preset>().style)>;
+  if (auto document = storedJson(QStringLiteral("Beautify"))) {
+    if (auto style = app_settings_detail::decodeDocument<Style>(*document)) {
+      app_settings_detail::attachImage(*style, BeautifyImageFiles(*this),
+                                       value(Setting::text(QStringLiteral("BeautifyImageFile"))));
+      if (style->isValid()) return *style;
+    }
+  }
+  return Style(Preset::builtIn()[0].style);
+}
+
+template <BeautifyStyleDocument Style>
+void AppSettings::setBeautify(const Style& style) {
+  const BeautifyImageFiles files(*this);
+  auto [stripped, name] = app_settings_detail::detachImage(style, files);
+  set(name ? std::optional<Value>(Value{*name}) : std::nullopt, QStringLiteral("BeautifyImageFile"), false);
+  std::optional<nlohmann::json> document;
+  try {
+    document = stripped.toJson();
+  } catch (const nlohmann::json::exception&) {
+  }
+  setJson(QStringLiteral("Beautify"), document, true);
+  files.removeUnreferencedFiles(*this);
+}
+
+template <BeautifyPresetDocument Preset>
+std::vector<Preset> AppSettings::beautifyPresets() const {
+  using Style = std::remove_cvref_t<decltype(std::declval<Preset>().style)>;
+  std::vector<Preset> presets;
+  const auto document = storedJson(QStringLiteral("BeautifyPresets"));
+  if (!document || !document->is_array()) return presets;
+  const BeautifyImageFiles files(*this);
+  std::vector<Preset> decoded;
+  for (const nlohmann::json& element : *document) {
+    // One malformed entry makes the whole list undecodable.
+    if (!element.is_object()) return presets;
+    const auto name = element.find("name");
+    const auto styleJson = element.find("style");
+    const auto imageFile = element.find("imageFile");
+    if (name == element.end() || !name->is_string() || styleJson == element.end()) return presets;
+    if (imageFile != element.end() && !imageFile->is_null() && !imageFile->is_string()) return presets;
+    auto style = app_settings_detail::decodeDocument<Style>(*styleJson);
+    if (!style) return presets;
+    std::optional<QString> file;
+    if (imageFile != element.end() && imageFile->is_string()) {
+      file = QString::fromStdString(imageFile->template get<std::string>());
+    }
+    app_settings_detail::attachImage(*style, files, file);
+    decoded.push_back(Preset{QString::fromStdString(name->template get<std::string>()), std::move(*style)});
+  }
+  for (Preset& preset : decoded) {
+    if (preset.style.isValid()) presets.push_back(std::move(preset));
+  }
+  return presets;
+}
+
+template <BeautifyPresetDocument Preset>
+void AppSettings::setBeautifyPresets(std::span<const Preset> presets) {
+  const BeautifyImageFiles files(*this);
+  std::optional<nlohmann::json> document = nlohmann::json::array();
+  try {
+    for (const Preset& preset : presets.first(std::min(presets.size(), presetLimit))) {
+      auto [stripped, name] = app_settings_detail::detachImage(preset.style, files);
+      nlohmann::json stored{{"name", QString(preset.name).toStdString()}, {"style", stripped.toJson()}};
+      if (name) stored["imageFile"] = name->toStdString();
+      document->push_back(std::move(stored));
+    }
+  } catch (const nlohmann::json::exception&) {
+    document.reset();
+  }
+  setJson(QStringLiteral("BeautifyPresets"), document, true);
+  files.removeUnreferencedFiles(*this);
+}
+
+template <ShortcutAction A>
+std::optional<ShortcutComboOf<A>> AppSettings::shortcut(A action) const {
+  using Combo = ShortcutComboOf<A>;
+  const auto stored = storedShortcut(rawValue(action));
+  if (!stored) return defaultShortcut(action);
+  if (!stored->combo) return std::nullopt;
+  Combo combo{stored->combo->first, stored->combo->second};
+  if (combo.isRegistrable()) return combo;
+  return defaultShortcut(action);
+}
+
+template <ShortcutAction A>
+void AppSettings::setShortcut(const std::optional<ShortcutComboOf<A>>& combo, A action, bool notify) {
+  StoredShortcut stored;
+  if (combo) stored.combo = std::pair<std::uint32_t, std::uint32_t>(combo->keyCode, combo->modifiers);
+  storeShortcut(rawValue(action), stored, notify);
+}
+
+template <ShortcutAction A>
+void AppSettings::resetShortcuts() {
+  for (A action : allCases<A>()) set(std::nullopt, shortcutKeyName(rawValue(action)), false);
+  postChange();
+}
 
 }  // namespace pictavo
 
