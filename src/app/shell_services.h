@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/capture_mode.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// A button of a notice card.
+struct NoticeAction {
+  QString title;
+  bool isPrimary = false;
+  std::function<void()> handler;
+};
+
+enum class NoticeStyle { info, warning, error, permission };
+
+// A notice card. The texts are shown as given (callers localise them). A card with the same key replaces the
+// one shown; `primaryArmDelay` keeps the primary button inactive that long after each display, so a card
+// swapped in under the pointer cannot be accepted by a click meant for the one before.
+struct Notice {
+  NoticeStyle style = NoticeStyle::info;
+  QString title;
+  QString message;
+  std::vector<NoticeAction> actions;
+  std::optional<double> autoDismiss;
+  QString key;
+  std::chrono::milliseconds primaryArmDelay{0};
+};
+
+struct Toast {
+  QString title;
+  QString detail;
+  QString symbol = QStringLiteral("checkmark");
+};
+
+// One history entry as the shell needs it.
+struct HistoryEntryRef {
+  QUuid id;
+  QDateTime createdAt;
+};
+
+// Where the shell reaches the subsystems that carry its actions out. Each subsystem registers its hooks when
+// it is built into the application; a hook left empty means the feature is not available in this build,
+// and the shell says so (`notAvailable`) instead of failing silently.
+struct ShellServices {
+  static ShellServices& shared();
+
+  // interface kit
+  std::function<void(const Notice&)> showNotice;
+  std::function<void(const Toast&)> showToast;
+
+  // screenshot session
+  std::function<void(CaptureMode, std::optional<AfterCapture>, double delay)> startCapture;
+  std::function<void(std::optional<AfterCapture>, double delay)> capturePreviousArea;
+  std::function<void()> warmUpCapture;
+
+  // step recorder, pins, recording, phone
+  std::function<void()> startStepRecording;
+  std::function<void()> pinClipboard;
+  std::function<void()> togglePinsHidden;
+  std::function<void(bool)> setPinsHidden;
+  std::function<bool()> pinsHidden;
+  std::function<void()> toggleRecording;
+  std::function<bool()> recordingBusy;
+  std::function<void()> addRecordingMarker;
+  std::function<void()> checkUnfinishedRecordings;
+  std::function<void()> showPhoneCapture;
+
+  // windows
+  std::function<void(MainPage)> showMainWindow;
+  std::function<void()> showOnboarding;
+  std::function<void(const QString& section)> showSettings;
+
+  // opening pictures and files
+  std::function<void()> showOpenPanel;
+  std::function<void(const QString& path)> openFile;
+  std::function<void()> openClipboard;
+  std::function<bool(const QString& path)> canOpen;
+  // Opens the pictures among `urls` and answers the others, in the order given.
+  std::function<QList<QUrl>(const QList<QUrl>& urls)> openPictures;
+  std::function<void(const QString& path)> importPreset;
+  std::function<void(const QString& path)> openGuide;
+  std::function<void(const QString& path)> importProject;
+
+  // history and quick panel
+  std::function<void(std::function<void(std::optional<std::vector<HistoryEntryRef>>)>)> historyEntries;
+  std::function<void(const QUuid&)> openEditor;
+  std::function<bool()> restoreRecentlyClosed;
+  // Removes entries older than the given days; runs on the caller's (background) thread.
+  std::function<void(int days)> removeExpired;
+  std::function<void()> sweepDragFiles;
+
+  // quitting
+  std::function<bool()> reviewUnsavedChanges;
+  std::function<void(std::function<void(bool)>)> prepareForQuit;
+};
+
+void showNotice(const Notice& notice);
+void showToast(const Toast& toast);
+// Tells the user that a feature is not part of this build yet.
+void notAvailable(const QString& feature);
+
+}  // namespace pictavo
