@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <array>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -153,7 +154,12 @@ std::optional<QString> formatTyped(const QString& format, const QList<L10nArgume
       } else {
         return std::nullopt;
       }
-      out += locale.toString(number, 'f', precision < 0 ? 6 : precision);
+      // printf's rounding, with the locale's decimal separator.
+      char buffer[400];
+      std::snprintf(buffer, sizeof buffer, "%.*f", precision < 0 ? 6 : precision, number);
+      QString digits = QString::fromLatin1(buffer);
+      digits.replace(u'.', locale.decimalPoint());
+      out += digits;
     } else {
       return std::nullopt;
     }
