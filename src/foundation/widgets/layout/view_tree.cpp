@@ -1,5 +1,8 @@
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -58,6 +61,11 @@ void forceAppearance(QWidget* view, std::optional<Appearance> appearance) {
   view->setProperty(forcedDarkProperty, appearance ? QVariant(appearance->dark) : QVariant());
   view->setProperty(forcedContrastProperty, appearance ? QVariant(appearance->highContrast) : QVariant());
   view->update();
+}
+
+QScreen* screenUnderPointer() {
+  if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) return screen;
+  return QGuiApplication::primaryScreen();
 }
 
 }  // namespace pictavo

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QScreen;
+
 namespace pictavo {
 
 // Makes `view` fill `container`, inset by `insets` (left, top, right, bottom).
@@ -38,5 +40,8 @@ void setIdentifier(QWidget* view, const QString& identifier);
 // dark), else the desktop's.
 Appearance effectiveAppearance(const QWidget* view);
 void forceAppearance(QWidget* view, std::optional<Appearance> appearance);
+
+// The first screen whose frame holds the pointer, else the primary screen; none without screens.
+QScreen* screenUnderPointer();
 
 }  // namespace pictavo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "foundation/widgets/feedback/notice.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/timing/main_timers.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QScreen;
+
+namespace pictavo {
+
+// The stacked notice cards in the top-right corner of the screen under the pointer: at most four, the
+// newest on top; a notice with a key replaces the card with the same key.
+class NoticeCenter {
+ public:
+  static constexpr int maximumCards = 4;
+  static constexpr int cardWidth = 360;
+  static constexpr int minimumCardHeight = 80;
+
+  struct Card {
+    std::optional<QString> key;
+    QPointer<HUDPanel> panel;
+    bool hasActions = false;
+    MainTimers::Handle autoDismiss;
+  };
+
+  NoticeCenter() = default;
+  NoticeCenter(const NoticeCenter&) = delete;
+  NoticeCenter& operator=(const NoticeCenter&) = delete;
+  ~NoticeCenter();
+
+  static NoticeCenter& shared();
+
+  // Shows the card and returns its panel; keep it weakly to dismiss the card later.
+  HUDPanel* show(const Notice& notice);
+  // Removes the card of `panel` and re-stacks the rest; does nothing for a panel that is no card.
+  void dismiss(HUDPanel* panel);
+  // Stacks every card on `screen` (the primary screen when none).
+  void layoutCards(QScreen* screen);
+
+  // Oldest first.
+  const std::vector<Card>& cards() const { return cards_; }
+
+ private:
+  void removeCard(std::size_t index);
+
+  std::vector<Card> cards_;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,30 @@
+#include "foundation/widgets/feedback/progress_pills.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace pictavo {
+
+QList<QWidget*> ProgressPills::visibleWindows() {
+  QList<QWidget*> windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    const QString name = window->objectName();
+    if (name == QLatin1String(recordingIdentifier) || name == QLatin1String(sharingIdentifier)) windows.append(window);
+  }
+  return windows;
+}
+
+QRect ProgressPills::frameAvoiding(QList<QRect> pills, QRect candidate) {
+  // Screen coordinates grow downwards: the lowest pill has the largest bottom edge.
+  std::stable_sort(pills.begin(), pills.end(),
+                   [](const QRect& a, const QRect& b) { return a.y() + a.height() > b.y() + b.height(); });
+  for (const QRect& pill : pills) {
+    if (pill.intersects(candidate)) candidate.moveTop(pill.y() - 8 - candidate.height());
+  }
+  return candidate;
+}
+
+}  // namespace pictavo
