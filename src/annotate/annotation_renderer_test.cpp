@@ -1,0 +1,207 @@
+#include "annotate/annotation_renderer.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+// Designated initialisers leave the other options at their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace pictavo {
+namespace {
+
+const RgbaColor red{1, 0, 0, 1};
+const RgbaColor blue{0, 0, 1, 1};
+
+// A canvas of w × h points at one pixel a point, drawn y-up like every caller does.
+QImage drawn(int w, int h, const std::vector<AnnotationItem>& items, const RenderAssets& assets = {},
+             QColor background = Qt::white) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(background);
+  QPainter painter(&image);
+  painter.translate(0, h);
+  painter.scale(1, -1);
+  AnnotationRenderer::draw(painter, items, assets, QRectF(0, 0, w, h));
+  return image;
+}
+
+// Pixel at annotation point (x, y), y-up.
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, image.height() - 1 - y); }
+
+TEST(AnnotationRendering, StepBadgesLieOnTopTextKeepsItsPlace) {
+  AnnotationItem step(AnnotationTool::step, blue, StrokeSize::small, {50, 50}, {50, 50}, {.stepNumber = 1});
+  AnnotationItem box(AnnotationTool::rectangle, red, StrokeSize::small, {30, 30}, {70, 70},
+                     {.fill = FillStyle::solid});
+  const QImage image = drawn(100, 100, {step, box});
+  EXPECT_EQ(at(image, 50 - 12, 50), qRgb(0, 0, 255));  // badge edge region, not the red fill
+  EXPECT_EQ(at(image, 35, 35), qRgb(255, 0, 0));
+}
+
+TEST(AnnotationRendering, SpotlightsDimOnlyOutsideTheirUnion) {
+  AnnotationItem a(AnnotationTool::spotlight, {}, StrokeSize::small, {10, 10}, {40, 40});
+  AnnotationItem b(AnnotationTool::spotlight, {}, StrokeSize::small, {30, 30}, {60, 60});
+  const QImage image = drawn(100, 100, {a, b});
+  const int dimmed = qRound(255 * 0.45);
+  EXPECT_EQ(at(image, 20, 20), qRgb(255, 255, 255));
+  EXPECT_EQ(at(image, 50, 50), qRgb(255, 255, 255));
+  EXPECT_NEAR(qRed(at(image, 90, 90)), dimmed, 1);  // dimmed once, not twice
+  EXPECT_NEAR(qRed(at(image, 50, 15)), dimmed, 1);
+
+  AnnotationItem thin(AnnotationTool::spotlight, {}, StrokeSize::small, {10, 0}, {11, 100});
+  EXPECT_EQ(at(drawn(100, 100, {thin}), 90, 90), qRgb(255, 255, 255));
+  // Drawn alone as one item it still dims.
+  QImage single(100, 100, QImage::Format_ARGB32_Premultiplied);
+  single.fill(Qt::white);
+  QPainter painter(&single);
+  painter.translate(0, 100);
+  painter.scale(1, -1);
+  AnnotationRenderer::draw(painter, a, {}, QRectF(0, 0, 100, 100));
+  painter.end();
+  EXPECT_NEAR(qRed(at(single, 90, 90)), dimmed, 1);
+}
+
+TEST(AnnotationRendering, HighlighterMultipliesOverWhatIsBelow) {
+  AnnotationItem marker(AnnotationTool::highlighter, {1, 1, 0, 1}, StrokeSize::medium, {}, {},
+                        {.points = {{10, 50}, {90, 50}}});
+  const QImage onWhite = drawn(100, 100, {marker});
+  const QImage onBlue = drawn(100, 100, {marker}, {}, QColor(0, 0, 255));
+  // Yellow at 0.42 over white: red and green stay, blue drops to 1 - 0.42.
+  EXPECT_EQ(qRed(at(onWhite, 50, 50)), 255);
+  EXPECT_NEAR(qBlue(at(onWhite, 50, 50)), qRound(255 * 0.58), 2);
+  // Multiply never lightens: blue stays dark in red and green.
+  EXPECT_EQ(qRed(at(onBlue, 50, 50)), 0);
+  // Square caps reach half the height past the last point; a snapped stroke with its own height ends flush.
+  EXPECT_NE(at(onWhite, 95, 50), qRgb(255, 255, 255));
+  marker.highlightHeight = 20;
+  EXPECT_EQ(at(drawn(100, 100, {marker}), 95, 50), qRgb(255, 255, 255));
+}
+
+TEST(AnnotationRendering, ArrowHeadsSitAtTheRightEnds) {
+  AnnotationItem arrow(AnnotationTool::arrow, red, StrokeSize::large, {10, 50}, {90, 50},
+                       {.arrowStyle = ArrowStyle::line});
+  const QImage line = drawn(100, 100, {arrow});
+  // The head is wider than the shaft: 10 points off the axis near the tip, but not near the tail.
+  EXPECT_EQ(at(line, 70, 57), qRgb(255, 0, 0));
+  EXPECT_EQ(at(line, 30, 57), qRgb(255, 255, 255));
+  arrow.arrowStyle = ArrowStyle::double_;
+  const QImage both = drawn(100, 100, {arrow});
+  EXPECT_EQ(at(both, 30, 57), qRgb(255, 0, 0));
+  EXPECT_EQ(at(both, 70, 57), qRgb(255, 0, 0));
+  AnnotationItem tiny(AnnotationTool::arrow, red, StrokeSize::large, {50, 50}, {54, 50});
+  EXPECT_EQ(at(drawn(100, 100, {tiny}), 52, 50), qRgb(255, 255, 255));
+}
+
+TEST(AnnotationRendering, HeadSizesAndCurveParameter) {
+  const auto head = AnnotationRenderer::arrowHeadSize(StrokeSize::medium);
+  EXPECT_NEAR(head.length, 20.8, 1e-12);
+  EXPECT_NEAR(head.halfWidth, 10.4, 1e-12);
+  const double t = AnnotationRenderer::curveParameter(10, {0, 0}, {50, 0}, {100, 0});
+  EXPECT_NEAR(t, 0.9, 1e-6);
+  EXPECT_TRUE(AnnotationRenderer::smoothPath({}).isEmpty());
+}
+
+TEST(AnnotationRendering, RedactionWithoutAssetsIsGreyNeverThePicture) {
+  AnnotationItem blur(AnnotationTool::blur, {}, StrokeSize::small, {10, 10}, {90, 90});
+  AnnotationItem mosaic(AnnotationTool::mosaic, {}, StrokeSize::small, {10, 10}, {90, 90},
+                        {.mosaicShape = MosaicShape::rectangle});
+  for (const auto& item : {blur, mosaic}) {
+    const QImage image = drawn(100, 100, {item}, {}, QColor(200, 10, 10));
+    EXPECT_EQ(at(image, 50, 50), qRgb(128, 128, 128));
+    EXPECT_EQ(at(image, 5, 5), qRgb(200, 10, 10));
+  }
+}
+
+TEST(AnnotationRendering, BlurFallsBackToOtherStrengthsThenToMosaic) {
+  auto solid = [](QColor c) {
+    QImage image(100, 100, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(c);
+    return std::make_shared<RedactionBitmap>(image, QSizeF(100, 100));
+  };
+  AnnotationItem blur(AnnotationTool::blur, {}, StrokeSize::small, {10, 10}, {90, 90});
+  blur.strength = RedactionStrength::light;
+  RenderAssets assets(nullptr, solid(Qt::green));
+  EXPECT_EQ(at(drawn(100, 100, {blur}, assets), 50, 50), qRgb(0, 255, 0));
+  RenderAssets mosaicOnly(solid(Qt::blue), nullptr);
+  EXPECT_EQ(at(drawn(100, 100, {blur}, mosaicOnly), 50, 50), qRgb(0, 0, 255));
+}
+
+TEST(AnnotationRendering, RectangleThresholds) {
+  AnnotationItem flat(AnnotationTool::rectangle, red, StrokeSize::small, {50, 20}, {50.5, 80});
+  EXPECT_NE(at(drawn(100, 100, {flat}), 50, 50), qRgb(255, 255, 255));
+  AnnotationItem dot(AnnotationTool::rectangle, red, StrokeSize::large, {50, 50}, {51, 51});
+  EXPECT_EQ(at(drawn(100, 100, {dot}), 50, 50), qRgb(255, 255, 255));
+}
+
+TEST(AnnotationText, ColourRules) {
+  struct Case {
+    TextStyle style;
+    RgbaColor color;
+    RgbaColor text;
+    std::optional<RgbaColor> box;
+  };
+  const RgbaColor white{1, 1, 1, 1};
+  const RgbaColor paleYellow{1, 1, 0.6, 1};
+  const RgbaColor yellow{1, 1, 0, 1};
+  const RgbaColor green{0, 0.8, 0, 1};
+  const RgbaColor black{0, 0, 0, 1};
+  const RgbaColor shade = AnnotationRenderer::hudShade();
+  const Case cases[] = {
+      {TextStyle::white, paleYellow, shade, white},
+      {TextStyle::white, red, red, white},
+      {TextStyle::block, yellow, shade, yellow},
+      {TextStyle::block, blue, white, blue},
+      {TextStyle::mono, black, white, shade.withAlpha(0.92)},
+      {TextStyle::mono, green, green, shade.withAlpha(0.92)},
+      {TextStyle::marker, blue, shade, blue.withAlpha(0.45)},
+      {TextStyle::outline, red, red, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    AnnotationItem item(AnnotationTool::text, c.color, StrokeSize::small, {}, {}, {.textStyle = c.style});
+    const auto colors = AnnotationRenderer::textColors(item);
+    EXPECT_EQ(colors.text, c.text) << int(c.style);
+    EXPECT_EQ(colors.box, c.box) << int(c.style);
+  }
+  EXPECT_EQ(AnnotationRenderer::contrastingColor(AnnotationItem(AnnotationTool::text, yellow, StrokeSize::small, {}, {})),
+            shade);
+}
+
+TEST(AnnotationText, TextIsDrawnUprightInsideItsBox) {
+  AnnotationItem text(AnnotationTool::text, red, StrokeSize::large, {10, 20}, {}, {.text = QStringLiteral("T")});
+  text.fontSize = 60;
+  const QImage image = drawn(120, 120, {text});
+  const QRectF box(text.startPoint, text.textBoxSize());
+  // The bar of a "T" is at the top of the glyph: ink in the upper part of the box, centred column below.
+  int topInk = 0, bottomInk = 0;
+  for (int x = int(box.left()); x < int(box.right()); ++x) {
+    for (int y = int(box.center().y()); y < int(box.bottom()); ++y) topInk += qGreen(at(image, x, y)) < 128;
+    for (int y = int(box.top()); y < int(box.center().y()); ++y) bottomInk += qGreen(at(image, x, y)) < 128;
+  }
+  EXPECT_GT(topInk, bottomInk);
+  // Ink stays inside the box.
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (qGreen(at(image, x, y)) < 128) ASSERT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) << x << "," << y;
+}
+
+TEST(AnnotationText, MarkerBarsPerLineAndNoneForEmptyLines) {
+  const QFont font = AnnotationItem(AnnotationTool::text, red, StrokeSize::medium, {}, {}).font();
+  const auto rects = AnnotationRenderer::lineRects(QStringLiteral("one\n\nthree"), font, 100'000);
+  ASSERT_EQ(rects.size(), 3u);
+  EXPECT_GT(rects[0].width(), 0);
+  EXPECT_EQ(rects[1].width(), 0);
+  EXPECT_GT(rects[2].top(), rects[0].top());
+}
+
+TEST(AnnotationText, StepBadgeDiameter) {
+  AnnotationItem step(AnnotationTool::step, blue, StrokeSize::small, {60, 60}, {}, {.stepNumber = 7});
+  const QImage image = drawn(120, 120, {step});
+  // Small badges are 14 + 14 = 28 points across.
+  EXPECT_EQ(at(image, 60 - 13, 60), qRgb(0, 0, 255));
+  EXPECT_EQ(at(image, 60 - 15, 60), qRgb(255, 255, 255));
+  step.stepNumber = 12345678;
+  const QImage wide = drawn(120, 120, {step});
+  EXPECT_EQ(at(wide, 60 - 20, 60), qRgb(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,162 @@
+// Text items and step badges of the annotation renderer, with the colour rules the in-place editors share.
+
+#include "annotate/annotation_fonts.h"
+#include "annotate/annotation_renderer.h"
+#include "annotate/gaussian_blur.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace pictavo::AnnotationRenderer {
+
+namespace {
+
+constexpr double unwrappedWidth = 100'000;
+
+// Runs `paint` in a y-down space whose origin is the top-left corner `topLeft` (annotation space, y-up).
+template <typename Paint>
+void withTextSpace(QPainter& painter, QPointF topLeft, Paint&& paint) {
+  painter.save();
+  painter.translate(topLeft);
+  painter.scale(1, -1);
+  paint();
+  painter.restore();
+}
+
+QPainterPath glyphOutlines(const QTextLayout& layout) {
+  QPainterPath path;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    const QRawFont font = run.rawFont();
+    const auto indexes = run.glyphIndexes();
+    const auto positions = run.positions();
+    for (qsizetype i = 0; i < indexes.size(); ++i)
+      path.addPath(font.pathForGlyph(indexes[i]).translated(positions[i]));
+  }
+  return path;
+}
+
+// A soft shadow of the glyphs: painted into a bitmap at the device's resolution, blurred, then drawn back.
+void drawTextShadow(QPainter& painter, const QTextLayout& layout, const QRectF& textRect, const QColor& color,
+                    double offsetDevice, double blurDevice) {
+  const QTransform world = painter.worldTransform();
+  const double deviceScale = std::max(std::hypot(world.m21(), world.m22()), 1e-6);
+  const double margin = blurDevice * 1.5 / deviceScale + 2;
+  const QRectF area = textRect.adjusted(-margin, -margin, margin, margin);
+  const QSize pixels(std::max(1, int(std::ceil(area.width() * deviceScale))),
+                     std::max(1, int(std::ceil(area.height() * deviceScale))));
+  if (qint64(pixels.width()) * pixels.height() > 64'000'000) return;
+  QImage mask(pixels, QImage::Format_RGBA8888_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(deviceScale, deviceScale);
+    p.translate(margin, margin);
+    p.setPen(color);
+    layout.draw(&p, QPointF(0, 0));
+  }
+  GaussianBlur::apply(mask, blurDevice / 2);
+  // The shadow falls downwards on the page: in the y-down text space that is +y.
+  painter.drawImage(QRectF(area.left(), area.top() + offsetDevice / deviceScale, area.width(), area.height()), mask);
+}
+
+}  // namespace
+
+RgbaColor hudShade() { return RgbaColor::fromRgb(0x1B1D21); }
+
+TextColors textColors(const AnnotationItem& item) {
+  const double l = item.color.luminance();
+  switch (item.textStyle) {
+    case TextStyle::white: return {l > 0.85 ? hudShade() : item.color, RgbaColor{1, 1, 1, 1}};
+    case TextStyle::block: return {l > 0.65 ? hudShade() : RgbaColor{1, 1, 1, 1}, item.color};
+    case TextStyle::marker: return {hudShade(), item.color.withAlpha(0.45)};
+    case TextStyle::mono: return {l < 0.3 ? RgbaColor{1, 1, 1, 1} : item.color, hudShade().withAlpha(0.92)};
+    default: return {item.color, std::nullopt};
+  }
+}
+
+RgbaColor contrastingColor(const AnnotationItem& item) {
+  return item.color.luminance() > 0.6 ? hudShade() : RgbaColor{1, 1, 1, 1};
+}
+
+std::vector<QRectF> lineRects(const QString& text, const QFont& font, double width) {
+  return AnnotationTextLayout::lineRects(text, font, width);
+}
+
+void drawText(QPainter& painter, const AnnotationItem& item, double scale) {
+  if (item.text.isEmpty()) return;
+  const QSizeF boxSize = item.textBoxSize();
+  const QRectF box(item.startPoint, boxSize);
+  const QSizeF insets = item.textInsets();
+  const QRectF inner = box.adjusted(insets.width(), insets.height(), -insets.width(), -insets.height());
+  const auto colors = textColors(item);
+  const QFont font = item.font();
+  const double layoutWidth = item.textWidth ? inner.width() : unwrappedWidth;
+
+  if (colors.box) {
+    if (TextStyles::drawsBox(item.textStyle)) {
+      QPainterPath path;
+      path.addRoundedRect(box, 5, 5);
+      painter.fillPath(path, colors.box->toQColor());
+    } else if (item.textStyle == TextStyle::marker) {
+      for (const QRectF& l : lineRects(item.text, font, layoutWidth)) {
+        if (!(l.width() > 0)) continue;
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(inner.left() + l.left() - 3, inner.bottom() - l.bottom() + 1, l.width() + 6,
+                                  l.height() - 2),
+                           2, 2);
+        painter.fillPath(bar, colors.box->toQColor());
+      }
+    }
+  }
+
+  QTextLayout layout;
+  const double height = AnnotationTextLayout::prepare(layout, item.text, font, layoutWidth);
+  const QColor textColor = colors.text.toQColor();
+  withTextSpace(painter, QPointF(inner.left(), inner.bottom()), [&] {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double p = font.pointSizeF();
+    if (item.textStyle == TextStyle::shadow) {
+      drawTextShadow(painter, layout, QRectF(0, 0, std::max(inner.width(), 1.0), height),
+                     contrastingColor(item).withAlpha(0.85).toQColor(), 0.08 * p * scale, 0.3 * p * scale);
+    } else if (item.textStyle == TextStyle::outline) {
+      // The outline lies under the glyphs, so half of its width shows outside them.
+      QPen pen(contrastingColor(item).toQColor(), p * outlineStrokeWidth / 100.0, Qt::SolidLine, Qt::RoundCap,
+               Qt::RoundJoin);
+      painter.strokePath(glyphOutlines(layout), pen);
+    }
+    painter.setPen(textColor);
+    layout.draw(&painter, QPointF(0, 0));
+  });
+}
+
+void drawStep(QPainter& painter, const AnnotationItem& item) {
+  const QString label = item.stepLabel();
+  const double t = StrokeSizes::fontSize(item.size);
+  const QFont font = AnnotationFonts::digits(t, QFont::DemiBold);
+  const RgbaColor labelColor = item.color.luminance() > 0.65 ? hudShade() : RgbaColor{1, 1, 1, 1};
+  QTextLayout layout;
+  const double h = AnnotationTextLayout::prepare(layout, label, font, unwrappedWidth);
+  const double w = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+  const double d = std::max(t + 14, w + 14);
+  const QPointF c = item.startPoint;
+  QPainterPath circle;
+  circle.addEllipse(c, d / 2, d / 2);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(circle, item.color.toQColor());
+  painter.restore();
+  withTextSpace(painter, QPointF(c.x() - w / 2, c.y() + h / 2), [&] {
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(labelColor.toQColor());
+    layout.draw(&painter, QPointF(0, 0));
+  });
+}
+
+}  // namespace pictavo::AnnotationRenderer

@@ -1,0 +1,101 @@
+#include "annotate/gaussian_blur.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace pictavo::GaussianBlur {
+
+namespace {
+
+// Box widths whose three passes have the variance of a Gaussian of `sigma`.
+std::array<int, 3> boxWidths(double sigma) {
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = static_cast<int>(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  lower = std::max(lower, 1);
+  const int upper = lower + 2;
+  const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) /
+                              (-4.0 * lower - 4));
+  std::array<int, 3> widths{};
+  for (int i = 0; i < 3; ++i) widths[i] = i < m ? lower : upper;
+  return widths;
+}
+
+// One box pass along a line of `count` RGBA pixels `stride` bytes apart, clamping at both ends.
+void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t stride, int radius,
+             std::uint32_t* sums) {
+  const int width = 2 * radius + 1;
+  const std::uint32_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
+  auto at = [&](int i) { return in + static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * stride; };
+  for (int c = 0; c < 4; ++c) sums[c] = 0;
+  for (int i = -radius - 1; i < radius; ++i) {
+    const std::uint8_t* p = at(i);
+    for (int c = 0; c < 4; ++c) sums[c] += p[c];
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* add = at(i + radius);
+    const std::uint8_t* drop = at(i - radius - 1);
+    std::uint8_t* o = out + static_cast<std::ptrdiff_t>(i) * stride;
+    for (int c = 0; c < 4; ++c) {
+      sums[c] += add[c];
+      sums[c] -= drop[c];
+      o[c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sums[c]) * scale + (1u << 23)) >> 24);
+    }
+  }
+}
+
+}  // namespace
+
+// One box pass down every column at once: running sums across the whole row, so the inner loop runs over
+// contiguous bytes and vectorises.
+void boxColumns(const std::uint8_t* in, std::uint8_t* out, int rows, std::ptrdiff_t bpl, int rowBytes, int radius,
+                std::vector<std::uint32_t>& sums) {
+  const int width = 2 * radius + 1;
+  const std::uint64_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
+  auto row = [&](int y) { return in + std::clamp(y, 0, rows - 1) * bpl; };
+  std::fill(sums.begin(), sums.begin() + rowBytes, 0u);
+  std::uint32_t* s = sums.data();
+  for (int y = -radius - 1; y < radius; ++y) {
+    const std::uint8_t* r = row(y);
+    for (int i = 0; i < rowBytes; ++i) s[i] += r[i];
+  }
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* add = row(y + radius);
+    const std::uint8_t* drop = row(y - radius - 1);
+    std::uint8_t* o = out + y * bpl;
+    for (int i = 0; i < rowBytes; ++i) {
+      s[i] += add[i];
+      s[i] -= drop[i];
+      o[i] = static_cast<std::uint8_t>((s[i] * scale + (1u << 23)) >> 24);
+    }
+  }
+}
+
+void apply(QImage& image, double sigma) {
+  if (image.isNull() || !(sigma > 0.2)) return;
+  if (image.format() != QImage::Format_RGBA8888_Premultiplied)
+    image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const int w = image.width(), h = image.height();
+  const std::ptrdiff_t bpl = image.bytesPerLine();
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) * 4);
+  std::vector<std::uint8_t> copy(static_cast<std::size_t>(bpl) * h);
+  std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(w) * 4);
+  std::uint32_t sums[4];
+  std::uint8_t* bits = image.bits();
+  for (int width : boxWidths(sigma)) {
+    const int radius = (width - 1) / 2;
+    if (radius == 0) continue;
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* row = bits + y * bpl;
+      std::copy(row, row + std::ptrdiff_t(w) * 4, line.data());
+      boxLine(line.data(), row, w, 4, radius, sums);
+    }
+    std::copy(bits, bits + copy.size(), copy.data());
+    boxColumns(copy.data(), bits, h, bpl, w * 4, radius, columnSums);
+  }
+}
+
+}  // namespace pictavo::GaussianBlur
