@@ -1,0 +1,135 @@
+#include "app/permission_prompt.h"
+
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <memory>
+
+namespace pictavo {
+
+OnboardingPermissionAction decide(bool granted, std::optional<bool> canAsk, bool prompted) {
+  if (granted) return OnboardingPermissionAction::openSettings;
+  if (canAsk) return *canAsk ? OnboardingPermissionAction::ask : OnboardingPermissionAction::openSettings;
+  return prompted ? OnboardingPermissionAction::openSettings : OnboardingPermissionAction::ask;
+}
+
+namespace PermissionPrompt {
+namespace {
+
+void openSettingsFor(Permission permission, const OnboardingSystem& system) {
+  if (const std::optional<QUrl> url = Permissions::settingsURL(permission); url && system.open) system.open(*url);
+}
+
+}  // namespace
+
+OnboardingSystem liveSystem() {
+  OnboardingSystem live;
+  live.isGranted = [](Permission permission) { return Permissions::isGranted(permission); };
+  live.canAsk = [](Permission permission) -> std::optional<bool> {
+    if (permission == Permission::microphone || permission == Permission::camera)
+      return Permissions::needsRequest(permission);
+    return std::nullopt;
+  };
+  live.request = [](Permission permission) { Permissions::request(permission); };
+  live.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  live.promptShown = [](std::function<void(std::optional<bool>)> callback) { watchForReturn(std::move(callback)); };
+  return live;
+}
+
+OnboardingSystem& system() {
+  static OnboardingSystem current = liveSystem();
+  return current;
+}
+
+bool wasPrompted(Permission permission, ShellSettings& settings) {
+  const auto value = settings.defaults().value(promptedKey);
+  return value && std::holds_alternative<QStringList>(*value) &&
+         std::get<QStringList>(*value).contains(rawValue(permission));
+}
+
+void markPrompted(Permission permission, ShellSettings& settings) {
+  QStringList list;
+  if (const auto value = settings.defaults().value(promptedKey); value && std::holds_alternative<QStringList>(*value))
+    list = std::get<QStringList>(*value);
+  if (list.contains(rawValue(permission))) return;
+  list.append(rawValue(permission));
+  settings.defaults().set(UserDefaults::Value(list), promptedKey);
+}
+
+OnboardingPermissionAction rowState(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
+  return decide(system.isGranted(permission), system.canAsk(permission), wasPrompted(permission, settings));
+}
+
+QString openSettingsTitle(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
+  return rowState(permission, settings, system) == OnboardingPermissionAction::ask ? shellText("Turn On…")
+                                                                                  : shellText("Open System Settings");
+}
+
+OnboardingPermissionAction turnOn(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
+  if (rowState(permission, settings, system) == OnboardingPermissionAction::openSettings) {
+    openSettingsFor(permission, system);
+    return OnboardingPermissionAction::openSettings;
+  }
+  markPrompted(permission, settings);
+  system.request(permission);
+  if (!system.canAsk(permission) && system.promptShown) {
+    system.promptShown([permission, system](std::optional<bool> shown) { handlePromptShown(shown, permission, system); });
+  }
+  return OnboardingPermissionAction::ask;
+}
+
+void present(Permission permission, const QString& title, const QString& message, const QString& dismissTitle,
+             const QString& key, ShellSettings& settings, const OnboardingSystem& system,
+             std::function<void()> onDismiss) {
+  Notice notice;
+  notice.style = NoticeStyle::permission;
+  notice.title = title;
+  notice.message = message;
+  notice.key = key;
+  const bool asks = rowState(permission, settings, system) == OnboardingPermissionAction::ask;
+  notice.actions = {
+      {dismissTitle.isEmpty() ? shellText("Not Now") : dismissTitle, false,
+       [onDismiss = std::move(onDismiss)] {
+         if (onDismiss) onDismiss();
+       }},
+      {asks ? shellText("Continue") : shellText("Open System Settings"), true,
+       [permission, &settings, system] { turnOn(permission, settings, system); }},
+  };
+  showNotice(notice);
+}
+
+void handlePromptShown(std::optional<bool> shown, Permission permission, const OnboardingSystem& system) {
+  if (!shown || *shown) return;
+  if (system.isGranted(permission)) return;
+  openSettingsFor(permission, system);
+}
+
+void watchForReturn(std::function<void(std::optional<bool>)> callback) {
+  struct Watch {
+    bool finished = false;
+    QMetaObject::Connection connection;
+    std::function<void(std::optional<bool>)> callback;
+    void finish(bool shown) {
+      if (finished) return;
+      finished = true;
+      QObject::disconnect(connection);
+      callback(shown);
+    }
+  };
+  auto watch = std::make_shared<Watch>();
+  watch->callback = std::move(callback);
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    watch->connection = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                                         [watch](Qt::ApplicationState state) {
+                                           if (state != Qt::ApplicationActive) watch->finish(true);
+                                         });
+  }
+  QTimer::singleShot(1500, QCoreApplication::instance(), [watch] { watch->finish(false); });
+}
+
+}  // namespace PermissionPrompt
+}  // namespace pictavo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "foundation/raw_value.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+enum class Permission { screenRecording, eventControl, microphone, camera, inputMonitoring };
+
+template <>
+struct RawValues<Permission> {
+  static constexpr auto entries = rawValueTable<Permission, std::string_view>({
+      {Permission::screenRecording, "screenRecording"},
+      {Permission::eventControl, "eventControl"},
+      {Permission::microphone, "microphone"},
+      {Permission::camera, "camera"},
+      {Permission::inputMonitoring, "inputMonitoring"},
+  });
+};
+
+QString title(Permission permission);
+
+// The access the application needs. On X11 screen capture, posting events and listening to input need no
+// grant; the microphone and the camera count as granted when a device answers. Nothing here can be asked
+// for, so the checks are the whole story.
+namespace Permissions {
+
+inline const QString didChangeNotification = QStringLiteral("Orbeni.PermissionsChanged");
+
+enum class DeviceStatus { notDetermined, denied, authorized };
+
+// How the checks reach the system; tests replace it.
+struct Probe {
+  std::function<bool(Permission)> preflight;               // screen, events, input
+  std::function<DeviceStatus(Permission)> deviceStatus;    // microphone, camera
+};
+Probe& probe();
+Probe liveProbe();
+
+bool isGranted(Permission permission);
+bool hasEventControl();
+bool hasMicrophone();
+bool hasCamera();
+bool hasInputMonitoring();
+bool needsRequest(Permission permission);
+// Posts "Orbeni.PermissionsChanged" once before answering.
+bool request(Permission permission);
+void request(Permission permission, std::function<void(bool)> completion);
+// Re-checks all five and posts the change notification when the list differs from the last one posted.
+void snapshot();
+// The desktop has no privacy pane for these: there is no link to open.
+std::optional<QUrl> settingsURL(Permission permission);
+void openSettings(Permission permission);
+
+// For tests: forget the last posted list.
+void resetSnapshotForTesting();
+
+}  // namespace Permissions
+}  // namespace pictavo

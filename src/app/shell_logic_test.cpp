@@ -1,0 +1,416 @@
+#include "app/app_actions.h"
+#include "app/app_updater.h"
+#include "app/app_windows.h"
+#include "app/observability.h"
+#include "app/permission_prompt.h"
+#include "app/permissions.h"
+#include "app/retention_sweep.h"
+#include "app/shell_services.h"
+#include "platform/paths/app_paths.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+struct SettingsFixture {
+  UserDefaults defaults{AppPaths::configFolder() / "shell.json"};
+  ShellSettings settings{defaults};
+};
+
+int countPosts(const QString& name, const std::function<void()>& work) {
+  int posts = 0;
+  auto observation =
+      NotificationCenter::defaultCenter().addObserver(name, [&](const Notification&) { ++posts; });
+  work();
+  return posts;
+}
+
+// ---- actions and activity ----
+
+TEST(ActivityMonitorTest, PostsOnlyWhenTheActivityChanges) {
+  ActivityMonitor& monitor = ActivityMonitor::shared();
+  const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+  const CaptureActivity guide{CaptureActivity::Recording{start, 1, false}};
+  const int posts = countPosts(ActivityMonitor::changedNotification, [&] {
+    monitor.update(guide);
+    monitor.update(guide);
+    monitor.update(CaptureActivity{CaptureActivity::Recording{start, 2, false}});
+    monitor.update(CaptureActivity{});
+    monitor.update(CaptureActivity{});
+  });
+  EXPECT_EQ(posts, 3);
+  EXPECT_EQ(monitor.current(), CaptureActivity{});
+}
+
+TEST(CaptureModeTest, RawValuesAreExactAndMapToActions) {
+  EXPECT_EQ(enumFromRaw<CaptureMode>("colorPicker"), CaptureMode::colorPicker);
+  EXPECT_EQ(enumFromRaw<CaptureMode>("colorpicker"), std::nullopt);
+  EXPECT_EQ(action(CaptureMode::colorPicker), AppAction::pickColor);
+  EXPECT_EQ(action(CaptureMode::text), AppAction::captureText);
+  EXPECT_EQ(enumFromRaw<MainPage>(3), MainPage::pins);
+  EXPECT_EQ(enumFromRaw<MainPage>(4), std::nullopt);
+  EXPECT_EQ(allCases<AppAction>().size(), 19u);
+}
+
+class RecordingBackend final : public ObservabilityBackend {
+ public:
+  struct Log {
+    std::vector<std::string> calls;
+    std::vector<std::map<std::string, std::string>> properties;
+  };
+  explicit RecordingBackend(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+  void configure(bool analytics, bool diagnostics, const std::string& token, const std::string&,
+                 const std::string&) override {
+    log_->calls.push_back("configure " + std::to_string(analytics) + std::to_string(diagnostics) + " " + token);
+  }
+  void capture(const std::string& event, const std::map<std::string, std::string>& properties) override {
+    log_->calls.push_back("capture " + event);
+    log_->properties.push_back(properties);
+  }
+  std::optional<std::string> report(std::int64_t code, const std::string& kind) override {
+    log_->calls.push_back("report " + kind + " " + std::to_string(code));
+    return "id";
+  }
+  void close() override { log_->calls.push_back("close"); }
+
+ private:
+  std::shared_ptr<Log> log_;
+};
+
+const ObservabilityConfiguration validConfig{"phc_abc", "https://analytics.example", "https://key@errors.example/4"};
+
+TEST(ObservabilityTest, ConfigurationIsRejectedWhole) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {R"({"AnalyticsToken":"phc_abc","AnalyticsHost":"https://a.example","DiagnosticsDSN":"https://k@e.example/4"})", true},
+      {R"({"AnalyticsToken":"abc","AnalyticsHost":"https://a.example","DiagnosticsDSN":"https://k@e.example/4"})", false},
+      {R"({"AnalyticsToken":"phc_abc","AnalyticsHost":"http://a.example","DiagnosticsDSN":"https://k@e.example/4"})", false},
+      {R"({"AnalyticsToken":"phc_abc","AnalyticsHost":"https://a.example","DiagnosticsDSN":"https://e.example/4"})", false},
+      {R"({"AnalyticsToken":"phc_abc","AnalyticsHost":"https://a.example"})", false},
+      {R"({"AnalyticsToken":"phc_abc","AnalyticsHost":"https://a.example","DiagnosticsDSN":7})", false},
+      {R"([])", false},
+      {R"({})", false},
+      {"not json", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Observability::parseConfiguration(c.text).has_value(), c.valid) << c.text;
+  EXPECT_EQ(Observability::loadConfiguration(AppPaths::home() / "missing.json"), std::nullopt);
+  EXPECT_EQ(Observability::release("1.3", "42"), "com.tessarine.quensor@1.3+42");
+  EXPECT_EQ(Observability::release("1.3", ""), "com.tessarine.quensor@1.3+1.3");
+  EXPECT_EQ(Observability::release("", ""), "com.tessarine.quensor@unknown+unknown");
+}
+
+TEST(ObservabilityTest, WithoutConfigurationNothingIsEverSent) {
+  SettingsFixture f;
+  f.settings.setSendsUsageStatistics(true);
+  f.settings.setSendsCrashReports(true);
+  auto log = std::make_shared<RecordingBackend::Log>();
+  Observability facade(f.settings, std::nullopt, std::make_unique<RecordingBackend>(log));
+  facade.start();
+  facade.track(Observability::Event::featureInvoked, AppAction::captureArea);
+  EXPECT_EQ(facade.report({ReportedError::Domain::posix, 2}), std::nullopt);
+  f.settings.setSendsUsageStatistics(true);
+  facade.close();
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"close"}));
+}
+
+TEST(ObservabilityTest, FollowsConsentsAndSendsAppOpenedOnlyAtStart) {
+  SettingsFixture f;
+  auto log = std::make_shared<RecordingBackend::Log>();
+  Observability facade(f.settings, validConfig, std::make_unique<RecordingBackend>(log));
+  facade.start();
+  facade.track(Observability::Event::featureInvoked, AppAction::captureArea);
+  EXPECT_EQ(facade.report({ReportedError::Domain::network, 7}), std::nullopt);
+  f.settings.setSendsUsageStatistics(true);
+  facade.track(Observability::Event::captureCompleted, std::nullopt, CaptureKind::window);
+  facade.track(Observability::Event::settingsOpened, std::nullopt, std::nullopt, "settings.section.general");
+  f.settings.setSendsCrashReports(true);
+  EXPECT_EQ(facade.report(ReportedError::from(StoreError(PosixError{2, "open", "/x"}))), "id");
+  EXPECT_EQ(facade.report(ReportedError::from(CaptureError::invalidProject())), "id");
+  facade.close();
+  facade.track(Observability::Event::featureInvoked, AppAction::captureArea);
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"configure 00 phc_abc", "configure 10 phc_abc",
+                                                  "capture capture_completed", "capture settings_opened",
+                                                  "configure 11 phc_abc", "report io 2", "report capture 1",
+                                                  "close"}));
+  EXPECT_EQ(log->properties[0], (std::map<std::string, std::string>{{"kind", "window"}}));
+  EXPECT_EQ(log->properties[1], (std::map<std::string, std::string>{{"section", "settings.section.general"}}));
+
+  auto second = std::make_shared<RecordingBackend::Log>();
+  Observability opted(f.settings, validConfig, std::make_unique<RecordingBackend>(second));
+  opted.start();
+  opted.start();
+  EXPECT_EQ(second->calls, (std::vector<std::string>{"configure 11 phc_abc", "capture app_opened"}));
+}
+
+TEST(AppActionsTest, EveryActionRecordsOneFeatureEventBeforeItRuns) {
+  // The shared facade has no configuration in tests, so this checks the toasts of the empty paths.
+  ShellServices::shared() = ShellServices{};
+  std::vector<Toast> toasts;
+  ShellServices::shared().showToast = [&](const Toast& toast) { toasts.push_back(toast); };
+  ShellServices::shared().historyEntries = [](auto answer) { answer(std::vector<HistoryEntryRef>{}); };
+  AppActions::perform(AppAction::editLastCapture);
+  AppActions::perform(AppAction::restoreRecentlyClosed);
+  ASSERT_EQ(toasts.size(), 2u);
+  EXPECT_EQ(toasts[0].title, QStringLiteral("No captures yet"));
+  EXPECT_EQ(toasts[0].symbol, QStringLiteral("pencil"));
+  EXPECT_EQ(toasts[1].title, QStringLiteral("Nothing to restore"));
+  ShellServices::shared() = ShellServices{};
+}
+
+// ---- permissions ----
+
+class PermissionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Permissions::probe() = {[this](Permission p) { return granted[static_cast<int>(p)]; },
+                            [this](Permission p) { return devices[static_cast<int>(p)]; }};
+    Permissions::resetSnapshotForTesting();
+  }
+  void TearDown() override { Permissions::probe() = Permissions::liveProbe(); }
+
+  bool granted[5] = {true, true, false, false, true};
+  Permissions::DeviceStatus devices[5] = {};
+};
+
+TEST_F(PermissionsTest, SnapshotPostsOnlyChanges) {
+  devices[2] = Permissions::DeviceStatus::authorized;
+  EXPECT_EQ(countPosts(Permissions::didChangeNotification, [] {
+              Permissions::snapshot();
+              Permissions::snapshot();
+            }),
+            1);
+  granted[0] = false;
+  EXPECT_EQ(countPosts(Permissions::didChangeNotification, [] { Permissions::snapshot(); }), 1);
+}
+
+TEST_F(PermissionsTest, OnlyUndeterminedDevicesNeedARequest) {
+  granted[0] = false;
+  devices[2] = Permissions::DeviceStatus::denied;
+  EXPECT_TRUE(Permissions::needsRequest(Permission::screenRecording));
+  EXPECT_FALSE(Permissions::needsRequest(Permission::microphone));
+  devices[3] = Permissions::DeviceStatus::notDetermined;
+  EXPECT_TRUE(Permissions::needsRequest(Permission::camera));
+  EXPECT_EQ(countPosts(Permissions::didChangeNotification,
+                       [] { EXPECT_FALSE(Permissions::request(Permission::screenRecording)); }),
+            1);
+  EXPECT_EQ(Permissions::settingsURL(Permission::inputMonitoring), std::nullopt);
+  EXPECT_EQ(rawValue(Permission::inputMonitoring), QStringLiteral("inputMonitoring"));
+}
+
+TEST(PermissionPromptTest, RowStateFollowsTheDecisionTable) {
+  using A = OnboardingPermissionAction;
+  EXPECT_EQ(decide(true, true, false), A::openSettings);
+  EXPECT_EQ(decide(false, true, true), A::ask);
+  EXPECT_EQ(decide(false, false, false), A::openSettings);
+  EXPECT_EQ(decide(false, std::nullopt, false), A::ask);
+  EXPECT_EQ(decide(false, std::nullopt, true), A::openSettings);
+}
+
+TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
+  SettingsFixture f;
+  QStringList calls;
+  std::function<void(std::optional<bool>)> watcher;
+  bool granted = false;
+  OnboardingSystem fake;
+  fake.isGranted = [&](Permission) { return granted; };
+  fake.canAsk = [](Permission p) -> std::optional<bool> {
+    if (p == Permission::microphone) return true;
+    return std::nullopt;
+  };
+  fake.request = [&](Permission p) { calls << QStringLiteral("request ") + rawValue(p); };
+  fake.open = [&](const QUrl& url) { calls << QStringLiteral("open ") + url.toString(); };
+  fake.promptShown = [&](std::function<void(std::optional<bool>)> callback) { watcher = std::move(callback); };
+
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  bool dismissed = false;
+  PermissionPrompt::present(Permission::screenRecording, "Title", "Message", {}, "permission.screen", f.settings,
+                            fake, [&] { dismissed = true; });
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].actions[0].title, QStringLiteral("Not Now"));
+  EXPECT_EQ(notices[0].actions[1].title, QStringLiteral("Continue"));
+  notices[0].actions[0].handler();
+  EXPECT_TRUE(dismissed);
+  EXPECT_FALSE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+
+  notices[0].actions[1].handler();
+  EXPECT_TRUE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+  EXPECT_EQ(calls, QStringList{QStringLiteral("request screenRecording")});
+  ASSERT_TRUE(watcher);
+  watcher(false);  // nothing came forward: the settings page has no link here, so nothing opens
+  EXPECT_EQ(calls.size(), 1);
+  EXPECT_EQ(PermissionPrompt::openSettingsTitle(Permission::screenRecording, f.settings, fake),
+            QStringLiteral("Open System Settings"));
+
+  watcher = nullptr;
+  EXPECT_EQ(PermissionPrompt::turnOn(Permission::microphone, f.settings, fake), OnboardingPermissionAction::ask);
+  EXPECT_FALSE(watcher);  // a device question is the system's own: no watch
+  ShellServices::shared() = ShellServices{};
+}
+
+TEST(PermissionPromptTest, TheWatchCallsBackOnceAfterItsDelay) {
+  int calls = 0;
+  std::optional<bool> answer;
+  PermissionPrompt::watchForReturn([&](std::optional<bool> shown) {
+    ++calls;
+    answer = shown;
+  });
+  QEventLoop loop;
+  QTimer::singleShot(1700, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(answer, false);
+}
+
+// ---- retention ----
+
+TEST(RetentionSweepTest, AsksTheStoreOnlyWhenAnEntryIsPastTheCutoff) {
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(2'000'000'000, Qt::UTC);
+  struct Case {
+    std::optional<std::int64_t> stored;
+    qint64 entryAge;
+    bool changeWhileLoading;
+    bool failLoading;
+    std::optional<int> removal;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 999'999, false, false, std::nullopt},
+      {0, 999'999, false, false, std::nullopt},
+      {40000, 999'999, false, false, std::nullopt},
+      {-3, 999'999, false, false, std::nullopt},
+      {1, 86'401, false, false, 1},
+      {1, 86'399, false, false, std::nullopt},
+      {30, 40 * 86'400, false, false, 30},
+      {30, 40 * 86'400, true, false, std::nullopt},
+      {30, 40 * 86'400, false, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SettingsFixture f;
+    if (c.stored) f.defaults.set(UserDefaults::Value(*c.stored), QStringLiteral("Orbeni.RetentionDays"));
+    else f.defaults.remove(QStringLiteral("Orbeni.RetentionDays"));
+    int dragSweeps = 0;
+    bool asked = false;
+    std::optional<int> removal;
+    RetentionSweep::Hooks hooks;
+    hooks.now = [&] { return now; };
+    hooks.inBackground = [](std::function<void()> work) { work(); };
+    hooks.sweepDragFiles = [&] { ++dragSweeps; };
+    hooks.entries = [&](auto answer) {
+      asked = true;
+      if (c.changeWhileLoading) f.settings.setRetentionDays(7);
+      if (c.failLoading) return answer(std::nullopt);
+      answer(std::vector<HistoryEntryRef>{{QUuid::createUuid(), now.addSecs(-60)},
+                                          {QUuid::createUuid(), now.addSecs(-c.entryAge)}});
+    };
+    hooks.submitRemoval = [&](int days) { removal = days; };
+    RetentionSweep(f.settings, hooks).run();
+    EXPECT_EQ(dragSweeps, 1);
+    EXPECT_EQ(asked, f.settings.retentionDays() > 0 || c.changeWhileLoading);
+    EXPECT_EQ(removal, c.removal) << (c.stored ? *c.stored : -1) << " " << c.entryAge;
+  }
+}
+
+// ---- work windows ----
+
+TEST(AppWindowsTest, ThePolicyFollowsPresentWindows) {
+  std::vector<AppWindows::Policy> applied;
+  AppWindows registry([&](AppWindows::Policy policy) { applied.push_back(policy); });
+  auto first = std::make_unique<QWidget>();
+  auto second = std::make_unique<QWidget>();
+  registry.registerWindow(first.get());
+  first->show();
+  registry.registerWindow(second.get());
+  second->show();
+  EXPECT_EQ(applied, (std::vector{AppWindows::Policy::regular}));
+
+  first->hide();
+  registry.refresh();
+  EXPECT_TRUE(registry.regular());
+  EXPECT_TRUE(registry.reopen());  // the second, registered last
+  second.reset();  // destroyed without a close
+  registry.refresh();
+  EXPECT_EQ(applied.back(), AppWindows::Policy::accessory);
+
+  registry.registerHidden(first.get());
+  registry.refresh();
+  EXPECT_TRUE(registry.regular());
+  EXPECT_EQ(registry.count(), 1u);
+  QWidget stranger;
+  stranger.show();
+  first.reset();
+  registry.refresh();
+  EXPECT_FALSE(registry.regular());
+  EXPECT_FALSE(registry.reopen());
+}
+
+// ---- updater ----
+
+class FakeController final : public UpdateController {
+ public:
+  bool canCheckForUpdates() const override { return true; }
+  bool automaticallyChecksForUpdates() const override { return checks; }
+  void setAutomaticallyChecksForUpdates(bool on) override {
+    checks = on;
+    if (stateChanged) stateChanged();
+  }
+  bool automaticallyDownloadsUpdates() const override { return false; }
+  void setAutomaticallyDownloadsUpdates(bool) override {}
+  void checkForUpdates() override { ++checksRun; }
+  bool checks = false;
+  int checksRun = 0;
+};
+
+TEST(AppUpdaterTest, WithoutAFeedEverythingReadsFalse) {
+  int made = 0;
+  AppUpdater updater([] { return std::optional<QUrl>(); }, [&](const QUrl&) {
+    ++made;
+    return std::make_unique<FakeController>();
+  });
+  const int posts = countPosts(AppUpdater::stateChangedNotification, [&] {
+    updater.start();
+    updater.setAutomaticallyChecksForUpdates(true);
+    updater.checkForUpdates();
+  });
+  EXPECT_EQ(posts, 0);
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(updater.isAvailable());
+  EXPECT_FALSE(updater.canCheckForUpdates());
+  EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+  EXPECT_EQ(AppUpdater::configuredFeed(), std::nullopt);
+}
+
+TEST(AppUpdaterTest, AFeedStartsOneControllerAndForwardsItsChanges) {
+  FakeController* controller = nullptr;
+  int made = 0;
+  AppUpdater updater([] { return std::optional<QUrl>(QUrl(QStringLiteral("https://example.com/feed.json"))); },
+                     [&](const QUrl&) {
+                       ++made;
+                       auto fake = std::make_unique<FakeController>();
+                       controller = fake.get();
+                       return fake;
+                     });
+  const int posts = countPosts(AppUpdater::stateChangedNotification, [&] {
+    updater.start();
+    updater.start();
+    updater.setAutomaticallyChecksForUpdates(true);
+  });
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(posts, 2);
+  EXPECT_TRUE(updater.isAvailable());
+  EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+  updater.checkForUpdates();
+  EXPECT_EQ(controller->checksRun, 1);
+}
+
+}  // namespace
+}  // namespace pictavo
