@@ -1,0 +1,70 @@
+#include "capture/engine/capture_platform.h"
+
+#include <mutex>
+
+namespace pictavo::CapturePlatform {
+namespace {
+
+struct PlatformState {
+  std::mutex mutex;
+  std::shared_ptr<x11::DisplayServer> server;
+  bool tried = false;
+  Marker shortcut;
+  Marker delivery;
+};
+
+PlatformState& platformState() {
+  static PlatformState state;
+  return state;
+}
+
+}  // namespace
+
+x11::DisplayServer* displayServer() {
+  PlatformState& s = platformState();
+  std::lock_guard lock(s.mutex);
+  if (!s.server && !s.tried) {
+    s.tried = true;
+    s.server = x11::connectX11();
+  }
+  return s.server.get();
+}
+
+void install(std::shared_ptr<x11::DisplayServer> server) {
+  PlatformState& s = platformState();
+  std::lock_guard lock(s.mutex);
+  s.server = std::move(server);
+  s.tried = s.server != nullptr;
+}
+
+DispatchQueue& queue() {
+  static DispatchQueue captureQueue(QStringLiteral("com.tessarine.quensor.screen-capture"));
+  return captureQueue;
+}
+
+void setMarkers(Marker shortcutTimeline, Marker deliveryTimeline) {
+  PlatformState& s = platformState();
+  std::lock_guard lock(s.mutex);
+  s.shortcut = std::move(shortcutTimeline);
+  s.delivery = std::move(deliveryTimeline);
+}
+
+void markShortcut(const QString& step) {
+  Marker marker;
+  {
+    std::lock_guard lock(platformState().mutex);
+    marker = platformState().shortcut;
+  }
+  if (marker) marker(step);
+}
+
+void markDelivery(const QString& step) {
+  Marker marker;
+  {
+    std::lock_guard lock(platformState().mutex);
+    marker = platformState().delivery;
+  }
+  if (marker) marker(step);
+}
+
+}  // namespace pictavo::CapturePlatform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/display_server.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace pictavo {
+
+// What the capture engine runs on: the display server (the X11 backend, opened on first use) and the serial
+// queue where content queries and grabs run off the main thread.
+namespace CapturePlatform {
+
+// None when no display can be opened.
+x11::DisplayServer* displayServer();
+// Replaces the display server (tests install a fake); none goes back to opening X11 on next use.
+void install(std::shared_ptr<x11::DisplayServer> server);
+
+DispatchQueue& queue();
+
+// Step marks of the two latency timelines of the capture paths. The history store's timelines attach here;
+// unset, marks go nowhere.
+using Marker = std::function<void(const QString& step)>;
+void setMarkers(Marker shortcutTimeline, Marker deliveryTimeline);
+void markShortcut(const QString& step);
+void markDelivery(const QString& step);
+
+}  // namespace CapturePlatform
+}  // namespace pictavo

@@ -1,0 +1,297 @@
+#include "capture/engine/screen_capture_manager.h"
+
+#include "capture/engine/capture_exclusion.h"
+#include "capture/engine/capture_platform.h"
+#include "capture/engine/screen_geometry.h"
+#include "capture/engine/shareable_content_cache.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/x11/desktop_coordinates.h"
+#include "platform/x11/window_levels.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+constexpr double kMinimumAlpha = 0.05;
+constexpr double kMinimumSide = 24;
+constexpr double kRaisedMinimumWidth = 120;
+constexpr double kRaisedMinimumHeight = 80;
+constexpr double kMinimumVisibleSide = 20;
+
+int roundAway(double value) { return int(std::round(value)); }
+
+bool hidesDesktopIcons() { return AppSettings::shared().bool_(QStringLiteral("HideDesktopIcons"), false); }
+
+// One display capture: its own copies of everything it was asked, alive until its completion runs.
+struct ScreenRequest {
+  std::uint32_t displayID = 0;
+  QRectF frame;
+  double scale = 1.0;
+  bool showsCursor = false;
+  bool allowsFallback = true;
+  bool hidesIcons = false;
+  CaptureExclusion::Pins pins;
+  std::int32_t ownPID = 0;
+  std::function<void(ScreenCaptureManager::ScreenResult)> completion;
+};
+
+// The picture of one display through `filter`, at `size` pixels. Ownership rules are applied to the windows
+// on screen now, so a window opened since the content was read is still left out with its application.
+std::optional<QImage> grabDisplay(x11::DisplayServer& server, const ShareableContent::Display& display,
+                                  const ContentFilter& filter, QSize size, bool showsCursor) {
+  const auto live = server.windows(true);
+  if (!live) return std::nullopt;
+  std::vector<ShareableContent::Window> windows;
+  for (const x11::TopLevelWindow& w : *live) {
+    ShareableContent::Window window;
+    window.windowID = w.id;
+    window.ownerPID = w.pid;
+    windows.push_back(window);
+  }
+  std::optional<QImage> image = server.grabScreen(display.pixels, filter.leftOut(windows), showsCursor);
+  if (image && image->size() != size) {
+    image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return image;
+}
+
+void failScreen(const std::shared_ptr<ScreenRequest>& request) {
+  MainQueue::async([request] {
+    if (!request->allowsFallback) return request->completion(std::unexpected(ScreenCaptureFailure::unavailable));
+    // X11 has no system screenshot tool to fall back on; what remains is telling the two failures apart.
+    const auto own = CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), request->pins, request->frame);
+    request->completion(std::unexpected(own.empty() ? ScreenCaptureFailure::unavailable
+                                                    : ScreenCaptureFailure::ownWindowsOnScreen));
+  });
+}
+
+void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
+                    bool hidesIcons);
+
+void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  std::optional<ShareableContent> read = server ? ShareableContent::load(*server, true) : std::nullopt;
+  SharedContent fresh = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
+  ShareableContentCache::store(fresh, [request](SharedContent stored) {
+    CapturePlatform::markShortcut(QStringLiteral("content.fresh"));
+    if (!stored || !stored->display(request->displayID)) return failScreen(request);
+    grabScreenFrom(request, stored, false, request->hidesIcons);
+  }, request->ownPID);
+}
+
+void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
+                    bool hidesIcons) {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  const ShareableContent::Display* display = content->display(request->displayID);
+  if (!server || !display) return failScreen(request);
+  const ContentFilter filter = CaptureExclusion::filter(*display, *content, request->pins, hidesIcons, request->ownPID);
+  const QSize size(roundAway(request->frame.width() * request->scale), roundAway(request->frame.height() * request->scale));
+  std::optional<QImage> image = grabDisplay(*server, *display, filter, size, request->showsCursor);
+  CapturePlatform::markShortcut(QStringLiteral("grab.done"));
+  if (image) {
+    MainQueue::async([request, image = std::move(*image)]() mutable { request->completion(std::move(image)); });
+    ShareableContentCache::fetch();
+    return;
+  }
+  if (fromCache) {
+    ShareableContentCache::invalidate();
+    return grabScreenFresh(request);
+  }
+  failScreen(request);
+}
+
+struct WindowRequest {
+  std::uint32_t windowID = 0;
+  bool showsCursor = false;
+  bool includesShadow = false;
+  std::function<void(ScreenCaptureManager::WindowImage)> completion;
+};
+
+void deliverWindow(const std::shared_ptr<WindowRequest>& request, ScreenCaptureManager::WindowImage result) {
+  CapturePlatform::markDelivery(QStringLiteral("grabbed"));
+  MainQueue::async([request, result = std::move(result)]() mutable { request->completion(std::move(result)); });
+}
+
+// X11 draws no shadows into window pictures and grabs at the window's own size; a grab at another size is
+// scaled to it, as a capture framework would draw into the size it is given.
+std::optional<QImage> grabWindowAt(x11::DisplayServer& server, const WindowRequest& request, QSize size) {
+  std::optional<QImage> image = server.grabWindow(request.windowID, request.showsCursor);
+  if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
+void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return deliverWindow(request, {});
+  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+
+  // The window server's own size for the window, when it is on screen.
+  std::optional<QSizeF> reference;
+  if (const auto all = server->windows(false)) {
+    const auto found = std::ranges::find(*all, request->windowID, &x11::TopLevelWindow::id);
+    if (found != all->end() && found->viewable) reference = coordinates.toPoints(found->frameGeometry).size();
+  }
+  SharedContent content = ShareableContentCache::current();
+  const ShareableContent::Window* window = content ? content->window(request->windowID) : nullptr;
+  if (window && reference && std::abs(window->frame.width() - reference->width()) < 0.5 &&
+      std::abs(window->frame.height() - reference->height()) < 0.5) {
+    CapturePlatform::markDelivery(QStringLiteral("list.kept"));
+  } else {
+    // Read for this capture only; the cache keeps what display captures stored.
+    std::optional<ShareableContent> read = ShareableContent::load(*server, true);
+    content = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
+    window = content ? content->window(request->windowID) : nullptr;
+    CapturePlatform::markDelivery(QStringLiteral("list.read"));
+  }
+  if (!window) return deliverWindow(request, {});
+
+  double scale = 1.0;
+  qint64 bestArea = -1;
+  for (const ShareableContent::Display& display : content->displays) {
+    const QRectF overlap = display.frame.intersected(window->frame);
+    const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width() * overlap.height());
+    if (area > bestArea) {
+      bestArea = area;
+      scale = display.scale;
+    }
+  }
+  const QSize pixelSize(std::max(1, roundAway(window->frame.width() * scale)),
+                        std::max(1, roundAway(window->frame.height() * scale)));
+  const auto plain = [&] {
+    deliverWindow(request, {grabWindowAt(*server, *request, pixelSize), scale, std::nullopt});
+  };
+  if (!request->includesShadow) return plain();
+
+  const WindowShadowMemory::Key key{window->ownerPID, window->isActive};
+  if (const std::optional<QSize> guess = WindowShadowMemory::guess(key, pixelSize, scale)) {
+    std::optional<QImage> image = grabWindowAt(*server, *request, *guess);
+    if (image) {
+      if (auto shape = WindowCaptureGeometry::bodyRect(*image, pixelSize)) {
+        CapturePlatform::markDelivery(QStringLiteral("guess.held"));
+        return deliverWindow(request, {std::move(image), scale, shape});
+      }
+    }
+    CapturePlatform::markDelivery(QStringLiteral("guess.missed"));
+  }
+  std::optional<QImage> measured = grabWindowAt(*server, *request, pixelSize);
+  CapturePlatform::markDelivery(QStringLiteral("grab.measured"));
+  if (!measured) return plain();
+  const WindowCaptureGeometry::ShadowPlan plan = WindowCaptureGeometry::shadowPlan(*measured, pixelSize);
+  if (const auto* at = std::get_if<WindowCaptureGeometry::CaptureAt>(&plan)) {
+    std::optional<QImage> image = grabWindowAt(*server, *request, at->size);
+    if (image) {
+      if (auto shape = WindowCaptureGeometry::bodyRect(*image, pixelSize)) {
+        WindowShadowMemory::remember(key, pixelSize, at->size, scale);
+        return deliverWindow(request, {std::move(image), scale, shape});
+      }
+    }
+    return plain();
+  }
+  if (std::holds_alternative<WindowCaptureGeometry::Whole>(plan)) {
+    return deliverWindow(request, {std::move(measured), scale, std::nullopt});
+  }
+  plain();
+}
+
+const std::set<QString>& systemOwners() {
+  static const std::set<QString> owners = {
+      QStringLiteral("Window Server"), QStringLiteral("Dock"), QStringLiteral("Control Center"),
+      QStringLiteral("SystemUIServer"), QStringLiteral("Notification Center"), QStringLiteral("WindowManager"),
+      QStringLiteral("TextInputMenuAgent"), QStringLiteral("TextInputSwitcher"), QStringLiteral("Wallpaper"),
+      QStringLiteral("loginwindow"), QStringLiteral("screencaptureui")};
+  return owners;
+}
+
+}  // namespace
+
+ScreenCaptureManager& ScreenCaptureManager::shared() {
+  static ScreenCaptureManager* manager = new ScreenCaptureManager();
+  return *manager;
+}
+
+void ScreenCaptureManager::captureScreen(const ScreenInfo& screen, std::optional<bool> showsCursor, bool allowsFallback,
+                                         std::function<void(ScreenResult)> completion) {
+  auto request = std::make_shared<ScreenRequest>();
+  request->frame = screen.frame;
+  request->scale = screen.backingScaleFactor;
+  request->showsCursor = showsCursor.value_or(AppSettings::shared().showCursor());
+  request->allowsFallback = allowsFallback;
+  request->pins = CaptureExclusion::pinWindowNumbers();
+  request->hidesIcons = hidesDesktopIcons();
+  request->ownPID = ::getpid();
+  request->completion = std::move(completion);
+  if (!screen.displayNumber) {
+    MainQueue::async([request] { request->completion(std::unexpected(ScreenCaptureFailure::unavailable)); });
+    return;
+  }
+  request->displayID = *screen.displayNumber;
+  CapturePlatform::queue().async([request] {
+    SharedContent cached = request->hidesIcons ? nullptr : ShareableContentCache::current();
+    if (cached && ShareableContentCache::isUsable(*cached, request->displayID, request->pins, request->ownPID)) {
+      CapturePlatform::markShortcut(QStringLiteral("content.cached"));
+      return grabScreenFrom(request, cached, true, false);
+    }
+    grabScreenFresh(request);
+  });
+}
+
+void ScreenCaptureManager::captureScreenImage(const ScreenInfo& screen, std::optional<bool> showsCursor,
+                                              bool allowsFallback,
+                                              std::function<void(std::optional<ScreenImage>)> completion) {
+  const QSizeF size = screen.frame.size();
+  captureScreen(screen, showsCursor, allowsFallback, [size, completion = std::move(completion)](ScreenResult result) {
+    if (!result) return completion(std::nullopt);
+    completion(ScreenImage{std::move(*result), size});
+  });
+}
+
+void ScreenCaptureManager::captureWindow(std::uint32_t windowID, std::optional<bool> showsCursor, bool includesShadow,
+                                         std::function<void(WindowImage)> completion) {
+  auto request = std::make_shared<WindowRequest>();
+  request->windowID = windowID;
+  request->showsCursor = showsCursor.value_or(AppSettings::shared().showCursor());
+  request->includesShadow = includesShadow;
+  request->completion = std::move(completion);
+  CapturePlatform::queue().async([request] { captureWindowNow(request); });
+}
+
+bool ScreenCaptureManager::isListable(int layer, const QString& owner, double width, double height) {
+  if (layer == 0) return true;
+  if (layer < 0 || layer >= x11::WindowLevel::screenSaver) return false;
+  return width >= kRaisedMinimumWidth && height >= kRaisedMinimumHeight && !systemOwners().contains(owner);
+}
+
+std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
+  std::vector<DetectedWindow> result;
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return result;
+  const auto windows = server->windows(true);
+  if (!windows) return result;
+  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const std::int32_t ownPID = ::getpid();
+  for (const x11::TopLevelWindow& w : *windows) {
+    if (!w.pid || *w.pid == ownPID) continue;
+    if (w.opacity && *w.opacity < kMinimumAlpha) continue;
+    const QRectF frame = coordinates.toPoints(w.frameGeometry);  // model points, bottom-left
+    if (frame.width() < kMinimumSide || frame.height() < kMinimumSide) continue;
+    const int layer = x11::windowLevel(w);
+    if (layer <= x11::WindowLevel::desktopIcon) continue;  // desktop elements are never offered
+    if (layer != 0 && (layer < 1 || layer >= x11::WindowLevel::screenSaver || systemOwners().contains(w.className) ||
+                       frame.width() < kRaisedMinimumWidth || frame.height() < kRaisedMinimumHeight)) {
+      continue;
+    }
+    const QRectF visible = frame.intersected(screen.frame);
+    if (visible.isEmpty() || visible.width() < kMinimumVisibleSide || visible.height() < kMinimumVisibleSide) continue;
+    result.push_back({w.id, w.className, w.title, visible.translated(-screen.frame.topLeft())});
+  }
+  result.push_back({0, QStringLiteral("Screen"), L10n::localized(QStringLiteral("Full Screen")),
+                    QRectF(0, 0, screen.frame.width(), screen.frame.height())});
+  return result;
+}
+
+}  // namespace pictavo
