@@ -1,0 +1,38 @@
+#include "foundation/errors/platform_error.h"
+
+#include "foundation/l10n/l10n.h"
+
+#include <cstring>
+
+namespace pictavo {
+
+PlatformError PlatformError::posix(int code, const std::optional<std::filesystem::path>& url) {
+  return {QString::fromLatin1(posixDomain), code, QString::fromLocal8Bit(std::strerror(code)), url, nullptr};
+}
+
+PlatformError PlatformError::fromPosix(const PosixError& error) {
+  return posix(error.code, error.path.empty() ? std::nullopt : std::optional(error.path));
+}
+
+PlatformError PlatformError::userCancelled() {
+  return {QString::fromLatin1(cocoaDomain), userCancelledCode,
+          L10n::localized(QStringLiteral("The operation was cancelled.")), std::nullopt, nullptr};
+}
+
+PlatformError PlatformError::fileWriteOutOfSpace(const std::filesystem::path& url) {
+  return {QString::fromLatin1(cocoaDomain), fileWriteOutOfSpaceCode,
+          L10n::localized(QStringLiteral("The file couldn't be saved because there isn't enough space.")), url,
+          nullptr};
+}
+
+PlatformError PlatformError::other(QString domain, std::int64_t code, QString description) {
+  return {std::move(domain), code, std::move(description), std::nullopt, nullptr};
+}
+
+PlatformError PlatformError::causedBy(PlatformError cause) const {
+  PlatformError wrapped = *this;
+  wrapped.underlying = std::make_shared<const PlatformError>(std::move(cause));
+  return wrapped;
+}
+
+}  // namespace pictavo
