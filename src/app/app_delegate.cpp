@@ -1,34 +1,194 @@
 #include "app/app_delegate.h"
 
+#include "app/app_actions.h"
+#include "app/app_updater.h"
+#include "app/app_windows.h"
+#include "app/main_menu.h"
+#include "app/observability.h"
+#include "app/opened_urls.h"
+#include "app/retention_sweep.h"
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace pictavo {
+namespace {
 
-AppDelegate::AppDelegate() = default;
+void call(const std::function<void()>& step) {
+  if (step) step();
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, ShellSettings* settings)
+    : arguments_(std::move(arguments)), settings_(settings ? *settings : ShellSettings::shared()) {
+  steps_ = liveSteps();
+}
+
 AppDelegate::~AppDelegate() = default;
+
+QString AppDelegate::shortcutConflictList(std::vector<UnavailableShortcut> unavailable) {
+  std::sort(unavailable.begin(), unavailable.end(), [](const auto& a, const auto& b) {
+    return rawValue(a.first).toStdU16String() < rawValue(b.first).toStdU16String();
+  });
+  QStringList pieces;
+  for (const auto& [action, shortcut] : unavailable) pieces << title(action) + QLatin1Char(' ') + shortcut;
+  return pieces.join(QStringLiteral(", "));
+}
+
+AppDelegate::LaunchSteps AppDelegate::liveSteps() {
+  LaunchSteps steps;
+  ShellSettings& settings = settings_;
+  steps.startTelemetry = [] { Observability::shared().start(); };
+  steps.startUpdater = [] { AppUpdater::shared().start(); };
+  steps.buildMainMenu = [this] {
+    MainMenu::Targets targets;
+    targets.updaterAvailable = [] { return AppUpdater::shared().isAvailable(); };
+    targets.checkForUpdates = [this] { checkForUpdates(); };
+    targets.openSettings = [this] { openSettings(); };
+    targets.captureArea = [this] { captureArea(); };
+    targets.openImage = [] { AppActions::perform(AppAction::openImage); };
+    targets.openClipboard = [] { AppActions::perform(AppAction::openClipboard); };
+    targets.about = [] {
+      QMessageBox::about(nullptr, shellText("About Pictavo"),
+                         QStringLiteral("Pictavo %1").arg(QCoreApplication::applicationVersion()));
+    };
+    targets.quit = [this] { requestQuit(); };
+    MainMenu::shared().build(targets);
+  };
+  steps.installStatusItem = [this] { installTrayItem(); };
+  steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
+  steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
+  steps.warmUpCaptureLater = [] {
+    QTimer::singleShot(1500, qApp, [] { call(ShellServices::shared().warmUpCapture); });
+  };
+  steps.showOnboarding = [] {
+    if (const auto& show = ShellServices::shared().showOnboarding) show();
+  };
+  steps.showMainWindow = [] {
+    if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
+  };
+  steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
+  steps.closeTelemetry = [] { Observability::shared().close(); };
+  return steps;
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
   QApplication::setApplicationName(QStringLiteral("Pictavo"));
   QApplication::setApplicationDisplayName(QStringLiteral("Pictavo"));
-  const QIcon icon(QStringLiteral(":/app/pictavo.svg"));
-  QApplication::setWindowIcon(icon);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/pictavo.svg")));
 
+  call(steps_.startTelemetry);
+  call(steps_.syncLaunchAtLogin);
+  call(steps_.startUpdater);
+  call(steps_.buildMainMenu);
+  call(steps_.installStatusItem);
+  if (steps_.registerShortcuts) {
+    const std::vector<UnavailableShortcut> unavailable = steps_.registerShortcuts();
+    if (!unavailable.empty()) {
+      Notice notice;
+      notice.style = NoticeStyle::warning;
+      notice.title = shellText("Some shortcuts are in use by another app");
+      notice.message = shellText("These shortcuts weren't registered: %1. Choose different keys in Settings.")
+                           .arg(shortcutConflictList(unavailable));
+      notice.actions = {{shellText("Later"), false, [] {}},
+                        {shellText("Change Shortcuts"), true, [] {
+                           if (const auto& show = ShellServices::shared().showSettings)
+                             show(QStringLiteral("settings.section.shortcuts"));
+                         }}};
+      notice.key = QStringLiteral("shortcuts.conflict");
+      showNotice(notice);
+    }
+  }
+  call(steps_.runRetentionSweep);
+  call(steps_.warmUpRecognition);
+  call(steps_.recogniseHistoryLater);
+  call(steps_.checkUnfinishedRecordings);
+  call(steps_.observeScreens);
+  call(steps_.warmUpCaptureLater);
+  call(steps_.prepareTextModelsLater);
+  call(steps_.loadRecordingDevices);
+  call(steps_.startAssistant);
+  call(steps_.installServices);
+
+  retentionTimer_ = new QTimer(this);
+  retentionTimer_->setInterval(std::chrono::hours(1));
+  // A coarse timer may fire a little late, like a tolerance of some minutes.
+  retentionTimer_->setTimerType(Qt::VeryCoarseTimer);
+  connect(retentionTimer_, &QTimer::timeout, this, [this] { call(steps_.runRetentionSweep); });
+  retentionTimer_->start();
+
+  const bool autostart = arguments_.contains(QStringLiteral("--autostart"));
+  const bool quiet = autostart || arguments_.contains(QStringLiteral("--mcp-launch")) || !pendingURLs_.isEmpty();
+  if (!settings_.onboardingCompleted() && !autostart) call(steps_.showOnboarding);
+  else if (!quiet) call(steps_.showMainWindow);
+
+  didFinishLaunching_ = true;
+  const QList<QUrl> queued = std::exchange(pendingURLs_, {});
+  if (steps_.route) steps_.route(queued);
+}
+
+void AppDelegate::open(const QList<QUrl>& urls) {
+  if (didFinishLaunching_) {
+    if (steps_.route) steps_.route(urls);
+    return;
+  }
+  pendingURLs_.append(urls);
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+  if (AppWindows::shared().reopen()) return true;
+  if (settings_.onboardingCompleted()) call(steps_.showMainWindow);
+  else call(steps_.showOnboarding);
+  return true;
+}
+
+void AppDelegate::requestQuit() {
+  ShellServices& services = ShellServices::shared();
+  if (services.reviewUnsavedChanges && !services.reviewUnsavedChanges()) return;
+  if (!services.prepareForQuit) {
+    QApplication::quit();
+    return;
+  }
+  services.prepareForQuit([guard = QPointer<AppDelegate>(this)](bool terminate) {
+    if (guard && terminate) QApplication::quit();
+  });
+}
+
+void AppDelegate::applicationWillTerminate() {
+  if (statusItem_) statusItem_->hide();
+  call(steps_.closeTelemetry);
+}
+
+void AppDelegate::checkForUpdates() { AppUpdater::shared().checkForUpdates(); }
+
+void AppDelegate::openSettings() {
+  if (const auto& show = ShellServices::shared().showSettings) show(QStringLiteral("settings.section.general"));
+  else notAvailable(shellText("Settings"));
+}
+
+void AppDelegate::captureArea() { AppActions::perform(AppAction::captureArea); }
+
+void AppDelegate::installTrayItem() {
+  const QIcon icon(QStringLiteral(":/app/pictavo.svg"));
   statusMenu_ = std::make_unique<QMenu>();
-  QAction* quit = statusMenu_->addAction(QStringLiteral("Quit Pictavo"));
+  QAction* quit = statusMenu_->addAction(shellText("Quit Pictavo"));
   quit->setObjectName(QStringLiteral("statusMenu.quit"));
-  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+  connect(quit, &QAction::triggered, this, [this] { requestQuit(); });
 
   statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
   statusItem_->setToolTip(QStringLiteral("Pictavo"));
   statusItem_->setContextMenu(statusMenu_.get());
   statusItem_->show();
-}
-
-void AppDelegate::applicationWillTerminate() {
-  if (statusItem_) statusItem_->hide();
 }
 
 }  // namespace pictavo

@@ -1,29 +1,94 @@
 #pragma once
 
-#include <QObject>
+#include "app/app_action.h"
+#include "app/shell_settings.h"
 
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 
 namespace pictavo {
 
-// Starts the menu-bar (tray) application and takes it down when it quits.
+// Starts the application in a fixed order, decides which first window appears, holds links and files that
+// arrive while it starts, answers a reopen and runs the two-stage quit.
 class AppDelegate : public QObject {
   Q_OBJECT
 
  public:
-  AppDelegate();
+  // An action whose shortcut could not be registered, with the text of that shortcut (may be empty).
+  using UnavailableShortcut = std::pair<AppAction, QString>;
+
+  // Every launch step, in order; tests replace them with recorders.
+  struct LaunchSteps {
+    std::function<void()> startTelemetry;
+    std::function<void()> syncLaunchAtLogin;
+    std::function<void()> startUpdater;
+    std::function<void()> buildMainMenu;
+    std::function<void()> installStatusItem;
+    std::function<std::vector<UnavailableShortcut>()> registerShortcuts;
+    std::function<void()> runRetentionSweep;
+    std::function<void()> warmUpRecognition;
+    std::function<void()> recogniseHistoryLater;
+    std::function<void()> checkUnfinishedRecordings;
+    std::function<void()> observeScreens;
+    std::function<void()> warmUpCaptureLater;
+    std::function<void()> prepareTextModelsLater;
+    std::function<void()> loadRecordingDevices;
+    std::function<void()> startAssistant;
+    std::function<void()> installServices;
+    std::function<void()> showOnboarding;
+    std::function<void()> showMainWindow;
+    std::function<void(const QList<QUrl>&)> route;
+    std::function<void()> closeTelemetry;
+  };
+
+  explicit AppDelegate(QStringList arguments = {}, ShellSettings* settings = nullptr);
   ~AppDelegate() override;
 
+  // The steps of the running application.
+  LaunchSteps liveSteps();
+  void setSteps(LaunchSteps steps) { steps_ = std::move(steps); }
+
   void applicationDidFinishLaunching();
+  void open(const QList<QUrl>& urls);
+  bool applicationShouldHandleReopen();
+  // Asks the editors and the running work whether quitting may go on; quits when they all agree.
+  void requestQuit();
   void applicationWillTerminate();
+
+  // Main-menu targets.
+  void checkForUpdates();
+  void openSettings();
+  void captureArea();
+
+  bool didFinishLaunching() const { return didFinishLaunching_; }
+  const QList<QUrl>& pendingURLs() const { return pendingURLs_; }
+  QTimer* retentionTimer() const { return retentionTimer_; }
+
+  static QString shortcutConflictList(std::vector<UnavailableShortcut> unavailable);
 
   QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
   QMenu* statusMenu() const { return statusMenu_.get(); }
 
  private:
+  void installTrayItem();
+
+  QStringList arguments_;
+  ShellSettings& settings_;
+  LaunchSteps steps_;
+  bool didFinishLaunching_ = false;
+  QList<QUrl> pendingURLs_;
+  QTimer* retentionTimer_ = nullptr;
   std::unique_ptr<QMenu> statusMenu_;
   std::unique_ptr<QSystemTrayIcon> statusItem_;
 };

@@ -26,6 +26,17 @@ void showToast(const Toast& toast) {
   Log(QStringLiteral("App")).info(QStringLiteral("toast: %1").arg(toast.title));
 }
 
+void presentError(const QString& message) {
+  if (const auto& present = ShellServices::shared().presentError) {
+    present(message);
+    return;
+  }
+  Notice notice;
+  notice.style = NoticeStyle::error;
+  notice.title = message;
+  showNotice(notice);
+}
+
 void notAvailable(const QString& feature) {
   Log(QStringLiteral("App")).info(QStringLiteral("not available in this build: %1").arg(feature));
   showToast({shellText("Not available yet"), feature, QStringLiteral("exclamationmark.triangle")});

@@ -57,6 +57,8 @@ struct ShellServices {
   // interface kit
   std::function<void(const Notice&)> showNotice;
   std::function<void(const Toast&)> showToast;
+  // The error presenter: shows a failure's sentence.
+  std::function<void(const QString& message)> presentError;
 
   // screenshot session
   std::function<void(CaptureMode, std::optional<AfterCapture>, double delay)> startCapture;
@@ -106,6 +108,7 @@ struct ShellServices {
 
 void showNotice(const Notice& notice);
 void showToast(const Toast& toast);
+void presentError(const QString& message);
 // Tells the user that a feature is not part of this build yet.
 void notAvailable(const QString& feature);
 

@@ -1,0 +1,127 @@
+#include "app/single_instance.h"
+
+#include "platform/log/log.h"
+#include "platform/paths/app_paths.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+constexpr qint64 requestLimitBytes = 1 << 20;
+constexpr int handOverTimeoutMs = 5000;
+
+bool peerIsThisUser(qintptr fd) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+         credentials.uid == ::getuid();
+}
+
+}  // namespace
+
+std::filesystem::path SingleInstance::lockPath() { return AppPaths::runtimeFolder() / "Pictavo.lock"; }
+std::filesystem::path SingleInstance::socketPath() { return AppPaths::runtimeFolder() / "Pictavo.sock"; }
+
+std::unique_ptr<SingleInstance> SingleInstance::acquire() {
+  if (!AppPaths::ensurePrivateFolder(AppPaths::runtimeFolder())) return nullptr;
+  const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<SingleInstance>(new SingleInstance(fd));
+}
+
+SingleInstance::~SingleInstance() {
+  if (server_) server_->close();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool SingleInstance::listen() {
+  const QString path = QString::fromStdString(socketPath().string());
+  QLocalServer::removeServer(path);  // we hold the lock: whatever is there is stale
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(path)) {
+    Log(QStringLiteral("App")).error(QStringLiteral("single instance: cannot listen: %1").arg(server_->errorString()));
+    return false;
+  }
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+  return true;
+}
+
+void SingleInstance::accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsThisUser(socket->socketDescriptor())) {
+      socket->abort();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (socket->bytesAvailable() > requestLimitBytes) {
+        socket->abort();
+        return;
+      }
+      if (!socket->canReadLine()) return;
+      const QByteArray line = socket->readLine(requestLimitBytes);
+      const nlohmann::json json = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      if (!json.is_object() || !json.contains("urls") || !json["urls"].is_array()) {
+        socket->abort();
+        return;
+      }
+      QList<QUrl> urls;
+      for (const nlohmann::json& text : json["urls"])
+        if (text.is_string()) {
+          const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
+          if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
+        }
+      socket->write("ok\n");
+      socket->flush();
+      socket->disconnectFromServer();
+      Q_EMIT requested(urls);
+    });
+  }
+}
+
+bool SingleInstance::handOver(const QList<QUrl>& urls) {
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(socketPath().string()));
+  if (!socket.waitForConnected(handOverTimeoutMs)) return false;
+  nlohmann::json list = nlohmann::json::array();
+  for (const QUrl& url : urls) list.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  const std::string line = nlohmann::json{{"urls", list}}.dump() + "\n";
+  socket.write(line.data(), static_cast<qint64>(line.size()));
+  if (!socket.waitForBytesWritten(handOverTimeoutMs)) return false;
+  while (!socket.canReadLine())
+    if (!socket.waitForReadyRead(handOverTimeoutMs)) return false;
+  return socket.readLine().trimmed() == "ok";
+}
+
+QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, const QString& workingFolder) {
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+  QList<QUrl> urls;
+  for (const QString& argument : arguments) {
+    if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
+    if (scheme.match(argument).hasMatch() && !argument.startsWith(QLatin1Char('/'))) {
+      const QUrl url(argument, QUrl::StrictMode);
+      if (url.isValid()) urls.append(url);
+      continue;
+    }
+    urls.append(QUrl::fromLocalFile(QDir(workingFolder).absoluteFilePath(argument)));
+  }
+  return urls;
+}
+
+}  // namespace pictavo

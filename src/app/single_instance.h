@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+
+namespace pictavo {
+
+// One running application per user. The first instance holds a lock file in the private runtime folder
+// and listens on a socket beside it; a later start hands its links and files to it and exits.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // What a later start asks for: links and files to open, or (with none) to bring the application back.
+  struct Request {
+    QList<QUrl> urls;
+  };
+
+  static std::filesystem::path lockPath();
+  static std::filesystem::path socketPath();
+
+  // The instance when this process is the first; nothing when another one runs.
+  static std::unique_ptr<SingleInstance> acquire();
+  // Sends `urls` to the running instance; true once it confirmed.
+  static bool handOver(const QList<QUrl>& urls);
+
+  // The links and files among the arguments: words that are not options, links as given, paths made
+  // absolute against `workingFolder`.
+  static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingFolder);
+
+  ~SingleInstance() override;
+
+  // Starts listening; false when the socket could not be made.
+  bool listen();
+
+ Q_SIGNALS:
+  void requested(const QList<QUrl>& urls);
+
+ private:
+  explicit SingleInstance(int lockFd) : lockFd_(lockFd) {}
+  void accept();
+
+  int lockFd_ = -1;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace pictavo
