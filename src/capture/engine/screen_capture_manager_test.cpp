@@ -199,8 +199,7 @@ TEST_F(ScreenCaptureManagerTest, ScreenChangesEmptyTheCache) {
   QElapsedTimer timer;
   timer.start();
   while (ShareableContentCache::current() && timer.elapsed() < 5000) QCoreApplication::processEvents();
-  // The failed cached content was dropped; the fresh one read for the retry took its place.
-  EXPECT_NE(ShareableContentCache::current(), primed);
+  EXPECT_FALSE(ShareableContentCache::current());
 }
 
 TEST_F(ScreenCaptureManagerTest, ContentWithoutUsIsReadAgainWithHiddenWindows) {
