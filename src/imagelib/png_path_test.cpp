@@ -1,0 +1,202 @@
+#include "imagelib/png_path.h"
+
+#include "imagelib/metadata.h"
+#include "imagelib/png_chunks.h"
+#include "imagelib/test_support.h"
+
+#include <spng.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pictavo::imagelib {
+namespace {
+
+using namespace testing;
+
+Parameters lossless(bool keepMetadata = false, std::uint8_t preset = 2) {
+  Parameters p;
+  p.pngLossless = 1;
+  p.pngPreset = preset;
+  p.keepMetadata = keepMetadata;
+  return p;
+}
+
+std::vector<std::string> chunkNames(ByteView png) {
+  std::vector<std::string> names;
+  const auto chunks = parsePngChunks(png).value();
+  for (const auto& c : chunks) names.emplace_back(c.typeName());
+  return names;
+}
+
+// Encodes raw rows with spng in any PNG layout, as a fixture.
+Bytes rawPng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colourType, const Bytes& rows,
+             bool interlaced = false, const std::vector<std::array<std::uint8_t, 3>>& palette = {}) {
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{w, h, depth, colourType, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)};
+  spng_set_ihdr(ctx.get(), &ihdr);
+  if (!palette.empty()) {
+    spng_plte plte{};
+    plte.n_entries = static_cast<std::uint32_t>(palette.size());
+    for (std::size_t i = 0; i < palette.size(); ++i) plte.entries[i] = {palette[i][0], palette[i][1], palette[i][2], 0};
+    spng_set_plte(ctx.get(), &plte);
+  }
+  EXPECT_EQ(spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+  std::size_t len = 0;
+  int error = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &len, &error));
+  Bytes out(buffer, buffer + len);
+  std::free(buffer);
+  return out;
+}
+
+Bytes withChunks(Bytes png, const std::vector<PngChunk>& before, const std::vector<PngChunk>& after = {}) {
+  auto chunks = parsePngChunks(png).value();
+  chunks.insert(chunks.begin() + 1, before.begin(), before.end());
+  chunks.insert(chunks.end() - 1, after.begin(), after.end());
+  return serializePngChunks(chunks);
+}
+
+TEST(ImageLibPngLossless, EveryLayoutKeepsItsPixelsAndPassesPngcheck) {
+  const Image shot = screenshot(97, 61);
+  Bytes grey1(((97 + 7) / 8) * 61);
+  for (std::size_t i = 0; i < grey1.size(); ++i) grey1[i] = static_cast<std::uint8_t>(i * 37);
+  Bytes rgb16(97 * 61 * 6);
+  for (std::size_t i = 0; i < rgb16.size(); ++i) rgb16[i] = static_cast<std::uint8_t>((i * 13) ^ (i >> 3));
+  Bytes rgb16Reducible(97 * 61 * 6);
+  for (std::size_t i = 0; i < rgb16Reducible.size(); i += 2) rgb16Reducible[i] = rgb16Reducible[i + 1] = shot.pixels[(i / 2) % shot.pixels.size()];
+  Bytes indices(97 * 61);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>((i / 97 + i % 97 / 10) % 3);
+  struct Case {
+    const char* name;
+    Bytes png;
+  };
+  const Case cases[] = {
+      {"rgba", pngOf(shot)},
+      {"rgb", pngOf(screenshot(97, 61, 3))},
+      {"grey", pngOf(screenshot(97, 61, 1))},
+      {"grey and alpha", pngOf(screenshot(97, 61, 2))},
+      {"grey 1-bit", rawPng(97, 61, 1, 0, grey1)},
+      {"rgb 16-bit", rawPng(97, 61, 16, 2, rgb16)},
+      {"rgb 16-bit that fits 8 bits", rawPng(97, 61, 16, 2, rgb16Reducible)},
+      {"interlaced", rawPng(97, 61, 8, 6, shot.pixels, true)},
+      {"palette", rawPng(97, 61, 8, 3, indices, false, {{{255, 0, 0}}, {{0, 255, 0}}, {{0, 0, 255}}})},
+  };
+  for (const auto& c : cases) {
+    for (std::uint8_t preset : {0, 3, 6}) {
+      SCOPED_TRACE(std::string(c.name) + " preset " + std::to_string(preset));
+      const Bytes out = compress_png(c.png, lossless(false, preset), std::nullopt).value();
+      EXPECT_LE(out.size(), c.png.size());
+      EXPECT_TRUE(samePixels(peerDecode(out), peerDecode(c.png)));
+      const auto check = runTool("pngcheck -q", out, "lossless.png");
+      EXPECT_EQ(check.status, 0) << check.output;
+    }
+  }
+}
+
+TEST(ImageLibPngLossless, PresetsAboveSixActAsSixAndExhaustiveIgnoresThePreset) {
+  const Bytes png = pngOf(screenshot(60, 40));
+  const Bytes six = compress_png(png, lossless(false, 6), std::nullopt).value();
+  for (std::uint8_t preset : {7, 42, 255}) EXPECT_EQ(compress_png(png, lossless(false, preset), std::nullopt).value(), six);
+  Parameters exhaustive = lossless(false, 0);
+  exhaustive.pngExhaustiveDeflate = 1;
+  const Bytes a = compress_png(png, exhaustive, std::nullopt).value();
+  exhaustive.pngPreset = 6;
+  EXPECT_EQ(compress_png(png, exhaustive, std::nullopt).value(), a);
+  EXPECT_TRUE(samePixels(peerDecode(a), peerDecode(png)));
+}
+
+TEST(ImageLibPngLossless, SafeStripKeepsOnlyWhatAffectsDisplay) {
+  const Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+  const Bytes base = pngOf(screenshot(300, 200));
+  const Bytes png = withChunks(base,
+                               {makePngChunk("gAMA", {0, 0, 0xB1, 0x8F}), makePngChunk("sRGB", {0}),
+                                makePngChunk("pHYs", {0, 0, 0x16, 0x25, 0, 0, 0x16, 0x25, 1}),
+                                makePngChunk("tEXt", text), makePngChunk("tIME", {7, 0xE8, 1, 1, 0, 0, 0})},
+                               {makePngChunk("eXIf", orientationBlock(6)), makePngChunk("iDOT", Bytes(28, 0))});
+  Parameters p = lossless(false);
+  p.keepOrientation = 1;
+  const auto names = chunkNames(compress_png(png, p, std::nullopt).value());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "eXIf"), 1) << "only the orientation-only block";
+  for (const char* gone : {"gAMA", "tEXt", "tIME", "iDOT"}) EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+  for (const char* kept : {"sRGB", "pHYs"}) EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept;
+  const Bytes out = compress_png(png, p, std::nullopt).value();
+  EXPECT_EQ(read_orientation(out), 6);
+
+  const auto keptAll = chunkNames(compress_png(png, lossless(true), std::nullopt).value());
+  for (const char* kept : {"gAMA", "sRGB", "pHYs", "tEXt", "tIME", "eXIf"})
+    EXPECT_EQ(std::count(keptAll.begin(), keptAll.end(), kept), 1) << kept;
+  EXPECT_EQ(std::count(keptAll.begin(), keptAll.end(), "iDOT"), 0);
+}
+
+TEST(ImageLibPngLossless, AnInputItCannotShrinkComesBackUnchanged) {
+  const Bytes once = compress_png(pngOf(screenshot(50, 50)), lossless(false, 6), std::nullopt).value();
+  const Bytes withText = withChunks(once, {makePngChunk("tEXt", {'a', 0, 'b'})});
+  EXPECT_EQ(compress_png(withText, lossless(false, 0), std::nullopt).value(), withText);
+}
+
+TEST(ImageLibPngLossy, QuantisesWithTheQualityRange) {
+  const Bytes png = pngOf(screenshot(120, 80));
+  Parameters p;
+  p.pngQuality = 80;
+  const Bytes out = compress_png(png, p, std::nullopt).value();
+  EXPECT_LT(out.size(), png.size());
+  EXPECT_EQ(runTool("pngcheck -q", out, "lossy.png").status, 0);
+  const auto chunks = parsePngChunks(out).value();
+  EXPECT_EQ(chunks[0].data[9], 3) << "indexed";
+  const QImage decoded = peerDecode(out);
+  EXPECT_EQ(decoded.size(), QSize(120, 80));
+  for (const auto& c : chunks)
+    if (c.is("tRNS"))
+      for (std::size_t i = 0; i < c.data.size(); ++i)
+        if (c.data[i] == 0)
+          for (int k = 0; k < 3; ++k) EXPECT_EQ(chunks[1].data[i * 3 + k], 0);  // transparent entries are zero
+
+  p.pngQuality = 356;  // only the low 8 bits count: 100
+  Parameters hundred;
+  hundred.pngQuality = 100;
+  EXPECT_EQ(compress_png(png, p, std::nullopt).value(), compress_png(png, hundred, std::nullopt).value());
+  p.pngQuality = 0;
+  EXPECT_TRUE(compress_png(png, p, std::nullopt));
+}
+
+TEST(ImageLibPngLossy, CarriesProfileAndExifIntoPlace) {
+  const Bytes profile(500, 3);
+  Bytes png = write_container_metadata(pngOf(screenshot(40, 30)), profile, orientationBlock(6)).value();
+  png = withChunks(png, {makePngChunk("tEXt", {'a', 0, 'b'}), makePngChunk("gAMA", {0, 0, 0xB1, 0x8F})});
+  Parameters p;
+  p.keepMetadata = 1;
+  const Bytes out = compress_png(png, p, std::nullopt).value();
+  const auto names = chunkNames(out);
+  EXPECT_EQ(names[1], "iCCP");
+  EXPECT_EQ(names[names.size() - 2], "eXIf");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "tEXt") + std::count(names.begin(), names.end(), "gAMA"), 0);
+  EXPECT_EQ(read_container_metadata(out)->icc, profile);
+}
+
+TEST(ImageLibPngPath, DamagedInputsFailInBothModes) {
+  const Bytes png = pngOf(screenshot(40, 30));
+  Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 30));
+  Bytes badCrc = png;
+  badCrc[40] ^= 0x55;
+  for (const auto& input : {cut, badCrc}) {
+    EXPECT_EQ(compress_png(input, Parameters{}, std::nullopt).error().code, 20204u);
+    EXPECT_EQ(compress_png(input, lossless(), std::nullopt).error().code, 20210u);
+  }
+  EXPECT_EQ(compress_png(cut, lossless(), std::nullopt).error().message, "Missing data in the file; the file is truncated");
+}
+
+TEST(ImageLibPngPath, ResizeComesFirstAndDropsMetadata) {
+  const Bytes png = write_container_metadata(pngOf(screenshot(400, 300)), Bytes(200, 1), std::nullopt).value();
+  Parameters p = lossless(true);
+  p.targetWidth = 100;
+  const Bytes out = compress_png(png, p, std::nullopt).value();
+  const QImage decoded = peerDecode(out);
+  EXPECT_EQ(decoded.size(), QSize(100, 75));
+  EXPECT_FALSE(read_container_metadata(out)->icc);
+}
+
+}  // namespace
+}  // namespace pictavo::imagelib
