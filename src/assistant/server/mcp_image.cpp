@@ -1,8 +1,8 @@
 #include "assistant/server/mcp_image.h"
 
-#include <QBuffer>
+#include "foundation/image/image_encoder.h"
+
 #include <QColorSpace>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -37,16 +37,14 @@ QImage scaled(const QImage& image, std::int64_t maxDimension, bool opaque) {
   return bitmap;
 }
 
-std::expected<Encoded, EncodeError> encode(const QImage& image, const MCPImageOptions& options) {
+std::expected<Encoded, PlatformError> encode(const QImage& image, const MCPImageOptions& options) {
   const bool jpeg = options.format == MCPImageFormat::jpeg;
   const QImage ready = scaled(image, options.maxDimension, jpeg);
+  std::expected<QByteArray, PlatformError> bytes =
+      ImageEncoder::encode(ready, jpeg ? ImageFormat::jpeg : ImageFormat::png, false, 0.85);
+  if (!bytes) return std::unexpected(bytes.error());
   Encoded encoded;
-  QBuffer buffer(&encoded.data);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, jpeg ? "jpeg" : "png");
-  if (jpeg) writer.setQuality(85);
-  if (ready.isNull() || !writer.write(ready))
-    return std::unexpected(EncodeError{"The image couldn't be read or rendered."});
+  encoded.data = std::move(*bytes);
   encoded.mimeType = jpeg ? "image/jpeg" : "image/png";
   encoded.width = ready.width();
   encoded.height = ready.height();

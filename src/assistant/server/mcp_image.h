@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/server/mcp_tool_call.h"
+#include "foundation/errors/platform_error.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,14 +24,12 @@ struct Encoded {
   MCPValue contentItem() const;
 };
 
-struct EncodeError {
-  std::string message;
-};
 
 // The given image itself when it needs neither scaling nor flattening; otherwise a redrawn copy whose longer
 // side is at most `maxDimension`, on opaque white when `opaque`.
 QImage scaled(const QImage& image, std::int64_t maxDimension, bool opaque);
-std::expected<Encoded, EncodeError> encode(const QImage& image, const MCPImageOptions& options);
+// Fails with the shared image encoder's error.
+std::expected<Encoded, PlatformError> encode(const QImage& image, const MCPImageOptions& options);
 
 }  // namespace MCPImage
 }  // namespace pictavo

@@ -2,7 +2,7 @@
 
 #include "assistant/server/mcp_line_reader.h"
 #include "assistant/server/mcp_socket.h"
-#include "platform/defaults/user_defaults.h"
+#include "foundation/settings/app_settings.h"
 
 #include <chrono>
 #include <thread>
@@ -81,13 +81,8 @@ std::optional<int> MCPRelay::connect() const {
 }
 
 bool MCPRelay::defaultIsEnabled() {
-  // The store re-reads its file when the application replaced it, so a change made a moment ago is seen.
-  const std::optional<UserDefaults::Value> value = UserDefaults::standard().value("Orbeni.AllowMCP");
-  if (!value) return false;
-  if (const bool* flag = std::get_if<bool>(&*value)) return *flag;
-  if (const std::int64_t* number = std::get_if<std::int64_t>(&*value)) return *number == 1;
-  if (const double* number = std::get_if<double>(&*value)) return *number == 1.0;
-  return false;
+  // Every read goes to the shared settings file, so a change the application made a moment ago is seen.
+  return AppSettings::shared().allowMCP();
 }
 
 void MCPRelay::defaultLaunchApp() {

@@ -30,7 +30,7 @@ class MCPRelay {
 
   const std::string& socketPath() const { return socketPath_; }
 
-  // The application's "Orbeni.AllowMCP", read afresh from the shared settings file.
+  // The application's "Orbeni.AllowMCP", read afresh from the settings file both processes share.
   static bool defaultIsEnabled();
   // Starts this executable with "--mcp-launch" in a new session, detached; the application's single-instance
   // lock keeps a second copy from staying up.

@@ -2,6 +2,7 @@
 
 #include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_socket.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 
@@ -26,7 +27,7 @@ const std::string MCPService::toolsUnavailableMessage = "This copy of Pictavo ca
 
 MCPService& MCPService::shared() {
   // Lives until the process ends: listeners and pending requests refer to it.
-  static MCPService& service = *new MCPService(MCPSocket::path(), MCPRelay::defaultIsEnabled);
+  static MCPService& service = *new MCPService(MCPSocket::path(), [] { return AppSettings::shared().allowMCP(); });
   return service;
 }
 
@@ -44,7 +45,7 @@ void MCPService::setNoticePresenter(NoticePresenter presenter) { noticePresenter
 
 void MCPService::start() {
   if (observer_) return;
-  observer_ = NotificationCenter::defaultCenter().addObserver(settingsChanged, [this](const Notification&) {
+  observer_ = NotificationCenter::defaultCenter().addObserver(AppSettings::didChangeNotification(), [this](const Notification&) {
     if (MainQueue::isMainThread())
       update();
     else

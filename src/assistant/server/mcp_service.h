@@ -36,7 +36,6 @@ class MCPService {
   using NoticePresenter = std::function<void(const Notice&)>;
   using AllowMCP = std::function<bool()>;
 
-  static constexpr const char* settingsChanged = "Orbeni.SettingsChanged";
   static constexpr const char* listenNoticeKey = "mcp.listen";
   static constexpr const char* fallbackExecutablePath = "/usr/bin/Pictavo";
 
