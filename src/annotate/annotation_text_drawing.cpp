@@ -2,7 +2,7 @@
 
 #include "annotate/annotation_fonts.h"
 #include "annotate/annotation_renderer.h"
-#include "annotate/gaussian_blur.h"
+#include "annotate/soft_shadow.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -37,32 +37,6 @@ QPainterPath glyphOutlines(const QTextLayout& layout) {
       path.addPath(font.pathForGlyph(indexes[i]).translated(positions[i]));
   }
   return path;
-}
-
-// A soft shadow of the glyphs: painted into a bitmap at the device's resolution, blurred, then drawn back.
-void drawTextShadow(QPainter& painter, const QTextLayout& layout, const QRectF& textRect, const QColor& color,
-                    double offsetDevice, double blurDevice) {
-  const QTransform world = painter.worldTransform();
-  const double deviceScale = std::max(std::hypot(world.m21(), world.m22()), 1e-6);
-  const double margin = blurDevice * 1.5 / deviceScale + 2;
-  const QRectF area = textRect.adjusted(-margin, -margin, margin, margin);
-  const QSize pixels(std::max(1, int(std::ceil(area.width() * deviceScale))),
-                     std::max(1, int(std::ceil(area.height() * deviceScale))));
-  if (qint64(pixels.width()) * pixels.height() > 64'000'000) return;
-  QImage mask(pixels, QImage::Format_RGBA8888_Premultiplied);
-  mask.fill(Qt::transparent);
-  {
-    QPainter p(&mask);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(deviceScale, deviceScale);
-    p.translate(margin, margin);
-    p.setPen(color);
-    layout.draw(&p, QPointF(0, 0));
-  }
-  GaussianBlur::apply(mask, blurDevice / 2);
-  // The shadow falls downwards on the page: in the y-down text space that is +y.
-  painter.drawImage(QRectF(area.left(), area.top() + offsetDevice / deviceScale, area.width(), area.height()), mask);
 }
 
 }  // namespace
@@ -116,15 +90,15 @@ void drawText(QPainter& painter, const AnnotationItem& item, double scale) {
   }
 
   QTextLayout layout;
-  const double height = AnnotationTextLayout::prepare(layout, item.text, font, layoutWidth);
+  AnnotationTextLayout::prepare(layout, item.text, font, layoutWidth);
   const QColor textColor = colors.text.toQColor();
   withTextSpace(painter, QPointF(inner.left(), inner.bottom()), [&] {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const double p = font.pointSizeF();
     if (item.textStyle == TextStyle::shadow) {
-      drawTextShadow(painter, layout, QRectF(0, 0, std::max(inner.width(), 1.0), height),
-                     contrastingColor(item).withAlpha(0.85).toQColor(), 0.08 * p * scale, 0.3 * p * scale);
+      drawSoftShadow(painter, glyphOutlines(layout), contrastingColor(item).withAlpha(0.85).toQColor(),
+                     0.08 * p * scale, 0.3 * p * scale);
     } else if (item.textStyle == TextStyle::outline) {
       // The outline lies under the glyphs, so half of its width shows outside them.
       QPen pen(contrastingColor(item).toQColor(), p * outlineStrokeWidth / 100.0, Qt::SolidLine, Qt::RoundCap,

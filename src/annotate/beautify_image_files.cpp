@@ -1,0 +1,406 @@
+#include "annotate/beautify_image_files.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
+#include "platform/notifications/notification_center.h"
+#include "platform/paths/app_paths.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QColorSpace>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QProcess>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+
+namespace pictavo {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PictureDataCache {
+  std::mutex mutex;
+  QCache<QString, QByteArray> data{BeautifyImageFiles::cacheLimit};
+};
+
+PictureDataCache& pictureDataCache() {
+  static PictureDataCache cache;
+  return cache;
+}
+
+void cachePicture(const QString& key, const QByteArray& bytes) {
+  auto& cache = pictureDataCache();
+  std::lock_guard lock(cache.mutex);
+  cache.data.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size()));
+}
+
+std::optional<QByteArray> dataValue(const UserDefaults& defaults, const char* key) {
+  const auto value = defaults.value(QString::fromLatin1(key));
+  if (!value) return std::nullopt;
+  if (const auto* data = std::get_if<QByteArray>(&*value)) return *data;
+  if (const auto* text = std::get_if<QString>(&*value)) return text->toUtf8();
+  return QByteArray();  // present but of another type: does not decode
+}
+
+std::optional<QString> textValue(const UserDefaults& defaults, const char* key) {
+  const auto value = defaults.value(QString::fromLatin1(key));
+  if (!value) return std::nullopt;
+  if (const auto* text = std::get_if<QString>(&*value)) return *text;
+  return std::nullopt;
+}
+
+void postSettingsChanged() { NotificationCenter::defaultCenter().post(QStringLiteral("Orbeni.SettingsChanged")); }
+
+}  // namespace
+
+QString sha256Hex(const QByteArray& digest) { return QString::fromLatin1(digest.toHex()); }
+
+bool BeautifyImageFiles::isFileName(const QString& name) {
+  if (name.size() != 68 || !name.endsWith(QLatin1String(".jpg"))) return false;
+  for (int i = 0; i < 64; ++i) {
+    const char16_t c = name[i].unicode();
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  }
+  return true;
+}
+
+BeautifyImageFiles BeautifyImageFiles::defaultDirectory(const UserDefaults& defaults) {
+  if (&defaults == &UserDefaults::standard()) return BeautifyImageFiles(AppPaths::applicationSupport() / "Backgrounds");
+  // Other stores are tests: each gets a private folder of its own, never a guessable name in a shared place.
+  static std::mutex mutex;
+  static std::map<const UserDefaults*, fs::path> folders;
+  static int counter = 0;
+  std::lock_guard lock(mutex);
+  auto found = folders.find(&defaults);
+  if (found != folders.end()) return BeautifyImageFiles(found->second);
+  const std::string name = "Orbeni-tests-backgrounds-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  auto made = AppPaths::makeTemporaryFolder(name);
+  const fs::path folder = made ? *made : fs::path();
+  folders[&defaults] = folder;
+  return BeautifyImageFiles(folder);
+}
+
+std::optional<QString> BeautifyImageFiles::storeImageData(const QByteArray& bytes) const {
+  if (directory_.empty()) return std::nullopt;
+  const QString name = sha256Hex(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) + QStringLiteral(".jpg");
+  const fs::path file = directory_ / name.toStdString();
+  std::error_code error;
+  if (!fs::exists(file, error)) {
+    fs::create_directories(directory_, error);
+    if (error) return std::nullopt;
+    auto written = FileOps::writeAtomically(
+        file, std::span(reinterpret_cast<const std::byte*>(bytes.constData()), std::size_t(bytes.size())), 0600);
+    if (!written) return std::nullopt;
+  }
+  cachePicture(QString::fromStdString(file.string()), bytes);
+  return name;
+}
+
+std::optional<QByteArray> BeautifyImageFiles::loadImageData(const QString& name) const {
+  if (!isFileName(name) || directory_.empty()) return std::nullopt;
+  const fs::path file = directory_ / name.toStdString();
+  const QString key = QString::fromStdString(file.string());
+  {
+    auto& cache = pictureDataCache();
+    std::lock_guard lock(cache.mutex);
+    if (QByteArray* found = cache.data.object(key)) return *found;
+  }
+  auto contents = FileOps::readFile(file, std::size_t(BeautifyStyle::maximumImageBytes));
+  if (!contents) return std::nullopt;
+  QByteArray bytes = QByteArray::fromStdString(*contents);
+  cachePicture(key, bytes);
+  return bytes;
+}
+
+void BeautifyImageFiles::removeFiles(const std::set<QString>& keep) const {
+  if (directory_.empty()) return;
+  std::error_code error;
+  for (fs::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
+    const QString name = QString::fromStdString(it->path().filename().string());
+    if (!isFileName(name) || keep.count(name)) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+    auto& cache = pictureDataCache();
+    std::lock_guard lock(cache.mutex);
+    cache.data.remove(QString::fromStdString(it->path().string()));
+  }
+}
+
+BeautifyImageFiles::Stored BeautifyImageFiles::storeImage(const BeautifyStyle& style) const {
+  if (style.image) {
+    if (auto name = storeImageData(*style.image)) {
+      BeautifyStyle without = style;
+      without.image.reset();
+      return {without, name};
+    }
+  }
+  return {style, std::nullopt};
+}
+
+BeautifyStyle BeautifyImageFiles::loadImage(const BeautifyStyle& style, const std::optional<QString>& name) const {
+  if (style.image || !name) return style;
+  auto bytes = loadImageData(*name);
+  if (!bytes) return style;
+  BeautifyStyle with = style;
+  with.image = *bytes;
+  return with;
+}
+
+std::optional<std::vector<BeautifyImageFiles::Preset>> BeautifyImageFiles::storedPresets(const UserDefaults& defaults) {
+  const auto data = dataValue(defaults, presetsKey);
+  if (!data) return std::vector<Preset>{};
+  const Json array = json::parse(std::string_view(data->constData(), std::size_t(data->size())));
+  if (array.is_discarded() || !array.is_array()) return std::nullopt;
+  std::vector<Preset> presets;
+  for (const Json& element : array) {
+    auto preset = Preset::fromJson(element);
+    if (!preset) return std::nullopt;
+    presets.push_back(std::move(*preset));
+  }
+  return presets;
+}
+
+void BeautifyImageFiles::removeUnusedFiles(const UserDefaults& defaults) const {
+  const auto presets = storedPresets(defaults);
+  if (!presets) return;
+  std::set<QString> keep;
+  for (const auto& preset : *presets)
+    if (preset.imageFile) keep.insert(*preset.imageFile);
+  if (auto name = textValue(defaults, styleImageFileKey)) keep.insert(*name);
+  removeFiles(keep);
+}
+
+std::optional<std::pair<QByteArray, QString>> BeautifyImageFiles::encodeImage(const QImage& image) {
+  if (image.isNull()) return std::nullopt;
+  const int w = image.width(), h = image.height();
+  const double s = std::min(2400.0 / std::max(w, h), 1.0);
+  const int tw = std::max(1, int(w * s)), th = std::max(1, int(h * s));
+  QImage flat(tw, th, QImage::Format_RGB32);
+  if (flat.isNull()) return std::nullopt;
+  flat.setColorSpace(QColorSpace::SRgb);
+  flat.fill(Qt::white);
+  {
+    QPainter painter(&flat);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QImage source = image;
+    if (source.colorSpace().isValid() && source.colorSpace() != QColorSpace(QColorSpace::SRgb))
+      source.convertToColorSpace(QColorSpace::SRgb);
+    painter.drawImage(QRectF(0, 0, tw, th), source.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(85);
+  if (!writer.write(flat) || jpeg.size() > BeautifyStyle::maximumImageBytes) return std::nullopt;
+  const QImage average = flat.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QRgb rgb = average.pixel(0, 0);
+  const RgbaColor colour{qRed(rgb) / 255.0, qGreen(rgb) / 255.0, qBlue(rgb) / 255.0, 1};
+  return std::pair{jpeg, colour.hexString()};
+}
+
+Json BeautifyImageFiles::Preset::toJson() const {
+  Json object = {{"name", name.toStdString()}, {"style", style.toJson()}};
+  if (imageFile) object["imageFile"] = imageFile->toStdString();
+  return object;
+}
+
+std::optional<BeautifyImageFiles::Preset> BeautifyImageFiles::Preset::fromJson(const Json& object) {
+  auto preset = BeautifyPreset::fromJson(object);
+  if (!preset) return std::nullopt;
+  std::optional<QString> file;
+  if (auto it = object.find("imageFile"); it != object.end() && !it->is_null()) {
+    if (!it->is_string()) return std::nullopt;
+    file = QString::fromStdString(it->get<std::string>());
+  }
+  return Preset{preset->name, preset->style, file};
+}
+
+namespace BeautifySettings {
+
+BeautifyStyle defaultStyle(const UserDefaults& defaults) {
+  const BeautifyStyle fallback = BeautifyPreset::builtIn().front().style;
+  const auto data = dataValue(defaults, BeautifyImageFiles::styleKey);
+  if (!data) return fallback;
+  const Json object = json::parse(std::string_view(data->constData(), std::size_t(data->size())));
+  auto style = BeautifyStyle::fromJson(object);
+  if (object.is_discarded() || !style) return fallback;
+  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
+  const BeautifyStyle loaded = files.loadImage(*style, textValue(defaults, BeautifyImageFiles::styleImageFileKey));
+  return loaded.isValid() ? loaded : fallback;
+}
+
+void setDefaultStyle(UserDefaults& defaults, const BeautifyStyle& style) {
+  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
+  const auto stored = files.storeImage(style);
+  const QString fileKey = QString::fromLatin1(BeautifyImageFiles::styleImageFileKey);
+  if (stored.imageFile) defaults.set(UserDefaults::Value(*stored.imageFile), fileKey);
+  else defaults.remove(fileKey);
+  defaults.set(UserDefaults::Value(QByteArray::fromStdString(json::dump(stored.style.toJson()))),
+               QString::fromLatin1(BeautifyImageFiles::styleKey));
+  postSettingsChanged();
+  files.removeUnusedFiles(defaults);
+}
+
+std::vector<BeautifyPreset> presets(const UserDefaults& defaults) {
+  const auto stored = BeautifyImageFiles::storedPresets(defaults);
+  if (!stored) return {};
+  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
+  std::vector<BeautifyPreset> out;
+  for (const auto& preset : *stored) {
+    BeautifyStyle style = files.loadImage(preset.style, preset.imageFile);
+    if (style.isValid()) out.push_back({preset.name, std::move(style)});
+  }
+  return out;
+}
+
+void setPresets(UserDefaults& defaults, const std::vector<BeautifyPreset>& list) {
+  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
+  Json array = Json::array();
+  for (std::size_t i = 0; i < list.size() && i < std::size_t(BeautifyPreset::maxSaved); ++i) {
+    const auto stored = files.storeImage(list[i].style);
+    array.push_back(BeautifyImageFiles::Preset{list[i].name, stored.style, stored.imageFile}.toJson());
+  }
+  defaults.set(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))),
+               QString::fromLatin1(BeautifyImageFiles::presetsKey));
+  postSettingsChanged();
+  files.removeUnusedFiles(defaults);
+}
+
+}  // namespace BeautifySettings
+
+std::optional<double> imagePixelCount(const fs::path& file) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  const QSize size = reader.size();
+  if (!size.isValid()) return std::nullopt;
+  return double(size.width()) * double(size.height());
+}
+
+std::optional<QImage> loadThumbnail(const fs::path& file, int maxPixelSize) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(1024);
+  QImage image = reader.read();
+  if (image.isNull() || maxPixelSize < 1) return std::nullopt;
+  if (std::max(image.width(), image.height()) > maxPixelSize)
+    image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
+namespace DesktopPicture {
+
+namespace {
+std::mutex providerMutex;
+Provider& currentProvider() {
+  static Provider provider;
+  return provider;
+}
+
+std::optional<fs::path> existingFile(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  const QString local = text.startsWith(QLatin1String("file:")) ? QUrl(text).toLocalFile() : text;
+  std::error_code error;
+  if (local.isEmpty() || !fs::is_regular_file(local.toStdString(), error)) return std::nullopt;
+  return fs::path(local.toStdString());
+}
+
+std::optional<fs::path> fromGnomeSettings() {
+  QProcess process;
+  process.start(QStringLiteral("gsettings"),
+                {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")});
+  if (!process.waitForFinished(2000) || process.exitCode() != 0) {
+    process.kill();
+    process.waitForFinished(500);
+    return std::nullopt;
+  }
+  QString value = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+    value = value.mid(1, value.size() - 2);
+  return fromGnomeUri(value);
+}
+
+std::optional<fs::path> defaultProvider(const QString& screenName) {
+  const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toUpper();
+  const fs::path config = qEnvironmentVariableIsSet("XDG_CONFIG_HOME")
+                              ? fs::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString())
+                              : AppPaths::home() / ".config";
+  if (desktop.contains(QLatin1String("KDE"))) return fromKdeConfig(config / "plasma-org.kde.plasma.desktop-appletsrc");
+  if (desktop.contains(QLatin1String("XFCE")))
+    return fromXfceConfig(config / "xfce4/xfconf/xfce-perchannel-xml/xfce4-desktop.xml", screenName);
+  if (desktop.contains(QLatin1String("GNOME")) || desktop.contains(QLatin1String("UNITY")) ||
+      desktop.contains(QLatin1String("BUDGIE")))
+    return fromGnomeSettings();
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<fs::path> fromGnomeUri(const QString& uri) { return existingFile(uri.trimmed()); }
+
+std::optional<fs::path> fromKdeConfig(const fs::path& appletsrc) {
+  // Section names hold nested brackets ("[Containments][1][Wallpaper][org.kde.image][General]"), which
+  // QSettings does not read back; the lines are simple enough to read directly.
+  QFile file(QString::fromStdString(appletsrc.string()));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  bool inImageSection = false;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.startsWith(QLatin1Char('['))) {
+      inImageSection = line.endsWith(QLatin1String("[Wallpaper][org.kde.image][General]"));
+    } else if (inImageSection && line.startsWith(QLatin1String("Image="))) {
+      if (auto picture = existingFile(line.mid(6))) return picture;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> fromXfceConfig(const fs::path& channelXml, const QString& screenName) {
+  QFile file(QString::fromStdString(channelXml.string()));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QXmlStreamReader xml(&file);
+  QStringList path;
+  std::optional<fs::path> first;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("property")) {
+      path.push_back(xml.attributes().value(QLatin1String("name")).toString());
+      if (path.last() == QLatin1String("last-image")) {
+        const QString joined = path.join(QLatin1Char('/'));
+        auto picture = existingFile(xml.attributes().value(QLatin1String("value")).toString());
+        if (picture && !screenName.isEmpty() && joined.contains(QLatin1String("monitor") + screenName)) return picture;
+        if (picture && !first) first = picture;
+      }
+    } else if (xml.isEndElement() && xml.name() == QLatin1String("property")) {
+      if (!path.isEmpty()) path.pop_back();
+    }
+  }
+  return first;
+}
+
+std::optional<fs::path> urlForScreen(const QString& screenName) {
+  Provider provider;
+  {
+    std::lock_guard lock(providerMutex);
+    provider = currentProvider();
+  }
+  return provider ? provider(screenName) : defaultProvider(screenName);
+}
+
+void setUrlForScreen(Provider provider) {
+  std::lock_guard lock(providerMutex);
+  currentProvider() = std::move(provider);
+}
+
+}  // namespace DesktopPicture
+}  // namespace pictavo

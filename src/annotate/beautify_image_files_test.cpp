@@ -1,0 +1,158 @@
+#include "annotate/beautify_image_files.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+int fileCount(const fs::path& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(BeautifyImageFiles, StoresOncePerContentAndLoadsBack) {
+  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  BeautifyImageFiles files(folder);
+  const QByteArray bytes("jpeg bytes");
+  const auto name = files.storeImageData(bytes);
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(BeautifyImageFiles::isFileName(*name));
+  const auto modified = fs::last_write_time(folder / name->toStdString());
+  EXPECT_EQ(files.storeImageData(bytes), name);
+  EXPECT_EQ(fs::last_write_time(folder / name->toStdString()), modified);
+  EXPECT_EQ(fileCount(folder), 1);
+  EXPECT_EQ(BeautifyImageFiles(folder).loadImageData(*name), bytes);
+}
+
+TEST(BeautifyImageFiles, RefusesNamesThatAreNotDigests) {
+  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  fs::create_directories(folder);
+  const std::string upper(64, 'A');
+  std::ofstream(folder / (upper + ".jpg")) << "x";
+  std::ofstream(AppPaths::applicationSupport() / "secret.jpg") << "x";
+  BeautifyImageFiles files(folder);
+  for (const QString& name : {QStringLiteral("abc.jpg"), QString::fromStdString(upper + ".jpg"),
+                              QStringLiteral("../secret.jpg"), QString(64, QLatin1Char('a')) + QStringLiteral("/.jpg")})
+    EXPECT_FALSE(files.loadImageData(name)) << name.toStdString();
+}
+
+TEST(BeautifyImageFiles, RemovesOnlyUnreferencedDigestFiles) {
+  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  BeautifyImageFiles files(folder);
+  const auto keep = files.storeImageData("keep");
+  const auto drop = files.storeImageData("drop");
+  std::ofstream(folder / "notes.txt") << "x";
+  std::ofstream(folder / (std::string(64, 'b') + ".jpeg")) << "x";
+  files.removeFiles({*keep});
+  EXPECT_TRUE(fs::exists(folder / keep->toStdString()));
+  EXPECT_FALSE(fs::exists(folder / drop->toStdString()));
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+  EXPECT_TRUE(fs::exists(folder / (std::string(64, 'b') + ".jpeg")));
+  EXPECT_FALSE(files.loadImageData(*drop));  // the cache forgot it too
+}
+
+TEST(BeautifyImageFiles, OversizedFileIsNotLoaded) {
+  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  fs::create_directories(folder);
+  const std::string name = std::string(64, 'c') + ".jpg";
+  fs::resize_file((std::ofstream(folder / name), folder / name), 8'000'001);
+  EXPECT_FALSE(BeautifyImageFiles(folder).loadImageData(QString::fromStdString(name)));
+  BeautifyStyle style;
+  EXPECT_FALSE(BeautifyImageFiles(folder).loadImage(style, QString::fromStdString(name)).image);
+}
+
+TEST(BeautifySettings, UndecodablePresetsNeverCostThePictures) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
+  // A private folder of its own, not a guessable name in a shared place.
+  struct stat info {};
+  ASSERT_EQ(::stat(files.directory().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  BeautifyStyle pictured;
+  pictured.image = QByteArray("picture of a preset");
+  BeautifySettings::setPresets(defaults, {{QStringLiteral("One"), pictured}});
+  ASSERT_EQ(fileCount(files.directory()), 1);
+  defaults.set(UserDefaults::Value(QByteArray("this is not JSON")), QStringLiteral("Orbeni.BeautifyPresets"));
+  BeautifySettings::setDefaultStyle(defaults, BeautifyStyle{});  // runs the clean-up
+  EXPECT_EQ(fileCount(files.directory()), 1);
+  EXPECT_TRUE(BeautifySettings::presets(defaults).empty());
+}
+
+TEST(BeautifySettings, PresetsKeepPicturesInFilesAndDropInvalidOnes) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  BeautifyStyle pictured;
+  pictured.image = QByteArray("backdrop");
+  BeautifyStyle bad;
+  bad.padding = 500;
+  std::vector<BeautifyPreset> list{{QStringLiteral("A"), pictured}, {QStringLiteral("B"), bad},
+                                   {QStringLiteral("C"), BeautifyStyle{}}};
+  for (int i = 0; i < 12; ++i) list.push_back({QStringLiteral("extra %1").arg(i), BeautifyStyle{}});
+  BeautifySettings::setPresets(defaults, list);
+  const auto stored = std::get<QByteArray>(*defaults.value(QStringLiteral("Orbeni.BeautifyPresets")));
+  EXPECT_FALSE(stored.contains(QByteArray("backdrop").toBase64()));
+  const auto read = BeautifySettings::presets(defaults);
+  ASSERT_EQ(read.size(), 11u);  // twelve kept, the invalid one left out
+  EXPECT_EQ(read[0].style.image, QByteArray("backdrop"));
+  EXPECT_EQ(read[1].name, QStringLiteral("C"));
+
+  BeautifySettings::setDefaultStyle(defaults, pictured);
+  EXPECT_EQ(BeautifySettings::defaultStyle(defaults), pictured);
+  BeautifySettings::setPresets(defaults, {});
+  EXPECT_EQ(BeautifySettings::defaultStyle(defaults).image, QByteArray("backdrop"));
+}
+
+TEST(BeautifyImageFiles, EncodeScalesFlattensAndAverages) {
+  struct Case {
+    QSize in, out;
+  };
+  for (const Case& c : {Case{{4800, 1200}, {2400, 600}}, Case{{1, 3000}, {1, 2400}}}) {
+    QImage image(c.in, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    auto encoded = BeautifyImageFiles::encodeImage(image);
+    ASSERT_TRUE(encoded);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(encoded->first, "jpeg"));
+    EXPECT_EQ(back.size(), c.out);
+  }
+  QImage clear(30, 20, QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  auto white = BeautifyImageFiles::encodeImage(clear);
+  ASSERT_TRUE(white);
+  EXPECT_EQ(white->second, QStringLiteral("#FFFFFF"));
+}
+
+TEST(DesktopPicture, ReadsTheDesktopsOwnSettings) {
+  const fs::path picture = AppPaths::home() / "wall.png";
+  std::ofstream(picture) << "png";
+  const fs::path kde = AppPaths::home() / "appletsrc";
+  std::ofstream(kde) << "[Containments][1][Wallpaper][org.kde.image][General]\nImage=file://" << picture.string() << "\n";
+  EXPECT_EQ(DesktopPicture::fromKdeConfig(kde), picture);
+  const fs::path xfce = AppPaths::home() / "xfce4-desktop.xml";
+  std::ofstream(xfce) << R"(<?xml version="1.0"?><channel name="xfce4-desktop"><property name="backdrop" type="empty">
+    <property name="screen0" type="empty"><property name="monitorHDMI-1" type="empty"><property name="workspace0" type="empty">
+    <property name="last-image" type="string" value=")" << picture.string() << R"("/></property></property></property></property></channel>)";
+  EXPECT_EQ(DesktopPicture::fromXfceConfig(xfce, QStringLiteral("HDMI-1")), picture);
+  EXPECT_EQ(DesktopPicture::fromGnomeUri(QStringLiteral("file://") + QString::fromStdString(picture.string())), picture);
+  EXPECT_FALSE(DesktopPicture::fromGnomeUri(QStringLiteral("file:///no/such/file.png")));
+
+  DesktopPicture::setUrlForScreen([&](const QString&) { return std::optional<fs::path>(picture); });
+  EXPECT_EQ(DesktopPicture::urlForScreen(QString()), picture);
+  DesktopPicture::setUrlForScreen({});
+}
+
+}  // namespace
+}  // namespace pictavo
