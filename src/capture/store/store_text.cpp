@@ -1,7 +1,9 @@
 #include "capture/store/store_text.h"
 
+#include "foundation/l10n/l10n.h"
+
 namespace pictavo {
 
-QString storeText(const char* english) { return QString::fromUtf8(english); }
+QString storeText(const char* english) { return L10n::lookup(QString::fromUtf8(english)); }
 
 }  // namespace pictavo

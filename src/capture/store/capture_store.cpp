@@ -1,0 +1,238 @@
+#include "capture/store/capture_store.h"
+
+#include "capture/store/capture_work.h"
+#include "capture/store/store_files.h"
+#include "capture/store/store_text.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
+#include "platform/notifications/notification_center.h"
+#include "platform/paths/app_paths.h"
+
+#include <QImageReader>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace pictavo {
+namespace {
+
+constexpr std::size_t maxMetadataBytes = 64u << 20;
+
+bool isFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+CaptureStore::CaptureStore(std::optional<std::filesystem::path> directory, bool indexesText)
+    : directory_(directory ? std::move(*directory) : defaultDirectory()), indexesText_(indexesText) {}
+
+CaptureStore& CaptureStore::shared() {
+  static CaptureStore* store = new CaptureStore();  // thread-safe, once; lives for the process
+  return *store;
+}
+
+std::filesystem::path CaptureStore::defaultDirectory() { return AppPaths::applicationSupport() / "Captures"; }
+
+void CaptureStore::setRecognitionStarter(RecognitionStarter starter) {
+  std::lock_guard guard(hooksLock_);
+  recognitionStarter_ = std::move(starter);
+}
+
+void CaptureStore::setShareCopySweep(ShareCopySweep sweep) {
+  std::lock_guard guard(hooksLock_);
+  shareCopySweep_ = std::move(sweep);
+}
+
+std::expected<void, StoreError> CaptureStore::ensureDirectory() {
+  std::error_code error;
+  std::filesystem::create_directories(directory_.parent_path(), error);
+  if (error) return std::unexpected(PosixError{error.value(), "mkdir", directory_.parent_path()});
+  if (::mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::unexpected(PosixError{errno, "mkdir", directory_});
+  struct stat info {};
+  if (::stat(directory_.c_str(), &info) == 0 && (info.st_mode & 0077)) ::chmod(directory_.c_str(), info.st_mode & 0700);
+  return {};
+}
+
+std::filesystem::path CaptureStore::folderURL(const QUuid& id) const {
+  return directory_ / json::uuidString(id).toStdString();
+}
+
+std::filesystem::path CaptureStore::fileURL(const QUuid& id, std::string_view name) const {
+  return folderURL(id) / name;
+}
+
+std::filesystem::path CaptureStore::imageURL(const QUuid& id) const { return fileURL(id, CaptureFiles::image); }
+std::filesystem::path CaptureStore::thumbnailURL(const QUuid& id) const { return fileURL(id, CaptureFiles::thumbnail); }
+std::filesystem::path CaptureStore::eventsURL(const QUuid& id) const { return fileURL(id, CaptureFiles::events); }
+
+std::optional<std::filesystem::path> CaptureStore::mediaURL(const QUuid& id, const CaptureEntry* given) const {
+  std::optional<CaptureEntry> read;
+  if (!given) {
+    read = entry(id);
+    if (!read) return std::nullopt;
+    given = &*read;
+  }
+  // Only the two known names are ever joined to the folder: the entry is outside input.
+  if (!given->mediaFile) return std::nullopt;
+  const QString& name = *given->mediaFile;
+  if (name != QLatin1String(CaptureFiles::video) && name != QLatin1String(CaptureFiles::gif)) return std::nullopt;
+  const auto path = fileURL(id, name.toStdString());
+  if (!isFile(path)) return std::nullopt;
+  return path;
+}
+
+std::filesystem::path CaptureStore::fileURL(const QUuid& id) const {
+  if (auto media = mediaURL(id)) return *media;
+  return imageURL(id);
+}
+
+std::optional<CaptureEntry> CaptureStore::entry(const QUuid& id) const {
+  auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
+  if (!text) return std::nullopt;
+  auto decoded = CaptureEntry::decode(*text);
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
+}
+
+std::optional<CaptureEntry> CaptureStore::loadEntry(const QUuid& id) {
+  if (auto found = entry(id)) return found;
+  return repair(id);
+}
+
+std::optional<std::vector<QUuid>> CaptureStore::listItemIDs() const {
+  DIR* folder = ::opendir(directory_.c_str());
+  if (!folder) return std::nullopt;
+  std::vector<QUuid> ids;
+  while (const dirent* child = ::readdir(folder)) {
+    const std::string_view name = child->d_name;
+    if (name.empty() || name.front() == '.') continue;
+    if (auto id = json::parseUuid(name)) ids.push_back(*id);
+  }
+  ::closedir(folder);
+  return ids;
+}
+
+std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() {
+  std::error_code error;
+  if (!std::filesystem::exists(directory_, error)) return std::vector<CaptureEntry>{};
+  const auto ids = listItemIDs();
+  if (!ids) return std::unexpected(PosixError{errno, "list", directory_});
+  std::vector<CaptureEntry> entries;
+  entries.reserve(ids->size());
+  for (const QUuid& id : *ids)
+    if (auto found = loadEntry(id)) entries.push_back(std::move(*found));
+  sortIntoHistoryOrder(entries);
+  return entries;
+}
+
+std::expected<void, StoreError> CaptureStore::writeEntry(const std::filesystem::path& file,
+                                                          const CaptureEntry& entry) const {
+  auto text = entry.encoded();
+  if (!text) return std::unexpected(text.error());
+  if (auto written = FileOps::writeAtomically(file, *text); !written) return std::unexpected(written.error());
+  return {};
+}
+
+std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
+  const auto folder = folderURL(id);
+  CaptureEntry rebuilt;
+  rebuilt.id = id;
+  rebuilt.updatedAt = QDateTime::currentDateTimeUtc();
+  const bool screenshot = isFile(folder / CaptureFiles::project);
+  if (screenshot) {
+    auto project = CaptureDocument::read(folder / CaptureFiles::project);
+    if (!project) return std::nullopt;
+    const QSize output = project->outputPixelSize();
+    rebuilt.pixelWidth = output.width();
+    rebuilt.pixelHeight = output.height();
+    const QString image = QString::fromStdString((folder / CaptureFiles::image).string());
+    if (const QSize size = QImageReader(image).size(); size.isValid()) {
+      rebuilt.pixelWidth = size.width();
+      rebuilt.pixelHeight = size.height();
+    }
+    if (auto facts = StoreFiles::facts(folder / CaptureFiles::image)) rebuilt.byteCount = facts->size;
+    rebuilt.title = project->title;
+    rebuilt.createdAt = project->createdAt;
+    rebuilt.kind = project->kind;
+    rebuilt.sourceApp = project->sourceApp;
+    rebuilt.frameCount = project->frameCount;
+    rebuilt.annotationCount = std::int64_t(project->annotations.size());
+  } else {
+    const char* media = isFile(folder / CaptureFiles::video) ? CaptureFiles::video
+                        : isFile(folder / CaptureFiles::gif) ? CaptureFiles::gif
+                                                             : nullptr;
+    if (!media) return std::nullopt;
+    const auto facts = StoreFiles::facts(folder / media);
+    // The lookup is thread-safe: no hop to the main thread, which may be waiting for this listing.
+    rebuilt.title = storeText("Recording");
+    rebuilt.createdAt = facts && facts->created ? *facts->created : rebuilt.updatedAt;
+    rebuilt.kind = CaptureKind::recording;
+    rebuilt.annotationCount = 0;
+    rebuilt.qrCount = 0;
+    if (facts) rebuilt.byteCount = facts->size;
+    rebuilt.mediaFile = QString::fromLatin1(media);
+  }
+
+  bool wrote = false;
+  {
+    std::lock_guard guard(commitLock_);
+    if (!entry(id)) wrote = writeEntry(folder / CaptureFiles::metadata, rebuilt).has_value();
+  }
+  if (wrote && screenshot && indexesText_) startRecognition(id);
+  return rebuilt;
+}
+
+void CaptureStore::startRecognition(const QUuid& id) {
+  RecognitionStarter starter;
+  {
+    std::lock_guard guard(hooksLock_);
+    starter = recognitionStarter_;
+  }
+  if (!starter) return;
+  if (MainQueue::isMainThread()) {
+    starter(id, *this);
+  } else {
+    MainQueue::async([starter, id, this] { starter(id, *this); });
+  }
+}
+
+std::vector<QUuid> CaptureStore::entriesNeedingRecognition() const {
+  const auto ids = listItemIDs();
+  if (!ids) return {};
+  std::vector<CaptureEntry> waiting;
+  for (const QUuid& id : *ids) {
+    auto found = entry(id);
+    if (found && !found->qrCount && found->kind != CaptureKind::recording) waiting.push_back(std::move(*found));
+  }
+  sortIntoHistoryOrder(waiting);
+  std::vector<QUuid> result;
+  for (const CaptureEntry& e : waiting) result.push_back(e.id);
+  return result;
+}
+
+std::expected<CaptureDocument, StoreError> CaptureStore::document(const QUuid& id) const {
+  return CaptureDocument::read(fileURL(id, CaptureFiles::project));
+}
+
+void CaptureStore::loadDocument(const QUuid& id,
+                                std::function<void(std::expected<CaptureDocument, StoreError>)> completion) {
+  using Result = std::expected<CaptureDocument, StoreError>;
+  CaptureWork::perform<Result>(storeText("Loading…"), 0, true, [this, id] { return document(id); },
+                               std::move(completion));
+}
+
+std::optional<QImage> CaptureStore::thumbnail(const QUuid& id) const {
+  QImage image(QString::fromStdString(thumbnailURL(id).string()));
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+void CaptureStore::postChanged(const QList<QUuid>& ids) {
+  NotificationCenter::defaultCenter().post(changedNotification, QVariant::fromValue(this),
+                                           {{changedIDsKey, QVariant::fromValue(ids)}});
+}
+
+}  // namespace pictavo

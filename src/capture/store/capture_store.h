@@ -1,0 +1,147 @@
+#pragma once
+
+#include "capture/store/capture_document.h"
+#include "capture/store/capture_entry.h"
+#include "capture/store/capture_error.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace pictavo {
+
+// The on-disk history of captures: one folder per item, staged beside the items and swapped in whole, so a
+// crash leaves either the old or the new item, never a mixture. `commitLock` orders commits, renames,
+// deletions and repaired entries; nothing slow runs under it.
+class CaptureStore {
+ public:
+  using Ticket = std::uint64_t;
+
+  struct Saved {
+    QUuid id;
+    bool needsRecognition = false;
+  };
+
+  static inline const QString changedNotification = QStringLiteral("Orbeni.CaptureStoreChanged");
+  static inline const QString completedNotification = QStringLiteral("Orbeni.CaptureCompleted");
+  static inline const QString changedIDsKey = QStringLiteral("changedIDs");
+
+  explicit CaptureStore(std::optional<std::filesystem::path> directory = std::nullopt, bool indexesText = true);
+  CaptureStore(const CaptureStore&) = delete;
+  CaptureStore& operator=(const CaptureStore&) = delete;
+
+  static CaptureStore& shared();
+  static std::filesystem::path defaultDirectory();
+
+  const std::filesystem::path& directory() const { return directory_; }
+  bool indexesText() const { return indexesText_; }
+
+  // Hands an item to text recognition; called on the main thread. The recogniser installs itself here.
+  using RecognitionStarter = std::function<void(const QUuid& id, CaptureStore& store)>;
+  void setRecognitionStarter(RecognitionStarter starter);
+  // Started at the end of each leftover sweep with the history folder and the reference time.
+  using ShareCopySweep = std::function<void(const std::filesystem::path& folder, const QDateTime& now)>;
+  void setShareCopySweep(ShareCopySweep sweep);
+
+  std::expected<void, StoreError> ensureDirectory();
+
+  // Addresses.
+  std::filesystem::path folderURL(const QUuid& id) const;
+  std::filesystem::path fileURL(const QUuid& id, std::string_view name) const;
+  std::filesystem::path imageURL(const QUuid& id) const;
+  std::filesystem::path thumbnailURL(const QUuid& id) const;
+  std::filesystem::path eventsURL(const QUuid& id) const;
+  std::optional<std::filesystem::path> mediaURL(const QUuid& id, const CaptureEntry* entry = nullptr) const;
+  std::filesystem::path fileURL(const QUuid& id) const;
+
+  // Reading and listing.
+  std::optional<CaptureEntry> entry(const QUuid& id) const;
+  std::optional<CaptureEntry> loadEntry(const QUuid& id);
+  std::expected<std::vector<CaptureEntry>, StoreError> allEntries();
+  std::vector<QUuid> entriesNeedingRecognition() const;
+  std::expected<CaptureDocument, StoreError> document(const QUuid& id) const;
+  void loadDocument(const QUuid& id, std::function<void(std::expected<CaptureDocument, StoreError>)> completion);
+  std::optional<QImage> thumbnail(const QUuid& id) const;
+
+  // Saving.
+  void save(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion);
+  Ticket nextTicket();
+  std::expected<Saved, StoreError> performSave(const CaptureDocument& document, Ticket ticket);
+  std::expected<Saved, StoreError> write(const CaptureDocument& document, const QImage& image, const QByteArray& png,
+                                         Ticket ticket);
+  void finishSave(const std::expected<Saved, StoreError>& result,
+                  const std::function<void(std::expected<void, StoreError>)>& completion);
+  void announceSaved(const Saved& saved);
+  static std::optional<QByteArray> thumbnailPNG(const QImage& image, double maxPixelSize);
+  static bool hasSameContents(const QByteArray& bytes, const std::filesystem::path& file);
+
+  // Staged files of a screenshot save, for the commit's title write-back.
+  struct Staged {
+    std::filesystem::path folder;
+    CaptureDocument* document = nullptr;
+    CaptureEntry* entry = nullptr;
+    std::filesystem::path projectFile;
+    std::filesystem::path metadataFile;
+  };
+  std::expected<bool, StoreError> commit(const Staged& staged, const QUuid& id, Ticket ticket);
+  // The same for a folder without a project (a recording being filed): no title is written back.
+  std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id, Ticket ticket);
+
+  // Changes after saving.
+  std::expected<bool, StoreError> setRecognizedText(const QString& text, std::optional<std::int64_t> codeCount,
+                                                    const QUuid& id, const std::function<bool()>& shouldApply);
+  std::expected<void, StoreError> rename(const QUuid& id, const QString& title);
+  std::expected<void, StoreError> delete_(const QUuid& id);
+  std::expected<void, StoreError> delete_(const QList<QUuid>& ids);
+  std::expected<void, StoreError> removeFolder(const QUuid& id);
+  void removeLeftovers(const QDateTime& now);
+  std::int64_t diskUsage() const;
+  int removeExpired(int retentionDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+  // Tests stop a save at a named step ("staged.project", "exchanged", ...) to see what a crash leaves.
+  static void setCrashPointForTesting(std::function<void(std::string_view step)> hook);
+
+ private:
+  std::optional<CaptureEntry> repair(const QUuid& id);
+  std::optional<std::vector<QUuid>> listItemIDs() const;
+  std::expected<void, StoreError> writeEntry(const std::filesystem::path& file, const CaptureEntry& entry) const;
+  void postChanged(const QList<QUuid>& ids);
+  void startRecognition(const QUuid& id);
+  std::expected<bool, StoreError> commitLocked(const std::filesystem::path& staged, const QUuid& id, Ticket ticket,
+                                               const Staged* writeBack);
+  std::expected<void, StoreError> renameProject(const QUuid& id, const QString& title,
+                                                const std::optional<CaptureEntry>& current, bool& changed);
+  bool salvageStagedRecording(const std::filesystem::path& staged);
+
+  std::filesystem::path directory_;
+  bool indexesText_;
+  mutable std::mutex hooksLock_;
+  RecognitionStarter recognitionStarter_;
+  ShareCopySweep shareCopySweep_;
+
+  std::mutex commitLock_;
+  Ticket lastTicket_ = 0;
+  std::map<QUuid, Ticket> committedTickets_;
+  struct Rename {
+    Ticket ticket;
+    QString title;
+  };
+  std::map<QUuid, Rename> renames_;
+};
+
+}  // namespace pictavo
+
+Q_DECLARE_METATYPE(pictavo::CaptureStore*)

@@ -1,0 +1,315 @@
+#include "capture/store/capture_store.h"
+
+#include "capture/store/capture_work.h"
+#include "capture/store/store_test_support.h"
+#include "foundation/files/disk_space.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& child : std::filesystem::directory_iterator(folder, error)) names.push_back(child.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void writeText(const std::filesystem::path& file, std::string_view text) {
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(FileOps::writeAtomically(file, text));
+}
+
+class CaptureStoreTest : public ::testing::Test {
+ protected:
+  CaptureStore store{historyFolder(), true};
+  std::vector<QUuid> recognised;
+  void SetUp() override {
+    store.setRecognitionStarter([this](const QUuid& id, CaptureStore&) { recognised.push_back(id); });
+  }
+  void TearDown() override { DiskSpace::setCapacityProvider({}); }
+};
+
+TEST_F(CaptureStoreTest, FreshInstallListsNothingAndCreatesNothing) {
+  EXPECT_TRUE(store.allEntries().value().empty());
+  EXPECT_TRUE(store.entriesNeedingRecognition().empty());
+  EXPECT_FALSE(store.entry(QUuid::createUuid()));
+  EXPECT_FALSE(std::filesystem::exists(historyFolder()));
+  EXPECT_EQ(store.diskUsage(), 0);
+}
+
+TEST_F(CaptureStoreTest, SavingANewCaptureBuildsTheWholeItem) {
+  ChangeRecorder changes;
+  CaptureDocument document = documentWith({300, 200}, {150, 100});
+  document.sourceApp = QStringLiteral("Files");
+  bool completed = false;
+  store.save(document, [&](std::expected<void, StoreError> result) {
+    EXPECT_TRUE(result);
+    EXPECT_EQ(changes.posts.size(), 1u);  // announced before the completion
+    completed = true;
+  });
+  EXPECT_TRUE(completed);  // small and idle: saved before save() returned
+  EXPECT_EQ(namesIn(store.folderURL(document.id)),
+            (std::vector<std::string>{"image.png", "metadata.json", "project.orbeni", "thumbnail.png"}));
+  EXPECT_EQ(namesIn(historyFolder()), std::vector<std::string>{json::uuidString(document.id).toStdString()});
+  struct stat info {};
+  ASSERT_EQ(::stat(historyFolder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  const CaptureEntry entry = store.entry(document.id).value();
+  EXPECT_EQ(entry.title, document.title);
+  EXPECT_EQ(entry.createdAt, document.createdAt);
+  EXPECT_EQ(entry.pixelWidth, 300);
+  EXPECT_EQ(entry.pixelHeight, 200);
+  EXPECT_EQ(entry.recognizedText, QString());
+  EXPECT_EQ(entry.qrCount, std::nullopt);
+  EXPECT_EQ(entry.annotationCount, 0);
+  EXPECT_EQ(entry.sourceApp, QStringLiteral("Files"));
+  EXPECT_EQ(entry.byteCount, std::int64_t(std::filesystem::file_size(store.imageURL(document.id))));
+  EXPECT_EQ(store.document(document.id).value(), document);
+  EXPECT_EQ(changes.posts, (std::vector<QList<QUuid>>{{document.id}}));
+  EXPECT_EQ(recognised, std::vector<QUuid>{document.id});
+  EXPECT_EQ(store.thumbnail(document.id)->size(), QSize(300, 200));
+}
+
+TEST_F(CaptureStoreTest, InvalidDocumentsAndFullDisksWriteNothing) {
+  ChangeRecorder changes;
+  CaptureDocument invalid = documentWith({30, 20}, {15, 10});
+  invalid.version = 2;
+  std::optional<StoreError> error;
+  store.save(invalid, [&](std::expected<void, StoreError> result) { error = result.error(); });
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->is(CaptureError::Kind::invalidProject));
+  EXPECT_TRUE(changes.posts.empty());
+
+  const CaptureDocument document = documentWith({30, 20}, {15, 10});
+  const QByteArray png = CaptureDocument::pngData(document.renderImage().value()).value();
+  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t) {
+    return std::optional<std::int64_t>(3 * png.size() + DiskSpace::safetyMargin - 1);
+  });
+  EXPECT_EQ(writeNow(store, document).error().posixCode(), ENOSPC);
+  EXPECT_TRUE(namesIn(historyFolder()).empty());
+  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t) {
+    return std::optional<std::int64_t>(3 * png.size() + DiskSpace::safetyMargin);
+  });
+  EXPECT_TRUE(writeNow(store, document));
+}
+
+TEST_F(CaptureStoreTest, ALateTicketLosesAndLeavesNoStagingBehind) {
+  CaptureDocument first = documentWith({40, 20}, {20, 10});
+  CaptureDocument second = first;
+  second.title = QStringLiteral("Second");
+  const auto early = store.nextTicket();
+  const auto late = store.nextTicket();
+  const auto wonByLate = store.performSave(second, late);
+  ASSERT_TRUE(wonByLate);
+  EXPECT_TRUE(wonByLate->needsRecognition);
+  const auto obsolete = store.performSave(first, early);
+  ASSERT_TRUE(obsolete);  // still a success
+  EXPECT_FALSE(obsolete->needsRecognition);
+  EXPECT_EQ(store.entry(first.id)->title, QStringLiteral("Second"));
+  EXPECT_EQ(namesIn(historyFolder()).size(), 1u);
+}
+
+TEST_F(CaptureStoreTest, RenamesMadeWhileASaveIsInFlightSurviveIt) {
+  CaptureDocument document = documentWith({40, 20}, {20, 10});
+  ASSERT_TRUE(writeNow(store, document));
+
+  // Before staging: the save took its ticket, then the user renamed the item.
+  auto ticket = store.nextTicket();
+  ASSERT_TRUE(store.rename(document.id, QStringLiteral("  Renamed early \n")));
+  ASSERT_TRUE(store.performSave(document, ticket));
+  EXPECT_EQ(store.entry(document.id)->title, QStringLiteral("Renamed early"));
+  EXPECT_EQ(store.document(document.id)->title, QStringLiteral("Renamed early"));
+
+  // During staging: the rename lands while the staged files are being written.
+  ticket = store.nextTicket();
+  CaptureStore::setCrashPointForTesting([&](std::string_view step) {
+    if (step == "staged.metadata") ASSERT_TRUE(store.rename(document.id, QStringLiteral("Renamed late")));
+  });
+  const auto saved = store.performSave(document, ticket);
+  CaptureStore::setCrashPointForTesting({});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(store.entry(document.id)->title, QStringLiteral("Renamed late"));
+  EXPECT_EQ(store.document(document.id)->title, QStringLiteral("Renamed late"));
+
+  // A save started after the rename carries the title the editor shows, and drops the record.
+  CaptureDocument edited = document;
+  edited.title = QStringLiteral("Editor title");
+  ASSERT_TRUE(writeNow(store, edited));
+  EXPECT_EQ(store.entry(document.id)->title, QStringLiteral("Editor title"));
+  ASSERT_TRUE(writeNow(store, document));
+  EXPECT_EQ(store.entry(document.id)->title, document.title);
+}
+
+TEST_F(CaptureStoreTest, DeleteWhileSavingStaysDeleted) {
+  const CaptureDocument document = documentWith({40, 20}, {20, 10});
+  ASSERT_TRUE(writeNow(store, document));
+  const auto ticket = store.nextTicket();
+  ASSERT_TRUE(store.delete_(document.id));
+  const auto saved = store.performSave(document, ticket);
+  ASSERT_TRUE(saved);
+  EXPECT_FALSE(saved->needsRecognition);
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(document.id)));
+  EXPECT_TRUE(namesIn(historyFolder()).empty());
+}
+
+TEST_F(CaptureStoreTest, AnUnchangedPictureKeepsItsRecognisedText) {
+  CaptureDocument document = documentWith({40, 20}, {20, 10});
+  ASSERT_TRUE(writeNow(store, document));
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("found"), 2, document.id, [] { return true; }).value());
+
+  document.title = QStringLiteral("Same pixels");
+  const auto same = writeNow(store, document).value();
+  EXPECT_FALSE(same.needsRecognition);
+  EXPECT_EQ(store.entry(document.id)->recognizedText, QStringLiteral("found"));
+  EXPECT_EQ(store.entry(document.id)->qrCount, 2);
+
+  QImage changed = document.decodeBaseImage().value();
+  changed.setPixel(0, 0, qRgb(1, 2, 3));
+  document.basePNG = CaptureDocument::pngData(changed).value();
+  const auto different = writeNow(store, document).value();
+  EXPECT_TRUE(different.needsRecognition);
+  EXPECT_EQ(store.entry(document.id)->recognizedText, QString());
+  EXPECT_EQ(store.entry(document.id)->qrCount, std::nullopt);
+}
+
+TEST_F(CaptureStoreTest, ThumbnailSizes) {
+  const struct {
+    QSize in, out;
+  } rows[] = {{{2880, 1800}, {480, 300}}, {{100, 50}, {100, 50}}, {{1000, 1}, {480, 1}}, {{537, 300}, {479, 268}}};
+  for (const auto& row : rows) {
+    QImage image(row.in, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const auto png = CaptureStore::thumbnailPNG(image, 480);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(QImage::fromData(*png, "PNG").size(), row.out) << row.in.width() << "x" << row.in.height();
+  }
+}
+
+class RepairTest : public CaptureStoreTest {
+ protected:
+  QUuid savedItem(QSize pixels = {60, 40}) {
+    const CaptureDocument document = documentWith(pixels, {30, 20});
+    EXPECT_TRUE(writeNow(store, document));
+    recognised.clear();
+    return document.id;
+  }
+};
+
+TEST_F(RepairTest, ScreenshotsAreRebuiltFromTheirProjectAndPicture) {
+  for (const char* damage : {"missing", "{}"}) {
+    const QUuid id = savedItem();
+    const auto metadata = store.fileURL(id, CaptureFiles::metadata);
+    const CaptureEntry before = store.entry(id).value();
+    if (std::string_view(damage) == "missing") std::filesystem::remove(metadata);
+    else writeText(metadata, damage);
+    // The picture's own size wins over the project's output size.
+    writeText(store.imageURL(id), CaptureDocument::pngData(testsupport::coordinateImage(61, 41)).value().toStdString());
+
+    const auto listed = store.allEntries().value();
+    ASSERT_EQ(listed.size(), 1u) << damage;
+    EXPECT_EQ(listed[0].pixelWidth, 61);
+    EXPECT_EQ(listed[0].pixelHeight, 41);
+    EXPECT_EQ(listed[0].title, before.title);
+    EXPECT_EQ(listed[0].createdAt, before.createdAt);
+    EXPECT_EQ(listed[0].recognizedText, QString());
+    EXPECT_TRUE(store.entry(id)) << "metadata written back";
+    EXPECT_EQ(recognised, std::vector<QUuid>{id});
+    store.allEntries();
+    EXPECT_EQ(recognised.size(), 1u);  // repaired once
+    ASSERT_TRUE(store.delete_(id));
+    recognised.clear();
+  }
+}
+
+TEST_F(RepairTest, RecordingsAreRebuiltFromTheirMediaFile) {
+  const struct {
+    std::vector<const char*> files;
+    const char* media;
+  } rows[] = {{{"recording.gif"}, "recording.gif"}, {{"video.mp4", "recording.gif"}, "video.mp4"}};
+  for (const auto& row : rows) {
+    const QUuid id = QUuid::createUuid();
+    for (const char* name : row.files) writeText(store.fileURL(id, name), "movie bytes");
+    const auto entry = store.loadEntry(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->title, QStringLiteral("Recording"));
+    EXPECT_EQ(entry->kind, CaptureKind::recording);
+    EXPECT_EQ(entry->pixelWidth, 0);
+    EXPECT_EQ(entry->annotationCount, 0);
+    EXPECT_EQ(entry->qrCount, 0);
+    EXPECT_EQ(entry->byteCount, 11);
+    EXPECT_EQ(entry->mediaFile, QString::fromLatin1(row.media));
+    EXPECT_EQ(store.mediaURL(id), store.fileURL(id, row.media));
+    EXPECT_LE(std::abs(entry->createdAt.secsTo(QDateTime::currentDateTimeUtc())), 60);
+    ASSERT_TRUE(store.delete_(id));
+  }
+  EXPECT_TRUE(recognised.empty());
+}
+
+TEST_F(RepairTest, WhatIsNeverListed) {
+  const QUuid corrupt = QUuid::createUuid();
+  writeText(store.fileURL(corrupt, CaptureFiles::project), "{ not json");
+  writeText(historyFolder() / ".pending-0B0B0B0B-0000-4000-8000-000000000000" / "metadata.json", "{}");
+  writeText(historyFolder() / ".deleting-0C0C0C0C-0000-4000-8000-000000000000" / "video.mp4", "x");
+  writeText(historyFolder() / "not-a-uuid" / "video.mp4", "x");
+  writeText(historyFolder() / ".hidden", "x");
+  const QUuid empty = QUuid::createUuid();
+  std::filesystem::create_directories(store.folderURL(empty));
+
+  EXPECT_TRUE(store.allEntries().value().empty());
+  EXPECT_TRUE(std::filesystem::exists(store.fileURL(corrupt, CaptureFiles::project)));  // untouched
+  EXPECT_FALSE(std::filesystem::exists(store.fileURL(corrupt, CaptureFiles::metadata)));
+  EXPECT_TRUE(std::filesystem::exists(store.folderURL(empty)));
+}
+
+TEST_F(RepairTest, MediaAddressesOnlyForTheTwoKnownNames) {
+  const QUuid id = savedItem();
+  CaptureEntry entry = store.entry(id).value();
+  writeText(store.fileURL(id, "video.mp4"), "x");
+  writeText(store.folderURL(id) / "sub" / "video.mp4", "x");
+  for (const char* name : {"sub/video.mp4", "../video.mp4", "Video.mp4", "image.png"}) {
+    entry.mediaFile = QString::fromLatin1(name);
+    EXPECT_FALSE(store.mediaURL(id, &entry)) << name;
+  }
+  entry.mediaFile = QStringLiteral("video.mp4");
+  EXPECT_EQ(store.mediaURL(id, &entry), store.fileURL(id, "video.mp4"));
+  EXPECT_EQ(store.fileURL(id), store.imageURL(id));  // the stored entry names no media
+}
+
+TEST_F(RepairTest, ItemsWaitingForRecognition) {
+  const QUuid scanned = savedItem(), waiting = savedItem(), noKind = savedItem(), recording = QUuid::createUuid();
+  ASSERT_TRUE(store.setRecognizedText({}, 0, scanned, [] { return true; }));
+  CaptureEntry bare = store.entry(noKind).value();
+  bare.kind.reset();
+  writeText(store.fileURL(noKind, CaptureFiles::metadata), bare.encoded().value());
+  writeText(store.fileURL(recording, "video.mp4"), "x");
+  ASSERT_TRUE(store.loadEntry(recording));
+  auto ids = store.entriesNeedingRecognition();
+  std::sort(ids.begin(), ids.end());
+  std::vector<QUuid> expected{waiting, noKind};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ids, expected);
+}
+
+TEST_F(CaptureStoreTest, LoadingADocumentAlwaysLeavesTheMainThread) {
+  const CaptureDocument document = documentWith({40, 20}, {20, 10});
+  ASSERT_TRUE(writeNow(store, document));
+  std::optional<std::expected<CaptureDocument, StoreError>> loaded;
+  store.loadDocument(document.id, [&](auto result) { loaded = std::move(result); });
+  EXPECT_FALSE(loaded);
+  ASSERT_TRUE(spinUntil([&] { return loaded.has_value(); }));
+  EXPECT_EQ(loaded->value(), document);
+  EXPECT_EQ(CaptureWork::pendingCount(), 0);
+}
+
+}  // namespace
+}  // namespace pictavo

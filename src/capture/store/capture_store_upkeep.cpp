@@ -1,0 +1,241 @@
+#include "capture/store/capture_store.h"
+
+#include "capture/store/store_files.h"
+#include "platform/json/json_qt.h"
+
+#include <QSet>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace pictavo {
+namespace {
+
+std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix) {
+  return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
+}
+
+bool holdsFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+constexpr int renameAttemptsOutsideLock = 3;
+
+}  // namespace
+
+std::expected<bool, StoreError> CaptureStore::setRecognizedText(const QString& text,
+                                                                std::optional<std::int64_t> codeCount, const QUuid& id,
+                                                                const std::function<bool()>& shouldApply) {
+  {
+    std::lock_guard guard(commitLock_);
+    if (!shouldApply()) return false;
+    const auto file = fileURL(id, CaptureFiles::metadata);
+    auto bytes = FileOps::readFile(file);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto current = CaptureEntry::decode(*bytes);
+    if (!current) return std::unexpected(current.error());
+    current->recognizedText = text;
+    if (codeCount) current->qrCount = codeCount;
+    if (auto written = writeEntry(file, *current); !written) return std::unexpected(written.error());
+  }
+  postChanged({id});
+  return true;
+}
+
+std::expected<void, StoreError> CaptureStore::rename(const QUuid& id, const QString& title) {
+  const QString trimmed = title.trimmed();
+  if (trimmed.isEmpty()) return {};
+  bool changed = false;
+  const std::optional<CaptureEntry> current = entry(id);
+  std::expected<void, StoreError> result;
+  if (current && current->isRecording()) {
+    std::lock_guard guard(commitLock_);
+    auto latest = entry(id);
+    if (latest && latest->title != trimmed) {
+      latest->title = trimmed;
+      latest->updatedAt = QDateTime::currentDateTimeUtc();
+      result = writeEntry(fileURL(id, CaptureFiles::metadata), *latest);
+      changed = result.has_value();
+    }
+  } else {
+    result = renameProject(id, trimmed, current, changed);
+  }
+  if (changed) postChanged({id});
+  return result;
+}
+
+// Reads and rewrites the project outside the lock (it may be close to a gigabyte) and swaps the new file in
+// under it, provided no commit replaced the project meanwhile; else tries again, and at last under the lock.
+std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, const QString& title,
+                                                            const std::optional<CaptureEntry>& current,
+                                                            bool& changed) {
+  const auto projectFile = fileURL(id, CaptureFiles::project);
+  const auto metadataFile = fileURL(id, CaptureFiles::metadata);
+  const bool needsProject = !current || current->title != title;
+
+  std::optional<CaptureDocument> project;
+  std::optional<StoreFiles::Identity> readIdentity;
+  if (needsProject) {
+    readIdentity = StoreFiles::identity(projectFile);
+    auto read = document(id);
+    if (!read) return std::unexpected(read.error());
+    project = std::move(*read);
+  }
+  {
+    std::lock_guard guard(commitLock_);
+    renames_[id] = Rename{++lastTicket_, title};
+  }
+  if (!project || (project->title == title && (!current || current->title == title))) return {};
+
+  auto finishUnderLock = [&](const CaptureDocument& renamed) -> std::expected<void, StoreError> {
+    changed = true;
+    auto latest = entry(id);
+    if (!latest) return {};  // no metadata is created here
+    latest->title = title;
+    latest->updatedAt = QDateTime::currentDateTimeUtc();
+    return writeEntry(metadataFile, *latest);
+  };
+
+  for (int attempt = 0; attempt < renameAttemptsOutsideLock; ++attempt) {
+    CaptureDocument renamed = *project;
+    renamed.title = title;
+    const auto prepared = projectFile.parent_path() / (".rename-" + json::uuidString(QUuid::createUuid()).toStdString());
+    if (auto written = renamed.write(prepared); !written) {
+      std::error_code ignored;
+      std::filesystem::remove(prepared, ignored);
+      return std::unexpected(written.error());
+    }
+    {
+      std::lock_guard guard(commitLock_);
+      if (StoreFiles::identity(projectFile) == readIdentity) {
+        if (::rename(prepared.c_str(), projectFile.c_str()) != 0) {
+          const PosixError error{errno, "rename", projectFile};
+          std::error_code ignored;
+          std::filesystem::remove(prepared, ignored);
+          return std::unexpected(error);
+        }
+        (void)FileOps::syncFolder(projectFile.parent_path());
+        return finishUnderLock(renamed);
+      }
+    }
+    // A save committed meanwhile: read its project and try again.
+    std::error_code ignored;
+    std::filesystem::remove(prepared, ignored);
+    readIdentity = StoreFiles::identity(projectFile);
+    auto read = document(id);
+    if (!read) return std::unexpected(read.error());
+    project = std::move(*read);
+    if (project->title == title) {
+      std::lock_guard guard(commitLock_);
+      if (StoreFiles::identity(projectFile) == readIdentity) return finishUnderLock(*project);
+    }
+  }
+  std::lock_guard guard(commitLock_);
+  auto read = document(id);
+  if (!read) return std::unexpected(read.error());
+  read->title = title;
+  if (auto written = read->write(projectFile); !written) return std::unexpected(written.error());
+  return finishUnderLock(*read);
+}
+
+std::expected<void, StoreError> CaptureStore::removeFolder(const QUuid& id) {
+  const auto aside = asideName(directory_, CaptureFiles::deletingPrefix);
+  {
+    std::lock_guard guard(commitLock_);
+    committedTickets_[id] = ++lastTicket_;
+    renames_.erase(id);
+    if (::rename(folderURL(id).c_str(), aside.c_str()) != 0)
+      return std::unexpected(PosixError{errno, "rename", folderURL(id)});
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(aside, ignored);
+  return {};
+}
+
+std::expected<void, StoreError> CaptureStore::delete_(const QUuid& id) {
+  if (auto removed = removeFolder(id); !removed) return removed;
+  postChanged({id});
+  return {};
+}
+
+std::expected<void, StoreError> CaptureStore::delete_(const QList<QUuid>& ids) {
+  std::optional<StoreError> first;
+  const QSet<QUuid> unique(ids.begin(), ids.end());
+  for (const QUuid& id : unique) {
+    if (auto removed = removeFolder(id); !removed && !first) first = removed.error();
+  }
+  postChanged(ids);
+  if (first) return std::unexpected(*first);
+  return {};
+}
+
+void CaptureStore::removeLeftovers(const QDateTime& now) {
+  DIR* folder = ::opendir(directory_.c_str());
+  if (!folder) return;
+  std::vector<std::string> names;
+  while (const dirent* child = ::readdir(folder)) {
+    const std::string_view name = child->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(folder);
+
+  for (const std::string& name : names) {
+    const auto path = directory_ / name;
+    std::error_code ignored;
+    if (name.starts_with(CaptureFiles::deletingPrefix)) {
+      std::filesystem::remove_all(path, ignored);
+    } else if (name.starts_with(CaptureFiles::pendingPrefix)) {
+      const auto facts = StoreFiles::facts(path);
+      const qint64 age = facts && facts->modified ? facts->modified->msecsTo(now) : std::numeric_limits<qint64>::max();
+      if (age <= 3'600'000) continue;
+      // A recording staged before a crash is the only copy of it: file it instead of deleting it.
+      if (salvageStagedRecording(path)) continue;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+  ShareCopySweep sweep;
+  {
+    std::lock_guard guard(hooksLock_);
+    sweep = shareCopySweep_;
+  }
+  if (sweep) sweep(directory_, now);
+}
+
+bool CaptureStore::salvageStagedRecording(const std::filesystem::path& staged) {
+  if (!holdsFile(staged / CaptureFiles::video) && !holdsFile(staged / CaptureFiles::gif)) return false;
+  const auto metadata = staged / CaptureFiles::metadata;
+  QUuid id = QUuid::createUuid();
+  if (auto text = FileOps::readFile(metadata)) {
+    if (auto written = CaptureEntry::decode(*text)) id = written->id;
+  }
+  if (std::error_code error; std::filesystem::exists(folderURL(id), error) || error) id = QUuid::createUuid();
+  // An entry that does not name this folder's id would hide the item; the listing rebuilds it instead.
+  if (auto text = FileOps::readFile(metadata); text) {
+    auto decoded = CaptureEntry::decode(*text);
+    if (!decoded || decoded->id != id) ::unlink(metadata.c_str());
+  }
+  auto committed = commitNew(staged, id, nextTicket());
+  if (!committed || !*committed) return false;
+  postChanged({id});
+  return true;
+}
+
+std::int64_t CaptureStore::diskUsage() const { return StoreFiles::allocatedSize(directory_); }
+
+int CaptureStore::removeExpired(int retentionDays, const QDateTime& now) {
+  removeLeftovers(now);
+  if (retentionDays <= 0) return 0;
+  auto entries = allEntries();
+  if (!entries) return 0;
+  const QDateTime cutoff = now.addMSecs(-qint64(retentionDays) * 86'400'000);
+  QList<QUuid> expired;
+  for (const CaptureEntry& e : *entries)
+    if (e.createdAt < cutoff) expired.push_back(e.id);
+  int removed = 0;
+  for (const QUuid& id : expired) removed += removeFolder(id).has_value() ? 1 : 0;
+  if (!expired.isEmpty()) postChanged(expired);
+  return removed;
+}
+
+}  // namespace pictavo

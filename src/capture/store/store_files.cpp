@@ -1,0 +1,54 @@
+#include "capture/store/store_files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictavo::StoreFiles {
+
+PosixResult<> writeSynced(const std::filesystem::path& file, std::string_view bytes) {
+  auto created = FileOps::createExclusive(file, 0644);
+  if (!created) return std::unexpected(created.error());
+  const int fd = *created;
+  auto result = FileOps::writeAll(fd, std::as_bytes(std::span(bytes.data(), bytes.size())), file);
+  if (result) result = FileOps::syncFile(fd, file);
+  if (::close(fd) != 0 && result) result = std::unexpected(PosixError{errno, "close", file});
+  return result;
+}
+
+std::optional<FileFacts> facts(const std::filesystem::path& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
+  FileFacts result;
+  result.size = std::int64_t(info.stx_size);
+  auto date = [](const statx_timestamp& t) {
+    return QDateTime::fromMSecsSinceEpoch(std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000, Qt::UTC);
+  };
+  if (info.stx_mask & STATX_BTIME) result.created = date(info.stx_btime);
+  if (info.stx_mask & STATX_MTIME) result.modified = date(info.stx_mtime);
+  return result;
+}
+
+std::optional<Identity> identity(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+                  std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::int64_t allocatedSize(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::none, error);
+  if (error) return 0;
+  std::int64_t total = 0;
+  for (auto it = walk; it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (error) break;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    total += info.st_blocks > 0 ? std::int64_t(info.st_blocks) * 512 : std::int64_t(info.st_size);
+  }
+  return total;
+}
+
+}  // namespace pictavo::StoreFiles

@@ -1,0 +1,39 @@
+#pragma once
+
+// File-system steps of the history store that must survive a power loss or a crash.
+
+#include "platform/files/file_ops.h"
+
+#include <QDateTime>
+#include <QByteArray>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace pictavo::StoreFiles {
+
+// Creates a new file with the bytes and syncs it before returning: a staged file is complete on disk before
+// its folder is swapped in.
+PosixResult<> writeSynced(const std::filesystem::path& file, std::string_view bytes);
+
+struct FileFacts {
+  std::int64_t size = 0;
+  std::optional<QDateTime> created;  // the birth time, where the file system keeps one
+  std::optional<QDateTime> modified;
+};
+std::optional<FileFacts> facts(const std::filesystem::path& path);
+
+// A fingerprint of a file (device, inode, size, modification time) that changes whenever it is replaced.
+struct Identity {
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, modifiedNanoseconds = 0;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+std::optional<Identity> identity(const std::filesystem::path& path);
+
+// Total bytes under `folder`: allocated size where known, else the file size. 0 when it cannot be read.
+std::int64_t allocatedSize(const std::filesystem::path& folder);
+
+}  // namespace pictavo::StoreFiles

@@ -1,0 +1,44 @@
+#pragma once
+
+// A private history folder and a notification recorder for the store tests.
+
+#include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
+#include "platform/notifications/notification_center.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+namespace pictavo::testsupport {
+
+inline std::filesystem::path historyFolder() {
+  return std::filesystem::path(QDir::tempPath().toStdString()) / "Orbeni" / "Captures";
+}
+
+struct ChangeRecorder {
+  std::vector<QList<QUuid>> posts;
+  NotificationCenter::Observation observation = NotificationCenter::defaultCenter().addObserver(
+      CaptureStore::changedNotification,
+      [this](const Notification& n) { posts.push_back(n.userInfo.value(CaptureStore::changedIDsKey).value<QList<QUuid>>()); });
+};
+
+// Renders and writes a document under a fresh ticket, as the delivery code does.
+inline std::expected<CaptureStore::Saved, StoreError> writeNow(CaptureStore& store, const CaptureDocument& document) {
+  return store.performSave(document, store.nextTicket());
+}
+
+template <typename Condition>
+bool spinUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+}  // namespace pictavo::testsupport
