@@ -44,6 +44,9 @@ void closeActiveWindow() {
 
 }  // namespace
 
+MainMenu::MainMenu() = default;
+MainMenu::~MainMenu() = default;
+
 MainMenu& MainMenu::shared() {
   static MainMenu menu;
   return menu;

@@ -29,6 +29,8 @@ class MainMenu {
   };
 
   static MainMenu& shared();
+  MainMenu();
+  ~MainMenu();
 
   // Builds the menus once; a second call does nothing.
   void build(const Targets& targets);

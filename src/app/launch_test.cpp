@@ -1,0 +1,358 @@
+#include "app/app_delegate.h"
+#include "app/community.h"
+#include "app/main_menu.h"
+#include "app/opened_urls.h"
+#include "app/shell_services.h"
+#include "app/single_instance.h"
+#include "app/whats_new.h"
+#include "assistant/server/process_mode.h"
+#include "platform/paths/app_paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+struct LaunchFixture {
+  UserDefaults defaults{AppPaths::configFolder() / "launch.json"};
+  ShellSettings settings{defaults};
+  QStringList log;
+
+  AppDelegate::LaunchSteps recorder(std::vector<AppDelegate::UnavailableShortcut> unavailable = {}) {
+    AppDelegate::LaunchSteps steps;
+    auto record = [this](const char* name) { return [this, name] { log << QString::fromUtf8(name); }; };
+    steps.startTelemetry = record("telemetry");
+    steps.syncLaunchAtLogin = record("launchAtLogin");
+    steps.startUpdater = record("updater");
+    steps.buildMainMenu = record("mainMenu");
+    steps.installStatusItem = record("statusItem");
+    steps.registerShortcuts = [this, unavailable] {
+      log << QStringLiteral("shortcuts");
+      return unavailable;
+    };
+    steps.runRetentionSweep = record("retention");
+    steps.warmUpRecognition = record("recognitionWarmUp");
+    steps.recogniseHistoryLater = record("historyRecognition");
+    steps.checkUnfinishedRecordings = record("unfinishedRecordings");
+    steps.observeScreens = record("screens");
+    steps.warmUpCaptureLater = record("captureWarmUp");
+    steps.prepareTextModelsLater = record("textModels");
+    steps.loadRecordingDevices = record("devices");
+    steps.startAssistant = record("assistant");
+    steps.installServices = record("services");
+    steps.showOnboarding = record("onboarding");
+    steps.showMainWindow = record("mainWindow");
+    steps.route = [this](const QList<QUrl>& urls) {
+      QStringList texts;
+      for (const QUrl& url : urls) texts << url.toString();
+      log << QStringLiteral("route[%1]").arg(texts.join(QLatin1Char(' ')));
+    };
+    steps.closeTelemetry = record("closeTelemetry");
+    return steps;
+  }
+};
+
+TEST(LaunchSequenceTest, RunsEveryStepInOrderAndRoutesWhatArrivedLast) {
+  LaunchFixture f;
+  f.settings.setOnboardingCompleted(true);
+  AppDelegate delegate({}, &f.settings);
+  delegate.setSteps(f.recorder());
+  delegate.open({QUrl(QStringLiteral("pictavo://history"))});
+  delegate.open({QUrl(QStringLiteral("pictavo://ocr"))});
+  EXPECT_TRUE(f.log.isEmpty());
+  delegate.applicationDidFinishLaunching();
+  EXPECT_EQ(f.log, (QStringList{"telemetry", "launchAtLogin", "updater", "mainMenu", "statusItem", "shortcuts",
+                                "retention", "recognitionWarmUp", "historyRecognition", "unfinishedRecordings",
+                                "screens", "captureWarmUp", "textModels", "devices", "assistant", "services",
+                                "route[pictavo://history pictavo://ocr]"}));
+  EXPECT_TRUE(delegate.didFinishLaunching());
+  EXPECT_TRUE(delegate.pendingURLs().isEmpty());
+  ASSERT_NE(delegate.retentionTimer(), nullptr);
+  EXPECT_EQ(delegate.retentionTimer()->interval(), 3'600'000);
+
+  f.log.clear();
+  delegate.open({QUrl(QStringLiteral("pictavo://restore"))});
+  EXPECT_EQ(f.log, QStringList{QStringLiteral("route[pictavo://restore]")});
+  delegate.applicationWillTerminate();
+  EXPECT_EQ(f.log.last(), QStringLiteral("closeTelemetry"));
+}
+
+TEST(LaunchSequenceTest, TheFirstWindowDependsOnOnboardingAndQuietStarts) {
+  struct Case {
+    bool onboarded;
+    QStringList arguments;
+    bool withURL;
+    const char* window;
+  };
+  const std::vector<Case> cases = {
+      {false, {}, false, "onboarding"},
+      {false, {"--autostart"}, false, nullptr},
+      {false, {"--mcp-launch"}, false, "onboarding"},
+      {false, {}, true, "onboarding"},
+      {true, {}, false, "mainWindow"},
+      {true, {"--autostart"}, false, nullptr},
+      {true, {"x", "--mcp-launch"}, false, nullptr},
+      {true, {}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    LaunchFixture f;
+    f.settings.setOnboardingCompleted(c.onboarded);
+    AppDelegate delegate(c.arguments, &f.settings);
+    delegate.setSteps(f.recorder());
+    if (c.withURL) delegate.open({QUrl::fromLocalFile(QStringLiteral("/tmp/a.orbeni"))});
+    delegate.applicationDidFinishLaunching();
+    const bool onboarding = f.log.contains(QStringLiteral("onboarding"));
+    const bool main = f.log.contains(QStringLiteral("mainWindow"));
+    const QString shown = onboarding ? QStringLiteral("onboarding") : main ? QStringLiteral("mainWindow") : QString();
+    EXPECT_EQ(shown, c.window ? QString::fromUtf8(c.window) : QString()) << c.arguments.join(' ').toStdString();
+    EXPECT_FALSE(onboarding && main);
+  }
+}
+
+TEST(LaunchSequenceTest, OneNoticeNamesEveryUnregisteredShortcutInRawValueOrder) {
+  LaunchFixture f;
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  AppDelegate quiet({}, &f.settings);
+  quiet.setSteps(f.recorder());
+  quiet.applicationDidFinishLaunching();
+  EXPECT_TRUE(notices.empty());
+
+  AppDelegate delegate({}, &f.settings);
+  delegate.setSteps(f.recorder({{AppAction::pickColor, QStringLiteral("Ctrl+Alt+C")},
+                                {AppAction::captureArea, QStringLiteral("Alt+Z")},
+                                {AppAction::openHistory, QString()}}));
+  delegate.applicationDidFinishLaunching();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].key, QStringLiteral("shortcuts.conflict"));
+  EXPECT_EQ(notices[0].title, QStringLiteral("Some shortcuts are in use by another app"));
+  EXPECT_EQ(notices[0].message, QStringLiteral("These shortcuts weren't registered: Capture Area Alt+Z, Open History , "
+                                               "Pick Color Ctrl+Alt+C. Choose different keys in Settings."));
+  EXPECT_FALSE(notices[0].autoDismiss.has_value());
+  ShellServices::shared() = ShellServices{};
+}
+
+TEST(LaunchSequenceTest, QuitWaitsForTheEditorsAndTheRunningWork) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  bool asked = false;
+  services.reviewUnsavedChanges = [] { return false; };
+  services.prepareForQuit = [&](std::function<void(bool)>) { asked = true; };
+  AppDelegate delegate({}, &f.settings);
+  delegate.requestQuit();
+  EXPECT_FALSE(asked);  // the save prompt was cancelled: nobody else is asked
+
+  std::function<void(bool)> reply;
+  services.reviewUnsavedChanges = [] { return true; };
+  services.prepareForQuit = [&](std::function<void(bool)> answer) { reply = std::move(answer); };
+  delegate.requestQuit();
+  ASSERT_TRUE(reply);
+  bool quit = false;
+  QTimer::singleShot(0, [&] { reply(true); });
+  QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });
+  quit = QCoreApplication::exec() == 0;
+  EXPECT_TRUE(quit);
+  ShellServices::shared() = ShellServices{};
+}
+
+TEST(ProcessModeTableTest, OnlyTheFirstArgumentAndTheExactNameChooseAHelper) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ProcessRole role;
+  };
+  const std::vector<Case> cases = {
+      {{"/usr/bin/Pictavo"}, ProcessRole::application},
+      {{"/usr/bin/Pictavo", "--mcp"}, ProcessRole::assistantHelper},
+      {{"/usr/bin/Pictavo", "x", "--mcp"}, ProcessRole::application},
+      {{"/usr/bin/Pictavo", "--recognize"}, ProcessRole::recognitionHelper},
+      {{"/usr/bin/Pictavo", "--cli"}, ProcessRole::commandLine},
+      {{"/usr/local/bin/pictavo", "--mcp"}, ProcessRole::assistantHelper},
+      {{"/usr/local/bin/pictavo", "capture"}, ProcessRole::commandLine},
+      {{"/usr/bin/Pictavo", "--autostart"}, ProcessRole::application},
+      {{"/usr/bin/Pictavo", "--mcp-launch"}, ProcessRole::application},
+      {{"/usr/bin/Pictavo", "pictavo://history"}, ProcessRole::application},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProcessMode::choose(c.arguments).role, c.role) << c.arguments.back();
+}
+
+// ---- opened links and files ----
+
+TEST(OpenedURLsTest, PicturesGoFirstThenEachOtherURLToItsOwnerInOrder) {
+  UserDefaults defaults{AppPaths::configFolder() / "router.json"};
+  ShellSettings settings{defaults};
+  settings.setAllowURLAutomation(true);
+  const QString folder = QString::fromStdString(AppPaths::home().string());
+  QDir(folder).mkpath(QStringLiteral("guide-folder.orbeniguide"));
+  QFile guide(folder + QStringLiteral("/Steps.ORBENIGUIDE"));
+  ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+  guide.close();
+
+  QStringList log;
+  ShellServices& services = ShellServices::shared();
+  services.openPictures = [&](const QList<QUrl>& urls) {
+    QList<QUrl> others;
+    QStringList pictures;
+    for (const QUrl& url : urls) {
+      if (url.path().endsWith(QLatin1StringView(".png"))) pictures << QFileInfo(url.path()).fileName();
+      else others << url;
+    }
+    log << QStringLiteral("pictures ") + pictures.join(QLatin1Char(','));
+    return others;
+  };
+  services.importProject = [&](const QString& path) { log << QStringLiteral("project ") + QFileInfo(path).fileName(); };
+  services.importPreset = [&](const QString& path) { log << QStringLiteral("preset ") + QFileInfo(path).fileName(); };
+  services.openGuide = [&](const QString& path) { log << QStringLiteral("guide ") + QFileInfo(path).fileName(); };
+  services.presentError = [&](const QString& message) { log << QStringLiteral("error ") + message; };
+  services.showMainWindow = [&](MainPage) { log << QStringLiteral("history"); };
+  services.showNotice = [&](const Notice& notice) { log << QStringLiteral("ask ") + notice.title; };
+  services.startCapture = [&](CaptureMode mode, std::optional<AfterCapture>, double) {
+    log << QStringLiteral("capture ") + rawValue(mode);
+  };
+
+  OpenedURLs::route({QUrl::fromLocalFile(QStringLiteral("/p/a.png")), QUrl::fromLocalFile(QStringLiteral("/p/b.orbeni")),
+                     QUrl(QStringLiteral("pictavo://capture?mode=area")), QUrl::fromLocalFile(QStringLiteral("/p/c.png")),
+                     QUrl::fromLocalFile(QStringLiteral("/p/Look.PictavoPreset")),
+                     QUrl::fromLocalFile(folder + QStringLiteral("/guide-folder.orbeniguide")),
+                     QUrl::fromLocalFile(folder + QStringLiteral("/Steps.ORBENIGUIDE")),
+                     QUrl::fromLocalFile(QStringLiteral("/p/notes.txt"))},
+                    settings);
+  ASSERT_EQ(log.size(), 7);
+  EXPECT_EQ(log[0], QStringLiteral("pictures a.png,c.png"));
+  EXPECT_EQ(log[1], QStringLiteral("project b.orbeni"));
+  EXPECT_EQ(log[2], QStringLiteral("capture area"));
+  EXPECT_EQ(log[3], QStringLiteral("preset Look.PictavoPreset"));
+  EXPECT_TRUE(log[4].startsWith(QStringLiteral("error This Pictavo project can't be opened.")));
+  EXPECT_EQ(log[5], QStringLiteral("guide Steps.ORBENIGUIDE"));
+  EXPECT_EQ(log[6], QStringLiteral("project notes.txt"));
+  ShellServices::shared() = ShellServices{};
+}
+
+// ---- single instance ----
+
+TEST(SingleInstanceTest, ASecondStartHandsItsLinksToTheFirst) {
+  std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->listen());
+  EXPECT_FALSE(SingleInstance::acquire());
+  QList<QUrl> received;
+  QObject::connect(first.get(), &SingleInstance::requested, [&](const QList<QUrl>& urls) { received = urls; });
+
+  const QList<QUrl> sent = {QUrl(QStringLiteral("pictavo://capture?mode=area&then=copy")),
+                            QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png"))};
+  bool handed = false;
+  // The hand-over blocks, so it runs on its own thread while this one serves.
+  std::thread second([&] { handed = SingleInstance::handOver(sent); });
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!received.isEmpty()) loop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+  loop.exec();
+  second.join();
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(received, sent);
+
+  first.reset();
+  EXPECT_TRUE(SingleInstance::acquire());
+}
+
+TEST(SingleInstanceTest, ArgumentsBecomeLinksAndAbsoluteFiles) {
+  const QList<QUrl> urls = SingleInstance::urlsFromArguments(
+      {"--autostart", "pictavo://ocr", "shots/a.png", "/abs/b.png", "file:///c/d.png", ""}, QStringLiteral("/home/me"));
+  EXPECT_EQ(urls, (QList<QUrl>{QUrl(QStringLiteral("pictavo://ocr")), QUrl::fromLocalFile("/home/me/shots/a.png"),
+                               QUrl::fromLocalFile("/abs/b.png"), QUrl(QStringLiteral("file:///c/d.png"))}));
+}
+
+// ---- menus, what's new, community ----
+
+QStringList titles(QMenu* menu) {
+  QStringList list;
+  for (QAction* action : menu->actions())
+    list << (action->isSeparator() ? QStringLiteral("-")
+                                   : action->text() + (action->shortcut().isEmpty()
+                                                           ? QString()
+                                                           : QLatin1Char('\t') + action->shortcut().toString()));
+  return list;
+}
+
+TEST(MainMenuTest, HasTheThreeMenusAndNoUpdateItemWithoutAFeed) {
+  MainMenu menu;
+  int captures = 0;
+  MainMenu::Targets targets;
+  targets.updaterAvailable = [] { return false; };
+  targets.captureArea = [&] { ++captures; };
+  menu.build(targets);
+  EXPECT_EQ(titles(menu.applicationMenu()),
+            (QStringList{"About Pictavo", "Join Discord", "-", "Settings…\tCtrl+,", "-", "Capture Area",
+                         "Open Image…\tCtrl+O", "Annotate Clipboard Image", "-", "Hide Window\tCtrl+W",
+                         "Quit Pictavo\tCtrl+Q"}));
+  EXPECT_EQ(titles(menu.editMenu()), (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "-", "Cut\tCtrl+X",
+                                                  "Copy\tCtrl+C", "Paste\tCtrl+V", "Select All\tCtrl+A", "-",
+                                                  "Find…\tCtrl+F"}));
+  EXPECT_EQ(titles(menu.windowMenu()).mid(0, 2), (QStringList{"Minimize\tCtrl+M", "Close"}));
+  menu.applicationMenu()->findChild<QAction*>(QStringLiteral("menu.captureArea"))->trigger();
+  EXPECT_EQ(captures, 1);
+
+  MainMenu withFeed;
+  targets.updaterAvailable = [] { return true; };
+  withFeed.build(targets);
+  EXPECT_EQ(titles(withFeed.applicationMenu())[1], QStringLiteral("Check for Updates…"));
+}
+
+TEST(WhatsNewTest, ShowsOncePerNotesVersionAfterOnboarding) {
+  UserDefaults defaults{AppPaths::configFolder() / "whatsnew.json"};
+  ShellSettings settings{defaults};
+  EXPECT_FALSE(WhatsNew::shouldShow(settings));
+  settings.setOnboardingCompleted(true);
+  EXPECT_TRUE(WhatsNew::shouldShow(settings));
+  defaults.set(UserDefaults::Value(QStringLiteral("1.2")), WhatsNew::seenKey);
+  EXPECT_TRUE(WhatsNew::shouldShow(settings));
+  WhatsNew::markSeen(settings);
+  EXPECT_FALSE(WhatsNew::shouldShow(settings));
+  EXPECT_EQ(std::get<QString>(*defaults.value(QStringLiteral("Orbeni.WhatsNewSeen"))), QStringLiteral("1.3"));
+
+  const std::vector<WhatsNew::Item> items = WhatsNew::items();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[1].id, QStringLiteral("spokenLabels"));
+  EXPECT_TRUE(items[1].destination ==
+              (WhatsNew::Destination{WhatsNew::Destination::Kind::settings, QStringLiteral("settings.section.annotation")}));
+  EXPECT_TRUE(items[2].destination == items[3].destination);
+
+  WhatsNewCard card;
+  card.hideButton()->click();  // no handler yet: nothing happens
+  int hidden = 0;
+  card.setOnHide([&] { ++hidden; });
+  card.hideButton()->click();
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(card.hideButton()->objectName(), QStringLiteral("home.whatsNew.hide"));
+}
+
+TEST(CommunityTest, EveryItemSharesTheReplaceableOpener) {
+  QList<QUrl> opened;
+  const auto original = Community::opener();
+  Community::opener() = [&](const QUrl& url) { opened << url; };
+  QObject owner;
+  QAction* first = Community::menuItem(&owner);
+  QAction* second = Community::menuItem(&owner);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->text(), QStringLiteral("Join Discord"));
+  EXPECT_EQ(first->objectName(), QStringLiteral("menu.discord"));
+  first->trigger();
+  second->trigger();
+  Community::open();
+  EXPECT_EQ(opened, (QList<QUrl>(3, Community::inviteURL())));
+  Community::opener() = original;
+}
+
+}  // namespace
+}  // namespace pictavo
