@@ -1,0 +1,192 @@
+#include "annotate/appearance_preset.h"
+#include "annotate/beautify_image_files.h"
+#include "annotate/video_look_preset.h"
+
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = AppearancePresetError::Kind;
+
+QByteArray jpegOf(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "jpeg");
+  return out;
+}
+
+AppearancePreset screenshotPreset(QString name) { return {1, std::move(name), BeautifyStyle{}, std::nullopt}; }
+
+TEST(AppearancePreset, Validation) {
+  EXPECT_EQ(screenshotPreset(QStringLiteral(" \n ")).validated().error(), AppearancePresetError::invalid());
+  EXPECT_FALSE((AppearancePreset{2, QStringLiteral("A"), BeautifyStyle{}, std::nullopt}.validated()));
+  EXPECT_FALSE((AppearancePreset{1, QStringLiteral("A"), std::nullopt, std::nullopt}.validated()));
+  EXPECT_FALSE((AppearancePreset{1, QStringLiteral("A"), BeautifyStyle{}, VideoLook{}}.validated()));
+
+  const QString seventy(70, QLatin1Char('a'));
+  EXPECT_EQ(screenshotPreset(QStringLiteral("  ") + seventy + QStringLiteral("\n")).validated()->name, seventy.left(60));
+  EXPECT_EQ(screenshotPreset(seventy.left(60)).validated()->name, seventy.left(60));
+
+  struct PictureCase {
+    QSize size;
+    bool ok;
+  };
+  for (const PictureCase& c : {PictureCase{{2400, 10}, true}, PictureCase{{2401, 10}, false}}) {
+    auto preset = screenshotPreset(QStringLiteral("P"));
+    preset.screenshot->image = jpegOf(c.size.width(), c.size.height());
+    EXPECT_EQ(preset.validated().has_value(), c.ok) << c.size.width();
+  }
+  auto notAPicture = screenshotPreset(QStringLiteral("P"));
+  notAPicture.screenshot->image = QByteArray("nope");
+  EXPECT_FALSE(notAPicture.validated());
+  auto padded = screenshotPreset(QStringLiteral("P"));
+  padded.screenshot->padding = 401;
+  EXPECT_FALSE(padded.validated());
+
+  VideoLook wide;
+  wide.padding = 0.5;
+  EXPECT_EQ((AppearancePreset{1, QStringLiteral("V"), std::nullopt, wide}.validated()->video->padding), 0.2);
+}
+
+TEST(AppearancePreset, FileFormatRoundTrip) {
+  auto preset = screenshotPreset(QStringLiteral("Paper"));
+  preset.screenshot->ratio = BeautifyRatio::story;
+  const auto bytes = preset.encoded();
+  ASSERT_TRUE(bytes);
+  const QString text = QString::fromUtf8(*bytes);
+  EXPECT_LT(text.indexOf(QLatin1String("\"name\"")), text.indexOf(QLatin1String("\"screenshot\"")));
+  EXPECT_LT(text.indexOf(QLatin1String("\"screenshot\"")), text.indexOf(QLatin1String("\"version\"")));
+  EXPECT_FALSE(text.contains(QLatin1String("\"video\"")));
+  EXPECT_EQ(AppearancePreset::decode(*bytes), preset);
+
+  EXPECT_EQ(AppearancePreset::decode(R"({"version":"1","name":"x","screenshot":{}})").error().kind, Kind::decoding);
+  auto extra = AppearancePreset::decode(R"({"version":1,"name":"x","screenshot":{},"colour":"red"})");
+  ASSERT_TRUE(extra);
+  EXPECT_EQ(extra->screenshot, BeautifyStyle{});
+  EXPECT_TRUE(extra->validated());
+}
+
+TEST(AppearancePreset, LoadingLimitsAndLinks) {
+  const fs::path home = AppPaths::home();
+  const fs::path good = home / "good.pictavopreset";
+  {
+    std::ofstream out(good, std::ios::binary);
+    out << screenshotPreset(QStringLiteral("Paper")).encoded()->toStdString();
+  }
+  EXPECT_EQ(AppearancePreset::load(good)->name, QStringLiteral("Paper"));
+  fs::create_symlink(good, home / "link.pictavopreset");
+  EXPECT_TRUE(AppearancePreset::load(home / "link.pictavopreset"));
+
+  fs::create_directory(home / "folder.pictavopreset");
+  EXPECT_EQ(AppearancePreset::load(home / "folder.pictavopreset").error().kind, Kind::invalid);
+  fs::create_directory_symlink(home / "folder.pictavopreset", home / "folderlink.pictavopreset");
+  EXPECT_EQ(AppearancePreset::load(home / "folderlink.pictavopreset").error().kind, Kind::invalid);
+  EXPECT_EQ(AppearancePreset::load(home / "missing.pictavopreset").error().kind, Kind::fileSystem);
+
+  // Exactly the limit is read (and then fails as JSON); one byte more is refused before reading.
+  const fs::path big = home / "big.pictavopreset";
+  { std::ofstream(big) << "{"; }
+  fs::resize_file(big, 12'000'000);
+  EXPECT_EQ(AppearancePreset::load(big).error().kind, Kind::decoding);
+  fs::resize_file(big, 12'000'001);
+  EXPECT_EQ(AppearancePreset::load(big).error().kind, Kind::invalid);
+}
+
+TEST(AppearancePreset, InstallNamesAndLimits) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  BeautifySettings::setPresets(defaults, {{QStringLiteral("Paper"), BeautifyStyle{}},
+                                          {QStringLiteral("Paper (2)"), BeautifyStyle{}}});
+  auto installed = screenshotPreset(QStringLiteral("Paper")).install(defaults);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(installed->name, QStringLiteral("Paper (3)"));
+  EXPECT_EQ(BeautifySettings::presets(defaults).back().name, QStringLiteral("Paper (3)"));
+
+  const QString sixty(60, QLatin1Char('n'));
+  ASSERT_TRUE(screenshotPreset(sixty).install(defaults));
+  EXPECT_EQ(screenshotPreset(sixty).install(defaults)->name, sixty.left(52) + QStringLiteral(" (2)"));
+
+  std::vector<BeautifyPreset> full;
+  for (int i = 0; i < 12; ++i) full.push_back({QStringLiteral("P%1").arg(i), BeautifyStyle{}});
+  BeautifySettings::setPresets(defaults, full);
+  EXPECT_EQ(screenshotPreset(QStringLiteral("New")).install(defaults).error().kind, Kind::full);
+  EXPECT_EQ(AppearancePresetError::full().message(), QStringLiteral("Delete a preset to save another"));
+
+  // A video preset asked for by the image editor is refused; opened without a kind it joins the video looks.
+  AppearancePreset video{1, QStringLiteral("Studio"), std::nullopt, VideoLook{}};
+  EXPECT_EQ(AppearancePreset::importLoaded(video, AppearancePreset::Kind::screenshot, defaults).error(),
+            AppearancePresetError::invalid());
+  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
+  ASSERT_TRUE(AppearancePreset::importLoaded(video, std::nullopt, defaults));
+  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 1u);
+  EXPECT_EQ(screenshotPreset(QStringLiteral("Paper")).suggestedFileName(), QStringLiteral("Paper.pictavopreset"));
+  EXPECT_EQ(screenshotPreset(QStringLiteral("a/b")).suggestedFileName(), QStringLiteral("a-b.pictavopreset"));
+}
+
+TEST(VideoLookPreset, SavedListRules) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
+  defaults.set(UserDefaults::Value(QByteArray("[{\"name\":1}]")), QString::fromLatin1(VideoLookPreset::settingsKey));
+  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
+
+  std::vector<VideoLookPreset> list;
+  list.push_back({QStringLiteral("   "), VideoLook{}});
+  list.push_back({QString(70, QLatin1Char('x')), VideoLook{}});
+  for (int i = 0; i < 12; ++i) list.push_back({QStringLiteral("L%1").arg(i), VideoLook{}});
+  VideoLookPreset::store(defaults, list);  // writes the first twelve
+  const auto saved = VideoLookPreset::saved(defaults);
+  ASSERT_EQ(saved.size(), 11u);
+  EXPECT_EQ(saved[0].name, QString(60, QLatin1Char('x')));
+
+  VideoLookPreset::store(defaults, {{QStringLiteral("Studio"), VideoLook{}}, {QStringLiteral("Other"), VideoLook{}}});
+  VideoLook padded;
+  padded.padding = 0.9;
+  ASSERT_TRUE(VideoLookPreset::save(defaults, padded, QStringLiteral(" Studio")));
+  const auto after = VideoLookPreset::saved(defaults);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.back().name, QStringLiteral("Studio"));
+  EXPECT_EQ(after.back().look.padding, 0.2);
+  EXPECT_EQ(VideoLookPreset::save(defaults, padded, QStringLiteral("  ")).error().kind, Kind::invalid);
+
+  std::vector<VideoLookPreset> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back({QStringLiteral("L%1").arg(i), VideoLook{}});
+  VideoLookPreset::store(defaults, twelve);
+  EXPECT_TRUE(VideoLookPreset::save(defaults, VideoLook{}, QStringLiteral("L3")));
+  const auto before = defaults.value(QString::fromLatin1(VideoLookPreset::settingsKey));
+  EXPECT_EQ(VideoLookPreset::save(defaults, VideoLook{}, QStringLiteral("New")).error().kind, Kind::full);
+  EXPECT_EQ(defaults.value(QString::fromLatin1(VideoLookPreset::settingsKey)), before);
+}
+
+TEST(VideoLook, Normalisation) {
+  VideoLook look;
+  look.padding = std::nan("");
+  look.roundness = 3;
+  look.shadow = -1;
+  look.background = QStringLiteral("nowhere");
+  look.framing = VideoFraming::fill;
+  look.device = VideoDevice{QStringLiteral("iPhone"), QStringLiteral("silver")};
+  const VideoLook n = look.normalized();
+  EXPECT_EQ(n.padding, 0);
+  EXPECT_EQ(n.roundness, 1);
+  EXPECT_EQ(n.shadow, 0);
+  EXPECT_FALSE(n.background);
+  EXPECT_EQ(n.framing, VideoFraming::fit);
+  look.background = QStringLiteral("#A0B0C0");
+  EXPECT_EQ(look.normalized().background, QStringLiteral("#A0B0C0"));
+  EXPECT_EQ(VideoLook::fromJson(n.toJson()), n);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,81 @@
+#include "annotate/video_look.h"
+
+#include "annotate/rgba_color.h"
+
+#include <cmath>
+
+namespace pictavo {
+
+using Json = nlohmann::json;
+
+bool VideoLook::isBuiltInBackdrop(const QString& id) {
+  static const char* const ids[] = {"aurora", "sunset", "ocean",    "forest", "peach", "sky",
+                                    "midnight", "graphite", "mist", "white",  "mint",  "black"};
+  for (const char* known : ids)
+    if (id == QLatin1String(known)) return true;
+  return false;
+}
+
+VideoLook VideoLook::normalized() const {
+  VideoLook look = *this;
+  look.padding = std::isfinite(padding) && padding > 0 ? std::min(padding, maximumPadding) : 0;
+  look.roundness = std::isfinite(roundness) ? std::clamp(roundness, 0.0, 1.0) : 0;
+  look.shadow = std::isfinite(shadow) ? std::clamp(shadow, 0.0, 1.0) : 0;
+  if (look.background && !isBuiltInBackdrop(*look.background) &&
+      !(look.background->startsWith(QLatin1Char('#')) && RgbaColor::parseHex(*look.background)))
+    look.background.reset();
+  if (look.device) look.framing = VideoFraming::fit;
+  return look;
+}
+
+Json VideoLook::toJson() const {
+  Json object = {{"aspect", rawValue(aspect).toStdString()},
+                 {"framing", rawValue(framing).toStdString()},
+                 {"padding", padding},
+                 {"roundness", roundness},
+                 {"shadow", shadow}};
+  if (background) object["background"] = background->toStdString();
+  if (device) object["device"] = {{"kind", device->kind.toStdString()}, {"frameColor", device->frameColor.toStdString()}};
+  return object;
+}
+
+std::optional<VideoLook> VideoLook::fromJson(const Json& object) {
+  if (!object.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> std::optional<QString> {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+  };
+  auto number = [&](const char* key) -> std::optional<double> {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+  };
+  VideoLook look;
+  const auto aspect = text("aspect");
+  const auto framing = text("framing");
+  const auto padding = number("padding"), roundness = number("roundness"), shadow = number("shadow");
+  if (!aspect || !framing || !padding || !roundness || !shadow) return std::nullopt;
+  const auto a = enumFromRaw<VideoAspect>(*aspect);
+  const auto f = enumFromRaw<VideoFraming>(*framing);
+  if (!a || !f) return std::nullopt;
+  look.aspect = *a;
+  look.framing = *f;
+  look.padding = *padding;
+  look.roundness = *roundness;
+  look.shadow = *shadow;
+  if (auto it = object.find("background"); it != object.end() && !it->is_null()) {
+    if (!it->is_string()) return std::nullopt;
+    look.background = QString::fromStdString(it->get<std::string>());
+  }
+  if (auto it = object.find("device"); it != object.end() && !it->is_null()) {
+    if (!it->is_object()) return std::nullopt;
+    const auto kind = it->find("kind"), colour = it->find("frameColor");
+    if (kind == it->end() || colour == it->end() || !kind->is_string() || !colour->is_string()) return std::nullopt;
+    look.device = VideoDevice{QString::fromStdString(kind->get<std::string>()),
+                              QString::fromStdString(colour->get<std::string>())};
+  }
+  return look;
+}
+
+}  // namespace pictavo

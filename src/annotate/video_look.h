@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/raw_value.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace pictavo {
+
+// The look of a recording's canvas, as saved looks and preset files carry it. The video edit model owns the
+// rest of the edit document; this small value sits here so that presets need nothing above them.
+enum class VideoAspect { auto_, wide, vertical, square, standard };
+enum class VideoFraming { fit, fill, followPointer };
+
+template <>
+struct RawValues<VideoAspect> {
+  static constexpr auto entries = rawValueTable<VideoAspect, std::string_view>(
+      {{VideoAspect::auto_, "auto"}, {VideoAspect::wide, "wide"}, {VideoAspect::vertical, "vertical"},
+       {VideoAspect::square, "square"}, {VideoAspect::standard, "standard"}});
+};
+template <>
+struct RawValues<VideoFraming> {
+  static constexpr auto entries = rawValueTable<VideoFraming, std::string_view>(
+      {{VideoFraming::fit, "fit"}, {VideoFraming::fill, "fill"}, {VideoFraming::followPointer, "followPointer"}});
+};
+
+// The phone frame drawn around a phone recording: kind and frame colour, kept as their raw texts.
+struct VideoDevice {
+  QString kind;
+  QString frameColor;
+  bool operator==(const VideoDevice&) const = default;
+};
+
+struct VideoLook {
+  static constexpr double maximumPadding = 0.2;
+
+  std::optional<QString> background;  // a built-in backdrop id or "#RRGGBB"
+  VideoAspect aspect = VideoAspect::auto_;
+  VideoFraming framing = VideoFraming::fit;
+  double padding = 0;
+  double roundness = 0;
+  double shadow = 0;
+  std::optional<VideoDevice> device;
+
+  bool operator==(const VideoLook&) const = default;
+
+  // Numbers finite and in range, a background that names a backdrop or a colour, fit framing with a device.
+  VideoLook normalized() const;
+  static bool isBuiltInBackdrop(const QString& id);
+
+  nlohmann::json toJson() const;
+  static std::optional<VideoLook> fromJson(const nlohmann::json& object);
+};
+
+}  // namespace pictavo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "annotate/appearance_preset.h"
+#include "annotate/video_look.h"
+
+#include <QString>
+
+#include <expected>
+#include <vector>
+
+namespace pictavo {
+
+class UserDefaults;
+
+// Named video looks kept for reuse, at most twelve, under "Orbeni.VideoLookPresets".
+struct VideoLookPreset {
+  static constexpr const char* settingsKey = "Orbeni.VideoLookPresets";
+
+  QString name;
+  VideoLook look;
+
+  bool operator==(const VideoLookPreset&) const = default;
+
+  static std::vector<VideoLookPreset> saved(const UserDefaults& defaults);
+  // Writes the first twelve and posts "Orbeni.SettingsChanged".
+  static void store(UserDefaults& defaults, const std::vector<VideoLookPreset>& list);
+  // Adds or replaces the entry of that name (moving it last); `full` for a thirteenth name.
+  static std::expected<void, AppearancePresetError> save(UserDefaults& defaults, const VideoLook& look,
+                                                        const QString& name);
+};
+
+}  // namespace pictavo
