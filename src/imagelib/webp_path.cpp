@@ -134,10 +134,13 @@ LibResult<Bytes> encodeAnimation(const Animation& animation, const std::vector<I
     Image fitted = image;
     if (image.width != first.width || image.height != first.height) fitted = scaleLanczos3(image, first.width, first.height);
     if (!importPicture(guard.picture, fitted)) throw std::bad_alloc();
-    if (!WebPAnimEncoderAdd(encoder.get(), &guard.picture, animation.frames[i].timestamp, &config))
+    // The decoder reports when each frame ends; the encoder wants when it starts.
+    const int start = i == 0 ? 0 : animation.frames[i - 1].timestamp;
+    if (!WebPAnimEncoderAdd(encoder.get(), &guard.picture, start, &config))
       return failure(20307, std::string("The WebP animation encoder failed: ") + WebPAnimEncoderGetError(encoder.get()));
   }
-  if (!WebPAnimEncoderAdd(encoder.get(), nullptr, 0, nullptr))
+  // The closing call carries the end of the last frame, so that frame keeps its duration.
+  if (!WebPAnimEncoderAdd(encoder.get(), nullptr, animation.frames.back().timestamp, nullptr))
     return failure(20307, std::string("The WebP animation encoder failed: ") + WebPAnimEncoderGetError(encoder.get()));
   WebPData assembled;
   WebPDataInit(&assembled);
