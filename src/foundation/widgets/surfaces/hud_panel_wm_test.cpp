@@ -1,0 +1,85 @@
+#include "foundation/widgets/surfaces/hud_panel.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+// Qt's X11 platform asks D-Bus about the desktop once and libdbus keeps that buffer for the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace pictavo {
+namespace {
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+  auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, const char* name) {
+  auto* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, atomNamed(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
+  std::optional<uint32_t> value;
+  if (reply && xcb_get_property_value_length(reply) >= 4) value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+  std::free(reply);
+  return value;
+}
+
+// Runs the event loop until `done` holds or two seconds pass.
+template <typename Condition>
+bool waitUntil(Condition done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+TEST(HUDPanelWindowManagerTest, APanelNeverBecomesTheActiveWindowAndShowsOnEveryWorkspace) {
+  QWidget editor;
+  editor.setWindowTitle("Editor");
+  editor.resize(400, 300);
+  editor.show();
+  editor.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &editor; }));
+
+  HUDPanel panel(QSize(240, 40));
+  panel.move(100, 100);
+  panel.orderFrontRegardless();
+  ASSERT_TRUE(waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+  // Clicking it must not take focus from the editor either.
+  // A real click through the X server, as the user would.
+  const QPoint spot = panel.mapToGlobal(QPoint(20, 20));
+  ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", QString::number(spot.x()), QString::number(spot.y()), "click", "1"}), 0);
+  bool panelTookFocus = false;
+  QElapsedTimer watch;
+  watch.start();
+  while (watch.elapsed() < 400) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    panelTookFocus |= QGuiApplication::focusWindow() == panel.windowHandle() || QApplication::activeWindow() == &panel;
+  }
+  EXPECT_FALSE(panelTookFocus);
+  EXPECT_FALSE(panel.allowsKey());
+
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  xcb_connection_t* connection = x11->connection();
+  const auto desktop = cardinalProperty(connection, xcb_window_t(panel.winId()), "_NET_WM_DESKTOP");
+  ASSERT_TRUE(desktop);
+  EXPECT_EQ(*desktop, 0xFFFFFFFFu);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  EXPECT_NE(cardinalProperty(connection, root, "_NET_ACTIVE_WINDOW"), uint32_t(panel.winId()));
+  EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace
+}  // namespace pictavo
