@@ -1,0 +1,144 @@
+#include "assistant/server/mcp_relay.h"
+
+#include "assistant/server/mcp_line_reader.h"
+#include "assistant/server/mcp_listener.h"
+#include "assistant/server/mcp_socket.h"
+#include "platform/paths/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+std::string relayTestPath() {
+  const auto folder = AppPaths::runtimeFolder() / "relay";
+  std::filesystem::create_directories(folder);
+  return (folder / "mcp.sock").string();
+}
+
+// A relay whose launches and setting reads are counted instead of done.
+struct CountingRelay {
+  int enabledReads = 0;
+  int launches = 0;
+  bool enabled = false;
+  MCPRelay relay{relayTestPath()};
+  CountingRelay() {
+    relay.isEnabled = [this] {
+      ++enabledReads;
+      return enabled;
+    };
+    relay.launchApp = [this] { ++launches; };
+    relay.launchTimeout = 0.3;
+  }
+};
+
+// A server that reads one line and then answers with `answer` (nothing: just close).
+std::thread rawServer(const std::string& path, std::optional<std::string> answer, std::string* request) {
+  std::filesystem::remove(path);
+  const int fd = MCPSocket::makeSocket();
+  const auto address = MCPSocket::address(path);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+  EXPECT_EQ(::listen(fd, 1), 0);
+  return std::thread([fd, answer, request] {
+    const int connection = ::accept(fd, nullptr, nullptr);
+    MCPLineReader reader(connection, 1 << 20);
+    if (const auto line = reader.readLine()) *request = std::get<MCPLineReader::Message>(*line).bytes;
+    if (answer) MCPSocket::writeAll(connection, *answer);
+    ::close(connection);
+    ::close(fd);
+  });
+}
+
+TEST(MCPRelayTest, RefusedArgumentsNeverReachOrStartTheApplication) {
+  CountingRelay counting;
+  counting.enabled = true;
+  const MCPToolResult result = counting.relay.call("capture_screenshot", MCPValue::object(), "A", MCPChannel::mcp);
+  EXPECT_EQ(result, MCPToolResult::error("\"target\" is required: screen, window or region.", MCPErrorKind::usage));
+  EXPECT_EQ(counting.launches, 0);
+  EXPECT_EQ(counting.enabledReads, 0);
+}
+
+TEST(MCPRelayTest, WithAssistantsOffTheApplicationIsNotStarted) {
+  CountingRelay counting;
+  const MCPToolResult result = counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp);
+  EXPECT_EQ(result, MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled));
+  EXPECT_EQ(counting.launches, 0);
+}
+
+TEST(MCPRelayTest, AnApplicationThatNeverListensIsNotReachable) {
+  CountingRelay counting;
+  counting.enabled = true;
+  const MCPToolResult result = counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp);
+  EXPECT_EQ(result, MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable));
+  EXPECT_EQ(counting.launches, 1);
+}
+
+TEST(MCPRelayTest, LaunchesTheApplicationAndSendsOneRequestLine) {
+  CountingRelay counting;
+  counting.enabled = true;
+  counting.relay.launchTimeout = 10;
+  std::string seen;
+  std::shared_ptr<MCPListener> listener;
+  // The "application" starts listening a little after the launch returns.
+  std::thread starter;
+  counting.relay.launchApp = [&] {
+    ++counting.launches;
+    starter = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      listener = MCPListener::make(relayTestPath(), [&](const std::string& request, MCPListener::Reply reply) {
+        seen = request;
+        reply(MCPJSON::data(MCPToolResult::error("no displays", MCPErrorKind::permission).relayObject()));
+      });
+      EXPECT_TRUE(listener->start());
+    });
+  };
+  const MCPToolResult result =
+      counting.relay.call("list_displays", MCPValue::object(), "Pictavo command line", MCPChannel::cli);
+  starter.join();
+  EXPECT_EQ(result, MCPToolResult::error("no displays", MCPErrorKind::permission));
+  EXPECT_EQ(seen, R"({"arguments":{},"channel":"cli","client":"Pictavo command line","tool":"list_displays"})");
+  EXPECT_EQ(counting.launches, 1);
+  listener->stop();
+}
+
+TEST(MCPRelayTest, SendsTheArgumentsAsTheCallerGaveThem) {
+  std::string seen;
+  std::thread server = rawServer(relayTestPath(), R"({"content":[{"type":"text","text":"ok"}],"isError":false})" "\n",
+                                 &seen);
+  CountingRelay counting;
+  const MCPToolResult result = counting.relay.call(
+      "capture_screenshot", *MCPJSON::parse(R"({"target":"SCREEN","x":null,"format":"JPEG"})"), "Bot", MCPChannel::mcp);
+  server.join();
+  EXPECT_EQ(result, MCPToolResult::text("ok"));
+  EXPECT_EQ(seen,
+            R"({"arguments":{"format":"JPEG","target":"SCREEN","x":null},"channel":"mcp","client":"Bot","tool":"capture_screenshot"})");
+}
+
+TEST(MCPRelayTest, AClosedOrUnreadableAnswerBecomesAToolResult) {
+  struct Case {
+    std::optional<std::string> answer;
+    MCPToolResult expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, MCPToolResult::error(MCPMessages::connectionLost, MCPErrorKind::unreachable)},
+      {"not json\n", MCPToolResult::error(MCPMessages::unreadableReply, MCPErrorKind::unreachable)},
+      {R"({"isError":true})" "\n", MCPToolResult::error(MCPMessages::unreadableReply, MCPErrorKind::unreachable)},
+      {R"({"content":[],"isError":true})", MCPToolResult({}, true, MCPErrorKind::failed)},
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    std::thread server = rawServer(relayTestPath(), c.answer, &seen);
+    CountingRelay counting;
+    EXPECT_EQ(counting.relay.call("list_phones", MCPValue::object(), "A", MCPChannel::mcp), c.expected)
+        << c.answer.value_or("<closed>");
+    server.join();
+  }
+}
+
+}  // namespace
+}  // namespace pictavo
