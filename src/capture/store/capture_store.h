@@ -113,6 +113,7 @@ class CaptureStore {
 
   // Tests stop a save at a named step ("staged.project", "exchanged", ...) to see what a crash leaves.
   static void setCrashPointForTesting(std::function<void(std::string_view step)> hook);
+  static void reach(std::string_view step);
 
  private:
   std::optional<CaptureEntry> repair(const QUuid& id);

@@ -21,15 +21,15 @@ std::function<void(std::string_view)>& crashPoint() {
   return hook;
 }
 
-void reach(std::string_view step) {
-  if (crashPoint()) crashPoint()(step);
-}
-
 std::filesystem::path newAsideName(const std::filesystem::path& directory, std::string_view prefix) {
   return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
 }
 
 }  // namespace
+
+void CaptureStore::reach(std::string_view step) {
+  if (crashPoint()) crashPoint()(step);
+}
 
 void CaptureStore::setCrashPointForTesting(std::function<void(std::string_view)> hook) { crashPoint() = std::move(hook); }
 

@@ -106,6 +106,7 @@ std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, con
       std::filesystem::remove(prepared, ignored);
       return std::unexpected(written.error());
     }
+    reach("rename.prepared");
     {
       std::lock_guard guard(commitLock_);
       if (StoreFiles::identity(projectFile) == readIdentity) {
