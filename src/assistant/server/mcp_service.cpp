@@ -6,6 +6,8 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 
+#include <csignal>
+
 namespace pictavo {
 
 namespace {
@@ -45,6 +47,8 @@ void MCPService::setNoticePresenter(NoticePresenter presenter) { noticePresenter
 
 void MCPService::start() {
   if (observer_) return;
+  // Sockets are written with MSG_NOSIGNAL; this also covers any other write to a peer that hung up.
+  std::signal(SIGPIPE, SIG_IGN);
   observer_ = NotificationCenter::defaultCenter().addObserver(AppSettings::didChangeNotification(), [this](const Notification&) {
     if (MainQueue::isMainThread())
       update();

@@ -43,6 +43,20 @@ TEST(ProcessModeTest, ChoosesTheRoleFromTheFirstArgumentThenTheName) {
   }
 }
 
+TEST(ProcessModeTest, RunsTheChosenRoleAndReturnsItsStatus) {
+  std::vector<std::string> ran;
+  const ProcessRoles roles{
+      .assistantHelper = [&] { ran.push_back("helper"); return 0; },
+      .recognitionHelper = [&] { ran.push_back("recognition"); return 7; },
+      .commandLine = [&](const Args& arguments) { ran.push_back("cli " + testing::PrintToString(arguments)); return 2; },
+  };
+  EXPECT_EQ(ProcessMode::run({"/opt/Pictavo", "--mcp", "x"}, roles), 0);
+  EXPECT_EQ(ProcessMode::run({"/opt/Pictavo", "--recognize"}, roles), 7);
+  EXPECT_EQ(ProcessMode::run({"/usr/local/bin/pictavo", "ocr", "--json"}, roles), 2);
+  EXPECT_EQ(ProcessMode::run({"/opt/Pictavo", "--mcp-launch"}, roles), std::nullopt);
+  EXPECT_EQ(ran, (std::vector<std::string>{"helper", "recognition", "cli { \"ocr\", \"--json\" }"}));
+}
+
 TEST(ProcessModeTest, TheApplicationRoleRunsNothingHere) {
   EXPECT_FALSE(ProcessMode::run({"/opt/Pictavo", "--autostart"}).has_value());
 }
