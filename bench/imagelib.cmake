@@ -1,0 +1,1 @@
+pictavo_add_benchmark(imagelib_bench SOURCES imagelib_bench.cpp LIBS pictavo_imagelib)

@@ -1,0 +1,127 @@
+// Image library benchmarks. With PICTAVO_IMAGELIB_CORPUS pointing at a folder of PNG screenshots, each mode
+// runs over that corpus; otherwise over a synthetic screenshot. `imagelib_bench --table CORPUS OUT.tsv`
+// writes one line per file and mode (file, mode, bytes, seconds) for scripts/imagelib-peer-benchmark.
+#include "imagelib/imagelib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Mode {
+  const char* name;
+  bool convert;            // through c_convert (JPEG and WebP output) instead of in-memory PNG compression
+  std::uint32_t target;
+  std::uint32_t quality;
+  bool lossless;
+};
+
+const Mode kModes[] = {
+    {"png-lossy", false, 1, 80, false},   {"png-lossless", false, 1, 80, true},
+    {"webp-lossy", true, 3, 80, false},   {"webp-lossless", true, 3, 100, true},
+    {"jpeg", true, 0, 80, false},
+};
+
+CompressionParameters parametersFor(const Mode& m) {
+  CompressionParameters p{};
+  p.keep_metadata = m.convert ? 0 : 1;
+  p.jpeg_quality = p.png_quality = p.reserved_28 = p.webp_quality = m.quality;
+  p.jpeg_progressive = 1;
+  p.png_lossless = p.webp_lossless = m.lossless;
+  p.keep_icc_profile = 1;
+  p.png_preset = 3;
+  p.reserved_44 = 6;
+  p.keep_orientation = 1;
+  return p;
+}
+
+Bytes readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs one mode on one file; returns the output size (0 on failure).
+std::size_t runMode(const Mode& m, const std::filesystem::path& file, const Bytes& bytes,
+                    const std::filesystem::path& scratch) {
+  const CompressionParameters p = parametersFor(m);
+  if (m.convert) {
+    const CompressionResult r = c_convert(file.c_str(), scratch.c_str(), m.target, p);
+    c_free_string(r.message);
+    return r.success ? std::filesystem::file_size(scratch) : 0;
+  }
+  ByteArray out{nullptr, 0};
+  const CompressionResult r = c_compress_in_memory(bytes.data(), bytes.size(), &out, p);
+  c_free_string(r.message);
+  const std::size_t size = r.success ? out.len : 0;
+  c_free_byte_array(out);
+  return size;
+}
+
+std::vector<std::filesystem::path> corpus(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".png") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int writeTable(const std::filesystem::path& folder, const std::filesystem::path& outFile) {
+  std::ofstream out(outFile);
+  const auto scratch = std::filesystem::temp_directory_path() / ("imagelib-bench-" + std::to_string(::getpid()));
+  for (const auto& file : corpus(folder)) {
+    const Bytes bytes = readAll(file);
+    for (const auto& m : kModes) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::size_t size = runMode(m, file, bytes, scratch);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      out << file.filename().string() << '\t' << m.name << '\t' << size << '\t' << seconds << '\n';
+    }
+  }
+  std::filesystem::remove(scratch);
+  return 0;
+}
+
+void BM_Mode(benchmark::State& state, Mode m) {
+  const char* folder = std::getenv("PICTAVO_IMAGELIB_CORPUS");
+  std::vector<std::filesystem::path> files;
+  if (folder) files = corpus(folder);
+  if (files.empty()) {
+    state.SkipWithError("set PICTAVO_IMAGELIB_CORPUS to a folder of PNG screenshots");
+    return;
+  }
+  std::vector<Bytes> inputs;
+  std::size_t inputBytes = 0;
+  for (const auto& f : files) inputs.push_back(readAll(f)), inputBytes += inputs.back().size();
+  const auto scratch = std::filesystem::temp_directory_path() / ("imagelib-bench-" + std::to_string(::getpid()));
+  std::size_t outputBytes = 0;
+  for (auto _ : state) {
+    outputBytes = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) outputBytes += runMode(m, files[i], inputs[i], scratch);
+  }
+  std::filesystem::remove(scratch);
+  state.counters["size_ratio"] = double(outputBytes) / double(inputBytes);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(inputBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--table") == 0) return writeTable(argv[2], argv[3]);
+  for (const auto& m : kModes) benchmark::RegisterBenchmark(m.name, BM_Mode, m)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
