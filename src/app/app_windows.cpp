@@ -1,5 +1,6 @@
 #include "app/app_windows.h"
 
+#include "app/main_menu.h"
 #include "platform/log/log.h"
 
 #include <QAbstractEventDispatcher>
@@ -101,6 +102,7 @@ bool AppWindows::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkWindowController::showWindow() {
   AppWindows::shared().registerWindow(window_);
+  MainMenu::shared().attach(window_);
   if (window_) {
     window_->show();
     window_->raise();
