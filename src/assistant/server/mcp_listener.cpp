@@ -87,9 +87,12 @@ bool MCPListener::isListening() const {
 double MCPListener::defaultReplyTimeLimit(const std::string& request) {
   double limit = 90;
   if (const std::optional<MCPValue> parsed = MCPJSON::parse(request); parsed && parsed->is_object()) {
+    // Any member may be missing or of another type: the request comes from outside.
     const MCPValue tool = parsed->value("tool", MCPValue());
     const MCPValue arguments = parsed->value("arguments", MCPValue::object());
-    const std::optional<MCPChannel> channel = mcpChannelFromRawValue(parsed->value("channel", ""));
+    const MCPValue channelName = parsed->value("channel", MCPValue());
+    const std::optional<MCPChannel> channel =
+        channelName.is_string() ? mcpChannelFromRawValue(channelName.get<std::string>()) : std::nullopt;
     if (tool.is_string() && channel)
       if (const auto call = MCPToolCall::make(tool.get<std::string>(), arguments, *channel))
         limit = call->toolTimeLimit();

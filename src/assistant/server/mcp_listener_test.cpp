@@ -73,6 +73,15 @@ TEST(MCPListenerTest, AnswersEveryRequestOnAConnectionInOrder) {
   EXPECT_EQ(listenerExchange(path, "x\n"), "<no connection>");
 }
 
+TEST(MCPListenerTest, TheTimeLimitComesFromTheToolAndSurvivesAnyRequest) {
+  EXPECT_EQ(MCPListener::defaultReplyTimeLimit(
+                R"({"arguments":{"max_seconds":600},"channel":"mcp","client":"A","tool":"scrolling_capture"})"),
+            720 + 15);
+  for (const char* odd : {"", "[]", "7", R"({"channel":5,"tool":1,"arguments":"x"})", R"({"channel":"cli","tool":"x"})",
+                          R"({"channel":"mcp","tool":"list_displays","arguments":[]})"})
+    EXPECT_EQ(MCPListener::defaultReplyTimeLimit(odd), 90 + 15) << odd;
+}
+
 TEST(MCPListenerTest, CreatesAPrivateFolderForTheSocket) {
   const fs::path folder = listenerTestFolder() / "new" / "deeper";
   auto listener = MCPListener::make((folder / "mcp.sock").string(), echoHandler());
