@@ -1,0 +1,1 @@
+pictavo_add_benchmark(capture_bench SOURCES capture_bench.cpp LIBS pictavo_platform_x11)
