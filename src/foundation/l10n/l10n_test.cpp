@@ -2,7 +2,9 @@
 
 #include "platform/defaults/user_defaults.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,22 @@ TEST_F(L10nTest, LanguageOverrideMatchesSupportedCodesByPrefix) {
   EXPECT_FALSE(UserDefaults::standard().value(QStringLiteral("Languages")).has_value());
   EXPECT_EQ(L10n::languageOverride(), std::nullopt);
   EXPECT_EQ(L10n::supportedLanguages().size(), 4u);
+}
+
+// Each test runs in a process of its own, so the language chosen here is this process's launch language.
+TEST(L10nLaunchTest, TheChosenLanguageLoadsItsTableAtFirstUse) {
+  QTemporaryDir folder;
+  QFile table(folder.filePath(QStringLiteral("ja.json")));
+  ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+  table.write(R"({"Cancel": "キャンセル", "Smaller [compression]": "小さく [圧縮]", "Bad": 5})");
+  table.close();
+  qputenv("PICTAVO_TRANSLATIONS", folder.path().toLocal8Bit());
+  L10n::setLanguageOverride(QStringLiteral("ja"));
+  EXPECT_EQ(L10n::appLanguage(), QStringLiteral("ja"));
+  EXPECT_EQ(L10n::localized(QStringLiteral("Cancel")), QString::fromUtf8("キャンセル"));
+  EXPECT_EQ(L10n::localized(QStringLiteral("Smaller [compression]")), QString::fromUtf8("小さく"));
+  EXPECT_EQ(L10n::localized(QStringLiteral("Bad")), QStringLiteral("Bad"));
+  qunsetenv("PICTAVO_TRANSLATIONS");
 }
 
 TEST_F(L10nTest, AppLanguageIsASupportedCode) {

@@ -1,0 +1,1 @@
+pictavo_add_benchmark(foundation_bench SOURCES foundation_bench.cpp LIBS pictavo_foundation)
