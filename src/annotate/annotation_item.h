@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pictavo {
@@ -104,6 +105,10 @@ struct AnnotationItem {
   nlohmann::json toJson() const;
   static std::expected<AnnotationItem, AnnotateError> fromJson(const nlohmann::json& object);
 };
+
+// The closed range of text annotation font sizes, in points.
+inline constexpr std::pair<double, double> textFontSizeRange{AnnotationItem::minimumFontSize,
+                                                             AnnotationItem::maximumFontSize};
 
 // What the annotations of one project may hold together: the per-item limits alone would let a hostile
 // project ask for unbounded memory.

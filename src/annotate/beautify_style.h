@@ -102,4 +102,7 @@ struct BeautifyPreset {
   static std::optional<BeautifyPreset> fromJson(const nlohmann::json& object);
 };
 
+// The largest number of saved presets (and saved video looks) kept.
+inline constexpr int presetLimit = BeautifyPreset::maxSaved;
+
 }  // namespace pictavo
