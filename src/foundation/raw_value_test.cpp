@@ -5,7 +5,7 @@
 namespace pictavo {
 namespace {
 
-enum class RawTestFruit { apple, pear, plum };
+enum class RawTestFruit { cherry, pear, plum };
 enum class RawTestLevel { low, high };
 enum class RawTestSparse { one, ten };
 
@@ -14,7 +14,7 @@ enum class RawTestSparse { one, ten };
 template <>
 struct RawValues<RawTestFruit> {
   static constexpr auto entries = rawValueTable<RawTestFruit, std::string_view>(
-      {{RawTestFruit::apple, "apple"}, {RawTestFruit::pear, "pear"}, {RawTestFruit::plum, "Plum"}});
+      {{RawTestFruit::cherry, "cherry"}, {RawTestFruit::pear, "pear"}, {RawTestFruit::plum, "Plum"}});
 };
 template <>
 struct RawValues<RawTestLevel> {
@@ -30,10 +30,10 @@ namespace {
 
 TEST(RawValueTest, TextTableGoesBothWaysAndMatchesExactly) {
   EXPECT_EQ(rawValue(RawTestFruit::pear), QStringLiteral("pear"));
-  EXPECT_EQ(enumFromRaw<RawTestFruit>(QStringLiteral("apple")), RawTestFruit::apple);
+  EXPECT_EQ(enumFromRaw<RawTestFruit>(QStringLiteral("cherry")), RawTestFruit::cherry);
   EXPECT_EQ(enumFromRaw<RawTestFruit>("Plum"), RawTestFruit::plum);
   EXPECT_EQ(enumFromRaw<RawTestFruit>(std::string_view("plum")), std::nullopt);
-  EXPECT_EQ(enumFromRaw<RawTestFruit>(QStringLiteral("Apple")), std::nullopt);
+  EXPECT_EQ(enumFromRaw<RawTestFruit>(QStringLiteral("Cherry")), std::nullopt);
   EXPECT_EQ(enumFromRaw<RawTestFruit>(QString()), std::nullopt);
   for (RawTestFruit fruit : allCases<RawTestFruit>()) EXPECT_EQ(enumFromRaw<RawTestFruit>(rawValue(fruit)), fruit);
 }
@@ -51,7 +51,7 @@ TEST(RawValueTest, IntegerTablesGiveNothingForForeignNumbers) {
 TEST(RawValueTest, AllCasesFollowTheTableOrder) {
   const auto cases = allCases<RawTestFruit>();
   ASSERT_EQ(cases.size(), 3u);
-  EXPECT_EQ(cases[0], RawTestFruit::apple);
+  EXPECT_EQ(cases[0], RawTestFruit::cherry);
   EXPECT_EQ(cases[2], RawTestFruit::plum);
   EXPECT_EQ(allCases<RawTestSparse>().size(), 2u);
 }
