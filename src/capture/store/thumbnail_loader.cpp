@@ -1,0 +1,110 @@
+#include "capture/store/thumbnail_loader.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
+
+#include <QImageReader>
+#include <QLocale>
+#include <QThreadPool>
+
+namespace pictavo {
+
+ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
+  queue_->setMaxThreadCount(3);
+  queue_->setObjectName(QStringLiteral("Orbeni.Thumbnails"));
+}
+
+ThumbnailLoader::~ThumbnailLoader() { queue_->waitForDone(); }
+
+ThumbnailLoader& ThumbnailLoader::shared() {
+  static ThumbnailLoader* loader = new ThumbnailLoader;
+  return *loader;
+}
+
+QString ThumbnailLoader::cacheKey(const std::filesystem::path& file, const QDateTime& modified, int maxPixelSize) {
+  const double seconds = json::secondsSinceReferenceDate(modified);
+  return QString::fromStdString(file.string()) + u'|' + QString::number(seconds, 'g', QLocale::FloatingPointShortest) + u'|' +
+         QString::number(maxPixelSize);
+}
+
+std::pair<std::optional<QImage>, std::int64_t> ThumbnailLoader::decodeImage(const std::filesystem::path& file,
+                                                                            std::optional<int> maxPixelSize) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  if (!reader.canRead()) return {std::nullopt, 0};
+  if (maxPixelSize) {
+    // Made from the full picture, upright, its longer side at most the size asked for.
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    if (size.isValid() && std::max(size.width(), size.height()) > *maxPixelSize) {
+      const QSize bounded = size.scaled(*maxPixelSize, *maxPixelSize, Qt::KeepAspectRatio);
+      reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? bounded.transposed()
+                                                                                              : bounded);
+    }
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return {std::nullopt, 0};
+  const std::int64_t cost = std::int64_t(image.bytesPerLine()) * image.height();
+  return {std::move(image), cost};
+}
+
+std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
+  std::lock_guard guard(lock_);
+  const auto found = slots_.find(key);
+  if (found == slots_.end()) return std::nullopt;
+  recent_.splice(recent_.begin(), recent_, found->second);
+  return found->second->image;
+}
+
+void ThumbnailLoader::insert(const QString& key, const QImage& image, std::int64_t cost) {
+  std::lock_guard guard(lock_);
+  if (auto found = slots_.find(key); found != slots_.end()) {
+    totalCost_ -= found->second->cost;
+    recent_.erase(found->second);
+    slots_.erase(found);
+  }
+  recent_.push_front(Slot{key, image, cost});
+  slots_[key] = recent_.begin();
+  totalCost_ += cost;
+  while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) {
+    totalCost_ -= recent_.back().cost;
+    slots_.erase(recent_.back().key);
+    recent_.pop_back();
+  }
+}
+
+std::optional<QImage> ThumbnailLoader::thumbnail(const std::filesystem::path& file, const QDateTime& modified) {
+  const QString key = cacheKey(file, modified, 0);
+  if (auto hit = cached(key)) return hit;
+  auto [image, cost] = decodeImage(file, std::nullopt);
+  if (image) insert(key, *image, cost);
+  return image;
+}
+
+std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::filesystem::path& file,
+                                                                  const QDateTime& modified,
+                                                                  std::optional<int> maxPixelSize,
+                                                                  std::function<void(std::optional<QImage>)> completion) {
+  const QString key = cacheKey(file, modified, maxPixelSize.value_or(0));
+  if (auto hit = cached(key)) {
+    completion(std::move(hit));
+    return nullptr;
+  }
+  auto operation = std::make_shared<Operation>();
+  queue_->start([this, operation, key, file, maxPixelSize, completion = std::move(completion)]() mutable {
+    if (operation->isCancelled()) return;
+    auto [image, cost] = decodeImage(file, maxPixelSize);
+    if (image) insert(key, *image, cost);
+    MainQueue::async([operation, image = std::move(image), completion = std::move(completion)]() mutable {
+      if (!operation->isCancelled()) completion(std::move(image));
+    });
+  });
+  return operation;
+}
+
+int ThumbnailLoader::cachedCountForTesting() {
+  std::lock_guard guard(lock_);
+  return int(recent_.size());
+}
+
+}  // namespace pictavo

@@ -1,0 +1,88 @@
+#include "capture/store/thumbnail_loader.h"
+
+#include "capture/store/store_test_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+std::filesystem::path pictureFile(const char* name, QSize size) {
+  const auto path = std::filesystem::path(QDir::tempPath().toStdString()) / name;
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::yellow);
+  EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+  return path;
+}
+
+TEST(ThumbnailLoaderTest, CacheKeysFollowFileDateAndSize) {
+  ThumbnailLoader loader;
+  const auto file = pictureFile("thumb.png", {800, 400});
+  const QDateTime saved = QDateTime::fromMSecsSinceEpoch(1'760'000'000'123, Qt::UTC);
+  EXPECT_EQ(ThumbnailLoader::cacheKey("/a/b.png", saved, 96),
+            QStringLiteral("/a/b.png|781692800.123|96"));
+
+  std::optional<QImage> small;
+  auto operation = loader.load(file, saved, 96, [&](std::optional<QImage> image) { small = std::move(image); });
+  ASSERT_TRUE(operation);
+  ASSERT_TRUE(testsupport::spinUntil([&] { return small.has_value(); }));
+  EXPECT_EQ(small->size(), QSize(96, 48));
+
+  bool answered = false;
+  EXPECT_FALSE(loader.load(file, saved, 96, [&](std::optional<QImage> image) { answered = image.has_value(); }));
+  EXPECT_TRUE(answered);  // from the cache, before load() returned
+
+  // The full size is shared by both entry points; another size and a later date miss.
+  ASSERT_TRUE(loader.thumbnail(file, saved));
+  EXPECT_EQ(loader.cachedCountForTesting(), 2);
+  EXPECT_FALSE(loader.load(file, saved, std::nullopt, [](std::optional<QImage>) {}));
+  EXPECT_TRUE(loader.load(file, saved, 720, [](std::optional<QImage>) {}));
+  EXPECT_TRUE(loader.load(file, saved.addSecs(1), 96, [](std::optional<QImage>) {}));
+}
+
+TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
+  ThumbnailLoader loader;
+  const QDateTime date = QDateTime::currentDateTimeUtc();
+  std::optional<std::optional<QImage>> missing;
+  loader.load("/nonexistent/thumbnail.png", date, std::nullopt, [&](std::optional<QImage> image) { missing = image; });
+  ASSERT_TRUE(testsupport::spinUntil([&] { return missing.has_value(); }));
+  EXPECT_FALSE(missing->has_value());
+  EXPECT_EQ(loader.cachedCountForTesting(), 0);
+
+  const auto file = pictureFile("cancel.png", {64, 64});
+  bool called = false;
+  auto operation = loader.load(file, date, 32, [&](std::optional<QImage>) { called = true; });
+  operation->cancel();
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_FALSE(called);
+}
+
+TEST(ThumbnailLoaderTest, SizedLoadsComeUpright) {
+  // A JPEG turned a quarter by its orientation tag: 30 wide as stored, 20 wide as shown.
+  QImage stored(30, 20, QImage::Format_RGB32);
+  stored.fill(Qt::red);
+  const auto path = std::filesystem::path(QDir::tempPath().toStdString()) / "sideways.jpg";
+  {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPEG");
+    const char tiff[] = "MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0";
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff - 1);
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xFF)).append(exif);
+    jpeg.insert(2, segment);
+    QFile out(QString::fromStdString(path.string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpeg);
+  }
+  const auto [image, cost] = ThumbnailLoader::decodeImage(path, 15);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), QSize(10, 15));
+  EXPECT_EQ(cost, image->bytesPerLine() * image->height());
+}
+
+}  // namespace
+}  // namespace pictavo
