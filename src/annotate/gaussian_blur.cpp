@@ -24,27 +24,30 @@ std::array<int, 3> boxWidths(double sigma) {
   return widths;
 }
 
-// One box pass along a line of `count` RGBA pixels `stride` bytes apart, clamping at both ends.
-void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t stride, int radius,
-             std::uint32_t* sums) {
+// One box pass along a row of `count` RGBA pixels, clamping at both ends. Only the edges need the clamp; the
+// interior runs without it.
+void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t, int radius, std::uint32_t* sums) {
   const int width = 2 * radius + 1;
-  const std::uint32_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
-  auto at = [&](int i) { return in + static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * stride; };
+  const std::uint64_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
+  auto at = [&](int i) { return in + static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * 4; };
   for (int c = 0; c < 4; ++c) sums[c] = 0;
   for (int i = -radius - 1; i < radius; ++i) {
     const std::uint8_t* p = at(i);
     for (int c = 0; c < 4; ++c) sums[c] += p[c];
   }
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t* add = at(i + radius);
-    const std::uint8_t* drop = at(i - radius - 1);
-    std::uint8_t* o = out + static_cast<std::ptrdiff_t>(i) * stride;
+  auto step = [&](const std::uint8_t* add, const std::uint8_t* drop, std::uint8_t* o) {
     for (int c = 0; c < 4; ++c) {
       sums[c] += add[c];
       sums[c] -= drop[c];
-      o[c] = static_cast<std::uint8_t>((static_cast<std::uint64_t>(sums[c]) * scale + (1u << 23)) >> 24);
+      o[c] = static_cast<std::uint8_t>((sums[c] * scale + (1u << 23)) >> 24);
     }
-  }
+  };
+  const int interiorStart = std::min(count, radius + 1);
+  const int interiorEnd = std::max(interiorStart, count - radius);
+  int i = 0;
+  for (; i < interiorStart; ++i) step(at(i + radius), at(i - radius - 1), out + i * 4);
+  for (; i < interiorEnd; ++i) step(in + (i + radius) * 4, in + (i - radius - 1) * 4, out + i * 4);
+  for (; i < count; ++i) step(at(i + radius), at(i - radius - 1), out + i * 4);
 }
 
 }  // namespace
