@@ -1,0 +1,37 @@
+#include "annotate/gaussian_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+TEST(GaussianBlur, UniformStaysUniformUpToTheEdges) {
+  QImage image(37, 23, QImage::Format_RGBA8888_Premultiplied);
+  image.fill(QColor(12, 140, 250, 255));
+  GaussianBlur::apply(image, 9);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y), qRgb(12, 140, 250)) << x << "," << y;
+}
+
+// A bright line spreads symmetrically with the spread of a Gaussian of that sigma.
+TEST(GaussianBlur, SpreadMatchesSigma) {
+  for (double sigma : {3.0, 8.0, 14.0}) {
+    QImage image(201, 3, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(QColor(0, 0, 0, 255));
+    for (int y = 0; y < 3; ++y) image.setPixelColor(100, y, QColor(255, 255, 255, 255));
+    GaussianBlur::apply(image, sigma);
+    double total = 0, variance = 0;
+    for (int x = 0; x < 201; ++x) {
+      const double v = qRed(image.pixel(x, 1));
+      total += v;
+      variance += v * (x - 100) * (x - 100);
+      EXPECT_NEAR(v, qRed(image.pixel(200 - x, 1)), 1) << x;
+    }
+    EXPECT_NEAR(std::sqrt(variance / total), sigma, sigma * 0.15) << sigma;
+  }
+}
+
+}  // namespace
+}  // namespace pictavo
