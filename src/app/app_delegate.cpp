@@ -9,6 +9,7 @@
 #include "app/retention_sweep.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "assistant/server/mcp_service.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -78,6 +79,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
   };
   steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
+  steps.startAssistant = [] { MCPService::shared().start(); };
   steps.closeTelemetry = [] { Observability::shared().close(); };
   return steps;
 }
@@ -96,7 +98,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     const std::vector<UnavailableShortcut> unavailable = steps_.registerShortcuts();
     if (!unavailable.empty()) {
       Notice notice;
-      notice.style = NoticeStyle::warning;
+      notice.style = Notice::Style::warning;
       notice.title = shellText("Some shortcuts are in use by another app");
       notice.message = shellText("These shortcuts weren't registered: %1. Choose different keys in Settings.")
                            .arg(shortcutConflictList(unavailable));

@@ -164,7 +164,7 @@ void FeedUpdateController::check(bool userInitiated) {
     if (offered > running) {
       activateApplication();
       Notice notice;
-      notice.style = NoticeStyle::info;
+      notice.style = Notice::Style::info;
       notice.title = shellText("A new version of Pictavo is available");
       notice.message = shellText("Version %1 is ready to download.").arg(offered.toString());
       notice.actions = {{shellText("Later"), false, [] {}},

@@ -237,7 +237,7 @@ bool handle(const QUrl& url, ShellSettings& settings) {
   if (url.scheme().isEmpty() || !schemes().contains(url.scheme().toLower())) return false;
   if (!settings.allowURLAutomation()) {
     Notice notice;
-    notice.style = NoticeStyle::warning;
+    notice.style = Notice::Style::warning;
     notice.title = shellText("URL automation is off");
     notice.message = shellText(
         "Another app asked Pictavo to take a screenshot. Turn on URL automation in Settings to allow this.");
@@ -262,7 +262,7 @@ bool handle(const QUrl& url, ShellSettings& settings) {
   // question just before a click gets nothing from that click.
   const auto shownAt = clock()();
   Notice notice;
-  notice.style = NoticeStyle::warning;
+  notice.style = Notice::Style::warning;
   notice.title = question->title;
   notice.message = question->message;
   notice.actions = {{shellText("Cancel"), false, [] {}},

@@ -117,7 +117,7 @@ class AutomationGateTest : public ::testing::Test {
     ShellServices& services = ShellServices::shared();
     services = ShellServices{};
     services.showNotice = [this](const Notice& notice) { notices.push_back(notice); };
-    services.showToast = [](const Toast&) {};
+    services.showToast = [](const ToastMessage&) {};
     services.startCapture = [this](CaptureMode mode, std::optional<AfterCapture> then, double delay) {
       ran.push_back(QStringLiteral("capture %1 %2 %3")
                         .arg(rawValue(mode), then ? rawValue(*then) : QStringLiteral("-"))

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/app_windows.h"
+#include "app/interface_services.h"
 #include "app/single_instance.h"
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));
+  pictavo::installInterfaceServices();
   static pictavo::AppDelegate delegate(arguments);
   pictavo::AppWindows::shared();
   QObject::connect(instance.get(), &pictavo::SingleInstance::requested, &delegate, [](const QList<QUrl>& urls) {

@@ -86,7 +86,7 @@ void present(Permission permission, const QString& title, const QString& message
              const QString& key, ShellSettings& settings, const OnboardingSystem& system,
              std::function<void()> onDismiss) {
   Notice notice;
-  notice.style = NoticeStyle::permission;
+  notice.style = Notice::Style::permission;
   notice.title = title;
   notice.message = message;
   notice.key = key;

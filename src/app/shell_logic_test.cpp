@@ -155,8 +155,8 @@ TEST(ObservabilityTest, FollowsConsentsAndSendsAppOpenedOnlyAtStart) {
 TEST(AppActionsTest, EveryActionRecordsOneFeatureEventBeforeItRuns) {
   // The shared facade has no configuration in tests, so this checks the toasts of the empty paths.
   ShellServices::shared() = ShellServices{};
-  std::vector<Toast> toasts;
-  ShellServices::shared().showToast = [&](const Toast& toast) { toasts.push_back(toast); };
+  std::vector<ToastMessage> toasts;
+  ShellServices::shared().showToast = [&](const ToastMessage& toast) { toasts.push_back(toast); };
   ShellServices::shared().historyEntries = [](auto answer) { answer(std::vector<HistoryEntryRef>{}); };
   AppActions::perform(AppAction::editLastCapture);
   AppActions::perform(AppAction::restoreRecentlyClosed);

@@ -15,10 +15,10 @@ void showNotice(const Notice& notice) {
     show(notice);
     return;
   }
-  Log(QStringLiteral("App")).info(QStringLiteral("notice %1: %2").arg(notice.key, notice.title));
+  Log(QStringLiteral("App")).info(QStringLiteral("notice %1: %2").arg(notice.key.value_or(QString()), notice.title));
 }
 
-void showToast(const Toast& toast) {
+void showToast(const ToastMessage& toast) {
   if (const auto& show = ShellServices::shared().showToast) {
     show(toast);
     return;
@@ -32,7 +32,7 @@ void presentError(const QString& message) {
     return;
   }
   Notice notice;
-  notice.style = NoticeStyle::error;
+  notice.style = Notice::Style::error;
   notice.title = message;
   showNotice(notice);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/capture_mode.h"
+#include "foundation/widgets/feedback/notice.h"
 
 #include <QList>
 #include <QString>
@@ -14,29 +15,8 @@
 
 namespace pictavo {
 
-// A button of a notice card.
-struct NoticeAction {
-  QString title;
-  bool isPrimary = false;
-  std::function<void()> handler;
-};
-
-enum class NoticeStyle { info, warning, error, permission };
-
-// A notice card. The texts are shown as given (callers localise them). A card with the same key replaces the
-// one shown; `primaryArmDelay` keeps the primary button inactive that long after each display, so a card
-// swapped in under the pointer cannot be accepted by a click meant for the one before.
-struct Notice {
-  NoticeStyle style = NoticeStyle::info;
-  QString title;
-  QString message;
-  std::vector<NoticeAction> actions;
-  std::optional<double> autoDismiss;
-  QString key;
-  std::chrono::milliseconds primaryArmDelay{0};
-};
-
-struct Toast {
+// A toast as the shell asks for it; the widget kit shows it.
+struct ToastMessage {
   QString title;
   QString detail;
   QString symbol = QStringLiteral("checkmark");
@@ -56,7 +36,7 @@ struct ShellServices {
 
   // interface kit
   std::function<void(const Notice&)> showNotice;
-  std::function<void(const Toast&)> showToast;
+  std::function<void(const ToastMessage&)> showToast;
   // The error presenter: shows a failure's sentence.
   std::function<void(const QString& message)> presentError;
 
@@ -107,7 +87,7 @@ struct ShellServices {
 };
 
 void showNotice(const Notice& notice);
-void showToast(const Toast& toast);
+void showToast(const ToastMessage& toast);
 void presentError(const QString& message);
 // Tells the user that a feature is not part of this build yet.
 void notAvailable(const QString& feature);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -29,6 +30,9 @@ struct Notice {
   std::optional<double> autoDismiss;
   // A newer notice with the same key replaces the card ("disk.full", "capture.failed", ...).
   std::optional<QString> key;
+  // Keeps the primary button inactive this long after each display, so a card swapped in under the pointer
+  // cannot be accepted by a click meant for the one before.
+  std::chrono::milliseconds primaryArmDelay{0};
 };
 
 }  // namespace pictavo

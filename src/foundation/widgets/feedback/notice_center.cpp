@@ -113,6 +113,13 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
       auto* button = new OBButton(action.title, action.isPrimary ? OBButton::Style::hudPrimary : OBButton::Style::hud,
                                   OBButton::Size::small);
       if (action.isPrimary) button->setKeyEquivalent(QKeySequence(Qt::Key_Return));
+      if (action.isPrimary && notice.primaryArmDelay.count() > 0) {
+        button->setEnabled(false);
+        QPointer<OBButton> armed(button);
+        MainTimers::shared().schedule(notice.primaryArmDelay, [armed] {
+          if (armed) armed->setEnabled(true);
+        });
+      }
       auto handler = action.handler;
       QObject::connect(button, &QAbstractButton::clicked, button, [dismissCard, handler] {
         dismissCard();

@@ -120,6 +120,23 @@ TEST_F(NoticeCenterTest, PrimaryActionsComeLastAndAnswerReturnWhileEscapeCloses)
   EXPECT_TRUE(panel->allowsKey());
 }
 
+TEST_F(NoticeCenterTest, APrimaryButtonWithAnArmDelayStaysInactiveUntilItPasses) {
+  Notice n = notice("Allow?", "automation.confirm", true);
+  n.actions.insert(n.actions.begin(), NoticeAction{"Cancel", false, nullptr});
+  n.primaryArmDelay = 1000ms;
+  HUDPanel* panel = center.show(n);
+  OBButton* allow = nullptr;
+  OBButton* cancel = nullptr;
+  for (OBButton* button : actionButtons(panel)) (button->text() == "OK" ? allow : cancel) = button;
+  ASSERT_TRUE(allow && cancel);
+  EXPECT_FALSE(allow->isEnabled());
+  EXPECT_TRUE(cancel->isEnabled());
+  timers.advance(999ms);
+  EXPECT_FALSE(allow->isEnabled());
+  timers.advance(1ms);
+  EXPECT_TRUE(allow->isEnabled());
+}
+
 TEST_F(NoticeCenterTest, PressingAButtonRemovesTheCardBeforeTheHandlerRuns) {
   std::size_t cardsDuringHandler = 99;
   Notice n = notice("Q", "capture.failed");

@@ -1,0 +1,58 @@
+#include "app/interface_services.h"
+
+#include "app/observability.h"
+#include "app/permission_prompt.h"
+#include "app/permissions.h"
+#include "app/shell_services.h"
+#include "app/shell_settings.h"
+#include "assistant/server/mcp_service.h"
+#include "foundation/raw_value.h"
+#include "foundation/widgets/feedback/capture_ui_presenter.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
+
+namespace pictavo {
+namespace {
+
+ReportedError reportedFrom(const PlatformError& error) {
+  ReportedError reported;
+  reported.code = error.code;
+  if (error.domain == QLatin1String(PlatformError::posixDomain)) {
+    reported.domain = ReportedError::Domain::posix;
+  } else if (error.domain == QLatin1String(PlatformError::cocoaDomain)) {
+    reported.domain = ReportedError::Domain::files;
+  }
+  return reported;
+}
+
+void presentPermissionPrompt(const PermissionPromptRequest& request) {
+  const std::optional<Permission> permission = enumFromRaw<Permission>(request.permission);
+  if (!permission) return;
+  PermissionPrompt::present(*permission, request.title, request.message, request.dismissTitle, request.key,
+                            ShellSettings::shared(), PermissionPrompt::system(), request.onDismiss);
+}
+
+}  // namespace
+
+void installInterfaceServices() {
+  ShellServices& services = ShellServices::shared();
+  services.showNotice = [](const Notice& notice) { NoticeCenter::shared().show(notice); };
+  services.showToast = [](const ToastMessage& toast) {
+    Toast::show(toast.title, toast.detail.isEmpty() ? std::nullopt : std::optional<QString>(toast.detail),
+                toast.symbol);
+  };
+  CaptureUI::setPresenter(widgetPresenter(presentPermissionPrompt, [](const PlatformError& error) {
+    Observability::shared().report(reportedFrom(error));
+  }));
+  MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
+    Notice card;
+    card.style = Notice::Style::warning;
+    card.title = notice.title;
+    card.message = notice.message;
+    card.key = notice.key;
+    if (notice.autoDismissSeconds > 0) card.autoDismiss = notice.autoDismissSeconds;
+    NoticeCenter::shared().show(card);
+  });
+}
+
+}  // namespace pictavo
