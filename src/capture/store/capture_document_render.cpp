@@ -142,7 +142,7 @@ std::expected<QImage, CaptureError> CaptureDocument::annotatedImage() const {
     const double sx = pixels.width() / logicalSize.width();
     const double sy = pixels.height() / logicalSize.height();
     painter.setTransform(QTransform(sx, 0, 0, -sy, 0, pixels.height()));
-    renderers.drawAnnotations(painter, *base, annotations, logicalSize);
+    renderers.drawAnnotations(painter, *base, annotations, id, logicalSize);
   }
   painter.end();
   return bitmap;

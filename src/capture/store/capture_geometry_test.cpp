@@ -18,7 +18,7 @@ class StandInRenderers : public ::testing::Test {
  protected:
   void SetUp() override {
     CaptureRenderers::install(
-        {[this](QPainter& painter, const QImage&, const std::vector<AnnotationItem>& items, QSizeF) {
+        {[this](QPainter& painter, const QImage&, const std::vector<AnnotationItem>& items, const QUuid&, QSizeF) {
            calls.push_back("annotations");
            for (const AnnotationItem& item : items) painter.fillRect(QRectF(item.startPoint, QSizeF(4, 4)), Qt::blue);
          },
@@ -151,12 +151,24 @@ TEST_F(StandInRenderers, WindowShadowRules) {
   EXPECT_EQ(document.contentSize(), QSizeF(100, 50));
 }
 
-TEST_F(StandInRenderers, WithoutRenderersAnnotationsAreNeverDroppedSilently) {
+TEST(CaptureRenderingTest, TheAnnotationModelDrawsAndFrames) {
   CaptureRenderers::install({});
-  CaptureDocument document = documentWith({20, 10}, {10, 5});
-  EXPECT_TRUE(document.renderImage());
-  document.annotations = {AnnotationItem{}};
-  EXPECT_EQ(document.renderImage().error(), CaptureError::imageUnavailable());
+  CaptureDocument document = documentWith({200, 100}, {100, 50});
+  AnnotationItem box(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::large, {10, 10}, {90, 40});
+  box.fill = FillStyle::solid;
+  document.annotations = {box};
+  const QImage annotated = document.annotatedImage().value();
+  // The middle of the filled box (50, 25 in points) is red; a corner outside it keeps the picture.
+  EXPECT_GT(qRed(annotated.pixel(100, 50)), 200);
+  EXPECT_LT(qGreen(annotated.pixel(100, 50)), 60);
+  EXPECT_EQ(annotated.pixel(1, 1), document.decodeBaseImage()->pixel(1, 1));
+
+  BeautifyStyle style;
+  style.padding = 10;
+  document.beautify = style;
+  const QImage framed = document.renderImage().value();
+  EXPECT_EQ(framed.size(), document.outputPixelSize());
+  EXPECT_EQ(document.outputPixelSize(), QSize(240, 140));
 }
 
 TEST_F(StandInRenderers, OutputPixelCountAndBrokenPictures) {

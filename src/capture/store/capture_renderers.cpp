@@ -1,5 +1,9 @@
 #include "capture/store/capture_renderers.h"
 
+#include "annotate/annotation_renderer.h"
+#include "annotate/beautify_renderer.h"
+#include "annotate/redaction_assets.h"
+
 #include <mutex>
 
 namespace pictavo {
@@ -10,8 +14,24 @@ std::mutex& renderersLock() {
   return lock;
 }
 
+CaptureRenderers annotationModelRenderers() {
+  CaptureRenderers renderers;
+  renderers.drawAnnotations = [](QPainter& painter, const QImage& base, const std::vector<AnnotationItem>& items,
+                                 const QUuid& id, QSizeF logicalSize) {
+    const RenderAssets assets = RedactionAssets::makeAssets(base, items, id, logicalSize);
+    AnnotationRenderer::draw(painter, items, assets, QRectF(QPointF(0, 0), logicalSize), 1);
+  };
+  renderers.renderBeautify = [](const QImage& content, const BeautifyStyle& style, double scale,
+                                QSizeF contentSize) -> std::expected<QImage, CaptureError> {
+    auto framed = BeautifyRenderer::render(content, style, scale, contentSize);
+    if (!framed) return std::unexpected(CaptureError::imageUnavailable());
+    return std::move(*framed);
+  };
+  return renderers;
+}
+
 CaptureRenderers& installedRenderers() {
-  static CaptureRenderers renderers;
+  static CaptureRenderers renderers = annotationModelRenderers();
   return renderers;
 }
 
@@ -24,7 +44,8 @@ CaptureRenderers CaptureRenderers::current() {
 
 void CaptureRenderers::install(CaptureRenderers renderers) {
   std::lock_guard guard(renderersLock());
-  installedRenderers() = std::move(renderers);
+  installedRenderers() =
+      renderers.drawAnnotations && renderers.renderBeautify ? std::move(renderers) : annotationModelRenderers();
 }
 
 }  // namespace pictavo

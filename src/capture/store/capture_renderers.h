@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QSizeF>
+#include <QUuid>
 
 #include <expected>
 #include <functional>
@@ -21,7 +22,7 @@ struct BeautifyStyle;
 // (origin bottom-left, y up) onto the bitmap.
 struct CaptureRenderers {
   std::function<void(QPainter& painter, const QImage& base, const std::vector<AnnotationItem>& items,
-                     QSizeF logicalSize)>
+                     const QUuid& documentID, QSizeF logicalSize)>
       drawAnnotations;
   // The framed canvas at `scale` pixels per point, 8-bit sRGB.
   std::function<std::expected<QImage, CaptureError>(const QImage& content, const BeautifyStyle& style, double scale,
@@ -29,8 +30,8 @@ struct CaptureRenderers {
       renderBeautify;
 
   static CaptureRenderers current();
-  // Installed once at start (and by tests); without renderers a document with annotations or framing
-  // fails to render rather than dropping them.
+  // The annotation model's own renderers unless others were installed (tests install stand-ins); an empty
+  // value restores them.
   static void install(CaptureRenderers renderers);
 };
 

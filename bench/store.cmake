@@ -1,0 +1,1 @@
+pictavo_add_benchmark(store_bench SOURCES store_bench.cpp LIBS pictavo_capture_store)
