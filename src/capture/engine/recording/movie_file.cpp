@@ -1,0 +1,375 @@
+#include "capture/engine/recording/movie_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <vector>
+
+namespace pictavo {
+namespace {
+
+QString movieAvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return QString::fromUtf8(text);
+}
+
+struct MovieFrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using MovieFramePtr = std::unique_ptr<AVFrame, MovieFrameFree>;
+
+constexpr int movieAudioRate = 48000;
+
+AVSampleFormat movieSampleFormat(AudioBuffer::SampleFormat f) {
+  switch (f) {
+    case AudioBuffer::SampleFormat::float32: return AV_SAMPLE_FMT_FLT;
+    case AudioBuffer::SampleFormat::int16: return AV_SAMPLE_FMT_S16;
+    case AudioBuffer::SampleFormat::int32: return AV_SAMPLE_FMT_S32;
+    case AudioBuffer::SampleFormat::float64: return AV_SAMPLE_FMT_DBL;
+  }
+  return AV_SAMPLE_FMT_FLT;
+}
+
+}  // namespace
+
+struct MovieFile::Picture {
+  MovieFramePtr frame;
+};
+
+struct MovieAudioTrack {
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  SwrContext* resampler = nullptr;
+  AVSampleFormat inFormat = AV_SAMPLE_FMT_NONE;
+  int inRate = 0;
+  int inChannels = 0;
+  AVAudioFifo* fifo = nullptr;
+  std::int64_t nextSample = 0;  // pts of the first sample in the fifo
+  bool anchored = false;
+};
+
+struct MovieFile::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVStream* videoStream = nullptr;
+  SwsContext* scaler = nullptr;
+  QSize scalerInput;
+  AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
+  std::vector<MovieAudioTrack> audio;
+  AVPacket* packet = nullptr;
+  bool headerWritten = false;
+  bool closed = false;
+
+  ~State() {
+    for (auto& a : audio) {
+      avcodec_free_context(&a.codec);
+      swr_free(&a.resampler);
+      if (a.fifo) av_audio_fifo_free(a.fifo);
+    }
+    avcodec_free_context(&video);
+    sws_freeContext(scaler);
+    av_packet_free(&packet);
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+  }
+};
+
+std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::filesystem::path& url,
+                                                                     const Video& video,
+                                                                     const std::vector<Audio>& audio) {
+  std::unique_ptr<MovieFile> file(new MovieFile);
+  file->d_ = std::make_unique<State>();
+  State& d = *file->d_;
+  const std::string path = url.string();
+  int rc = avformat_alloc_output_context2(&d.format, nullptr, "mp4", path.c_str());
+  if (rc < 0 || !d.format) return std::unexpected(movieAvError(rc));
+  d.packet = av_packet_alloc();
+
+  // Video track.
+  const bool hevc = video.codec == VideoCodec::hevc;
+  const AVCodec* encoder = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
+  if (!encoder) return std::unexpected(ScreenRecorderError::cannotEncode());
+  d.video = avcodec_alloc_context3(encoder);
+  d.videoStream = avformat_new_stream(d.format, nullptr);
+  if (!d.video || !d.videoStream) return std::unexpected(ScreenRecorderError::cannotEncode());
+  AVCodecContext* v = d.video;
+  v->width = video.size.width();
+  v->height = video.size.height();
+  v->time_base = AVRational{1, std::max(video.timeBase, 1)};
+  v->framerate = AVRational{std::max(video.framesPerSecond, 1), 1};
+  v->gop_size = std::max(video.keyFrameInterval, 1);
+  v->bit_rate = video.bitRate;
+  v->max_b_frames = video.reordersFrames ? 3 : 0;
+  d.pixelFormat = video.hdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
+  v->pix_fmt = d.pixelFormat;
+  v->color_range = AVCOL_RANGE_MPEG;
+  if (video.hdr) {
+    v->color_primaries = AVCOL_PRI_BT2020;
+    v->color_trc = AVCOL_TRC_SMPTE2084;
+    v->colorspace = AVCOL_SPC_BT2020_NCL;
+  } else {
+    v->color_primaries = AVCOL_PRI_BT709;
+    v->color_trc = AVCOL_TRC_BT709;
+    v->colorspace = AVCOL_SPC_BT709;
+  }
+  if (d.format->oformat->flags & AVFMT_GLOBALHEADER) v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* codecOptions = nullptr;
+  // Real time comes first: the faster presets keep up with large screens on a software encoder.
+  const double pixelRate = double(v->width) * v->height * std::max(video.framesPerSecond, 1);
+  if (hevc) {
+    av_dict_set(&codecOptions, "preset", "ultrafast", 0);
+    av_dict_set(&codecOptions, "x265-params", "log-level=error", 0);
+    if (video.hdr) av_dict_set(&codecOptions, "profile", "main10", 0);
+  } else {
+    av_dict_set(&codecOptions, "preset", pixelRate > 1920.0 * 1080 * 30 ? "superfast" : "veryfast", 0);
+    av_dict_set(&codecOptions, "profile", "high", 0);
+  }
+  rc = avcodec_open2(v, encoder, &codecOptions);
+  av_dict_free(&codecOptions);
+  if (rc < 0) return std::unexpected(ScreenRecorderError::cannotEncode());
+  avcodec_parameters_from_context(d.videoStream->codecpar, v);
+  d.videoStream->time_base = v->time_base;
+  d.videoStream->avg_frame_rate = v->framerate;
+  if (hevc) d.videoStream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+
+  // Audio tracks; one that cannot be made is left out.
+  for (const Audio& a : audio) {
+    MovieAudioTrack track;
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (aac) track.codec = avcodec_alloc_context3(aac);
+    if (track.codec) {
+      track.codec->sample_rate = movieAudioRate;
+      track.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+      av_channel_layout_default(&track.codec->ch_layout, a.channels);
+      track.codec->bit_rate = a.bitRate;
+      track.codec->time_base = AVRational{1, movieAudioRate};
+      if (d.format->oformat->flags & AVFMT_GLOBALHEADER) track.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    if (track.codec && avcodec_open2(track.codec, aac, nullptr) >= 0 &&
+        (track.stream = avformat_new_stream(d.format, nullptr))) {
+      avcodec_parameters_from_context(track.stream->codecpar, track.codec);
+      track.stream->time_base = track.codec->time_base;
+      const QByteArray title = a.title.toUtf8();
+      av_dict_set(&track.stream->metadata, "title", title.constData(), 0);
+      av_dict_set(&track.stream->metadata, "handler_name", title.constData(), 0);
+      track.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, a.channels, 4096);
+    } else {
+      avcodec_free_context(&track.codec);
+    }
+    d.audio.push_back(track);  // a left-out track keeps its index with no codec
+  }
+
+  // The AAC priming samples sit before zero through the edit list instead of moving every track later.
+  d.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+  // Each finished fragment reaches the file at once, so a process that dies keeps what it recorded.
+  d.format->flush_packets = 1;
+  rc = avio_open(&d.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (rc < 0) return std::unexpected(movieAvError(rc));
+  AVDictionary* muxOptions = nullptr;
+  av_dict_set(&muxOptions, "movflags", "empty_moov+default_base_moof+frag_keyframe", 0);
+  av_dict_set(&muxOptions, "frag_duration", "2000000", 0);
+  rc = avformat_write_header(d.format, &muxOptions);
+  av_dict_free(&muxOptions);
+  if (rc < 0) return std::unexpected(movieAvError(rc));
+  d.headerWritten = true;
+  return file;
+}
+
+MovieFile::~MovieFile() { abandon(); }
+
+std::shared_ptr<MovieFile::Picture> MovieFile::convert(const QImage& source) {
+  if (!d_ || d_->closed || source.isNull()) return nullptr;
+  QImage image = source;
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+      image.format() != QImage::Format_ARGB32_Premultiplied) {
+    image = image.convertToFormat(QImage::Format_RGB32);
+  }
+  State& d = *d_;
+  if (!d.scaler || d.scalerInput != image.size()) {
+    sws_freeContext(d.scaler);
+    d.scaler = sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, d.video->width, d.video->height,
+                              d.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!d.scaler) return nullptr;
+    const int* matrix = sws_getCoefficients(d.pixelFormat == AV_PIX_FMT_YUV420P ? SWS_CS_ITU709 : SWS_CS_BT2020);
+    sws_setColorspaceDetails(d.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, matrix, 0, 0, 1 << 16, 1 << 16);
+    d.scalerInput = image.size();
+  }
+  auto picture = std::make_shared<Picture>();
+  picture->frame.reset(av_frame_alloc());
+  AVFrame* f = picture->frame.get();
+  f->format = d.pixelFormat;
+  f->width = d.video->width;
+  f->height = d.video->height;
+  if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  const uint8_t* src[] = {image.constBits()};
+  const int srcStride[] = {static_cast<int>(image.bytesPerLine())};
+  sws_scale(d.scaler, src, srcStride, 0, image.height(), f->data, f->linesize);
+  return picture;
+}
+
+namespace {
+
+// Sends one frame (or the flush) and writes every packet that comes out.
+bool movieEncode(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
+                 const AVFrame* frame, QString* error) {
+  int rc = avcodec_send_frame(codec, frame);
+  if (rc < 0 && rc != AVERROR_EOF) {
+    *error = movieAvError(rc);
+    return false;
+  }
+  while (true) {
+    rc = avcodec_receive_packet(codec, packet);
+    if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+    if (rc < 0) {
+      *error = movieAvError(rc);
+      return false;
+    }
+    if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    rc = av_write_frame(format, packet);
+    av_packet_unref(packet);
+    if (rc < 0) {
+      *error = movieAvError(rc);
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool MovieFile::writeVideo(const std::shared_ptr<Picture>& picture, std::int64_t ticks) {
+  if (!d_ || d_->closed || !picture) return false;
+  MovieFramePtr frame(av_frame_clone(picture->frame.get()));
+  if (!frame) return false;
+  frame->pts = ticks;
+  return movieEncode(d_->format, d_->video, d_->videoStream, d_->packet, frame.get(), &error_);
+}
+
+namespace {
+
+bool movieDrainAudio(AVFormatContext* format, MovieAudioTrack& t, AVPacket* packet, bool all, QString* error) {
+  const int frameSize = t.codec->frame_size > 0 ? t.codec->frame_size : 1024;
+  while (av_audio_fifo_size(t.fifo) >= frameSize || (all && av_audio_fifo_size(t.fifo) > 0)) {
+    const int n = std::min(frameSize, av_audio_fifo_size(t.fifo));
+    MovieFramePtr frame(av_frame_alloc());
+    frame->nb_samples = n;
+    frame->format = t.codec->sample_fmt;
+    frame->sample_rate = t.codec->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &t.codec->ch_layout);
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
+    av_audio_fifo_read(t.fifo, reinterpret_cast<void**>(frame->data), n);
+    frame->pts = t.nextSample;
+    t.nextSample += n;
+    if (!movieEncode(format, t.codec, t.stream, packet, frame.get(), error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sample) {
+  if (!d_ || d_->closed || index < 0 || index >= int(d_->audio.size())) return false;
+  MovieAudioTrack& t = d_->audio[index];
+  if (!t.codec) return false;
+  const AVSampleFormat inFormat = movieSampleFormat(buffer.format);
+  if (!t.resampler || t.inFormat != inFormat || t.inRate != buffer.sampleRate || t.inChannels != buffer.channels) {
+    swr_free(&t.resampler);
+    AVChannelLayout inLayout;
+    av_channel_layout_default(&inLayout, buffer.channels);
+    if (swr_alloc_set_opts2(&t.resampler, &t.codec->ch_layout, AV_SAMPLE_FMT_FLTP, movieAudioRate, &inLayout,
+                            inFormat, buffer.sampleRate, 0, nullptr) < 0 ||
+        swr_init(t.resampler) < 0) {
+      swr_free(&t.resampler);
+      return false;
+    }
+    t.inFormat = inFormat;
+    t.inRate = buffer.sampleRate;
+    t.inChannels = buffer.channels;
+  }
+  // Buffers continue one another; a buffer that starts clearly later (after a pause or a gap) starts a new
+  // run of samples at its own time. Never backwards: packet times must grow.
+  const std::int64_t expected = t.nextSample + av_audio_fifo_size(t.fifo);
+  if (!t.anchored || sample > expected + movieAudioRate / 10) {
+    if (t.anchored && !movieDrainAudio(d_->format, t, d_->packet, true, &error_)) return false;
+    t.nextSample = std::max(sample, t.anchored ? t.nextSample : sample);
+    t.anchored = true;
+  }
+  const int inFrames = buffer.frameCount();
+  const int outCapacity = swr_get_out_samples(t.resampler, inFrames);
+  MovieFramePtr converted(av_frame_alloc());
+  converted->nb_samples = std::max(outCapacity, 1);
+  converted->format = AV_SAMPLE_FMT_FLTP;
+  av_channel_layout_copy(&converted->ch_layout, &t.codec->ch_layout);
+  if (av_frame_get_buffer(converted.get(), 0) < 0) return false;
+  const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(buffer.data.data())};
+  const int got = swr_convert(t.resampler, converted->data, converted->nb_samples, in, inFrames);
+  if (got < 0) return false;
+  if (av_audio_fifo_write(t.fifo, reinterpret_cast<void**>(converted->data), got) < got) return false;
+  return movieDrainAudio(d_->format, t, d_->packet, false, &error_);
+}
+
+bool MovieFile::hasAudioTrack(int track) const {
+  return d_ && track >= 0 && track < int(d_->audio.size()) && d_->audio[track].codec;
+}
+
+bool MovieFile::finish(std::int64_t endTicks) {
+  if (!d_ || d_->closed) return false;
+  State& d = *d_;
+  bool ok = movieEncode(d.format, d.video, d.videoStream, d.packet, nullptr, &error_);
+  const std::int64_t endSample = av_rescale_q(endTicks, d.video->time_base, AVRational{1, movieAudioRate});
+  for (auto& t : d.audio) {
+    if (!t.codec || !t.anchored) continue;
+    // Nothing of the sound may outlast the picture.
+    const std::int64_t room = endSample - t.nextSample;
+    const int queued = av_audio_fifo_size(t.fifo);
+    if (room < queued) {
+      const int keep = int(std::max<std::int64_t>(room, 0));
+      MovieFramePtr all(av_frame_alloc());
+      all->nb_samples = queued;
+      all->format = AV_SAMPLE_FMT_FLTP;
+      av_channel_layout_copy(&all->ch_layout, &t.codec->ch_layout);
+      if (av_frame_get_buffer(all.get(), 0) >= 0) {
+        av_audio_fifo_read(t.fifo, reinterpret_cast<void**>(all->data), queued);
+        av_audio_fifo_write(t.fifo, reinterpret_cast<void**>(all->data), keep);
+      }
+    }
+    ok = ok && movieDrainAudio(d.format, t, d.packet, true, &error_);
+    ok = ok && movieEncode(d.format, t.codec, t.stream, d.packet, nullptr, &error_);
+  }
+  const int rc = av_write_trailer(d.format);
+  if (rc < 0 && ok) {
+    error_ = movieAvError(rc);
+    ok = false;
+  }
+  if (d.format->pb && d.format->pb->error < 0 && ok) {
+    error_ = movieAvError(d.format->pb->error);
+    ok = false;
+  }
+  d.closed = true;
+  if (d.format->pb) avio_closep(&d.format->pb);
+  return ok;
+}
+
+void MovieFile::abandon() {
+  if (!d_ || d_->closed) return;
+  d_->closed = true;
+  if (d_->format && d_->format->pb) {
+    avio_flush(d_->format->pb);
+    avio_closep(&d_->format->pb);
+  }
+}
+
+}  // namespace pictavo

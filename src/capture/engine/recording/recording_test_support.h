@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers of the recording tests: ffprobe's view of a movie and the top-level boxes of an MPEG-4 file.
+
+#include "platform/json/json_qt.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pictavo::recording_test {
+
+// ffprobe's JSON for the file's format and streams; discarded when ffprobe fails.
+inline json::Json probe(const std::filesystem::path& file, bool countFrames = false) {
+  QProcess p;
+  QStringList args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
+  if (countFrames) args << "-count_frames";
+  args << QString::fromStdString(file.string());
+  p.start(QStringLiteral("ffprobe"), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return json::Json(json::Json::value_t::discarded);
+  return json::parse(p.readAllStandardOutput().toStdString());
+}
+
+inline double number(const json::Json& value) {
+  if (value.is_string()) return std::stod(value.get<std::string>());
+  return value.is_number() ? value.get<double>() : -1;
+}
+
+// The four-character types of the file's top-level boxes, in order.
+inline std::vector<std::string> topLevelBoxes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> boxes;
+  while (in) {
+    unsigned char header[8];
+    if (!in.read(reinterpret_cast<char*>(header), 8)) break;
+    std::uint64_t size = (std::uint64_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
+    boxes.emplace_back(reinterpret_cast<char*>(header + 4), 4);
+    std::uint64_t consumed = 8;
+    if (size == 1) {
+      unsigned char large[8];
+      if (!in.read(reinterpret_cast<char*>(large), 8)) break;
+      size = 0;
+      for (unsigned char b : large) size = (size << 8) | b;
+      consumed = 16;
+    }
+    if (size < consumed) break;
+    in.seekg(static_cast<std::streamoff>(size - consumed), std::ios::cur);
+  }
+  return boxes;
+}
+
+}  // namespace pictavo::recording_test

@@ -1,0 +1,400 @@
+#include "capture/engine/recording/recording_writer.h"
+#include "capture/engine/recording/recording_test_support.h"
+#include "capture/engine/recording/screen_recorder_registry.h"
+
+#include "platform/paths/app_paths.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+// Debian's libx265 loses a few blocks of every encoder it closes; they are its own, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+using recording_test::number;
+using recording_test::probe;
+
+MediaTime at(double s) { return MediaTime::seconds(100 + s); }  // an arbitrary clock origin
+
+QImage frameOfColour(int i, QSize size = {320, 192}) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
+  return image;
+}
+
+std::shared_ptr<const AudioBuffer> tone(int channels, double seconds, float amplitude = 0.25f) {
+  auto buffer = std::make_shared<AudioBuffer>();
+  buffer->format = AudioBuffer::SampleFormat::float32;
+  buffer->sampleRate = 48000;
+  buffer->channels = channels;
+  const int frames = static_cast<int>(seconds * 48000);
+  buffer->data.resize(std::size_t(frames) * channels * sizeof(float));
+  for (int i = 0; i < frames; ++i) {
+    const float v = amplitude * std::sin(2 * M_PI * 440 * i / 48000.0);
+    for (int c = 0; c < channels; ++c) std::memcpy(buffer->data.data() + (std::size_t(i) * channels + c) * 4, &v, 4);
+  }
+  return buffer;
+}
+
+RecordingOptions plainOptions(VideoCodec codec = VideoCodec::h264) {
+  RecordingOptions o;
+  o.codec = codec;
+  o.showsCursor = false;
+  o.showsClicks = false;
+  o.showsKeystrokes = false;
+  o.recordsSystemAudio = false;
+  return o;
+}
+
+class RecordingWriterTest : public ::testing::Test {
+ protected:
+  fs::path folder = fs::temp_directory_path() / "writer";
+  void SetUp() override { fs::create_directories(folder); }
+
+  std::unique_ptr<RecordingWriter> make(const RecordingOptions& o, bool mic = false, bool system = false,
+                                        bool holding = false, std::optional<RecordingWriter::Encoding> e = {}) {
+    auto w = RecordingWriter::create(folder / "recording.mp4", o, mic, system, false, holding, {320, 192}, e);
+    EXPECT_TRUE(w.has_value()) << (w ? "" : w.error().message().toStdString());
+    return w ? std::move(*w) : nullptr;
+  }
+
+  static RecordingWriter::FinishResult finish(RecordingWriter& w, MediaTime end) {
+    std::optional<RecordingWriter::FinishResult> result;
+    w.finish(end, [&](RecordingWriter::FinishResult r) { result = std::move(r); });
+    EXPECT_TRUE(result.has_value());
+    return result ? *result : std::unexpected(ScreenRecorderError::cancelled());
+  }
+};
+
+TEST_F(RecordingWriterTest, EncodingDecision) {
+  struct Row {
+    const char* name;
+    RecordingOptions options;
+    bool hdr;
+    RecordingWriter::Encoding expected;
+  };
+  RecordingOptions clicks = plainOptions();
+  clicks.showsClicks = true;
+  RecordingOptions gif = clicks;
+  gif.format = RecordingFormat::gif;
+  RecordingOptions cursorOutside = plainOptions();
+  cursorOutside.showsCursor = true;
+  RecordingOptions cursorInside = cursorOutside;
+  cursorInside.pointerInPicture = true;
+  const QSize size(1920, 1080);
+  const Row rows[] = {
+      {"plain h264", plainOptions(), false, {VideoCodec::h264, 3'110'400, false, false}},
+      {"plain hevc", plainOptions(VideoCodec::hevc), false, {VideoCodec::hevc, 1'866'240, true, false}},
+      {"hdr forces hevc", plainOptions(), true, {VideoCodec::hevc, 1'866'240, true, true}},
+      {"clicks make an intermediate", clicks, false, {VideoCodec::hevc, 2'985'984, true, false}},
+      {"cursor drawn later", cursorOutside, false, {VideoCodec::hevc, 2'985'984, true, false}},
+      {"cursor in the picture", cursorInside, false, {VideoCodec::h264, 3'110'400, false, false}},
+      {"gif is never an intermediate", gif, false, {VideoCodec::h264, 3'110'400, false, false}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(RecordingWriter::Encoding::make(row.options, row.hdr, size), row.expected);
+  }
+}
+
+TEST_F(RecordingWriterTest, BitRateRules) {
+  struct Row {
+    int fps;
+    VideoQuality quality;
+    double w, h;
+    int expected;
+  };
+  for (const Row& row : {Row{30, VideoQuality::standard, 1920, 1080, 2'985'984},
+                         Row{60, VideoQuality::standard, 1920, 1080, 4'222'819},
+                         Row{30, VideoQuality::standard, 320, 192, 640'000},
+                         Row{120, VideoQuality::high, 5120, 2880, 80'000'000}}) {
+    EXPECT_EQ(RecordingWriter::intermediateBitRate(row.fps, row.quality, row.w, row.h), row.expected);
+  }
+  EXPECT_EQ(RecordingWriter::exportBitRate(30, VideoQuality::small, VideoCodec::h264, 0, 0), 400'000);
+  EXPECT_EQ(RecordingWriter::exportBitRate(1, VideoQuality::high, VideoCodec::hevc, 1920, 1080),
+            static_cast<int>(1920.0 * 1080 * 30 * std::sqrt(1 / 30.0) * 0.16 * 0.6));
+  EXPECT_EQ(RecordingWriter::exportBitRate(120, VideoQuality::high, VideoCodec::h264, 8192, 4320), 80'000'000);
+}
+
+TEST_F(RecordingWriterTest, AudioLevel) {
+  auto silence = std::make_shared<AudioBuffer>();
+  silence->data.resize(4 * 480);
+  EXPECT_EQ(RecordingWriter::audioLevel(*silence), 0.0f);
+  AudioBuffer full;
+  full.format = AudioBuffer::SampleFormat::int16;
+  full.data.resize(2 * 100);
+  for (std::size_t i = 0; i < 100; ++i) {
+    const std::int16_t v = i % 2 ? -32768 : 32767;
+    std::memcpy(full.data.data() + i * 2, &v, 2);
+  }
+  EXPECT_NEAR(*RecordingWriter::audioLevel(full), 1.0f, 1e-4);
+  // 0.25 amplitude sine: rms 0.177, about -15 dBFS.
+  EXPECT_NEAR(*RecordingWriter::audioLevel(*tone(1, 0.1)), (20 * std::log10(0.25 / std::sqrt(2.0)) + 50) / 50, 1e-3);
+  for (auto format : {AudioBuffer::SampleFormat::int32, AudioBuffer::SampleFormat::float64}) {
+    AudioBuffer other;
+    other.format = format;
+    other.data.resize(64, std::byte{1});
+    EXPECT_FALSE(RecordingWriter::audioLevel(other).has_value());
+  }
+}
+
+TEST_F(RecordingWriterTest, H264MovieLeavesOutThePause) {
+  auto w = make(plainOptions());
+  ASSERT_TRUE(w);
+  for (int i = 0; i < 45; ++i) {  // 1.5 s at 30 fps, paused from 0.4 to 0.7
+    const double s = i / 30.0;
+    if (std::abs(s - 0.4) < 1e-9) w->timeline().beginPause(at(0.4));
+    if (std::abs(s - 0.7) < 1e-9) w->timeline().endPause(at(0.7));
+    w->deliver(VideoSample{frameOfColour(i), at(s)});
+  }
+  const auto summary = finish(*w, at(1.5));
+  ASSERT_TRUE(summary) << summary.error().message().toStdString();
+  EXPECT_NEAR(summary->duration, 1.2, 1e-6);
+  EXPECT_EQ(summary->frameCount, 36);
+
+  const auto info = probe(folder / "recording.mp4", true);
+  ASSERT_FALSE(info.is_discarded());
+  ASSERT_EQ(info["streams"].size(), 1u);
+  const auto& video = info["streams"][0];
+  EXPECT_EQ(video["codec_name"], "h264");
+  EXPECT_EQ(video["profile"], "High");
+  EXPECT_EQ(video["width"], 320);
+  EXPECT_EQ(video["r_frame_rate"], "30/1");
+  EXPECT_EQ(video["nb_read_frames"], "36");
+  EXPECT_NEAR(number(info["format"]["duration"]), 1.2, 0.02);
+  const auto boxes = recording_test::topLevelBoxes(folder / "recording.mp4");
+  EXPECT_NE(std::ranges::find(boxes, "moof"), boxes.end());
+}
+
+TEST_F(RecordingWriterTest, IntermediateKeepsAConstantRateWhenTheScreenStands) {
+  RecordingOptions o = plainOptions();
+  o.showsClicks = true;
+  auto w = make(o);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->keepsFrameRate());
+  w->deliver(VideoSample{frameOfColour(0), at(0)});
+  w->fillFrames(at(0.5));
+  w->deliver(VideoSample{frameOfColour(1), at(1.0)});
+  w->deliver(VideoSample{frameOfColour(2), at(1.0)});  // not later than the last frame: dropped
+  const auto summary = finish(*w, at(2.0));
+  ASSERT_TRUE(summary) << summary.error().message().toStdString();
+  EXPECT_EQ(summary->frameCount, 60);
+  const auto info = probe(folder / "recording.mp4", true);
+  ASSERT_FALSE(info.is_discarded());
+  const auto& video = info["streams"][0];
+  EXPECT_EQ(video["codec_name"], "hevc");
+  EXPECT_EQ(video["codec_tag_string"], "hvc1");
+  EXPECT_EQ(video["nb_read_frames"], "60");
+  EXPECT_NEAR(number(info["format"]["duration"]), 2.0, 0.02);
+}
+
+TEST_F(RecordingWriterTest, WithoutConstantRateTheLastPictureIsWrittenOnceAtTheEnd) {
+  auto w = make(plainOptions());
+  ASSERT_TRUE(w);
+  w->deliver(VideoSample{frameOfColour(0), at(0)});
+  w->fillFrames(at(0.5));  // no effect without a constant rate
+  const auto summary = finish(*w, at(1.0));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->frameCount, 2);
+  EXPECT_NEAR(summary->duration, 1.0, 1e-9);
+  const auto info = probe(folder / "recording.mp4", true);
+  EXPECT_EQ(info["streams"][0]["nb_read_frames"], "2");
+  EXPECT_NEAR(number(info["format"]["duration"]), 1.0, 0.02);
+}
+
+TEST_F(RecordingWriterTest, FinishingEdgeCases) {
+  {
+    auto w = make(plainOptions());
+    w->deliver(VideoSample{frameOfColour(0), at(0)});
+    const auto summary = finish(*w, at(0));  // not later than the only frame: one frame long
+    ASSERT_TRUE(summary);
+    EXPECT_NEAR(summary->duration, 1 / 30.0, 1e-9);
+  }
+  {
+    auto w = make(plainOptions());
+    w->deliver(VideoSample{frameOfColour(0), at(0)});
+    w->deliver(VideoSample{frameOfColour(1), at(1)});
+    w->timeline().beginPause(at(1.5));
+    const auto summary = finish(*w, at(9));  // ends at the open pause's start
+    ASSERT_TRUE(summary);
+    EXPECT_NEAR(summary->duration, 1.5, 1e-9);
+  }
+  {
+    auto w = make(plainOptions());
+    const auto none = finish(*w, at(1));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), ScreenRecorderError::noFrames());
+    EXPECT_EQ(finish(*w, at(1)).error(), ScreenRecorderError::cancelled());
+  }
+}
+
+TEST_F(RecordingWriterTest, AudioTracksAreNamedAndStartWithTheMovie) {
+  RecordingOptions o = plainOptions();
+  auto w = make(o, true, true);
+  ASSERT_TRUE(w);
+  w->deliver(AudioSample{tone(1, 0.5), RecordingAudioTrack::microphone, at(-0.5)});  // before the first picture
+  for (int i = 0; i < 30; ++i) {
+    w->deliver(VideoSample{frameOfColour(i), at(i / 30.0)});
+    w->deliver(AudioSample{tone(2, 1 / 30.0), RecordingAudioTrack::systemAudio, at(i / 30.0)});
+    w->deliver(AudioSample{tone(1, 1 / 30.0), RecordingAudioTrack::microphone, at(i / 30.0)});
+  }
+  EXPECT_GT(w->level()->level(), 0.5f);
+  const auto summary = finish(*w, at(1.0));
+  ASSERT_TRUE(summary) << summary.error().message().toStdString();
+  EXPECT_TRUE(summary->hasMicrophone);
+  EXPECT_TRUE(summary->hasSystemAudio);
+
+  const auto info = probe(folder / "recording.mp4");
+  ASSERT_FALSE(info.is_discarded());
+  SCOPED_TRACE(info.dump());
+  ASSERT_EQ(info["streams"].size(), 3u);
+  const double videoStart = number(info["streams"][0]["start_time"]);
+  struct Row {
+    int index;
+    int channels;
+    const char* title;
+  };
+  for (const Row& row : {Row{1, 1, "Pictavo Microphone"}, Row{2, 2, "Pictavo System Audio"}}) {
+    SCOPED_TRACE(row.title);
+    const auto& s = info["streams"][row.index];
+    EXPECT_EQ(s["codec_name"], "aac");
+    EXPECT_EQ(s["sample_rate"], "48000");
+    EXPECT_EQ(s["channels"], row.channels);
+    EXPECT_EQ(s["tags"]["handler_name"], row.title);
+    EXPECT_GE(number(s["start_time"]), videoStart);
+    EXPECT_LE(number(s["duration"]), 1.0 + 0.03);
+  }
+}
+
+TEST_F(RecordingWriterTest, RequestedMicrophoneWithoutBuffersIsReportedAbsent) {
+  auto w = make(plainOptions(), true, false);
+  w->deliver(VideoSample{frameOfColour(0), at(0)});
+  const auto summary = finish(*w, at(0.5));
+  ASSERT_TRUE(summary);
+  EXPECT_FALSE(summary->hasMicrophone);
+}
+
+TEST_F(RecordingWriterTest, HoldingKeepsOnlyTheNewestPictureUntilReleased) {
+  auto w = make(plainOptions(), false, true, /*holding=*/true);
+  for (int i = 0; i < 5; ++i) w->deliver(VideoSample{frameOfColour(i), at(i * 0.1)});
+  w->deliver(AudioSample{tone(2, 0.1), RecordingAudioTrack::systemAudio, at(0.45)});
+  EXPECT_EQ(w->frameCount(), 0);
+  w->releaseHold(at(2));
+  EXPECT_EQ(w->frameCount(), 1);
+  EXPECT_EQ(w->timeline().start, at(2));
+  w->releaseHold(at(3));  // once only
+  EXPECT_EQ(w->frameCount(), 1);
+  const auto summary = finish(*w, at(2.5));
+  ASSERT_TRUE(summary);
+  EXPECT_NEAR(summary->duration, 0.5, 1e-9);
+  EXPECT_FALSE(summary->hasSystemAudio);
+}
+
+TEST_F(RecordingWriterTest, HdrMovieIsMain10WithPqTags) {
+  auto w = make(plainOptions(), false, false, false, RecordingWriter::Encoding::make(plainOptions(), true, {320, 192}));
+  w->deliver(VideoSample{frameOfColour(0), at(0)});
+  ASSERT_TRUE(finish(*w, at(0.2)));
+  const auto info = probe(folder / "recording.mp4");
+  const auto& video = info["streams"][0];
+  EXPECT_EQ(video["codec_name"], "hevc");
+  EXPECT_EQ(video["profile"], "Main 10");
+  EXPECT_EQ(video["color_primaries"], "bt2020");
+  EXPECT_EQ(video["color_transfer"], "smpte2084");
+  EXPECT_EQ(video["color_space"], "bt2020nc");
+}
+
+TEST_F(RecordingWriterTest, UnwritableFolderFailsCreation) {
+  auto w = RecordingWriter::create(folder / "missing" / "recording.mp4", plainOptions(), false, false, false, false,
+                                   {320, 192});
+  ASSERT_FALSE(w);
+  EXPECT_EQ(w.error().kind(), ScreenRecorderError::Kind::writer);
+  EXPECT_FALSE(w.error().message().isEmpty());
+}
+
+TEST_F(RecordingWriterTest, MovieKilledMidwayIsStillReadable) {
+  const fs::path movie = folder / "recording.mp4";
+  EXPECT_EXIT(
+      {
+        auto w = RecordingWriter::create(movie, plainOptions(), false, true, false, false, {320, 192});
+        if (!w) std::_Exit(3);
+        for (int i = 0; i < 150; ++i) {  // 5 s: two complete fragments at least
+          (*w)->deliver(VideoSample{frameOfColour(i), at(i / 30.0)});
+          (*w)->deliver(AudioSample{tone(2, 1 / 30.0), RecordingAudioTrack::systemAudio, at(i / 30.0)});
+        }
+        std::raise(SIGKILL);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  const auto info = probe(movie, true);
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_EQ(info["streams"][0]["codec_name"], "h264");
+  EXPECT_GE(std::stoi(info["streams"][0]["nb_read_frames"].get<std::string>()), 60);
+}
+
+TEST_F(RecordingWriterTest, WarmUpRunsOncePerCodecAndLeavesNoFile) {
+  auto waitFor = [](const RecordingOptions& o) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    RecordingWriter::warmUp(o, [&] {
+      std::lock_guard g(m);
+      done = true;
+      cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+  };
+  const auto leftovers = [] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(AppPaths::caches(), ec))
+      n += e.path().filename().string().starts_with("Pictavo-warm-up-");
+    return n;
+  };
+  RecordingOptions clicks = plainOptions();
+  clicks.showsClicks = true;
+
+  // While a recording folder is being written nothing is warmed.
+  RecordingFolders::insert(folder / "busy");
+  ASSERT_TRUE(waitFor(clicks));
+  EXPECT_TRUE(RecordingWriter::warmedCodecs().empty());
+  RecordingFolders::remove(folder / "busy");
+
+  ASSERT_TRUE(waitFor(clicks));  // an intermediate warms HEVC though the options name H.264
+  EXPECT_EQ(RecordingWriter::warmedCodecs(), std::set<VideoCodec>{VideoCodec::hevc});
+  ASSERT_TRUE(waitFor(clicks));
+  ASSERT_TRUE(waitFor(plainOptions()));
+  EXPECT_EQ(RecordingWriter::warmedCodecs(), (std::set<VideoCodec>{VideoCodec::h264, VideoCodec::hevc}));
+  EXPECT_EQ(leftovers(), 0);
+}
+
+TEST(RecordingFoldersTest, RegistryMatchesStandardizedFoldersExactly) {
+  const fs::path folder = fs::temp_directory_path() / "Recordings" / "ABC";
+  RecordingFolders::insert(folder);
+  EXPECT_TRUE(RecordingFolders::isWriting(fs::temp_directory_path() / "Recordings" / "." / "x" / ".." / "ABC"));
+  EXPECT_TRUE(RecordingFolders::isWriting(folder / ""));
+  EXPECT_FALSE(RecordingFolders::isWriting(folder / "recording.mp4"));
+  EXPECT_TRUE(RecordingWriter::isRecordingInProgress());
+  RecordingFolders::remove(folder);
+  EXPECT_FALSE(RecordingFolders::isWriting(folder));
+  EXPECT_FALSE(RecordingWriter::isRecordingInProgress());
+  RecordingWriter::phoneIsRecording() = [] { return true; };
+  EXPECT_TRUE(RecordingWriter::isRecordingInProgress());
+  RecordingWriter::phoneIsRecording() = nullptr;
+
+  const auto missing = RecordingFolders::availableCapacity(folder / "not" / "yet");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_GT(*missing, 0);
+}
+
+}  // namespace
+}  // namespace pictavo
