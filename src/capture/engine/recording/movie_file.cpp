@@ -15,6 +15,12 @@ extern "C" {
 #include <vector>
 
 namespace pictavo {
+
+struct MovieFrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using MovieFramePtr = std::unique_ptr<AVFrame, MovieFrameFree>;
+
 namespace {
 
 QString movieAvError(int code) {
@@ -22,11 +28,6 @@ QString movieAvError(int code) {
   av_strerror(code, text, sizeof text);
   return QString::fromUtf8(text);
 }
-
-struct MovieFrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using MovieFramePtr = std::unique_ptr<AVFrame, MovieFrameFree>;
 
 constexpr int movieAudioRate = 48000;
 

@@ -1,0 +1,305 @@
+#include "capture/engine/recording/screen_recorder.h"
+#include "capture/engine/recording/recording_test_support.h"
+#include "capture/engine/recording/screen_recorder_registry.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 30000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+class FakeRecordingSource : public RecordingCaptureSource {
+ public:
+  std::map<std::uint32_t, DisplayGeometry> displays{{1, {QRectF(0, 0, 1280, 800), 1}}};
+  int maximumRate = 120;
+  std::optional<RecordingCaptureRequest> request;
+  DispatchQueue* queue = nullptr;
+  Output output;
+  Completion completion;
+  int stops = 0;
+  std::vector<QRectF> updates;
+
+  std::optional<DisplayGeometry> displayGeometry(std::uint32_t id) override {
+    auto it = displays.find(id);
+    return it == displays.end() ? std::nullopt : std::optional(it->second);
+  }
+  int maximumFrameRate(std::uint32_t) override { return maximumRate; }
+  bool supportsHDR(std::uint32_t) override { return false; }
+  bool canRecordMicrophone(const RecordingOptions&) override { return false; }
+  void start(const RecordingCaptureRequest& r, DispatchQueue* q, Output o, Failure, Completion c) override {
+    request = r;
+    queue = q;
+    output = std::move(o);
+    completion = std::move(c);
+  }
+  void updateSourceRect(const QRectF& rect) override { updates.push_back(rect); }
+  void stop() override { ++stops; }
+
+  void report(std::optional<ScreenRecorderError> error = std::nullopt) { std::exchange(completion, nullptr)(error); }
+  void frame(MediaTime at) {
+    QImage image(request->pixelSize, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(int(at.ns() / 10'000'000) % 360, 200, 200));
+    queue->async([o = output, image, at] { o(VideoSample{image, at}); });
+  }
+};
+
+class ScreenRecorderTest : public ::testing::Test {
+ protected:
+  fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
+  std::shared_ptr<FakeRecordingSource> source = std::make_shared<FakeRecordingSource>();
+  std::shared_ptr<MediaTime> now = std::make_shared<MediaTime>(MediaTime::seconds(50));
+  std::shared_ptr<ScreenRecorder> engine;
+  std::optional<ScreenRecorder::Outcome> outcome;
+
+  void SetUp() override { engine = makeEngine(); }
+  std::shared_ptr<ScreenRecorder> makeEngine() {
+    auto e = ScreenRecorder::make(source, nullptr, [n = now] { return *n; }, directory, false, false);
+    e->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
+    e->onFinish = [this](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+    return e;
+  }
+  static RecordingTarget target(QRectF rect = {100, 100, 320, 200}) { return {1, rect, std::nullopt, "Area", {}}; }
+  static RecordingOptions plain() {
+    RecordingOptions o;
+    o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+    o.recordsSystemAudio = false;
+    return o;
+  }
+  std::optional<ScreenRecorderError> startAndWait(const RecordingOptions& o = plain()) {
+    std::optional<std::optional<ScreenRecorderError>> answer;
+    engine->start(target(), o, {}, [&](std::optional<ScreenRecorderError> e) { answer = e; });
+    if (!answer) {
+      source->report();
+      EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    }
+    return answer.value_or(ScreenRecorderError::cancelled());
+  }
+  void advance(double seconds) { *now = *now + MediaTime::seconds(seconds); }
+  static bool folderEmpty(const fs::path& dir) {
+    std::error_code ec;
+    return !fs::exists(dir, ec) || fs::is_empty(dir, ec);
+  }
+};
+
+TEST_F(ScreenRecorderTest, LaunchChecks) {
+  struct Row {
+    const char* name;
+    QRectF rect;
+    std::optional<std::int64_t> free;
+    std::optional<ScreenRecorderError> expected;
+  };
+  const Row rows[] = {
+      {"wholly off its display", {2000, 100, 100, 100}, std::nullopt, ScreenRecorderError::displayUnavailable()},
+      {"less than a point on it", {1279.5, 100, 100, 100}, std::nullopt, ScreenRecorderError::displayUnavailable()},
+      {"999,999,999 free bytes", {0, 0, 100, 100}, 999'999'999, ScreenRecorderError::lowDiskSpace()},
+      {"exactly 1,000,000,000", {0, 0, 100, 100}, 1'000'000'000, std::nullopt},
+      {"unknown free space", {0, 0, 100, 100}, std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto e = makeEngine();
+    e->freeSpace = [free = row.free](const fs::path&) { return free; };
+    const auto result = e->prepare(target(row.rect), plain(), {});
+    if (row.expected) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), *row.expected);
+      EXPECT_EQ(e->state(), ScreenRecorder::State::idle);
+      EXPECT_TRUE(folderEmpty(directory));
+    } else {
+      ASSERT_TRUE(result);
+      EXPECT_TRUE(ScreenRecorder::isWriting(*e->folder()));
+      e->cancel();
+    }
+  }
+}
+
+TEST_F(ScreenRecorderTest, FrameRateDecision) {
+  struct Row {
+    int fps;
+    double width, height;
+    RecordingFormat format;
+    int expected;
+  };
+  source->displays[1] = {QRectF(0, 0, 2560, 1600), 1};
+  for (const Row& row : {Row{120, 2560, 1440, RecordingFormat::video, 120}, Row{120, 2560, 1456, RecordingFormat::video, 60},
+                         Row{120, 640, 480, RecordingFormat::gif, 60}, Row{60, 2560, 1456, RecordingFormat::video, 60}}) {
+    auto e = makeEngine();
+    RecordingOptions o = plain();
+    o.framesPerSecond = row.fps;
+    o.format = row.format;
+    o.codec = VideoCodec::hevc;
+    ASSERT_TRUE(e->prepare(target({0, 0, row.width, row.height}), o, {}));
+    EXPECT_EQ(e->options().framesPerSecond, row.expected) << row.width << "x" << row.height;
+    e->cancel();
+  }
+}
+
+TEST_F(ScreenRecorderTest, RecordingWithAPauseGivesAMovieWithoutIt) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  ASSERT_EQ(engine->state(), ScreenRecorder::State::recording);
+  const fs::path folder = *engine->folder();
+  EXPECT_TRUE(ScreenRecorder::isWriting(folder));
+  EXPECT_TRUE(fs::exists(folder / "recording.json"));
+  EXPECT_EQ(source->request->sourceRect, QRectF(100, 500, 320, 200));  // display-local, y down
+
+  const MediaTime t0 = *now;
+  for (int i = 0; i < 30; ++i) source->frame(t0 + MediaTime::seconds(i / 30.0));
+  advance(1);
+  engine->pause();
+  engine->pause();  // the first pause stays
+  advance(2);
+  EXPECT_DOUBLE_EQ(engine->elapsed(), 1.0);
+  engine->resume();
+  for (int i = 0; i < 15; ++i) source->frame(*now + MediaTime::seconds(i / 30.0));
+  advance(0.5);
+  engine->stop();
+  engine->stop();  // finishing: nothing more
+  EXPECT_DOUBLE_EQ(engine->elapsed(), 1.5);
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+  EXPECT_NEAR((*outcome)->duration, 1.5, 1e-6);
+  EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::user));
+  EXPECT_EQ(engine->state(), ScreenRecorder::State::done);
+  EXPECT_FALSE(ScreenRecorder::isWriting(folder));
+  const auto info = recording_test::probe((*outcome)->fileURL);
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_NEAR(recording_test::number(info["format"]["duration"]), 1.5, 0.02);
+  EXPECT_EQ(source->stops, 1);
+}
+
+TEST_F(ScreenRecorderTest, PreparedEngineWhoseStreamFailsReportsThroughOnFinishAndLaterStart) {
+  ASSERT_TRUE(engine->prepare(target(), plain(), {}));
+  const fs::path folder = *engine->folder();
+  source->report(ScreenRecorderError::displayUnavailable());
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_FALSE(outcome->has_value());
+  EXPECT_EQ(outcome->error(), ScreenRecorderError::displayUnavailable());
+  EXPECT_FALSE(ScreenRecorder::isWriting(folder));
+  std::optional<std::optional<ScreenRecorderError>> answer;
+  engine->start(target(), plain(), {}, [&](auto e) { answer = e; });
+  EXPECT_EQ(answer, std::optional(std::optional(ScreenRecorderError::displayUnavailable())));
+  engine.reset();  // the queued deletion runs before the queue goes
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(ScreenRecorderTest, ReadyEngineIgnoresStopCancelsWithoutOnFinishAndBeginsOnStart) {
+  ASSERT_TRUE(engine->prepare(target(), plain(), {}));
+  source->report();
+  ASSERT_TRUE(spinUntil([&] { return engine->state() == ScreenRecorder::State::ready; }));
+  engine->stop();
+  engine->pause();
+  EXPECT_EQ(engine->state(), ScreenRecorder::State::ready);
+  EXPECT_FALSE(engine->isPaused());
+
+  auto second = makeEngine();
+  ASSERT_TRUE(second->prepare(target(), plain(), {}));
+  source->report();
+  ASSERT_TRUE(spinUntil([&] { return second->state() == ScreenRecorder::State::ready; }));
+  bool called = false;
+  second->start(target(), plain(), {}, [&](auto e) { called = !e; });
+  EXPECT_TRUE(called);  // before start returns
+  EXPECT_EQ(second->state(), ScreenRecorder::State::recording);
+  std::optional<ScreenRecorderError> again;
+  second->start(target(), plain(), {}, [&](auto e) { again = e; });
+  EXPECT_EQ(again, ScreenRecorderError::cancelled());
+  second->cancel();
+
+  const fs::path folder = *engine->folder();
+  engine->cancel();
+  EXPECT_EQ(engine->state(), ScreenRecorder::State::done);
+  engine.reset();
+  EXPECT_FALSE(fs::exists(folder));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(outcome.has_value());
+}
+
+TEST_F(ScreenRecorderTest, RecordingIsHandedOnWhenTheEngineIsReleasedBeforeDelivery) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  const fs::path folder = *engine->folder();
+  source->frame(*now);
+  advance(0.5);
+  engine->stop();
+  engine.reset();
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_FALSE(ScreenRecorder::isWriting(folder));
+  EXPECT_TRUE(fs::exists(folder / "recording.mp4"));
+}
+
+TEST_F(ScreenRecorderTest, NothingRecordedFailsAndRemovesTheFolderUnlessRepaired) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  const fs::path folder = *engine->folder();
+  engine->stop();
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_FALSE(outcome->has_value());
+  EXPECT_EQ(outcome->error(), ScreenRecorderError::noFrames());
+  engine.reset();
+  EXPECT_FALSE(fs::exists(folder));
+
+  outcome.reset();
+  engine = makeEngine();
+  engine->repair = [](const fs::path& f) {
+    RecordingResult r;
+    r.fileURL = f / "recording.mp4";
+    r.duration = 2;
+    return std::optional(r);
+  };
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  engine->stop(RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
+}
+
+TEST_F(ScreenRecorderTest, TickStopsAGifAtItsLimitNotCountingPauses) {
+  RecordingOptions gif = plain();
+  gif.format = RecordingFormat::gif;
+  ASSERT_EQ(startAndWait(gif), std::nullopt);
+  source->frame(*now);
+  advance(20);
+  engine->pause();
+  advance(15);
+  engine->resume();
+  engine->tickNow();
+  EXPECT_EQ(engine->state(), ScreenRecorder::State::recording);
+  advance(10);
+  engine->tickNow();
+  EXPECT_EQ(engine->state(), ScreenRecorder::State::finishing);
+  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
+}
+
+TEST_F(ScreenRecorderTest, MoveAreaStaysOnTheDisplay) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  engine->moveArea({100, 100});  // where it is: no update
+  EXPECT_TRUE(source->updates.empty());
+  engine->moveArea({5000, -20});
+  EXPECT_EQ(engine->area(), QRectF(960, 0, 320, 200));
+  ASSERT_EQ(source->updates.size(), 1u);
+  EXPECT_EQ(source->updates[0], QRectF(960, 600, 320, 200));
+  engine->cancel();
+}
+
+}  // namespace
+}  // namespace pictavo
