@@ -3,6 +3,7 @@
 #include "annotate/beautify_image_files.h"
 #include "annotate/localized_text.h"
 #include "annotate/video_look_preset.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
@@ -150,7 +151,7 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::install
   std::vector<BeautifyPreset> beautify;
   std::vector<VideoLookPreset> looks;
   if (valid->screenshot) {
-    beautify = BeautifySettings::presets(defaults);
+    beautify = AppSettings(defaults).beautifyPresets<BeautifyPreset>();
     for (const auto& p : beautify) names.insert(p.name);
   } else {
     looks = VideoLookPreset::saved(defaults);
@@ -173,7 +174,7 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::install
   valid->name = finalName;
   if (valid->screenshot) {
     beautify.push_back({finalName, *valid->screenshot});
-    BeautifySettings::setPresets(defaults, beautify);
+    AppSettings(defaults).setBeautifyPresets(std::span<const BeautifyPreset>(beautify));
   } else {
     looks.push_back({finalName, *valid->video});
     VideoLookPreset::store(defaults, looks);

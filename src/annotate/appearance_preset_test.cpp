@@ -1,7 +1,7 @@
 #include "annotate/appearance_preset.h"
 #include "annotate/beautify_image_files.h"
 #include "annotate/video_look_preset.h"
-
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 
@@ -107,12 +107,13 @@ TEST(AppearancePreset, LoadingLimitsAndLinks) {
 
 TEST(AppearancePreset, InstallNamesAndLimits) {
   UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
-  BeautifySettings::setPresets(defaults, {{QStringLiteral("Paper"), BeautifyStyle{}},
-                                          {QStringLiteral("Paper (2)"), BeautifyStyle{}}});
+  AppSettings settings(defaults);
+  settings.setBeautifyPresets(std::span<const BeautifyPreset>(
+      {BeautifyPreset{QStringLiteral("Paper"), BeautifyStyle{}}, BeautifyPreset{QStringLiteral("Paper (2)"), BeautifyStyle{}}}));
   auto installed = screenshotPreset(QStringLiteral("Paper")).install(defaults);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->name, QStringLiteral("Paper (3)"));
-  EXPECT_EQ(BeautifySettings::presets(defaults).back().name, QStringLiteral("Paper (3)"));
+  EXPECT_EQ(settings.beautifyPresets<BeautifyPreset>().back().name, QStringLiteral("Paper (3)"));
 
   const QString sixty(60, QLatin1Char('n'));
   ASSERT_TRUE(screenshotPreset(sixty).install(defaults));
@@ -120,7 +121,7 @@ TEST(AppearancePreset, InstallNamesAndLimits) {
 
   std::vector<BeautifyPreset> full;
   for (int i = 0; i < 12; ++i) full.push_back({QStringLiteral("P%1").arg(i), BeautifyStyle{}});
-  BeautifySettings::setPresets(defaults, full);
+  settings.setBeautifyPresets(std::span<const BeautifyPreset>(full));
   EXPECT_EQ(screenshotPreset(QStringLiteral("New")).install(defaults).error().kind, Kind::full);
   EXPECT_EQ(AppearancePresetError::full().message(), QStringLiteral("Delete a preset to save another"));
 

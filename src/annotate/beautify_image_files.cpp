@@ -1,9 +1,8 @@
 #include "annotate/beautify_image_files.h"
 
+#include "annotate/rgba_color.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_ops.h"
-#include "platform/json/json_qt.h"
-#include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
 #include <QBuffer>
@@ -25,7 +24,6 @@
 
 namespace pictavo {
 
-using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,23 +43,6 @@ void cachePicture(const QString& key, const QByteArray& bytes) {
   std::lock_guard lock(cache.mutex);
   cache.data.insert(key, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size()));
 }
-
-std::optional<QByteArray> dataValue(const UserDefaults& defaults, const char* key) {
-  const auto value = defaults.value(QString::fromLatin1(key));
-  if (!value) return std::nullopt;
-  if (const auto* data = std::get_if<QByteArray>(&*value)) return *data;
-  if (const auto* text = std::get_if<QString>(&*value)) return text->toUtf8();
-  return QByteArray();  // present but of another type: does not decode
-}
-
-std::optional<QString> textValue(const UserDefaults& defaults, const char* key) {
-  const auto value = defaults.value(QString::fromLatin1(key));
-  if (!value) return std::nullopt;
-  if (const auto* text = std::get_if<QString>(&*value)) return *text;
-  return std::nullopt;
-}
-
-void postSettingsChanged() { NotificationCenter::defaultCenter().post(QStringLiteral("Orbeni.SettingsChanged")); }
 
 }  // namespace
 
@@ -117,7 +98,7 @@ std::optional<QByteArray> BeautifyImageFiles::loadImageData(const QString& name)
     std::lock_guard lock(cache.mutex);
     if (QByteArray* found = cache.data.object(key)) return *found;
   }
-  auto contents = FileOps::readFile(file, std::size_t(BeautifyStyle::maximumImageBytes));
+  auto contents = FileOps::readFile(file, std::size_t(maximumImageBytes));
   if (!contents) return std::nullopt;
   QByteArray bytes = QByteArray::fromStdString(*contents);
   cachePicture(key, bytes);
@@ -136,50 +117,6 @@ void BeautifyImageFiles::removeFiles(const std::set<QString>& keep) const {
     std::lock_guard lock(cache.mutex);
     cache.data.remove(QString::fromStdString(it->path().string()));
   }
-}
-
-BeautifyImageFiles::Stored BeautifyImageFiles::storeImage(const BeautifyStyle& style) const {
-  if (style.image) {
-    if (auto name = storeImageData(*style.image)) {
-      BeautifyStyle without = style;
-      without.image.reset();
-      return {without, name};
-    }
-  }
-  return {style, std::nullopt};
-}
-
-BeautifyStyle BeautifyImageFiles::loadImage(const BeautifyStyle& style, const std::optional<QString>& name) const {
-  if (style.image || !name) return style;
-  auto bytes = loadImageData(*name);
-  if (!bytes) return style;
-  BeautifyStyle with = style;
-  with.image = *bytes;
-  return with;
-}
-
-std::optional<std::vector<BeautifyImageFiles::Preset>> BeautifyImageFiles::storedPresets(const UserDefaults& defaults) {
-  const auto data = dataValue(defaults, presetsKey);
-  if (!data) return std::vector<Preset>{};
-  const Json array = json::parse(std::string_view(data->constData(), std::size_t(data->size())));
-  if (array.is_discarded() || !array.is_array()) return std::nullopt;
-  std::vector<Preset> presets;
-  for (const Json& element : array) {
-    auto preset = Preset::fromJson(element);
-    if (!preset) return std::nullopt;
-    presets.push_back(std::move(*preset));
-  }
-  return presets;
-}
-
-void BeautifyImageFiles::removeUnusedFiles(const UserDefaults& defaults) const {
-  const auto presets = storedPresets(defaults);
-  if (!presets) return;
-  std::set<QString> keep;
-  for (const auto& preset : *presets)
-    if (preset.imageFile) keep.insert(*preset.imageFile);
-  if (auto name = textValue(defaults, styleImageFileKey)) keep.insert(*name);
-  removeFiles(keep);
 }
 
 std::optional<std::pair<QByteArray, QString>> BeautifyImageFiles::encodeImage(const QImage& image) {
@@ -204,82 +141,12 @@ std::optional<std::pair<QByteArray, QString>> BeautifyImageFiles::encodeImage(co
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "jpeg");
   writer.setQuality(85);
-  if (!writer.write(flat) || jpeg.size() > BeautifyStyle::maximumImageBytes) return std::nullopt;
+  if (!writer.write(flat) || jpeg.size() > maximumImageBytes) return std::nullopt;
   const QImage average = flat.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const QRgb rgb = average.pixel(0, 0);
   const RgbaColor colour{qRed(rgb) / 255.0, qGreen(rgb) / 255.0, qBlue(rgb) / 255.0, 1};
   return std::pair{jpeg, colour.hexString()};
 }
-
-Json BeautifyImageFiles::Preset::toJson() const {
-  Json object = {{"name", name.toStdString()}, {"style", style.toJson()}};
-  if (imageFile) object["imageFile"] = imageFile->toStdString();
-  return object;
-}
-
-std::optional<BeautifyImageFiles::Preset> BeautifyImageFiles::Preset::fromJson(const Json& object) {
-  auto preset = BeautifyPreset::fromJson(object);
-  if (!preset) return std::nullopt;
-  std::optional<QString> file;
-  if (auto it = object.find("imageFile"); it != object.end() && !it->is_null()) {
-    if (!it->is_string()) return std::nullopt;
-    file = QString::fromStdString(it->get<std::string>());
-  }
-  return Preset{preset->name, preset->style, file};
-}
-
-namespace BeautifySettings {
-
-BeautifyStyle defaultStyle(const UserDefaults& defaults) {
-  const BeautifyStyle fallback = BeautifyPreset::builtIn().front().style;
-  const auto data = dataValue(defaults, BeautifyImageFiles::styleKey);
-  if (!data) return fallback;
-  const Json object = json::parse(std::string_view(data->constData(), std::size_t(data->size())));
-  auto style = BeautifyStyle::fromJson(object);
-  if (object.is_discarded() || !style) return fallback;
-  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
-  const BeautifyStyle loaded = files.loadImage(*style, textValue(defaults, BeautifyImageFiles::styleImageFileKey));
-  return loaded.isValid() ? loaded : fallback;
-}
-
-void setDefaultStyle(UserDefaults& defaults, const BeautifyStyle& style) {
-  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
-  const auto stored = files.storeImage(style);
-  const QString fileKey = QString::fromLatin1(BeautifyImageFiles::styleImageFileKey);
-  if (stored.imageFile) defaults.set(UserDefaults::Value(*stored.imageFile), fileKey);
-  else defaults.remove(fileKey);
-  defaults.set(UserDefaults::Value(QByteArray::fromStdString(json::dump(stored.style.toJson()))),
-               QString::fromLatin1(BeautifyImageFiles::styleKey));
-  postSettingsChanged();
-  files.removeUnusedFiles(defaults);
-}
-
-std::vector<BeautifyPreset> presets(const UserDefaults& defaults) {
-  const auto stored = BeautifyImageFiles::storedPresets(defaults);
-  if (!stored) return {};
-  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
-  std::vector<BeautifyPreset> out;
-  for (const auto& preset : *stored) {
-    BeautifyStyle style = files.loadImage(preset.style, preset.imageFile);
-    if (style.isValid()) out.push_back({preset.name, std::move(style)});
-  }
-  return out;
-}
-
-void setPresets(UserDefaults& defaults, const std::vector<BeautifyPreset>& list) {
-  const auto files = BeautifyImageFiles::defaultDirectory(defaults);
-  Json array = Json::array();
-  for (std::size_t i = 0; i < list.size() && i < std::size_t(BeautifyPreset::maxSaved); ++i) {
-    const auto stored = files.storeImage(list[i].style);
-    array.push_back(BeautifyImageFiles::Preset{list[i].name, stored.style, stored.imageFile}.toJson());
-  }
-  defaults.set(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))),
-               QString::fromLatin1(BeautifyImageFiles::presetsKey));
-  postSettingsChanged();
-  files.removeUnusedFiles(defaults);
-}
-
-}  // namespace BeautifySettings
 
 std::optional<double> imagePixelCount(const fs::path& file) {
   QImageReader reader(QString::fromStdString(file.string()));

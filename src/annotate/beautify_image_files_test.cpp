@@ -1,5 +1,7 @@
 #include "annotate/beautify_image_files.h"
 
+#include "annotate/beautify_style.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 
@@ -70,12 +72,26 @@ TEST(BeautifyImageFiles, OversizedFileIsNotLoaded) {
   const std::string name = std::string(64, 'c') + ".jpg";
   fs::resize_file((std::ofstream(folder / name), folder / name), 8'000'001);
   EXPECT_FALSE(BeautifyImageFiles(folder).loadImageData(QString::fromStdString(name)));
+}
+
+TEST(BeautifySettings, OversizedPictureFileLeavesTheStyleWithoutImage) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  AppSettings settings(defaults);
+  const fs::path folder = BeautifyImageFiles::defaultDirectory(defaults).directory();
+  const std::string name = std::string(64, 'c') + ".jpg";
+  fs::resize_file((std::ofstream(folder / name), folder / name), 8'000'001);
   BeautifyStyle style;
-  EXPECT_FALSE(BeautifyImageFiles(folder).loadImage(style, QString::fromStdString(name)).image);
+  style.padding = 20;
+  settings.setBeautify(style);
+  defaults.set(UserDefaults::Value(QString::fromStdString(name)), QStringLiteral("Orbeni.BeautifyImageFile"));
+  const BeautifyStyle read = settings.beautify<BeautifyPreset>();
+  EXPECT_EQ(read.padding, 20);
+  EXPECT_FALSE(read.image);
 }
 
 TEST(BeautifySettings, UndecodablePresetsNeverCostThePictures) {
   UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  AppSettings settings(defaults);
   const auto files = BeautifyImageFiles::defaultDirectory(defaults);
   // A private folder of its own, not a guessable name in a shared place.
   struct stat info {};
@@ -84,16 +100,20 @@ TEST(BeautifySettings, UndecodablePresetsNeverCostThePictures) {
 
   BeautifyStyle pictured;
   pictured.image = QByteArray("picture of a preset");
-  BeautifySettings::setPresets(defaults, {{QStringLiteral("One"), pictured}});
+  settings.setBeautifyPresets(std::span<const BeautifyPreset>({BeautifyPreset{QStringLiteral("One"), pictured}}));
   ASSERT_EQ(fileCount(files.directory()), 1);
-  defaults.set(UserDefaults::Value(QByteArray("this is not JSON")), QStringLiteral("Orbeni.BeautifyPresets"));
-  BeautifySettings::setDefaultStyle(defaults, BeautifyStyle{});  // runs the clean-up
-  EXPECT_EQ(fileCount(files.directory()), 1);
-  EXPECT_TRUE(BeautifySettings::presets(defaults).empty());
+  for (const QByteArray& damaged : {QByteArray("this is not JSON"), QByteArray(R"([{"name":"a","style":{}},3])"),
+                                    QByteArray(R"({"name":"a"})")}) {
+    defaults.set(UserDefaults::Value(damaged), QStringLiteral("Orbeni.BeautifyPresets"));
+    settings.setBeautify(BeautifyStyle{});  // runs the clean-up
+    EXPECT_EQ(fileCount(files.directory()), 1) << damaged.toStdString();
+    EXPECT_TRUE(settings.beautifyPresets<BeautifyPreset>().empty());
+  }
 }
 
 TEST(BeautifySettings, PresetsKeepPicturesInFilesAndDropInvalidOnes) {
   UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  AppSettings settings(defaults);
   BeautifyStyle pictured;
   pictured.image = QByteArray("backdrop");
   BeautifyStyle bad;
@@ -101,18 +121,99 @@ TEST(BeautifySettings, PresetsKeepPicturesInFilesAndDropInvalidOnes) {
   std::vector<BeautifyPreset> list{{QStringLiteral("A"), pictured}, {QStringLiteral("B"), bad},
                                    {QStringLiteral("C"), BeautifyStyle{}}};
   for (int i = 0; i < 12; ++i) list.push_back({QStringLiteral("extra %1").arg(i), BeautifyStyle{}});
-  BeautifySettings::setPresets(defaults, list);
+  settings.setBeautifyPresets(std::span<const BeautifyPreset>(list));
   const auto stored = std::get<QByteArray>(*defaults.value(QStringLiteral("Orbeni.BeautifyPresets")));
   EXPECT_FALSE(stored.contains(QByteArray("backdrop").toBase64()));
-  const auto read = BeautifySettings::presets(defaults);
+  const auto read = settings.beautifyPresets<BeautifyPreset>();
   ASSERT_EQ(read.size(), 11u);  // twelve kept, the invalid one left out
   EXPECT_EQ(read[0].style.image, QByteArray("backdrop"));
   EXPECT_EQ(read[1].name, QStringLiteral("C"));
 
-  BeautifySettings::setDefaultStyle(defaults, pictured);
-  EXPECT_EQ(BeautifySettings::defaultStyle(defaults), pictured);
-  BeautifySettings::setPresets(defaults, {});
-  EXPECT_EQ(BeautifySettings::defaultStyle(defaults).image, QByteArray("backdrop"));
+  settings.setBeautify(pictured);
+  EXPECT_EQ(settings.beautify<BeautifyPreset>(), pictured);
+  settings.setBeautifyPresets(std::span<const BeautifyPreset>());
+  EXPECT_EQ(settings.beautify<BeautifyPreset>().image, QByteArray("backdrop"));
+}
+
+class BeautifySettingsTest : public ::testing::Test {
+ protected:
+  BeautifySettingsTest() {
+    observation_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification&) { ++notices_; });
+  }
+  void storeBytes(const QString& name, const QByteArray& bytes) {
+    defaults_.set(UserDefaults::Value{bytes}, AppSettings::fullKey(name));
+  }
+  int imageFileCount() const { return fileCount(BeautifyImageFiles::defaultDirectory(defaults_).directory()); }
+  static BeautifyStyle padded(double padding, std::optional<QByteArray> image = std::nullopt) {
+    BeautifyStyle style;
+    style.padding = padding;
+    style.image = std::move(image);
+    return style;
+  }
+
+  UserDefaults defaults_{AppPaths::configFolder() / "beautify-settings.json"};
+  NotificationCenter center_;
+  AppSettings settings_{defaults_, center_};
+  NotificationCenter::Observation observation_;
+  int notices_ = 0;
+};
+
+TEST_F(BeautifySettingsTest, BeautifyFallsBackToTheFirstBuiltInStyle) {
+  const BeautifyStyle builtIn = BeautifyPreset::builtIn()[0].style;
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>(), builtIn);
+  storeBytes(QStringLiteral("Beautify"), QByteArray("{\"padding\": 500}"));
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>(), builtIn);
+  storeBytes(QStringLiteral("Beautify"), QByteArray("not json"));
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>(), builtIn);
+  settings_.setBeautify(padded(20));
+  EXPECT_EQ(notices_, 1);
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>().padding, 20);
+}
+
+TEST_F(BeautifySettingsTest, BackgroundImagesLiveInFilesAndUnreferencedOnesAreDeleted) {
+  const QByteArray picture("\xFF\xD8 picture bytes", 16);
+  settings_.setBeautify(padded(20, picture));
+  const auto storedStyle = settings_.storedJson(QStringLiteral("Beautify"));
+  ASSERT_TRUE(storedStyle);
+  EXPECT_FALSE(storedStyle->contains("image"));
+  const auto name = settings_.value(Setting::text("BeautifyImageFile"));
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(BeautifyImageFiles::isFileName(*name));
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>().image, picture);
+  EXPECT_EQ(imageFileCount(), 1);
+
+  // A preset keeps the same image alive when the default style drops it.
+  settings_.setBeautifyPresets(std::span<const BeautifyPreset>({BeautifyPreset{QStringLiteral("Mine"), padded(30, picture)}}));
+  settings_.setBeautify(padded(20));
+  EXPECT_FALSE(settings_.value(Setting::text("BeautifyImageFile")));
+  EXPECT_EQ(imageFileCount(), 1);
+  EXPECT_EQ(settings_.beautifyPresets<BeautifyPreset>().at(0).style.image, picture);
+  settings_.setBeautifyPresets(std::span<const BeautifyPreset>());
+  EXPECT_EQ(imageFileCount(), 0);
+}
+
+TEST_F(BeautifySettingsTest, ImageFileNamesFromTheSettingsAreNeverPaths) {
+  storeBytes(QStringLiteral("Beautify"), QByteArray("{\"padding\": 5}"));
+  defaults_.set(UserDefaults::Value{QStringLiteral("../../beautify-settings.json")}, "Orbeni.BeautifyImageFile");
+  EXPECT_EQ(settings_.beautify<BeautifyPreset>().image, std::nullopt);
+}
+
+TEST_F(BeautifySettingsTest, PresetsAreCutOnWritingAndInvalidOnesSkippedOnReading) {
+  std::vector<BeautifyPreset> many;
+  for (int i = 0; i < 13; ++i) many.push_back({QString::number(i), padded(i)});
+  settings_.setBeautifyPresets(std::span<const BeautifyPreset>(many));
+  EXPECT_EQ(notices_, 1);
+  EXPECT_EQ(settings_.beautifyPresets<BeautifyPreset>().size(), 12u);
+
+  storeBytes(QStringLiteral("BeautifyPresets"),
+             QByteArray(R"([{"name":"a","style":{"padding":1}},{"name":"b","style":{"padding":999}},)"
+                        R"({"name":"c","style":{"padding":3}}])"));
+  const auto presets = settings_.beautifyPresets<BeautifyPreset>();
+  ASSERT_EQ(presets.size(), 2u);
+  EXPECT_EQ(presets[0].name, QStringLiteral("a"));
+  EXPECT_EQ(presets[1].name, QStringLiteral("c"));
+  storeBytes(QStringLiteral("BeautifyPresets"), QByteArray(R"([{"name":"a","style":{"padding":1}},{"name":2}])"));
+  EXPECT_TRUE(settings_.beautifyPresets<BeautifyPreset>().empty());
 }
 
 TEST(BeautifyImageFiles, EncodeScalesFlattensAndAverages) {

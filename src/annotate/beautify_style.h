@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotate/beautify_image_files.h"
 #include "annotate/rgba_color.h"
 #include "foundation/raw_value.h"
 
@@ -54,7 +55,9 @@ void draw(BeautifyWallpaper wallpaper, QPainter& painter, const QRectF& rect);
 
 // A capture framed on a background.
 struct BeautifyStyle {
-  static constexpr qsizetype maximumImageBytes = 8'000'000;
+  // Where AppSettings keeps the background picture of a stored style.
+  using ImageFiles = BeautifyImageFiles;
+  static constexpr qsizetype maximumImageBytes = BeautifyImageFiles::maximumImageBytes;
 
   bool enabled = true;
   QString background = QStringLiteral("#D7EBDF");

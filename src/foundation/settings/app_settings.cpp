@@ -296,18 +296,6 @@ void AppSettings::setJson(const QString& name, const std::optional<nlohmann::jso
   set(value, name, notify);
 }
 
-QStringList AppSettings::storedPresetImageFiles() const {
-  QStringList names;
-  const auto document = storedJson(QStringLiteral("BeautifyPresets"));
-  if (!document || !document->is_array()) return names;
-  for (const nlohmann::json& element : *document) {
-    if (!element.is_object()) return {};
-    const auto file = element.find("imageFile");
-    if (file != element.end() && file->is_string()) names << QString::fromStdString(file->get<std::string>());
-  }
-  return names;
-}
-
 std::optional<AppSettings::StoredShortcut> AppSettings::storedShortcut(const QString& actionRawValue) const {
   const auto document = storedJson(shortcutKeyName(actionRawValue));
   if (!document || !document->is_object()) return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/image/image_format.h"
-#include "foundation/settings/beautify_image_files.h"
 #include "foundation/settings/overlay_corner.h"
 #include "foundation/settings/quick_overlay_size.h"
 #include "foundation/settings/setting_key.h"
@@ -17,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -34,9 +34,21 @@ concept JsonDocument = requires(const T& value, const nlohmann::json& json) {
   { *T::fromJson(json) } -> std::convertible_to<T>;
 };
 
-// A beautify style: validity and an optional embedded background image.
+// Where the background images of beautify styles are kept, provided by the subsystem that owns the style:
+// the store for a defaults object, content-named files written and read back by name (a name that is not
+// one of the store's own gives nothing), and removal of every file not in `keep`.
+template <typename F>
+concept BeautifyImageStore = requires(const F& files, const UserDefaults& defaults, const QByteArray& bytes,
+                                      const QString& name, const std::set<QString>& keep) {
+  { F::defaultDirectory(defaults) } -> std::same_as<F>;
+  { files.storeImageData(bytes) } -> std::same_as<std::optional<QString>>;
+  { files.loadImageData(name) } -> std::same_as<std::optional<QByteArray>>;
+  files.removeFiles(keep);
+};
+
+// A beautify style: validity, an optional embedded background image, and the store for that image.
 template <typename S>
-concept BeautifyStyleDocument = JsonDocument<S> && requires(const S& style) {
+concept BeautifyStyleDocument = JsonDocument<S> && BeautifyImageStore<typename S::ImageFiles> && requires(const S& style) {
   { style.isValid() } -> std::convertible_to<bool>;
   requires std::same_as<std::remove_cvref_t<decltype(style.image)>, std::optional<QByteArray>>;
 };
@@ -234,7 +246,8 @@ class AppSettings {
   // nothing valid is stored.
   template <BeautifyPresetDocument Preset>
   auto beautify() const;
-  // Moves the image into its file, stores the style (with a notice) and deletes unreferenced image files.
+  // Moves the image into its file, stores the style (with a notice) and deletes unreferenced image files
+  // (none when the stored presets do not decode: an unreadable list must not cost the user their pictures).
   template <BeautifyStyleDocument Style>
   void setBeautify(const Style& style);
   // The saved presets with images attached, in order; invalid ones are left out.
@@ -244,8 +257,6 @@ class AppSettings {
   template <BeautifyPresetDocument Preset>
   void setBeautifyPresets(std::span<const Preset> presets);
   static constexpr std::size_t presetLimit = 12;
-  // The image file names the stored presets refer to.
-  QStringList storedPresetImageFiles() const;
 
   // Whether a new capture of `kind` gets the default beautify style (Kind must have a case `window`).
   template <typename Kind>
@@ -279,6 +290,18 @@ class AppSettings {
   void storeShortcut(const QString& actionRawValue, const StoredShortcut& shortcut, bool notify);
 
  private:
+  template <BeautifyStyleDocument Style>
+  struct StoredBeautifyPreset {
+    QString name;
+    Style style;
+    std::optional<QString> imageFile;
+  };
+  // The stored presets as written, images not attached; nothing when the value is there but does not decode.
+  template <BeautifyStyleDocument Style>
+  std::optional<std::vector<StoredBeautifyPreset<Style>>> storedBeautifyPresets() const;
+  template <BeautifyStyleDocument Style>
+  void removeUnreferencedBeautifyImages(const typename Style::ImageFiles& files) const;
+
   UserDefaults& defaults_;
   NotificationCenter& center_;
 };
@@ -293,15 +316,15 @@ std::optional<T> decodeDocument(const nlohmann::json& json) {
 }
 
 template <BeautifyStyleDocument Style>
-void attachImage(Style& style, const BeautifyImageFiles& files, const std::optional<QString>& name) {
+void attachImage(Style& style, const typename Style::ImageFiles& files, const std::optional<QString>& name) {
   if (style.image || !name) return;
-  if (auto bytes = files.loadImage(*name)) style.image = std::move(*bytes);
+  if (auto bytes = files.loadImageData(*name)) style.image = std::move(*bytes);
 }
 
 template <BeautifyStyleDocument Style>
-std::pair<Style, std::optional<QString>> detachImage(const Style& style, const BeautifyImageFiles& files) {
+std::pair<Style, std::optional<QString>> detachImage(const Style& style, const typename Style::ImageFiles& files) {
   if (!style.image) return {style, std::nullopt};
-  auto name = files.storeImage(*style.image);
+  auto name = files.storeImageData(*style.image);
   if (!name) return {style, std::nullopt};  // the bytes then stay inside the document
   Style stripped = style;
   stripped.image.reset();
@@ -315,7 +338,7 @@ auto AppSettings::beautify() const {
   using Style = std::remove_cvref_t<decltype(std::declval<Preset>().style)>;
   if (auto document = storedJson(QStringLiteral("Beautify"))) {
     if (auto style = app_settings_detail::decodeDocument<Style>(*document)) {
-      app_settings_detail::attachImage(*style, BeautifyImageFiles(*this),
+      app_settings_detail::attachImage(*style, Style::ImageFiles::defaultDirectory(defaults_),
                                        value(Setting::text(QStringLiteral("BeautifyImageFile"))));
       if (style->isValid()) return *style;
     }
@@ -325,7 +348,7 @@ auto AppSettings::beautify() const {
 
 template <BeautifyStyleDocument Style>
 void AppSettings::setBeautify(const Style& style) {
-  const BeautifyImageFiles files(*this);
+  const auto files = Style::ImageFiles::defaultDirectory(defaults_);
   auto [stripped, name] = app_settings_detail::detachImage(style, files);
   set(name ? std::optional<Value>(Value{*name}) : std::nullopt, QStringLiteral("BeautifyImageFile"), false);
   std::optional<nlohmann::json> document;
@@ -334,43 +357,64 @@ void AppSettings::setBeautify(const Style& style) {
   } catch (const nlohmann::json::exception&) {
   }
   setJson(QStringLiteral("Beautify"), document, true);
-  files.removeUnreferencedFiles(*this);
+  removeUnreferencedBeautifyImages<Style>(files);
+}
+
+template <BeautifyStyleDocument Style>
+std::optional<std::vector<AppSettings::StoredBeautifyPreset<Style>>> AppSettings::storedBeautifyPresets() const {
+  std::vector<StoredBeautifyPreset<Style>> presets;
+  if (!stored(QStringLiteral("BeautifyPresets"))) return presets;
+  const auto document = storedJson(QStringLiteral("BeautifyPresets"));
+  if (!document || !document->is_array()) return std::nullopt;
+  for (const nlohmann::json& element : *document) {
+    // One malformed entry makes the whole list undecodable.
+    if (!element.is_object()) return std::nullopt;
+    const auto name = element.find("name");
+    const auto styleJson = element.find("style");
+    const auto imageFile = element.find("imageFile");
+    if (name == element.end() || !name->is_string() || styleJson == element.end()) return std::nullopt;
+    if (imageFile != element.end() && !imageFile->is_null() && !imageFile->is_string()) return std::nullopt;
+    auto style = app_settings_detail::decodeDocument<Style>(*styleJson);
+    if (!style) return std::nullopt;
+    std::optional<QString> file;
+    if (imageFile != element.end() && imageFile->is_string()) {
+      file = QString::fromStdString(imageFile->template get<std::string>());
+    }
+    presets.push_back({QString::fromStdString(name->template get<std::string>()), std::move(*style), std::move(file)});
+  }
+  return presets;
+}
+
+template <BeautifyStyleDocument Style>
+void AppSettings::removeUnreferencedBeautifyImages(const typename Style::ImageFiles& files) const {
+  const auto presets = storedBeautifyPresets<Style>();
+  if (!presets) return;
+  std::set<QString> keep;
+  for (const auto& preset : *presets) {
+    if (preset.imageFile) keep.insert(*preset.imageFile);
+  }
+  if (auto name = value(Setting::text(QStringLiteral("BeautifyImageFile")))) keep.insert(*name);
+  files.removeFiles(keep);
 }
 
 template <BeautifyPresetDocument Preset>
 std::vector<Preset> AppSettings::beautifyPresets() const {
   using Style = std::remove_cvref_t<decltype(std::declval<Preset>().style)>;
   std::vector<Preset> presets;
-  const auto document = storedJson(QStringLiteral("BeautifyPresets"));
-  if (!document || !document->is_array()) return presets;
-  const BeautifyImageFiles files(*this);
-  std::vector<Preset> decoded;
-  for (const nlohmann::json& element : *document) {
-    // One malformed entry makes the whole list undecodable.
-    if (!element.is_object()) return presets;
-    const auto name = element.find("name");
-    const auto styleJson = element.find("style");
-    const auto imageFile = element.find("imageFile");
-    if (name == element.end() || !name->is_string() || styleJson == element.end()) return presets;
-    if (imageFile != element.end() && !imageFile->is_null() && !imageFile->is_string()) return presets;
-    auto style = app_settings_detail::decodeDocument<Style>(*styleJson);
-    if (!style) return presets;
-    std::optional<QString> file;
-    if (imageFile != element.end() && imageFile->is_string()) {
-      file = QString::fromStdString(imageFile->template get<std::string>());
-    }
-    app_settings_detail::attachImage(*style, files, file);
-    decoded.push_back(Preset{QString::fromStdString(name->template get<std::string>()), std::move(*style)});
-  }
-  for (Preset& preset : decoded) {
-    if (preset.style.isValid()) presets.push_back(std::move(preset));
+  auto stored = storedBeautifyPresets<Style>();
+  if (!stored) return presets;
+  const auto files = Style::ImageFiles::defaultDirectory(defaults_);
+  for (auto& preset : *stored) {
+    app_settings_detail::attachImage(preset.style, files, preset.imageFile);
+    if (preset.style.isValid()) presets.push_back(Preset{std::move(preset.name), std::move(preset.style)});
   }
   return presets;
 }
 
 template <BeautifyPresetDocument Preset>
 void AppSettings::setBeautifyPresets(std::span<const Preset> presets) {
-  const BeautifyImageFiles files(*this);
+  using Style = std::remove_cvref_t<decltype(std::declval<Preset>().style)>;
+  const auto files = Style::ImageFiles::defaultDirectory(defaults_);
   std::optional<nlohmann::json> document = nlohmann::json::array();
   try {
     for (const Preset& preset : presets.first(std::min(presets.size(), presetLimit))) {
@@ -383,7 +427,7 @@ void AppSettings::setBeautifyPresets(std::span<const Preset> presets) {
     document.reset();
   }
   setJson(QStringLiteral("BeautifyPresets"), document, true);
-  files.removeUnreferencedFiles(*this);
+  removeUnreferencedBeautifyImages<Style>(files);
 }
 
 template <ShortcutAction A>
