@@ -182,6 +182,7 @@ std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
     if (!entry(id)) wrote = writeEntry(folder / CaptureFiles::metadata, rebuilt).has_value();
   }
   if (wrote && screenshot && indexesText_) startRecognition(id);
+  if (wrote && !screenshot) makeRecordingThumbnail(id);
   return rebuilt;
 }
 

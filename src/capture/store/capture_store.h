@@ -3,6 +3,8 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_entry.h"
 #include "capture/store/capture_error.h"
+#include "capture/store/recording_library.h"
+#include "capture/store/recording_media.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,7 +29,7 @@ namespace pictavo {
 // The on-disk history of captures: one folder per item, staged beside the items and swapped in whole, so a
 // crash leaves either the old or the new item, never a mixture. `commitLock` orders commits, renames,
 // deletions and repaired entries; nothing slow runs under it.
-class CaptureStore {
+class CaptureStore : public RecordingLibrary {
  public:
   using Ticket = std::uint64_t;
 
@@ -42,6 +45,8 @@ class CaptureStore {
   explicit CaptureStore(std::optional<std::filesystem::path> directory = std::nullopt, bool indexesText = true);
   CaptureStore(const CaptureStore&) = delete;
   CaptureStore& operator=(const CaptureStore&) = delete;
+  // Waits for thumbnail steps still reading on worker threads.
+  ~CaptureStore() override;
 
   static CaptureStore& shared();
   static std::filesystem::path defaultDirectory();
@@ -64,7 +69,8 @@ class CaptureStore {
   std::filesystem::path imageURL(const QUuid& id) const;
   std::filesystem::path thumbnailURL(const QUuid& id) const;
   std::filesystem::path eventsURL(const QUuid& id) const;
-  std::optional<std::filesystem::path> mediaURL(const QUuid& id, const CaptureEntry* entry = nullptr) const;
+  std::optional<std::filesystem::path> mediaURL(const QUuid& id) const override { return mediaURL(id, nullptr); }
+  std::optional<std::filesystem::path> mediaURL(const QUuid& id, const CaptureEntry* entry) const;
   std::filesystem::path fileURL(const QUuid& id) const;
 
   // Reading and listing.
@@ -98,7 +104,7 @@ class CaptureStore {
   };
   std::expected<bool, StoreError> commit(const Staged& staged, const QUuid& id, Ticket ticket);
   // The same for a folder without a project (a recording being filed): no title is written back.
-  std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id, Ticket ticket);
+  virtual std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id, Ticket ticket);
 
   // Changes after saving.
   std::expected<bool, StoreError> setRecognizedText(const QString& text, std::optional<std::int64_t> codeCount,
@@ -110,6 +116,18 @@ class CaptureStore {
   void removeLeftovers(const QDateTime& now);
   std::int64_t diskUsage() const;
   int removeExpired(int retentionDays, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+  // Recordings (see RecordingLibrary).
+  std::expected<CaptureEntry, StoreError> addRecording(const Recording& recording, const QString& title,
+                                                       const std::optional<QString>& app) override;
+  nlohmann::json videoEdit(const QUuid& id) const override;
+  std::expected<void, StoreError> setVideoEdit(const nlohmann::json& edit, const QUuid& id) override;
+  std::optional<nlohmann::json> recordingEvents(const QUuid& id) const override;
+  // Probes the item's recording on a worker thread, writes "thumbnail.png" and the media facts, then
+  // announces the change and calls `completion` on the main thread. Returns at once; without a recording
+  // file, `completion` runs at once on the calling thread.
+  void makeRecordingThumbnail(const QUuid& id, std::function<void()> completion = {});
+  static std::optional<QByteArray> thumbnailImage(const QImage& image, double maxPixelSize);
 
   // Tests stop a save at a named step ("staged.project", "exchanged", ...) to see what a crash leaves.
   static void setCrashPointForTesting(std::function<void(std::string_view step)> hook);
@@ -126,6 +144,7 @@ class CaptureStore {
   std::expected<void, StoreError> renameProject(const QUuid& id, const QString& title,
                                                 const std::optional<CaptureEntry>& current, bool& changed);
   bool salvageStagedRecording(const std::filesystem::path& staged);
+  bool refreshRecordingFacts(const QUuid& id, const RecordingMedia::Info& info);
 
   std::filesystem::path directory_;
   bool indexesText_;
@@ -141,6 +160,10 @@ class CaptureStore {
     QString title;
   };
   std::map<QUuid, Rename> renames_;
+
+  std::mutex thumbnailsLock_;
+  std::condition_variable thumbnailsIdle_;
+  int thumbnailsRunning_ = 0;
 };
 
 }  // namespace pictavo
