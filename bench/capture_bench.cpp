@@ -69,7 +69,12 @@ BenchDisplay& display() {
 }
 
 void grab(benchmark::State& state, bool shm) {
-  auto server = pictavo::x11::connectX11({QString::fromStdString(display().name()), shm});
+  std::unique_ptr<pictavo::x11::DisplayServer> server;
+  // The server may still be settling after the previous run's connection closed.
+  for (int attempt = 0; attempt < 50 && !server && !display().name().empty(); ++attempt) {
+    server = pictavo::x11::connectX11({QString::fromStdString(display().name()), shm});
+    if (!server) ::usleep(100000);
+  }
   if (!server) return state.SkipWithError("no X server (is xvfb installed?)");
   const QRect whole(0, 0, kWidth, kHeight);
   for (auto _ : state) {
