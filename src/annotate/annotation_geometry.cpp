@@ -1,6 +1,6 @@
 // Geometry of one annotation: rectangle, bounds, hit test, arrow curve, text box, move, scale and turn.
 
-#include "annotate/annotation_fonts.h"
+#include "annotate/annotation_text_layout.h"
 #include "annotate/annotation_item.h"
 #include "annotate/image_layer.h"
 

@@ -1,8 +1,9 @@
 #include "annotate/annotation_item.h"
 
-#include "annotate/annotation_fonts.h"
+#include "annotate/annotation_text_layout.h"
 #include "annotate/image_layer.h"
-#include "annotate/localized_text.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
 #include "platform/json/json_qt.h"
 
 #include <QTextBoundaryFinder>
@@ -170,8 +171,8 @@ double AnnotationItem::resolvedHighlightHeight() const {
 }
 
 QFont AnnotationItem::font() const {
-  if (textStyle == TextStyle::mono) return AnnotationFonts::monospaced(resolvedFontSize(), QFont::Medium);
-  return AnnotationFonts::system(resolvedFontSize(), QFont::Medium);
+  if (textStyle == TextStyle::mono) return Theme::monoFont(resolvedFontSize(), Theme::FontWeight::medium);
+  return Theme::font(resolvedFontSize(), Theme::FontWeight::medium);
 }
 
 QSizeF AnnotationItem::textInsets() const {
@@ -182,11 +183,11 @@ QString AnnotationItem::layerTitle() const {
   if (tool == AnnotationTool::text) {
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return localizedText(QStringLiteral("Text “%1”")).arg(graphemePrefix(flat, 24));
+    return L10n::lookup(QStringLiteral("Text “%1”")).arg(graphemePrefix(flat, 24));
   }
   if (tool == AnnotationTool::step) {
-    if (stepStyle == StepStyle::numbers) return localizedText(QStringLiteral("Step %1")).arg(stepNumber);
-    return localizedText(QStringLiteral("Step %1")).arg(stepLabel());
+    if (stepStyle == StepStyle::numbers) return L10n::lookup(QStringLiteral("Step %1")).arg(stepNumber);
+    return L10n::lookup(QStringLiteral("Step %1")).arg(stepLabel());
   }
   return title(tool);
 }

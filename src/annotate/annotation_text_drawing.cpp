@@ -1,8 +1,9 @@
 // Text items and step badges of the annotation renderer, with the colour rules the in-place editors share.
 
-#include "annotate/annotation_fonts.h"
+#include "annotate/annotation_text_layout.h"
 #include "annotate/annotation_renderer.h"
 #include "annotate/soft_shadow.h"
+#include "foundation/theme/theme.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -41,7 +42,7 @@ QPainterPath glyphOutlines(const QTextLayout& layout) {
 
 }  // namespace
 
-RgbaColor hudShade() { return RgbaColor::fromRgb(0x1B1D21); }
+RgbaColor hudShade() { return RgbaColor::fromQColor(Theme::hudShade().resolve({})); }
 
 TextColors textColors(const AnnotationItem& item) {
   const double l = item.color.luminance();
@@ -113,7 +114,7 @@ void drawText(QPainter& painter, const AnnotationItem& item, double scale) {
 void drawStep(QPainter& painter, const AnnotationItem& item) {
   const QString label = item.stepLabel();
   const double t = StrokeSizes::fontSize(item.size);
-  const QFont font = AnnotationFonts::digits(t, QFont::DemiBold);
+  const QFont font = Theme::digitsFont(t, Theme::FontWeight::semibold);
   const RgbaColor labelColor = item.color.luminance() > 0.65 ? hudShade() : RgbaColor{1, 1, 1, 1};
   QTextLayout layout;
   const double h = AnnotationTextLayout::prepare(layout, label, font, unwrappedWidth);

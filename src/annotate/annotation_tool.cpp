@@ -1,13 +1,13 @@
 #include "annotate/annotation_tool.h"
 
-#include "annotate/localized_text.h"
+#include "foundation/l10n/l10n.h"
 
 namespace pictavo {
 
 namespace {
 template <std::size_t N>
 QString pickTitle(const char* const (&titles)[N], int index) {
-  return localizedText(QString::fromUtf8(titles[index]));
+  return L10n::lookup(QString::fromUtf8(titles[index]));
 }
 }  // namespace
 

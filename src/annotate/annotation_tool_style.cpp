@@ -81,7 +81,7 @@ AnnotationToolStyles decode(const QByteArray& data) {
     const int raw = QString::fromStdString(key).toInt(&isNumber);
     const auto tool = isNumber ? enumFromRaw<AnnotationTool>(raw) : std::nullopt;
     if (!tool) continue;
-    if (style->color && !RgbaColor::parseHex(*style->color)) style->color.reset();
+    if (style->color && !RgbaColor::fromColorCode(*style->color)) style->color.reset();
     if (style->fontSize && (!std::isfinite(*style->fontSize) || *style->fontSize < AnnotationItem::minimumFontSize ||
                             *style->fontSize > AnnotationItem::maximumFontSize))
       style->fontSize.reset();

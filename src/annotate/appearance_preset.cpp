@@ -1,7 +1,7 @@
 #include "annotate/appearance_preset.h"
 
 #include "annotate/beautify_image_files.h"
-#include "annotate/localized_text.h"
+#include "foundation/l10n/l10n.h"
 #include "annotate/video_look_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
@@ -65,8 +65,8 @@ QString trimmedPresetName(const QString& name, int length) {
 
 QString AppearancePresetError::message() const {
   switch (kind) {
-    case Kind::invalid: return localizedText(QStringLiteral("This Pictavo preset can't be opened."));
-    case Kind::full: return localizedText(QStringLiteral("Delete a preset to save another"));
+    case Kind::invalid: return L10n::lookup(QStringLiteral("This Pictavo preset can't be opened."));
+    case Kind::full: return L10n::lookup(QStringLiteral("Delete a preset to save another"));
     case Kind::fileSystem:
     case Kind::decoding: return detail;
   }

@@ -145,7 +145,7 @@ std::optional<std::pair<QByteArray, QString>> BeautifyImageFiles::encodeImage(co
   const QImage average = flat.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const QRgb rgb = average.pixel(0, 0);
   const RgbaColor colour{qRed(rgb) / 255.0, qGreen(rgb) / 255.0, qBlue(rgb) / 255.0, 1};
-  return std::pair{jpeg, colour.hexString()};
+  return std::pair{jpeg, colour.colorCode()};
 }
 
 std::optional<double> imagePixelCount(const fs::path& file) {

@@ -89,7 +89,7 @@ void drawBackground(QPainter& painter, const BeautifyStyle& style, const QRectF&
   }
   const QColor background = style.backgroundColor().toQColor();
   if (style.gradientEnd) {
-    if (auto end = RgbaColor::parseHex(*style.gradientEnd)) {
+    if (auto end = RgbaColor::fromColorCode(*style.gradientEnd)) {
       QLinearGradient gradient(QPointF(rect.left(), rect.bottom()), QPointF(rect.right(), rect.top()));
       gradient.setColorAt(0, background);
       gradient.setColorAt(1, end->toQColor());

@@ -1,6 +1,6 @@
 #include "annotate/beautify_style.h"
 
-#include "annotate/localized_text.h"
+#include "foundation/l10n/l10n.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace BeautifyRatios {
 
 QString title(BeautifyRatio ratio) {
   static const char* const titles[] = {"Auto", "16:9", "4:3", "1:1", "3:2", "5:4", "4:5", "9:16"};
-  if (ratio == BeautifyRatio::auto_) return localizedText(QStringLiteral("Auto"));
+  if (ratio == BeautifyRatio::auto_) return L10n::lookup(QStringLiteral("Auto"));
   return QString::fromLatin1(titles[static_cast<int>(ratio)]);
 }
 
@@ -63,7 +63,7 @@ const WallpaperPaint& paintOf(BeautifyWallpaper w) { return paints[static_cast<i
 QString title(BeautifyWallpaper w) {
   QString name = pictavo::rawValue(w);
   name[0] = name[0].toUpper();
-  return localizedText(name);
+  return L10n::lookup(name);
 }
 
 RgbaColor startColor(BeautifyWallpaper w) { return RgbaColor::fromRgb(paintOf(w).start); }
@@ -97,14 +97,14 @@ bool BeautifyStyle::isValid() const {
   if (!(cornerRadius >= 0 && cornerRadius <= 200)) return false;
   if (!(shadow >= 0 && shadow <= 1)) return false;
   if (alignment < 0 || alignment > 8) return false;
-  if (!RgbaColor::parseHex(background)) return false;
-  if (gradientEnd && !RgbaColor::parseHex(*gradientEnd)) return false;
+  if (!RgbaColor::fromColorCode(background)) return false;
+  if (gradientEnd && !RgbaColor::fromColorCode(*gradientEnd)) return false;
   if (image && image->size() > maximumImageBytes) return false;
   return true;
 }
 
 RgbaColor BeautifyStyle::backgroundColor() const {
-  return RgbaColor::parseHex(background).value_or(RgbaColor{1, 1, 1, 1});
+  return RgbaColor::fromColorCode(background).value_or(RgbaColor{1, 1, 1, 1});
 }
 
 BeautifyStyle BeautifyStyle::withWallpaper(BeautifyWallpaper w) const {
@@ -113,7 +113,7 @@ BeautifyStyle BeautifyStyle::withWallpaper(BeautifyWallpaper w) const {
   out.gradientEnd.reset();
   out.image.reset();
   const RgbaColor a = BeautifyWallpapers::startColor(w), b = BeautifyWallpapers::endColor(w);
-  out.background = RgbaColor{(a.red + b.red) / 2, (a.green + b.green) / 2, (a.blue + b.blue) / 2, 1}.hexString();
+  out.background = RgbaColor{(a.red + b.red) / 2, (a.green + b.green) / 2, (a.blue + b.blue) / 2, 1}.colorCode();
   return out;
 }
 
@@ -177,7 +177,7 @@ std::optional<BeautifyStyle> BeautifyStyle::fromJson(const Json& object) {
 
 std::span<const BeautifyStyle::Swatch> BeautifyStyle::backgroundSwatches() {
   static const std::vector<Swatch> swatches = [] {
-    auto t = [](const char* s) { return localizedText(QString::fromUtf8(s)); };
+    auto t = [](const char* s) { return L10n::lookup(QString::fromUtf8(s)); };
     return std::vector<Swatch>{
         {t("Mint"), QStringLiteral("#D7EBDF"), std::nullopt},
         {t("Warm Gray"), QStringLiteral("#E9E4DD"), std::nullopt},
@@ -201,7 +201,7 @@ std::span<const BeautifyPreset> BeautifyPreset::builtIn() {
       style.padding = padding;
       style.cornerRadius = radius;
       style.shadow = shadow;
-      return BeautifyPreset{localizedText(QString::fromUtf8(name)), style};
+      return BeautifyPreset{L10n::lookup(QString::fromUtf8(name)), style};
     };
     return std::vector<BeautifyPreset>{
         make("Social 16:9", "#D7EBDF", BeautifyRatio::wide, 64, 12, 0.4),

@@ -1,6 +1,6 @@
 #include "annotate/image_turn.h"
 
-#include "annotate/localized_text.h"
+#include "foundation/l10n/l10n.h"
 
 #include <QColorSpace>
 #include <QTransform>
@@ -9,10 +9,10 @@ namespace pictavo::ImageTurns {
 
 QString title(ImageTurn turn) {
   switch (turn) {
-    case ImageTurn::left: return localizedText(QStringLiteral("Rotate Left"));
-    case ImageTurn::right: return localizedText(QStringLiteral("Rotate Right"));
-    case ImageTurn::horizontal: return localizedText(QStringLiteral("Flip Horizontal"));
-    case ImageTurn::vertical: return localizedText(QStringLiteral("Flip Vertical"));
+    case ImageTurn::left: return L10n::lookup(QStringLiteral("Rotate Left"));
+    case ImageTurn::right: return L10n::lookup(QStringLiteral("Rotate Right"));
+    case ImageTurn::horizontal: return L10n::lookup(QStringLiteral("Flip Horizontal"));
+    case ImageTurn::vertical: return L10n::lookup(QStringLiteral("Flip Vertical"));
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include "annotate/rgba_color.h"
 
+#include "foundation/theme/color_code.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,20 +29,15 @@ QColor RgbaColor::toQColor() const {
                           static_cast<float>(unit(blue)), static_cast<float>(unit(alpha)));
 }
 
-std::optional<RgbaColor> RgbaColor::parseHex(const QString& text) {
-  QString digits = text.trimmed();
-  digits.remove(QLatin1Char('#'));
-  if (digits.size() != 6) return std::nullopt;
-  bool ok = false;
-  const unsigned value = digits.toUInt(&ok, 16);
-  if (!ok) return std::nullopt;
-  for (QChar c : digits)
-    if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())) || c.unicode() > 0x7F) return std::nullopt;
-  return fromRgb(value);
+std::optional<RgbaColor> RgbaColor::fromColorCode(const QString& code) {
+  const auto color = ColorCode::parse(code);
+  if (!color) return std::nullopt;
+  return fromQColor(*color);
 }
 
-QString RgbaColor::hexString() const {
-  return QString::asprintf("#%02X%02X%02X", colorByte(red), colorByte(green), colorByte(blue));
+QString RgbaColor::colorCode() const {
+  // Rounded from the double components: going through QColor's 16-bit channels could move a half step.
+  return ColorCode::hexString(QColor::fromRgb(colorByte(red), colorByte(green), colorByte(blue)));
 }
 
 }  // namespace pictavo

@@ -23,10 +23,10 @@ struct RgbaColor {
   // 0.299 R + 0.587 G + 0.114 B.
   double luminance() const { return 0.299 * red + 0.587 * green + 0.114 * blue; }
 
-  // Trims blanks, drops every "#", then wants exactly six hexadecimal digits.
-  static std::optional<RgbaColor> parseHex(const QString& text);
-  // "#RRGGBB", components times 255 rounded half away from zero and clamped to 0...255.
-  QString hexString() const;
+  // A colour code as the theme reads it ("#RRGGBB"); nothing when it does not read.
+  static std::optional<RgbaColor> fromColorCode(const QString& code);
+  // The theme's colour code of this colour.
+  QString colorCode() const;
 
   bool operator==(const RgbaColor&) const = default;
 };

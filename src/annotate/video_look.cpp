@@ -22,7 +22,7 @@ VideoLook VideoLook::normalized() const {
   look.roundness = std::isfinite(roundness) ? std::clamp(roundness, 0.0, 1.0) : 0;
   look.shadow = std::isfinite(shadow) ? std::clamp(shadow, 0.0, 1.0) : 0;
   if (look.background && !isBuiltInBackdrop(*look.background) &&
-      !(look.background->startsWith(QLatin1Char('#')) && RgbaColor::parseHex(*look.background)))
+      !(look.background->startsWith(QLatin1Char('#')) && RgbaColor::fromColorCode(*look.background)))
     look.background.reset();
   if (look.device) look.framing = VideoFraming::fit;
   return look;

@@ -11,14 +11,6 @@ class QTextLayout;
 
 namespace pictavo {
 
-// The theme's fonts for annotations, sized in annotation points (one point is one unit of annotation space).
-// Stands in for the theme's own font helpers until those exist.
-namespace AnnotationFonts {
-QFont system(double size, QFont::Weight weight);
-QFont monospaced(double size, QFont::Weight weight);
-QFont digits(double size, QFont::Weight weight);
-}  // namespace AnnotationFonts
-
 // Text laid out in lines the way text annotations are: wrapped at `width`, line feeds start new lines.
 // Measured on a 72 dpi device, so a layout unit is one annotation point.
 namespace AnnotationTextLayout {

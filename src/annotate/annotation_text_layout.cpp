@@ -1,19 +1,11 @@
-#include "annotate/annotation_fonts.h"
+#include "annotate/annotation_text_layout.h"
 
-#include <QFontDatabase>
 #include <QImage>
 #include <QTextLayout>
 
 namespace pictavo {
 
 namespace {
-
-QFont sizedFont(QFont font, double size, QFont::Weight weight) {
-  font.setPointSizeF(size > 0 ? size : 1);
-  font.setWeight(weight);
-  font.setKerning(true);
-  return font;
-}
 
 // Qt resolves point sizes against the device: at 72 dpi a point is one layout unit.
 QPaintDevice* measuringDevice() {
@@ -33,19 +25,6 @@ QString layoutText(const QString& text) {
 }
 
 }  // namespace
-
-namespace AnnotationFonts {
-QFont system(double size, QFont::Weight weight) {
-  return sizedFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size, weight);
-}
-QFont monospaced(double size, QFont::Weight weight) {
-  return sizedFont(QFontDatabase::systemFont(QFontDatabase::FixedFont), size, weight);
-}
-QFont digits(double size, QFont::Weight weight) {
-  // Qt 6.4 cannot ask for tabular figures; the system font's own digits serve.
-  return sizedFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size, weight);
-}
-}  // namespace AnnotationFonts
 
 namespace AnnotationTextLayout {
 
