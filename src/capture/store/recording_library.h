@@ -22,14 +22,14 @@ class RecordingLibrary {
  public:
   // One finished recording, as the recording side describes it.
   struct Recording {
-    std::filesystem::path fileURL;  // the finished movie or GIF; moved into the history
+    std::filesystem::path fileURL{};  // the finished movie or GIF; moved into the history
     double duration = 0;            // seconds
-    QSizeF pixelSize;
+    QSizeF pixelSize{};
     bool hasMicrophone = false;
     bool hasSystemAudio = false;
-    std::optional<std::filesystem::path> eventsURL;  // moved in as "events.json" when given
-    std::optional<nlohmann::json> edit;              // the edit document, kept for movies only
-    std::optional<std::filesystem::path> cameraURL;  // moved in as "camera.mp4" when given
+    std::optional<std::filesystem::path> eventsURL{};  // moved in as "events.json" when given
+    std::optional<nlohmann::json> edit{};            // the edit document, kept for movies only
+    std::optional<std::filesystem::path> cameraURL{};  // moved in as "camera.mp4" when given
   };
 
   virtual ~RecordingLibrary() = default;
