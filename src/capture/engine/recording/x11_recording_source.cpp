@@ -1,0 +1,338 @@
+#include "capture/engine/recording/x11_recording_source.h"
+
+#include "capture/engine/capture_platform.h"
+#include "capture/engine/content_filter.h"
+#include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/screen_capture_source.h"
+#include "foundation/l10n/l10n.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/desktop_coordinates.h"
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Tells whether the screen may have changed since the last look: XDamage on the root window, and with the
+// pointer drawn, its position and XFixes cursor-shape changes. Without the extensions every look says yes.
+class GrabChangeWatch {
+ public:
+  GrabChangeWatch() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c_, &xcb_damage_id);
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (!damage || !damage->present || !fixes || !fixes->present) return;
+    std::free(xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr));
+    std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr));
+    damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+    cursorEvent_ = fixes->first_event + XCB_XFIXES_CURSOR_NOTIFY;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    damage_ = xcb_generate_id(c_);
+    xcb_damage_create(c_, damage_, root_, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    xcb_xfixes_select_cursor_input(c_, root_, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+    xcb_flush(c_);
+    usable_ = !xcb_connection_has_error(c_);
+  }
+  ~GrabChangeWatch() { xcb_disconnect(c_); }
+  GrabChangeWatch(const GrabChangeWatch&) = delete;
+  GrabChangeWatch& operator=(const GrabChangeWatch&) = delete;
+
+  bool changed(bool pointer) {
+    if (!usable_) return true;
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      const std::uint8_t type = event->response_type & 0x7f;
+      any |= type == damageEvent_ || (pointer && type == cursorEvent_);
+      std::free(event);
+    }
+    if (any) {
+      // Emptied with a round trip, so a change after this point reports again and one before it is in the
+      // grab that follows.
+      xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
+      std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    if (pointer) {
+      if (auto* p = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr)) {
+        const QPoint at(p->root_x, p->root_y);
+        std::free(p);
+        any |= at != pointerAt_;
+        pointerAt_ = at;
+      }
+    }
+    if (xcb_connection_has_error(c_)) usable_ = false;
+    return any || !usable_;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  bool usable_ = false;
+  xcb_window_t root_ = 0;
+  xcb_damage_damage_t damage_ = 0;
+  std::uint8_t damageEvent_ = 0;
+  std::uint8_t cursorEvent_ = 0;
+  QPoint pointerAt_{-1, -1};
+};
+
+constexpr auto kContentRefresh = std::chrono::seconds(1);
+// Grabs failing this long end the stream with an error.
+constexpr auto kFailingGrabLimit = std::chrono::seconds(2);
+
+}  // namespace
+
+// Completion of one start, called exactly once: a start that is dropped unanswered (the source went away
+// while it waited) answers `cancelled`.
+struct X11RecordingSource::PendingStart {
+  RecordingCaptureRequest request;
+  Completion completion;
+  std::uint64_t generation = 0;
+
+  void finish(std::optional<ScreenRecorderError> error) {
+    if (auto c = std::exchange(completion, nullptr)) c(std::move(error));
+  }
+  ~PendingStart() { finish(ScreenRecorderError::cancelled()); }
+};
+
+// The grab loop of one start, on a thread of its own until destroyed.
+class X11RecordingSource::Capture {
+ public:
+  struct Settings {
+    x11::DisplayServer* server = nullptr;
+    ContentLoader loadContent;
+    ContentFilter filter;
+    std::vector<std::uint32_t> leftOut;
+    std::uint32_t displayID = 0;
+    QRect rect;
+    int framesPerSecond = 30;
+    bool showsCursor = false;
+    DispatchQueue* queue = nullptr;
+    Output output;
+    Failure failure;
+  };
+
+  explicit Capture(Settings settings) : s_(std::move(settings)) { thread_ = std::thread([this] { run(); }); }
+  ~Capture() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+  void setRect(const QRect& rect) {
+    std::lock_guard lock(mutex_);
+    s_.rect = rect;
+    rectChanged_ = true;
+  }
+
+ private:
+  void run() {
+    GrabChangeWatch watch;
+    const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(s_.framesPerSecond, 1));
+    auto next = SteadyClock::now();
+    auto refreshAt = next + kContentRefresh;
+    std::optional<SteadyClock::time_point> failingSince;
+    bool delivered = false;
+    while (true) {
+      QRect rect;
+      bool rectChanged = false;
+      {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+        rect = s_.rect;
+        rectChanged = std::exchange(rectChanged_, false);
+      }
+      const auto now = SteadyClock::now();
+      // A slow grab skips the slots it missed rather than catching up with a burst.
+      while (next <= now) next += interval;
+      if (now >= refreshAt) {
+        // Windows opened since the start follow the filter's rules.
+        if (auto content = s_.loadContent ? s_.loadContent() : std::nullopt) s_.leftOut = s_.filter.leftOut(content->windows);
+        refreshAt = now + kContentRefresh;
+      }
+      if (!watch.changed(s_.showsCursor) && !rectChanged && delivered) continue;
+      const MediaTime at = MediaTime::now();
+      std::optional<QImage> image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor);
+      if (!image) {
+        if (!failingSince) failingSince = now;
+        const bool displayGone = std::ranges::none_of(
+            s_.server->monitors(), [&](const x11::Monitor& m) { return m.id == s_.displayID; });
+        if (displayGone || now - *failingSince >= kFailingGrabLimit) {
+          report(displayGone ? ScreenRecorderError::displayUnavailable()
+                             : ScreenRecorderError::writer(
+                                   L10n::localized(QStringLiteral("The screen can't be recorded."))));
+          return;
+        }
+        continue;
+      }
+      failingSince.reset();
+      delivered = true;
+      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}] { output(sample); });
+    }
+  }
+
+  void report(const ScreenRecorderError& error) {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !s_.failure) return;
+    s_.queue->async([failure = s_.failure, error] { failure(error); });
+  }
+
+  Settings s_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool rectChanged_ = false;
+  std::thread thread_;
+};
+
+X11RecordingSource::X11RecordingSource(x11::DisplayServer* server, ContentLoader loadContent)
+    : server_(server),
+      loadContent_(std::move(loadContent)),
+      lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
+  if (!loadContent_) {
+    loadContent_ = [this]() -> std::optional<ShareableContent> {
+      x11::DisplayServer* s = this->server();
+      return s ? ShareableContent::load(*s, false) : std::nullopt;
+    };
+  }
+}
+
+X11RecordingSource::~X11RecordingSource() {
+  lifecycle_->sync([this] { destroying_ = true; });
+  // Runs what was queued (each start answers `cancelled`), drops delayed re-tries, joins.
+  lifecycle_.reset();
+  tearDown();
+}
+
+x11::DisplayServer* X11RecordingSource::server() const {
+  return server_ ? server_ : CapturePlatform::displayServer();
+}
+
+QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, const QRectF& rect) {
+  const double s = display.scale;
+  const QRect pixels(qRound(display.pixels.x() + rect.x() * s), qRound(display.pixels.y() + rect.y() * s),
+                     qRound(rect.width() * s), qRound(rect.height() * s));
+  return pixels.intersected(display.pixels);
+}
+
+std::optional<RecordingCaptureSource::DisplayGeometry> X11RecordingSource::displayGeometry(std::uint32_t displayID) {
+  x11::DisplayServer* s = server();
+  if (!s) return std::nullopt;
+  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*s);
+  const x11::DesktopCoordinates::Screen* screen = coordinates.screenWithId(displayID);
+  if (!screen) return std::nullopt;
+  return DisplayGeometry{coordinates.frame(*screen), screen->scale};
+}
+
+// The X11 layer does not report refresh rates; 60 is what the engine assumes for an unknown display.
+int X11RecordingSource::maximumFrameRate(std::uint32_t) { return 60; }
+
+bool X11RecordingSource::supportsHDR(std::uint32_t) { return false; }
+
+// No microphone capture on this source yet.
+bool X11RecordingSource::canRecordMicrophone(const RecordingOptions&) { return false; }
+
+void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
+                               Failure failure, Completion completion) {
+  auto pending = std::make_shared<PendingStart>();
+  pending->request = request;
+  pending->completion = std::move(completion);
+  lifecycle_->async([this, pending, queue, output = std::move(output), failure = std::move(failure)]() mutable {
+    if (destroying_) return;
+    tearDown();
+    pending->generation = ++generation_;
+    output_ = std::move(output);
+    failure_ = std::move(failure);
+    sampleQueue_ = queue;
+    sourceRect_ = pending->request.sourceRect;
+    stopped_ = false;
+    load(std::move(pending), 0);
+  });
+}
+
+void X11RecordingSource::load(std::shared_ptr<PendingStart> pending, int attempt) {
+  std::optional<ShareableContent> content = loadContent_();
+  const RecordingCaptureRequest& r = pending->request;
+  bool keep = !r.windowID || !content || attempt > 3;
+  if (!keep) {
+    const auto list = ScreenCaptureSource::windowList(*content);
+    x11::DisplayServer* s = server();
+    // A window just opened may not be listed yet: wait for it while the display server knows it.
+    keep = ScreenCaptureSource::isListedWithOwner(*r.windowID, list, ScreenCaptureSource::applicationSet(*content)) ||
+           !s || !ScreenCaptureSource::windowServerEntry(*s, *r.windowID);
+  }
+  if (keep) return contentArrived(std::move(pending), std::move(content));
+  lifecycle_->asyncAfter(std::chrono::milliseconds(200), [this, pending, attempt, content]() mutable {
+    if (!destroying_ && !stopped_ && generation_ == pending->generation) return load(std::move(pending), attempt + 1);
+    contentArrived(std::move(pending), std::move(content));
+  });
+}
+
+void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
+                                        std::optional<ShareableContent> content) {
+  RecordingLatency::mark(RecordingLatency::Run::start, "content");
+  if (destroying_ || stopped_ || generation_ != pending->generation) {
+    return pending->finish(ScreenRecorderError::cancelled());
+  }
+  const RecordingCaptureRequest& r = pending->request;
+  x11::DisplayServer* s = server();
+  const ShareableContent::Display* display = content && s ? content->display(r.displayID) : nullptr;
+  const QRect rect = display ? pixelRect(*display, sourceRect_) : QRect();
+  if (!display || rect.isEmpty()) return pending->finish(ScreenRecorderError::displayUnavailable());
+
+  Capture::Settings settings;
+  settings.server = s;
+  settings.loadContent = [s] { return ShareableContent::load(*s, true); };
+  settings.filter = ScreenCaptureSource::recordingFilter(*content, *display, r.windowID, r.excludedWindows,
+                                                         r.options.hidesDesktopIcons, ::getpid(), s);
+  settings.leftOut = settings.filter.leftOut(content->windows);
+  settings.displayID = r.displayID;
+  settings.rect = rect;
+  settings.framesPerSecond = r.options.framesPerSecond;
+  settings.showsCursor = r.options.capturesCursor();
+  settings.queue = sampleQueue_;
+  settings.output = output_;
+  settings.failure = failure_;
+  display_ = *display;
+  capture_ = std::make_unique<Capture>(std::move(settings));
+  RecordingLatency::mark(RecordingLatency::Run::start, "stream");
+  pending->finish(std::nullopt);
+}
+
+void X11RecordingSource::updateSourceRect(const QRectF& rect) {
+  lifecycle_->async([this, rect] {
+    if (stopped_ || rect == sourceRect_) return;
+    sourceRect_ = rect;
+    if (capture_ && display_) capture_->setRect(pixelRect(*display_, rect));
+  });
+}
+
+void X11RecordingSource::stop() {
+  lifecycle_->async([this] {
+    ++generation_;
+    tearDown();
+  });
+}
+
+void X11RecordingSource::tearDown() {
+  stopped_ = true;
+  capture_.reset();
+  display_.reset();
+  output_ = nullptr;
+  failure_ = nullptr;
+  sampleQueue_ = nullptr;
+}
+
+}  // namespace pictavo

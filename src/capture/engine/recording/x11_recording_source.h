@@ -1,0 +1,68 @@
+#pragma once
+
+#include "capture/engine/recording/recording_capture_source.h"
+#include "capture/engine/shareable_content.h"
+#include "platform/x11/display_server.h"
+
+#include <QRectF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pictavo {
+
+class DispatchQueue;
+
+// The live capture stream of a recording on X11: grabs of the chosen area through the display server, at most
+// at the chosen rate, a grab left out while XDamage reports nothing new and the pointer has not moved, the
+// pointer drawn from XFixes, every frame stamped on the monotonic clock. All state lives on one serial
+// lifecycle queue; the grabs run on a thread of their own per start.
+class X11RecordingSource final : public RecordingCaptureSource {
+ public:
+  using ContentLoader = std::function<std::optional<ShareableContent>()>;
+
+  // `server` must outlive the source; none uses the capture platform's display server. `loadContent` defaults
+  // to reading that server, off-screen windows included.
+  explicit X11RecordingSource(x11::DisplayServer* server = nullptr, ContentLoader loadContent = {});
+  ~X11RecordingSource() override;
+
+  std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) override;
+  int maximumFrameRate(std::uint32_t displayID) override;
+  bool supportsHDR(std::uint32_t displayID) override;
+  bool canRecordMicrophone(const RecordingOptions& options) override;
+  void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
+             Completion completion) override;
+  void updateSourceRect(const QRectF& rect) override;
+  void stop() override;
+
+  // Root-window pixels of `rect` (display-local points, top-left origin) on `display`, inside the display.
+  static QRect pixelRect(const ShareableContent::Display& display, const QRectF& rect);
+
+ private:
+  class Capture;
+  struct PendingStart;
+
+  x11::DisplayServer* server() const;
+  void load(std::shared_ptr<PendingStart> pending, int attempt);
+  void contentArrived(std::shared_ptr<PendingStart> pending, std::optional<ShareableContent> content);
+  void tearDown();
+
+  x11::DisplayServer* server_;
+  ContentLoader loadContent_;
+  // Lifecycle state, touched only on the lifecycle queue.
+  std::uint64_t generation_ = 0;
+  bool stopped_ = true;
+  DispatchQueue* sampleQueue_ = nullptr;
+  Output output_;
+  Failure failure_;
+  QRectF sourceRect_;
+  std::optional<ShareableContent::Display> display_;
+  std::unique_ptr<Capture> capture_;
+  bool destroying_ = false;
+  // Last, so that it is drained and joined first.
+  std::unique_ptr<DispatchQueue> lifecycle_;
+};
+
+}  // namespace pictavo

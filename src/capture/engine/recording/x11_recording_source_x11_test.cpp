@@ -1,0 +1,286 @@
+#include "capture/engine/recording/x11_recording_source.h"
+#include "capture/engine/recording/recording_test_support.h"
+#include "capture/engine/recording/screen_recorder.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/desktop_coordinates.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool spinFor(const std::function<bool()>& done, int limitMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// Plain windows of another client on the test display, painted by the server in one colour each.
+class ColourWindows {
+ public:
+  ColourWindows() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
+  ~ColourWindows() { xcb_disconnect(c_); }
+
+  xcb_window_t open(QRect rect, std::uint32_t rgb, std::uint32_t pid = 0) {
+    const xcb_window_t w = xcb_generate_id(c_);
+    const std::uint32_t values[] = {rgb, 1};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, rect.x(), rect.y(), rect.width(), rect.height(), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (pid) {
+      auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, reply->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+      std::free(reply);
+    }
+    xcb_map_window(c_, w);
+    sync();
+    return w;
+  }
+  void paint(xcb_window_t w, std::uint32_t rgb) {
+    xcb_change_window_attributes(c_, w, XCB_CW_BACK_PIXEL, &rgb);
+    xcb_clear_area(c_, 0, w, 0, 0, 0, 0);
+    sync();
+  }
+  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_;
+};
+
+// Samples as the engine's queue receives them.
+struct SampleLog {
+  std::mutex mutex;
+  std::vector<VideoSample> frames;
+  std::optional<std::optional<ScreenRecorderError>> completion;
+
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return frames.size();
+  }
+  QRgb lastCentre() {
+    std::lock_guard lock(mutex);
+    const QImage& p = frames.back().picture;
+    return p.pixel(p.width() / 2, p.height() / 2) & 0xFFFFFF;
+  }
+};
+
+class X11RecordingSourceTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<x11::DisplayServer> server = x11::connectX11();
+  ColourWindows windows;
+  DispatchQueue samples{QStringLiteral("Orbeni.ScreenRecorder.samples")};
+
+  void SetUp() override { ASSERT_NE(server, nullptr); }
+  std::uint32_t displayID() { return server->monitors().front().id; }
+
+  RecordingCaptureRequest request(QRectF rect, std::optional<std::uint32_t> window = std::nullopt) {
+    RecordingCaptureRequest r;
+    r.displayID = displayID();
+    r.sourceRect = rect;
+    r.windowID = window;
+    r.pixelSize = rect.size().toSize();
+    r.options.showsCursor = false;
+    r.options.framesPerSecond = 30;
+    return r;
+  }
+  void start(X11RecordingSource& source, const RecordingCaptureRequest& r, SampleLog& log) {
+    source.start(
+        r, &samples,
+        [&log](const RecordingSample& s) {
+          std::lock_guard lock(log.mutex);
+          log.frames.push_back(std::get<VideoSample>(s));
+        },
+        [](const ScreenRecorderError&) {},
+        [&log](std::optional<ScreenRecorderError> e) {
+          std::lock_guard lock(log.mutex);
+          log.completion = e;
+        });
+  }
+  static bool answered(SampleLog& log) {
+    std::lock_guard lock(log.mutex);
+    return log.completion.has_value();
+  }
+};
+
+TEST_F(X11RecordingSourceTest, RecordsAChangingWindowIntoAMovieThatFfprobeReads) {
+  const QRect pixels(40, 40, 320, 240);
+  const xcb_window_t w = windows.open(pixels, 0x202080);
+  auto source = std::make_shared<X11RecordingSource>(server.get());
+  const fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
+  auto engine = ScreenRecorder::make(source, nullptr, &MediaTime::now, directory, false, true);
+  engine->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
+  std::optional<ScreenRecorder::Outcome> outcome;
+  engine->onFinish = [&](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+
+  RecordingOptions o;
+  o.framesPerSecond = 30;
+  o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+  o.recordsSystemAudio = false;
+  const QRectF area = x11::DesktopCoordinates::current(*server).toPoints(pixels);
+  std::optional<std::optional<ScreenRecorderError>> started;
+  engine->start({displayID(), area, std::nullopt, "Window", {}}, o, {}, [&](auto e) { started = e; });
+  ASSERT_TRUE(spinFor([&] { return started.has_value(); }));
+  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
+
+  QElapsedTimer clock;
+  clock.start();
+  int step = 0;
+  spinFor([&] {
+    windows.paint(w, QColor::fromHsv((step++ * 7) % 360, 255, 255).rgb() & 0xFFFFFF);
+    return clock.elapsed() >= 2000;
+  });
+  engine->stop();
+  ASSERT_TRUE(spinFor([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+
+  const auto info = recording_test::probe((*outcome)->fileURL, true);
+  ASSERT_FALSE(info.is_discarded());
+  ASSERT_EQ(info["streams"].size(), 1u);
+  const auto& video = info["streams"][0];
+  EXPECT_EQ(video["codec_name"], "h264");
+  EXPECT_EQ(video["width"], 320);
+  EXPECT_EQ(video["height"], 240);
+  EXPECT_EQ(video["r_frame_rate"], "30/1") << video.dump();
+  EXPECT_NEAR(recording_test::number(info["format"]["duration"]), 2.0, 0.3);
+  // At most the chosen rate, and a changing picture keeps it close to that.
+  const int frames = std::stoi(video["nb_read_frames"].get<std::string>());
+  EXPECT_LE(frames, 70);
+  EXPECT_GE(frames, 30);
+  fs::remove_all((*outcome)->fileURL.parent_path());
+}
+
+TEST_F(X11RecordingSourceTest, AnUnchangedScreenGivesNoNewFramesUntilSomethingIsDrawn) {
+  const xcb_window_t w = windows.open({400, 40, 100, 100}, 0x00FF00);
+  X11RecordingSource source(server.get());
+  SampleLog log;
+  start(source, request({400, 40, 100, 100}), log);
+  ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.lastCentre(), 0x00FF00u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // what the start itself drew settles
+  const std::size_t settled = log.count();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nine frame slots with nothing drawn
+  EXPECT_EQ(log.count(), settled);
+  windows.paint(w, 0xFF0000);
+  ASSERT_TRUE(spinFor([&] { return log.count() >= 2 && log.lastCentre() == 0xFF0000u; }, 5000));
+  source.stop();
+  EXPECT_EQ(*log.completion, std::nullopt);
+}
+
+TEST_F(X11RecordingSourceTest, FramesAreStampedOnTheMonotonicClockInOrder) {
+  const xcb_window_t w = windows.open({40, 300, 60, 60}, 0x101010);
+  X11RecordingSource source(server.get());
+  SampleLog log;
+  const MediaTime before = MediaTime::now();
+  start(source, request({40, 300, 60, 60}), log);
+  for (int i = 0; log.count() < 5 && i < 500; ++i) {
+    windows.paint(w, 0x101010 + i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  source.stop();
+  samples.sync([] {});
+  std::lock_guard lock(log.mutex);
+  ASSERT_GE(log.frames.size(), 5u);
+  EXPECT_GE(log.frames.front().time, before);
+  EXPECT_LE(log.frames.back().time, MediaTime::now());
+  for (std::size_t i = 1; i < log.frames.size(); ++i) EXPECT_GT(log.frames[i].time, log.frames[i - 1].time) << i;
+  // Never faster than the rate: one frame per 1/30 s slot, give or take the first wake-up's lateness.
+  const auto span = log.frames.back().time - log.frames.front().time;
+  EXPECT_GE(span.ns(), std::int64_t(log.frames.size() - 1) * 33'333'333 - 20'000'000);
+}
+
+TEST_F(X11RecordingSourceTest, MovingTheSourceRectangleGrabsTheNewPlace) {
+  windows.open({40, 400, 80, 80}, 0xFF0000);
+  windows.open({200, 400, 80, 80}, 0x0000FF);
+  X11RecordingSource source(server.get());
+  SampleLog log;
+  start(source, request({40, 400, 80, 80}), log);
+  ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.lastCentre(), 0xFF0000u);
+  source.updateSourceRect({200, 400, 80, 80});
+  ASSERT_TRUE(spinFor([&] { return log.lastCentre() == 0x0000FFu; }, 5000));
+  source.stop();
+}
+
+TEST_F(X11RecordingSourceTest, StartAnswers) {
+  struct Row {
+    const char* name;
+    std::uint32_t display;
+    QRectF rect;
+    std::optional<ScreenRecorderError> expected;
+  };
+  const Row rows[] = {
+      {"a connected display", displayID(), {0, 0, 50, 50}, std::nullopt},
+      {"a display that is not connected", 0xFFFF, {0, 0, 50, 50}, ScreenRecorderError::displayUnavailable()},
+      {"an area off the display", displayID(), {-500, -500, 50, 50}, ScreenRecorderError::displayUnavailable()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    X11RecordingSource source(server.get());
+    SampleLog log;
+    auto r = request(row.rect);
+    r.displayID = row.display;
+    start(source, r, log);
+    ASSERT_TRUE(spinFor([&] { return answered(log); }));
+    EXPECT_EQ(*log.completion, row.expected);
+  }
+  X11RecordingSource source(server.get());
+  EXPECT_EQ(source.maximumFrameRate(0xFFFF), 60);
+  EXPECT_EQ(source.displayGeometry(0xFFFF), std::nullopt);
+  ASSERT_TRUE(source.displayGeometry(displayID()));
+  EXPECT_FALSE(source.displayGeometry(displayID())->frame.isEmpty());
+}
+
+// The display server knows the window, the content does not list it yet: re-tries 0.2 s apart.
+TEST_F(X11RecordingSourceTest, AWindowNotYetListedIsWaitedForUntilStopped) {
+  const xcb_window_t w = windows.open({40, 500, 40, 40}, 0x00FFFF, 4242);
+  struct Row {
+    const char* name;
+    int listedFromLoad;  // the load (1-based) from which the content lists the window
+    bool stops;
+    int expectedLoads;
+    std::optional<ScreenRecorderError> expected;
+  };
+  const Row rows[] = {
+      {"listed at once", 1, false, 1, std::nullopt},
+      {"listed from the third load", 3, false, 3, std::nullopt},
+      {"never listed", 99, false, 5, std::nullopt},
+      {"stopped during the wait", 99, true, 1, ScreenRecorderError::cancelled()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto loads = std::make_shared<std::atomic<int>>(0);
+    X11RecordingSource source(server.get(), [s = server.get(), loads, w, from = row.listedFromLoad] {
+      auto content = ShareableContent::load(*s, false);
+      if (++*loads < from && content) std::erase_if(content->windows, [&](auto& x) { return x.windowID == w; });
+      return content;
+    });
+    SampleLog log;
+    start(source, request({40, 500, 40, 40}, w), log);
+    if (row.stops) source.stop();
+    ASSERT_TRUE(spinFor([&] { return answered(log); }));
+    EXPECT_EQ(*log.completion, row.expected);
+    EXPECT_EQ(loads->load(), row.expectedLoads);
+    source.stop();
+  }
+}
+
+}  // namespace
+}  // namespace pictavo
