@@ -2,6 +2,7 @@
 
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <gtest/gtest.h>
 
