@@ -6,10 +6,15 @@
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "assistant/server/mcp_service.h"
+#include "foundation/image/image_encoder.h"
 #include "foundation/raw_value.h"
+#include "foundation/theme/desktop_appearance.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "imagelib/bridge/compressor_services.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "imagelib/bridge/webp_encoder.h"
 
 namespace pictavo {
 namespace {
@@ -32,9 +37,24 @@ void presentPermissionPrompt(const PermissionPromptRequest& request) {
                             ShellSettings::shared(), PermissionPrompt::system(), request.onDismiss);
 }
 
+// The compressor's "Copied" toast is the widget kit's toast.
+class KitCopiedToast final : public CopiedToastPresenter {
+ public:
+  int show(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds) override {
+    return static_cast<int>(Toast::show(title, detail, symbol, seconds));
+  }
+  bool update(int toast, const std::optional<QString>& detail, double seconds) override {
+    return Toast::update(toast, detail, seconds);
+  }
+};
+
 }  // namespace
 
 void installInterfaceServices() {
+  DesktopAppearance::apply();
+  ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
+  static KitCopiedToast copiedToast;
+  ImageCompressor::setToastPresenter(&copiedToast);
   ShellServices& services = ShellServices::shared();
   services.showNotice = [](const Notice& notice) { NoticeCenter::shared().show(notice); };
   services.showToast = [](const ToastMessage& toast) {

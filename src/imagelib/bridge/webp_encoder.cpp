@@ -1,5 +1,6 @@
 #include "imagelib/bridge/webp_encoder.h"
 
+#include "foundation/image/image_encoder.h"
 #include "imagelib/imagelib.h"
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
@@ -106,6 +107,13 @@ std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int qual
   QByteArray webp(bytes->data(), qsizetype(bytes->size()));
   if (!isWebPData(webp)) return std::unexpected(WebPEncoderError{Kind::imageUnavailable, {}});
   return webp;
+}
+
+std::expected<QByteArray, PlatformError> encodeForExport(const QImage& image) {
+  auto encoded = encode(image, 100, true);
+  if (encoded) return std::move(*encoded);
+  return std::unexpected(ImageEncoder::imageUnavailable().causedBy(PlatformError::other(
+      QStringLiteral("Orbeni.WebPEncoder"), static_cast<std::int64_t>(encoded.error().kind), encoded.error().message())));
 }
 
 }  // namespace WebPEncoder

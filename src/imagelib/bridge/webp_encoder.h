@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -21,6 +23,10 @@ struct WebPEncoderError {
 namespace WebPEncoder {
 
 std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int quality, bool lossless);
+
+// The lossless export encoder as foundation's ImageEncoder takes it (setWebPEncoder): any failure is the
+// encoder's "image unavailable" error with the reason beneath it.
+std::expected<QByteArray, PlatformError> encodeForExport(const QImage& image);
 
 }  // namespace WebPEncoder
 
