@@ -1,22 +1,36 @@
 #pragma once
 
+#include "foundation/settings/app_settings.h"
+#include "foundation/settings/setting_key.h"
 #include "platform/defaults/user_defaults.h"
 
 #include <QString>
 
+#include <memory>
+
 namespace pictavo {
 
-// The settings the application shell reads and writes, over the user defaults, with the read rules of the
-// settings store: a missing value or one of another type reads as the default. Writes of typed settings post
-// "Orbeni.SettingsChanged" with this object as the notification's object.
+// The shell's own keys; the others it uses are AppSettings'.
+namespace ShellSettingKeys {
+inline const SettingKey<bool> hideDesktopIcons = Setting::boolean("HideDesktopIcons", false);
+// 3, 5 or 10 seconds; anything else reads as 5.
+extern const SettingKey<double> selfTimerDelay;
+}  // namespace ShellSettingKeys
+
+// The settings the application shell reads and writes, through AppSettings and its read rules: a missing or
+// unreadable value reads as the default. Writes post "Orbeni.SettingsChanged".
 class ShellSettings {
  public:
-  static inline const QString didChangeNotification = QStringLiteral("Orbeni.SettingsChanged");
+  static inline const QString didChangeNotification = AppSettings::didChangeNotification();
 
+  // Over AppSettings::shared().
   static ShellSettings& shared();
-  explicit ShellSettings(UserDefaults& defaults) : defaults_(defaults) {}
+  explicit ShellSettings(AppSettings& settings) : settings_(settings) {}
+  // Over its own AppSettings on `defaults`.
+  explicit ShellSettings(UserDefaults& defaults);
 
-  UserDefaults& defaults() const { return defaults_; }
+  AppSettings& settings() const { return settings_; }
+  UserDefaults& defaults() const { return settings_.defaults(); }
 
   bool allowURLAutomation() const;
   void setAllowURLAutomation(bool value);
@@ -37,10 +51,8 @@ class ShellSettings {
   double selfTimerDelay() const;
 
  private:
-  bool boolValue(const char* key, bool fallback) const;
-  void write(const char* key, const UserDefaults::Value& value);
-
-  UserDefaults& defaults_;
+  std::unique_ptr<AppSettings> owned_;
+  AppSettings& settings_;
 };
 
 }  // namespace pictavo
