@@ -9,9 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// The HEVC encoder keeps a few process-wide allocations of its own until exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 namespace pictavo {
 namespace {
 

@@ -13,9 +13,6 @@
 
 #include <gtest/gtest.h>
 
-// Qt's X11 platform asks D-Bus about the desktop once and libdbus keeps that buffer for the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace pictavo {
 namespace {
 
