@@ -171,8 +171,9 @@ double AnnotationItem::resolvedHighlightHeight() const {
 }
 
 QFont AnnotationItem::font() const {
-  if (textStyle == TextStyle::mono) return Theme::monoFont(resolvedFontSize(), Theme::FontWeight::medium);
-  return Theme::font(resolvedFontSize(), Theme::FontWeight::medium);
+  const double points = resolvedFontSize();
+  if (textStyle == TextStyle::mono) return annotationFont(Theme::monoFont(points, Theme::FontWeight::medium), points);
+  return annotationFont(Theme::font(points, Theme::FontWeight::medium), points);
 }
 
 QSizeF AnnotationItem::textInsets() const {

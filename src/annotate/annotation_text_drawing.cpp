@@ -114,7 +114,7 @@ void drawText(QPainter& painter, const AnnotationItem& item, double scale) {
 void drawStep(QPainter& painter, const AnnotationItem& item) {
   const QString label = item.stepLabel();
   const double t = StrokeSizes::fontSize(item.size);
-  const QFont font = Theme::digitsFont(t, Theme::FontWeight::semibold);
+  const QFont font = annotationFont(Theme::digitsFont(t, Theme::FontWeight::semibold), t);
   const RgbaColor labelColor = item.color.luminance() > 0.65 ? hudShade() : RgbaColor{1, 1, 1, 1};
   QTextLayout layout;
   const double h = AnnotationTextLayout::prepare(layout, label, font, unwrappedWidth);

@@ -26,6 +26,11 @@ QString layoutText(const QString& text) {
 
 }  // namespace
 
+QFont annotationFont(QFont themed, double size) {
+  themed.setPointSizeF(size > 0 ? size : 1);
+  return themed;
+}
+
 namespace AnnotationTextLayout {
 
 double prepare(QTextLayout& layout, const QString& text, const QFont& font, double width) {

@@ -11,6 +11,10 @@ class QTextLayout;
 
 namespace pictavo {
 
+// The theme's font of `themed` sized in annotation points, fractions kept (one point is one unit of
+// annotation space, see the 72 dpi measuring below).
+QFont annotationFont(QFont themed, double size);
+
 // Text laid out in lines the way text annotations are: wrapped at `width`, line feeds start new lines.
 // Measured on a 72 dpi device, so a layout unit is one annotation point.
 namespace AnnotationTextLayout {

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -218,7 +219,8 @@ QFont makeFont(FontKind kind, double size, double weight) {
     font.setFamily(QStringLiteral("monospace"));
     font.setStyleHint(QFont::Monospace);
   }
-  if (std::isfinite(size) && size > 0) font.setPointSizeF(size);
+  // The design's sizes are pixels (one point is one pixel); a point size would grow by the display's dpi / 72.
+  if (std::isfinite(size) && size > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   font.setWeight(static_cast<QFont::Weight>(qtFontWeight(weight)));
   return font;
 }

@@ -112,6 +112,7 @@ inline constexpr double black = 0.62;
 
 enum class FontKind : unsigned char { system, mono, digits };
 
+// Sized in pixels: `size` (rounded to a whole pixel) is the design size whatever the display's dpi.
 QFont font(double size, double weight = FontWeight::regular);
 QFont monoFont(double size, double weight = FontWeight::regular);
 QFont digitsFont(double size, double weight = FontWeight::regular);

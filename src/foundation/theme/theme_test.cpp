@@ -120,12 +120,12 @@ TEST(ThemeTest, PaletteAndReplacementCodes) {
 TEST(ThemeTest, FontCacheStopsGrowingAtItsLimit) {
   const QFont bold = Theme::font(13, Theme::FontWeight::bold);
   EXPECT_EQ(bold.weight(), QFont::Bold);
-  EXPECT_EQ(bold.pointSizeF(), 13);
+  EXPECT_EQ(bold.pixelSize(), 13);  // the design size on any display, not a point size
   EXPECT_EQ(Theme::font(-0.0 + 13, Theme::FontWeight::bold), bold);
   for (int i = 0; i < 600; ++i) Theme::monoFont(8 + i * 0.25);
   EXPECT_EQ(Theme::cachedFontCount(), Theme::fontCacheLimit);
   const QFont uncached = Theme::digitsFont(999);
-  EXPECT_EQ(uncached.pointSizeF(), 999);
+  EXPECT_EQ(uncached.pixelSize(), 999);
   EXPECT_EQ(Theme::cachedFontCount(), Theme::fontCacheLimit);
   EXPECT_EQ(Theme::qtFontWeight(Theme::FontWeight::regular), 400);
   EXPECT_EQ(Theme::qtFontWeight(Theme::FontWeight::semibold), 600);
