@@ -4,7 +4,19 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 
+#include "foundation/clipboard/clipboard_request.h"
+#include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,7 +46,43 @@ bool actionFileExists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+PlatformError captureProblem(const CaptureError& error) {
+  return PlatformError::other(QStringLiteral("Orbeni.CaptureError"), std::int64_t(error.kind), error.message());
+}
+
+// Inline contents beyond this stay a URL only: reading a long movie into memory would stall the interface.
+constexpr qint64 inlineClipboardLimit = 32 * 1024 * 1024;
+
+void showActionToast(const QString& title, const std::optional<QString>& detail, const QString& symbol) {
+  if (const auto& show = RecordingPresenter::shared().showToast) show(title, detail, symbol);
+}
+
+bool needsRender(const CaptureEntry& entry) {
+  return !entry.isGIF() && entry.videoEdit && *entry.videoEdit != RecordingLibrary::defaultVideoEdit();
+}
+
+// Copies `file` into `folder` (created when missing) under a free name; runs off the main thread.
+std::expected<std::filesystem::path, PlatformError> copyIntoFolder(const std::filesystem::path& file,
+                                                                   const std::filesystem::path& folder,
+                                                                   const QString& name, const QString& ext) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder, error))
+    return std::unexpected(captureProblem(CaptureError::folderUnavailable(QString::fromStdString(folder.string()))));
+  return RecordingActions::copyUniquely(file, folder, name, ext);
+}
+
 }  // namespace
+
+RecordingPresenter& RecordingPresenter::shared() {
+  static RecordingPresenter presenter;
+  return presenter;
+}
+
+std::function<bool(const nlohmann::json&)>& RecordingHooks::drawsOverlaysOnly() {
+  static std::function<bool(const nlohmann::json&)> hook;
+  return hook;
+}
 
 std::function<void(const QUuid&)>& RecordingHooks::openEditor() {
   static std::function<void(const QUuid&)> hook;
@@ -64,19 +112,23 @@ PlatformError wouldOverwriteSource() {
 void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(DeliverableResult)> completion) {
   auto item = lookUpRecording(id, store);
   if (!item) return completion(std::unexpected(item.error()));
-  const bool needsRender = !item->entry.isGIF() && item->entry.videoEdit &&
-                           *item->entry.videoEdit != RecordingLibrary::defaultVideoEdit();
-  if (!needsRender) return completion(Deliverable{item->recording, false});
+  if (!needsRender(item->entry)) return completion(Deliverable{item->recording, false});
   const auto& render = RecordingHooks::renderShareable();
-  if (!render)
-    return completion(std::unexpected(
-        PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 0, QStringLiteral("Recording is unavailable."))));
-  render(item->recording, *item->entry.videoEdit,
-         [completion = std::move(completion)](std::expected<std::filesystem::path, PlatformError> rendered) {
+  const auto edit = *item->entry.videoEdit;
+  if (!render) {
+    const auto unavailable =
+        PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 0, QStringLiteral("Recording is unavailable."));
+    if (!shareAsRecorded(unavailable, edit, item->recording, completion)) completion(std::unexpected(unavailable));
+    return;
+  }
+  render(item->recording, edit,
+         [completion = std::move(completion), edit, recording = item->recording](
+             std::expected<std::filesystem::path, PlatformError> rendered) {
            // A rendering reported done but missing is no deliverable.
-           if (rendered && !actionFileExists(*rendered)) return completion(std::unexpected(missingFile()));
-           if (!rendered) return completion(std::unexpected(rendered.error()));
-           completion(Deliverable{*rendered, false});
+           if (rendered && !actionFileExists(*rendered)) rendered = std::unexpected(missingFile());
+           if (rendered) return completion(Deliverable{*rendered, false});
+           if (!shareAsRecorded(rendered.error(), edit, recording, completion))
+             completion(std::unexpected(rendered.error()));
          });
 }
 
@@ -118,17 +170,8 @@ void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::p
   deliverableFile(id, store, [folder, name, completion = std::move(completion)](DeliverableResult deliverable) {
     if (!deliverable) return completion(std::unexpected(deliverable.error()));
     QThreadPool::globalInstance()->start([folder, name, completion, file = *deliverable] {
-      std::expected<std::filesystem::path, PlatformError> result;
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (error || !std::filesystem::is_directory(folder, error)) {
-        result = std::unexpected(PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 0,
-                                                      QStringLiteral("The folder %1 couldn't be used.")
-                                                          .arg(QString::fromStdString(folder.string()))));
-      } else {
-        result = copyUniquely(file.url, folder, name,
-                              QString::fromStdString(file.url.extension().string()).mid(1));
-      }
+      auto result = copyIntoFolder(file.url, folder, name,
+                                   QString::fromStdString(file.url.extension().string()).mid(1));
       MainQueue::async([completion, result] { completion(result); });
     });
   });
@@ -154,6 +197,147 @@ void save(const QUuid& id, const std::filesystem::path& destination, CaptureStor
       MainQueue::async([completion, result] { completion(result); });
     });
   });
+}
+
+bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, const std::filesystem::path& recording,
+                     const std::function<void(DeliverableResult)>& completion) {
+  const auto& overlaysOnly = RecordingHooks::drawsOverlaysOnly();
+  if (!overlaysOnly || !overlaysOnly(edit)) return false;
+  if (error.is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode)) return false;
+  if (!actionFileExists(recording)) return false;
+  if (const auto& warn = RecordingPresenter::shared().showWarning)
+    warn(L10n::localized(QStringLiteral("The pointer couldn't be drawn in")),
+         L10n::localized(QStringLiteral("The recording was shared as it was captured, without the pointer. %@"),
+                         {error.message()}),
+         QStringLiteral("recording.share.failed"), 8);
+  completion(Deliverable{recording, false});
+  return true;
+}
+
+std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file) {
+  if (!actionFileExists(file)) return std::unexpected(missingFile());
+  auto* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+  if (!clipboard) return std::unexpected(captureProblem(CaptureError::imageUnavailable()));
+  const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({url});
+  const auto type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
+  QFile contents(QString::fromStdString(file.string()));
+  if (type.isValid() && !type.isDefault() && contents.size() <= inlineClipboardLimit &&
+      contents.open(QIODevice::ReadOnly))
+    data->setData(type.name(), contents.readAll());
+  clipboard->clear();
+  clipboard->setMimeData(data.release());
+  const auto* written = clipboard->mimeData();
+  if (!written || written->urls() != QList<QUrl>{url})
+    return std::unexpected(captureProblem(CaptureError::imageUnavailable()));
+  return {};
+}
+
+void copy(const QUuid& id, CaptureStore& store, const AppSettings&,
+          std::function<void(std::optional<PlatformError>)> completion) {
+  if (!lookUpRecording(id, store)) return completion(missingFile());
+  const auto ticket = ClipboardRequest::begin();
+  deliverableFile(id, store, [ticket, completion = std::move(completion)](DeliverableResult deliverable) {
+    if (!deliverable) return completion(deliverable.error());
+    auto written = ticket.perform([&] { return copyFileURLToPasteboard(deliverable->url); });
+    completion(written ? std::nullopt : std::optional<PlatformError>(written.error()));
+  });
+}
+
+void announceCopied(const std::optional<PlatformError>& error, CaptureStore& store, const QUuid& id,
+                    std::function<void()> then) {
+  if (error) return CaptureUI::present(*error);
+  const auto entry = store.entry(id);
+  std::optional<QString> detail;
+  if (entry && entry->byteCount) detail = Format::bytes(*entry->byteCount);
+  showActionToast(L10n::localized(QStringLiteral("Video Copied")), detail, QStringLiteral("doc.on.doc"));
+  if (then) then();
+}
+
+void copyAndAnnounce(const QUuid& id, CaptureStore& store, const AppSettings& settings, std::function<void()> then) {
+  copy(id, store, settings, [&store, id, then = std::move(then)](std::optional<PlatformError> error) {
+    announceCopied(error, store, id, then);
+  });
+}
+
+void reportSaved(const std::expected<std::filesystem::path, PlatformError>& result) {
+  if (!result) return CaptureUI::present(result.error());
+  // A save reported done whose file is gone is no success.
+  if (!actionFileExists(*result)) return CaptureUI::present(missingFile());
+  showActionToast(L10n::localized(QStringLiteral("Saved")), QString::fromStdString(result->filename().string()),
+                  QStringLiteral("square.and.arrow.down"));
+}
+
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+                  const std::filesystem::path& folder) {
+  auto item = lookUpRecording(id, store);
+  if (!item) return reportSaved(std::unexpected(item.error()));
+  saveToFolder(id, store, folder, fileName(item->entry, settings),
+               [](std::expected<std::filesystem::path, PlatformError> result) { reportSaved(result); });
+}
+
+void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+            const std::optional<std::filesystem::path>& recordingFolder) {
+  auto item = lookUpRecording(id, store);
+  if (!item) return CaptureUI::present(item.error());
+  const auto& choose = RecordingPresenter::shared().chooseDestination;
+  if (!choose) return;
+  const QString ext = item->entry.isGIF() ? QStringLiteral("gif") : QStringLiteral("mp4");
+  const QString recordedExt = QString::fromStdString(item->recording.extension().string());
+  std::optional<std::filesystem::path> start;
+  std::error_code error;
+  if (recordingFolder && std::filesystem::exists(*recordingFolder, error)) start = recordingFolder;
+  const auto chosen = choose(fileName(item->entry, settings) + recordedExt, ext, start);
+  if (!chosen || chosen->empty()) return;
+  save(id, *chosen, store, [](std::expected<std::filesystem::path, PlatformError> result) { reportSaved(result); });
+}
+
+bool canMakeGIF() { return bool(RecordingHooks::makeGIF()); }
+
+void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, CaptureStore& store,
+             const AppSettings& settings) {
+  if (!canMakeGIF()) return;
+  auto item = lookUpRecording(id, store);
+  if (!item) return;
+  if (item->entry.isGIF()) {
+    if (saving) return saveToFolder(id, store, settings, folder);
+    return copy(id, store, settings,
+                [&store, id](std::optional<PlatformError> error) { announceCopied(error, store, id); });
+  }
+  const QString name = fileName(item->entry, settings);
+  const auto ticket = ClipboardRequest::begin();
+  const auto edit = item->entry.videoEdit.value_or(RecordingLibrary::defaultVideoEdit());
+  RecordingHooks::makeGIF()(
+      item->recording, edit,
+      [saving, folder, name, ticket, recording = item->recording](
+          std::expected<std::filesystem::path, PlatformError> rendered) {
+        if (rendered && !actionFileExists(*rendered)) rendered = std::unexpected(missingFile());
+        if (!rendered) return CaptureUI::present(rendered.error());
+        const auto gif = *rendered;
+        if (saving) {
+          QThreadPool::globalInstance()->start([gif, folder, name, recording] {
+            auto result = copyIntoFolder(gif, folder, name, QStringLiteral("gif"));
+            removeFile(gif, recording);
+            MainQueue::async([result] { reportSaved(result); });
+          });
+          return;
+        }
+        // Without a drag folder the rendered GIF itself goes on the clipboard, so it stays until replaced.
+        auto written = ticket.perform([&] { return copyFileURLToPasteboard(gif); });
+        if (!written) {
+          removeFile(gif, recording);
+          return CaptureUI::present(written.error());
+        }
+        showActionToast(L10n::localized(QStringLiteral("GIF Copied")), std::nullopt, QStringLiteral("doc.on.doc"));
+      });
+}
+
+void openInEditor(const QUuid& id, CaptureStore& store) {
+  if (const auto& open = RecordingHooks::openEditor()) return open(id);
+  const auto recording = store.mediaURL(id, nullptr);
+  if (!recording) return CaptureUI::present(missingFile());
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(recording->string())));
 }
 
 QString fileName(const CaptureEntry& entry, const AppSettings& settings) {

@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace pictavo {
 
@@ -25,6 +26,24 @@ struct RecordingHooks {
   static std::function<void(const QUuid&)>& openEditor();
   static Renderer& makeGIF();
   static Renderer& renderShareable();
+
+  // True when a failed share render of this edit may fall back to the recording as captured: the edit only
+  // restyles what is drawn over the picture. Installed with the share cache; absent, no fallback is taken.
+  static std::function<bool(const nlohmann::json& edit)>& drawsOverlaysOnly();
+};
+
+// How the actions reach the user. The interface installs it at start-up (the store links no widgets);
+// an absent member shows nothing or, for the save panel, chooses nothing. Errors go to CaptureUI::present.
+struct RecordingPresenter {
+  std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol)> showToast;
+  std::function<void(const QString& title, const QString& message, const QString& key, double autoDismiss)>
+      showWarning;
+  // A modal save panel offering `suggestedName` (with extension) of type `ext`, starting in `folder` when given.
+  std::function<std::optional<std::filesystem::path>(const QString& suggestedName, const QString& ext,
+                                                     const std::optional<std::filesystem::path>& folder)>
+      chooseDestination;
+
+  static RecordingPresenter& shared();
 };
 
 // What a user can do with a finished recording. The file operations here never overwrite a user's file and
@@ -50,6 +69,38 @@ void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::p
 // Saves to a chosen file, replacing what is there, but never the recording itself.
 void save(const QUuid& id, const std::filesystem::path& destination, CaptureStore& store,
           std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion);
+
+// Puts the file on the clipboard as a URL list, with its contents under its own type when small.
+std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file);
+
+// Puts the deliverable of the item on the clipboard through a ticket taken now; no error on success.
+void copy(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+          std::function<void(std::optional<PlatformError>)> completion);
+void copyAndAnnounce(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+                     std::function<void()> then = {});
+// Presents the error, or toasts "Video Copied" and runs `then`.
+void announceCopied(const std::optional<PlatformError>& error, CaptureStore& store, const QUuid& id,
+                    std::function<void()> then = {});
+
+// saveToFolder under the entry's file name, reporting the result itself.
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+                  const std::filesystem::path& folder);
+// Asks the presenter for a destination, then saves there and reports.
+void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+            const std::optional<std::filesystem::path>& recordingFolder);
+// Presents an error, or toasts "Saved" with the file's name.
+void reportSaved(const std::expected<std::filesystem::path, PlatformError>& result);
+
+bool canMakeGIF();
+// Renders a GIF of a movie (a GIF recording is used as it is) and saves it into `folder` or copies it.
+void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, CaptureStore& store,
+             const AppSettings& settings);
+void openInEditor(const QUuid& id, CaptureStore& store);
+
+// After a failed share render: hands out the recording as captured with a warning when only drawn overlays
+// were lost and the render was not cancelled. False when it did not take over.
+bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, const std::filesystem::path& recording,
+                     const std::function<void(DeliverableResult)>& completion);
 
 // The base file name from the recording (or general) template of the settings.
 QString fileName(const CaptureEntry& entry, const AppSettings& settings);
