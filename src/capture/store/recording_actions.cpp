@@ -306,7 +306,9 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
                 [&store, id](std::optional<PlatformError> error) { announceCopied(error, store, id); });
   }
   const QString name = fileName(item->entry, settings);
-  const auto ticket = ClipboardRequest::begin();
+  // Only a copy takes a ticket: a save must not make a pending copy look stale.
+  std::optional<ClipboardRequest> ticket;
+  if (!saving) ticket = ClipboardRequest::begin();
   const auto edit = item->entry.videoEdit.value_or(RecordingLibrary::defaultVideoEdit());
   RecordingHooks::makeGIF()(
       item->recording, edit,
@@ -324,7 +326,7 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
           return;
         }
         // Without a drag folder the rendered GIF itself goes on the clipboard, so it stays until replaced.
-        auto written = ticket.perform([&] { return copyFileURLToPasteboard(gif); });
+        auto written = ticket->perform([&] { return copyFileURLToPasteboard(gif); });
         if (!written) {
           removeFile(gif, recording);
           return CaptureUI::present(written.error());
