@@ -97,8 +97,7 @@ TEST_F(RecordingFeedbackTest, CopyPutsTheFileOnTheClipboardAndAnnouncesIt) {
   EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), QByteArray("GIF89a-bytes"));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].title, QStringLiteral("Video Copied"));
-  const auto entry = store.entry(id).value();
-  EXPECT_EQ(toasts[0].detail, entry.byteCount ? std::optional(Format::bytes(*entry.byteCount)) : std::nullopt);
+  EXPECT_EQ(toasts[0].detail, Format::bytes(12));
   EXPECT_EQ(toasts[0].symbol, QStringLiteral("doc.on.doc"));
   EXPECT_TRUE(thenRan);
   EXPECT_TRUE(presented.empty());
