@@ -29,6 +29,8 @@ class RecordingCaptureSource {
   virtual int maximumFrameRate(std::uint32_t displayID) = 0;
   virtual bool supportsHDR(std::uint32_t displayID) = 0;
   virtual bool canRecordMicrophone(const RecordingOptions& options) = 0;
+  // Whether the system's sound can be captured now; a movie only gets a track its source can feed.
+  virtual bool canRecordSystemAudio() = 0;
   // `output` and `failure` run on `queue`; `completion` exactly once, on a thread of the source's.
   virtual void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
                      Completion completion) = 0;

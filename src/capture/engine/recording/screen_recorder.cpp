@@ -159,7 +159,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
                    source_->supportsHDR(target.displayID);
   o.recordsHDR = hdr;
   const bool microphone = o.microphoneID && source_->canRecordMicrophone(o);
-  const bool systemAudio = o.recordsSystemAudio;
+  const bool systemAudio = o.recordsSystemAudio && source_->canRecordSystemAudio();
 
   RecordingFolders::insert(folder);
   auto unwind = [&](ScreenRecorderError error) -> std::expected<void, ScreenRecorderError> {

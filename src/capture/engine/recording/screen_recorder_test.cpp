@@ -45,7 +45,10 @@ class FakeRecordingSource : public RecordingCaptureSource {
   }
   int maximumFrameRate(std::uint32_t) override { return maximumRate; }
   bool supportsHDR(std::uint32_t) override { return false; }
-  bool canRecordMicrophone(const RecordingOptions&) override { return false; }
+  bool canRecordMicrophone(const RecordingOptions& o) override { return microphone && o.microphoneID; }
+  bool canRecordSystemAudio() override { return systemAudio; }
+  bool microphone = false;
+  bool systemAudio = false;
   void start(const RecordingCaptureRequest& r, DispatchQueue* q, Output o, Failure, Completion c) override {
     request = r;
     queue = q;
@@ -185,6 +188,50 @@ TEST_F(ScreenRecorderTest, RecordingWithAPauseGivesAMovieWithoutIt) {
   ASSERT_FALSE(info.is_discarded());
   EXPECT_NEAR(recording_test::number(info["format"]["duration"]), 1.5, 0.02);
   EXPECT_EQ(source->stops, 1);
+}
+
+// Only a track the source can feed is asked of the writer: no silent sound track in the movie.
+TEST_F(ScreenRecorderTest, AudioTracksFollowWhatTheSourceCanRecord) {
+  struct Row {
+    const char* name;
+    bool optionSystem, sourceSystem;
+    bool microphoneChosen, sourceMicrophone;
+    std::vector<std::string> titles;
+  };
+  const Row rows[] = {
+      {"system audio asked, none available", true, false, false, false, {}},
+      {"system audio asked and available", true, true, false, false, {"Pictavo System Audio"}},
+      {"system audio available, not asked", false, true, false, false, {}},
+      {"microphone chosen, not available", false, false, true, false, {}},
+      {"both", true, true, true, true, {"Pictavo Microphone", "Pictavo System Audio"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    source->systemAudio = row.sourceSystem;
+    source->microphone = row.sourceMicrophone;
+    outcome.reset();
+    engine = makeEngine();
+    RecordingOptions o = plain();
+    o.recordsSystemAudio = row.optionSystem;
+    if (row.microphoneChosen) o.microphoneID = QStringLiteral("mic");
+    ASSERT_EQ(startAndWait(o), std::nullopt);
+    EXPECT_EQ(source->request->recordsSystemAudio, row.optionSystem && row.sourceSystem);
+    EXPECT_EQ(source->request->recordsMicrophone, row.microphoneChosen && row.sourceMicrophone);
+    const MediaTime t0 = *now;
+    for (int i = 0; i < 10; ++i) source->frame(t0 + MediaTime::seconds(i / 30.0));
+    advance(0.5);
+    engine->stop();
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+    const auto info = recording_test::probe((*outcome)->fileURL);
+    ASSERT_FALSE(info.is_discarded());
+    std::vector<std::string> titles;
+    for (const auto& stream : info["streams"]) {
+      if (stream["codec_type"] == "audio") titles.push_back(stream["tags"].value("handler_name", ""));
+    }
+    EXPECT_EQ(titles, row.titles) << info.dump();
+    fs::remove_all((*outcome)->fileURL.parent_path());
+  }
 }
 
 TEST_F(ScreenRecorderTest, PreparedEngineWhoseStreamFailsReportsThroughOnFinishAndLaterStart) {

@@ -241,8 +241,14 @@ int X11RecordingSource::maximumFrameRate(std::uint32_t) { return 60; }
 
 bool X11RecordingSource::supportsHDR(std::uint32_t) { return false; }
 
-// No microphone capture on this source yet.
-bool X11RecordingSource::canRecordMicrophone(const RecordingOptions&) { return false; }
+// The microphone id names a PulseAudio source (aliases such as "@DEFAULT_SOURCE@" included).
+bool X11RecordingSource::canRecordMicrophone(const RecordingOptions& options) {
+  return options.microphoneID && !options.microphoneID->isEmpty() && PulseAudioCapture::hasSource(*options.microphoneID);
+}
+
+bool X11RecordingSource::canRecordSystemAudio() {
+  return PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor));
+}
 
 void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                Failure failure, Completion completion) {
@@ -292,6 +298,28 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   const QRect rect = display ? pixelRect(*display, sourceRect_) : QRect();
   if (!display || rect.isEmpty()) return pending->finish(ScreenRecorderError::displayUnavailable());
 
+  std::vector<std::unique_ptr<PulseAudioCapture>> audio;
+  auto deliverAs = [queue = sampleQueue_, output = output_](RecordingAudioTrack track) {
+    return [queue, output, track](std::shared_ptr<const AudioBuffer> buffer, MediaTime at) {
+      queue->async([output, sample = AudioSample{std::move(buffer), track, at}] { output(sample); });
+    };
+  };
+  if (r.recordsSystemAudio) {
+    auto system = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
+                                          deliverAs(RecordingAudioTrack::systemAudio));
+    if (!system) {
+      return pending->finish(ScreenRecorderError::writer(
+          L10n::localized(QStringLiteral("The system audio can't be recorded.")) + ' ' + system.error()));
+    }
+    audio.push_back(std::move(*system));
+  }
+  if (r.recordsMicrophone && r.options.microphoneID) {
+    // A microphone that vanished since the question leaves the recording without one, as if none was chosen.
+    if (auto microphone = PulseAudioCapture::open(*r.options.microphoneID, 1, deliverAs(RecordingAudioTrack::microphone))) {
+      audio.push_back(std::move(*microphone));
+    }
+  }
+
   Capture::Settings settings;
   settings.server = s;
   settings.loadContent = [s] { return ShareableContent::load(*s, true); };
@@ -307,6 +335,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   settings.failure = failure_;
   display_ = *display;
   capture_ = std::make_unique<Capture>(std::move(settings));
+  audio_ = std::move(audio);
   RecordingLatency::mark(RecordingLatency::Run::start, "stream");
   pending->finish(std::nullopt);
 }
@@ -328,6 +357,7 @@ void X11RecordingSource::stop() {
 
 void X11RecordingSource::tearDown() {
   stopped_ = true;
+  audio_.clear();
   capture_.reset();
   display_.reset();
   output_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/engine/recording/pulse_audio_capture.h"
 #include "capture/engine/recording/recording_capture_source.h"
 #include "capture/engine/shareable_content.h"
 #include "platform/x11/display_server.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -17,7 +19,8 @@ class DispatchQueue;
 
 // The live capture stream of a recording on X11: grabs of the chosen area through the display server, at most
 // at the chosen rate, a grab left out while XDamage reports nothing new and the pointer has not moved, the
-// pointer drawn from XFixes, every frame stamped on the monotonic clock. All state lives on one serial
+// pointer drawn from XFixes, every frame stamped on the monotonic clock. System audio (the default sink's
+// monitor) and the microphone come from PulseAudio, on the same clock. All state lives on one serial
 // lifecycle queue; the grabs run on a thread of their own per start.
 class X11RecordingSource final : public RecordingCaptureSource {
  public:
@@ -32,6 +35,7 @@ class X11RecordingSource final : public RecordingCaptureSource {
   int maximumFrameRate(std::uint32_t displayID) override;
   bool supportsHDR(std::uint32_t displayID) override;
   bool canRecordMicrophone(const RecordingOptions& options) override;
+  bool canRecordSystemAudio() override;
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
   void updateSourceRect(const QRectF& rect) override;
@@ -60,6 +64,7 @@ class X11RecordingSource final : public RecordingCaptureSource {
   QRectF sourceRect_;
   std::optional<ShareableContent::Display> display_;
   std::unique_ptr<Capture> capture_;
+  std::vector<std::unique_ptr<PulseAudioCapture>> audio_;
   bool destroying_ = false;
   // Last, so that it is drained and joined first.
   std::unique_ptr<DispatchQueue> lifecycle_;

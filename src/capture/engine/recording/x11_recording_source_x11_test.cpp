@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -86,7 +87,11 @@ class X11RecordingSourceTest : public ::testing::Test {
  protected:
   std::unique_ptr<x11::DisplayServer> server = x11::connectX11();
   ColourWindows windows;
+  // Samples queued before a source stopped still arrive: the logs outlive the queue, which drains first.
+  std::list<SampleLog> logs;
   DispatchQueue samples{QStringLiteral("Orbeni.ScreenRecorder.samples")};
+
+  SampleLog& newLog() { return logs.emplace_back(); }
 
   void SetUp() override { ASSERT_NE(server, nullptr); }
   std::uint32_t displayID() { return server->monitors().front().id; }
@@ -170,7 +175,7 @@ TEST_F(X11RecordingSourceTest, RecordsAChangingWindowIntoAMovieThatFfprobeReads)
 TEST_F(X11RecordingSourceTest, AnUnchangedScreenGivesNoNewFramesUntilSomethingIsDrawn) {
   const xcb_window_t w = windows.open({400, 40, 100, 100}, 0x00FF00);
   X11RecordingSource source(server.get());
-  SampleLog log;
+  SampleLog& log = newLog();
   start(source, request({400, 40, 100, 100}), log);
   ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
   EXPECT_EQ(log.lastCentre(), 0x00FF00u);
@@ -187,7 +192,7 @@ TEST_F(X11RecordingSourceTest, AnUnchangedScreenGivesNoNewFramesUntilSomethingIs
 TEST_F(X11RecordingSourceTest, FramesAreStampedOnTheMonotonicClockInOrder) {
   const xcb_window_t w = windows.open({40, 300, 60, 60}, 0x101010);
   X11RecordingSource source(server.get());
-  SampleLog log;
+  SampleLog& log = newLog();
   const MediaTime before = MediaTime::now();
   start(source, request({40, 300, 60, 60}), log);
   for (int i = 0; log.count() < 5 && i < 500; ++i) {
@@ -210,7 +215,7 @@ TEST_F(X11RecordingSourceTest, MovingTheSourceRectangleGrabsTheNewPlace) {
   windows.open({40, 400, 80, 80}, 0xFF0000);
   windows.open({200, 400, 80, 80}, 0x0000FF);
   X11RecordingSource source(server.get());
-  SampleLog log;
+  SampleLog& log = newLog();
   start(source, request({40, 400, 80, 80}), log);
   ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
   EXPECT_EQ(log.lastCentre(), 0xFF0000u);
@@ -234,7 +239,7 @@ TEST_F(X11RecordingSourceTest, StartAnswers) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     X11RecordingSource source(server.get());
-    SampleLog log;
+    SampleLog& log = newLog();
     auto r = request(row.rect);
     r.displayID = row.display;
     start(source, r, log);
@@ -272,7 +277,7 @@ TEST_F(X11RecordingSourceTest, AWindowNotYetListedIsWaitedForUntilStopped) {
       if (++*loads < from && content) std::erase_if(content->windows, [&](auto& x) { return x.windowID == w; });
       return content;
     });
-    SampleLog log;
+    SampleLog& log = newLog();
     start(source, request({40, 500, 40, 40}, w), log);
     if (row.stops) source.stop();
     ASSERT_TRUE(spinFor([&] { return answered(log); }));

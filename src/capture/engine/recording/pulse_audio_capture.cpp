@@ -1,0 +1,139 @@
+#include "capture/engine/recording/pulse_audio_capture.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace pictavo {
+namespace {
+
+constexpr int kPulseRate = 48000;
+// Buffers of 20 ms, so that a gap is never mistaken for a pause; the server hands them over 200 ms at a time
+// (shorter fragments starve a busy machine's sound server and lose sound), which bounds how long a stop waits.
+constexpr int kPulseChunkFrames = kPulseRate / 50;
+constexpr int kPulseFragmentFrames = kPulseRate / 5;
+constexpr auto kPulseQueryLimit = std::chrono::seconds(2);
+
+// A context on a private main loop, run until an answer or the time limit.
+class PulseQuery {
+ public:
+  PulseQuery() : loop_(pa_mainloop_new()) {
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), "Pictavo");
+    deadline_ = std::chrono::steady_clock::now() + kPulseQueryLimit;
+  }
+  ~PulseQuery() {
+    if (context_) {
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    pa_mainloop_free(loop_);
+  }
+  PulseQuery(const PulseQuery&) = delete;
+  PulseQuery& operator=(const PulseQuery&) = delete;
+
+  bool connect() {
+    if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+    while (true) {
+      const pa_context_state_t state = pa_context_get_state(context_);
+      if (state == PA_CONTEXT_READY) return true;
+      if (!PA_CONTEXT_IS_GOOD(state) || !step()) return false;
+    }
+  }
+  // Runs the operation to its end; false when it did not end in time.
+  bool wait(pa_operation* operation) {
+    if (!operation) return false;
+    bool ended = true;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+      if (!step()) {
+        pa_operation_cancel(operation);
+        ended = false;
+        break;
+      }
+    }
+    pa_operation_unref(operation);
+    return ended;
+  }
+  pa_context* context() const { return context_; }
+
+ private:
+  bool step() {
+    const auto left = deadline_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+    if (pa_mainloop_prepare(loop_, int(std::min<std::int64_t>(us, 50'000))) < 0) return false;
+    return pa_mainloop_poll(loop_) >= 0 && pa_mainloop_dispatch(loop_) >= 0;
+  }
+
+  pa_mainloop* loop_;
+  pa_context* context_ = nullptr;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+}  // namespace
+
+bool PulseAudioCapture::hasSource(const QString& name) {
+  PulseQuery query;
+  if (!query.connect()) return false;
+  bool found = false;
+  const QByteArray utf8 = name.toUtf8();
+  auto answer = [](pa_context*, const pa_source_info* info, int, void* out) {
+    if (info) *static_cast<bool*>(out) = true;
+  };
+  if (!query.wait(pa_context_get_source_info_by_name(query.context(), utf8.constData(), answer, &found))) return false;
+  return found;
+}
+
+std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::open(const QString& device, int channels,
+                                                                                   Deliver deliver) {
+  pa_sample_spec spec{};
+  spec.format = PA_SAMPLE_FLOAT32LE;
+  spec.rate = kPulseRate;
+  spec.channels = std::uint8_t(channels);
+  pa_buffer_attr attributes;
+  std::memset(&attributes, 0xff, sizeof attributes);
+  attributes.fragsize = std::uint32_t(kPulseFragmentFrames * channels * sizeof(float));
+  int error = 0;
+  const QByteArray name = device.toUtf8();
+  pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, name.constData(), "Recording", &spec,
+                                    nullptr, &attributes, &error);
+  if (!stream) return std::unexpected(QString::fromUtf8(pa_strerror(error)));
+  return std::unique_ptr<PulseAudioCapture>(new PulseAudioCapture(stream, channels, std::move(deliver)));
+}
+
+PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver)
+    : stream_(stream), channels_(channels), deliver_(std::move(deliver)) {
+  thread_ = std::thread([this] { run(); });
+}
+
+PulseAudioCapture::~PulseAudioCapture() {
+  stopping_ = true;
+  thread_.join();
+  pa_simple_free(stream_);
+}
+
+void PulseAudioCapture::run() {
+  const std::int64_t chunkNs = std::int64_t(kPulseChunkFrames) * 1'000'000'000 / kPulseRate;
+  while (!stopping_) {
+    auto buffer = std::make_shared<AudioBuffer>();
+    buffer->format = AudioBuffer::SampleFormat::float32;
+    buffer->sampleRate = kPulseRate;
+    buffer->channels = channels_;
+    buffer->data.resize(std::size_t(kPulseChunkFrames) * channels_ * sizeof(float));
+    int error = 0;
+    // A server that goes away ends the sound; the picture goes on.
+    if (pa_simple_read(stream_, buffer->data.data(), buffer->data.size(), &error) < 0) return;
+    const MediaTime read = MediaTime::now();
+    pa_usec_t latency = pa_simple_get_latency(stream_, &error);
+    if (latency == pa_usec_t(-1)) latency = 0;
+    // The first frame was captured the buffer's length plus what still waits in the server before now.
+    const MediaTime at = read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000);
+    if (!stopping_) deliver_(std::move(buffer), at);
+  }
+}
+
+}  // namespace pictavo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capture/engine/recording/media_time.h"
+#include "capture/engine/recording/recording_sample.h"
+
+#include <QString>
+
+#include <atomic>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <thread>
+
+struct pa_simple;
+
+namespace pictavo {
+
+// One PulseAudio record stream, 32-bit float at 48 kHz, read on a thread of its own. Every buffer is stamped
+// on the monotonic clock with the time its first frame was captured.
+class PulseAudioCapture {
+ public:
+  using Deliver = std::function<void(std::shared_ptr<const AudioBuffer>, MediaTime)>;
+
+  // The monitor of the default sink: what the system plays.
+  static constexpr const char* defaultMonitor = "@DEFAULT_MONITOR@";
+
+  // Connects and starts reading `device` (a source name or alias); the server's reason when it refuses.
+  // `deliver` runs on the reading thread until the capture is destroyed.
+  static std::expected<std::unique_ptr<PulseAudioCapture>, QString> open(const QString& device, int channels,
+                                                                         Deliver deliver);
+  // Whether a running server knows a source of that name. Never starts a server.
+  static bool hasSource(const QString& name);
+
+  ~PulseAudioCapture();
+  PulseAudioCapture(const PulseAudioCapture&) = delete;
+  PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
+
+ private:
+  PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver);
+  void run();
+
+  pa_simple* stream_;
+  int channels_;
+  Deliver deliver_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace pictavo

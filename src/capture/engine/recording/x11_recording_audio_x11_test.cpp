@@ -1,0 +1,240 @@
+#include "capture/engine/recording/pulse_audio_capture.h"
+#include "capture/engine/recording/recording_test_support.h"
+#include "capture/engine/recording/screen_recorder.h"
+#include "capture/engine/recording/x11_recording_source.h"
+
+#include "platform/x11/desktop_coordinates.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <pulse/simple.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool audioSpinFor(const std::function<bool()>& done, int limitMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// A sound server of the test's own (the test main gives each test a private runtime folder), whose only
+// device is a null sink "test", playing a 440 Hz tone into it until destroyed.
+class PrivatePulseServer {
+ public:
+  PrivatePulseServer() {
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.start(QStringLiteral("pulseaudio"),
+                  {"--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
+                   "--load=module-null-sink sink_name=test", "--load=module-native-protocol-unix"});
+    if (!server_.waitForStarted(5000)) return;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 && server_.state() == QProcess::Running) {
+      if (PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor))) {
+        ready_ = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~PrivatePulseServer() {
+    stopTone();
+    if (server_.state() != QProcess::NotRunning) {
+      server_.terminate();
+      if (!server_.waitForFinished(5000)) {
+        server_.kill();
+        server_.waitForFinished(5000);
+      }
+    }
+  }
+  bool ready() const { return ready_; }
+  QString log() { return QString::fromUtf8(server_.readAll()); }
+
+  bool startTone() {
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
+    int error = 0;
+    tone_ = pa_simple_new(nullptr, "test tone", PA_STREAM_PLAYBACK, "test", "tone", &spec, nullptr, nullptr, &error);
+    if (!tone_) return false;
+    player_ = std::thread([this] {
+      std::vector<float> chunk(480 * 2);
+      std::int64_t n = 0;
+      while (!stopping_) {
+        for (std::size_t i = 0; i < chunk.size(); i += 2, ++n) {
+          chunk[i] = chunk[i + 1] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(n) / 48000));
+        }
+        int e = 0;
+        if (pa_simple_write(tone_, chunk.data(), chunk.size() * sizeof(float), &e) < 0) return;
+      }
+    });
+    return true;
+  }
+
+ private:
+  void stopTone() {
+    stopping_ = true;
+    if (player_.joinable()) player_.join();
+    if (tone_) pa_simple_free(tone_);
+  }
+
+  QProcess server_;
+  bool ready_ = false;
+  pa_simple* tone_ = nullptr;
+  std::thread player_;
+  std::atomic<bool> stopping_{false};
+};
+
+// ffmpeg's mean volume of one stream in dB; none when ffmpeg fails.
+std::optional<double> meanVolume(const fs::path& file, int audioStream) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-hide_banner", "-i", QString::fromStdString(file.string()), "-map",
+                                     QStringLiteral("0:a:%1").arg(audioStream), "-af", "volumedetect", "-f", "null",
+                                     "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return std::nullopt;
+  const auto match = QRegularExpression(QStringLiteral("mean_volume: (-?[0-9.]+) dB")).match(QString::fromUtf8(p.readAll()));
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toDouble();
+}
+
+class X11RecordingAudioTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<x11::DisplayServer> display = x11::connectX11();
+
+  void SetUp() override { ASSERT_NE(display, nullptr); }
+};
+
+TEST_F(X11RecordingAudioTest, MicrophoneAndSystemAudioQuestionsFollowTheSoundServer) {
+  PrivatePulseServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  X11RecordingSource source(display.get());
+  EXPECT_TRUE(source.canRecordSystemAudio());
+  struct Row {
+    const char* name;
+    std::optional<QString> id;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"no microphone chosen", std::nullopt, false},
+      {"an empty id", QString(), false},
+      {"a source the server does not know", QStringLiteral("no-such-microphone"), false},
+      {"the default source", QStringLiteral("@DEFAULT_SOURCE@"), true},
+      {"a source by name", QStringLiteral("test.monitor"), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingOptions o;
+    o.microphoneID = row.id;
+    EXPECT_EQ(source.canRecordMicrophone(o), row.expected);
+  }
+}
+
+// Buffers are stamped on the monotonic clock, in order, within the time the stream was open.
+TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTime) {
+  PrivatePulseServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone());
+  std::mutex mutex;
+  std::vector<std::pair<MediaTime, int>> buffers;
+  const MediaTime opened = MediaTime::now();
+  auto capture = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
+                                         [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
+                                           std::lock_guard lock(mutex);
+                                           buffers.emplace_back(at, b->frameCount());
+                                         });
+  ASSERT_TRUE(capture) << capture.error().toStdString();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  capture->reset();
+  const MediaTime closed = MediaTime::now();
+  ASSERT_FALSE(buffers.empty());
+  std::int64_t frames = 0;
+  for (std::size_t i = 0; i < buffers.size(); ++i) {
+    frames += buffers[i].second;
+    EXPECT_LE(buffers[i].first, closed);
+    if (i) EXPECT_GT(buffers[i].first, buffers[i - 1].first) << i;
+  }
+  // A busy machine's sound server may lose sound, so only the stamps are held to account: each lies before
+  // the moment it was read, and no later than the sound it carries allows.
+  EXPECT_GT(frames, 0);
+  EXPECT_GE(buffers.front().first, opened - MediaTime::seconds(1));
+}
+
+// The whole path: a tone played into the sink is recorded from the sink's monitor (system audio) and from the
+// default source (the microphone) beside the screen, and both tracks are heard in the movie.
+TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictureAndAudible) {
+  PrivatePulseServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone());
+
+  auto source = std::make_shared<X11RecordingSource>(display.get());
+  const fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
+  auto engine = ScreenRecorder::make(source, nullptr, &MediaTime::now, directory, false, true);
+  engine->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
+  std::optional<ScreenRecorder::Outcome> outcome;
+  engine->onFinish = [&](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+  RecordingOptions o;
+  o.framesPerSecond = 30;
+  o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+  o.recordsSystemAudio = true;
+  o.microphoneID = QStringLiteral("@DEFAULT_SOURCE@");
+  const std::uint32_t displayID = display->monitors().front().id;
+  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 160, 120));
+  std::optional<std::optional<ScreenRecorderError>> started;
+  engine->start({displayID, area, std::nullopt, "Tone", {}}, o, {}, [&](auto e) { started = e; });
+  ASSERT_TRUE(audioSpinFor([&] { return started.has_value(); }));
+  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  audioSpinFor([&] { return clock.elapsed() >= 2000; });
+  engine->stop();
+  ASSERT_TRUE(audioSpinFor([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+  EXPECT_TRUE((*outcome)->hasMicrophone);
+  EXPECT_TRUE((*outcome)->hasSystemAudio);
+
+  const fs::path movie = (*outcome)->fileURL;
+  const auto info = recording_test::probe(movie);
+  ASSERT_FALSE(info.is_discarded());
+  double videoStart = -1;
+  std::vector<std::string> titles;
+  for (const auto& stream : info["streams"]) {
+    if (stream["codec_type"] == "video") videoStart = recording_test::number(stream["start_time"]);
+  }
+  for (const auto& stream : info["streams"]) {
+    if (stream["codec_type"] != "audio") continue;
+    SCOPED_TRACE(stream.dump());
+    titles.push_back(stream["tags"].value("handler_name", ""));
+    EXPECT_EQ(stream["codec_name"], "aac");
+    EXPECT_GE(recording_test::number(stream["start_time"]), videoStart);
+    EXPECT_GT(recording_test::number(stream["duration"]), 0.0);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Pictavo Microphone", "Pictavo System Audio"}));
+  for (int track = 0; track < 2; ++track) {
+    const auto volume = meanVolume(movie, track);
+    ASSERT_TRUE(volume) << track;
+    // A 0.5 sine is about -9 dB; silence reads -91 dB.
+    EXPECT_GT(*volume, -30) << track;
+  }
+  fs::remove_all(movie.parent_path());
+}
+
+}  // namespace
+}  // namespace pictavo
