@@ -6,6 +6,8 @@
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "assistant/server/mcp_service.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/raw_value.h"
 #include "foundation/theme/desktop_appearance.h"
@@ -15,6 +17,9 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+
+#include <QFileDialog>
+#include <QPointer>
 
 namespace pictavo {
 namespace {
@@ -48,6 +53,49 @@ class KitCopiedToast final : public CopiedToastPresenter {
   }
 };
 
+void showWarningCard(const QString& title, const QString& message, const QString& key, double autoDismiss) {
+  Notice card;
+  card.style = Notice::Style::warning;
+  card.title = title;
+  card.message = message;
+  card.key = key;
+  if (autoDismiss > 0) card.autoDismiss = autoDismiss;
+  NoticeCenter::shared().show(card);
+}
+
+std::optional<std::filesystem::path> chooseSaveDestination(const QString& suggestedName, const QString& ext,
+                                                           const std::optional<std::filesystem::path>& folder) {
+  const QString start = folder ? QString::fromStdString((*folder / suggestedName.toStdString()).string())
+                               : suggestedName;
+  const QString filter = QStringLiteral("*.%1").arg(ext);
+  const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), start, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return std::filesystem::path(chosen.toStdString());
+}
+
+void installRecordingPresenter() {
+  RecordingPresenter& presenter = RecordingPresenter::shared();
+  presenter.showToast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol) {
+    Toast::show(title, detail, symbol);
+  };
+  presenter.showWarning = showWarningCard;
+  presenter.chooseDestination = chooseSaveDestination;
+
+  // The slow-work card stays until the queue is idle again.
+  static QPointer<HUDPanel> slowWorkCard;
+  CaptureWork::setNoticePresenter({
+      [](const QString& title) {
+        Notice card;
+        card.title = title;
+        card.key = QStringLiteral("capture.work");
+        slowWorkCard = NoticeCenter::shared().show(card);
+      },
+      [] {
+        if (slowWorkCard) NoticeCenter::shared().dismiss(slowWorkCard);
+      },
+  });
+}
+
 }  // namespace
 
 void installInterfaceServices() {
@@ -65,14 +113,9 @@ void installInterfaceServices() {
     Observability::shared().report(reportedFrom(error));
   }));
   MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
-    Notice card;
-    card.style = Notice::Style::warning;
-    card.title = notice.title;
-    card.message = notice.message;
-    card.key = notice.key;
-    if (notice.autoDismissSeconds > 0) card.autoDismiss = notice.autoDismissSeconds;
-    NoticeCenter::shared().show(card);
+    showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
+  installRecordingPresenter();
 }
 
 }  // namespace pictavo
