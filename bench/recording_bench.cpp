@@ -1,7 +1,24 @@
-// Sustained encoding of a changing screen through the movie writer: how many seconds of recording one second
-// of CPU writes (real_time_factor above 1 keeps up), at the sizes and rates a recording may use.
+// Sustained recording of a changing screen: the movie writer alone at the sizes and rates a recording may use,
+// and the live X11 path against ffmpeg's x11grab on the screen of $DISPLAY (bench/recording_x11grab.sh runs
+// both on private Xvfb screens): frames written against frames expected, and CPU seconds per recorded second.
 
 #include "capture/engine/recording/recording_writer.h"
+#include "capture/engine/recording/x11_recording_source.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/display_server.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include <QColor>
 #include <QImage>
@@ -62,7 +79,161 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
 }
 
+// Seconds of each live recording: PICTAVO_BENCH_SECONDS, 20 by default.
+int benchLiveSeconds() {
+  const char* text = std::getenv("PICTAVO_BENCH_SECONDS");
+  const int seconds = text ? std::atoi(text) : 20;
+  return seconds > 0 ? seconds : 20;
+}
+
+// A window over the whole screen of $DISPLAY repainted in a new colour every 5 ms, so that every frame slot
+// sees a changed screen.
+class BenchScreenPainter {
+ public:
+  BenchScreenPainter() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    size_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    window_ = xcb_generate_id(c_);
+    const std::uint32_t values[] = {0x336699, 1};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c_, window_);
+    xcb_flush(c_);
+    thread_ = std::thread([this] {
+      for (std::uint32_t n = 0; !stopping_; ++n) {
+        const std::uint32_t rgb = (n * 2654435761u) & 0xFFFFFF;
+        xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXEL, &rgb);
+        xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~BenchScreenPainter() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    xcb_disconnect(c_);
+  }
+  bool usable() const { return thread_.joinable(); }
+  QSize size() const { return size_; }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+  QSize size_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+double benchChildCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The live path on the screen of $DISPLAY: grabs through the X11 source, the movie writer on a serial queue,
+// for benchLiveSeconds() at range(0) fps.
+void BM_RecordingX11Live(benchmark::State& state) {
+  BenchScreenPainter painter;
+  auto server = pictavo::x11::connectX11();
+  if (!painter.usable() || !server) {
+    state.SkipWithError("needs an X display in DISPLAY (bench/recording_x11grab.sh starts one)");
+    return;
+  }
+  const int fps = int(state.range(0));
+  const int seconds = benchLiveSeconds();
+  const QSize size = painter.size();
+  pictavo::RecordingOptions options;
+  options.framesPerSecond = fps;
+  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
+  options.recordsSystemAudio = false;
+  const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
+  int frames = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    pictavo::DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
+    std::shared_ptr<pictavo::RecordingWriter> writer;
+    if (auto created = pictavo::RecordingWriter::create(url, options, false, false, false, false, size)) {
+      writer = std::move(*created);
+    } else {
+      state.SkipWithError("writer");
+      return;
+    }
+    pictavo::X11RecordingSource source(server.get());
+    pictavo::RecordingCaptureRequest request;
+    request.displayID = server->monitors().front().id;
+    request.sourceRect = QRectF(QPointF(0, 0), QSizeF(size));
+    request.pixelSize = size;
+    request.options = options;
+    std::atomic<bool> started = false;
+    const double before = benchCpuSeconds();
+    source.start(
+        request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
+        [](const pictavo::ScreenRecorderError&) {}, [&](auto) { started = true; });
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    source.stop();
+    queue.sync([&] {
+      writer->finish(pictavo::MediaTime::now(), [&](auto result) {
+        if (result) frames += result->frameCount;
+      });
+    });
+    cpu += benchCpuSeconds() - before;
+  }
+  std::filesystem::remove(url);
+  state.counters["frames_written"] = frames;
+  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+}
+
+// The reference: ffmpeg's own X11 grab of the same screen into H.264 with the preset our writer picks.
+void BM_X11GrabReference(benchmark::State& state) {
+  BenchScreenPainter painter;
+  if (!painter.usable()) {
+    state.SkipWithError("needs an X display in DISPLAY (bench/recording_x11grab.sh starts one)");
+    return;
+  }
+  const int fps = int(state.range(0));
+  const int seconds = benchLiveSeconds();
+  const QSize size = painter.size();
+  const bool large = double(size.width()) * size.height() * fps > 1920.0 * 1080 * 30;
+  const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
+  int frames = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = benchChildCpuSeconds();
+    QProcess grab;
+    grab.start(QStringLiteral("ffmpeg"),
+               {"-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
+                "-video_size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
+                QString::fromLocal8Bit(std::getenv("DISPLAY")), "-t", QString::number(seconds), "-c:v", "libx264",
+                "-preset", large ? "superfast" : "veryfast", "-profile:v", "high", "-pix_fmt", "yuv420p",
+                QString::fromStdString(url.string())});
+    if (!grab.waitForFinished((seconds + 60) * 1000) || grab.exitCode() != 0) {
+      state.SkipWithError("ffmpeg x11grab failed");
+      return;
+    }
+    cpu += benchChildCpuSeconds() - before;
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                            "stream=nb_read_packets", "-of", "csv=p=0",
+                                            QString::fromStdString(url.string())});
+    probe.waitForFinished(60000);
+    frames += probe.readAllStandardOutput().trimmed().toInt();
+  }
+  std::filesystem::remove(url);
+  state.counters["frames_written"] = frames;
+  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+}
+
 }  // namespace
+
+BENCHMARK(BM_RecordingX11Live)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_X11GrabReference)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK(BM_RecordingWriterSustained)
     ->Args({1920, 1080, 30})

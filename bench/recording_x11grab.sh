@@ -1,0 +1,20 @@
+#!/bin/sh
+# Sustained live recording of a changing 1920x1080 and 3840x2160 screen at 30 and 60 fps, ours against
+# ffmpeg's x11grab on the same private Xvfb display. Usage: bench/recording_x11grab.sh [BUILD_DIR]
+# (a Release build, e.g. build/recording-bench). PICTAVO_BENCH_SECONDS sets the length (20 s).
+set -eu
+build=${1:-build/recording-bench}
+bench=$(find "$build" -name recording_bench -type f -perm -u+x | head -n 1)
+[ -n "$bench" ] || { echo "recording_bench not found under $build" >&2; exit 1; }
+for size in 1920x1080 3840x2160; do
+  display=:$((90 + $$ % 100))
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  echo "== $size"
+  QT_QPA_PLATFORM=offscreen DISPLAY=$display "$bench" --benchmark_filter='BM_RecordingX11Live|BM_X11GrabReference' \
+    --benchmark_counters_tabular=true
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+done
