@@ -91,6 +91,12 @@ int benchLiveSeconds() {
 class BenchScreenPainter {
  public:
   BenchScreenPainter() : c_(xcb_connect(nullptr, nullptr)) {
+    // A busy server may refuse a connection for a moment after the previous run's went away.
+    for (int attempt = 0; xcb_connection_has_error(c_) && attempt < 50; ++attempt) {
+      xcb_disconnect(c_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      c_ = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(c_)) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     size_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
