@@ -16,9 +16,9 @@
 #include <optional>
 
 // Third-party libraries that keep process-wide allocations until exit, which are not ours to free: libdbus
-// (Qt's X11 platform asks D-Bus about the desktop once), the HEVC encoder, fontconfig's caches. Weak, so that
-// a test file still carrying a copy of its own links; its list then replaces this one.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+// (Qt's X11 platform asks D-Bus about the desktop once), the HEVC encoder, fontconfig's caches. The one list for
+// every test executable: a test file must not define its own.
+extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libx265.so\n"
          "leak:libfontconfig.so\n";

@@ -14,9 +14,6 @@
 #include <cstring>
 #include <filesystem>
 
-// Debian's libx265 loses a few blocks of every encoder it closes; they are its own, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
-
 namespace pictavo {
 namespace {
 
