@@ -1,4 +1,5 @@
 #include "annotate/preview_render_assets.h"
+#include "platform/testing/event_loop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,14 +24,6 @@ QImage picture(int w, int h) {
 }
 
 // Runs the main loop until `done` or a generous deadline; the deadline only guards against hangs.
-template <typename Done>
-bool waitFor(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 TEST(PreviewRenderAssets, NeedsAndBlurItems) {
   EXPECT_TRUE(PreviewRenderAssets::needs({}, AnnotationTool::arrow, RedactionStrength::light).empty());
   EXPECT_EQ(PreviewRenderAssets::needs({}, AnnotationTool::blur, RedactionStrength::strong),
@@ -69,7 +62,7 @@ TEST(PreviewRenderAssets, LargePicturesArePreparedInTheBackgroundOnce) {
   EXPECT_FALSE(previews.request({need}).mosaics.count(RedactionStrength::strong));
   previews.request({need});
   EXPECT_EQ(previews.runningOperations(), 1u);
-  ASSERT_TRUE(waitFor([&] { return changes == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes == 1; }, std::chrono::seconds(60)));
   EXPECT_TRUE(previews.request({need}).mosaics.count(RedactionStrength::strong));
   EXPECT_EQ(previews.runningOperations(), 0u);
 }
@@ -99,11 +92,11 @@ TEST(PreviewRenderAssets, LargePictureBlurPatchesCoverTheirItems) {
   const auto needs = PreviewRenderAssets::needs(items, std::nullopt, RedactionStrength::medium);
   const auto table = PreviewRenderAssets::blurItems(items);
   previews.assets(needs, table);  // block grid first
-  ASSERT_TRUE(waitFor([&] { return changes == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes == 1; }, std::chrono::seconds(60)));
   auto partial = previews.assets(needs, table);  // then one patch
   ASSERT_TRUE(partial.blur);
   EXPECT_EQ(previews.runningOperations(), 1u);
-  ASSERT_TRUE(waitFor([&] { return changes == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes == 2; }, std::chrono::seconds(60)));
   partial = previews.assets(needs, table);
   EXPECT_EQ(previews.runningOperations(), 0u);  // covered, and the 1-point-wide item needs no patch
   auto rep = std::dynamic_pointer_cast<const RedactionImageRep>(partial.blur);

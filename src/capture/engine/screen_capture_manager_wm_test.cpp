@@ -1,4 +1,5 @@
 #include "capture/engine/screen_capture_manager.h"
+#include "platform/testing/event_loop.h"
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_geometry.h"
@@ -91,16 +92,6 @@ QImage blue(QSize size) {
   return image;
 }
 
-bool waitUntil(const std::function<bool()>& condition) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > 10000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 std::optional<x11::TopLevelWindow> shown(std::uint32_t id) {
   const auto windows = CapturePlatform::displayServer()->windows(true);
   for (const auto& w : windows.value_or(std::vector<x11::TopLevelWindow>{})) {
@@ -122,10 +113,10 @@ TEST_F(ScreenCaptureOnX11Test, OtherWindowsAreListedFrontToBackAndOursNever) {
   ForeignWindows other;
   const xcb_window_t lower = other.open(QRect(100, 100, 400, 300), testPattern({400, 300}), "Lower");
   const xcb_window_t upper = other.open(QRect(300, 200, 400, 300), testPattern({400, 300}), "Upper");
-  ASSERT_TRUE(waitUntil([&] { return shown(lower) && shown(upper); }));
+  ASSERT_TRUE(processEventsUntil([&] { return shown(lower) && shown(upper); }));
   // A window of this process, as the application's own would be.
   const xcb_window_t ours = other.open(QRect(150, 150, 200, 200), blue({200, 200}), "Ours", ::getpid());
-  ASSERT_TRUE(waitUntil([&] { return shown(ours).has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return shown(ours).has_value(); }));
 
   const std::vector<DetectedWindow> windows = ScreenCaptureManager::shared().visibleWindows(screen_);
   ASSERT_EQ(windows.size(), 3u);
@@ -143,17 +134,17 @@ TEST_F(ScreenCaptureOnX11Test, DisplayAreaAndWindowPicturesAreExactWithOurWindow
   ForeignWindows other;
   const QImage pattern = testPattern({400, 300});
   const xcb_window_t painted = other.open(QRect(200, 150, 400, 300), pattern, "Pattern");
-  ASSERT_TRUE(waitUntil([&] { return shown(painted).has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return shown(painted).has_value(); }));
   const QRect client = shown(painted)->geometry;
   ASSERT_EQ(client.size(), QSize(400, 300));
 
   const xcb_window_t ours =
       other.open(QRect(client.x() + 50, client.y() + 50, 120, 80), blue({120, 80}), "Ours", ::getpid());
-  ASSERT_TRUE(waitUntil([&] { return shown(ours).has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return shown(ours).has_value(); }));
   const QRect oursFrame = shown(ours)->frameGeometry;
   ASSERT_TRUE(client.contains(oursFrame));
   // Ours is on screen once the server shows its blue.
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(processEventsUntil([&] {
     const auto image = CapturePlatform::displayServer()->grabScreen(QRect(shown(ours)->geometry.center(), QSize(1, 1)),
                                                                     {}, false);
     return image && image->pixel(0, 0) == qRgb(0, 0, 255);
@@ -161,7 +152,7 @@ TEST_F(ScreenCaptureOnX11Test, DisplayAreaAndWindowPicturesAreExactWithOurWindow
 
   std::optional<ScreenCaptureManager::ScreenResult> result;
   ScreenCaptureManager::shared().captureScreen(screen_, false, true, [&](auto r) { result = std::move(r); });
-  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
   ASSERT_TRUE(*result) << int(result->error());
   EXPECT_EQ((*result)->copy(client).convertToFormat(QImage::Format_RGB32), pattern);
 
@@ -173,7 +164,7 @@ TEST_F(ScreenCaptureOnX11Test, DisplayAreaAndWindowPicturesAreExactWithOurWindow
 
   std::optional<ScreenCaptureManager::WindowImage> window;
   ScreenCaptureManager::shared().captureWindow(painted, false, false, [&](auto r) { window = std::move(r); });
-  ASSERT_TRUE(waitUntil([&] { return window.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return window.has_value(); }));
   ASSERT_TRUE(window->image);
   const x11::TopLevelWindow info = *shown(painted);
   const QPoint inside = info.geometry.topLeft() - info.frameGeometry.topLeft();
@@ -187,7 +178,7 @@ TEST_F(ScreenCaptureOnX11Test, ScreenChangeEmptiesTheCache) {
   ASSERT_TRUE(ShareableContentCache::current());
   ForeignWindows other;
   other.makeAnOutputPrimary();
-  EXPECT_TRUE(waitUntil([] { return ShareableContentCache::current() == nullptr; }));
+  EXPECT_TRUE(processEventsUntil([] { return ShareableContentCache::current() == nullptr; }));
 }
 
 }  // namespace

@@ -84,26 +84,26 @@ TEST_F(CaptureIndexTest, LoadsOnceThenAppliesChangesInPlace) {
   saved("Newer", 1);
   auto index = CaptureIndex::create(store);
   EXPECT_TRUE(index->search(QStringLiteral("older")).empty());  // before any load: empty, and it starts one
-  ASSERT_TRUE(spinUntil([&] { return index->isLoaded(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return index->isLoaded(); }));
   EXPECT_EQ(titles(index->entries()), (std::vector<QString>{"Newer", "Older"}));
   EXPECT_EQ(titles(index->search(QStringLiteral("older"))), std::vector<QString>{"Older"});
 
   indexChanges = 0;
   const QUuid middle = saved("Middle", 5);
   store.announceSaved({middle, false});
-  ASSERT_TRUE(spinUntil([&] { return indexChanges == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return indexChanges == 1; }));
   EXPECT_EQ(titles(index->entries()), (std::vector<QString>{"Newer", "Middle", "Older"}));
   EXPECT_EQ(titles(index->search(QStringLiteral("midd"))), std::vector<QString>{"Middle"});
 
   ASSERT_TRUE(store.delete_(older));
-  ASSERT_TRUE(spinUntil([&] { return indexChanges == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return indexChanges == 2; }));
   EXPECT_EQ(titles(index->entries()), (std::vector<QString>{"Newer", "Middle"}));
   EXPECT_TRUE(index->search(QStringLiteral("older")).empty());
 
   NotificationCenter::defaultCenter().post(CaptureStore::changedNotification, QVariant::fromValue(&store));
-  ASSERT_TRUE(spinUntil([&] { return indexChanges == 3; }));
+  ASSERT_TRUE(processEventsUntil([&] { return indexChanges == 3; }));
   EXPECT_FALSE(index->isLoaded());  // no ids: the whole index reloads
-  ASSERT_TRUE(spinUntil([&] { return index->entries().size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return index->entries().size() == 2; }));
 }
 
 TEST_F(CaptureIndexTest, AChangeDuringTheFirstLoadIsMergedBeforeAnyoneHears) {
@@ -127,7 +127,7 @@ TEST_F(CaptureIndexTest, AChangeDuringTheFirstLoadIsMergedBeforeAnyoneHears) {
     release = true;
   }
   wake.notify_all();
-  ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
   EXPECT_EQ(titles(delivered->value()), (std::vector<QString>{"Added while loading", "First"}));
   EXPECT_EQ(indexChanges, 1);
 }
@@ -140,14 +140,14 @@ TEST_F(CaptureIndexTest, FailedLoadsAreRetriedOnlyOnRequest) {
   });
   std::optional<CaptureIndex::LoadResult> delivered;
   index->entries([&](const CaptureIndex::LoadResult& result) { delivered = result; });
-  ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
   EXPECT_EQ(delivered->error().posixCode(), EACCES);
   EXPECT_TRUE(index->entries().empty());
   QCoreApplication::processEvents();
   EXPECT_EQ(reads, 1);
   delivered.reset();
   index->entries([&](const CaptureIndex::LoadResult& result) { delivered = result; });
-  ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
   EXPECT_EQ(reads, 2);
 }
 
@@ -155,13 +155,13 @@ TEST_F(CaptureIndexTest, AsynchronousSearchAndCancellation) {
   saved("Alpha", 1);
   saved("Beta", 2);
   auto index = CaptureIndex::create(store);
-  ASSERT_TRUE(spinUntil([&] { return index->entries().size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return index->entries().size() == 2; }));
   std::optional<CaptureIndex::Entries> found;
   index->search(QStringLiteral("BET"), [&](CaptureIndex::Entries result) { found = std::move(result); });
   bool cancelledCalled = false;
   auto cancelled = index->search(QStringLiteral("alpha"), [&](CaptureIndex::Entries) { cancelledCalled = true; });
   cancelled->cancel();
-  ASSERT_TRUE(spinUntil([&] { return found.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return found.has_value(); }));
   EXPECT_EQ(titles(*found), std::vector<QString>{"Beta"});
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_FALSE(cancelledCalled);
@@ -173,7 +173,7 @@ TEST_F(CaptureIndexTest, UsageIsSharedAndRecomputedAfterAChange) {
   std::vector<std::int64_t> answers;
   index->usage([&](std::int64_t bytes) { answers.push_back(bytes); });
   index->usage([&](std::int64_t bytes) { answers.push_back(bytes); });
-  ASSERT_TRUE(spinUntil([&] { return answers.size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return answers.size() == 2; }));
   EXPECT_EQ(answers[0], store.diskUsage());
   EXPECT_EQ(answers[1], answers[0]);
   index->usage([&](std::int64_t bytes) { answers.push_back(bytes); });
@@ -181,10 +181,10 @@ TEST_F(CaptureIndexTest, UsageIsSharedAndRecomputedAfterAChange) {
 
   const QUuid second = saved("Bigger", 2);
   store.announceSaved({second, false});
-  ASSERT_TRUE(spinUntil([&] { return indexChanges > 0 || !index->isLoaded(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return indexChanges > 0 || !index->isLoaded(); }));
   QCoreApplication::processEvents();
   index->usage([&](std::int64_t bytes) { answers.push_back(bytes); });
-  ASSERT_TRUE(spinUntil([&] { return answers.size() == 4; }));
+  ASSERT_TRUE(processEventsUntil([&] { return answers.size() == 4; }));
   EXPECT_EQ(answers[3], store.diskUsage());
   EXPECT_GT(answers[3], answers[0]);
 }
@@ -192,14 +192,14 @@ TEST_F(CaptureIndexTest, UsageIsSharedAndRecomputedAfterAChange) {
 TEST_F(CaptureIndexTest, ALocaleChangeReloadsEverything) {
   saved("Entry", 1);
   auto index = CaptureIndex::create(store);
-  ASSERT_TRUE(spinUntil([&] { return index->entries().size() == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return index->entries().size() == 1; }));
   const auto before = index->version();
   indexChanges = 0;
   QEvent change(QEvent::LocaleChange);
   QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
-  ASSERT_TRUE(spinUntil([&] { return indexChanges == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return indexChanges == 1; }));
   EXPECT_GT(index->version(), before);
-  ASSERT_TRUE(spinUntil([&] { return index->entries().size() == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return index->entries().size() == 1; }));
 }
 
 }  // namespace

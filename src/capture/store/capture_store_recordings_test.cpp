@@ -179,7 +179,7 @@ TEST_F(RecordingStoreTest, ThumbnailStepWritesPosterAndMediaFacts) {
   ChangeRecorder changes;
   auto filed = store.addRecording({.fileURL = source, .duration = 0, .pixelSize = {0, 0}}, "Real", std::nullopt);
   ASSERT_TRUE(filed);
-  ASSERT_TRUE(spinUntil([&] { return changes.posts.size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes.posts.size() == 2; }));
   EXPECT_EQ(changes.posts[1], QList<QUuid>{filed->id});
   const auto thumb = store.thumbnail(filed->id);
   ASSERT_TRUE(thumb);
@@ -199,7 +199,7 @@ TEST_F(RecordingStoreTest, SoundOnlyRecordingKeepsItsFiledFactsAndGetsNoThumbnai
   ChangeRecorder changes;
   auto filed = store.addRecording({.fileURL = source, .duration = 7.25, .pixelSize = {800, 600}}, "v", std::nullopt);
   ASSERT_TRUE(filed);
-  ASSERT_TRUE(spinUntil([&] { return changes.posts.size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes.posts.size() == 2; }));
   EXPECT_FALSE(store.thumbnail(filed->id));
   const auto refreshed = store.entry(filed->id).value();
   EXPECT_EQ(refreshed.duration, 7.25);
@@ -219,7 +219,7 @@ TEST_F(RecordingStoreTest, RepairedRecordingGetsItsThumbnail) {
   ChangeRecorder changes;
   const auto repaired = store.loadEntry(id);
   ASSERT_TRUE(repaired);
-  ASSERT_TRUE(spinUntil([&] { return changes.posts.size() == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return changes.posts.size() == 1; }));
   const auto refreshed = store.entry(id).value();
   EXPECT_EQ(refreshed.framesPerSecond, 10.0);
   EXPECT_EQ(refreshed.pixelWidth, 100);

@@ -306,7 +306,7 @@ TEST_F(CaptureStoreTest, LoadingADocumentAlwaysLeavesTheMainThread) {
   std::optional<std::expected<CaptureDocument, StoreError>> loaded;
   store.loadDocument(document.id, [&](auto result) { loaded = std::move(result); });
   EXPECT_FALSE(loaded);
-  ASSERT_TRUE(spinUntil([&] { return loaded.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return loaded.has_value(); }));
   EXPECT_EQ(loaded->value(), document);
   EXPECT_EQ(CaptureWork::pendingCount(), 0);
 }

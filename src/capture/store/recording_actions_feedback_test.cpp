@@ -214,7 +214,7 @@ TEST_F(RecordingFeedbackTest, GIFActionSavesOrCopiesTheRenderAndCleansUp) {
   const QString name = RecordingActions::fileName(store.entry(movie).value(), settings);
 
   RecordingActions::makeGIF(movie, true, folder, store, settings);
-  ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
   const auto saved = folder / (name + ".gif").toStdString();
   EXPECT_EQ(FileOps::readFile(saved).value(), "GIF89a");
   EXPECT_FALSE(std::filesystem::exists(renders[0]));
@@ -290,7 +290,7 @@ TEST_F(RecordingFeedbackTest, SaveAsUsesThePanelsChoiceButNeverTheRecording) {
 
   answer = recordings / "Chosen.mp4";
   RecordingActions::saveAs(id, store, settings, recordings);
-  ASSERT_TRUE(spinUntil([&] { return !toasts.empty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts[0].title, QStringLiteral("Saved"));
   EXPECT_EQ(toasts[0].detail, QStringLiteral("Chosen.mp4"));
   EXPECT_EQ(FileOps::readFile(*answer).value(), "recorded");
@@ -302,7 +302,7 @@ TEST_F(RecordingFeedbackTest, SaveReportsAndFolderProblemsAreErrors) {
   // The folder path is taken by a file, so it can't be made.
   const auto blocked = writeFeedbackFile(feedbackFolder() / "blocked", "a file");
   RecordingActions::saveToFolder(id, store, settings, blocked);
-  ASSERT_TRUE(spinUntil([&] { return !presented.empty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !presented.empty(); }));
   EXPECT_TRUE(presented[0].description.contains(QString::fromStdString(blocked.string())));
   EXPECT_TRUE(toasts.empty());
 

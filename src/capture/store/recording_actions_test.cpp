@@ -103,7 +103,7 @@ TEST_F(RecordingActionsTest, SavingOntoTheRecordingItselfIsRefused) {
   const auto chosen = writeActionFile(actionsFolder() / "chosen.mp4", "old contents");
   std::optional<std::expected<std::filesystem::path, PlatformError>> saved;
   RecordingActions::save(id, chosen, store, [&](auto answer) { saved = answer; });
-  ASSERT_TRUE(spinUntil([&] { return saved.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
   ASSERT_TRUE(*saved);
   EXPECT_EQ(FileOps::readFile(chosen).value(), "recorded");
 }
@@ -166,7 +166,7 @@ TEST_F(RecordingActionsTest, SaveToFolderCreatesTheFolderAndNamesUniquely) {
       ASSERT_TRUE(result);
       saved.push_back(*result);
     });
-  ASSERT_TRUE(spinUntil([&] { return saved.size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return saved.size() == 2; }));
   std::sort(saved.begin(), saved.end());
   EXPECT_EQ(saved, (std::vector<std::filesystem::path>{folder / "Take 2.mp4", folder / "Take.mp4"}));
 }

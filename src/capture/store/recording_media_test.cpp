@@ -144,7 +144,7 @@ TEST(RecordingMediaTest, MovieFilmstripFramesArriveOnTheMainThread) {
     onMain = MainQueue::isMainThread();
     got = std::move(frames);
   });
-  ASSERT_TRUE(spinUntil([&] { return got.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return got.has_value(); }));
   EXPECT_TRUE(onMain);
   ASSERT_EQ(got->size(), 4u);
   for (const auto& frame : *got) {
@@ -171,7 +171,7 @@ TEST(RecordingMediaTest, UnreadableFileGivesNothing) {
       info = std::move(answer);
       done = true;
     });
-    ASSERT_TRUE(spinUntil([&] { return done.load(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return done.load(); }));
     EXPECT_FALSE(info->duration || info->pixelSize || info->framesPerSecond || info->poster);
     const auto frames = RecordingMedia::readFrames(file, 3, 1.0, 100);
     EXPECT_EQ(frames, (std::vector<std::optional<QImage>>(3)));

@@ -3,6 +3,7 @@
 // A private history folder and a notification recorder for the store tests.
 
 #include "capture/store/capture_store.h"
+#include "platform/testing/event_loop.h"
 #include "capture/store/document_test_support.h"
 #include "platform/notifications/notification_center.h"
 
@@ -29,16 +30,6 @@ struct ChangeRecorder {
 // Renders and writes a document under a fresh ticket, as the delivery code does.
 inline std::expected<CaptureStore::Saved, StoreError> writeNow(CaptureStore& store, const CaptureDocument& document) {
   return store.performSave(document, store.nextTicket());
-}
-
-template <typename Condition>
-bool spinUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
 }
 
 }  // namespace pictavo::testsupport

@@ -27,7 +27,7 @@ TEST(ThumbnailLoaderTest, CacheKeysFollowFileDateAndSize) {
   std::optional<QImage> small;
   auto operation = loader.load(file, saved, 96, [&](std::optional<QImage> image) { small = std::move(image); });
   ASSERT_TRUE(operation);
-  ASSERT_TRUE(testsupport::spinUntil([&] { return small.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return small.has_value(); }));
   EXPECT_EQ(small->size(), QSize(96, 48));
 
   bool answered = false;
@@ -47,7 +47,7 @@ TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
   const QDateTime date = QDateTime::currentDateTimeUtc();
   std::optional<std::optional<QImage>> missing;
   loader.load("/nonexistent/thumbnail.png", date, std::nullopt, [&](std::optional<QImage> image) { missing = image; });
-  ASSERT_TRUE(testsupport::spinUntil([&] { return missing.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return missing.has_value(); }));
   EXPECT_FALSE(missing->has_value());
   EXPECT_EQ(loader.cachedCountForTesting(), 0);
 

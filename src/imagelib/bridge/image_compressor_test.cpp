@@ -1,4 +1,5 @@
 #include "imagelib/bridge/image_compressor.h"
+#include "platform/testing/event_loop.h"
 
 #include "imagelib/bridge/webp_encoder.h"
 #include "platform/files/file_ops.h"
@@ -43,14 +44,6 @@ QByteArray encoded(const QImage& image, const char* format, int dpi = 0) {
   writer.setQuality(100);
   writer.write(copy);
   return bytes;
-}
-
-template <typename F>
-bool waitFor(F done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
 }
 
 TEST(ImageCompressor, SavingTextTable) {
@@ -164,7 +157,7 @@ TEST(ImageCompressor, ClipboardCopyIsReplacedOnlyWhileItIsCurrent) {
   const QByteArray png = encoded(sampleImage(), "png");
 
   compressPasteboardCopy(png, ImageCompression{80, false});
-  ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 1; }));
   EXPECT_EQ(heard[0].changeCount, 5);
   ASSERT_TRUE(heard[0].saving);
   EXPECT_EQ(pasteboard.replaced, heard[0].saving->data);
@@ -173,7 +166,7 @@ TEST(ImageCompressor, ClipboardCopyIsReplacedOnlyWhileItIsCurrent) {
   pasteboard.replaced.reset();
   compressPasteboardCopy(png, ImageCompression{80, false});
   pasteboard.count = 6;  // the user copied something else meanwhile
-  ASSERT_TRUE(waitFor([&] { return heard.size() == 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 2; }));
   EXPECT_FALSE(heard[1].saving);
   EXPECT_FALSE(pasteboard.replaced);
   EXPECT_EQ(clipboardSavingText(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "capture/engine/recording/screen_recorder.h"
+#include "platform/testing/event_loop.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 
@@ -17,16 +18,6 @@ namespace pictavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 30000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 class FakeRecordingSource : public RecordingCaptureSource {
  public:
@@ -93,7 +84,7 @@ class ScreenRecorderTest : public ::testing::Test {
     engine->start(target(), o, {}, [&](std::optional<ScreenRecorderError> e) { answer = e; });
     if (!answer) {
       source->report();
-      EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
+      EXPECT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
     }
     return answer.value_or(ScreenRecorderError::cancelled());
   }
@@ -178,7 +169,7 @@ TEST_F(ScreenRecorderTest, RecordingWithAPauseGivesAMovieWithoutIt) {
   engine->stop();
   engine->stop();  // finishing: nothing more
   EXPECT_DOUBLE_EQ(engine->elapsed(), 1.5);
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
   EXPECT_NEAR((*outcome)->duration, 1.5, 1e-6);
   EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::user));
@@ -221,7 +212,7 @@ TEST_F(ScreenRecorderTest, AudioTracksFollowWhatTheSourceCanRecord) {
     for (int i = 0; i < 10; ++i) source->frame(t0 + MediaTime::seconds(i / 30.0));
     advance(0.5);
     engine->stop();
-    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
     ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
     const auto info = recording_test::probe((*outcome)->fileURL);
     ASSERT_FALSE(info.is_discarded());
@@ -238,7 +229,7 @@ TEST_F(ScreenRecorderTest, PreparedEngineWhoseStreamFailsReportsThroughOnFinishA
   ASSERT_TRUE(engine->prepare(target(), plain(), {}));
   const fs::path folder = *engine->folder();
   source->report(ScreenRecorderError::displayUnavailable());
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_FALSE(outcome->has_value());
   EXPECT_EQ(outcome->error(), ScreenRecorderError::displayUnavailable());
   EXPECT_FALSE(ScreenRecorder::isWriting(folder));
@@ -252,7 +243,7 @@ TEST_F(ScreenRecorderTest, PreparedEngineWhoseStreamFailsReportsThroughOnFinishA
 TEST_F(ScreenRecorderTest, ReadyEngineIgnoresStopCancelsWithoutOnFinishAndBeginsOnStart) {
   ASSERT_TRUE(engine->prepare(target(), plain(), {}));
   source->report();
-  ASSERT_TRUE(spinUntil([&] { return engine->state() == ScreenRecorder::State::ready; }));
+  ASSERT_TRUE(processEventsUntil([&] { return engine->state() == ScreenRecorder::State::ready; }));
   engine->stop();
   engine->pause();
   EXPECT_EQ(engine->state(), ScreenRecorder::State::ready);
@@ -261,7 +252,7 @@ TEST_F(ScreenRecorderTest, ReadyEngineIgnoresStopCancelsWithoutOnFinishAndBegins
   auto second = makeEngine();
   ASSERT_TRUE(second->prepare(target(), plain(), {}));
   source->report();
-  ASSERT_TRUE(spinUntil([&] { return second->state() == ScreenRecorder::State::ready; }));
+  ASSERT_TRUE(processEventsUntil([&] { return second->state() == ScreenRecorder::State::ready; }));
   bool called = false;
   second->start(target(), plain(), {}, [&](auto e) { called = !e; });
   EXPECT_TRUE(called);  // before start returns
@@ -287,7 +278,7 @@ TEST_F(ScreenRecorderTest, RecordingIsHandedOnWhenTheEngineIsReleasedBeforeDeliv
   advance(0.5);
   engine->stop();
   engine.reset();
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value());
   EXPECT_FALSE(ScreenRecorder::isWriting(folder));
   EXPECT_TRUE(fs::exists(folder / "recording.mp4"));
@@ -297,7 +288,7 @@ TEST_F(ScreenRecorderTest, NothingRecordedFailsAndRemovesTheFolderUnlessRepaired
   ASSERT_EQ(startAndWait(), std::nullopt);
   const fs::path folder = *engine->folder();
   engine->stop();
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_FALSE(outcome->has_value());
   EXPECT_EQ(outcome->error(), ScreenRecorderError::noFrames());
   engine.reset();
@@ -313,7 +304,7 @@ TEST_F(ScreenRecorderTest, NothingRecordedFailsAndRemovesTheFolderUnlessRepaired
   };
   ASSERT_EQ(startAndWait(), std::nullopt);
   engine->stop(RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value());
   EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
 }
@@ -332,7 +323,7 @@ TEST_F(ScreenRecorderTest, TickStopsAGifAtItsLimitNotCountingPauses) {
   advance(10);
   engine->tickNow();
   EXPECT_EQ(engine->state(), ScreenRecorder::State::finishing);
-  ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value());
   EXPECT_EQ((*outcome)->stopReason, RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
 }

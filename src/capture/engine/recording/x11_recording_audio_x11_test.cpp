@@ -2,6 +2,7 @@
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder.h"
 #include "capture/engine/recording/x11_recording_source.h"
+#include "platform/testing/event_loop.h"
 
 #include "platform/x11/desktop_coordinates.h"
 
@@ -25,16 +26,6 @@ namespace pictavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool audioSpinFor(const std::function<bool()>& done, int limitMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // A sound server of the test's own (the test main gives each test a private runtime folder), whose only
 // device is a null sink "test", playing a 440 Hz tone into it until destroyed.
@@ -161,7 +152,15 @@ TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTim
                                            buffers.emplace_back(at, b->frameCount());
                                          });
   ASSERT_TRUE(capture) << capture.error().toStdString();
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // A loaded machine's sound server can take a while to deliver the first block; wait for it, then a while more.
+  const auto hasBuffers = [&] {
+    std::lock_guard lock(mutex);
+    return !buffers.empty();
+  };
+  for (int waited = 0; waited < 200 && !hasBuffers(); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   capture->reset();
   const MediaTime closed = MediaTime::now();
   ASSERT_FALSE(buffers.empty());
@@ -199,13 +198,13 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 160, 120));
   std::optional<std::optional<ScreenRecorderError>> started;
   engine->start({displayID, area, std::nullopt, "Tone", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(audioSpinFor([&] { return started.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
   ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
   QElapsedTimer clock;
   clock.start();
-  audioSpinFor([&] { return clock.elapsed() >= 2000; });
+  processEventsUntil([&] { return clock.elapsed() >= 2000; });
   engine->stop();
-  ASSERT_TRUE(audioSpinFor([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
   EXPECT_TRUE((*outcome)->hasMicrophone);
   EXPECT_TRUE((*outcome)->hasSystemAudio);

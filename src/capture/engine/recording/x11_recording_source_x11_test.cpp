@@ -1,4 +1,5 @@
 #include "capture/engine/recording/x11_recording_source.h"
+#include "platform/testing/event_loop.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder.h"
 
@@ -22,16 +23,6 @@ namespace pictavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool spinFor(const std::function<bool()>& done, int limitMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // Plain windows of another client on the test display, painted by the server in one colour each.
 class ColourWindows {
@@ -142,18 +133,18 @@ TEST_F(X11RecordingSourceTest, RecordsAChangingWindowIntoAMovieThatFfprobeReads)
   const QRectF area = x11::DesktopCoordinates::current(*server).toPoints(pixels);
   std::optional<std::optional<ScreenRecorderError>> started;
   engine->start({displayID(), area, std::nullopt, "Window", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(spinFor([&] { return started.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
   ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
 
   QElapsedTimer clock;
   clock.start();
   int step = 0;
-  spinFor([&] {
+  processEventsUntil([&] {
     windows.paint(w, QColor::fromHsv((step++ * 7) % 360, 255, 255).rgb() & 0xFFFFFF);
     return clock.elapsed() >= 2000;
   });
   engine->stop();
-  ASSERT_TRUE(spinFor([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
 
   const auto info = recording_test::probe((*outcome)->fileURL, true);
@@ -177,14 +168,14 @@ TEST_F(X11RecordingSourceTest, AnUnchangedScreenGivesNoNewFramesUntilSomethingIs
   X11RecordingSource source(server.get());
   SampleLog& log = newLog();
   start(source, request({400, 40, 100, 100}), log);
-  ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
   EXPECT_EQ(log.lastCentre(), 0x00FF00u);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));  // what the start itself drew settles
   const std::size_t settled = log.count();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nine frame slots with nothing drawn
   EXPECT_EQ(log.count(), settled);
   windows.paint(w, 0xFF0000);
-  ASSERT_TRUE(spinFor([&] { return log.count() >= 2 && log.lastCentre() == 0xFF0000u; }, 5000));
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 2 && log.lastCentre() == 0xFF0000u; }, std::chrono::milliseconds(5000)));
   source.stop();
   EXPECT_EQ(*log.completion, std::nullopt);
 }
@@ -217,10 +208,10 @@ TEST_F(X11RecordingSourceTest, MovingTheSourceRectangleGrabsTheNewPlace) {
   X11RecordingSource source(server.get());
   SampleLog& log = newLog();
   start(source, request({40, 400, 80, 80}), log);
-  ASSERT_TRUE(spinFor([&] { return log.count() >= 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
   EXPECT_EQ(log.lastCentre(), 0xFF0000u);
   source.updateSourceRect({200, 400, 80, 80});
-  ASSERT_TRUE(spinFor([&] { return log.lastCentre() == 0x0000FFu; }, 5000));
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }, std::chrono::milliseconds(5000)));
   source.stop();
 }
 
@@ -243,7 +234,7 @@ TEST_F(X11RecordingSourceTest, StartAnswers) {
     auto r = request(row.rect);
     r.displayID = row.display;
     start(source, r, log);
-    ASSERT_TRUE(spinFor([&] { return answered(log); }));
+    ASSERT_TRUE(processEventsUntil([&] { return answered(log); }));
     EXPECT_EQ(*log.completion, row.expected);
   }
   X11RecordingSource source(server.get());
@@ -280,7 +271,7 @@ TEST_F(X11RecordingSourceTest, AWindowNotYetListedIsWaitedForUntilStopped) {
     SampleLog& log = newLog();
     start(source, request({40, 500, 40, 40}, w), log);
     if (row.stops) source.stop();
-    ASSERT_TRUE(spinFor([&] { return answered(log); }));
+    ASSERT_TRUE(processEventsUntil([&] { return answered(log); }));
     EXPECT_EQ(*log.completion, row.expected);
     EXPECT_EQ(loads->load(), row.expectedLoads);
     source.stop();

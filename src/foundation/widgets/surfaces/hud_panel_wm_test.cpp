@@ -1,4 +1,5 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -33,26 +34,18 @@ std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_windo
 }
 
 // Runs the event loop until `done` holds or two seconds pass.
-template <typename Condition>
-bool waitUntil(Condition done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 TEST(HUDPanelWindowManagerTest, APanelNeverBecomesTheActiveWindowAndShowsOnEveryWorkspace) {
   QWidget editor;
   editor.setWindowTitle("Editor");
   editor.resize(400, 300);
   editor.show();
   editor.activateWindow();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &editor; }));
+  ASSERT_TRUE(processEventsUntil([&] { return QApplication::activeWindow() == &editor; }));
 
   HUDPanel panel(QSize(240, 40));
   panel.move(100, 100);
   panel.orderFrontRegardless();
-  ASSERT_TRUE(waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
   // Clicking it must not take focus from the editor either.
   // A real click through the X server, as the user would.
   const QPoint spot = panel.mapToGlobal(QPoint(20, 20));
