@@ -2,6 +2,7 @@
 
 // Helpers of the recording tests: ffprobe's view of a movie and the top-level boxes of an MPEG-4 file.
 
+#include "capture/engine/recording/screen_recorder.h"
 #include "platform/json/json_qt.h"
 
 #include <QProcess>
@@ -10,10 +11,31 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace pictavo::recording_test {
+
+// An engine over a live source, writing under the test's private "Recordings-in-progress" with free space
+// unchecked; what it finishes with lands in `outcome`.
+inline std::shared_ptr<ScreenRecorder> makeLiveRecorder(std::shared_ptr<RecordingCaptureSource> source,
+                                                        std::optional<ScreenRecorder::Outcome>& outcome) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() / "Recordings-in-progress";
+  auto engine = ScreenRecorder::make(std::move(source), nullptr, &MediaTime::now, directory, false, true);
+  engine->freeSpace = [](const std::filesystem::path&) { return std::optional<std::int64_t>(); };
+  engine->onFinish = [&outcome](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+  return engine;
+}
+
+// 30 frames a second with no pointer, clicks or keys drawn.
+inline RecordingOptions plainLiveOptions() {
+  RecordingOptions o;
+  o.framesPerSecond = 30;
+  o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+  return o;
+}
 
 // ffprobe's JSON for the file's format and streams; discarded when ffprobe fails.
 inline json::Json probe(const std::filesystem::path& file, bool countFrames = false) {

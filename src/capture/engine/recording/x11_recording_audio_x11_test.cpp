@@ -184,14 +184,9 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   ASSERT_TRUE(pulse.startTone());
 
   auto source = std::make_shared<X11RecordingSource>(display.get());
-  const fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
-  auto engine = ScreenRecorder::make(source, nullptr, &MediaTime::now, directory, false, true);
-  engine->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
   std::optional<ScreenRecorder::Outcome> outcome;
-  engine->onFinish = [&](ScreenRecorder::Outcome o) { outcome = std::move(o); };
-  RecordingOptions o;
-  o.framesPerSecond = 30;
-  o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+  auto engine = recording_test::makeLiveRecorder(source, outcome);
+  RecordingOptions o = recording_test::plainLiveOptions();
   o.recordsSystemAudio = true;
   o.microphoneID = QStringLiteral("@DEFAULT_SOURCE@");
   const std::uint32_t displayID = display->monitors().front().id;

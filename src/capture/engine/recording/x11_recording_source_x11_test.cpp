@@ -120,15 +120,10 @@ TEST_F(X11RecordingSourceTest, RecordsAChangingWindowIntoAMovieThatFfprobeReads)
   const QRect pixels(40, 40, 320, 240);
   const xcb_window_t w = windows.open(pixels, 0x202080);
   auto source = std::make_shared<X11RecordingSource>(server.get());
-  const fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
-  auto engine = ScreenRecorder::make(source, nullptr, &MediaTime::now, directory, false, true);
-  engine->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
   std::optional<ScreenRecorder::Outcome> outcome;
-  engine->onFinish = [&](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+  auto engine = recording_test::makeLiveRecorder(source, outcome);
 
-  RecordingOptions o;
-  o.framesPerSecond = 30;
-  o.showsCursor = o.showsClicks = o.showsKeystrokes = false;
+  RecordingOptions o = recording_test::plainLiveOptions();
   o.recordsSystemAudio = false;
   const QRectF area = x11::DesktopCoordinates::current(*server).toPoints(pixels);
   std::optional<std::optional<ScreenRecorderError>> started;
