@@ -38,12 +38,4 @@ class RecordingCaptureSource {
   virtual void stop() = 0;
 };
 
-// Pointer moves, presses and cursor shapes while recording.
-class RecordingInputSource {
- public:
-  virtual ~RecordingInputSource() = default;
-  virtual void start() = 0;
-  virtual void stop() = 0;
-};
-
 }  // namespace pictavo

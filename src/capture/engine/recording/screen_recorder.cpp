@@ -198,7 +198,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
   options_ = o;
   state_ = State::starting;
   area_ = target.rect.intersected(display->frame);
-  if (input_) input_->start();
+  if (input_) input_->start([](const RecordingInputEvent&) {});
 
   RecordingCaptureRequest request;
   request.displayID = target.displayID;

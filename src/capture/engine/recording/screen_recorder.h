@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/engine/recording/events/recording_input.h"
 #include "capture/engine/recording/media_time.h"
 #include "capture/engine/recording/recording_capture_source.h"
 #include "capture/engine/recording/recording_models.h"
