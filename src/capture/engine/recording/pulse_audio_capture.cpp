@@ -89,7 +89,7 @@ bool PulseAudioCapture::hasSource(const QString& name) {
 }
 
 std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::open(const QString& device, int channels,
-                                                                                   Deliver deliver) {
+                                                                                   Deliver deliver, Ended ended) {
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_FLOAT32LE;
   spec.rate = kPulseRate;
@@ -102,11 +102,11 @@ std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::op
   pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, name.constData(), "Recording", &spec,
                                     nullptr, &attributes, &error);
   if (!stream) return std::unexpected(QString::fromUtf8(pa_strerror(error)));
-  return std::unique_ptr<PulseAudioCapture>(new PulseAudioCapture(stream, channels, std::move(deliver)));
+  return std::unique_ptr<PulseAudioCapture>(new PulseAudioCapture(stream, channels, std::move(deliver), std::move(ended)));
 }
 
-PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver)
-    : stream_(stream), channels_(channels), deliver_(std::move(deliver)) {
+PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver, Ended ended)
+    : stream_(stream), channels_(channels), deliver_(std::move(deliver)), ended_(std::move(ended)) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -125,8 +125,10 @@ void PulseAudioCapture::run() {
     buffer->channels = channels_;
     buffer->data.resize(std::size_t(kPulseChunkFrames) * channels_ * sizeof(float));
     int error = 0;
-    // A server that goes away ends the sound; the picture goes on.
-    if (pa_simple_read(stream_, buffer->data.data(), buffer->data.size(), &error) < 0) return;
+    if (pa_simple_read(stream_, buffer->data.data(), buffer->data.size(), &error) < 0) {
+      if (!stopping_ && ended_) ended_(QString::fromUtf8(pa_strerror(error)));
+      return;
+    }
     const MediaTime read = MediaTime::now();
     pa_usec_t latency = pa_simple_get_latency(stream_, &error);
     if (latency == pa_usec_t(-1)) latency = 0;

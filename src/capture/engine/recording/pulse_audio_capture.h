@@ -20,14 +20,16 @@ namespace pictavo {
 class PulseAudioCapture {
  public:
   using Deliver = std::function<void(std::shared_ptr<const AudioBuffer>, MediaTime)>;
+  // The server's reason when the stream ends by itself (the server went away); never after destruction began.
+  using Ended = std::function<void(const QString& reason)>;
 
   // The monitor of the default sink: what the system plays.
   static constexpr const char* defaultMonitor = "@DEFAULT_MONITOR@";
 
   // Connects and starts reading `device` (a source name or alias); the server's reason when it refuses.
-  // `deliver` runs on the reading thread until the capture is destroyed.
+  // `deliver` and `ended` run on the reading thread until the capture is destroyed.
   static std::expected<std::unique_ptr<PulseAudioCapture>, QString> open(const QString& device, int channels,
-                                                                         Deliver deliver);
+                                                                         Deliver deliver, Ended ended = nullptr);
   // Whether a running server knows a source of that name. Never starts a server.
   static bool hasSource(const QString& name);
 
@@ -36,12 +38,13 @@ class PulseAudioCapture {
   PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
 
  private:
-  PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver);
+  PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver, Ended ended);
   void run();
 
   pa_simple* stream_;
   int channels_;
   Deliver deliver_;
+  Ended ended_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };

@@ -58,6 +58,11 @@ class PrivatePulseServer {
     }
   }
   bool ready() const { return ready_; }
+  // The server dies as on a crash: no goodbye to its clients.
+  void kill() {
+    server_.kill();
+    server_.waitForFinished(5000);
+  }
   QString log() { return QString::fromUtf8(server_.readAll()); }
 
   bool startTone() {
@@ -228,6 +233,39 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
     EXPECT_GT(*volume, -30) << track;
   }
   fs::remove_all(movie.parent_path());
+}
+
+// A sound server that dies mid-way fails the stream: the recording stops as failed, and what was recorded
+// up to then is delivered.
+TEST_F(X11RecordingAudioTest, ASoundServerThatDiesStopsTheRecordingAsFailedAndKeepsTheMovie) {
+  PrivatePulseServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone());
+
+  auto source = std::make_shared<X11RecordingSource>(display.get());
+  std::optional<ScreenRecorder::Outcome> outcome;
+  auto engine = recording_test::makeLiveRecorder(source, outcome);
+  RecordingOptions o = recording_test::plainLiveOptions();
+  o.recordsSystemAudio = true;
+  const std::uint32_t displayID = display->monitors().front().id;
+  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 160, 120));
+  std::optional<std::optional<ScreenRecorderError>> started;
+  engine->start({displayID, area, std::nullopt, "Server gone", {}}, o, {}, [&](auto e) { started = e; });
+  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
+  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  processEventsUntil([&] { return clock.elapsed() >= 1000; });
+  pulse.kill();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+  EXPECT_EQ((*outcome)->stopReason.kind, RecordingStopReason::Kind::failed);
+  EXPECT_TRUE((*outcome)->stopReason.message.startsWith(QStringLiteral("The system audio can't be recorded.")))
+      << (*outcome)->stopReason.message.toStdString();
+  const auto info = recording_test::probe((*outcome)->fileURL);
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_GT(recording_test::number(info["format"]["duration"]), 0.0);
+  fs::remove_all((*outcome)->fileURL.parent_path());
 }
 
 }  // namespace

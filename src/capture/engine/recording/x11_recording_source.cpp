@@ -304,13 +304,18 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
       queue->async([output, sample = AudioSample{std::move(buffer), track, at}] { output(sample); });
     };
   };
+  const auto systemAudioError = [](const QString& reason) {
+    return ScreenRecorderError::writer(L10n::localized(QStringLiteral("The system audio can't be recorded.")) + ' ' +
+                                       reason);
+  };
   if (r.recordsSystemAudio) {
+    // The system's sound is part of the stream: losing it fails the stream. A lost microphone only goes quiet.
+    auto ended = [queue = sampleQueue_, failure = failure_, systemAudioError](const QString& reason) {
+      if (failure) queue->async([failure, error = systemAudioError(reason)] { failure(error); });
+    };
     auto system = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
-                                          deliverAs(RecordingAudioTrack::systemAudio));
-    if (!system) {
-      return pending->finish(ScreenRecorderError::writer(
-          L10n::localized(QStringLiteral("The system audio can't be recorded.")) + ' ' + system.error()));
-    }
+                                          deliverAs(RecordingAudioTrack::systemAudio), std::move(ended));
+    if (!system) return pending->finish(systemAudioError(system.error()));
     audio.push_back(std::move(*system));
   }
   if (r.recordsMicrophone && r.options.microphoneID) {
