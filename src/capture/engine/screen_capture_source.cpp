@@ -151,4 +151,10 @@ ContentFilter ScreenCaptureSource::recordingFilter(const ShareableContent& conte
   return ContentFilter::includingApplications(display.displayID, std::move(apps), std::move(excepted));
 }
 
+double ScreenCaptureSource::cursorScale(std::optional<int> cursorSize) {
+  constexpr double usualCursorSize = 24;
+  if (!cursorSize) return 1;
+  return std::clamp(*cursorSize / usualCursorSize, 1.0, 4.0);
+}
+
 }  // namespace pictavo

@@ -53,6 +53,9 @@ class ScreenCaptureSource {
   static bool isListedWithOwner(std::uint32_t windowID, std::span<const ListedWindow> list,
                                 const std::set<std::int32_t>& applications);
   // The display server's own description of one window, whether or not it is on screen.
+  // The pointer size multiplier a recording notes for its events: the desktop's cursor size over the usual
+  // 24 pixels, 1 to 4; 1 when the desktop sets none.
+  static double cursorScale(std::optional<int> cursorSize);
   static std::optional<ListedWindow> windowServerEntry(x11::DisplayServer& server, std::uint32_t windowID);
   static std::optional<WindowOnlyPlan> makeWindowOnlyPlan(std::span<const ListedWindow> list, std::uint32_t windowID,
                                                           std::int32_t ownPID,

@@ -120,5 +120,11 @@ TEST(ScreenCaptureSourceTest, RecordingFilterChoosesBetweenWindowPlanAndDisplay)
             ContentFilter::excluding(1, {30}));
 }
 
+TEST(ScreenCaptureSourceCursorScaleTest, TheDesktopCursorSizeOverTheUsualSizeWithinOneToFour) {
+  const std::pair<std::optional<int>, double> rows[] = {
+      {std::nullopt, 1}, {16, 1}, {24, 1}, {36, 1.5}, {48, 2}, {96, 4}, {200, 4}};
+  for (const auto& [size, scale] : rows) EXPECT_DOUBLE_EQ(ScreenCaptureSource::cursorScale(size), scale) << size.value_or(-1);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -64,6 +64,9 @@ class DisplayServer {
   // The pixels of one window with its frame decorations, whether or not other windows cover it.
   virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
 
+  // The pointer size the desktop asks cursor themes for, in pixels; none when the desktop sets none.
+  virtual std::optional<int> cursorSize() = 0;
+
   // Calls `onChange` (on a thread of the server's choosing) whenever the screen arrangement changes, until
   // the returned handle is destroyed.
   using Subscription = std::shared_ptr<void>;

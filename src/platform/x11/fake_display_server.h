@@ -28,6 +28,7 @@ class FakeDisplayServer : public DisplayServer {
   void failGrabs(int count);
   // windows() answers none while set.
   void setWindowListUnreadable(bool unreadable);
+  void setCursorSize(std::optional<int> size) { cursorSize_ = size; }
 
   int windowListCalls() const { return windowListCalls_; }
   int screenGrabs() const { return screenGrabs_; }
@@ -42,6 +43,7 @@ class FakeDisplayServer : public DisplayServer {
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  std::optional<int> cursorSize() override { return cursorSize_; }
   Subscription watchScreenChanges(std::function<void()> onChange) override;
 
  private:
@@ -54,6 +56,7 @@ class FakeDisplayServer : public DisplayServer {
   std::vector<Window> windows_;
   int failures_ = 0;
   bool unreadable_ = false;
+  std::optional<int> cursorSize_;
   std::vector<std::uint32_t> lastLeftOut_;
   std::vector<std::shared_ptr<std::function<void()>>> watchers_;
   std::atomic<int> windowListCalls_{0};

@@ -1,4 +1,5 @@
 #include "platform/x11/display_server.h"
+#include "platform/x11/cursor_size.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -173,6 +174,13 @@ class X11DisplayServer final : public DisplayServer {
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  std::optional<int> cursorSize() override {
+    auto resources = property(root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 65536 / 4);
+    const QByteArrayView text = resources ? QByteArrayView(static_cast<const char*>(xcb_get_property_value(resources.get())),
+                                                           xcb_get_property_value_length(resources.get()))
+                                          : QByteArrayView();
+    return cursorSizeSetting(std::getenv("XCURSOR_SIZE"), text);
+  }
   Subscription watchScreenChanges(std::function<void()> onChange) override {
     return std::make_shared<ScreenWatcher>(options_.display, std::move(onChange));
   }
