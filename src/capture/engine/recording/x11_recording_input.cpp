@@ -111,6 +111,12 @@ class SystemRecordingInput::Connection {
   bool fixes_ = false;
 };
 
+// State of one run's cursor poll, on the main thread; `active` is cleared by stop() from any thread.
+struct SystemRecordingInput::ShapePoll {
+  std::atomic<bool> active{true};
+  bool polling = false;
+};
+
 // State of the pointer sampler. `generation` tells a run's samples that they are stale; `last` is touched only
 // on the queue.
 struct SystemRecordingInput::Sampling {
@@ -314,10 +320,12 @@ void SystemRecordingInput::start(Handler handler) {
   shapeTimer_ = new QTimer();
   shapeTimer_->setInterval(shapeInterval);
   const double scale = inputPrimaryScale(coordinates);
-  auto poll = [handler, tracker = tracker_, connection = connection_, scale, polling = polling_] {
-    *polling = true;
+  shapePoll_ = std::make_shared<ShapePoll>();
+  auto poll = [handler, tracker = tracker_, connection = connection_, scale, state = shapePoll_] {
+    if (!state->active.load()) return;
+    state->polling = true;
     if (auto event = tracker->update(connection->cursor(scale))) handler(*event);
-    *polling = false;
+    state->polling = false;
   };
   QObject::connect(shapeTimer_, &QTimer::timeout, poll);
   shapeTimer_->start();
@@ -334,16 +342,18 @@ void SystemRecordingInput::start(Handler handler) {
 void SystemRecordingInput::stop() {
   ++sampling_->generation;
   queue_->async([sampling = sampling_] { sampling->last.reset(); });
+  if (shapePoll_) shapePoll_->active = false;
   if (shapeTimer_) {
-    shapeTimer_->stop();
-    // Stopped from inside its own poll (a handler that stops the input): delete it once the poll returns.
-    if (*polling_) {
-      shapeTimer_->deleteLater();
-    } else {
+    // The timer lives on the main thread. From inside its own poll (a handler that stops the input), or when
+    // the input goes away on another thread, it is deleted later there; it polls no more either way.
+    if (MainQueue::isMainThread() && !shapePoll_->polling) {
       delete shapeTimer_;
+    } else {
+      shapeTimer_->deleteLater();
     }
     shapeTimer_ = nullptr;
   }
+  shapePoll_.reset();
   tracker_.reset();
   monitor_.reset();
 }

@@ -21,7 +21,8 @@ class RecordingCursorTracker;
 // times a second (a move only when the position changed); button presses and releases are XInput 2 raw events
 // on the root window, read on a thread of their own so that the interface thread never waits for them; the
 // cursor image comes from XFixes, polled every 0.1 s on the main thread. Points are model points (origin
-// bottom-left of the primary screen, y up). start() and stop() are called on the main thread.
+// bottom-left of the primary screen, y up). start() and stop() are called on the main thread; the handler is
+// called on all three threads and must not wait for the main thread.
 class SystemRecordingInput final : public RecordingInputSource {
  public:
   static constexpr std::chrono::microseconds pointerInterval{16667};
@@ -59,6 +60,7 @@ class SystemRecordingInput final : public RecordingInputSource {
 
  private:
   struct Sampling;
+  struct ShapePoll;
   class Connection;
   class ButtonMonitor;
 
@@ -66,7 +68,7 @@ class SystemRecordingInput final : public RecordingInputSource {
   std::shared_ptr<Sampling> sampling_;
   std::shared_ptr<Connection> connection_;  // pointer samples and cursor images; opened on first start
   QTimer* shapeTimer_ = nullptr;
-  std::shared_ptr<bool> polling_ = std::make_shared<bool>(false);  // inside a cursor poll
+  std::shared_ptr<ShapePoll> shapePoll_;
   std::shared_ptr<RecordingCursorTracker> tracker_;
   std::unique_ptr<ButtonMonitor> monitor_;
   // Last, so that it is drained and joined first.

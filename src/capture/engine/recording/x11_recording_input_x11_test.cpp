@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pictavo {
@@ -246,6 +247,30 @@ TEST(SystemRecordingInputX11, ReportsTheCursorImageWhenItChanges) {
   processEventsUntil([] { return false; }, 250ms);
   EXPECT_EQ(events.all<Shape>().size(), 3u);
   input.stop();
+}
+
+TEST(SystemRecordingInputX11, GoingAwayOnAnotherThreadEndsEveryFeed) {
+  PointerPuppet puppet;
+  const xcb_window_t window = puppet.window(QRect(0, 0, 200, 200));
+  puppet.warp(20, 20);
+  const xcb_cursor_t dot = puppet.cursor(QRect(0, 0, 3, 3), QPoint(1, 1));
+  const xcb_cursor_t bar = puppet.cursor(QRect(0, 0, 9, 2), QPoint(4, 1));
+  puppet.show(window, dot);
+
+  auto input = std::make_unique<SystemRecordingInput>();
+  InputEvents events;
+  input->start(events.handler());
+  ASSERT_TRUE(events.waitFor<Move>(1));
+  std::thread([&] { input.reset(); }).join();
+
+  const std::size_t before = events.all<RecordingInputEvent::Shape>().size();
+  puppet.show(window, bar);
+  puppet.warp(30, 30);
+  puppet.click(1);
+  processEventsUntil([] { return false; }, 250ms);
+  EXPECT_EQ(events.all<Shape>().size(), before);
+  EXPECT_EQ(events.all<Move>().size(), 1u);
+  EXPECT_TRUE(events.buttons().empty());
 }
 
 }  // namespace
