@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -261,7 +263,12 @@ int SystemRecordingInput::ClickCounter::press(std::uint32_t xButton, QPoint pixe
 SystemRecordingInput::SystemRecordingInput(x11::DisplayServer* server)
     : server_(server),
       sampling_(std::make_shared<Sampling>()),
-      queue_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.RecordingInput"))) {}
+      queue_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.RecordingInput"))) {
+  // The theme's standard cursors are read from disk once; do it now, off the main thread, rather than at the
+  // first unnamed cursor of a recording.
+  static std::once_flag warmed;
+  std::call_once(warmed, [] { QThreadPool::globalInstance()->start([] { RecordingCursorShape::standards(); }); });
+}
 
 SystemRecordingInput::~SystemRecordingInput() {
   stop();
