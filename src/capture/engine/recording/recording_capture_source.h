@@ -31,6 +31,8 @@ class RecordingCaptureSource {
   virtual bool canRecordMicrophone(const RecordingOptions& options) = 0;
   // Whether the system's sound can be captured now; a movie only gets a track its source can feed.
   virtual bool canRecordSystemAudio() = 0;
+  // The desktop's pointer size multiplier (1 to 4), noted in a recording's events.
+  virtual double cursorScale() = 0;
   // `output` and `failure` run on `queue`; `completion` exactly once, on a thread of the source's.
   virtual void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
                      Completion completion) = 0;

@@ -38,6 +38,7 @@ class FakeRecordingSource : public RecordingCaptureSource {
   bool supportsHDR(std::uint32_t) override { return false; }
   bool canRecordMicrophone(const RecordingOptions& o) override { return microphone && o.microphoneID; }
   bool canRecordSystemAudio() override { return systemAudio; }
+  double cursorScale() override { return 1.5; }
   bool microphone = false;
   bool systemAudio = false;
   void start(const RecordingCaptureRequest& r, DispatchQueue* q, Output o, Failure, Completion c) override {

@@ -250,6 +250,11 @@ bool X11RecordingSource::canRecordSystemAudio() {
   return PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor));
 }
 
+double X11RecordingSource::cursorScale() {
+  x11::DisplayServer* s = server();
+  return ScreenCaptureSource::cursorScale(s ? s->cursorSize() : std::nullopt);
+}
+
 void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                Failure failure, Completion completion) {
   auto pending = std::make_shared<PendingStart>();

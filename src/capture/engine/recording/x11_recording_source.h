@@ -36,6 +36,7 @@ class X11RecordingSource final : public RecordingCaptureSource {
   bool supportsHDR(std::uint32_t displayID) override;
   bool canRecordMicrophone(const RecordingOptions& options) override;
   bool canRecordSystemAudio() override;
+  double cursorScale() override;
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
   void updateSourceRect(const QRectF& rect) override;
