@@ -175,7 +175,8 @@ class SystemRecordingInput::ButtonMonitor {
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
            XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     // Checked, so that a press right after start() is already seen.
-    if (xcb_generic_error_t* error = xcb_request_check(c_, xcb_input_xi_select_events_checked(c_, root_, 1, &mask.head))) {
+    const xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(c_, root_, 1, &mask.head);
+    if (xcb_generic_error_t* error = xcb_request_check(c_, selected)) {
       std::free(error);
       return false;
     }
@@ -286,8 +287,9 @@ void SystemRecordingInput::start(Handler handler) {
   x11::DisplayServer* server = server_ ? server_ : CapturePlatform::displayServer();
   x11::DesktopCoordinates coordinates = server ? x11::DesktopCoordinates::current(*server) : x11::DesktopCoordinates();
   if (coordinates.screens().empty()) {
-    coordinates = x11::DesktopCoordinates(
-        {{x11::Monitor{.id = 0, .name = QString(), .geometry = QRect(QPoint(), connection_->rootSize()), .primary = true}, 1.0}});
+    const x11::Monitor root{
+        .id = 0, .name = QString(), .geometry = QRect(QPoint(), connection_->rootSize()), .primary = true};
+    coordinates = x11::DesktopCoordinates({{root, 1.0}});
   }
 
   // Pointer samples: at once, then every interval, on the queue.

@@ -30,7 +30,8 @@ TEST(SystemRecordingInputClicks, CountsRunsOfTheSameButtonCloseInTimeAndPlace) {
     std::vector<Press> presses;
   } rows[] = {
       {"double and triple click", {{1, {10, 10}, 1000, 1}, {1, {10, 10}, 1200, 2}, {1, {11, 12}, 1500, 3}}},
-      {"the interval is measured from the previous press", {{1, {0, 0}, 0, 1}, {1, {0, 0}, 399, 2}, {1, {0, 0}, 798, 3}}},
+      {"the interval is measured from the previous press",
+       {{1, {0, 0}, 0, 1}, {1, {0, 0}, 399, 2}, {1, {0, 0}, 798, 3}}},
       {"a press at the interval starts again", {{1, {10, 10}, 1000, 1}, {1, {10, 10}, 1400, 1}}},
       {"four pixels away still counts", {{1, {10, 10}, 1000, 1}, {1, {14, 6}, 1100, 2}}},
       {"five pixels away starts again", {{1, {10, 10}, 1000, 1}, {1, {15, 10}, 1100, 1}}},

@@ -209,7 +209,9 @@ std::optional<RecordingCursorShape> RecordingCursorShape::capture(const Cursor& 
   // One image, so one representation: its pixels per point, kept between 2 and 4.
   const double represented = cursor.image.width() / std::max(1.0, size.width());
   const double scale = std::clamp(represented, 2.0, 4.0);
-  const auto drawn = bitmap(cursor.image, int(std::round(size.width() * scale)), int(std::round(size.height() * scale)));
+  const int width = int(std::round(size.width() * scale));  // half away from zero
+  const int height = int(std::round(size.height() * scale));
+  const auto drawn = bitmap(cursor.image, width, height);
   if (!drawn) return std::nullopt;
   QByteArray png;
   QBuffer buffer(&png);
