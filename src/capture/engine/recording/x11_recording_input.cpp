@@ -93,7 +93,8 @@ class SystemRecordingInput::Connection {
     if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
     const int width = reply->width;
     const int height = reply->height;
-    if (xcb_xfixes_get_cursor_image_and_name_cursor_image_length(reply.get()) < width * height) return std::nullopt;
+    const std::int64_t length = xcb_xfixes_get_cursor_image_and_name_cursor_image_length(reply.get());
+    if (length < std::int64_t(width) * height) return std::nullopt;
     const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_and_name_cursor_image(reply.get());
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return std::nullopt;
