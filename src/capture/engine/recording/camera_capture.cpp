@@ -43,6 +43,8 @@ constexpr MediaTime kCameraClockWindow = MediaTime::seconds(2);
 // How long to wait before asking a device opened without blocking again; stop() waits at most this long for
 // a quiet camera.
 constexpr auto kCameraPollInterval = std::chrono::milliseconds(2);
+// Damaged buffers in a row after which the camera counts as broken (a few seconds of pictures).
+constexpr int kCameraDamagedLimit = 90;
 
 struct FormatCloser {
   void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -67,9 +69,8 @@ QString cameraAvError(int code) {
 }
 
 CameraCaptureError openError(int code) {
-  if (code == AVERROR(ENOENT) || code == AVERROR(ENODEV) || code == AVERROR(ENXIO)) {
-    return {CameraCaptureError::Kind::notFound, cameraAvError(code)};
-  }
+  // ENODEV here is a node that is not a camera (a metadata node), not a missing one.
+  if (code == AVERROR(ENOENT)) return {CameraCaptureError::Kind::notFound, cameraAvError(code)};
   if (code == AVERROR(EBUSY)) return {CameraCaptureError::Kind::busy, cameraAvError(code)};
   if (code == AVERROR(EACCES) || code == AVERROR(EPERM)) return {CameraCaptureError::Kind::denied, cameraAvError(code)};
   return {CameraCaptureError::Kind::failed, cameraAvError(code)};
@@ -88,6 +89,36 @@ int interruptCameraRead(void* opaque) { return static_cast<CameraCapture::Sessio
 void registerDevicesOnce() {
   static std::once_flag once;
   std::call_once(once, [] { avdevice_register_all(); });
+}
+
+// Opens the input without blocking, so that stop() never waits on a camera that has stopped sending.
+int openCameraInputWith(CameraCapture::Session& session, const AVInputFormat* format,
+                        std::initializer_list<std::pair<const char*, const char*>> options, AVFormatContext*& opened) {
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context) return AVERROR(ENOMEM);
+  context->flags |= AVFMT_FLAG_NONBLOCK;
+  context->interrupt_callback = {&interruptCameraRead, &session};
+  AVDictionary* dictionary = nullptr;
+  for (const auto& [key, value] : options) av_dict_set(&dictionary, key, value, 0);
+  const QByteArray url = session.url.toUtf8();
+  const int r = avformat_open_input(&context, url.constData(), format, &dictionary);  // frees the context on failure
+  av_dict_free(&dictionary);
+  if (r >= 0) opened = context;
+  return r;
+}
+
+// A camera asked for nothing keeps whatever mode it was left in, often full-size raw pictures at a few frames
+// a second; the bubble wants 720p at 30 frames a second, which USB cameras give as MJPEG. Cameras without it
+// are opened as they are.
+int openCameraInput(CameraCapture::Session& session, const AVInputFormat* format, AVFormatContext*& opened) {
+  if (session.format == QLatin1String(CameraCapture::deviceFormat)) {
+    const int r = openCameraInputWith(
+        session, format, {{"input_format", "mjpeg"}, {"video_size", "1280x720"}, {"framerate", "30"}}, opened);
+    const bool worthRetrying = r < 0 && r != AVERROR(ENOENT) && r != AVERROR(EBUSY) && r != AVERROR(EACCES) &&
+                               r != AVERROR(EPERM) && r != AVERROR_EXIT;
+    if (!worthRetrying) return r;
+  }
+  return openCameraInputWith(session, format, {}, opened);
 }
 
 // Rows padded to 64 bytes and slack after the last one, as the scaler's vector code may write whole blocks.
@@ -129,15 +160,8 @@ std::expected<std::unique_ptr<CameraReader>, CameraCaptureError> CameraReader::o
 
   auto reader = std::unique_ptr<CameraReader>(new CameraReader);
   if (!reader->packet_ || !reader->frame_) return std::unexpected(openError(AVERROR(ENOMEM)));
-  AVFormatContext* context = avformat_alloc_context();
-  if (!context) return std::unexpected(openError(AVERROR(ENOMEM)));
-  // Without blocking, so that stop() never waits on a camera that has stopped sending.
-  context->flags |= AVFMT_FLAG_NONBLOCK;
-  context->interrupt_callback = {&interruptCameraRead, &session};
-  const QByteArray url = session.url.toUtf8();
-  if (const int r = avformat_open_input(&context, url.constData(), format, nullptr); r < 0) {
-    return std::unexpected(openError(r));  // the context is freed on failure
-  }
+  AVFormatContext* context = nullptr;
+  if (const int r = openCameraInput(session, format, context); r < 0) return std::unexpected(openError(r));
   reader->input_.reset(context);
 
   reader->stream_ = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -159,16 +183,20 @@ std::expected<std::unique_ptr<CameraReader>, CameraCaptureError> CameraReader::o
 }
 
 std::optional<CameraCaptureError> CameraReader::run(CameraCapture::Session& session) {
+  int damaged = 0;
   while (!session.stopping) {
     const int r = av_read_frame(input_.get(), packet_.get());
     if (r == AVERROR(EAGAIN)) {
       std::this_thread::sleep_for(kCameraPollInterval);
       continue;
     }
+    // A short or damaged buffer is left out and the camera goes on, unless nothing usable comes any more.
+    if (r == AVERROR_INVALIDDATA && ++damaged < kCameraDamagedLimit) continue;
     if (r < 0) {
       if (session.stopping) break;
       return readError(r);
     }
+    damaged = 0;
     const MediaTime arrival = MediaTime::now();
     const bool ours = packet_->stream_index == stream_;
     const int sent = ours ? avcodec_send_packet(decoder_.get(), packet_.get()) : -1;
