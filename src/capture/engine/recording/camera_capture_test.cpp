@@ -19,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// FFmpeg's test picture, paced like a camera.
-QString cameraTestSource(QSize size, const char* extra = "") {
-  return QStringLiteral("testsrc2=size=%1x%2:rate=30%3,realtime").arg(size.width()).arg(size.height()).arg(extra);
+// FFmpeg's test picture, paced like a camera, in the source's own pixel format unless one is given.
+QString cameraTestSource(QSize size, const char* extra = "", const char* pixelFormat = nullptr) {
+  QString graph = QStringLiteral("testsrc2=size=%1x%2:rate=30%3").arg(size.width()).arg(size.height()).arg(extra);
+  if (pixelFormat) graph += QStringLiteral(",format=") + pixelFormat;
+  return graph + QStringLiteral(",realtime");
 }
 
 // What a capture handed over, filled from the capture thread.
@@ -77,13 +79,21 @@ struct CameraLog {
 };
 
 TEST(CameraCaptureTest, FramesArriveAsOpaquePicturesOnTheRecordingClock) {
-  const QSize sizes[] = {{640, 480}, {1280, 720}, {162, 122}, {168, 126}};  // the test picture has even sides
-  for (const QSize size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+  // What cameras send (YUYV, full-range 4:2:2 as MJPEG decodes to) and odd widths; the test picture has even sides.
+  struct Row {
+    QSize size;
+    const char* pixelFormat;
+  };
+  const Row rows[] = {{{640, 480}, "yuv420p"}, {{1280, 720}, "yuyv422"}, {{162, 122}, "yuyv422"},
+                      {{168, 126}, "yuv420p"}, {{320, 240}, "yuvj422p"}};
+  for (const Row& row : rows) {
+    const QSize size = row.size;
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << row.pixelFormat);
     CameraLog log;
     CameraCapture capture;
     const MediaTime started = MediaTime::now();
-    capture.start(QStringLiteral("lavfi"), cameraTestSource(size), log.frameHandler(), log.failureHandler());
+    capture.start(QStringLiteral("lavfi"), cameraTestSource(size, "", row.pixelFormat), log.frameHandler(),
+                  log.failureHandler());
     ASSERT_TRUE(log.waitForFrames(8));
     capture.stop();
 
@@ -104,6 +114,31 @@ TEST(CameraCaptureTest, FramesArriveAsOpaquePicturesOnTheRecordingClock) {
       EXPECT_LT((frame.arrival - frame.time).seconds(), 2);
       previous = frame.time;
     }
+  }
+}
+
+// A camera's MJPEG pictures, made by the ffmpeg tool: compressed packets go through the decoder.
+TEST(CameraCaptureTest, CompressedPicturesAreDecoded) {
+  const fs::path file = fs::temp_directory_path() / "camera.mjpeg";
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30",
+                                          "-frames:v", "12", "-f", "mjpeg", QString::fromStdString(file.string())});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+  CameraLog log;
+  CameraCapture capture;
+  capture.start(QStringLiteral("mjpeg"), QString::fromStdString(file.string()), log.frameHandler(),
+                log.failureHandler());
+  // The file ends like an unplugged camera.
+  ASSERT_TRUE(log.waitFor([&] { return !log.failures.empty(); }));
+  capture.stop();
+  std::lock_guard lock(log.mutex);
+  EXPECT_EQ(log.failures[0].kind(), CameraCaptureError::Kind::disconnected);
+  ASSERT_EQ(log.frames.size(), 12u);
+  for (const auto& frame : log.frames) {
+    EXPECT_EQ(frame.size, QSize(320, 240));
+    EXPECT_GT(frame.colours, 4);
+    EXPECT_TRUE(frame.opaque);
   }
 }
 
