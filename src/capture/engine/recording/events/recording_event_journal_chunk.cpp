@@ -7,7 +7,7 @@ namespace pictavo {
 namespace {
 
 namespace EJ = RecordingEventsJson;
-using Chunk = RecordingEventJournalChunk;
+using JournalLine = RecordingEventJournalChunk;
 
 template <typename T>
 T decodedElement(const EJ::Reader& json) {
@@ -23,7 +23,7 @@ EJ::Writer chunkList(const std::vector<T>& values, Encode encodeElement) {
   return json;
 }
 
-EJ::Writer encodeHeader(const Chunk::Header& header) {
+EJ::Writer encodeHeader(const JournalLine::Header& header) {
   EJ::Writer json = EJ::Writer::object();
   json["framesPerSecond"] = header.framesPerSecond;
   json["source"] = EJ::encode(header.source);
@@ -33,9 +33,9 @@ EJ::Writer encodeHeader(const Chunk::Header& header) {
   return json;
 }
 
-Chunk::Header decodeHeader(const EJ::Reader& json) {
+JournalLine::Header decodeHeader(const EJ::Reader& json) {
   EJ::requireObject(json);
-  Chunk::Header header;
+  JournalLine::Header header;
   header.framesPerSecond = EJ::integer(EJ::required(json, "framesPerSecond"));
   EJ::decode(EJ::required(json, "source"), header.source);
   EJ::decode(EJ::required(json, "inVideo"), header.inVideo);
@@ -44,7 +44,7 @@ Chunk::Header decodeHeader(const EJ::Reader& json) {
   return header;
 }
 
-EJ::Writer encodeDown(const Chunk::Down& down) {
+EJ::Writer encodeDown(const JournalLine::Down& down) {
   EJ::Writer json = EJ::Writer::object();
   json["t"] = EJ::finite(down.t);
   json["x"] = EJ::finite(down.x);
@@ -54,26 +54,26 @@ EJ::Writer encodeDown(const Chunk::Down& down) {
   return json;
 }
 
-Chunk::Down decodeDown(const EJ::Reader& json) {
+JournalLine::Down decodeDown(const EJ::Reader& json) {
   EJ::requireObject(json);
   return {EJ::number(EJ::required(json, "t")), EJ::number(EJ::required(json, "x")),
           EJ::number(EJ::required(json, "y")), EJ::mouseButton(EJ::required(json, "button")),
           EJ::integer(EJ::required(json, "count"))};
 }
 
-EJ::Writer encodeUp(const Chunk::Up& up) {
+EJ::Writer encodeUp(const JournalLine::Up& up) {
   EJ::Writer json = EJ::Writer::object();
   json["t"] = EJ::finite(up.t);
   json["button"] = rawValue(up.button).toStdString();
   return json;
 }
 
-Chunk::Up decodeUp(const EJ::Reader& json) {
+JournalLine::Up decodeUp(const EJ::Reader& json) {
   EJ::requireObject(json);
   return {EJ::number(EJ::required(json, "t")), EJ::mouseButton(EJ::required(json, "button"))};
 }
 
-EJ::Writer encodeTimeline(const Chunk::Timeline& timeline) {
+EJ::Writer encodeTimeline(const JournalLine::Timeline& timeline) {
   EJ::Writer json = EJ::Writer::object();
   if (timeline.start) json["start"] = EJ::finite(*timeline.start);
   EJ::Writer pauses = EJ::Writer::array();
@@ -86,9 +86,9 @@ EJ::Writer encodeTimeline(const Chunk::Timeline& timeline) {
   return json;
 }
 
-Chunk::Timeline decodeTimeline(const EJ::Reader& json) {
+JournalLine::Timeline decodeTimeline(const EJ::Reader& json) {
   EJ::requireObject(json);
-  Chunk::Timeline timeline;
+  JournalLine::Timeline timeline;
   if (const auto* start = EJ::member(json, "start")) timeline.start = EJ::number(*start);
   const EJ::Reader& pauses = EJ::required(json, "pauses");
   if (!pauses.is_array()) throw EJ::Invalid("pauses is not a list");
@@ -156,7 +156,7 @@ std::optional<RecordingEventJournalChunk> RecordingEventJournalChunk::decode(std
   const auto json = EJ::Reader::parse(line.begin(), line.end(), nullptr, false);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   try {
-    Chunk chunk;
+    JournalLine chunk;
     if (const auto* header = EJ::member(json, "header")) chunk.header = decodeHeader(*header);
     chunk.moves = EJ::list<RecordingEvents::CursorSample>(json, "moves", decodedElement<RecordingEvents::CursorSample>);
     chunk.downs = EJ::list<Down>(json, "downs", decodeDown);

@@ -18,10 +18,10 @@ namespace pictavo {
 struct RecordingEventJournalChunk {
   struct Header {
     int framesPerSecond = 0;
-    RecordingEvents::Source source;
-    RecordingEvents::InVideo inVideo;
-    std::optional<RecordingEvents::InVideo> shows;
-    std::optional<QString> clickColor;
+    RecordingEvents::Source source{};
+    RecordingEvents::InVideo inVideo{};
+    std::optional<RecordingEvents::InVideo> shows{};
+    std::optional<QString> clickColor{};
     bool operator==(const Header&) const = default;
   };
   struct Down {

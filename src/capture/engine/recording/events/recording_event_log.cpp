@@ -14,7 +14,7 @@ std::int64_t wholeMilliseconds(double seconds) { return std::llround(seconds * 1
 double roundedToTenth(double value) { return std::round(value * 10.0) / 10.0; }
 
 // Whether an event at `t` happened while the movie was being written.
-bool isLive(const RecordingTimeline& timeline, MediaTime t) {
+bool isLiveInMovie(const RecordingTimeline& timeline, MediaTime t) {
   return timeline.start && !timeline.isPaused(t) && timeline.outputTime(t) >= *timeline.start;
 }
 
@@ -190,7 +190,7 @@ RecordingEvents RecordingEventLog::makeEvents(const RecordingTimeline& timeline,
   for (const Down& down : downs_) {
     const auto release = releases.claim(down.button, down.t);
     const auto s = timeline.elapsed(down.t);
-    if (!isLive(timeline, down.t) || !s || *s > duration) continue;
+    if (!isLiveInMovie(timeline, down.t) || !s || *s > duration) continue;
     RecordingEvents::Click click{roundedToMillisecond(*s), roundedToTenth(down.point.x()),
                                  roundedToTenth(down.point.y()), down.button, std::nullopt,
                                  down.count < 2 ? 1 : down.count};
@@ -202,7 +202,7 @@ RecordingEvents RecordingEventLog::makeEvents(const RecordingTimeline& timeline,
 
   for (const Key& key : keys_) {
     const auto s = timeline.elapsed(key.t);
-    if (!isLive(timeline, key.t) || !s || *s > duration) continue;
+    if (!isLiveInMovie(timeline, key.t) || !s || *s > duration) continue;
     events.keys.push_back({roundedToMillisecond(*s), key.text});
   }
 
@@ -211,7 +211,7 @@ RecordingEvents RecordingEventLog::makeEvents(const RecordingTimeline& timeline,
     std::vector<std::int64_t> values;
     for (MediaTime t : times) {
       const auto s = timeline.elapsed(t);
-      if (isLive(timeline, t) && s && *s <= duration) values.push_back(wholeMilliseconds(*s));
+      if (isLiveInMovie(timeline, t) && s && *s <= duration) values.push_back(wholeMilliseconds(*s));
     }
     std::ranges::sort(values);
     return values;

@@ -9,9 +9,9 @@ namespace pictavo {
 
 QString RecordingEventsError::message() const {
   switch (kind) {
-    case Kind::invalidNumber:
+    case Kind::encoding:
       return QCoreApplication::translate("RecordingEvents",
-                                         "The recording's events hold a number that cannot be saved.");
+                                         "The recording's events hold a value that cannot be saved.");
     case Kind::fileSystem:
       return QCoreApplication::translate("RecordingEvents", "The recording's events could not be saved: %1")
           .arg(QString::fromStdString(posix.message()));
@@ -440,7 +440,7 @@ std::expected<void, RecordingEventsError> RecordingEvents::write(const std::file
   try {
     bytes = RecordingEventsJson::encode(*this).dump();
   } catch (const std::exception&) {
-    return std::unexpected(RecordingEventsError{RecordingEventsError::Kind::invalidNumber, {}});
+    return std::unexpected(RecordingEventsError{RecordingEventsError::Kind::encoding, {}});
   }
   if (auto written = FileOps::writeAtomically(url, bytes); !written)
     return std::unexpected(RecordingEventsError{RecordingEventsError::Kind::fileSystem, written.error()});

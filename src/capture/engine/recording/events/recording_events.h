@@ -21,9 +21,9 @@ namespace pictavo {
 
 // Why "events.json" could not be written.
 struct RecordingEventsError {
-  enum class Kind { invalidNumber, fileSystem };
+  enum class Kind { encoding, fileSystem };
 
-  Kind kind = Kind::invalidNumber;
+  Kind kind = Kind::encoding;
   PosixError posix;  // fileSystem only
 
   QString message() const;
@@ -83,14 +83,14 @@ struct RecordingEvents {
 
   struct Source {
     SourceKind kind = SourceKind::display;
-    Rect frame;  // global points, origin top-left of the primary display, y down
+    Rect frame{};  // global points, origin top-left of the primary display, y down
     double scale = 1;
     Size videoSize;  // pixels
     std::uint32_t displayID = 0;
-    std::optional<std::uint32_t> windowID;
-    std::optional<QString> app;
-    std::optional<double> cursorScale;
-    std::optional<Device> device;
+    std::optional<std::uint32_t> windowID{};
+    std::optional<QString> app{};
+    std::optional<double> cursorScale{};
+    std::optional<Device> device{};
     bool operator==(const Source&) const = default;
   };
 
@@ -114,13 +114,13 @@ struct RecordingEvents {
     double x = 0;
     double y = 0;
     MouseButton button = MouseButton::left;
-    std::optional<double> end;  // none when no release was seen
+    std::optional<double> end{};  // none when no release was seen
     int count = 1;
     bool operator==(const Click&) const = default;
   };
   struct Key {
     double t = 0;
-    QString text;
+    QString text{};
     bool operator==(const Key&) const = default;
   };
   struct Typing {
@@ -135,24 +135,24 @@ struct RecordingEvents {
   };
   struct CursorShape {
     int id = 0;
-    std::optional<CursorKind> kind;
+    std::optional<CursorKind> kind{};
     Size size;       // points
     Point hotspot;   // points
-    QString image;   // PNG in standard Base64
+    QString image{};   // PNG in standard Base64
     bool operator==(const CursorShape&) const = default;
   };
   struct CursorChange {
     double t = 0;
-    std::optional<int> shape;  // none: no cursor image known from here on
+    std::optional<int> shape{};  // none: no cursor image known from here on
     bool operator==(const CursorChange&) const = default;
   };
   struct Camera {
-    QString file;
+    QString file{};
     Size size;  // pixels
     bool mirrored = true;
-    std::optional<CameraShape> shape;
-    std::optional<Rect> frame;  // in the recorded area's space
-    std::optional<double> cornerRadius;
+    std::optional<CameraShape> shape{};
+    std::optional<Rect> frame{};  // in the recorded area's space
+    std::optional<double> cornerRadius{};
     bool operator==(const Camera&) const = default;
   };
 

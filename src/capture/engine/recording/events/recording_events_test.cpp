@@ -243,7 +243,7 @@ TEST(RecordingEventsTest, NumberJsonCannotHoldFailsTheWriteAndKeepsTheOldFile) {
     doc.duration = bad;
     auto nanDuration = doc.write(path);
     ASSERT_FALSE(nanDuration.has_value());
-    EXPECT_EQ(nanDuration.error().kind, RecordingEventsError::Kind::invalidNumber);
+    EXPECT_EQ(nanDuration.error().kind, RecordingEventsError::Kind::encoding);
 
     doc = good;
     doc.cursor.push_back({0.1, bad, 0});
