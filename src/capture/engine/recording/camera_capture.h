@@ -66,7 +66,8 @@ class CameraCapture {
   // run on the capture thread: `frame` for every picture, `failure` at most once, after which the capture has
   // ended by itself. Neither runs once stop() has returned, so neither may wait for the thread calling stop().
   void start(const std::filesystem::path& device, FrameHandler frame, FailureHandler failure);
-  // The same on any libavdevice input: a format name ("video4linux2", "lavfi") and what it opens.
+  // The same on any libavdevice input: a format name ("video4linux2", "lavfi") and what it opens. Never with a
+  // format or URL from outside: a filter graph can read files.
   void start(const QString& inputFormat, const QString& url, FrameHandler frame, FailureHandler failure);
   // Ends the thread and closes the device. Any thread, any number of times; from a handler it only asks the
   // thread to end. start() is not for the handlers.
