@@ -113,7 +113,8 @@ TEST(RecordingEventsTest, PhoneDocumentWithoutEventsRoundTrips) {
                              .windowID = std::nullopt,
                              .app = QStringLiteral("Sam's phone"),
                              .cursorScale = std::nullopt,
-                             .device = Events::Device{Events::Device::Kind::iPhone, Events::Device::FrameColor::silver}};
+                             .device = Events::Device{Events::Device::Kind::iPhone,
+                                                      Events::Device::FrameColor::silver}};
   const Events doc(8.0, 60, phone, {}, Events::InVideo{});
   const fs::path path = scratch(Events::fileName);
   ASSERT_TRUE(doc.write(path).has_value());

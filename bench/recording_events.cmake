@@ -1,0 +1,1 @@
+pictavo_add_benchmark(recording_events_bench SOURCES recording_events_bench.cpp LIBS pictavo_capture_recording)
