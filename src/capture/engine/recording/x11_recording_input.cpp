@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -188,6 +189,9 @@ class SystemRecordingInput::ButtonMonitor {
       const std::uint8_t* map = xcb_get_pointer_mapping_map(mapping.get());
       buttonMap_.assign(map, map + xcb_get_pointer_mapping_map_length(mapping.get()));
     }
+    InputReply<xcb_intern_atom_reply_t> pid(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr));
+    if (pid) pidAtom_ = pid->atom;
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return wake_ >= 0;
   }
@@ -218,14 +222,50 @@ class SystemRecordingInput::ButtonMonitor {
     const auto button = SystemRecordingInput::button(logical);
     if (!button) return;
     if (generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
-      handler_(RecordingInputEvent{RecordingInputEvent::Up{*button}});
+      // The release of a press on one of our windows is ours too.
+      if (ownPresses_.erase(logical) == 0) handler_(RecordingInputEvent{RecordingInputEvent::Up{*button}});
       return;
     }
     // Raw events carry no position: the pointer's, as the press is handled, like the moves.
-    const std::optional<QPoint> pixel = inputPointerOf(c_, root_);
-    if (!pixel) return;
-    const int count = clicks_.press(logical, *pixel, raw->time);
-    handler_(RecordingInputEvent{RecordingInputEvent::Down{*button, coordinates_.toPoints(*pixel), count}});
+    InputReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+    if (!pointer) return;
+    // Presses on the application's own windows (the recording controls) are not the user's input to record.
+    if (isOwnWindow(pointer->child)) {
+      ownPresses_.insert(logical);
+      return;
+    }
+    ownPresses_.erase(logical);
+    const QPoint pixel(pointer->root_x, pointer->root_y);
+    const int count = clicks_.press(logical, pixel, raw->time);
+    handler_(RecordingInputEvent{RecordingInputEvent::Down{*button, coordinates_.toPoints(pixel), count}});
+  }
+
+  std::optional<std::uint32_t> pidOf(xcb_window_t window) {
+    InputReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  }
+
+  // A top-level window of this process: its _NET_WM_PID, or that of the client inside a window manager's frame
+  // (a child or grandchild of the frame, depending on the window manager).
+  bool isOwnWindow(xcb_window_t topLevel) {
+    if (topLevel == XCB_NONE || pidAtom_ == XCB_NONE) return false;
+    const std::uint32_t self = std::uint32_t(::getpid());
+    std::vector<xcb_window_t> level{topLevel};
+    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
+      std::vector<xcb_window_t> next;
+      for (xcb_window_t window : level) {
+        if (pidOf(window) == self) return true;
+        InputReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        if (!tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+      }
+      if (next.size() > 64) break;  // not a frame: an application's own window tree
+      level = std::move(next);
+    }
+    return false;
   }
 
   Handler handler_;
@@ -235,6 +275,8 @@ class SystemRecordingInput::ButtonMonitor {
   xcb_window_t root_ = XCB_NONE;
   std::uint8_t opcode_ = 0;
   std::vector<std::uint8_t> buttonMap_;
+  xcb_atom_t pidAtom_ = XCB_NONE;
+  std::set<std::uint32_t> ownPresses_;  // buttons pressed on our own windows, not yet released
   int wake_ = -1;
   std::thread thread_;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -48,12 +50,18 @@ class PointerPuppet {
     sync();
   }
 
-  xcb_window_t window(QRect rect) {
+  // An override-redirect window; `pid` marks it as that process's (_NET_WM_PID).
+  xcb_window_t window(QRect rect, std::optional<std::uint32_t> pid = std::nullopt) {
     const xcb_window_t w = xcb_generate_id(c_);
     const std::uint32_t values[] = {screen_->white_pixel, 1};
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, std::int16_t(rect.x()), std::int16_t(rect.y()),
                       std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    if (pid) {
+      auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*pid);
+      std::free(atom);
+    }
     xcb_map_window(c_, w);
     sync();
     return w;
@@ -211,6 +219,28 @@ TEST(SystemRecordingInputX11, PressesGiveButtonsPositionsAndClickCounts) {
   puppet.click(1);
   processEventsUntil([] { return false; }, 50ms);
   EXPECT_EQ(events.buttons().size(), 8u);
+}
+
+TEST(SystemRecordingInputX11, PressesOnOurOwnWindowsAreNotRecorded) {
+  PointerPuppet puppet;
+  puppet.window(QRect(500, 500, 100, 100), std::uint32_t(::getpid()));
+  puppet.window(QRect(700, 500, 100, 100), std::uint32_t(::getpid()) + 1);  // another application's
+  SystemRecordingInput input;
+  InputEvents events;
+  input.start(events.handler());
+
+  puppet.warp(750, 550);
+  puppet.click(3);
+  ASSERT_TRUE(processEventsUntil([&] { return events.buttons().size() >= 2; }, 5s));
+  // The pointer stays on our window until the presses have been handled: their position is looked up then.
+  puppet.warp(550, 550);
+  puppet.click(1);
+  puppet.click(2);
+  processEventsUntil([] { return false; }, 100ms);
+  const std::vector<RecordingInputEvent> expected{{Down{Button::right, QPointF(750, screenHeight - 550), 1}},
+                                                  {Up{Button::right}}};
+  EXPECT_EQ(events.buttons(), expected);
+  input.stop();
 }
 
 TEST(SystemRecordingInputX11, ReportsTheCursorImageWhenItChanges) {
