@@ -26,6 +26,8 @@ class RecordingCaptureSource {
 
   virtual ~RecordingCaptureSource() = default;
   virtual std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) = 0;
+  // The frame of the primary display (the first listed when none is marked); none without displays.
+  virtual std::optional<QRectF> primaryDisplayFrame() = 0;
   virtual int maximumFrameRate(std::uint32_t displayID) = 0;
   virtual bool supportsHDR(std::uint32_t displayID) = 0;
   virtual bool canRecordMicrophone(const RecordingOptions& options) = 0;

@@ -32,6 +32,12 @@ struct RawValues<VideoCodec> {
       rawValueTable<VideoCodec, std::string_view>({{VideoCodec::h264, "h264"}, {VideoCodec::hevc, "hevc"}});
 };
 
+template <>
+struct RawValues<CameraShape> {
+  static constexpr auto entries = rawValueTable<CameraShape, std::string_view>(
+      {{CameraShape::circle, "circle"}, {CameraShape::roundedRect, "roundedRect"}});
+};
+
 double cornerRadiusFraction(CameraShape shape);
 
 struct RecordingOptions {

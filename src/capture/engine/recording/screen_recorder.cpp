@@ -29,6 +29,34 @@ void recorderRemoveFolder(DispatchQueue* queue, const std::filesystem::path& fol
   });
 }
 
+// What the finishing needs to write "events.json" and settle the journal, away from the engine.
+struct RecorderEventsFinish {
+  std::shared_ptr<RecordingEventLog> log;
+  std::optional<RecordingEvents::Source> source;
+  std::shared_ptr<RecordingEventJournal> journal;
+  int framesPerSecond = 30;
+  RecordingEvents::InVideo inVideo;
+  RecordingEvents::InVideo shown;
+  QString clickColor;
+  std::filesystem::path folder;
+
+  // The written file, or none when there is nothing to write or writing failed.
+  std::optional<std::filesystem::path> write(const RecordingTimeline& timeline, double duration,
+                                             const std::optional<RecordingEvents::Camera>& camera) const {
+    if (!log || !source || !timeline.start) return std::nullopt;
+    RecordingEvents events = log->makeEvents(timeline, framesPerSecond, *source, inVideo, shown, duration);
+    events.camera = camera;
+    events.clickColor = clickColor;
+    const auto url = folder / RecordingEvents::fileName;
+    if (!events.write(url)) return std::nullopt;
+    return url;
+  }
+  // The journal goes exactly when the document it stands for was written.
+  void closeJournal(bool eventsWritten) const {
+    if (journal) journal->close(eventsWritten);
+  }
+};
+
 }  // namespace
 
 std::filesystem::path ScreenRecorder::defaultDirectory() {
@@ -193,12 +221,15 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
     });
   };
   writer_ = std::shared_ptr<RecordingWriter>(std::move(*writer));
+  cameraWriter_ = o.recordsCamera()
+                      ? std::make_shared<RecordingCameraWriter>(folder / RecordingCameraWriter::fileName, waitsForEncoder_)
+                      : nullptr;
   folder_ = folder;
   target_ = target;
   options_ = o;
   state_ = State::starting;
   area_ = target.rect.intersected(display->frame);
-  if (input_) input_->start([](const RecordingInputEvent&) {});
+  startEventCapture(display->frame, display->scale, pixelSize);
 
   RecordingCaptureRequest request;
   request.displayID = target.displayID;
@@ -243,7 +274,7 @@ void ScreenRecorder::streamStarted(std::optional<ScreenRecorderError> error) {
     source_->stop();
     if (input_) input_->stop();
     // The writers are stopped before their folder goes, so nothing writes into a deleted folder.
-    if (auto w = writer_) queue_->async([w] { w->cancel(); });
+    cancelWriters();
     teardown(true);
     if (!beginsWhenRunning_ && !startCompletion_ && onFinish) onFinish(std::unexpected(*error));
     if (auto c = std::exchange(startCompletion_, nullptr)) c(error);
@@ -308,7 +339,7 @@ void ScreenRecorder::startFailure(const ScreenRecorderError& error) {
   startFailure_ = error;
   source_->stop();
   if (input_) input_->stop();
-  if (auto w = writer_) queue_->async([w] { w->cancel(); });
+  cancelWriters();
   teardown(true);
   if (!beginsWhenRunning_ && !startCompletion_ && onFinish) onFinish(std::unexpected(error));
 }
@@ -341,6 +372,85 @@ void ScreenRecorder::moveArea(QPointF origin) {
   if (moved == *area_) return;
   area_ = moved;
   source_->updateSourceRect(sourceRect(moved, display->frame));
+  if (events_) events_->setArea(moved);
+}
+
+bool ScreenRecorder::takesMarks() const { return state_ == State::recording && !isPaused_ && events_; }
+
+void ScreenRecorder::recordKey(const QString& text) {
+  if (takesMarks()) events_->addKey(text, clock_());
+}
+
+void ScreenRecorder::recordTyping() {
+  if (takesMarks()) events_->addTyped(clock_());
+}
+
+void ScreenRecorder::addMarker() {
+  if (takesMarks()) events_->addMark(clock_());
+}
+
+ScreenRecorder::CameraFrameSink ScreenRecorder::cameraFrameSink() const {
+  if (!cameraWriter_ || !writer_) return {};
+  return [queue = queue_, writer = writer_, camera = cameraWriter_](const QImage& frame, MediaTime at) {
+    queue->async([writer, camera, frame, at] { camera->append(frame, at, writer->timeline()); });
+  };
+}
+
+void ScreenRecorder::setCameraFrame(const QRectF& frame) {
+  if (!area_) return;
+  if (!frame.intersects(*area_)) {
+    cameraFrame_.reset();
+    return;
+  }
+  // Relative to the area's top-left corner, y down; not clipped to the area.
+  cameraFrame_ = RecordingEvents::Rect{frame.left() - area_->left(), area_->bottom() - frame.bottom(), frame.width(),
+                                       frame.height()};
+}
+
+RecordingEvents::InVideo ScreenRecorder::inVideo() const {
+  return {options_.capturesCursor(), options_.drawsClicks(), options_.drawsKeystrokes(),
+          options_.showsCamera && !options_.recordsCamera()};
+}
+
+RecordingEvents::InVideo ScreenRecorder::shown() const {
+  return {options_.showsCursor, options_.showsClicks, options_.showsKeystrokes, options_.showsCamera};
+}
+
+void ScreenRecorder::startEventCapture(const QRectF& displayFrame, double scale, QSize pixelSize) {
+  if (!target_ || !area_) return;
+  const QRectF area = *area_;
+  events_ = std::make_shared<RecordingEventLog>(area);
+  using Kind = RecordingEvents::SourceKind;
+  RecordingEvents::Source source;
+  source.kind = target_->windowID ? Kind::window : area == displayFrame ? Kind::display : Kind::area;
+  // Points are y-up, so a rectangle's bottom() is its top edge.
+  const QRectF primary = source_->primaryDisplayFrame().value_or(displayFrame);
+  source.frame = {area.left(), primary.bottom() - area.bottom(), area.width(), area.height()};
+  source.scale = scale;
+  source.videoSize = {double(pixelSize.width()), double(pixelSize.height())};
+  source.displayID = target_->displayID;
+  source.windowID = target_->windowID;
+  source.app = target_->sourceApp;
+  source.cursorScale = source_->cursorScale();
+  eventSource_ = source;
+  if (folder_) {
+    journal_ = RecordingEventJournal::create(
+        *folder_, {options_.framesPerSecond, source, inVideo(), shown(), options_.clickColor});
+  }
+  if (input_) {
+    input_->start([log = std::weak_ptr(events_), clock = clock_](const RecordingInputEvent& event) {
+      if (auto events = log.lock()) events->record(event, clock());
+    });
+  }
+}
+
+void ScreenRecorder::flushJournal() {
+  if (!events_ || !journal_) return;
+  queue_->async([writer = writer_, journal = journal_, chunk = events_->takeChunk()]() mutable {
+    if (!writer) return;
+    chunk.timeline = RecordingEventJournal::Chunk::Timeline(writer->timeline());
+    journal->append(std::move(chunk));
+  });
 }
 
 void ScreenRecorder::screensChanged() {
@@ -384,6 +494,7 @@ void ScreenRecorder::tick() {
       return stop(RecordingStopReason::of(RecordingStopReason::Kind::lowDiskSpace));
     }
   }
+  if (ticks_ % 20 == 0) flushJournal();
 }
 
 void ScreenRecorder::teardown(bool removeFolder) {
@@ -391,6 +502,7 @@ void ScreenRecorder::teardown(bool removeFolder) {
   stopFrameTimer();
   for (auto& c : screenObservers_) QObject::disconnect(c);
   screenObservers_.clear();
+  if (auto journal = std::exchange(journal_, nullptr)) journal->close(false);
   if (folder_) {
     RecordingFolders::remove(*folder_);
     if (removeFolder) recorderRemoveFolder(queue_.get(), *folder_);
@@ -402,8 +514,15 @@ void ScreenRecorder::cancel() {
   state_ = State::done;
   source_->stop();
   if (input_) input_->stop();
-  if (auto w = writer_) queue_->async([w] { w->cancel(); });
+  cancelWriters();
   teardown(true);
+}
+
+void ScreenRecorder::cancelWriters() {
+  queue_->async([w = writer_, camera = cameraWriter_] {
+    if (w) w->cancel();
+    if (camera) camera->cancel();
+  });
 }
 
 void ScreenRecorder::stop(const RecordingStopReason& reason) {
@@ -415,9 +534,15 @@ void ScreenRecorder::stop(const RecordingStopReason& reason) {
   stopFrameTimer();
   source_->stop();
   if (input_) input_->stop();
+  flushJournal();
 
   auto writer = writer_;
+  auto camera = cameraWriter_;
   const auto folder = *folder_;
+  const RecordingOptions options = options_;
+  const auto cameraFrame = cameraFrame_;
+  const RecorderEventsFinish events{events_, eventSource_, journal_, options_.framesPerSecond, inVideo(), shown(),
+                                    options_.clickColor, folder};
   std::weak_ptr<ScreenRecorder> weak = weak_from_this();
   // Kept beside the engine so that a recording whose engine is released meanwhile is still handed on.
   auto finished = onFinish;
@@ -439,12 +564,32 @@ void ScreenRecorder::stop(const RecordingStopReason& reason) {
       if (finished) finished(outcome);
     });
   };
-  queue_->async([writer, end, reason, folder, repair, deliver] {
+  queue_->async([writer, camera, end, reason, folder, options, cameraFrame, events, repair, deliver] {
     RecordingLatency::mark(RecordingLatency::Run::stop, "queue");
+    const RecordingTimeline timeline = writer->timeline();
+    std::optional<std::filesystem::path> cameraURL;
+    if (camera) {
+      // A camera paused with the screen ends where the pause began.
+      MediaTime cameraEnd = end;
+      if (!timeline.pauses.empty() && !timeline.pauses.back().end) cameraEnd = timeline.pauses.back().start;
+      camera->finish(timeline.outputTime(cameraEnd), [&](std::optional<std::filesystem::path> url) { cameraURL = url; });
+    }
     writer->finish(end, [&](RecordingWriter::FinishResult result) {
+      std::optional<RecordingEvents::Camera> cameraRecord;
+      if (cameraURL && camera->pixelSize()) {
+        const QSize size = *camera->pixelSize();
+        cameraRecord = RecordingEvents::Camera{QString::fromStdString(cameraURL->filename().string()),
+                                               {double(size.width()), double(size.height())},
+                                               true,
+                                               options.cameraShape,
+                                               cameraFrame,
+                                               cornerRadiusFraction(options.cameraShape)};
+      }
       RecordingLatency::mark(RecordingLatency::Run::stop, "file");
       if (result) {
+        const auto eventsURL = events.write(result->timeline, result->duration, cameraRecord);
         RecordingLatency::mark(RecordingLatency::Run::stop, "events");
+        events.closeJournal(eventsURL.has_value());
         RecordingResult r;
         r.fileURL = writer->url();
         r.duration = result->duration;
@@ -452,16 +597,25 @@ void ScreenRecorder::stop(const RecordingStopReason& reason) {
         r.hasMicrophone = result->hasMicrophone;
         r.hasSystemAudio = result->hasSystemAudio;
         r.stopReason = reason;
+        r.eventsURL = eventsURL;
+        r.cameraURL = cameraURL;
         deliver(r);
         return;
       }
       // Repairing may wait for a long export: off the sample queue, so samples and other recordings go on.
       const ScreenRecorderError error = result.error();
-      QThreadPool::globalInstance()->start([repair, folder, error, reason, deliver] {
+      QThreadPool::globalInstance()->start([repair, folder, error, reason, deliver, events, timeline, cameraRecord] {
         std::optional<RecordingResult> repaired = repair ? repair(folder) : std::nullopt;
-        if (!repaired) return deliver(std::unexpected(error));
+        if (!repaired) {
+          events.closeJournal(false);
+          return deliver(std::unexpected(error));
+        }
         repaired->stopReason =
             reason.kind == RecordingStopReason::Kind::user ? RecordingStopReason::failed(error.message()) : reason;
+        if (const auto eventsURL = events.write(timeline, repaired->duration, cameraRecord)) {
+          repaired->eventsURL = eventsURL;
+        }
+        events.closeJournal(repaired->eventsURL.has_value());
         deliver(*repaired);
       });
     });

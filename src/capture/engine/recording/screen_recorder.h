@@ -1,14 +1,20 @@
 #pragma once
 
+#include "capture/engine/recording/events/recording_event_journal.h"
+#include "capture/engine/recording/events/recording_event_log.h"
+#include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/events/recording_input.h"
 #include "capture/engine/recording/media_time.h"
+#include "capture/engine/recording/recording_camera_writer.h"
 #include "capture/engine/recording/recording_capture_source.h"
 #include "capture/engine/recording/recording_models.h"
 #include "capture/engine/recording/recording_sample.h"
 #include "capture/engine/recording/recording_writer.h"
 
+#include <QImage>
 #include <QMetaObject>
 #include <QRectF>
+#include <QString>
 
 #include <atomic>
 #include <expected>
@@ -65,11 +71,22 @@ class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
   void stop(const RecordingStopReason& reason);
   void cancel();
   void moveArea(QPointF origin);
+  // Input the session reports, kept only while recording and not paused.
+  void recordKey(const QString& text);
+  void recordTyping();
+  void addMarker();
+  // Where camera pictures go while a separate camera track is recorded; empty otherwise. Callable from any
+  // thread: each picture is queued to the camera writer on the sample queue.
+  using CameraFrameSink = std::function<void(const QImage& frame, MediaTime at)>;
+  CameraFrameSink cameraFrameSink() const;
+  // The camera bubble's window frame in global points.
+  void setCameraFrame(const QRectF& frame);
 
   State state() const { return state_; }
   const std::optional<std::filesystem::path>& folder() const { return folder_; }
   const RecordingOptions& options() const { return options_; }
   std::optional<QRectF> area() const { return area_; }
+  const std::optional<RecordingEvents::Rect>& cameraFrame() const { return cameraFrame_; }
   // Runs the 0.1 s tick and the screen check at once (tests drive them without waiting).
   void tickNow() { tick(); }
   void screensChanged();
@@ -85,7 +102,13 @@ class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
   void writerFailed(const ScreenRecorderError& error);
   void captureFailed(const ScreenRecorderError& error);
   void tick();
+  void startEventCapture(const QRectF& displayFrame, double scale, QSize pixelSize);
+  void flushJournal();
+  RecordingEvents::InVideo inVideo() const;
+  RecordingEvents::InVideo shown() const;
+  bool takesMarks() const;
   void teardown(bool removeFolder);
+  void cancelWriters();
   void stopFrameTimer();
   static QRectF sourceRect(const QRectF& area, const QRectF& display);
 
@@ -113,7 +136,12 @@ class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
   std::optional<ScreenRecorderError> startFailure_;
   bool beginsWhenRunning_ = true;
   std::function<void(std::optional<ScreenRecorderError>)> startCompletion_;
+  std::shared_ptr<RecordingEventLog> events_;
+  std::optional<RecordingEvents::Source> eventSource_;
+  std::shared_ptr<RecordingEventJournal> journal_;
   std::optional<QRectF> area_;
+  std::shared_ptr<RecordingCameraWriter> cameraWriter_;
+  std::optional<RecordingEvents::Rect> cameraFrame_;
 };
 
 }  // namespace pictavo

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace pictavo {
@@ -39,6 +40,7 @@ class FakeRecordingSource : public RecordingCaptureSource {
   bool canRecordMicrophone(const RecordingOptions& o) override { return microphone && o.microphoneID; }
   bool canRecordSystemAudio() override { return systemAudio; }
   double cursorScale() override { return 1.5; }
+  std::optional<QRectF> primaryDisplayFrame() override { return QRectF(0, 0, 1280, 800); }
   bool microphone = false;
   bool systemAudio = false;
   void start(const RecordingCaptureRequest& r, DispatchQueue* q, Output o, Failure, Completion c) override {
@@ -58,17 +60,32 @@ class FakeRecordingSource : public RecordingCaptureSource {
   }
 };
 
+// Input the test plays by hand, on the main thread.
+class FakeRecordingInput : public RecordingInputSource {
+ public:
+  Handler handler;
+  int starts = 0;
+  int stops = 0;
+  void start(Handler h) override {
+    handler = std::move(h);
+    ++starts;
+  }
+  void stop() override { ++stops; }
+  void send(RecordingInputEvent::Move move) { handler(RecordingInputEvent{move}); }
+};
+
 class ScreenRecorderTest : public ::testing::Test {
  protected:
   fs::path directory = fs::temp_directory_path() / "Recordings-in-progress";
   std::shared_ptr<FakeRecordingSource> source = std::make_shared<FakeRecordingSource>();
+  std::shared_ptr<FakeRecordingInput> input = std::make_shared<FakeRecordingInput>();
   std::shared_ptr<MediaTime> now = std::make_shared<MediaTime>(MediaTime::seconds(50));
   std::shared_ptr<ScreenRecorder> engine;
   std::optional<ScreenRecorder::Outcome> outcome;
 
   void SetUp() override { engine = makeEngine(); }
   std::shared_ptr<ScreenRecorder> makeEngine() {
-    auto e = ScreenRecorder::make(source, nullptr, [n = now] { return *n; }, directory, false, false);
+    auto e = ScreenRecorder::make(source, input, [n = now] { return *n; }, directory, false, false);
     e->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
     e->onFinish = [this](ScreenRecorder::Outcome o) { outcome = std::move(o); };
     return e;
@@ -338,6 +355,155 @@ TEST_F(ScreenRecorderTest, MoveAreaStaysOnTheDisplay) {
   ASSERT_EQ(source->updates.size(), 1u);
   EXPECT_EQ(source->updates[0], QRectF(960, 600, 320, 200));
   engine->cancel();
+}
+
+// Lines of a journal file once its queue has written at least `count` of them.
+std::vector<std::string> journalLines(const fs::path& file, std::size_t count) {
+  std::vector<std::string> lines;
+  processEventsUntil([&] {
+    lines.clear();
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines.size() >= count;
+  });
+  return lines;
+}
+
+TEST_F(ScreenRecorderTest, InputIsJournaledWhileRecordingAndWrittenAsTheEventsFileAtTheEnd) {
+  RecordingOptions o = plain();
+  o.showsClicks = o.showsKeystrokes = true;
+  o.clickColor = QStringLiteral("#FFCB30");
+  ASSERT_EQ(startAndWait(o), std::nullopt);
+  EXPECT_EQ(input->starts, 1);
+  const fs::path folder = *engine->folder();
+  const MediaTime t0 = *now;
+  source->frame(t0);
+  input->send({QPointF(150, 250)});  // global, y up: 50 right of and 50 below the area's top-left
+  advance(0.5);
+  engine->recordKey(QStringLiteral("⌘K"));
+  advance(0.5);
+  engine->pause();
+  engine->recordKey(QStringLiteral("while paused"));
+  engine->addMarker();
+  advance(2);
+  engine->resume();
+  advance(0.5);
+  engine->addMarker();
+  engine->recordTyping();
+  for (int i = 0; i < 20; ++i) engine->tickNow();  // the twentieth tick journals what came so far
+  const auto lines = journalLines(folder / "events.partial", 2);
+  ASSERT_EQ(lines.size(), 2u);
+  const auto chunk = RecordingEventJournal::Chunk::decode(lines[1]);
+  ASSERT_TRUE(chunk);
+  EXPECT_EQ(chunk->keys.size(), 1u);
+  EXPECT_EQ(chunk->marks.size(), 1u);
+  ASSERT_TRUE(chunk->timeline && chunk->timeline->start);
+
+  for (int i = 0; i < 15; ++i) source->frame(*now + MediaTime::seconds(i / 30.0));
+  advance(0.5);
+  engine->stop();
+  EXPECT_EQ(input->stops, 1);
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+  ASSERT_EQ((*outcome)->eventsURL, folder / "events.json");
+  EXPECT_FALSE(fs::exists(folder / "events.partial"));
+  const auto events = RecordingEvents::load(*(*outcome)->eventsURL);
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->framesPerSecond, 30);
+  EXPECT_EQ(events->source.kind, RecordingEvents::SourceKind::area);
+  EXPECT_EQ(events->source.frame, (RecordingEvents::Rect{100, 500, 320, 200}));  // top-left origin, y down
+  EXPECT_EQ(events->source.cursorScale, 1.5);
+  EXPECT_EQ(events->inVideo, (RecordingEvents::InVideo{false, false, false, false}));
+  EXPECT_EQ(events->shows, (RecordingEvents::InVideo{false, true, true, false}));
+  EXPECT_EQ(events->clickColor, QStringLiteral("#FFCB30"));
+  ASSERT_EQ(events->cursor.size(), 1u);
+  EXPECT_EQ(events->cursor[0], (RecordingEvents::CursorSample{0, 50, 50}));
+  EXPECT_EQ(events->keys, (std::vector<RecordingEvents::Key>{{0.5, QStringLiteral("⌘K")}}));
+  EXPECT_EQ(events->markers, (std::vector<RecordingEvents::Marker>{{1.5}}));  // the pause is cut out
+  EXPECT_EQ(events->typing.size(), 1u);
+  EXPECT_FALSE(events->camera);
+}
+
+TEST_F(ScreenRecorderTest, AnEventsFileThatCannotBeWrittenLeavesTheJournalInPlace) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  const fs::path folder = *engine->folder();
+  fs::create_directory(folder / "events.json");  // nothing can replace a folder
+  source->frame(*now);
+  advance(0.5);
+  engine->stop();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_FALSE((*outcome)->eventsURL);
+  EXPECT_FALSE(journalLines(folder / "events.partial", 2).empty());
+}
+
+TEST_F(ScreenRecorderTest, CameraFrameIsRelativeToTheAreaAndClearedOutsideIt) {
+  engine->setCameraFrame({0, 0, 50, 50});  // no area yet
+  EXPECT_FALSE(engine->cameraFrame());
+  ASSERT_EQ(startAndWait(), std::nullopt);  // area (100, 100, 320, 200), y up
+  struct Row {
+    const char* name;
+    QRectF bubble;
+    std::optional<RecordingEvents::Rect> expected;
+  };
+  const Row rows[] = {
+      {"inside", {200, 150, 80, 80}, RecordingEvents::Rect{100, 70, 80, 80}},
+      {"over the left edge, not clipped", {80, 250, 60, 60}, RecordingEvents::Rect{-20, -10, 60, 60}},
+      {"wholly outside", {1000, 600, 80, 80}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine->setCameraFrame(row.bubble);
+    EXPECT_EQ(engine->cameraFrame(), row.expected);
+  }
+  engine->cancel();
+}
+
+TEST_F(ScreenRecorderTest, CameraTrackSharesTheScreenMoviesTimeAndIsNamedInTheEvents) {
+  EXPECT_EQ(startAndWait(), std::nullopt);
+  EXPECT_FALSE(engine->cameraFrameSink());  // no camera asked for
+  engine->cancel();
+
+  engine = makeEngine();
+  RecordingOptions o = plain();
+  o.showsCamera = true;
+  o.cameraShape = CameraShape::roundedRect;
+  ASSERT_EQ(startAndWait(o), std::nullopt);
+  const auto sink = engine->cameraFrameSink();
+  ASSERT_TRUE(sink);
+  engine->setCameraFrame({200, 150, 80, 80});
+  const fs::path folder = *engine->folder();
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  const MediaTime t0 = *now;
+  sink(picture, t0 - MediaTime::seconds(0.1));  // before the screen movie: dropped
+  source->frame(t0);
+  for (int i = 0; i < 30; ++i) sink(picture, t0 + MediaTime::seconds(i / 30.0));
+  for (int i = 1; i < 30; ++i) source->frame(t0 + MediaTime::seconds(i / 30.0));
+  advance(1);
+  engine->stop();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+  ASSERT_EQ((*outcome)->cameraURL, folder / "camera.mp4");
+  const auto events = RecordingEvents::load(*(*outcome)->eventsURL);
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->camera, (RecordingEvents::Camera{QStringLiteral("camera.mp4"), {640, 480}, true,
+                                                     CameraShape::roundedRect, RecordingEvents::Rect{100, 70, 80, 80},
+                                                     0.16}));
+  EXPECT_FALSE(events->inVideo.camera);
+  ASSERT_TRUE(events->shows);
+  EXPECT_TRUE(events->shows->camera);
+
+  const auto camera = recording_test::probe(*(*outcome)->cameraURL, true);
+  ASSERT_FALSE(camera.is_discarded());
+  ASSERT_EQ(camera["streams"].size(), 1u);
+  EXPECT_EQ(camera["streams"][0]["codec_name"], "h264");
+  EXPECT_EQ(camera["streams"][0]["width"], 640);
+  EXPECT_EQ(recording_test::number(camera["streams"][0]["nb_read_frames"]), 30);
+  // Both movies start at time zero and end together.
+  const auto screen = recording_test::probe((*outcome)->fileURL);
+  EXPECT_NEAR(recording_test::number(camera["format"]["duration"]), recording_test::number(screen["format"]["duration"]),
+              0.05);
 }
 
 }  // namespace

@@ -236,6 +236,16 @@ std::optional<RecordingCaptureSource::DisplayGeometry> X11RecordingSource::displ
   return DisplayGeometry{coordinates.frame(*screen), screen->scale};
 }
 
+std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
+  x11::DisplayServer* s = server();
+  if (!s) return std::nullopt;
+  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*s);
+  const auto& screens = coordinates.screens();
+  if (screens.empty()) return std::nullopt;
+  const auto primary = std::ranges::find_if(screens, [](const auto& screen) { return screen.monitor.primary; });
+  return coordinates.frame(primary != screens.end() ? *primary : screens.front());
+}
+
 // The X11 layer does not report refresh rates; 60 is what the engine assumes for an unknown display.
 int X11RecordingSource::maximumFrameRate(std::uint32_t) { return 60; }
 

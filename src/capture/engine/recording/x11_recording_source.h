@@ -37,6 +37,7 @@ class X11RecordingSource final : public RecordingCaptureSource {
   bool canRecordMicrophone(const RecordingOptions& options) override;
   bool canRecordSystemAudio() override;
   double cursorScale() override;
+  std::optional<QRectF> primaryDisplayFrame() override;
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
   void updateSourceRect(const QRectF& rect) override;

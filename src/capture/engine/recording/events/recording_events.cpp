@@ -32,16 +32,6 @@ namespace {
 
 using Events = RecordingEvents;
 
-// The camera's shape is written as its case name.
-const char* cameraShapeText(CameraShape shape) { return shape == CameraShape::circle ? "circle" : "roundedRect"; }
-
-CameraShape cameraShapeFromJson(const Reader& json) {
-  const QString value = text(json);
-  if (value == QLatin1String("circle")) return CameraShape::circle;
-  if (value == QLatin1String("roundedRect")) return CameraShape::roundedRect;
-  throw Invalid("unknown camera shape");
-}
-
 template <typename E>
 E enumeration(const Reader& json) {
   if (!json.is_string()) throw Invalid("enumeration is not text");
@@ -196,7 +186,7 @@ Writer encodeCamera(const Events::Camera& camera) {
   json["file"] = camera.file.toStdString();
   json["size"] = encodeSize(camera.size);
   json["mirrored"] = camera.mirrored;
-  if (camera.shape) json["shape"] = cameraShapeText(*camera.shape);
+  if (camera.shape) json["shape"] = rawText(*camera.shape);
   if (camera.frame) json["frame"] = encodeRect(*camera.frame);
   if (camera.cornerRadius) json["cornerRadius"] = finite(*camera.cornerRadius);
   return json;
@@ -208,7 +198,7 @@ Events::Camera decodeCamera(const Reader& json) {
   camera.file = text(required(json, "file"));
   camera.size = decodeSize(required(json, "size"));
   camera.mirrored = boolean(required(json, "mirrored"));
-  camera.shape = optionalMember<CameraShape>(json, "shape", cameraShapeFromJson);
+  camera.shape = optionalMember<CameraShape>(json, "shape", enumeration<CameraShape>);
   camera.frame = optionalMember<Events::Rect>(json, "frame", decodeRect);
   camera.cornerRadius = optionalMember<double>(json, "cornerRadius", number);
   return camera;
