@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,36 @@ TEST_F(RecordingWriterTest, H264MovieLeavesOutThePause) {
   EXPECT_NEAR(number(info["format"]["duration"]), 1.2, 0.02);
   const auto boxes = recording_test::topLevelBoxes(folder / "recording.mp4");
   EXPECT_NE(std::ranges::find(boxes, "moof"), boxes.end());
+}
+
+// Widths that are no multiple of 16 are where converters take short cuts: the rightmost column must still
+// carry the picture, as another decoder sees it.
+TEST_F(RecordingWriterTest, PicturesOfAnyEvenWidthKeepTheirRightEdge) {
+  const QColor colour(40, 160, 220);
+  for (const int width : {162, 168, 184, 1366}) {
+    SCOPED_TRACE(width);
+    const QSize size(width, 122);
+    const fs::path movie = folder / QStringLiteral("w%1.mp4").arg(width).toStdString();
+    auto w = RecordingWriter::create(movie, plainOptions(), false, false, false, false, size);
+    ASSERT_TRUE(w) << w.error().message().toStdString();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int i = 0; i < 3; ++i) (*w)->deliver(VideoSample{image, at(i / 30.0)});
+    ASSERT_TRUE(finish(**w, at(0.1)));
+
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()),
+                                            "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    const QByteArray pixels = ffmpeg.readAllStandardOutput();
+    ASSERT_EQ(pixels.size(), qsizetype(width) * size.height() * 3);
+    for (int y : {0, size.height() / 2, size.height() - 1}) {
+      const auto* p = reinterpret_cast<const unsigned char*>(pixels.constData()) + (qsizetype(y) * width + width - 1) * 3;
+      EXPECT_NEAR(p[0], colour.red(), 12) << y;
+      EXPECT_NEAR(p[1], colour.green(), 12) << y;
+      EXPECT_NEAR(p[2], colour.blue(), 12) << y;
+    }
+  }
 }
 
 TEST_F(RecordingWriterTest, IntermediateKeepsAConstantRateWhenTheScreenStands) {
