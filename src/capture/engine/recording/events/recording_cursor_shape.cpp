@@ -22,7 +22,7 @@ constexpr double aspectTolerance = 0.08;   // of the standard's aspect
 constexpr double hotspotTolerance = 0.08;  // of the image's size
 constexpr double matchLimit = 0.06;        // mean byte difference
 
-// Theme names of each kind, best first: the cursor-spec names, the X core names that themes keep, and the
+// Theme names of each kind, best first: the freedesktop cursor names, the X core names that themes keep, and the
 // hashed names some toolkits ask for. A kind the themes have no picture for has no names.
 constexpr std::array arrowNames{"left_ptr", "default", "arrow", "top_left_arrow"};
 constexpr std::array iBeamNames{"xterm", "text", "ibeam"};
