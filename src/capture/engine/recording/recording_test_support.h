@@ -4,7 +4,10 @@
 
 #include "capture/engine/recording/screen_recorder.h"
 #include "platform/json/json_qt.h"
+#include "platform/testing/event_loop.h"
+#include "platform/x11/desktop_coordinates.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -27,6 +30,26 @@ inline std::shared_ptr<ScreenRecorder> makeLiveRecorder(std::shared_ptr<Recordin
   engine->freeSpace = [](const std::filesystem::path&) { return std::optional<std::int64_t>(); };
   engine->onFinish = [&outcome](ScreenRecorder::Outcome o) { outcome = std::move(o); };
   return engine;
+}
+
+// Starts recording `pixels` of the display's first screen and waits for the answer: nothing when the recording
+// runs, else why not.
+inline std::optional<ScreenRecorderError> startLive(ScreenRecorder& engine, x11::DisplayServer& display,
+                                                    const QRect& pixels, const RecordingOptions& options,
+                                                    const QString& title) {
+  const QRectF area = x11::DesktopCoordinates::current(display).toPoints(pixels);
+  std::optional<std::optional<ScreenRecorderError>> started;
+  engine.start({display.monitors().front().id, area, std::nullopt, title, {}}, options, {},
+               [&](auto e) { started = e; });
+  if (!processEventsUntil([&] { return started.has_value(); })) return ScreenRecorderError::cancelled();
+  return *started;
+}
+
+// Lets the event loop run for a while, as a recording goes on.
+inline void runEventsFor(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  processEventsUntil([&] { return clock.elapsed() >= milliseconds; });
 }
 
 // 30 frames a second with no pointer, clicks or keys drawn.

@@ -4,7 +4,6 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
 
-#include "platform/x11/desktop_coordinates.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -173,7 +172,9 @@ TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTim
   for (std::size_t i = 0; i < buffers.size(); ++i) {
     frames += buffers[i].second;
     EXPECT_LE(buffers[i].first, closed);
-    if (i) EXPECT_GT(buffers[i].first, buffers[i - 1].first) << i;
+    if (i) {
+      EXPECT_GT(buffers[i].first, buffers[i - 1].first) << i;
+    }
   }
   // A busy machine's sound server may lose sound, so only the stamps are held to account: each lies before
   // the moment it was read, and no later than the sound it carries allows.
@@ -194,15 +195,9 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   RecordingOptions o = recording_test::plainLiveOptions();
   o.recordsSystemAudio = true;
   o.microphoneID = QStringLiteral("@DEFAULT_SOURCE@");
-  const std::uint32_t displayID = display->monitors().front().id;
-  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 160, 120));
-  std::optional<std::optional<ScreenRecorderError>> started;
-  engine->start({displayID, area, std::nullopt, "Tone", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
-  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
-  QElapsedTimer clock;
-  clock.start();
-  processEventsUntil([&] { return clock.elapsed() >= 2000; });
+  const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 160, 120), o, QStringLiteral("Tone"));
+  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
+  recording_test::runEventsFor(2000);
   engine->stop();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
@@ -247,15 +242,9 @@ TEST_F(X11RecordingAudioTest, ASoundServerThatDiesStopsTheRecordingAsFailedAndKe
   auto engine = recording_test::makeLiveRecorder(source, outcome);
   RecordingOptions o = recording_test::plainLiveOptions();
   o.recordsSystemAudio = true;
-  const std::uint32_t displayID = display->monitors().front().id;
-  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 160, 120));
-  std::optional<std::optional<ScreenRecorderError>> started;
-  engine->start({displayID, area, std::nullopt, "Server gone", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
-  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
-  QElapsedTimer clock;
-  clock.start();
-  processEventsUntil([&] { return clock.elapsed() >= 1000; });
+  const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 160, 120), o, QStringLiteral("Server gone"));
+  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
+  recording_test::runEventsFor(1000);
   pulse.kill();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();

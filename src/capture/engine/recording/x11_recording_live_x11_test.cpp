@@ -4,9 +4,7 @@
 #include "capture/engine/recording/x11_recording_input.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
-#include "platform/x11/desktop_coordinates.h"
 
-#include <QElapsedTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -43,12 +41,6 @@ class LiveHand {
   xcb_window_t root_ = 0;
 };
 
-void waitFor(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  processEventsUntil([&] { return clock.elapsed() >= milliseconds; });
-}
-
 // Everything live at once: the screen and the pointer of the test display, and a camera (FFmpeg's paced test
 // picture through the same capture code a V4L2 camera uses) feeding the engine's camera track.
 TEST(X11RecordingLiveTest, PointerClicksAndCameraOfALiveRecordingReachTheEventsAndTheCameraMovie) {
@@ -65,12 +57,8 @@ TEST(X11RecordingLiveTest, PointerClicksAndCameraOfALiveRecordingReachTheEventsA
   RecordingOptions o = recording_test::plainLiveOptions();
   o.showsClicks = true;
   o.showsCamera = true;
-  const std::uint32_t displayID = display->monitors().front().id;
-  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 320, 240));
-  std::optional<std::optional<ScreenRecorderError>> started;
-  engine->start({displayID, area, std::nullopt, "Live", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
-  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
+  const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 320, 240), o, QStringLiteral("Live"));
+  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
 
   const auto sink = engine->cameraFrameSink();
   ASSERT_TRUE(sink);
@@ -81,12 +69,12 @@ TEST(X11RecordingLiveTest, PointerClicksAndCameraOfALiveRecordingReachTheEventsA
 
   LiveHand hand;
   hand.moveTo(40, 30);
-  waitFor(500);
+  recording_test::runEventsFor(500);
   hand.moveTo(100, 80);
-  waitFor(200);
+  recording_test::runEventsFor(200);
   hand.press(1);
   hand.release(1);
-  waitFor(1000);
+  recording_test::runEventsFor(1000);
   camera.stop();
   ASSERT_FALSE(cameraFailure) << cameraFailure->message().toStdString();
   engine->stop();

@@ -125,11 +125,8 @@ TEST_F(X11RecordingSourceTest, RecordsAChangingWindowIntoAMovieThatFfprobeReads)
 
   RecordingOptions o = recording_test::plainLiveOptions();
   o.recordsSystemAudio = false;
-  const QRectF area = x11::DesktopCoordinates::current(*server).toPoints(pixels);
-  std::optional<std::optional<ScreenRecorderError>> started;
-  engine->start({displayID(), area, std::nullopt, "Window", {}}, o, {}, [&](auto e) { started = e; });
-  ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
-  ASSERT_EQ(*started, std::nullopt) << (*started)->message().toStdString();
+  const auto started = recording_test::startLive(*engine, *server, pixels, o, QStringLiteral("Window"));
+  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
 
   QElapsedTimer clock;
   clock.start();
