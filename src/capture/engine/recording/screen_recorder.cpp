@@ -502,7 +502,7 @@ void ScreenRecorder::teardown(bool removeFolder) {
   stopFrameTimer();
   for (auto& c : screenObservers_) QObject::disconnect(c);
   screenObservers_.clear();
-  if (auto journal = std::exchange(journal_, nullptr)) journal->close(false);
+  if (auto journal = std::exchange(journal_, nullptr)) queue_->async([journal] { journal->close(false); });
   if (folder_) {
     RecordingFolders::remove(*folder_);
     if (removeFolder) recorderRemoveFolder(queue_.get(), *folder_);

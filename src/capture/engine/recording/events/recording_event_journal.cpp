@@ -49,7 +49,7 @@ void RecordingEventJournal::write(const Chunk& chunk) {
 }
 
 void RecordingEventJournal::close(bool removingFile) {
-  queue_.async([this, removingFile] {
+  queue_.sync([this, removingFile] {
     if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
     if (removingFile) ::unlink(url_.c_str());

@@ -35,8 +35,8 @@ class RecordingEventJournal {
   // Returns at once; the line is written later, in call order. A chunk that cannot be encoded or written is
   // lost; later ones are still written.
   void append(Chunk chunk);
-  // Returns at once; after every earlier append, closes the file and deletes it when asked. Later appends do
-  // nothing.
+  // Waits for every earlier append, then closes the file and deletes it when asked, so a caller that hands the
+  // folder on afterwards never races the deletion. Later appends do nothing.
   void close(bool removingFile);
 
   // The document rebuilt from a surviving journal: none when the file cannot be read, holds no chunk, starts
