@@ -88,7 +88,12 @@ TEST_F(RecordingStoreTest, FilingTable) {
     EXPECT_EQ(filed->createdAt, filed->updatedAt);
     // GIFs are never edited.
     EXPECT_EQ(filed->videoEdit.has_value(), std::string_view(c.media) == CaptureFiles::video);
-    EXPECT_EQ(store.entry(filed->id), *filed);
+    auto stored = store.entry(filed->id);
+    ASSERT_TRUE(stored);
+    // The thumbnail step, on its own thread, may already have refreshed the date.
+    EXPECT_GE(stored->updatedAt, filed->updatedAt);
+    stored->updatedAt = filed->updatedAt;
+    EXPECT_EQ(*stored, *filed);
     EXPECT_EQ(changes.posts, (std::vector<QList<QUuid>>{{filed->id}}));
     EXPECT_FALSE(std::filesystem::exists(store.eventsURL(filed->id)));
     EXPECT_FALSE(std::filesystem::exists(store.fileURL(filed->id, CaptureFiles::camera)));
