@@ -54,25 +54,51 @@ void stop(pid_t& pid) {
   pid = -1;
 }
 
-bool windowManagerReady(const std::string& display) {
+// The window manager announces itself before it has loaded its settings and begun managing windows; only a
+// probe window it has framed shows that it manages what tests open next.
+bool waitForWindowManager(const std::string& display, std::chrono::steady_clock::time_point deadline) {
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
     return false;
   }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+
   const char name[] = "_NET_SUPPORTING_WM_CHECK";
   auto* atomReply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-  bool ready = false;
-  if (atomReply) {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    auto* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, atomReply->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    ready = property && xcb_get_property_value_length(property) == 4;
+  const xcb_atom_t check = atomReply ? atomReply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(atomReply);
+  bool announced = false;
+  while (check != XCB_ATOM_NONE && !announced && std::chrono::steady_clock::now() < deadline) {
+    auto* property =
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    announced = property && xcb_get_property_value_length(property) == 4;
     std::free(property);
-    std::free(atomReply);
+    if (!announced) pause();
+  }
+
+  bool framed = false;
+  if (announced) {
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    // A map request that arrives while the manager is still starting is dropped, so it is asked again.
+    for (int polls = 0; !framed && std::chrono::steady_clock::now() < deadline; ++polls) {
+      if (polls % 25 == 0) {
+        xcb_map_window(connection, probe);
+        xcb_flush(connection);
+      }
+      auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, probe), nullptr);
+      framed = tree && tree->parent != root;
+      std::free(tree);
+      if (!framed) pause();
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
   }
   xcb_disconnect(connection);
-  return ready;
+  return framed;
 }
 
 }  // namespace
@@ -114,13 +140,9 @@ std::optional<TestDisplay> TestDisplay::start(const Options& options, std::strin
 
   if (options.windowManager) {
     display.windowManager_ = spawn({"openbox", "--sm-disable"}, display.name_);
-    const auto wmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!windowManagerReady(display.name_)) {
-      if (std::chrono::steady_clock::now() > wmDeadline) {
-        if (error) *error = "the window manager did not start (is the openbox package installed?)";
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!waitForWindowManager(display.name_, std::chrono::steady_clock::now() + std::chrono::seconds(30))) {
+      if (error) *error = "the window manager did not start (is the openbox package installed?)";
+      return std::nullopt;
     }
   }
   return display;
