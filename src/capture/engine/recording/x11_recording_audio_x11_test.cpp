@@ -115,6 +115,19 @@ class X11RecordingAudioTest : public ::testing::Test {
   std::unique_ptr<x11::DisplayServer> display = x11::connectX11();
 
   void SetUp() override { ASSERT_NE(display, nullptr); }
+
+  // Starts recording a corner of the screen with the system audio, and `microphone` when given, into `outcome`.
+  std::shared_ptr<ScreenRecorder> startRecordingSound(std::optional<ScreenRecorder::Outcome>& outcome,
+                                                      const QString& title,
+                                                      const std::optional<QString>& microphone = std::nullopt) {
+    auto engine = recording_test::makeLiveRecorder(std::make_shared<X11RecordingSource>(display.get()), outcome);
+    RecordingOptions o = recording_test::plainLiveOptions();
+    o.recordsSystemAudio = true;
+    o.microphoneID = microphone;
+    const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 160, 120), o, title);
+    EXPECT_EQ(started, std::nullopt) << started->message().toStdString();
+    return started ? nullptr : engine;
+  }
 };
 
 TEST_F(X11RecordingAudioTest, MicrophoneAndSystemAudioQuestionsFollowTheSoundServer) {
@@ -189,14 +202,9 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   ASSERT_TRUE(pulse.startTone());
 
-  auto source = std::make_shared<X11RecordingSource>(display.get());
   std::optional<ScreenRecorder::Outcome> outcome;
-  auto engine = recording_test::makeLiveRecorder(source, outcome);
-  RecordingOptions o = recording_test::plainLiveOptions();
-  o.recordsSystemAudio = true;
-  o.microphoneID = QStringLiteral("@DEFAULT_SOURCE@");
-  const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 160, 120), o, QStringLiteral("Tone"));
-  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
+  const auto engine = startRecordingSound(outcome, QStringLiteral("Tone"), QStringLiteral("@DEFAULT_SOURCE@"));
+  ASSERT_TRUE(engine);
   recording_test::runEventsFor(2000);
   engine->stop();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
@@ -237,13 +245,9 @@ TEST_F(X11RecordingAudioTest, ASoundServerThatDiesStopsTheRecordingAsFailedAndKe
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   ASSERT_TRUE(pulse.startTone());
 
-  auto source = std::make_shared<X11RecordingSource>(display.get());
   std::optional<ScreenRecorder::Outcome> outcome;
-  auto engine = recording_test::makeLiveRecorder(source, outcome);
-  RecordingOptions o = recording_test::plainLiveOptions();
-  o.recordsSystemAudio = true;
-  const auto started = recording_test::startLive(*engine, *display, QRect(0, 0, 160, 120), o, QStringLiteral("Server gone"));
-  ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
+  const auto engine = startRecordingSound(outcome, QStringLiteral("Server gone"));
+  ASSERT_TRUE(engine);
   recording_test::runEventsFor(1000);
   pulse.kill();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
