@@ -1,5 +1,6 @@
 #include "capture/engine/screen_capture_manager.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_geometry.h"
@@ -14,44 +15,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace pictavo {
 namespace {
 
 // Windows of another application on the test display, painted by the server from a background pixmap.
-class ForeignWindows {
+class ForeignWindows : public testing::OtherXClient {
  public:
-  ForeignWindows() : c_(xcb_connect(nullptr, nullptr)), screen_(xcb_setup_roots_iterator(xcb_get_setup(c_)).data) {}
-  ~ForeignWindows() { xcb_disconnect(c_); }
-
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-  }
-
   xcb_window_t open(QRect rect, const QImage& picture, const char* title, std::uint32_t pid = 4242) {
-    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
-    xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root, picture.width(), picture.height());
-    const xcb_gcontext_t gc = xcb_generate_id(c_);
-    xcb_create_gc(c_, gc, pixmap, 0, nullptr);
-    for (int y = 0; y < picture.height(); ++y) {
-      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, picture.width(), 1, 0, y, 0, screen_->root_depth,
-                    picture.width() * 4, picture.constScanLine(y));
-    }
-    xcb_free_gc(c_, gc);
-    const xcb_window_t w = xcb_generate_id(c_);
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, rect.x(), rect.y(), rect.width(), rect.height(), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXMAP, &pixmap);
-    xcb_free_pixmap(c_, pixmap);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    const char wmClass[] = "painter\0Painter";
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
-                        std::strlen(title), title);
+    const xcb_window_t w = pictureWindow(rect, picture);
+    setProcess(w, pid);
+    setClassAndTitle(w, "Painter", QString::fromUtf8(title));
     // Ask the window manager for the position we chose.
     struct {
       std::uint32_t flags, pad[4], minW, minH, maxW, maxH, incW, incH, minA[2], maxA[2], baseW, baseH, gravity;
@@ -59,8 +35,7 @@ class ForeignWindows {
     hints.flags = 1 | 2;  // user position and size
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         sizeof hints / 4, &hints);
-    xcb_map_window(c_, w);
-    xcb_flush(c_);
+    map(w);
     return w;
   }
 
@@ -72,10 +47,6 @@ class ForeignWindows {
     std::free(resources);
     xcb_flush(c_);
   }
-
- private:
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_;
 };
 
 QImage testPattern(QSize size) {

@@ -1,4 +1,5 @@
 #include "platform/testing/test_display.h"
+#include "platform/testing/other_x_client.h"
 
 #include <xcb/xcb.h>
 
@@ -65,10 +66,7 @@ bool waitForWindowManager(const std::string& display, std::chrono::steady_clock:
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
 
-  const char name[] = "_NET_SUPPORTING_WM_CHECK";
-  auto* atomReply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-  const xcb_atom_t check = atomReply ? atomReply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(atomReply);
+  const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
   bool announced = false;
   while (check != XCB_ATOM_NONE && !announced && std::chrono::steady_clock::now() < deadline) {
     auto* property =

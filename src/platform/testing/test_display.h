@@ -19,7 +19,7 @@ class TestDisplay {
     bool windowManager = false;
   };
 
-  // Starts the server and waits until it takes connections (and the window manager has claimed the screen).
+  // Starts the server and waits until it takes connections (and the window manager frames new windows).
   static std::optional<TestDisplay> start(const Options& options, std::string* error = nullptr);
 
   TestDisplay(TestDisplay&& other) noexcept;

@@ -1,4 +1,5 @@
 #include "platform/x11/display_server.h"
+#include "platform/testing/other_x_client.h"
 
 #include <QImage>
 
@@ -10,75 +11,21 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace pictavo::x11 {
 namespace {
 
-// Another client on the test display that makes windows the way other applications would, painted by the
-// server from a background pixmap so their pixels are known without any drawing of our own.
-class OtherClient {
+// Windows of another application, painted by the server so their pixels are known without any drawing.
+class OtherClient : public testing::OtherXClient {
  public:
-  OtherClient() : c_(xcb_connect(nullptr, nullptr)) {
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-  }
-  ~OtherClient() { xcb_disconnect(c_); }
-
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = reply->atom;
-    std::free(reply);
-    return a;
-  }
-
-  // A pixmap holding `image` (RGB32) at root depth.
-  xcb_pixmap_t pixmap(const QImage& image) {
-    const xcb_pixmap_t p = xcb_generate_id(c_);
-    xcb_create_pixmap(c_, screen_->root_depth, p, screen_->root, image.width(), image.height());
-    const xcb_gcontext_t gc = xcb_generate_id(c_);
-    xcb_create_gc(c_, gc, p, 0, nullptr);
-    for (int y = 0; y < image.height(); ++y) {
-      xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, p, gc, image.width(), 1, 0, y, 0, screen_->root_depth,
-                    image.width() * 4, image.constScanLine(y));
-    }
-    xcb_free_gc(c_, gc);
-    return p;
-  }
-
   xcb_window_t window(QRect rect, const QImage& background, std::uint32_t pid, const char* className,
                       const QString& title) {
-    const xcb_window_t w = xcb_generate_id(c_);
-    const xcb_pixmap_t p = pixmap(background);
-    const std::uint32_t values[] = {p};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, rect.x(), rect.y(), rect.width(), rect.height(), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXMAP, values);
-    xcb_free_pixmap(c_, p);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    const QByteArray wmClass = QByteArray(className).toLower() + '\0' + className + '\0';
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.size(),
-                        wmClass.constData());
-    const QByteArray name = title.toUtf8();
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, name.size(),
-                        name.constData());
+    const xcb_window_t w = pictureWindow(rect, background);
+    setProcess(w, pid);
+    setClassAndTitle(w, className, title);
     return w;
   }
-
-  void map(xcb_window_t w) {
-    xcb_map_window(c_, w);
-    sync();
-  }
-  void unmap(xcb_window_t w) {
-    xcb_unmap_window(c_, w);
-    sync();
-  }
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-  xcb_connection_t* connection() { return c_; }
-  xcb_screen_t* screen() { return screen_; }
-
- private:
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_;
 };
 
 QImage pattern(QSize size, int seed) {

@@ -1,6 +1,7 @@
 #include "capture/engine/recording/x11_recording_input.h"
 
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -19,34 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 
 // A managed window of this process under the window manager, which puts it inside a frame of its own.
-class FramedClient {
+class FramedClient : public testing::OtherXClient {
  public:
-  FramedClient() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
-  ~FramedClient() { xcb_disconnect(c_); }
-  FramedClient(const FramedClient&) = delete;
-  FramedClient& operator=(const FramedClient&) = delete;
-
   void open(QRect rect) {
-    const xcb_window_t w = xcb_generate_id(c_);
-    const std::uint32_t values[] = {screen_->white_pixel};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, std::int16_t(rect.x()), std::int16_t(rect.y()),
-                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen_->root_visual, XCB_CW_BACK_PIXEL, values);
-    const std::uint32_t pid = std::uint32_t(::getpid());
-    auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
-    std::free(atom);
-    xcb_map_window(c_, w);
-    xcb_flush(c_);
-    client_ = w;
+    client_ = plainWindow(rect, screen_->white_pixel, false);
+    setProcess(client_, std::uint32_t(::getpid()));
+    map(client_);
   }
-  // The window manager's frame around the client, once it has one.
-  bool framed() {
-    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, client_), nullptr);
-    const bool inFrame = tree && tree->parent != screen_->root;
-    std::free(tree);
-    return inFrame;
-  }
+  // Once the window manager has put the client inside a frame of its own.
+  bool framed() { return OtherXClient::framed(client_); }
   // The client's centre on the root window, wherever the window manager placed it.
   QPoint centre() {
     auto* at =
@@ -61,12 +43,10 @@ class FramedClient {
     xcb_warp_pointer(c_, XCB_NONE, screen_->root, 0, 0, 0, 0, std::int16_t(at.x()), std::int16_t(at.y()));
     xcb_test_fake_input(c_, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
     xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    sync();
   }
 
  private:
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_;
   xcb_window_t client_ = XCB_NONE;
 };
 

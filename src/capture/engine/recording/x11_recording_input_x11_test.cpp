@@ -1,6 +1,7 @@
 #include "capture/engine/recording/x11_recording_input.h"
 
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -30,15 +31,9 @@ constexpr double screenHeight = 1080;  // the test display's
 
 // Another client on the test display: moves the pointer, presses buttons through XTest, and shows windows
 // with cursors of its own.
-class PointerPuppet {
+class PointerPuppet : public testing::OtherXClient {
  public:
-  PointerPuppet() : c_(xcb_connect(nullptr, nullptr)) {
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr));
-  }
-  ~PointerPuppet() { xcb_disconnect(c_); }
-  PointerPuppet(const PointerPuppet&) = delete;
-  PointerPuppet& operator=(const PointerPuppet&) = delete;
+  PointerPuppet() { std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr)); }
 
   void warp(int x, int y) {
     xcb_warp_pointer(c_, XCB_NONE, screen_->root, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
@@ -52,18 +47,9 @@ class PointerPuppet {
 
   // An override-redirect window; `pid` marks it as that process's (_NET_WM_PID).
   xcb_window_t window(QRect rect, std::optional<std::uint32_t> pid = std::nullopt) {
-    const xcb_window_t w = xcb_generate_id(c_);
-    const std::uint32_t values[] = {screen_->white_pixel, 1};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, std::int16_t(rect.x()), std::int16_t(rect.y()),
-                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    if (pid) {
-      auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
-      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &*pid);
-      std::free(atom);
-    }
-    xcb_map_window(c_, w);
-    sync();
+    const xcb_window_t w = plainWindow(rect, screen_->white_pixel, true);
+    if (pid) setProcess(w, *pid);
+    map(w);
     return w;
   }
 
@@ -101,10 +87,6 @@ class PointerPuppet {
     xcb_free_gc(c_, gc);
     return pixmap;
   }
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_;
 };
 
 // What a handler received, from whichever thread it came.

@@ -1,5 +1,6 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder.h"
 
@@ -25,24 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Plain windows of another client on the test display, painted by the server in one colour each.
-class ColourWindows {
+class ColourWindows : public testing::OtherXClient {
  public:
-  ColourWindows() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
-  ~ColourWindows() { xcb_disconnect(c_); }
-
   xcb_window_t open(QRect rect, std::uint32_t rgb, std::uint32_t pid = 0) {
-    const xcb_window_t w = xcb_generate_id(c_);
-    const std::uint32_t values[] = {rgb, 1};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, rect.x(), rect.y(), rect.width(), rect.height(), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    if (pid) {
-      auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr);
-      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, reply->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
-      std::free(reply);
-    }
-    xcb_map_window(c_, w);
-    sync();
+    const xcb_window_t w = plainWindow(rect, rgb, true);
+    if (pid) setProcess(w, pid);
+    map(w);
     return w;
   }
   void paint(xcb_window_t w, std::uint32_t rgb) {
@@ -50,11 +39,6 @@ class ColourWindows {
     xcb_clear_area(c_, 0, w, 0, 0, 0, 0);
     sync();
   }
-  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
-
- private:
-  xcb_connection_t* c_;
-  xcb_screen_t* screen_;
 };
 
 // Samples as the engine's queue receives them.

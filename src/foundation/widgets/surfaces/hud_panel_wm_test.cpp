@@ -1,5 +1,6 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -10,23 +11,15 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 namespace pictavo {
 namespace {
 
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-  auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
 std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, const char* name) {
   auto* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, atomNamed(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
+      connection, xcb_get_property(connection, 0, window, testing::internAtom(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
   std::optional<uint32_t> value;
   if (reply && xcb_get_property_value_length(reply) >= 4) value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
   std::free(reply);

@@ -1,0 +1,92 @@
+#include "platform/testing/other_x_client.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pictavo::testing {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+  auto* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+OtherXClient::OtherXClient() : c_(xcb_connect(nullptr, nullptr)) {
+  screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+}
+
+OtherXClient::~OtherXClient() { xcb_disconnect(c_); }
+
+xcb_window_t OtherXClient::plainWindow(QRect rect, std::uint32_t rgb, bool overrideRedirect) {
+  const xcb_window_t w = xcb_generate_id(c_);
+  const std::uint32_t values[] = {rgb, overrideRedirect ? 1u : 0u};
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                    std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  return w;
+}
+
+xcb_pixmap_t OtherXClient::pixmap(const QImage& image) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+  xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root, std::uint16_t(rgb.width()),
+                    std::uint16_t(rgb.height()));
+  const xcb_gcontext_t gc = xcb_generate_id(c_);
+  xcb_create_gc(c_, gc, pixmap, 0, nullptr);
+  // A row a request keeps each one under the server's request size.
+  for (int y = 0; y < rgb.height(); ++y) {
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(rgb.width()), 1, 0, std::int16_t(y), 0,
+                  screen_->root_depth, std::uint32_t(rgb.width() * 4), rgb.constScanLine(y));
+  }
+  xcb_free_gc(c_, gc);
+  return pixmap;
+}
+
+xcb_window_t OtherXClient::pictureWindow(QRect rect, const QImage& picture) {
+  const xcb_pixmap_t background = pixmap(picture);
+  const xcb_window_t w = xcb_generate_id(c_);
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                    std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen_->root_visual, XCB_CW_BACK_PIXMAP, &background);
+  xcb_free_pixmap(c_, background);
+  return w;
+}
+
+void OtherXClient::setProcess(xcb_window_t window, std::uint32_t pid) {
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+}
+
+void OtherXClient::setClassAndTitle(xcb_window_t window, const char* className, const QString& title) {
+  const QByteArray wmClass = QByteArray(className).toLower() + '\0' + className + '\0';
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      std::uint32_t(wmClass.size()), wmClass.constData());
+  const QByteArray name = title.toUtf8();
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                      std::uint32_t(name.size()), name.constData());
+}
+
+void OtherXClient::map(xcb_window_t window) {
+  xcb_map_window(c_, window);
+  sync();
+}
+
+void OtherXClient::unmap(xcb_window_t window) {
+  xcb_unmap_window(c_, window);
+  sync();
+}
+
+bool OtherXClient::framed(xcb_window_t window) {
+  auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+  const bool inFrame = tree && tree->parent != screen_->root;
+  std::free(tree);
+  return inFrame;
+}
+
+void OtherXClient::sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+}  // namespace pictavo::testing

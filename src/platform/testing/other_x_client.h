@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+class QImage;
+
+namespace pictavo::testing {
+
+// The atom of `name`, interned on `connection`; XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+
+// Another client on the test display ($DISPLAY), making windows as other applications would: through a
+// connection of its own, so nothing it makes belongs to the code under test.
+class OtherXClient {
+ public:
+  OtherXClient();
+  ~OtherXClient();
+  OtherXClient(const OtherXClient&) = delete;
+  OtherXClient& operator=(const OtherXClient&) = delete;
+
+  xcb_connection_t* connection() const { return c_; }
+  xcb_screen_t* screen() const { return screen_; }
+  xcb_atom_t atom(const char* name) { return internAtom(c_, name); }
+
+  // A pixmap at root depth holding `image`, for the caller to free.
+  xcb_pixmap_t pixmap(const QImage& image);
+  // An unmapped window in one colour; override-redirect windows are left alone by a window manager.
+  xcb_window_t plainWindow(QRect rect, std::uint32_t rgb, bool overrideRedirect);
+  // An unmapped window the server paints with `picture` (RGB32), so its pixels are known without drawing.
+  xcb_window_t pictureWindow(QRect rect, const QImage& picture);
+  // Marks `window` as process `pid`'s (_NET_WM_PID).
+  void setProcess(xcb_window_t window, std::uint32_t pid);
+  // WM_CLASS (instance = the class in lower case) and _NET_WM_NAME.
+  void setClassAndTitle(xcb_window_t window, const char* className, const QString& title);
+  // Both return once the server has done it.
+  void map(xcb_window_t window);
+  void unmap(xcb_window_t window);
+  // Whether a window manager has put `window` inside a frame of its own.
+  bool framed(xcb_window_t window);
+  // Returns once the server has handled every request sent so far.
+  void sync();
+
+ protected:
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_;
+};
+
+}  // namespace pictavo::testing
