@@ -37,6 +37,15 @@ double benchCpuSeconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// Picture only: what the comparison with a plain screen grab measures.
+pictavo::RecordingOptions benchOptions(int fps) {
+  pictavo::RecordingOptions options;
+  options.framesPerSecond = fps;
+  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
+  options.recordsSystemAudio = false;
+  return options;
+}
+
 void BM_RecordingWriterSustained(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
   const int fps = int(state.range(2));
@@ -50,10 +59,7 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
     }
     screens.push_back(image);
   }
-  pictavo::RecordingOptions options;
-  options.framesPerSecond = fps;
-  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
-  options.recordsSystemAudio = false;
+  const pictavo::RecordingOptions options = benchOptions(fps);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-bench.mp4";
   int frames = 0;
   double cpu = 0;
@@ -152,10 +158,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const int fps = int(state.range(0));
   const int seconds = benchLiveSeconds();
   const QSize size = painter.size();
-  pictavo::RecordingOptions options;
-  options.framesPerSecond = fps;
-  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
-  options.recordsSystemAudio = false;
+  const pictavo::RecordingOptions options = benchOptions(fps);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
   int frames = 0;
   double cpu = 0;
