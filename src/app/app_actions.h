@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_action.h"
-#include "app/capture_mode.h"
+#include "foundation/actions/app_action.h"
+#include "foundation/actions/capture_mode.h"
 #include "app/shell_settings.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_action.h"
+#include "foundation/actions/app_action.h"
 #include "app/shell_settings.h"
 
 #include <QList>

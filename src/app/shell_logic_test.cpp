@@ -31,33 +31,6 @@ int countPosts(const QString& name, const std::function<void()>& work) {
   return posts;
 }
 
-// ---- actions and activity ----
-
-TEST(ActivityMonitorTest, PostsOnlyWhenTheActivityChanges) {
-  ActivityMonitor& monitor = ActivityMonitor::shared();
-  const QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-  const CaptureActivity guide{CaptureActivity::Recording{start, 1, false}};
-  const int posts = countPosts(ActivityMonitor::changedNotification, [&] {
-    monitor.update(guide);
-    monitor.update(guide);
-    monitor.update(CaptureActivity{CaptureActivity::Recording{start, 2, false}});
-    monitor.update(CaptureActivity{});
-    monitor.update(CaptureActivity{});
-  });
-  EXPECT_EQ(posts, 3);
-  EXPECT_EQ(monitor.current(), CaptureActivity{});
-}
-
-TEST(CaptureModeTest, RawValuesAreExactAndMapToActions) {
-  EXPECT_EQ(enumFromRaw<CaptureMode>("colorPicker"), CaptureMode::colorPicker);
-  EXPECT_EQ(enumFromRaw<CaptureMode>("colorpicker"), std::nullopt);
-  EXPECT_EQ(action(CaptureMode::colorPicker), AppAction::pickColor);
-  EXPECT_EQ(action(CaptureMode::text), AppAction::captureText);
-  EXPECT_EQ(enumFromRaw<MainPage>(3), MainPage::pins);
-  EXPECT_EQ(enumFromRaw<MainPage>(4), std::nullopt);
-  EXPECT_EQ(allCases<AppAction>().size(), 19u);
-}
-
 class RecordingBackend final : public ObservabilityBackend {
  public:
   struct Log {

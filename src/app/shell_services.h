@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/capture_mode.h"
+#include "foundation/actions/capture_mode.h"
 #include "foundation/widgets/feedback/notice.h"
 
 #include <QList>

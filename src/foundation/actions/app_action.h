@@ -1,8 +1,11 @@
 #pragma once
 
+#include "foundation/actions/key_combo.h"
 #include "foundation/raw_value.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace pictavo {
 
@@ -58,5 +61,7 @@ struct RawValues<AppAction> {
 // The localised title ("Capture Area") and the symbol name ("rectangle.dashed").
 QString title(AppAction action);
 QString symbol(AppAction action);
+// The shortcut an action has until the user changes it: ten actions have one, the rest none.
+std::optional<KeyCombo> defaultShortcut(AppAction action);
 
 }  // namespace pictavo

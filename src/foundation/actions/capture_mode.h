@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_action.h"
+#include "foundation/actions/app_action.h"
 #include "foundation/raw_value.h"
 
 #include <QDateTime>

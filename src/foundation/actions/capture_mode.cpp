@@ -1,4 +1,4 @@
-#include "app/capture_mode.h"
+#include "foundation/actions/capture_mode.h"
 
 #include "platform/notifications/notification_center.h"
 
