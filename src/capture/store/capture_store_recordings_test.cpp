@@ -170,10 +170,14 @@ TEST_F(RecordingStoreTest, RecordingOnAnotherFileSystemIsCopiedThenRemoved) {
   ASSERT_TRUE(filed) << filed.error().message().toStdString();
   EXPECT_FALSE(std::filesystem::exists(source));
   EXPECT_EQ(FileOps::readFile(store.mediaURL(filed->id).value()).value(), "far away");
-  // No hidden partial copy is left in the item.
+  // No hidden partial copy is left in the item. The thumbnail step may be rewriting the metadata or adding a
+  // thumbnail on its own thread meanwhile; those files are not the movie's.
   std::vector<std::string> names;
-  for (const auto& child : std::filesystem::directory_iterator(store.folderURL(filed->id)))
-    names.push_back(child.path().filename());
+  for (const auto& child : std::filesystem::directory_iterator(store.folderURL(filed->id))) {
+    const std::string name = child.path().filename();
+    if (name == CaptureFiles::thumbnail || name.starts_with(std::string(".") + CaptureFiles::metadata + ".")) continue;
+    names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{CaptureFiles::metadata, CaptureFiles::video}));
 }

@@ -3,6 +3,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -37,6 +38,9 @@ void Label::setMaximumLines(int lines) {
   setWordWrap(maximumLines_ != 1);
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(maximumLines_ != 1);
+  // A wrapping label's height follows its width: a fixed height would cap any stack that holds it at the
+  // height of its preferred width, and cut the lines a narrower width needs.
+  policy.setVerticalPolicy(maximumLines_ != 1 ? QSizePolicy::Minimum : QSizePolicy::Fixed);
   setSizePolicy(policy);
   updateGeometry();
   update();
@@ -108,13 +112,25 @@ QSize Label::sizeHint() const {
 
 QSize Label::minimumSizeHint() const {
   if (maximumLines_ == 1) return {0, lineHeight()};
-  const int width = preferredMaxLayoutWidth_ > 0 ? std::min(naturalWidth(), preferredMaxLayoutWidth_) : 0;
+  // A wrapping label can give up width down to its longest word; asking for its preferred width as the
+  // minimum would make a narrower layout ask its height at a width it never gets.
+  const QFontMetricsF metrics(font());
+  double longestWord = 0;
+  for (const QString& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+  int width = int(std::ceil(longestWord));
+  if (preferredMaxLayoutWidth_ > 0) width = std::min(width, preferredMaxLayoutWidth_);
   return {width, lineHeight()};
+}
+
+int Label::wrapWidth(int width) const {
+  if (preferredMaxLayoutWidth_ > 0) width = std::min(width, preferredMaxLayoutWidth_);
+  return std::max(width, 1);
 }
 
 int Label::heightForWidth(int width) const {
   if (maximumLines_ == 1) return lineHeight();
-  const int lines = int(visibleLines(std::max(width, 1)).size());
+  const int lines = int(visibleLines(wrapWidth(width)).size());
   return lines * lineHeight();
 }
 
@@ -127,7 +143,7 @@ void Label::paintEvent(QPaintEvent* event) {
   painter.setFont(font());
   painter.setPen(color_.resolve(effectiveAppearance(this)));
   const QRect area = contentsRect();
-  const QStringList lines = visibleLines(area.width());
+  const QStringList lines = visibleLines(maximumLines_ == 1 ? area.width() : wrapWidth(area.width()));
   const int height = lineHeight();
   int y = area.top();
   if (maximumLines_ == 1) y = area.top() + (area.height() - height) / 2;

@@ -44,6 +44,9 @@ class Label : public QLabel {
 
  private:
   int naturalWidth() const;
+  // The width lines wrap at: what the label is given, but never past its preferred maximum, so that the
+  // height a layout asks for at one width still holds when an alignment hands it a narrower one.
+  int wrapWidth(int width) const;
   int lineHeight() const;
 
   ThemeColor color_;

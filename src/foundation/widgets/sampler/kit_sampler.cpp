@@ -187,6 +187,19 @@ QWidget* windowControls() {
                                     std::nullopt, true);
   framed->setFixedSize(340, 210);
   column->addArrangedView(hStack({fill, fit, card, empty, framed}, 14, StackView::Alignment::leading));
+  auto* longEmpty = new EmptyStateView(
+      "magnifyingglass", "No captures match",
+      "Nothing in your history matches these filters and this search. Clear the search, choose another date "
+      "range or show every kind of capture to see more.",
+      QString("Clear Filters"));
+  longEmpty->setFixedSize(420, 250);
+  auto* longFramed = new EmptyStateView(
+      "pin", "Nothing pinned",
+      "Pin a capture to keep it above every window while you work. Pins stay until you close them, and you can "
+      "hide or show them all at once from the tray menu.",
+      std::nullopt, true);
+  longFramed->setFixedSize(440, 250);
+  column->addArrangedView(hStack({longEmpty, longFramed}, 14, StackView::Alignment::leading));
 
   column->addArrangedView(heading("Progress"));
   auto* progress = hStack({}, 14);
@@ -250,6 +263,9 @@ QImage render(QWidget* widget) {
   widget->adjustSize();
   widget->layout()->activate();
   widget->resize(widget->sizeHint());
+  // Laid out as on screen: wrapped labels get their height only once the layouts run on a shown window.
+  widget->show();
+  QApplication::processEvents();
   QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
   image.fill(Qt::transparent);
@@ -287,6 +303,9 @@ int main(int argc, char** argv) {
   const QImage toast = renderPanel(Toast::panel());
   Toast::show("Video Copied", QString("4.2 MB"), "doc.on.doc", 2, {{"Undo", false, nullptr}, {"Open", true, nullptr}});
   const QImage toastWithButtons = renderPanel(Toast::panel());
+  Toast::show("Saved", QString("Screenshot 2026-12-16 at 10.42.31 of a window with a very long title in another app.png"),
+              "checkmark");
+  const QImage longToast = renderPanel(Toast::panel());
   Notice failed;
   failed.style = Notice::Style::error;
   failed.title = "Couldn't capture this screen";
@@ -298,16 +317,25 @@ int main(int argc, char** argv) {
   permission.title = "Screen Recording permission needed";
   permission.message = "Without it Pictavo can only capture the desktop background. Turn it on, then reopen Pictavo.";
   const QImage permissionNotice = renderPanel(NoticeCenter::shared().show(permission));
+  Notice confirmation;
+  confirmation.style = Notice::Style::warning;
+  confirmation.title = "Open the clipboard image?";
+  confirmation.message = "Another app or a web page asked Pictavo to open the image on your clipboard in the editor "
+                         "and keep it in History. Allow it only if you started this.";
+  confirmation.actions = {{"Allow", true, nullptr}, {"Cancel", false, nullptr}};
+  const QImage confirmationNotice = renderPanel(NoticeCenter::shared().show(confirmation));
   const QImage symbols = render(symbolSheet());
 
   const int gap = 24;
   const QSize lightSize = lightSheet.size() / 2;
   const QSize darkSize = darkSheet.size() / 2;
-  const int feedbackWidth = std::max({hud.width() / 2, toast.width() / 2, toastWithButtons.width() / 2,
-                                      notice.width() / 2 + permissionNotice.width() / 2 + gap});
+  const int feedbackWidth =
+      std::max({hud.width() / 2, toast.width() / 2, toastWithButtons.width() / 2, longToast.width() / 2,
+                notice.width() / 2 + permissionNotice.width() / 2 + confirmationNotice.width() / 2 + 2 * gap});
   const int width = std::max(lightSize.width() + darkSize.width() + gap, std::max(feedbackWidth, symbols.width() / 2)) + 2 * gap;
+  const int noticesHeight = std::max({notice.height(), permissionNotice.height(), confirmationNotice.height()}) / 2;
   const int feedbackHeight = hud.height() / 2 + gap + toast.height() / 2 + gap + toastWithButtons.height() / 2 + gap +
-                             std::max(notice.height(), permissionNotice.height()) / 2;
+                             longToast.height() / 2 + gap + noticesHeight;
   const int height = gap + std::max(lightSize.height(), darkSize.height()) + gap + feedbackHeight + gap +
                      symbols.height() / 2 + gap;
   QImage canvas(QSize(width, height) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -325,9 +353,12 @@ int main(int argc, char** argv) {
     y += toast.height() / 2 + gap;
     painter.drawImage(QPoint(gap, y), toastWithButtons);
     y += toastWithButtons.height() / 2 + gap;
+    painter.drawImage(QPoint(gap, y), longToast);
+    y += longToast.height() / 2 + gap;
     painter.drawImage(QPoint(gap, y), notice);
     painter.drawImage(QPoint(gap + notice.width() / 2 + gap, y), permissionNotice);
-    y += std::max(notice.height(), permissionNotice.height()) / 2 + gap;
+    painter.drawImage(QPoint(gap + notice.width() / 2 + permissionNotice.width() / 2 + 2 * gap, y), confirmationNotice);
+    y += noticesHeight + gap;
     painter.drawImage(QPoint(gap, y), symbols);
   }
   if (!canvas.save(out)) {

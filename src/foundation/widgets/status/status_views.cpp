@@ -293,14 +293,6 @@ EmptyStateView::EmptyStateView(const QString& symbol, const QString& title, cons
   outer->addStretch(1);
 }
 
-void EmptyStateView::resizeEvent(QResizeEvent* event) {
-  const int wanted = std::max(1, std::min(width() - 32, messageWidth_));
-  if (std::abs(wanted - messageLabel_->preferredMaxLayoutWidth()) > 0) {
-    messageLabel_->setPreferredMaxLayoutWidth(wanted);
-  }
-  QWidget::resizeEvent(event);
-}
-
 void EmptyStateView::paintEvent(QPaintEvent*) {
   if (!framed_) return;
   QPainter painter(this);

@@ -172,7 +172,6 @@ class EmptyStateView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool framed_;
