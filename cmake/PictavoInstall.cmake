@@ -1,0 +1,138 @@
+# Installation: the executable and its `pictavo` command link, the telemetry library in a private folder, and
+# what makes the desktop know the application (menu entry, URL scheme, file types, icon, AppStream data).
+# `make install` / `make uninstall` / `make deb` drive it; scripts/uninstall undoes exactly one install.
+include(GNUInstallDirs)
+
+set(PICTAVO_APP_ID com.tessarine.quensor)
+set(PICTAVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pictavo)
+set(PICTAVO_RESOURCES ${PROJECT_SOURCE_DIR}/src/app/resources)
+set(PICTAVO_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(_assets ${PROJECT_BINARY_DIR}/install-assets)
+
+set(_icon_dirs)
+foreach(size IN LISTS PICTAVO_ICON_SIZES)
+  list(APPEND _icon_dirs ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+set(PICTAVO_INSTALL_DIRS
+  ${CMAKE_INSTALL_BINDIR} ${PICTAVO_PRIVATE_LIBDIR} ${CMAKE_INSTALL_DATADIR}/applications
+  ${CMAKE_INSTALL_DATADIR}/mime/packages ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps ${_icon_dirs}
+  ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_MANDIR}/man1)
+if(PICTAVO_DEB)
+  list(APPEND PICTAVO_INSTALL_DIRS ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# Before anything is copied: remember which folders this install creates, so that uninstalling removes them
+# again and nothing that was there before.
+install(CODE "
+  set(_created)
+  foreach(dir IN ITEMS ${PICTAVO_INSTALL_DIRS})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+    while(NOT EXISTS \"\${path}\" AND NOT path STREQUAL \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+      list(APPEND _created \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  # Caches the desktop refresh below will make where there were none.
+  foreach(cache IN ITEMS ${CMAKE_INSTALL_DATADIR}/applications/mimeinfo.cache ${CMAKE_INSTALL_DATADIR}/mime/mime.cache)
+    if(NOT EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${cache}\")
+      list(APPEND _created \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${cache}\")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _created)
+  list(JOIN _created \"\\n\" _text)
+  file(WRITE \"${PROJECT_BINARY_DIR}/install_created_dirs.txt\" \"\${_text}\")
+")
+
+set_target_properties(Pictavo PROPERTIES INSTALL_RPATH "$ORIGIN/../${PICTAVO_PRIVATE_LIBDIR}")
+install(TARGETS Pictavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS PictavoTelemetry LIBRARY DESTINATION ${PICTAVO_PRIVATE_LIBDIR} NAMELINK_SKIP)
+install(CODE "
+  set(_link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pictavo\")
+  file(CREATE_LINK Pictavo \"\${_link}\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_link}\")
+  message(STATUS \"Installing: \${_link}\")
+")
+
+# Menu and "Open With" entries name the installed executable, wherever the prefix is at install time.
+file(GLOB _open_with ${PICTAVO_RESOURCES}/pictavo-*.desktop)
+set(_entries "${PICTAVO_RESOURCES}/pictavo.desktop=${PICTAVO_APP_ID}.desktop")
+foreach(entry IN LISTS _open_with)
+  get_filename_component(name ${entry} NAME)
+  list(APPEND _entries "${entry}=${name}")
+endforeach()
+install(CODE "
+  foreach(pair IN ITEMS ${_entries})
+    string(REPLACE \"=\" \";\" pair \"\${pair}\")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    file(READ \"\${source}\" text)
+    string(REGEX REPLACE \"Exec=Pictavo \" \"Exec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo \" text \"\${text}\")
+    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/\${name}\")
+    file(WRITE \"\${target}\" \"\${text}\")
+    file(CHMOD \"\${target}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
+    message(STATUS \"Installing: \${target}\")
+  endforeach()
+")
+
+install(FILES ${PICTAVO_RESOURCES}/pictavo-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME pictavo.xml)
+install(FILES ${PICTAVO_RESOURCES}/pictavo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Bitmap icons for the desktops that still ask for them, drawn from the one SVG.
+find_program(PICTAVO_RSVG rsvg-convert REQUIRED)
+set(_icon_pngs)
+foreach(size IN LISTS PICTAVO_ICON_SIZES)
+  set(png ${_assets}/icons/${size}/pictavo.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_assets}/icons/${size}
+    COMMAND ${PICTAVO_RSVG} -w ${size} -h ${size} -o ${png} ${PICTAVO_RESOURCES}/pictavo.svg
+    DEPENDS ${PICTAVO_RESOURCES}/pictavo.svg VERBATIM)
+  list(APPEND _icon_pngs ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(pictavo_install_assets ALL DEPENDS ${_icon_pngs})
+
+if(PICTAVO_DEB)
+  add_custom_command(OUTPUT ${_assets}/changelog.gz
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_assets}/changelog.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  add_custom_target(pictavo_deb_docs ALL DEPENDS ${_assets}/changelog.gz)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_assets}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The desktop learns the new entries at once; a package leaves that to the system's own triggers.
+install(CODE "
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    find_program(_desktop_db update-desktop-database)
+    find_program(_mime_db update-mime-database)
+    if(_desktop_db)
+      execute_process(COMMAND \${_desktop_db} -q \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    endif()
+    if(_mime_db)
+      execute_process(COMMAND \${_mime_db} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
+    endif()
+  endif()
+")
+
+if(PICTAVO_BUILD_TESTS)
+  add_test(NAME install_into_a_prefix
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(install_into_a_prefix PROPERTIES LABELS offscreen TIMEOUT 300)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pictavo)
+set(CPACK_PACKAGE_VENDOR "The Pictavo developers")
+set(CPACK_PACKAGE_CONTACT "The Pictavo developers <developers@pictavo.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "capture, annotate and share screenshots and screen recordings")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Pictavo lives in the tray and captures an area, a window or the whole screen from a global shortcut, a\nlink or the pictavo command, keeps a searchable history of captures and lets AI assistants capture and\nread the screen through a local server.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/telemetry)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs BUILD into throw-away folders as `make install` would, and checks what lands there: the exact files
+# and modes, the desktop entries and AppStream data against their validators, the URL scheme's default
+# handler, and that uninstalling leaves the prefix as it was.
+set -euo pipefail
+build=$(cd "${1:?usage: install_test.sh BUILD SOURCE}" && pwd)
+source=$(cd "${2:?usage: install_test.sh BUILD SOURCE}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+# Staged: exactly these files, with these modes.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /opt/pictavo >/dev/null
+actual=$(cd "$stage" && find . -mindepth 1 \( -type f -o -type l \) -printf '%m %y %P\n' | sort)
+expected=$(
+  {
+    echo "755 f opt/pictavo/bin/Pictavo"
+    echo "777 l opt/pictavo/bin/pictavo"
+    echo "644 f opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0"
+    echo "777 l opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0"
+    echo "644 f opt/pictavo/share/applications/com.tessarine.quensor.desktop"
+    for entry in "$source"/src/app/resources/pictavo-*.desktop; do
+      [ -e "$entry" ] && echo "644 f opt/pictavo/share/applications/$(basename "$entry")"
+    done
+    echo "644 f opt/pictavo/share/mime/packages/pictavo.xml"
+    echo "644 f opt/pictavo/share/icons/hicolor/scalable/apps/pictavo.svg"
+    for size in 16 22 24 32 48 64 128 256; do
+      echo "644 f opt/pictavo/share/icons/hicolor/${size}x${size}/apps/pictavo.png"
+    done
+    echo "644 f opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml"
+    if [ -f "$build/install-assets/pictavo.1.gz" ]; then echo "644 f opt/pictavo/share/man/man1/pictavo.1.gz"; fi
+  } | sort
+)
+[ "$actual" = "$expected" ] || fail "installed files differ:
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+[ "$(readlink "$stage/opt/pictavo/bin/pictavo")" = "Pictavo" ] || fail "the command link does not name Pictavo"
+for entry in "$stage"/opt/pictavo/share/applications/*.desktop; do
+  grep -q "^Exec=/opt/pictavo/bin/Pictavo " "$entry" || fail "$(basename "$entry") does not start the installed executable"
+  out=$(desktop-file-validate "$entry" 2>&1) || fail "$out"
+  [ -z "$out" ] || fail "desktop-file-validate: $out"
+done
+appstreamcli validate --no-net "$stage/opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml" >/dev/null ||
+  fail "$(appstreamcli validate --no-net "$stage/opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml" 2>&1)"
+for size in 16 256; do
+  file "$stage/opt/pictavo/share/icons/hicolor/${size}x${size}/apps/pictavo.png" | grep -q "${size} x ${size}" ||
+    fail "the ${size}px icon has another size"
+done
+
+# Into a real prefix, as a user's `make install`: the desktop learns the scheme; uninstalling leaves nothing.
+prefix=$work/prefix
+mkdir -p "$prefix/share/applications"
+touch "$prefix/share/applications/someone-else.desktop"
+before=$(cd "$prefix" && find . | sort)
+cmake --install "$build" --prefix "$prefix" >/dev/null
+handler=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS=/nonexistent \
+  XDG_CONFIG_HOME="$work/config" xdg-mime query default x-scheme-handler/pictavo)
+[ "$handler" = "com.tessarine.quensor.desktop" ] || fail "the pictavo scheme opens with '$handler'"
+"$source/scripts/uninstall" "$build"
+after=$(cd "$prefix" && find . | sort)
+[ "$before" = "$after" ] || fail "uninstall left the prefix changed:
+$(diff <(echo "$before") <(echo "$after") || true)"
+echo "install test: passed"
