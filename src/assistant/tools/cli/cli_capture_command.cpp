@@ -93,10 +93,8 @@ CaptureKind captureKind(const std::string& word) {
 }  // namespace
 
 Parsing parseCapture(const Words& words, const std::string& currentDirectory) {
-  if (words.empty() || words.front().starts_with("-")) {
-    if (asksForHelp(words)) return helpAnswer(captureWord);
-    return std::unexpected(captureError("Say what to capture: screen, window, region, area or phone."));
-  }
+  if (auto answer = withoutSubject(words, captureWord, "Say what to capture: screen, window, region, area or phone."))
+    return std::move(*answer);
   const std::string& kind = words.front();
   const CaptureKind options = captureKind(kind);
   std::expected<Scanned, UsageError> scanned =

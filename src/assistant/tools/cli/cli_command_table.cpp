@@ -81,8 +81,11 @@ Parsed helpAnswer(std::string_view command) {
   return Parsed::local(text ? *text : generalHelp(), "", 0);
 }
 
-bool asksForHelp(const Words& words) {
-  return std::ranges::any_of(words, [](const std::string& word) { return word == "--help" || word == "-h"; });
+std::optional<Parsing> withoutSubject(const Words& words, const std::string& command, const std::string& refusal) {
+  if (!words.empty() && !words.front().starts_with("-")) return std::nullopt;
+  if (std::ranges::any_of(words, [](const std::string& word) { return word == "--help" || word == "-h"; }))
+    return helpAnswer(command);
+  return std::unexpected(UsageError{refusal, command});
 }
 
 Parsing parseCommand(const Words& arguments, const std::string& currentDirectory) {

@@ -7,8 +7,9 @@ namespace pictavo::PictavoCLI {
 
 // The help answer for a command word: its usage text, or the general help when it has none.
 Parsed helpAnswer(std::string_view command);
-// Whether any word is exactly "--help" or "-h" (for commands whose first word is not an option).
-bool asksForHelp(const Words& words);
+// For commands whose first word says what to do: when there is no such word (none, or an option first), the
+// help answer when any word is exactly "--help" or "-h", else the refusal; nothing when there is one.
+std::optional<Parsing> withoutSubject(const Words& words, const std::string& command, const std::string& refusal);
 
 // Commands that read their own words (the words after the command word).
 Parsing parseCapture(const Words& words, const std::string& currentDirectory);

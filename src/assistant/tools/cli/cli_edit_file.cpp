@@ -11,26 +11,33 @@ namespace pictavo::PictavoCLI {
 
 namespace {
 
-class EditFileDescriptor {
- public:
-  explicit EditFileDescriptor(int fd) : fd_(fd) {}
-  EditFileDescriptor(const EditFileDescriptor&) = delete;
-  EditFileDescriptor& operator=(const EditFileDescriptor&) = delete;
-  ~EditFileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 FileError systemError(const std::string& path) { return {path + ": " + std::strerror(errno)}; }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the description.
 std::string parserDescription(const std::string& what) {
   const std::size_t end = what.starts_with("[") ? what.find("] ") : std::string::npos;
   return end == std::string::npos ? what : what.substr(end + 2);
+}
+
+// At most one byte beyond the limit: enough to tell a file that grew after its size was checked.
+std::expected<std::string, ParseError> readBounded(int fd, const std::string& path, const UsageError& refusal) {
+  struct stat status{};
+  if (::fstat(fd, &status) != 0) return std::unexpected(systemError(path));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(refusal);
+  std::string bytes(largestEditFile + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(systemError(path));
+    }
+    filled += std::size_t(got);
+  }
+  if (filled > largestEditFile) return std::unexpected(refusal);
+  bytes.resize(filled);
+  return bytes;
 }
 
 }  // namespace
@@ -44,29 +51,15 @@ std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const 
   if (!S_ISREG(status.st_mode) || status.st_size > off_t(largestEditFile)) return std::unexpected(refusal);
 
   // O_NONBLOCK: should the name have become a pipe since the check, opening it must not wait for a writer.
-  const EditFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.fd() < 0) return std::unexpected(systemError(path));
-  if (::fstat(file.fd(), &status) != 0) return std::unexpected(systemError(path));
-  if (!S_ISREG(status.st_mode)) return std::unexpected(refusal);
-
-  // One byte beyond the limit tells a file that grew after the size check.
-  std::string bytes(largestEditFile + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(systemError(path));
-    }
-    filled += std::size_t(got);
-  }
-  if (filled > largestEditFile) return std::unexpected(refusal);
-  bytes.resize(filled);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(systemError(path));
+  std::expected<std::string, ParseError> bytes = readBounded(fd, path, refusal);
+  ::close(fd);
+  if (!bytes) return std::unexpected(bytes.error());
 
   MCPValue edit;
   try {
-    edit = MCPValue::parse(bytes);
+    edit = MCPValue::parse(*bytes);
   } catch (const MCPValue::exception& error) {
     return std::unexpected(FileError{path + ": " + parserDescription(error.what())});
   }

@@ -10,16 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh, empty current directory for each test.
-std::string imageCommandDirectory() {
-  const fs::path folder = fs::temp_directory_path() / "image-command";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder.string();
-}
 
 TEST(PictavoCLIImageCommandTest, ReadsATargetAFileOrACapture) {
-  const std::string directory = imageCommandDirectory();
+  const std::string directory = freshDirectory("image-command");
   expectCalls(
       {
           {{"ocr", "screen"}, {"ocr", "recognize_text", {{"target", "screen"}}}},
@@ -37,7 +30,7 @@ TEST(PictavoCLIImageCommandTest, ReadsATargetAFileOrACapture) {
 }
 
 TEST(PictavoCLIImageCommandTest, AFileNamedLikeATargetIsReadAsTheFile) {
-  const std::string directory = imageCommandDirectory();
+  const std::string directory = freshDirectory("image-command");
   std::ofstream(fs::path(directory) / "region") << "not an image";
   fs::create_directory(fs::path(directory) / "window");
   expectCalls({{{"ocr", "region"}, {"ocr", "recognize_text", {{"file_path", directory + "/region"}}}},
@@ -46,7 +39,7 @@ TEST(PictavoCLIImageCommandTest, AFileNamedLikeATargetIsReadAsTheFile) {
 }
 
 TEST(PictavoCLIImageCommandTest, RefusesSourcesThatDontMakeOne) {
-  const std::string directory = imageCommandDirectory();
+  const std::string directory = freshDirectory("image-command");
   const auto ocrRefused = [](const std::string& message) { return usageLines(message, "ocr"); };
   expectRefusals(
       {

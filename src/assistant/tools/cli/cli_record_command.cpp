@@ -110,10 +110,7 @@ const std::vector<RecordSubcommand>& recordSubcommands() {
 }  // namespace
 
 Parsing parseRecord(const Words& words, const std::string& currentDirectory) {
-  if (words.empty() || words.front().starts_with("-")) {
-    if (asksForHelp(words)) return helpAnswer(recordWord);
-    return std::unexpected(recordError("Say start, stop, status, edit or export."));
-  }
+  if (auto answer = withoutSubject(words, recordWord, "Say start, stop, status, edit or export.")) return std::move(*answer);
   const std::string& word = words.front();
   for (const RecordSubcommand& subcommand : recordSubcommands()) {
     if (subcommand.word != word) continue;

@@ -11,12 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string recordDirectory() {
-  const fs::path folder = fs::temp_directory_path() / "record-command";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder.string();
-}
 
 // A JSON object of exactly `size` bytes: {"a":"xxx…"}.
 void writeEditOfSize(const fs::path& file, std::size_t size) {
@@ -30,7 +24,7 @@ const MCPValue screenStart = {{"target", "screen"}, {"system_audio", false}, {"m
                               {"camera", false},    {"clicks", false},       {"keystrokes", false}};
 
 TEST(PictavoCLIRecordTest, SubcommandsBecomeTheirTools) {
-  const std::string directory = recordDirectory();
+  const std::string directory = freshDirectory("record-command");
   MCPValue withOptions = screenStart;
   withOptions.update(MCPValue{{"system_audio", true}, {"keystrokes", true}, {"format", "gif"}, {"max_duration_seconds", 60}});
   MCPValue windowStart = screenStart;
@@ -55,7 +49,7 @@ TEST(PictavoCLIRecordTest, SubcommandsBecomeTheirTools) {
 }
 
 TEST(PictavoCLIRecordTest, RefusalsCarryTheRecordHint) {
-  const std::string directory = recordDirectory();
+  const std::string directory = freshDirectory("record-command");
   const std::string sayWhich = "Say start, stop, status, edit or export.";
   expectRefusals(
       {
@@ -83,7 +77,7 @@ TEST(PictavoCLIRecordTest, RefusalsCarryTheRecordHint) {
 }
 
 TEST(PictavoCLIRecordTest, SetSendsTheFilesObjectAndTheRevisionAsText) {
-  const std::string directory = recordDirectory();
+  const std::string directory = freshDirectory("record-command");
   std::ofstream(fs::path(directory) / "edit.json") << R"({"trim":{"start":1.5},"zooms":[]})";
   fs::create_symlink("edit.json", fs::path(directory) / "link.json");
   const MCPValue edit = {{"trim", {{"start", 1.5}}}, {"zooms", MCPValue::array()}};
@@ -95,7 +89,7 @@ TEST(PictavoCLIRecordTest, SetSendsTheFilesObjectAndTheRevisionAsText) {
 }
 
 TEST(PictavoCLIRecordTest, SetFilesAreBoundedAndMustHoldAnObject) {
-  const fs::path directory = recordDirectory();
+  const fs::path directory = freshDirectory("record-command");
   writeEditOfSize(directory / "exact.json", largestEditFile);
   writeEditOfSize(directory / "over.json", largestEditFile + 1);
   std::ofstream(directory / "array.json") << "[1,2]";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace pictavo::PictavoCLI {
 
 // Command-line rows for the parse tables of the command tests.
@@ -15,6 +17,14 @@ struct RefusalRow {
   Words words;
   std::string stderrText;
 };
+
+// A fresh, empty folder under the test's private temporary folder, to serve as the current directory.
+inline std::string freshDirectory(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
 
 inline void expectCalls(const std::vector<CallRow>& rows, const std::string& directory) {
   for (const CallRow& row : rows) {
