@@ -21,7 +21,8 @@ std::expected<std::optional<bool>, UsageError> flagPair(const Scanned& scanned, 
 std::expected<void, UsageError> noHistory(const Scanned& scanned, MCPValue& arguments) {
   if (!scanned.flags.contains("no-history")) return {};
   if (!scanned.values.contains("output") && !scanned.flags.contains("clipboard"))
-    return std::unexpected(captureError("With --no-history, give -o FILE or --clipboard so the capture goes somewhere."));
+    return std::unexpected(
+        captureError("With --no-history, give -o FILE or --clipboard so the capture goes somewhere."));
   arguments["save_to_history"] = false;
   return {};
 }
@@ -80,9 +81,11 @@ struct CaptureKind {
 
 CaptureKind captureKind(const std::string& word) {
   const Names output = outputOptions();
-  if (word == "area") return {{"json", "clipboard"}, {"output", "format", "delay", "timeout"}, "capture_area_interactive"};
+  if (word == "area")
+    return {{"json", "clipboard"}, {"output", "format", "delay", "timeout"}, "capture_area_interactive"};
   if (word == "phone")
-    return {{"json", "clipboard", "no-history", "frame", "no-frame"}, {"output", "format", "device"},
+    return {{"json", "clipboard", "no-history", "frame", "no-frame"},
+            {"output", "format", "device"},
             "capture_phone_screenshot"};
   Names values = targetOptions();
   values.insert(output.begin(), output.end());
@@ -104,9 +107,10 @@ Parsing parseCapture(const Words& words, const std::string& currentDirectory) {
   if (auto extra = rejectExtraArguments(scanned->positionals, captureWord); !extra)
     return std::unexpected(extra.error());
 
-  std::expected<MCPValue, UsageError> arguments = kind == "area"    ? areaArguments(*scanned, currentDirectory)
-                                                  : kind == "phone" ? phoneArguments(*scanned, currentDirectory)
-                                                                    : screenshotArguments(kind, *scanned, currentDirectory);
+  std::expected<MCPValue, UsageError> arguments = kind == "area" ? areaArguments(*scanned, currentDirectory)
+                                                  : kind == "phone"
+                                                      ? phoneArguments(*scanned, currentDirectory)
+                                                      : screenshotArguments(kind, *scanned, currentDirectory);
   if (!arguments) return std::unexpected(arguments.error());
   return Parsed::call({captureWord, options.tool, std::move(*arguments), scanned->flags.contains("json")});
 }

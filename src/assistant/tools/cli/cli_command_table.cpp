@@ -50,15 +50,16 @@ const std::vector<CommandEntry>& commandTable() {
       {"help", [](const std::string&, const Words& rest, const std::string&) { return helpCommand(rest); }},
       {"--help", [](const std::string&, const Words& rest, const std::string&) { return helpCommand(rest); }},
       {"-h", [](const std::string&, const Words& rest, const std::string&) { return helpCommand(rest); }},
-      {"version", [](const std::string& word, const Words& rest, const std::string&) { return parseVersion(word, rest); }},
-      {"--version", [](const std::string& word, const Words& rest, const std::string&) { return parseVersion(word, rest); }},
-      {"capture", [](const std::string&, const Words& rest, const std::string& cwd) { return parseCapture(rest, cwd); }},
-      {"ocr", [](const std::string& word, const Words& rest, const std::string& cwd) {
-         return parseImageCommand(word, rest, cwd);
-       }},
-      {"qr", [](const std::string& word, const Words& rest, const std::string& cwd) {
-         return parseImageCommand(word, rest, cwd);
-       }},
+      {"version",
+       [](const std::string& word, const Words& rest, const std::string&) { return parseVersion(word, rest); }},
+      {"--version",
+       [](const std::string& word, const Words& rest, const std::string&) { return parseVersion(word, rest); }},
+      {"capture",
+       [](const std::string&, const Words& rest, const std::string& cwd) { return parseCapture(rest, cwd); }},
+      {"ocr", [](const std::string& word, const Words& rest,
+                 const std::string& cwd) { return parseImageCommand(word, rest, cwd); }},
+      {"qr", [](const std::string& word, const Words& rest,
+                const std::string& cwd) { return parseImageCommand(word, rest, cwd); }},
       {"record", [](const std::string&, const Words& rest, const std::string& cwd) { return parseRecord(rest, cwd); }},
       {"scroll", scannedCommand({"json"}, withOutputOptions({"app", "title", "id", "max-seconds"}), "scrolling_capture",
                                 scrollArguments)},

@@ -21,7 +21,7 @@ std::string parserDescription(const std::string& what) {
 
 // At most one byte beyond the limit: enough to tell a file that grew after its size was checked.
 std::expected<std::string, ParseError> readBounded(int fd, const std::string& path, const UsageError& refusal) {
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd, &status) != 0) return std::unexpected(systemError(path));
   if (!S_ISREG(status.st_mode)) return std::unexpected(refusal);
   std::string bytes(largestEditFile + 1, '\0');
@@ -46,7 +46,7 @@ const std::string editFileRefusal = "--set needs an edit JSON object in a regula
 
 std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const std::string& command) {
   const UsageError refusal{editFileRefusal, command};
-  struct stat status{};
+  struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::unexpected(systemError(path));
   if (!S_ISREG(status.st_mode) || status.st_size > off_t(largestEditFile)) return std::unexpected(refusal);
 

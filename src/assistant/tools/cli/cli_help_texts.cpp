@@ -6,7 +6,8 @@ namespace pictavo::PictavoCLI {
 namespace {
 
 // Raw literals: each text is exactly what is printed, final line feed included.
-constexpr std::string_view generalHelpText = R"HELP(pictavo: Pictavo from the command line. Pictavo must be running, or it is opened in the background,
+constexpr std::string_view generalHelpText =
+    R"HELP(pictavo: Pictavo from the command line. Pictavo must be running, or it is opened in the background,
 with Settings › Automation › "Allow AI assistants and the command line" turned on.
 
 Usage: pictavo <command> [options]
@@ -79,7 +80,8 @@ Options:
   --json         Print the codes with their positions as JSON
 )HELP";
 
-constexpr std::string_view recordHelpText = R"HELP(Usage: pictavo record start [screen|window|region] [target options] [--audio] [--mic] [--camera] [--clicks] [--keys]
+constexpr std::string_view recordHelpText =
+    R"HELP(Usage: pictavo record start [screen|window|region] [target options] [--audio] [--mic] [--camera] [--clicks] [--keys]
        pictavo record stop [-o FILE]
        pictavo record edit --capture ID [--set edit.json] [--if-revision REVISION] [--json]
        pictavo record export --capture ID [-o FILE] [--format mp4|gif] [--resolution original|1080p|720p|480p]
@@ -102,7 +104,8 @@ Options for stop:
   -o, --output FILE  Also copy the recording to FILE
 )HELP";
 
-constexpr std::string_view scrollHelpText = R"HELP(Usage: pictavo scroll [--app NAME [--title TEXT] | --id N] [--max-seconds S] [-o FILE]
+constexpr std::string_view scrollHelpText =
+    R"HELP(Usage: pictavo scroll [--app NAME [--title TEXT] | --id N] [--max-seconds S] [-o FILE]
 
 Scrolls the window under the pointer (or the given window) by itself, stitches the frames, saves the
 capture to history and prints its path when done. Needs Accessibility permission for Pictavo.
@@ -174,20 +177,13 @@ const std::string& generalHelp() {
 
 const std::vector<std::pair<std::string, std::string>>& helpTextList() {
   static const std::vector<std::pair<std::string, std::string>> list = {
-      {"capture", std::string(captureHelpText)},
-      {"ocr", std::string(ocrHelpText)},
-      {"qr", std::string(qrHelpText)},
-      {"record", std::string(recordHelpText)},
-      {"scroll", std::string(scrollHelpText)},
-      {"pin", std::string(pinHelpText)},
-      {"edit", std::string(editHelpText)},
-      {"copy", std::string(copyHelpText)},
-      {"history", std::string(historyHelpText)},
-      {"displays", std::string(displaysHelpText)},
-      {"windows", std::string(windowsHelpText)},
-      {"phones", std::string(phonesHelpText)},
-      {"open", std::string(openHelpText)},
-      {"version", std::string(versionHelpText)},
+      {"capture", std::string(captureHelpText)}, {"ocr", std::string(ocrHelpText)},
+      {"qr", std::string(qrHelpText)},           {"record", std::string(recordHelpText)},
+      {"scroll", std::string(scrollHelpText)},   {"pin", std::string(pinHelpText)},
+      {"edit", std::string(editHelpText)},       {"copy", std::string(copyHelpText)},
+      {"history", std::string(historyHelpText)}, {"displays", std::string(displaysHelpText)},
+      {"windows", std::string(windowsHelpText)}, {"phones", std::string(phonesHelpText)},
+      {"open", std::string(openHelpText)},       {"version", std::string(versionHelpText)},
   };
   return list;
 }

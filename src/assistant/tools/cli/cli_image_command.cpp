@@ -11,7 +11,7 @@ bool isTargetWord(const std::string& word) { return word == "screen" || word == 
 
 // Links are followed, so a dangling link is no file.
 bool somethingExistsAt(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
 }
 

@@ -10,7 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 TEST(PictavoCLIImageCommandTest, ReadsATargetAFileOrACapture) {
   const std::string directory = freshDirectory("image-command");
   expectCalls(
@@ -22,7 +21,8 @@ TEST(PictavoCLIImageCommandTest, ReadsATargetAFileOrACapture) {
           {{"qr", "--json", "a.png"}, {"qr", "read_qr_codes", {{"file_path", directory + "/a.png"}}, true}},
           {{"ocr", "--capture", "not-even-a-uuid"}, {"ocr", "recognize_text", {{"capture_id", "not-even-a-uuid"}}}},
           {{"ocr", "region", "--rect", "1,2,3,4", "--json"},
-           {"ocr", "recognize_text",
+           {"ocr",
+            "recognize_text",
             {{"target", "region"}, {"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}, {"include_boxes", true}},
             true}},
       },

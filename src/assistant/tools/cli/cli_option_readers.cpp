@@ -82,8 +82,7 @@ std::expected<void, UsageError> readRect(const std::string& rect, MCPValue& into
     if (!number) return std::unexpected(UsageError{"--rect needs four numbers: x,y,width,height.", command});
     numbers.push_back(*number);
   }
-  if (numbers.size() != 4)
-    return std::unexpected(UsageError{"--rect needs four numbers: x,y,width,height.", command});
+  if (numbers.size() != 4) return std::unexpected(UsageError{"--rect needs four numbers: x,y,width,height.", command});
   into["x"] = numbers[0];
   into["y"] = numbers[1];
   into["width"] = numbers[2];
@@ -115,9 +114,12 @@ std::expected<void, UsageError> outputArguments(const Values& values, MCPValue& 
   std::optional<std::string> format;
   if (const std::string* given = valueOf(values, "format")) {
     const std::string lower = lowercased(*given);
-    if (lower == "png") format = "png";
-    else if (lower == "jpg" || lower == "jpeg") format = "jpeg";
-    else return std::unexpected(UsageError{"--format must be png or jpg, not \"" + *given + "\".", command});
+    if (lower == "png")
+      format = "png";
+    else if (lower == "jpg" || lower == "jpeg")
+      format = "jpeg";
+    else
+      return std::unexpected(UsageError{"--format must be png or jpg, not \"" + *given + "\".", command});
   }
   if (const std::string* output = valueOf(values, "output")) {
     if (output->empty() || output->ends_with("/")) return std::unexpected(UsageError{"-o needs a file name.", command});

@@ -44,11 +44,13 @@ TEST(PictavoCLIOutputTest, FormatAndPathFollowTheOptions) {
   const std::string home = std::getenv("HOME");
   const std::vector<Case> cases = {
       {{}, {{"include_image", false}}},
-      {{{"output", "~/Shots/a.JPG"}}, {{"include_image", false}, {"output_path", home + "/Shots/a.JPG"}, {"format", "jpeg"}}},
+      {{{"output", "~/Shots/a.JPG"}},
+       {{"include_image", false}, {"output_path", home + "/Shots/a.JPG"}, {"format", "jpeg"}}},
       {{{"output", "a.jpeg"}}, {{"include_image", false}, {"output_path", "/work/shots/a.jpeg"}, {"format", "jpeg"}}},
       {{{"output", "a.webp"}}, {{"include_image", false}, {"output_path", "/work/shots/a.webp"}}},
       {{{"output", ".jpg"}}, {{"include_image", false}, {"output_path", "/work/shots/.jpg"}}},
-      {{{"output", "a.jpg"}, {"format", "png"}}, {{"include_image", false}, {"output_path", "/work/shots/a.jpg"}, {"format", "png"}}},
+      {{{"output", "a.jpg"}, {"format", "png"}},
+       {{"include_image", false}, {"output_path", "/work/shots/a.jpg"}, {"format", "png"}}},
       {{{"format", "JPEG"}}, {{"include_image", false}, {"format", "jpeg"}}},
       {{{"format", "Jpg"}}, {{"include_image", false}, {"format", "jpeg"}}},
   };
@@ -85,12 +87,20 @@ TEST(PictavoCLITargetTest, TargetWordsAndTheirOptionsBecomeArguments) {
   const std::vector<Case> cases = {
       {"screen", {}, {{"target", "screen"}}},
       {"screen", {{"display", "0"}}, {{"target", "screen"}, {"display_id", 0}}},
-      {"window", {{"app", "Editor"}, {"title", "Notes"}}, {{"target", "window"}, {"app", "Editor"}, {"title", "Notes"}}},
+      {"window",
+       {{"app", "Editor"}, {"title", "Notes"}},
+       {{"target", "window"}, {"app", "Editor"}, {"title", "Notes"}}},
       {"window", {{"title", "Notes"}}, {{"target", "window"}, {"title", "Notes"}}},
       {"window", {{"id", "+42"}}, {{"target", "window"}, {"window_id", 42}}},
-      {"region", {{"rect", "10, 20, 300, 200"}}, {{"target", "region"}, {"x", 10.0}, {"y", 20.0}, {"width", 300.0}, {"height", 200.0}}},
-      {"region", {{"rect", "1,,2,3,4"}}, {{"target", "region"}, {"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}}},
-      {"region", {{"rect", "-5.5,\t1e1 ,0,-0"}}, {{"target", "region"}, {"x", -5.5}, {"y", 10.0}, {"width", 0.0}, {"height", -0.0}}},
+      {"region",
+       {{"rect", "10, 20, 300, 200"}},
+       {{"target", "region"}, {"x", 10.0}, {"y", 20.0}, {"width", 300.0}, {"height", 200.0}}},
+      {"region",
+       {{"rect", "1,,2,3,4"}},
+       {{"target", "region"}, {"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}}},
+      {"region",
+       {{"rect", "-5.5,\t1e1 ,0,-0"}},
+       {{"target", "region"}, {"x", -5.5}, {"y", 10.0}, {"width", 0.0}, {"height", -0.0}}},
   };
   for (const Case& c : cases) {
     const auto arguments = targetArguments(c.target, c.values, "capture");

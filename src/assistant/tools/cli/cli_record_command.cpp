@@ -31,9 +31,9 @@ std::expected<Invocation, ParseError> startRecording(const Scanned& scanned, con
   const std::string target = scanned.positionals.empty() ? "screen" : scanned.positionals.front();
   std::expected<MCPValue, UsageError> arguments = targetArguments(target, scanned.values, recordWord);
   if (!arguments) return std::unexpected(arguments.error());
-  for (const auto& [flag, key] : {std::pair{"audio", "system_audio"}, std::pair{"mic", "microphone"},
-                                  std::pair{"camera", "camera"}, std::pair{"clicks", "clicks"},
-                                  std::pair{"keys", "keystrokes"}})
+  for (const auto& [flag, key] :
+       {std::pair{"audio", "system_audio"}, std::pair{"mic", "microphone"}, std::pair{"camera", "camera"},
+        std::pair{"clicks", "clicks"}, std::pair{"keys", "keystrokes"}})
     (*arguments)[key] = scanned.flags.contains(flag);
   if (scanned.flags.contains("gif")) (*arguments)["format"] = "gif";
   if (auto read = wholeNumber(scanned.values, "max-duration", *arguments, "max_duration_seconds", recordWord); !read)
@@ -88,7 +88,8 @@ std::expected<Invocation, ParseError> exportRecording(const Scanned& scanned, co
   if (auto read = wholeNumber(scanned.values, "fps", *arguments, "fps", recordWord); !read)
     return std::unexpected(read.error());
   // Unlike stop, a folder-like -o is left to the tool's validation.
-  if (const std::string* output = recordValue(scanned, "output")) (*arguments)["output_path"] = resolvePath(*output, cwd);
+  if (const std::string* output = recordValue(scanned, "output"))
+    (*arguments)["output_path"] = resolvePath(*output, cwd);
   return recordInvocation(scanned, "export_recording", std::move(*arguments));
 }
 
@@ -110,7 +111,8 @@ const std::vector<RecordSubcommand>& recordSubcommands() {
 }  // namespace
 
 Parsing parseRecord(const Words& words, const std::string& currentDirectory) {
-  if (auto answer = withoutSubject(words, recordWord, "Say start, stop, status, edit or export.")) return std::move(*answer);
+  if (auto answer = withoutSubject(words, recordWord, "Say start, stop, status, edit or export."))
+    return std::move(*answer);
   const std::string& word = words.front();
   for (const RecordSubcommand& subcommand : recordSubcommands()) {
     if (subcommand.word != word) continue;

@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // A JSON object of exactly `size` bytes: {"a":"xxx…"}.
 void writeEditOfSize(const fs::path& file, std::size_t size) {
   const std::string head = "{\"a\":\"", tail = "\"}";
@@ -26,7 +25,8 @@ const MCPValue screenStart = {{"target", "screen"}, {"system_audio", false}, {"m
 TEST(PictavoCLIRecordTest, SubcommandsBecomeTheirTools) {
   const std::string directory = freshDirectory("record-command");
   MCPValue withOptions = screenStart;
-  withOptions.update(MCPValue{{"system_audio", true}, {"keystrokes", true}, {"format", "gif"}, {"max_duration_seconds", 60}});
+  withOptions.update(
+      MCPValue{{"system_audio", true}, {"keystrokes", true}, {"format", "gif"}, {"max_duration_seconds", 60}});
   MCPValue windowStart = screenStart;
   windowStart.update(MCPValue{{"target", "window"}, {"window_id", 5}});
   expectCalls(
@@ -34,16 +34,24 @@ TEST(PictavoCLIRecordTest, SubcommandsBecomeTheirTools) {
           {{"record", "start"}, {"record", "start_screen_recording", screenStart}},
           {{"record", "start", "--audio", "--keys", "--gif", "--max-duration", "60"},
            {"record", "start_screen_recording", withOptions}},
-          {{"record", "start", "window", "--id", "5", "--json"}, {"record", "start_screen_recording", windowStart, true}},
-          {{"record", "stop", "-o", "out.mp4"}, {"record", "stop_screen_recording", {{"output_path", directory + "/out.mp4"}}}},
+          {{"record", "start", "window", "--id", "5", "--json"},
+           {"record", "start_screen_recording", windowStart, true}},
+          {{"record", "stop", "-o", "out.mp4"},
+           {"record", "stop_screen_recording", {{"output_path", directory + "/out.mp4"}}}},
           {{"record", "stop"}, {"record", "stop_screen_recording", MCPValue::object()}},
           {{"record", "status", "--json"}, {"record", "get_recording_status", MCPValue::object(), true}},
           {{"record", "edit", "--capture", "X"}, {"record", "get_video_edit", {{"capture_id", "X"}}}},
-          {{"record", "export", "--capture", "X", "-o", "recordings/", "--fps", "30", "--codec", "av1", "--format", "mp4",
-            "--resolution", "720p", "--quality", "small"},
-           {"record", "export_recording",
-            {{"capture_id", "X"}, {"output_path", directory + "/recordings"}, {"fps", 30}, {"codec", "av1"},
-             {"format", "mp4"}, {"resolution", "720p"}, {"quality", "small"}}}},
+          {{"record", "export", "--capture", "X", "-o", "recordings/", "--fps", "30", "--codec", "av1", "--format",
+            "mp4", "--resolution", "720p", "--quality", "small"},
+           {"record",
+            "export_recording",
+            {{"capture_id", "X"},
+             {"output_path", directory + "/recordings"},
+             {"fps", 30},
+             {"codec", "av1"},
+             {"format", "mp4"},
+             {"resolution", "720p"},
+             {"quality", "small"}}}},
       },
       directory);
 }
@@ -59,13 +67,15 @@ TEST(PictavoCLIRecordTest, RefusalsCarryTheRecordHint) {
           {{"record", "Start"}, recordRefused("There's no 'record Start'; say start, stop, status, edit or export.")},
           {{"record", "start", "window", "region"}, recordRefused("Give one target: screen, window or region.")},
           {{"record", "start", "--rect", "1,2,3,4"}, recordRefused("--rect doesn't apply to screen.")},
-          {{"record", "start", "--max-duration", "1m"}, recordRefused("--max-duration needs a whole number, not \"1m\".")},
+          {{"record", "start", "--max-duration", "1m"},
+           recordRefused("--max-duration needs a whole number, not \"1m\".")},
           {{"record", "stop", "-o", "recordings/"}, recordRefused("-o needs a file name.")},
           {{"record", "stop", "--output="}, recordRefused("-o needs a file name.")},
           {{"record", "status", "extra"}, recordRefused("Unexpected argument \"extra\".")},
           {{"record", "edit"}, recordRefused("Give --capture ID from 'pictavo history'.")},
           {{"record", "export", "--fps", "30"}, recordRefused("Give --capture ID from 'pictavo history'.")},
-          {{"record", "edit", "--capture", "X", "--if-revision", "7"}, recordRefused("--if-revision needs --set FILE.")},
+          {{"record", "edit", "--capture", "X", "--if-revision", "7"},
+           recordRefused("--if-revision needs --set FILE.")},
           {{"record", "stop", "--gif"}, recordRefused("Unknown option --gif.")},
       },
       directory);
@@ -106,9 +116,9 @@ TEST(PictavoCLIRecordTest, SetFilesAreBoundedAndMustHoldAnObject) {
     EXPECT_EQ(edited(refused), Parsed::local("", recordRefused(editFileRefusal), 2)) << refused;
 
   // Not usage errors: the file's path and the system's or the parser's own words, no hint, status 2.
-  for (const auto& [file, words] : {std::pair{"missing.json", "No such file or directory"},
-                                    std::pair{"number.json", "must be an object or an array"},
-                                    std::pair{"broken.json", "parse error"}}) {
+  for (const auto& [file, words] :
+       {std::pair{"missing.json", "No such file or directory"},
+        std::pair{"number.json", "must be an object or an array"}, std::pair{"broken.json", "parse error"}}) {
     const Parsed parsed = edited(file);
     ASSERT_NE(parsed.localAnswer(), nullptr) << file;
     const std::string& err = parsed.localAnswer()->stderr_;
@@ -129,7 +139,8 @@ TEST(PictavoCLIRecordTest, AFileLargerThanItsSizeSaysIsRefusedAfterTheLimit) {
   std::ifstream(growing, std::ios::binary).read(content.data(), std::streamsize(content.size()));
   if (!fs::is_regular_file(growing, error) || fs::file_size(growing, error) != 0 || content.back() == '\0')
     GTEST_SKIP() << "no regular file here that reports size 0 and holds more than the limit";
-  EXPECT_EQ(readEditFile(growing.string(), "record"), (std::unexpected(ParseError(UsageError{editFileRefusal, "record"}))));
+  EXPECT_EQ(readEditFile(growing.string(), "record"),
+            (std::unexpected(ParseError(UsageError{editFileRefusal, "record"}))));
 }
 
 }  // namespace

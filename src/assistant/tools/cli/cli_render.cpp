@@ -120,9 +120,7 @@ const std::map<std::string, LineBuilder, std::less<>>& toolLines() {
     lines["list_recent_captures"] = [](const MCPValue& object) {
       return listOrExplain(rows(object, "captures", captureRow), "No captures found.\n");
     };
-    lines["list_displays"] = [](const MCPValue& object) {
-      return ToolLines{rows(object, "displays", displayRow), ""};
-    };
+    lines["list_displays"] = [](const MCPValue& object) { return ToolLines{rows(object, "displays", displayRow), ""}; };
     lines["list_windows"] = [](const MCPValue& object) {
       return listOrExplain(rows(object, "windows", windowRow), "No windows found.\n");
     };
@@ -134,9 +132,7 @@ const std::map<std::string, LineBuilder, std::less<>>& toolLines() {
       const auto id = textField(object, "capture_id");
       return ToolLines{id ? Lines{*id} : Lines{}, ""};
     };
-    lines["copy_to_clipboard"] = [](const MCPValue&) {
-      return ToolLines{{"Copied to the clipboard."}, ""};
-    };
+    lines["copy_to_clipboard"] = [](const MCPValue&) { return ToolLines{{"Copied to the clipboard."}, ""}; };
     lines["start_screen_recording"] = [](const MCPValue&) {
       return ToolLines{{"Recording. Stop it with: pictavo record stop"}, ""};
     };
@@ -149,9 +145,7 @@ const std::map<std::string, LineBuilder, std::less<>>& toolLines() {
       const auto path = textField(object, "path");
       return ToolLines{path ? Lines{*path} : Lines{}, ""};
     };
-    lines["get_recording_status"] = [](const MCPValue& object) {
-      return recordingStatusLine(object);
-    };
+    lines["get_recording_status"] = [](const MCPValue& object) { return recordingStatusLine(object); };
     lines["open_window"] = [](const MCPValue&) { return ToolLines{}; };
     return lines;
   }();

@@ -92,9 +92,8 @@ std::expected<void, UsageError> rejectExtraArguments(const Words& positionals, c
   return std::unexpected(UsageError{"Unexpected argument \"" + positionals.front() + "\".", command});
 }
 
-std::expected<void, UsageError> wholeNumber(const std::map<std::string, std::string>& values,
-                                            const std::string& option, MCPValue& into, const std::string& key,
-                                            const std::string& command) {
+std::expected<void, UsageError> wholeNumber(const std::map<std::string, std::string>& values, const std::string& option,
+                                            MCPValue& into, const std::string& key, const std::string& command) {
   const auto found = values.find(option);
   if (found == values.end()) return {};
   const std::optional<std::int64_t> number = parseWholeNumber(found->second);

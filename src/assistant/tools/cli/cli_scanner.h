@@ -47,9 +47,8 @@ std::expected<Scanned, UsageError> scan(const Words& words, const Names& flags, 
                                         const std::optional<std::string>& command);
 std::expected<void, UsageError> rejectExtraArguments(const Words& positionals, const std::string& command);
 // Stores the option's value under `key` as a signed 64-bit whole number; nothing happens when it is absent.
-std::expected<void, UsageError> wholeNumber(const std::map<std::string, std::string>& values,
-                                            const std::string& option, MCPValue& into, const std::string& key,
-                                            const std::string& command);
+std::expected<void, UsageError> wholeNumber(const std::map<std::string, std::string>& values, const std::string& option,
+                                            MCPValue& into, const std::string& key, const std::string& command);
 
 // The whole text as the C library's text-to-number conversion reads it, whatever the user's locale.
 std::optional<double> fullDouble(std::string_view text);

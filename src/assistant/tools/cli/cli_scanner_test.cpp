@@ -8,7 +8,9 @@ namespace {
 const Names scanFlags = {"json", "clipboard"};
 const Names scanValues = {"output", "delay", "limit"};
 
-std::expected<Scanned, UsageError> scanWords(const Words& words) { return scan(words, scanFlags, scanValues, "capture"); }
+std::expected<Scanned, UsageError> scanWords(const Words& words) {
+  return scan(words, scanFlags, scanValues, "capture");
+}
 
 TEST(PictavoCLIScanTest, SplitsWordsIntoFlagsValuesPositionalsAndHelp) {
   struct Case {

@@ -102,7 +102,8 @@ TEST(PictavoCLIRunTest, ALocalAnswerIsWrittenWithoutTheApplication) {
 TEST(PictavoCLIRunTest, TheCallReachesTheApplicationAsTheCommandLineAndItsAnswerIsPrinted) {
   FakeApplication application;
   application.result = MCPToolResult::text(MCPJSON::string(
-      {{"displays", {{{"id", 1}, {"name", "Screen"}, {"frame", {{"x", 0}, {"y", 0}, {"width", 1440}, {"height", 900}}}}}},
+      {{"displays",
+        {{{"id", 1}, {"name", "Screen"}, {"frame", {{"x", 0}, {"y", 0}, {"width", 1440}, {"height", 900}}}}}},
        {"note", "One display."}}));
   const RunOutput output = runCommand({"displays"}, application.relay());
   EXPECT_EQ(output.status, 0);
