@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -144,6 +146,35 @@ TEST(PictavoCLIRunTest, WithAssistantsTurnedOffTheStatusIsFour) {
   EXPECT_EQ(output.status, 4);
   EXPECT_EQ(output.out, "");
   EXPECT_EQ(output.err, "pictavo: " + MCPMessages::turnedOff + "\n");
+}
+
+// A user whose numbers use a decimal comma: built from the system's locale sources into a private folder.
+bool useDecimalCommaNumbers() {
+  const fs::path folder = fs::temp_directory_path() / "locales";
+  fs::create_directories(folder);
+  const std::string build = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0) return false;
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(PictavoCLIRunTest, NumbersAreReadAndWrittenWithAFullStopWhateverTheLocale) {
+  if (!useDecimalCommaNumbers()) GTEST_SKIP() << "no locale with a decimal comma can be built here";
+  FakeApplication application;
+  application.result = MCPToolResult::text(MCPJSON::string({{"path", "/a.png"}}));
+  EXPECT_EQ(runCommand({"capture", "region", "--rect", "0.5,1.5,1e1,20"}, application.relay()).status, 0);
+  ASSERT_EQ(application.requests.size(), 1u);
+  EXPECT_EQ(application.requests.front()["arguments"]["x"], 0.5);
+  EXPECT_EQ(application.requests.front()["arguments"]["y"], 1.5);
+  EXPECT_EQ(application.requests.front()["arguments"]["width"], 10.0);
+
+  application.result = MCPToolResult::text(MCPJSON::string(
+      {{"displays",
+        {{{"id", 2}, {"scale", 1.25}, {"frame", {{"x", -0.5}, {"y", 0}, {"width", 1440.5}, {"height", 900}}}}}}}));
+  EXPECT_EQ(runCommand({"displays"}, application.relay()).out, "2\t\t1440.5x900 at -0.5,0\t1.25x\n");
+  application.result = MCPToolResult::text(MCPJSON::string({{"state", "recording"}, {"elapsed_seconds", 12.345}}));
+  EXPECT_EQ(runCommand({"record", "status"}, application.relay()).out, "recording\t12.3 s\n");
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(PictavoCLIRunTest, AReaderThatWentAwayDoesNotChangeTheStatus) {
