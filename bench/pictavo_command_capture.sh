@@ -9,40 +9,18 @@ build=${1:-build/bench}
 runs=${PICTAVO_BENCH_RUNS:-9}
 executable=$(cd "$build" && pwd)/Pictavo
 [ -x "$executable" ] || { echo "no Pictavo under $build" >&2; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-home=$work/home
-mkdir -p "$home/config/Orbeni" "$home/data" "$home/cache" "$home/run" "$work/bin" "$work/out"
-chmod 700 "$home/run"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-  XDG_RUNTIME_DIR=$home/run
-printf '{"Orbeni.AllowMCP":true}' >"$XDG_CONFIG_HOME/Orbeni/settings.json"
-ln -s "$executable" "$work/bin/pictavo"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+# shellcheck source=../src/assistant/tools/cli/command_check/private_session.sh
+. "$(dirname "$0")/../src/assistant/tools/cli/command_check/private_session.sh"
+private_session "$executable"
+mkdir -p "$work/out"
+private_display 3840x2160
 
 # A screen with detail, so that PNG encoding has real work: a plasma picture on the root window.
 convert -size 3840x2160 plasma:fractal -seed 7 "$work/root.png" 2>/dev/null
 display -window root "$work/root.png" &
 wait "$!"
 
-"$executable" --mcp-launch >/dev/null 2>&1 &
-app_pid=$!
-for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/Orbeni/mcp.sock" ] && break; sleep 0.1; done
+private_application || echo "the application did not listen" >&2
 
 # median_ms NAME COMMAND...: runs COMMAND (with {} for the output file) $runs times after one warm-up run.
 median_ms() {
@@ -61,7 +39,7 @@ median_ms() {
 }
 
 echo "== whole 3840x2160 screen to a PNG file"
-median_ms "pictavo capture screen" "$work/bin/pictavo" capture screen --no-history -o {}
+median_ms "pictavo capture screen" "$pictavo" capture screen --no-history -o {}
 median_ms "import -window root" import -window root {}
 median_ms "ffmpeg x11grab" ffmpeg -loglevel error -y -f x11grab -video_size 3840x2160 -i "$DISPLAY" -frames:v 1 {}
 if command -v scrot >/dev/null; then median_ms "scrot" scrot -o {}; else echo "scrot: not installed"; fi

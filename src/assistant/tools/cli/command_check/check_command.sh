@@ -3,27 +3,11 @@
 # errors and statuses, the turned-off status and the version without the application; then, with the
 # application running on a private Xvfb display, the relay to it.
 set -u
-executable=$1
 testdata=$2
-
-work=$(mktemp -d)
-app_pid=
-xvfb_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-home=$work/home
-mkdir -p "$home/config" "$home/data" "$home/cache" "$home/run" "$work/bin" "$work/cwd"
-chmod 700 "$home/run"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-  XDG_RUNTIME_DIR=$home/run
-unset DISPLAY
-ln -s "$executable" "$work/bin/pictavo"
-pictavo=$work/bin/pictavo
+# shellcheck source=private_session.sh
+. "$(dirname "$0")/private_session.sh"
+private_session "$1"
+mkdir -p "$work/cwd"
 cd "$work/cwd"
 
 : >"$work/failures"
@@ -127,18 +111,8 @@ in_background=no
 [ -e "$XDG_RUNTIME_DIR/Orbeni/mcp.sock" ] && fail "the application was started"
 
 # With the application running and assistants allowed.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-mkdir -p "$XDG_CONFIG_HOME/Orbeni"
-printf '{"Orbeni.AllowMCP":true}' >"$XDG_CONFIG_HOME/Orbeni/settings.json"
-"$executable" --mcp-launch >"$work/app.log" 2>&1 &
-app_pid=$!
-for _ in $(seq 600); do [ -S "$XDG_RUNTIME_DIR/Orbeni/mcp.sock" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/Orbeni/mcp.sock" ] || { fail "the application did not listen"; cat "$work/app.log" >&2; }
+private_display 1280x800
+private_application || { fail "the application did not listen"; cat "$work/app.log" >&2; }
 
 # Until the application runs assistant tools, every call comes back as this failure.
 unavailable="pictavo: This copy of Pictavo can't run assistant tools yet."$'\n'
