@@ -2,6 +2,7 @@
 // stubs here; their own subsystems replace these two entries.
 #include "assistant/server/mcp_helper.h"
 #include "assistant/server/process_mode.h"
+#include "assistant/tools/cli/pictavo_cli.h"
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ ProcessRoles ProcessRoles::standard() {
   return {
       .assistantHelper = [] { return MCPHelper::run(); },
       .recognitionHelper = [] { return roleNotBuilt("text-recognition helper (--recognize)"); },
-      .commandLine = [](const std::vector<std::string>&) { return roleNotBuilt("pictavo command"); },
+      .commandLine = [](const std::vector<std::string>& arguments) { return PictavoCLI::main(arguments); },
   };
 }
 
