@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/app_windows.h"
 #include "app/interface_services.h"
+#include "app/process_roles.h"
 #include "app/single_instance.h"
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
@@ -15,7 +16,7 @@
 int main(int argc, char** argv) {
   {
     std::vector<std::string> arguments(argv, argv + argc);
-    if (const std::optional<int> status = pictavo::ProcessMode::run(arguments)) return *status;
+    if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;
   }
 
   QStringList arguments;

@@ -31,8 +31,4 @@ std::optional<int> run(const std::vector<std::string>& arguments, const ProcessR
   return std::nullopt;
 }
 
-std::optional<int> run(const std::vector<std::string>& arguments) {
-  return run(arguments, ProcessRoles::standard());
-}
-
 }  // namespace pictavo::ProcessMode

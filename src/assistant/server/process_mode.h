@@ -23,10 +23,6 @@ struct ProcessRoles {
   std::function<int()> assistantHelper;
   std::function<int()> recognitionHelper;
   std::function<int(const std::vector<std::string>& commandArguments)> commandLine;
-
-  // The assistant helper, and the stubs of the recognition helper and the command line until those land
-  // (see process_roles.cpp).
-  static ProcessRoles standard();
 };
 
 namespace ProcessMode {
@@ -37,7 +33,6 @@ ProcessChoice choose(const std::vector<std::string>& arguments);
 
 // Runs a helper or command role to completion and returns its exit status; returns nothing when the
 // menu-bar application is to start.
-std::optional<int> run(const std::vector<std::string>& arguments);
 std::optional<int> run(const std::vector<std::string>& arguments, const ProcessRoles& roles);
 
 }  // namespace ProcessMode

@@ -58,7 +58,7 @@ TEST(ProcessModeTest, RunsTheChosenRoleAndReturnsItsStatus) {
 }
 
 TEST(ProcessModeTest, TheApplicationRoleRunsNothingHere) {
-  EXPECT_FALSE(ProcessMode::run({"/opt/Pictavo", "--autostart"}).has_value());
+  EXPECT_FALSE(ProcessMode::run({"/opt/Pictavo", "--autostart"}, ProcessRoles{}).has_value());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The roles the executable runs besides the application. The recognition helper and the command line are
-// stubs here; their own subsystems replace these two entries.
+#include "app/process_roles.h"
+
 #include "assistant/server/mcp_helper.h"
-#include "assistant/server/process_mode.h"
 #include "assistant/tools/cli/pictavo_cli.h"
 
 #include <cstdio>
@@ -17,7 +16,7 @@ int roleNotBuilt(const char* role) {
 
 }  // namespace
 
-ProcessRoles ProcessRoles::standard() {
+ProcessRoles standardProcessRoles() {
   return {
       .assistantHelper = [] { return MCPHelper::run(); },
       .recognitionHelper = [] { return roleNotBuilt("text-recognition helper (--recognize)"); },
