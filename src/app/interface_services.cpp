@@ -9,6 +9,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/raw_value.h"
 #include "foundation/theme/desktop_appearance.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
@@ -87,7 +88,9 @@ void installRecordingPresenter() {
       [](const QString& title) {
         Notice card;
         card.title = title;
-        card.key = QStringLiteral("capture.work");
+        card.message = L10n::localized(QStringLiteral("Large screenshots take a few seconds. You can keep working."));
+        card.autoDismiss = CaptureWork::noticeAutoDismiss;
+        card.key = CaptureWork::noticeKey;
         slowWorkCard = NoticeCenter::shared().show(card);
       },
       [] {
