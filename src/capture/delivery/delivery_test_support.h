@@ -5,6 +5,7 @@
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
+#include "capture/store/store_test_support.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/compressor_services.h"

@@ -131,7 +131,8 @@ void FileNamePrompt::showNext() {
   }
   row << new Spacer << cancelButton << saveButton;
   StackView* buttons = hStack(row, 8);
-  label->setFixedWidth(340);
+  label->setPreferredMaxLayoutWidth(340);
+  label->setFixedSize(340, label->heightForWidth(340));
   buttons->setFixedWidth(340);
   StackView* content = vStack({label, field, buttons}, 12, StackView::Alignment::trailing);
   pinEdges(content, panel, QMargins(20, 16, 20, 18));
