@@ -30,12 +30,8 @@ TEST(PinFrame, APinIsNeverEnlargedAndCoversAtMostSeventyPercent) {
   EXPECT_NEAR(0.7 * 875 / 3000, 0.204, 0.001);
 }
 
-struct Copying : ::testing::Test {
-  AppSettings& settings = AppSettings::shared();
-  CaptureStore store{AppPaths::home() / "History", false};
-  CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
+struct Copying : DeliveryFixture {
   Copying() {
-    quietSettings(settings);
     CompressionSettings::setCompressImages(settings, false);
     EXPECT_TRUE(writeNow(store, document));
   }

@@ -13,12 +13,8 @@ namespace {
 using namespace testsupport;
 using Strings = std::vector<std::string>;
 
-struct Delivery : ::testing::Test {
-  AppSettings& settings = AppSettings::shared();
-  std::filesystem::path saveFolder = quietSettings(settings);
-  CaptureStore store{AppPaths::home() / "History", false};
+struct Delivery : DeliveryFixture {
   DeliveryRecorder recorder;
-  CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
 
   std::optional<CaptureDocument> deliver(std::optional<AfterCapture> then = std::nullopt) {
     return CaptureActions::deliver(document, then, ClipboardRequest::begin(), false, store, settings);

@@ -11,12 +11,9 @@ namespace {
 
 using namespace testsupport;
 
-struct Saving : ::testing::Test {
-  AppSettings& settings = AppSettings::shared();
-  std::filesystem::path folder = quietSettings(settings);
-  CaptureStore store{AppPaths::home() / "History", false};
+struct Saving : DeliveryFixture {
+  const std::filesystem::path& folder = saveFolder;
   DeliveryRecorder recorder;
-  CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
 
   Saving() {
     settings.setSaveAfterCapture(true);

@@ -24,12 +24,7 @@ QByteArray xclip(const QString& target) {
 
 QImage decoded(const QByteArray& png) { return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32); }
 
-struct ClipboardPeer : ::testing::Test {
-  AppSettings& settings = AppSettings::shared();
-  CaptureStore store{AppPaths::home() / "History", false};
-  CaptureDocument document = documentWith(QSize(64, 48), QSizeF(64, 48));
-  ClipboardPeer() { quietSettings(settings); }
-};
+struct ClipboardPeer : DeliveryFixture {};
 
 TEST_F(ClipboardPeer, AnotherProgramReadsTheCopiedPNGPixelForPixel) {
   ASSERT_TRUE(CaptureActions::copyPNG(document.basePNG, std::nullopt));

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,5 +95,13 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
   settings.setShowQuickOverlay(false);
   return folder;
 }
+
+// A private history and save folder over the shared settings, and a small capture.
+struct DeliveryFixture : ::testing::Test {
+  AppSettings& settings = AppSettings::shared();
+  std::filesystem::path saveFolder = quietSettings(settings);
+  CaptureStore store{AppPaths::home() / "History", false};
+  CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
+};
 
 }  // namespace pictavo::testsupport

@@ -18,13 +18,8 @@ namespace {
 using namespace testsupport;
 namespace fs = std::filesystem;
 
-struct Drag : ::testing::Test {
-  AppSettings& settings = AppSettings::shared();
-  CaptureStore store{AppPaths::home() / "History", false};
-  CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
-
+struct Drag : DeliveryFixture {
   Drag() {
-    quietSettings(settings);
     settings.setFilenameTemplate(QStringLiteral("{title} {counter}"));
     EXPECT_TRUE(writeNow(store, document));
   }
