@@ -11,7 +11,9 @@
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
 
+#include <QDrag>
 #include <QImage>
+#include <QPixmap>
 #include <QMimeData>
 #include <QThreadPool>
 #include <QUrl>
@@ -158,6 +160,13 @@ std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store
   auto data = std::make_unique<QMimeData>();
   data->setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(id, store, settings).string()))});
   return data;
+}
+
+bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture) {
+  auto* dragging = new QDrag(source);
+  dragging->setMimeData(data.release());
+  if (!picture.isNull()) dragging->setPixmap(picture);
+  return dragging->exec(Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction;
 }
 
 void sweep(const QDateTime& now) {

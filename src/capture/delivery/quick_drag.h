@@ -11,6 +11,8 @@
 #include <optional>
 
 class QMimeData;
+class QPixmap;
+class QWidget;
 
 namespace pictavo {
 
@@ -39,6 +41,8 @@ std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUu
 // What a drag or the clipboard carries for the entry: its file (written now), or, for an edited movie
 // recording, a promise that renders it when a drop target asks.
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings);
+// Drags `data` out of `source`, offering the copy operation only; true when a target accepted it.
+bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture);
 // Removes per-drag folders older than a day and capture folders left empty; never follows links.
 void sweep(const QDateTime& now);
 
