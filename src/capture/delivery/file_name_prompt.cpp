@@ -169,6 +169,8 @@ void FileNamePrompt::finish(const FileNameAnswer& answer) {
   showNext();
 }
 
+OBButton* FileNamePrompt::discardButton() const { return static_cast<OBButton*>(discardButton_.data()); }
+
 void FileNamePrompt::save() {
   if (!field_) return;
   const QString trimmed = field_->text().trimmed();

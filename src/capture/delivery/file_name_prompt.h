@@ -38,7 +38,7 @@ class FileNamePrompt final : public QObject {
   // The open panel and its parts, for the application's window checks and tests.
   QWidget* panel() const { return panel_; }
   QLineEdit* field() const { return field_; }
-  OBButton* discardButton() const { return discardButton_; }
+  OBButton* discardButton() const;
   std::size_t waitingCount() const { return waiting_.size(); }
 
   // The panel's message for a folder.
@@ -56,7 +56,7 @@ class FileNamePrompt final : public QObject {
   Answer answer_;
   QPointer<QWidget> panel_;
   QPointer<QLineEdit> field_;
-  QPointer<OBButton> discardButton_;
+  QPointer<QWidget> discardButton_;
 };
 
 }  // namespace pictavo

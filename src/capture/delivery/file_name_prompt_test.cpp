@@ -2,7 +2,6 @@
 
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/buttons/ob_button.h"
-#include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QCoreApplication>
@@ -66,11 +65,9 @@ TEST_F(Prompt, EscapeCloseAndCancelKeepAndEachAnswersOnce) {
   ask("close");
   prompt.panel()->close();
   ask("cancel then close");
-  QWidget* panel = prompt.panel();
   prompt.cancel();
   prompt.finish(FileNameAnswer::discard());
   EXPECT_EQ(prompt.panel(), nullptr);
-  (void)panel;
   ASSERT_EQ(answers.size(), 3u);
   for (const auto& [name, answer] : answers) EXPECT_EQ(answer, FileNameAnswer::keep()) << name.toStdString();
 }
@@ -79,7 +76,6 @@ TEST_F(Prompt, DiscardIsOfferedWithControlDOnlyWhenTheCaptureMayGo) {
   ask("may go", true);
   ASSERT_TRUE(prompt.discardButton());
   EXPECT_EQ(prompt.discardButton()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
-  EXPECT_TRUE(firstSubview<Label>(prompt.panel(), QString()) == nullptr || true);
   prompt.discardButton()->click();
   EXPECT_EQ(answers.back().second, FileNameAnswer::discard());
 
