@@ -17,8 +17,8 @@ struct CaptureDocument;
 // completes on the main thread, in the order it was started. Everything but the queue is main-thread state.
 class CaptureWork {
  public:
-  // A count equal to the limit still runs inline. Read on every decision.
-  static double inlinePixelLimit() { return 4'000'000; }
+  // A count equal to the limit still runs inline.
+  static constexpr double inlinePixelLimit = 4'000'000;
 
   // "com.tessarine.quensor.capture-work", made on first use.
   static DispatchQueue& queue();
@@ -37,7 +37,7 @@ class CaptureWork {
   static void beginQueued(const QString& progress);
   // True when a job of `pixelCount` may run inline now.
   static bool runsInline(double pixelCount, bool alwaysAsync = false) {
-    return !alwaysAsync && pixelCount <= inlinePixelLimit() && pendingCount() < 1;
+    return !alwaysAsync && pixelCount <= inlinePixelLimit && pendingCount() < 1;
   }
 
   // Runs `work` inline when allowed (gives true, the completion has run), else queued with its completion on
