@@ -132,6 +132,11 @@ Layout layout(const Lines& lines, QSizeF imageSize, QSizeF pageSize) {
   return result;
 }
 
+QSizeF pointSize(QSize pixels, double dotsPerInch, double screenScale) {
+  const double scale = dotsPerInch > 72.5 ? dotsPerInch / 72 : screenScale;
+  return QSizeF(pixels) / scale;
+}
+
 bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lines& lines) {
   printer.setPageOrientation(points.width() > points.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
@@ -205,8 +210,7 @@ void print(const QUuid& entryID, CaptureStore& store, QWidget* window) {
         if (image.isNull()) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
         // The density the file itself carries; a file without one reads as 72.
         const double dpi = ImageCompressor::dotsPerInch(data);
-        const double scale = dpi > 72.5 ? dpi / 72 : screenScale;
-        return PrintJob{image, QSizeF(image.size()) / scale, lines(image)};
+        return PrintJob{image, pointSize(image.size(), dpi, screenScale), lines(image)};
       },
       [title = entry->title, window](Prepared job) {
         if (!job) return CaptureUI::present(job.error());

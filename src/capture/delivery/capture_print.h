@@ -44,6 +44,9 @@ Lines lines(const QImage& image);
 // Splits `length` points into pieces of at most `page` along one axis; every piece starts after the last.
 std::vector<std::pair<double, double>> segments(const std::vector<float>& costs, double length, double page);
 Layout layout(const Lines& lines, QSizeF imageSize, QSizeF pageSize);
+// The printed point size of a stored picture: its own density when it carries one above 72 dpi, else the
+// screen's scale.
+QSizeF pointSize(QSize pixels, double dotsPerInch, double screenScale);
 
 // Lays the printer out (orientation, 36-point margins) and prints every page; false when nothing was printed.
 bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lines& lines);

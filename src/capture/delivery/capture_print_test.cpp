@@ -103,6 +103,13 @@ TEST(CapturePrint, CutCostsFindTheBlankRowsBetweenLines) {
   EXPECT_TRUE(CapturePrint::cutCosts(100, 1, true, text).empty());
 }
 
+TEST(CapturePrint, AStoredPictureKeepsItsOwnDensity) {
+  EXPECT_EQ(CapturePrint::pointSize(QSize(2000, 1000), 144, 1), QSizeF(1000, 500)) << "whatever the screen";
+  EXPECT_EQ(CapturePrint::pointSize(QSize(2000, 1000), 144, 2), QSizeF(1000, 500));
+  EXPECT_EQ(CapturePrint::pointSize(QSize(2000, 1000), 72, 2), QSizeF(1000, 500)) << "no density: the screen's scale";
+  EXPECT_EQ(CapturePrint::pointSize(QSize(2000, 1000), 72, 1), QSizeF(2000, 1000));
+}
+
 QString pdfPages(const QString& file) {
   QProcess pdfinfo;
   pdfinfo.start(QStringLiteral("pdfinfo"), {file});
