@@ -2,6 +2,7 @@
 
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QCoreApplication>
@@ -110,7 +111,7 @@ QImage picture(bool dark) {
   FileNamePrompt& prompt = FileNamePrompt::shared();
   prompt.ask("Pictavo 2026-12-16 at 10.48.40", "/home/ada/Pictures/Pictavo", true, [](FileNameAnswer) {});
   QWidget* panel = prompt.panel();
-  panel->adjustSize();
+  EXPECT_EQ(layoutProblems(panel), QStringList()) << (dark ? "dark" : "light");
   QImage image(panel->size() * 2, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
   image.fill(Qt::transparent);
