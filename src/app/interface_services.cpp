@@ -6,9 +6,14 @@
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "assistant/server/mcp_service.h"
+#include "capture/delivery/capture_actions.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/raw_value.h"
 #include "foundation/theme/desktop_appearance.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
@@ -87,13 +92,33 @@ void installRecordingPresenter() {
       [](const QString& title) {
         Notice card;
         card.title = title;
-        card.key = QStringLiteral("capture.work");
+        card.message = L10n::localized(QStringLiteral("Large screenshots take a few seconds. You can keep working."));
+        card.autoDismiss = CaptureWork::noticeAutoDismiss;
+        card.key = CaptureWork::noticeKey;
         slowWorkCard = NoticeCenter::shared().show(card);
       },
       [] {
         if (slowWorkCard) NoticeCenter::shared().dismiss(slowWorkCard);
       },
   });
+}
+
+// Delivery hands the editor, telemetry and recordings to the shell; what is not built says so.
+void installDeliveryHooks() {
+  DeliveryHooks& hooks = DeliveryHooks::shared();
+  hooks.openEditor = [](const CaptureDocument& document) {
+    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
+    notAvailable(L10n::localized(QStringLiteral("Image editor")));
+  };
+  hooks.trackCompleted = [](std::optional<CaptureKind> kind) {
+    Observability::shared().track(Observability::Event::captureCompleted, std::nullopt, kind);
+  };
+  hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  ShellServices& services = ShellServices::shared();
+  services.sweepDragFiles = [] { QuickDrag::sweep(QDateTime::currentDateTimeUtc()); };
+  services.importProject = [](const QString& path) {
+    CaptureActions::importProject(path.toStdString(), CaptureStore::shared());
+  };
 }
 
 }  // namespace
@@ -116,6 +141,7 @@ void installInterfaceServices() {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
   installRecordingPresenter();
+  installDeliveryHooks();
 }
 
 }  // namespace pictavo

@@ -1,5 +1,9 @@
 #include "app/interface_services.h"
 
+#include "app/shell_services.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/store/capture_document.h"
+
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
@@ -26,6 +30,24 @@ TEST(InterfaceServices, WebPExportAndTheCopiedToastAreConnected) {
   ImageCompressor::showCopiedToast(std::nullopt, QStringLiteral("checkmark"));
   ASSERT_NE(Toast::panel(), nullptr);
   EXPECT_TRUE(Toast::panel()->isVisible());
+  Toast::hide();
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(InterfaceServices, DeliveryReachesTheShellAndSaysWhatIsNotBuilt) {
+  installInterfaceServices();
+  EXPECT_TRUE(ShellServices::shared().sweepDragFiles);
+  EXPECT_TRUE(ShellServices::shared().importProject);
+  ASSERT_TRUE(DeliveryHooks::shared().openEditor);
+  ShellServices::shared().openEditor = {};
+  DeliveryHooks::shared().openEditor(CaptureDocument{});
+  ASSERT_NE(Toast::panel(), nullptr);
+  EXPECT_TRUE(Toast::panel()->isVisible()) << "no editor in this build: a visible notice";
   Toast::hide();
 }
 

@@ -1,6 +1,6 @@
 #include "capture/store/capture_work.h"
 
-#include "capture/store/store_text.h"
+#include "capture/store/capture_document.h"
 
 #include <vector>
 
@@ -11,8 +11,9 @@ namespace {
 struct WorkState {
   int pending = 0;
   bool noticeShowing = false;
-  std::vector<std::function<void()>> idleWaiters;
+  std::vector<std::function<void()>> waiters;
   CaptureWork::NoticePresenter presenter;
+  CaptureWork::Scheduler scheduler;
 };
 
 WorkState& workState() {
@@ -29,41 +30,53 @@ DispatchQueue& CaptureWork::queue() {
 
 int CaptureWork::pendingCount() { return workState().pending; }
 
-void CaptureWork::beginPending(const QString& progress) {
+double CaptureWork::outputPixelCount(const CaptureDocument& document) { return document.outputPixelCount(); }
+
+std::function<void()> CaptureWork::hold() {
+  ++workState().pending;
+  auto released = std::make_shared<bool>(false);
+  return [released] {
+    if (*released) return;
+    *released = true;
+    finishOne();
+  };
+}
+
+void CaptureWork::beginQueued(const QString& progress) {
   ++workState().pending;
   scheduleSlowNotice(progress);
 }
 
 void CaptureWork::scheduleSlowNotice(const QString& progress) {
-  MainQueue::asyncAfter(std::chrono::milliseconds(300), [progress] {
+  auto check = [progress] {
     WorkState& state = workState();
     if (state.pending <= 0 || state.noticeShowing || !state.presenter.show) return;
     state.noticeShowing = true;
     state.presenter.show(progress);
-  });
+  };
+  if (workState().scheduler) return workState().scheduler(noticeDelay, std::move(check));
+  MainQueue::asyncAfter(noticeDelay, std::move(check));
 }
 
-void CaptureWork::finishPending() {
+void CaptureWork::finishOne() {
   WorkState& state = workState();
-  --state.pending;
-  if (state.pending != 0) return;
+  const int before = state.pending--;
+  if (before != 1) return;
   if (state.noticeShowing) {
     state.noticeShowing = false;
     if (state.presenter.hide) state.presenter.hide();
   }
-  auto waiters = std::move(state.idleWaiters);
-  state.idleWaiters.clear();
+  auto waiters = std::exchange(state.waiters, {});
   for (auto& waiter : waiters) waiter();
 }
 
-void CaptureWork::whenIdle(std::function<void()> work) {
-  if (pendingCount() < 1) {
-    work();
-    return;
-  }
-  workState().idleWaiters.push_back(std::move(work));
+void CaptureWork::afterPending(std::function<void()> work) {
+  if (pendingCount() <= 0) return work();
+  workState().waiters.push_back(std::move(work));
 }
 
 void CaptureWork::setNoticePresenter(NoticePresenter presenter) { workState().presenter = std::move(presenter); }
+
+void CaptureWork::setScheduler(Scheduler scheduler) { workState().scheduler = std::move(scheduler); }
 
 }  // namespace pictavo

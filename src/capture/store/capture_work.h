@@ -4,57 +4,84 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace pictavo {
 
-// The serial queue of capture work and the count of queued pieces whose completion has not run yet.
-// Small work on an idle queue runs on the calling (main) thread; everything else goes to the queue and
-// completes on the main thread. The delivery code shares this queue and its count.
+struct CaptureDocument;
+
+// The serial queue of capture work and the count of jobs (and holds) whose completion has not run yet.
+// Small work with nothing in flight runs on the calling (main) thread; everything else goes to the queue and
+// completes on the main thread, in the order it was started. Everything but the queue is main-thread state.
 class CaptureWork {
  public:
+  // A count equal to the limit still runs inline.
   static constexpr double inlinePixelLimit = 4'000'000;
 
   // "com.tessarine.quensor.capture-work", made on first use.
   static DispatchQueue& queue();
 
-  // Main thread only.
   static int pendingCount();
+  // Counts as one job until the returned closure is first called; later calls do nothing.
+  static std::function<void()> hold();
   // After 0.3 s, when work is still pending and no notice shows, shows the slow-work notice.
   static void scheduleSlowNotice(const QString& progress);
-  // Ends one pending unit; at 0 hides the notice and runs the closures waiting for an idle queue.
-  static void finishPending();
-  static void whenIdle(std::function<void()> work);
+  // Ends one job or hold; at 0 hides the notice and runs the closures waiting for the count to reach 0.
+  static void finishOne();
+  // Runs `work` now when nothing is pending, else once the count is back at 0 (in registration order).
+  static void afterPending(std::function<void()> work);
+  // The queued half of the inline rule: counts the job and schedules the notice. Callers that queue their own
+  // work call finishOne() on the main thread after its completion.
+  static void beginQueued(const QString& progress);
+  // True when a job of `pixelCount` may run inline now.
+  static bool runsInline(double pixelCount, bool alwaysAsync = false) {
+    return !alwaysAsync && pixelCount <= inlinePixelLimit && pendingCount() < 1;
+  }
 
-  // Runs `work` inline when allowed (gives true), else queued with its completion on the main thread.
+  // Runs `work` inline when allowed (gives true, the completion has run), else queued with its completion on
+  // the main thread.
   template <typename T>
   static bool perform(const QString& progress, double pixelCount, bool alwaysAsync, std::function<T()> work,
                       std::function<void(T)> completion) {
-    if (!alwaysAsync && pixelCount <= inlinePixelLimit && pendingCount() < 1) {
+    if (runsInline(pixelCount, alwaysAsync)) {
       completion(work());
       return true;
     }
-    beginPending(progress);
+    beginQueued(progress);
     queue().async([work = std::move(work), completion = std::move(completion)]() mutable {
       auto result = std::make_shared<T>(work());
       MainQueue::async([result, completion = std::move(completion)] {
         completion(std::move(*result));
-        finishPending();
+        finishOne();
       });
     });
     return false;
   }
+  // The same with the document's output pixel count, never forced onto the queue.
+  template <typename T>
+  static bool perform(const CaptureDocument& document, const QString& progress, std::function<T()> work,
+                      std::function<void(T)> completion) {
+    return perform<T>(progress, outputPixelCount(document), false, std::move(work), std::move(completion));
+  }
 
-  // Where the slow-work notice is shown; the notice centre installs itself here. Main thread.
+  // Where the slow-work notice is shown (title: the progress text); the interface installs it. Main thread.
   struct NoticePresenter {
     std::function<void(const QString& title)> show;
     std::function<void()> hide;
   };
   static void setNoticePresenter(NoticePresenter presenter);
+  static inline const QString noticeKey = QStringLiteral("capture.work");
+  static constexpr double noticeAutoDismiss = 3600;
+  static constexpr std::chrono::milliseconds noticeDelay{300};
+
+  // How the notice check is scheduled on the main thread; tests install a manual clock. Empty: MainQueue.
+  using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+  static void setScheduler(Scheduler scheduler);
 
  private:
-  static void beginPending(const QString& progress);
+  static double outputPixelCount(const CaptureDocument& document);
 };
 
 }  // namespace pictavo

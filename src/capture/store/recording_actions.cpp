@@ -221,6 +221,8 @@ std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem
   const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
   auto data = std::make_unique<QMimeData>();
   data->setUrls({url});
+  // File managers paste files from this list; "copy", never "cut", so the source stays.
+  data->setData(QStringLiteral("x-special/gnome-copied-files"), QByteArray("copy\n") + url.toEncoded());
   const auto type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
   QFile contents(QString::fromStdString(file.string()));
   if (type.isValid() && !type.isDefault() && contents.size() <= inlineClipboardLimit &&

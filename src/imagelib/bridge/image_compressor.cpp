@@ -95,7 +95,12 @@ CompressorPasteboard* gPasteboard = nullptr;
 CopiedToastPresenter* gToast = nullptr;
 std::optional<qint64> gPendingClipboardChangeCount;
 std::optional<ClipboardCompression> gLastClipboardCompression;
-NotificationCenter::Observation gCopiedToastObserver;
+// Made after the default centre, so it is destroyed before it at exit.
+NotificationCenter::Observation& copiedToastObserver() {
+  NotificationCenter::defaultCenter();
+  static NotificationCenter::Observation observation;
+  return observation;
+}
 
 CompressorPasteboard& pasteboard() { return gPasteboard ? *gPasteboard : CompressorPasteboard::system(); }
 
@@ -331,14 +336,14 @@ std::optional<QString> clipboardSavingText() {
 void showCopiedToast(const std::optional<QString>& detail, const QString& symbol) {
   const qint64 count = pasteboard().changeCount();
   const bool pending = gPendingClipboardChangeCount == count;
-  gCopiedToastObserver.reset();
+  copiedToastObserver().reset();
   if (!gToast) return;
   const QString title = L10n::localized(QStringLiteral("Copied"));
   auto shown = std::make_shared<QElapsedTimer>();
   shown->start();
   const int toast = gToast->show(title, joined(detail, clipboardSavingText()), symbol, pending ? 5.0 : 2.0);
   if (!pending) return;
-  gCopiedToastObserver = NotificationCenter::defaultCenter().addObserver(
+  copiedToastObserver() = NotificationCenter::defaultCenter().addObserver(
       clipboardCompressedNotification(), [count, toast, detail, shown](const Notification& n) {
         const auto compression = n.object.value<ClipboardCompression>();
         if (compression.changeCount != count || !gToast) return;

@@ -1,0 +1,147 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_errors.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/recording_actions.h"
+#include "capture/store/store_text.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/files/file_ops.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+
+namespace pictavo::CaptureActions {
+namespace {
+
+using PNGResult = std::expected<QByteArray, PlatformError>;
+
+const QString pngType = QStringLiteral("image/png");
+
+PlatformError clipboardRefused() { return deliveryError(CaptureError::imageUnavailable()); }
+
+QClipboard* generalClipboard() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
+
+// The guarded write of data made earlier (or its error) and the caller's completion.
+void writeGuarded(const ClipboardRequest& ticket, const PNGResult& png, const std::optional<ImageCompression>& compression,
+                  const Completion& completion) {
+  auto written = ticket.perform([&]() -> std::expected<void, PlatformError> {
+    if (!png) return std::unexpected(png.error());
+    return copyPNG(*png, compression);
+  });
+  if (completion) completion(written ? std::nullopt : std::optional<PlatformError>(written.error()));
+}
+
+PNGResult readStoredPNG(const std::filesystem::path& file) {
+  auto bytes = FileOps::readFile(file, std::size_t(CaptureDocument::maxFileBytes));
+  if (!bytes) return std::unexpected(deliveryError(bytes.error()));
+  return QByteArray(bytes->data(), qsizetype(bytes->size()));
+}
+
+}  // namespace
+
+std::expected<void, PlatformError> copyPNG(const QByteArray& png, const std::optional<ImageCompression>& compression) {
+  QClipboard* clipboard = generalClipboard();
+  if (!clipboard) return std::unexpected(clipboardRefused());
+  clipboard->clear();
+  auto* data = new QMimeData;
+  data->setData(pngType, png);
+  clipboard->setMimeData(data);
+  const QMimeData* held = clipboard->mimeData();
+  if (!held || held->formats() != QStringList{pngType} || held->data(pngType) != png)
+    return std::unexpected(clipboardRefused());
+  ImageCompressor::compressPasteboardCopy(png, compression);
+  return {};
+}
+
+void copy(const CaptureDocument& document, Completion completion) {
+  const ClipboardRequest ticket = ClipboardRequest::begin();
+  const auto compression = CompressionSettings::imageCompression(AppSettings::shared());
+  CaptureWork::perform<PNGResult>(
+      document, storeText("Preparing screenshot…"),
+      [document]() -> PNGResult {
+        auto png = document.renderPNG();
+        if (!png) return std::unexpected(deliveryError(png.error()));
+        return *png;
+      },
+      [ticket, compression, completion = std::move(completion)](PNGResult png) {
+        writeGuarded(ticket, png, compression, completion);
+      });
+}
+
+void copy(const QUuid& entryID, CaptureStore& store, Completion completion) {
+  const auto entry = store.entry(entryID);
+  if (entry && entry->isRecording())
+    return RecordingActions::copy(entryID, store, AppSettings::shared(), std::move(completion));
+  const ClipboardRequest ticket = ClipboardRequest::begin();
+  const double pixels = entry ? double(entry->pixelWidth) * double(entry->pixelHeight) : 0;
+  const auto compression = CompressionSettings::imageCompression(AppSettings::shared());
+  CaptureWork::perform<PNGResult>(
+      storeText("Preparing screenshot…"), pixels, false, [file = store.imageURL(entryID)] { return readStoredPNG(file); },
+      [ticket, compression, completion = std::move(completion)](PNGResult png) {
+        writeGuarded(ticket, png, compression, completion);
+      });
+}
+
+void copyAsFile(const QUuid& entryID, CaptureStore& store) {
+  const auto entry = store.entry(entryID);
+  if (entry && entry->isRecording())
+    return RecordingActions::copy(entryID, store, AppSettings::shared(), [&store, entryID](std::optional<PlatformError> error) {
+      RecordingActions::announceCopied(error, store, entryID);
+    });
+  if (QClipboard* clipboard = generalClipboard()) clipboard->clear();
+  // The drag copy, never the store's own file as something to move.
+  (void)RecordingActions::copyFileURLToPasteboard(QuickDrag::writeFile(entryID, store, AppSettings::shared()));
+}
+
+bool copyText(const QUuid& entryID, CaptureStore& store) {
+  const auto entry = store.entry(entryID);
+  QClipboard* clipboard = generalClipboard();
+  if (!entry || entry->recognizedText.isEmpty() || !clipboard) return false;
+  clipboard->clear();
+  clipboard->setText(entry->recognizedText);
+  return true;
+}
+
+void pin(const CaptureDocument& document, Completion completion) {
+  using Rendered = std::expected<QImage, PlatformError>;
+  CaptureWork::perform<Rendered>(
+      document, storeText("Preparing screenshot…"),
+      [document]() -> Rendered {
+        auto image = document.renderImage();
+        if (!image) return std::unexpected(deliveryError(image.error()));
+        return *image;
+      },
+      [points = document.contentSize(), id = document.id, completion = std::move(completion)](Rendered image) {
+        if (!image) {
+          if (completion) completion(image.error());
+          return;
+        }
+        pinImage(*image, points, id);
+        if (completion) completion(std::nullopt);
+      });
+}
+
+QRectF pinFrame(QSizeF points, const QRectF& area) {
+  if (points.width() <= 0 || points.height() <= 0) return QRectF(area.center(), QSizeF());
+  const double scale =
+      std::min({1.0, 0.7 * area.width() / points.width(), 0.7 * area.height() / points.height()});
+  const QSizeF size = points * scale;
+  return QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+                size.height());
+}
+
+void pinImage(const QImage& image, QSizeF points, const QUuid& documentID) {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();
+  if (const auto& place = DeliveryHooks::shared().pin) place(image, points, documentID, pinFrame(points, area));
+}
+
+}  // namespace pictavo::CaptureActions

@@ -1,0 +1,94 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_test_support.h"
+#include "capture/store/capture_work.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+TEST(PinFrame, APinIsNeverEnlargedAndCoversAtMostSeventyPercent) {
+  const QRectF visible(0, 25, 1440, 875);
+  const struct {
+    QSizeF image;
+    double scale;
+  } rows[] = {
+      {{4000, 3000}, 0.7 * 875 / 3000},  // about 0.204: the height decides
+      {{200, 100}, 1},
+      {{3000, 100}, 0.7 * 1440 / 3000},  // the width decides
+  };
+  for (const auto& row : rows) {
+    const QRectF frame = CaptureActions::pinFrame(row.image, visible);
+    EXPECT_NEAR(frame.width(), row.image.width() * row.scale, 1e-9);
+    EXPECT_NEAR(frame.height(), row.image.height() * row.scale, 1e-9);
+    EXPECT_EQ(frame.center(), visible.center()) << "centred";
+  }
+  EXPECT_NEAR(0.7 * 875 / 3000, 0.204, 0.001);
+}
+
+struct Copying : DeliveryFixture {
+  Copying() {
+    CompressionSettings::setCompressImages(settings, false);
+    EXPECT_TRUE(writeNow(store, document));
+  }
+};
+
+TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) {
+  std::optional<std::optional<PlatformError>> done;
+  CaptureActions::copy(document.id, store, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(*done);
+  const QImage copied = QImage::fromData(clipboardPNG(), "PNG");
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_ARGB32), coordinateImage(40, 30));
+
+  done.reset();
+  QGuiApplication::clipboard()->clear();
+  auto release = CaptureWork::hold();
+  CaptureActions::copy(document.id, store, [&](std::optional<PlatformError> error) { done = error; });
+  EXPECT_FALSE(done) << "work is pending, so the copy is queued";
+  release();
+  ASSERT_TRUE(processEventsUntil([&] { return done.has_value(); }));
+  EXPECT_FALSE(*done);
+  EXPECT_FALSE(clipboardPNG().isEmpty());
+}
+
+TEST_F(Copying, TwoQuickCopiesFinishInOrderAndTheLaterOneWins) {
+  CaptureDocument other = documentWith(QSize(20, 20), QSizeF(20, 20));
+  std::vector<int> order;
+  auto release = CaptureWork::hold();
+  CaptureActions::copy(document, [&](std::optional<PlatformError> error) { order.push_back(error ? -1 : 1); });
+  CaptureActions::copy(other, [&](std::optional<PlatformError> error) { order.push_back(error ? -2 : 2); });
+  release();
+  ASSERT_TRUE(processEventsUntil([&] { return order.size() == 2; }));
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(QImage::fromData(clipboardPNG(), "PNG").size(), QSize(20, 20));
+}
+
+TEST_F(Copying, RecognisedTextIsCopiedOnlyWhenThereIsSome) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  EXPECT_FALSE(CaptureActions::copyText(document.id, store));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("Hello"), std::nullopt, document.id, [] { return true; }));
+  EXPECT_TRUE(CaptureActions::copyText(document.id, store));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
+}
+
+TEST_F(Copying, PinningRendersTheCaptureAtItsPointSize) {
+  std::optional<QSizeF> pinned;
+  DeliveryHooks::shared().pin = [&](const QImage& image, QSizeF points, const QUuid& id, const QRectF&) {
+    EXPECT_EQ(id, document.id);
+    EXPECT_EQ(image.size(), QSize(40, 30));
+    pinned = points;
+  };
+  std::optional<std::optional<PlatformError>> done;
+  CaptureActions::pin(document, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(done && !*done);
+  EXPECT_EQ(pinned, QSizeF(40, 30));
+}
+
+}  // namespace
+}  // namespace pictavo

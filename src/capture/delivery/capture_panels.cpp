@@ -1,0 +1,198 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_errors.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/delivery_settings.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/recording_actions.h"
+#include "capture/store/store_text.h"
+#include "foundation/files/disk_space.h"
+#include "foundation/files/file_naming.h"
+#include "foundation/format/format.h"
+#include "foundation/image/image_encoder.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/files/file_ops.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUrl>
+
+#include <set>
+
+namespace pictavo::CaptureActions {
+namespace {
+
+using SavedAs = std::expected<std::optional<ImageCompressor::Outcome>, PlatformError>;
+
+std::set<QUuid>& opening() {
+  static std::set<QUuid> ids;
+  return ids;
+}
+
+void toastSaved(const std::filesystem::path& file, const std::optional<QString>& saving = std::nullopt) {
+  QString detail = QString::fromStdString(file.filename().string());
+  if (saving) detail += QStringLiteral(" · ") + *saving;
+  if (const auto& show = DeliveryHooks::shared().showToast)
+    show(L10n::localized(QStringLiteral("Saved")), detail, QStringLiteral("square.and.arrow.down"), 2);
+}
+
+std::optional<std::filesystem::path> chooseFile(const QString& suggested, const QString& ext,
+                                                const std::optional<std::filesystem::path>& folder) {
+  const auto& choose = RecordingPresenter::shared().chooseDestination;
+  if (!choose) return std::nullopt;
+  return choose(suggested, ext, folder);
+}
+
+SavedAs writeSavedAs(const CaptureDocument& document, const ExportOptions& options, const std::filesystem::path& url) {
+  auto rendered = document.renderImage();
+  if (!rendered) return std::unexpected(deliveryError(rendered.error()));
+  const QImage output = ImageEncoder::outputImage(*rendered, document.contentSize(), options.fullResolution);
+  auto data = ImageEncoder::encode(output, options.format, options.sRGB, ImageEncoder::defaultQuality);
+  if (!data) return std::unexpected(data.error());
+  if (auto space = DiskSpace::ensureAvailable(data->size(), url.parent_path()); !space)
+    return std::unexpected(space.error());
+  if (auto written = FileOps::writeAtomically(url, std::span(reinterpret_cast<const std::byte*>(data->constData()),
+                                                               std::size_t(data->size())));
+      !written)
+    return std::unexpected(deliveryError(written.error()));
+  return ImageCompressor::compressFile(url, options.compression);
+}
+
+void reportSavedAs(const SavedAs& outcome, const std::filesystem::path& url) {
+  if (!outcome) return CaptureUI::present(outcome.error());
+  std::optional<QString> saving;
+  if (*outcome) saving = ImageCompressor::savingText((*outcome)->data, (*outcome)->originalSize);
+  toastSaved(url, saving);
+}
+
+void openLoaded(const std::expected<CaptureDocument, StoreError>& loaded, const QUuid& id) {
+  opening().erase(id);
+  if (!loaded) return CaptureUI::present(deliveryError(loaded.error()));
+  if (const auto& open = DeliveryHooks::shared().openEditor) open(*loaded);
+}
+
+}  // namespace
+
+void saveAs(const CaptureDocument& document, AppSettings& settings) {
+  const ExportOptions options = ExportOptions::fromSettings(settings);
+  const auto counter = counterFor(options.template_, settings);
+  const QString ext = fileExtension(options.format);
+  std::error_code ignored;
+  const auto folder = std::filesystem::is_directory(options.folder, ignored)
+                          ? std::optional<std::filesystem::path>(options.folder)
+                          : std::nullopt;
+  const auto url = chooseFile(fileName(document, options.template_, counter) + QLatin1Char('.') + ext, ext, folder);
+  if (!url) return;
+  DeliverySettings::consumeFileCounter(settings, counter, QString::fromStdString(url->stem().string()));
+  CaptureWork::perform<SavedAs>(
+      document, storeText("Saving screenshot…"), [document, options, url = *url] { return writeSavedAs(document, options, url); },
+      [url = *url](SavedAs outcome) { reportSavedAs(outcome, url); });
+}
+
+void exportProject(const CaptureDocument& document) {
+  const QString name = FileNaming::render(QStringLiteral("{title}"), QDateTime::currentDateTime(), QString(),
+                                          document.title, QSizeF(), std::nullopt);
+  const auto url = chooseFile(name + QStringLiteral(".orbeni"), QStringLiteral("orbeni"), std::nullopt);
+  if (!url) return;
+  using Written = std::expected<void, PlatformError>;
+  CaptureWork::perform<Written>(
+      document, storeText("Saving screenshot…"), [document, url = *url] { return writeProject(document, url, CaptureStore::shared()); },
+      [url = *url](Written written) {
+        if (!written) return CaptureUI::present(written.error());
+        toastSaved(url);
+      });
+}
+
+std::expected<void, PlatformError> writeProject(const CaptureDocument& document, const std::filesystem::path& target,
+                                                CaptureStore& store) {
+  std::error_code unknown;
+  const auto stored = std::filesystem::file_size(store.fileURL(document.id, "project.orbeni"), unknown);
+  const std::int64_t expected = unknown ? std::int64_t(document.basePNG.size()) * 4 / 3 : std::int64_t(stored);
+  if (auto space = DiskSpace::ensureAvailable(expected, target.parent_path()); !space)
+    return std::unexpected(space.error());
+  if (auto written = document.write(target); !written) return std::unexpected(deliveryError(written.error()));
+  return {};
+}
+
+std::optional<CaptureDocument> importProject(const std::filesystem::path& file, CaptureStore& store) {
+  auto read = CaptureDocument::read(file);
+  if (!read) {
+    CaptureUI::present(deliveryError(read.error()));
+    return std::nullopt;
+  }
+  CaptureDocument document = std::move(*read);
+  document.id = QUuid::createUuid();
+  if (!document.kind) document.kind = CaptureKind::imported;
+  auto failed = std::make_shared<bool>(false);
+  store.save(document, [document, failed](std::expected<void, StoreError> saved) {
+    if (!saved) {
+      *failed = true;
+      return CaptureUI::present(deliveryError(saved.error()));
+    }
+    if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
+  });
+  if (*failed) return std::nullopt;
+  return document;
+}
+
+void openEditor(const QUuid& entryID, CaptureStore& store) {
+  const auto entry = store.entry(entryID);
+  if (entry && entry->isRecording()) {
+    if (const auto& open = DeliveryHooks::shared().openRecording) open(entryID);
+    return;
+  }
+  if (const auto& show = DeliveryHooks::shared().showEditor; show && show(entryID)) return;
+  if (!opening().insert(entryID).second) return;
+  store.loadDocument(entryID, [entryID](std::expected<CaptureDocument, StoreError> loaded) { openLoaded(loaded, entryID); });
+}
+
+void reveal(const QUuid& entryID, CaptureStore& store) {
+  const auto file = store.fileURL(entryID);
+  const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+  call << QStringList{uri} << QString();
+  // Without a file manager service, open the folder; the path is one argument, never shell text.
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), qApp);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder = file.parent_path()](QDBusPendingCallWatcher* done) {
+    if (done->isError()) QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
+    done->deleteLater();
+  });
+}
+
+bool confirmDelete(const QUuid& entryID, CaptureStore& store, Confirm confirm) {
+  const auto entry = store.entry(entryID);
+  const bool recording = entry && entry->isRecording();
+  const QString title = L10n::localized(recording ? QStringLiteral("Delete this recording?")
+                                                  : QStringLiteral("Delete this screenshot?"));
+  const QString message = L10n::localized(
+      recording ? QStringLiteral("The video will be deleted and can't be recovered. Files you saved or exported aren't affected.")
+                : QStringLiteral("The image and its editable project will be deleted and can't be recovered. Files you "
+                                 "exported aren't affected."));
+  const bool confirmed = confirm ? confirm(title, message)
+                                 : CaptureUI::confirm(title, message, L10n::localized(QStringLiteral("Delete")));
+  if (!confirmed) return false;
+  if (auto deleted = store.delete_(entryID); !deleted) {
+    CaptureUI::present(deliveryError(deleted.error()));
+    return false;
+  }
+  return true;
+}
+
+QString summaryText(const CaptureEntry& entry, bool includeSize) {
+  QStringList parts{Format::duration(entry.duration.value_or(0))};
+  if (includeSize && entry.pixelWidth > 0 && entry.pixelHeight > 0)
+    parts << Format::pixelSize(entry.pixelWidth, entry.pixelHeight);
+  if (entry.byteCount) parts << Format::bytes(*entry.byteCount);
+  return parts.join(QStringLiteral(" · "));
+}
+
+}  // namespace pictavo::CaptureActions

@@ -1,0 +1,114 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_settings.h"
+#include "capture/delivery/delivery_test_support.h"
+#include "capture/store/recording_actions.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+struct Panels : DeliveryFixture {
+  DeliveryRecorder recorder;
+  std::vector<QString> proposed;
+  std::optional<std::filesystem::path> chosen;
+  std::vector<QUuid> opened;
+
+  Panels() {
+    RecordingPresenter::shared().chooseDestination = [this](const QString& name, const QString&,
+                                                            const std::optional<std::filesystem::path>&) {
+      proposed.push_back(name);
+      return chosen;
+    };
+    DeliveryHooks::shared().openEditor = [this](const CaptureDocument& opened_) { opened.push_back(opened_.id); };
+    settings.setFilenameTemplate(QStringLiteral("Shot {counter}"));
+    settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
+  }
+};
+
+TEST_F(Panels, SaveAsAdvancesTheCounterOnlyWhenTheChosenNameKeepsIt) {
+  const struct {
+    std::optional<std::string> chosen;
+    std::int64_t counter;
+  } rows[] = {{std::nullopt, 7}, {"Elsewhere.png", 7}, {"Shot 7.png", 8}};
+  for (const auto& row : rows) {
+    settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
+    if (row.chosen) chosen = AppPaths::home() / *row.chosen;
+    else chosen.reset();
+    CaptureActions::saveAs(document, settings);
+    EXPECT_EQ(proposed.back(), QStringLiteral("Shot 7.png"));
+    EXPECT_EQ(DeliverySettings::fileCounter(settings), row.counter);
+    if (row.chosen) EXPECT_TRUE(std::filesystem::exists(*chosen)) << *row.chosen;
+  }
+}
+
+TEST_F(Panels, TheProjectExportProposesTheTitleAndItsOwnExtension) {
+  document.title = QStringLiteral("Budget / Q3");
+  chosen = AppPaths::home() / "Budget.orbeni";
+  CaptureActions::exportProject(document);
+  EXPECT_EQ(proposed, std::vector<QString>{QStringLiteral("Budget - Q3.orbeni")});
+  ASSERT_TRUE(std::filesystem::exists(*chosen));
+  EXPECT_EQ(CaptureDocument::read(*chosen)->id, document.id);
+}
+
+TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
+  const auto file = AppPaths::home() / "in.orbeni";
+  document.kind.reset();
+  ASSERT_TRUE(document.write(file));
+  const auto first = CaptureActions::importProject(file, store);
+  const auto second = CaptureActions::importProject(file, store);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->id, second->id);
+  EXPECT_EQ(first->kind, CaptureKind::imported);
+  EXPECT_EQ(opened, (std::vector<QUuid>{first->id, second->id}));
+  EXPECT_TRUE(store.entry(first->id) && store.entry(second->id));
+
+  document.kind = CaptureKind::window;
+  ASSERT_TRUE(document.write(file));
+  EXPECT_EQ(CaptureActions::importProject(file, store)->kind, CaptureKind::window);
+  EXPECT_EQ(CaptureActions::importProject(AppPaths::home() / "missing.orbeni", store), std::nullopt);
+}
+
+TEST_F(Panels, OpeningAnEntryTwiceWhileItLoadsOpensOneEditor) {
+  ASSERT_TRUE(writeNow(store, document));
+  CaptureActions::openEditor(document.id, store);
+  CaptureActions::openEditor(document.id, store);
+  ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(opened, std::vector<QUuid>{document.id});
+
+  DeliveryHooks::shared().showEditor = [](const QUuid&) { return true; };
+  CaptureActions::openEditor(document.id, store);
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(opened.size(), 1u) << "an open editor is brought forward, nothing loads";
+}
+
+TEST_F(Panels, TheDeleteQuestionNamesWhatGoes) {
+  ASSERT_TRUE(writeNow(store, document));
+  std::vector<QString> titles;
+  auto refuse = [&](const QString& title, const QString&) { titles.push_back(title); return false; };
+  EXPECT_FALSE(CaptureActions::confirmDelete(document.id, store, refuse));
+  EXPECT_TRUE(store.entry(document.id));
+  std::filesystem::remove(store.fileURL(document.id, "metadata.json"));
+  EXPECT_FALSE(CaptureActions::confirmDelete(document.id, store, refuse));
+  EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Delete this screenshot?"), QStringLiteral("Delete this screenshot?")}));
+  EXPECT_TRUE(CaptureActions::confirmDelete(document.id, store, [](const QString&, const QString&) { return true; }));
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(document.id)));
+}
+
+TEST_F(Panels, TheSummaryAlwaysStartsWithTheDuration) {
+  CaptureEntry entry;
+  entry.pixelWidth = 1920;
+  entry.pixelHeight = 1080;
+  EXPECT_EQ(CaptureActions::summaryText(entry, false), QStringLiteral("00:00"));
+  entry.byteCount = 2000;
+  entry.duration = 65;
+  EXPECT_EQ(CaptureActions::summaryText(entry, true), QStringLiteral("01:05 · 1920 × 1080 · 2 KB"));
+}
+
+}  // namespace
+}  // namespace pictavo

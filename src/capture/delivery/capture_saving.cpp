@@ -1,0 +1,136 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_errors.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/delivery_settings.h"
+#include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/store_text.h"
+#include "foundation/files/disk_space.h"
+#include "foundation/files/file_naming.h"
+#include "foundation/image/image_encoder.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/files/file_ops.h"
+
+#include <QFileInfo>
+
+namespace pictavo::CaptureActions {
+namespace {
+
+std::expected<QByteArray, PlatformError> encodedOutput(const CaptureDocument& document, const ExportOptions& options,
+                                                       const std::optional<QImage>& flattened) {
+  QImage rendered;
+  if (flattened) {
+    rendered = *flattened;
+  } else {
+    auto made = document.renderImage();
+    if (!made) return std::unexpected(deliveryError(made.error()));
+    rendered = std::move(*made);
+  }
+  const QImage output = ImageEncoder::outputImage(rendered, document.contentSize(), options.fullResolution);
+  return ImageEncoder::encode(output, options.format, options.sRGB, ImageEncoder::defaultQuality);
+}
+
+// Writes inline when small and idle, else on the capture work queue; the completion runs on the main thread.
+void writeThroughWork(const CaptureDocument& document, const ExportOptions& options,
+                      std::function<void(FileResult)> completion) {
+  CaptureWork::perform<FileResult>(
+      document, storeText("Saving screenshot…"), [document, options] { return writeImageFile(document, options); },
+      std::move(completion));
+}
+
+}  // namespace
+
+QString fileName(const CaptureDocument& document, const QString& template_, std::optional<std::int64_t> counter) {
+  return FileNaming::render(template_, document.createdAt, document.sourceApp.value_or(QString()), document.title,
+                            QSizeF(document.outputPixelSize()), counter);
+}
+
+std::optional<std::int64_t> counterFor(const QString& template_, const AppSettings& settings) {
+  if (!FileNaming::usesCounter(template_)) return std::nullopt;
+  return DeliverySettings::fileCounter(settings);
+}
+
+FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& options,
+                          const std::optional<QImage>& image) {
+  std::error_code failed;
+  std::filesystem::create_directories(options.folder, failed);
+  if (failed || !std::filesystem::is_directory(options.folder))
+    return std::unexpected(deliveryError(CaptureError::folderUnavailable(QString::fromStdString(options.folder.string()))));
+  const QString name = options.name.value_or(fileName(document, options.template_, std::nullopt));
+  auto data = encodedOutput(document, options, image);
+  if (!data) return std::unexpected(data.error());
+  if (auto space = DiskSpace::ensureAvailable(data->size(), options.folder); !space)
+    return std::unexpected(space.error());
+  auto written = FileNaming::writeUnique(*data, options.folder, name, fileExtension(options.format));
+  if (!written) return std::unexpected(written.error());
+  ImageCompressor::compressFile(*written, options.compression);
+  return *written;
+}
+
+void handleNameAnswer(const FileNameAnswer& answer, std::function<void()> discard, ExportOptions options,
+                      const CaptureDocument& document, std::optional<std::int64_t> counter, AppSettings& settings,
+                      std::function<void(FileResult)> completion) {
+  switch (answer.kind) {
+    case FileNameAnswer::Kind::keep:
+      return;
+    case FileNameAnswer::Kind::discard:
+      if (discard) discard();
+      return;
+    case FileNameAnswer::Kind::name:
+      break;
+  }
+  QString typed = answer.text;
+  const QString suffix = QFileInfo(typed).suffix();
+  if (!suffix.isEmpty() && suffix.toLower() == fileExtension(options.format))
+    typed.chop(suffix.size() + 1);
+  // Typed text is a template too, and goes through the same renderer as every other name.
+  const QString name = fileName(document, typed, counter);
+  DeliverySettings::consumeFileCounter(settings, counter, name);
+  options.name = name;
+  writeThroughWork(document, options, std::move(completion));
+}
+
+void reportSavedFile(const FileResult& result) {
+  if (!result) return CaptureUI::present(result.error());
+  if (const auto& show = DeliveryHooks::shared().showToast)
+    show(L10n::localized(QStringLiteral("Saved")), QString::fromStdString(result->filename().string()),
+         QStringLiteral("square.and.arrow.down"), 2);
+}
+
+void saveToFolder(const CaptureDocument& document, AppSettings& settings, std::function<void(FileResult)> completion) {
+  ExportOptions options = ExportOptions::fromSettings(settings);
+  const auto counter = counterFor(options.template_, settings);
+  if (DeliverySettings::askForFileName(settings)) {
+    if (const auto& ask = DeliveryHooks::shared().askFileName)
+      ask(fileName(document, options.template_, counter), options.folder, false,
+          [options, document, counter, &settings, completion](FileNameAnswer answer) {
+            handleNameAnswer(answer, {}, options, document, counter, settings, completion);
+          });
+    return;
+  }
+  options.name = fileName(document, options.template_, counter);
+  DeliverySettings::consumeFileCounter(settings, counter, *options.name);
+  writeThroughWork(document, options, std::move(completion));
+}
+
+std::function<FileResult()> dragFileWriter(const CaptureDocument& document, const AppSettings& settings) {
+  const ExportOptions options = ExportOptions::fromSettings(settings);
+  const QString name = fileName(document, options.template_, std::nullopt);
+  return [options, document, name] { return writeDragFile(options, document, name); };
+}
+
+FileResult writeDragFile(const ExportOptions& options, const CaptureDocument& document, const QString& name) {
+  auto data = encodedOutput(document, options, std::nullopt);
+  if (!data) return std::unexpected(data.error());
+  const QString ext = fileExtension(options.format);
+  auto copied = QuickDrag::writeData(*data, document.id, name, ext);
+  if (!copied) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
+  ImageCompressor::compressFile(*copied, options.compression);
+  return *copied;
+}
+
+}  // namespace pictavo::CaptureActions

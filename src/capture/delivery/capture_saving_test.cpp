@@ -1,0 +1,114 @@
+#include "capture/delivery/capture_actions.h"
+
+#include "capture/delivery/delivery_settings.h"
+#include "capture/delivery/delivery_test_support.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+struct Saving : DeliveryFixture {
+  const std::filesystem::path& folder = saveFolder;
+  DeliveryRecorder recorder;
+
+  Saving() {
+    settings.setSaveAfterCapture(true);
+    settings.setFilenameTemplate(QStringLiteral("Shot {counter}"));
+    settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
+  }
+  ExportOptions options() const { return ExportOptions::fromSettings(settings); }
+};
+
+TEST_F(Saving, EachDeliveryTakesTheNextCounter) {
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+  document.id = QUuid::createUuid();
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+  EXPECT_EQ(filesIn(folder), (std::vector{folder / "Shot 7.png", folder / "Shot 8.png"}));
+  EXPECT_EQ(DeliverySettings::fileCounter(settings), 9);
+}
+
+TEST_F(Saving, ATakenNameGetsASpaceAndTwoAndTheOldFileStays) {
+  std::filesystem::create_directories(folder);
+  FileOps::writeAtomically(folder / "Shot 7.png", std::string_view("older"));
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+  EXPECT_EQ(filesIn(folder), (std::vector{folder / "Shot 7 2.png", folder / "Shot 7.png"}));
+  EXPECT_EQ(*FileOps::readFile(folder / "Shot 7.png"), "older");
+}
+
+TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
+  std::filesystem::create_directories(folder.parent_path());
+  FileOps::writeAtomically(folder, std::string_view("a file"));
+  const auto written = CaptureActions::writeImageFile(document, options());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(),
+            QStringLiteral("Pictavo can't write to “%1”. Choose another folder in Settings.")
+                .arg(QString::fromStdString(folder.string())));
+}
+
+TEST_F(Saving, TheAnswerToTheNameQuestionDecidesTheFile) {
+  document.title = QStringLiteral("Quarterly");
+  const struct {
+    FileNameAnswer answer;
+    ImageFormat format;
+    std::vector<std::string> files;
+    std::int64_t counter;
+  } rows[] = {
+      {FileNameAnswer::name(QStringLiteral("Report.PNG")), ImageFormat::png, {"Report.png"}, 7},
+      {FileNameAnswer::name(QStringLiteral("Report.png")), ImageFormat::jpeg, {"Report.png.jpg"}, 7},
+      {FileNameAnswer::name(QStringLiteral("{title}")), ImageFormat::png, {"Quarterly.png"}, 7},
+      {FileNameAnswer::name(QStringLiteral("Shot {counter}")), ImageFormat::png, {"Shot 7.png"}, 8},
+      {FileNameAnswer::name(QStringLiteral("../../escape")), ImageFormat::png, {"escape.png"}, 7},
+      {FileNameAnswer::keep(), ImageFormat::png, {}, 7},
+      {FileNameAnswer::discard(), ImageFormat::png, {}, 7},
+  };
+  for (const auto& row : rows) {
+    std::filesystem::remove_all(folder);
+    settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
+    settings.setImageFormat(row.format);
+    bool discarded = false;
+    std::optional<CaptureActions::FileResult> result;
+    CaptureActions::handleNameAnswer(row.answer, [&] { discarded = true; }, options(), document, 7, settings,
+                                     [&](CaptureActions::FileResult r) { result = r; });
+    std::vector<std::string> names;
+    for (const auto& file : filesIn(folder)) names.push_back(file.filename().string());
+    EXPECT_EQ(names, row.files) << row.answer.text.toStdString();
+    EXPECT_EQ(DeliverySettings::fileCounter(settings), row.counter) << row.answer.text.toStdString();
+    EXPECT_EQ(discarded, row.answer.kind == FileNameAnswer::Kind::discard);
+    EXPECT_EQ(result.has_value(), row.answer.kind == FileNameAnswer::Kind::name);
+  }
+}
+
+TEST_F(Saving, TheSaveActionAsksWithoutDiscard) {
+  settings.setValue(DeliverySettings::askForFileNameKey, true);
+  std::optional<bool> discardable;
+  DeliveryHooks::AnswerFileName answer;
+  DeliveryHooks::shared().askFileName = [&](const QString&, const std::filesystem::path& where, bool canDiscard,
+                                            DeliveryHooks::AnswerFileName reply) {
+    EXPECT_EQ(where, folder);
+    discardable = canDiscard;
+    answer = std::move(reply);
+  };
+  std::optional<CaptureActions::FileResult> saved;
+  CaptureActions::saveToFolder(document, settings, [&](CaptureActions::FileResult r) { saved = r; });
+  EXPECT_EQ(discardable, false);
+  answer(FileNameAnswer::name(QStringLiteral("Kept")));
+  ASSERT_TRUE(saved && *saved);
+  EXPECT_EQ(**saved, folder / "Kept.png");
+}
+
+TEST_F(Saving, TheEditorsDragFileLandsInThePrivateDragFolder) {
+  const auto write = CaptureActions::dragFileWriter(document, settings);
+  const auto file = write();
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->filename(), "Shot.png") << "no counter in drag files";
+  EXPECT_EQ(file->parent_path().parent_path().filename(),
+            document.id.toString(QUuid::WithoutBraces).toUpper().toStdString());
+  EXPECT_EQ(file->parent_path().parent_path().parent_path(), AppPaths::caches() / "Orbeni-Drag");
+}
+
+}  // namespace
+}  // namespace pictavo

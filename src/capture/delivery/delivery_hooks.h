@@ -1,0 +1,48 @@
+#pragma once
+
+#include "capture/delivery/file_name_answer.h"
+#include "capture/store/capture_kind.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace pictavo {
+
+struct CaptureDocument;
+
+// What delivery hands to subsystems above it or built later. The application fills these at start-up; an
+// empty hook means that part is not in this build, and delivery falls back as documented on each.
+struct DeliveryHooks {
+  static DeliveryHooks& shared();
+
+  using AnswerFileName = std::function<void(FileNameAnswer)>;
+  // The file-name question; the default is FileNamePrompt::ask.
+  std::function<void(const QString& suggested, const std::filesystem::path& folder, bool discardable, AnswerFileName)>
+      askFileName;
+  // Opens a stored capture in the image editor.
+  std::function<void(const CaptureDocument&)> openEditor;
+  // Opens a capture the history could not keep as unsaved work; empty: it is written to the save folder.
+  std::function<void(const CaptureDocument&)> openUnsaved;
+  // Brings forward an editor already open for the entry; false when none is open.
+  std::function<bool(const QUuid&)> showEditor;
+  // The quick panel; empty: the toasts stand in for it.
+  std::function<void(const CaptureDocument&, bool copied, const std::optional<QImage>& preview)> showQuickPanel;
+  // Places a pin of `image` (with its size in points) in `frame` (screen coordinates); the default is PinWindow.
+  std::function<void(const QImage& image, QSizeF points, const QUuid& documentID, const QRectF& frame)> pin;
+  // Records "capture_completed" with the capture's kind.
+  std::function<void(std::optional<CaptureKind>)> trackCompleted;
+  // A recording entry opened from the history (the video editor, or the file with the desktop).
+  std::function<void(const QUuid&)> openRecording;
+  // Shows a toast; the default is the widget kit's.
+  std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>
+      showToast;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,183 @@
+#include "capture/delivery/quick_drag.h"
+
+#include "capture/delivery/recording_file_promise.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/files/file_naming.h"
+#include "foundation/image/image_encoder.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
+#include "platform/paths/app_paths.h"
+
+#include <QDrag>
+#include <QImage>
+#include <QPixmap>
+#include <QMimeData>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace pictavo::QuickDrag {
+namespace {
+
+QString upperID(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+// A fresh per-drag folder under the capture's folder, made under the lock.
+std::optional<std::filesystem::path> makeDragFolder(const QUuid& captureID) {
+  const auto root = directory();
+  const auto folder = root / upperID(captureID).toStdString() / upperID(QUuid::createUuid()).toStdString();
+  std::scoped_lock guard(lock());
+  if (!AppPaths::ensurePrivateFolder(root)) return std::nullopt;
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  // The capture folder must be a real folder of ours, not a link planted inside.
+  if (failed || !AppPaths::ensurePrivateFolder(folder.parent_path())) return std::nullopt;
+  return folder;
+}
+
+void removeFolderLocked(const std::filesystem::path& folder) {
+  std::scoped_lock guard(lock());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+std::filesystem::path fileIn(const std::filesystem::path& folder, const QString& name, const QString& ext) {
+  return folder / (ext.isEmpty() ? name : name + QLatin1Char('.') + ext).toStdString();
+}
+
+void convertPNGFileToSRGB(const std::filesystem::path& file) {
+  QImage image(QString::fromStdString(file.string()));
+  if (image.isNull()) return;
+  auto data = ImageEncoder::encode(image, ImageFormat::png, true, ImageEncoder::defaultQuality);
+  if (!data) return;
+  (void)FileOps::writeAtomically(file, std::span(reinterpret_cast<const std::byte*>(data->constData()), data->size()));
+}
+
+// Seconds since the path's last content change, without following a link; none when unreadable.
+std::optional<QDateTime> modified(const std::filesystem::path& path, bool& isFolder) {
+  struct stat facts {};
+  if (::lstat(path.c_str(), &facts) != 0) return std::nullopt;
+  isFolder = S_ISDIR(facts.st_mode);
+  return QDateTime::fromMSecsSinceEpoch(std::int64_t(facts.st_mtim.tv_sec) * 1000 + facts.st_mtim.tv_nsec / 1'000'000,
+                                        Qt::UTC);
+}
+
+bool isOld(const QDateTime& date, const QDateTime& now) { return date.msecsTo(now) > maxAge * 1000; }
+
+void sweepCaptureFolder(const std::filesystem::path& capture, const QDateTime& now) {
+  bool captureIsFolder = false;
+  const auto captureDate = modified(capture, captureIsFolder);
+  if (!captureIsFolder) return;  // a plain file or a link stays
+  std::error_code failed;
+  std::filesystem::directory_iterator children(capture, failed);
+  if (failed) return;
+  const QDateTime fallback = captureDate.value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
+  for (const auto& child : children) {
+    bool childIsFolder = false;
+    const auto childDate = modified(child.path(), childIsFolder);
+    const QDateTime age = childIsFolder ? childDate.value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)) : fallback;
+    std::error_code ignored;
+    // remove_all removes a link itself, never what it points to.
+    if (isOld(age, now)) std::filesystem::remove_all(child.path(), ignored);
+  }
+  std::error_code ignored;
+  if (std::filesystem::is_empty(capture, ignored) && !ignored) std::filesystem::remove(capture, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path directory() { return AppPaths::caches() / "Orbeni-Drag"; }
+
+std::mutex& lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
+                                              const QString& name, const QString& ext) {
+  const auto folder = makeDragFolder(captureID);
+  if (!folder) return std::nullopt;
+  const auto target = fileIn(*folder, name, ext);
+  std::error_code failed;
+  std::filesystem::copy_file(source, target, failed);
+  if (failed) {
+    removeFolderLocked(*folder);
+    return std::nullopt;
+  }
+  return target;
+}
+
+std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
+                                               const QString& ext) {
+  const auto folder = makeDragFolder(captureID);
+  if (!folder) return std::nullopt;
+  const auto target = fileIn(*folder, name, ext);
+  if (!FileOps::writeAtomically(target, std::span(reinterpret_cast<const std::byte*>(data.constData()), data.size()))) {
+    removeFolderLocked(*folder);
+    return std::nullopt;
+  }
+  return target;
+}
+
+std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
+  const auto source = store.fileURL(id);
+  const auto entry = store.entry(id);
+  if (!entry) return source;
+  const QString name = entry->isRecording()
+                           ? RecordingActions::fileName(*entry, settings)
+                           : FileNaming::render(settings.filenameTemplate(), entry->createdAt,
+                                                entry->sourceApp.value_or(QString()), entry->title,
+                                                QSizeF(double(entry->pixelWidth), double(entry->pixelHeight)), std::nullopt);
+  QString ext = QString::fromStdString(source.extension().string());
+  if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+  const auto target = copyFile(source, id, name, ext);
+  if (!target) return source;
+  if (entry->isRecording()) return *target;
+  const auto compression = CompressionSettings::imageCompression(settings);
+  if (!settings.convertToSRGB()) {
+    ImageCompressor::compressFile(*target, compression);
+    return *target;
+  }
+  auto convert = [file = *target, compression] {
+    convertPNGFileToSRGB(file);
+    if (compression) ImageCompressor::rewriteFile(file, *compression);
+  };
+  if (MainQueue::isMainThread()) QThreadPool::globalInstance()->start(convert);
+  else convert();
+  return *target;
+}
+
+std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
+  const auto entry = store.entry(id);
+  const bool promised = entry && entry->isRecording() && !entry->isGIF() && entry->videoEdit &&
+                        *entry->videoEdit != RecordingLibrary::defaultVideoEdit();
+  if (promised)
+    return std::make_unique<RecordingFilePromise>(id, RecordingActions::fileName(*entry, settings) + QStringLiteral(".mp4"),
+                                                  store);
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(id, store, settings).string()))});
+  return data;
+}
+
+bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture) {
+  auto* dragging = new QDrag(source);
+  dragging->setMimeData(data.release());
+  if (!picture.isNull()) dragging->setPixmap(picture);
+  return dragging->exec(Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction;
+}
+
+void sweep(const QDateTime& now) {
+  std::scoped_lock guard(lock());
+  const auto root = directory();
+  bool rootIsFolder = false;
+  if (!modified(root, rootIsFolder) || !rootIsFolder) return;
+  std::error_code failed;
+  std::filesystem::directory_iterator captures(root, failed);
+  if (failed) return;
+  for (const auto& capture : captures) sweepCaptureFolder(capture.path(), now);
+}
+
+}  // namespace pictavo::QuickDrag

@@ -1,0 +1,125 @@
+#include "capture/delivery/quick_drag.h"
+
+#include "capture/delivery/delivery_test_support.h"
+#include "capture/delivery/recording_file_promise.h"
+#include "capture/store/recording_actions.h"
+#include "platform/testing/event_loop.h"
+
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+struct Drag : DeliveryFixture {
+  Drag() {
+    settings.setFilenameTemplate(QStringLiteral("{title} {counter}"));
+    EXPECT_TRUE(writeNow(store, document));
+  }
+  fs::path captureFolder() const {
+    return QuickDrag::directory() / document.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+  }
+};
+
+TEST_F(Drag, EachDragGetsItsOwnFolderUnderTheCapture) {
+  const fs::path first = QuickDrag::writeFile(document.id, store, settings);
+  const fs::path second = QuickDrag::writeFile(document.id, store, settings);
+  EXPECT_EQ(first.filename(), "Screenshot.png") << "friendly name, no counter, the store's extension";
+  EXPECT_EQ(second.filename(), first.filename());
+  EXPECT_NE(first.parent_path(), second.parent_path());
+  EXPECT_EQ(first.parent_path().parent_path(), captureFolder());
+  EXPECT_EQ(second.parent_path().parent_path(), captureFolder());
+  EXPECT_EQ(QUuid::fromString(QString::fromStdString(first.parent_path().filename().string())).isNull(), false);
+  EXPECT_EQ(*FileOps::readFile(first), *FileOps::readFile(store.imageURL(document.id)));
+  struct stat facts {};
+  ASSERT_EQ(::stat(QuickDrag::directory().c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0700u) << "the drag folder is private";
+}
+
+TEST_F(Drag, AnUnreadableEntryGoesOutAsTheStoresOwnFileForCopyingOnly) {
+  fs::remove(store.fileURL(document.id, "metadata.json"));
+  EXPECT_EQ(QuickDrag::writeFile(document.id, store, settings), store.imageURL(document.id));
+  const auto data = QuickDrag::pasteboardWriter(document.id, store, settings);
+  EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(store.imageURL(document.id).string()))});
+  EXPECT_FALSE(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")) &&
+               data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut"));
+}
+
+void backdate(const fs::path& path, double seconds) {
+  const auto when = QDateTime::currentDateTimeUtc().addMSecs(-qint64(seconds * 1000)).toSecsSinceEpoch();
+  const timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::lutimes(path.c_str(), times), 0) << path;
+}
+
+TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
+  const fs::path fresh = QuickDrag::writeFile(document.id, store, settings);
+  const fs::path old = QuickDrag::writeFile(document.id, store, settings);
+  const QUuid otherCapture = QUuid::createUuid();
+  const fs::path lonely = *QuickDrag::copyFile(store.imageURL(document.id), otherCapture, "Lonely", "png");
+  // Something outside the drag folder that a planted link points at.
+  const fs::path outside = AppPaths::home() / "keep";
+  fs::create_directories(outside);
+  FileOps::writeAtomically(outside / "precious.txt", std::string_view("mine"));
+  fs::create_directory_symlink(outside, captureFolder() / "planted");
+  fs::create_directory_symlink(outside, QuickDrag::directory() / "linked-capture");
+  const fs::path loose = QuickDrag::directory() / "loose.txt";
+  FileOps::writeAtomically(loose, std::string_view("loose"));
+  const fs::path plain = captureFolder() / "plain.txt";
+  FileOps::writeAtomically(plain, std::string_view("judged by its capture folder"));
+
+  backdate(old.parent_path(), 86'401);
+  backdate(lonely.parent_path(), 90'000);
+  backdate(captureFolder() / "planted", 90'000);
+  backdate(loose, 90'000);
+
+  QuickDrag::sweep(QDateTime::currentDateTimeUtc());
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_FALSE(fs::exists(old.parent_path()));
+  EXPECT_FALSE(fs::exists(lonely.parent_path().parent_path())) << "a capture folder left empty goes";
+  EXPECT_TRUE(fs::is_symlink(captureFolder() / "planted")) << "a link is no folder: judged by its capture folder";
+  EXPECT_TRUE(fs::is_symlink(QuickDrag::directory() / "linked-capture")) << "a linked capture folder is not entered";
+  EXPECT_TRUE(fs::exists(plain)) << "the capture folder itself is younger than a day";
+  EXPECT_TRUE(fs::exists(loose)) << "files right in the drag folder stay";
+
+  // A day later everything under the capture goes, its folder with it.
+  QuickDrag::sweep(QDateTime::currentDateTimeUtc().addSecs(2 * 86'400));
+  EXPECT_FALSE(fs::exists(captureFolder()));
+  EXPECT_TRUE(fs::exists(loose));
+  EXPECT_EQ(*FileOps::readFile(outside / "precious.txt"), "mine") << "no link was followed";
+}
+
+TEST_F(Drag, AnEditedMovieIsPromisedAndRenderedOnlyWhenAsked) {
+  const fs::path movie = AppPaths::home() / "movie.mp4";
+  FileOps::writeAtomically(movie, std::string_view("raw movie"));
+  auto entry = store.addRecording({.fileURL = movie, .duration = 2, .edit = nlohmann::json{{"trimStart", 2}}},
+                                   QStringLiteral("Demo"), std::nullopt);
+  ASSERT_TRUE(entry);
+  int renders = 0;
+  RecordingHooks::renderShareable() = [&](const fs::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
+    ++renders;
+    const fs::path rendered = AppPaths::home() / "rendered.mp4";
+    FileOps::writeAtomically(rendered, std::string_view("rendered movie"));
+    MainQueue::async([done, rendered] { done(rendered); });
+  };
+  auto data = QuickDrag::pasteboardWriter(entry->id, store, settings);
+  auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
+  ASSERT_TRUE(promise);
+  EXPECT_TRUE(promise->name().endsWith(QStringLiteral(".mp4")));
+  EXPECT_EQ(renders, 0) << "nothing is rendered when the drag starts";
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 1);
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "rendered movie");
+  EXPECT_EQ(urls[0].fileName(), promise->name());
+  EXPECT_TRUE(data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+}
+
+}  // namespace
+}  // namespace pictavo
