@@ -128,9 +128,9 @@ QVariant SpringAnimation::interpolated(const QVariant& from, const QVariant& to,
   return QVariantAnimation::interpolated(from, to, amount);
 }
 
-void crossFade(QWidget* widget, double seconds) {
+void crossFade(QWidget* widget, double seconds, bool underReducedMotion) {
   if (!widget || !widget->isVisible() || !widget->window() || widget->size().isEmpty() || seconds <= 0) return;
-  if (Motion::reduceMotion()) return;
+  if (Motion::reduceMotion() && !underReducedMotion) return;
   Animations::remove(widget, QStringLiteral("rec.crossFade"));
   auto* overlay = new FadeOverlay(widget, widget->grab());
   auto* fade = new QVariantAnimation;

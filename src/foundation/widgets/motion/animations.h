@@ -52,8 +52,9 @@ class SpringAnimation : public QVariantAnimation {
 };
 
 // The redraws of a widget cross-fade from its current look to its next one over `seconds`. Does nothing
-// for a widget that is not visible in a window.
-void crossFade(QWidget* widget, double seconds);
+// for a widget that is not visible in a window, nor under Reduce Motion unless `underReducedMotion` (a fade
+// that stands in for motion).
+void crossFade(QWidget* widget, double seconds, bool underReducedMotion = false);
 
 // The press feedback of a control: shrinks it to 96 % in 0.09 s while pressed (not with reduced motion)
 // and springs it back (stiffness 520, damping 22) when released. Works on widgets that paint themselves

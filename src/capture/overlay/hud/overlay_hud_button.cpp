@@ -1,0 +1,184 @@
+#include "capture/overlay/hud/overlay_hud_button.h"
+
+#include "capture/overlay/hud/hud_fonts.h"
+#include "capture/overlay/style/recording_motion.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/motion/animations.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+
+#include <cmath>
+
+namespace pictavo {
+
+OverlayHUDButton::OverlayHUDButton(Kind kind, const std::optional<QString>& symbol, const QString& text,
+                                   const QString& label, const QString& identifier, QWidget* parent)
+    : QAbstractButton(parent), kind_(kind), symbol_(symbol), text_(text), label_(label) {
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::ArrowCursor);
+  setAttribute(Qt::WA_Hover);
+  setIdentifier(this, identifier);
+  setAccessibleDescription(label);
+  connect(this, &QAbstractButton::pressed, this, [this] { highlightDidChange(); });
+  connect(this, &QAbstractButton::released, this, [this] { highlightDidChange(); });
+  resize(naturalSize());
+}
+
+void OverlayHUDButton::sizeChanged() {
+  updateGeometry();
+  update();
+}
+
+void OverlayHUDButton::setSymbol(const std::optional<QString>& symbol) {
+  symbol_ = symbol;
+  update();
+}
+
+void OverlayHUDButton::setText(const QString& text) {
+  text_ = text;
+  sizeChanged();
+}
+
+void OverlayHUDButton::setShowsText(bool shows) {
+  showsText_ = shows;
+  sizeChanged();
+}
+
+void OverlayHUDButton::setLabel(const QString& label) {
+  label_ = label;
+  setAccessibleDescription(label);
+}
+
+void OverlayHUDButton::setOn(bool on) {
+  const bool changed = on != isOn_;
+  isOn_ = on;
+  if (animatesStates() && changed) RecordingMotion::crossFade(this);
+  update();
+  accessibilityValue_ = on ? L10n::localized(QStringLiteral("Selected")) : QString();
+}
+
+void OverlayHUDButton::setIconTint(const std::optional<QColor>& tint) {
+  iconTint_ = tint;
+  update();
+}
+
+void OverlayHUDButton::setSwatchColor(const QColor& color) {
+  swatchColor_ = color;
+  update();
+}
+
+void OverlayHUDButton::setGlyph(Glyph glyph) {
+  glyph_ = std::move(glyph);
+  update();
+}
+
+void OverlayHUDButton::setPrimaryFill(const std::optional<QColor>& fill) {
+  primaryFill_ = fill;
+  update();
+}
+
+void OverlayHUDButton::setTrailingKey(const std::optional<QString>& key) {
+  trailingKey_ = key;
+  sizeChanged();
+}
+
+void OverlayHUDButton::setLevel(const std::optional<float>& level) {
+  const bool presenceChanged = level.has_value() != level_.has_value();
+  level_ = level;
+  if (presenceChanged) updateGeometry();
+  update();
+}
+
+void OverlayHUDButton::setAnimatesStates(bool animates) {
+  animatesStates_ = animates;
+  if (animates) layerBacked_ = true;
+}
+
+void OverlayHUDButton::setPressScale(double scale) {
+  pressScale_ = scale;
+  update();
+}
+
+QSize OverlayHUDButton::naturalSize() const {
+  switch (kind_) {
+    case Kind::icon: return {32, 30};
+    case Kind::done: return {42, 30};
+    case Kind::swatch: return {20, 20};
+    case Kind::dot: return {24, 24};
+    case Kind::iconText:
+    case Kind::primaryText: break;
+  }
+  const QString title = showsText() ? text() : QString();
+  double width = std::ceil(HUDFonts::advance(HUDFonts::buttonMeasure(), title));
+  width += showsChevron() ? 20 : 24;
+  if (symbol()) width += title.isEmpty() ? 16 : 22;
+  if (showsChevron()) width += 18;
+  if (level()) width += 25;
+  if (trailingKey()) width += HUDFonts::keyCapWidth(*trailingKey()) + 8;
+  return {int(width), kind_ == Kind::primaryText ? 30 : 32};
+}
+
+void OverlayHUDButton::setHovering(bool hovering) {
+  if (hovering == hovering_) return;
+  hovering_ = hovering;
+  hoverDidChange();
+  if (onHover_) onHover_(this, hovering);
+}
+
+void OverlayHUDButton::hoverDidChange() {
+  if (animatesStates()) RecordingMotion::crossFade(this, hovering_ ? 0.12 : 0.18);
+  update();
+}
+
+void OverlayHUDButton::highlightDidChange() { update(); }
+
+void OverlayHUDButton::animatePress(bool pressed) {
+  if (pressed == showsPress_ || !layerBacked_) return;
+  showsPress_ = pressed;
+  const double target = pressed && isEnabled() && !RecordingMotion::isReduced() ? 0.96 : 1.0;
+  QVariantAnimation* animation = nullptr;
+  if (pressed) {
+    auto* shrink = new QPropertyAnimation(this, "pressScale");
+    shrink->setDuration(90);
+    shrink->setEasingCurve(QEasingCurve::OutQuad);
+    animation = shrink;
+  } else {
+    auto* back = new SpringAnimation(Spring{.stiffness = 520, .damping = 22});
+    connect(back, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPressScale(v.toDouble()); });
+    animation = back;
+  }
+  animation->setStartValue(pressScale_);
+  animation->setEndValue(target);
+  Animations::add(this, QStringLiteral("overlay.press"), animation);
+}
+
+void OverlayHUDButton::enterEvent(QEnterEvent* event) {
+  QAbstractButton::enterEvent(event);
+  setHovering(true);
+}
+
+void OverlayHUDButton::leaveEvent(QEvent* event) {
+  QAbstractButton::leaveEvent(event);
+  setHovering(false);
+}
+
+void OverlayHUDButton::mousePressEvent(QMouseEvent* event) {
+  if (animatesStates()) animatePress(true);
+  QAbstractButton::mousePressEvent(event);
+}
+
+void OverlayHUDButton::mouseReleaseEvent(QMouseEvent* event) {
+  QAbstractButton::mouseReleaseEvent(event);
+  if (animatesStates()) animatePress(false);
+}
+
+bool OverlayHUDButton::event(QEvent* event) {
+  // Leaving its parent takes the button from under the pointer.
+  if (event->type() == QEvent::ParentChange && !parentWidget()) setHovering(false);
+  return QAbstractButton::event(event);
+}
+
+}  // namespace pictavo
