@@ -53,9 +53,9 @@ void OverlayHUDButton::setLabel(const QString& label) {
 }
 
 void OverlayHUDButton::setOn(bool on) {
-  const bool changed = on != isOn_;
+  // The fade starts from a picture of the old look, so it is taken before the change.
+  if (animatesStates() && on != isOn_) RecordingMotion::crossFade(this);
   isOn_ = on;
-  if (animatesStates() && changed) RecordingMotion::crossFade(this);
   update();
   accessibilityValue_ = on ? L10n::localized(QStringLiteral("Selected")) : QString();
 }
@@ -123,15 +123,13 @@ QSize OverlayHUDButton::naturalSize() const {
 
 void OverlayHUDButton::setHovering(bool hovering) {
   if (hovering == hovering_) return;
+  if (animatesStates()) RecordingMotion::crossFade(this, hovering ? 0.12 : 0.18);
   hovering_ = hovering;
   hoverDidChange();
   if (onHover_) onHover_(this, hovering);
 }
 
-void OverlayHUDButton::hoverDidChange() {
-  if (animatesStates()) RecordingMotion::crossFade(this, hovering_ ? 0.12 : 0.18);
-  update();
-}
+void OverlayHUDButton::hoverDidChange() { update(); }
 
 void OverlayHUDButton::highlightDidChange() { update(); }
 

@@ -1,3 +1,4 @@
+#include "capture/overlay/testing/rendered_view.h"
 #include "capture/overlay/hud/hud_fonts.h"
 #include "capture/overlay/hud/overlay_hud_button.h"
 #include "capture/overlay/style/overlay_style.h"
@@ -18,13 +19,6 @@ using Kind = OverlayHUDButton::Kind;
 
 OverlayHUDButton* makeButton(Kind kind, std::optional<QString> symbol = std::nullopt, const QString& text = {}) {
   return new OverlayHUDButton(kind, symbol, text, QStringLiteral("Label"), QStringLiteral("overlay.test"));
-}
-
-QImage rendered(QWidget& widget) {
-  QImage image(widget.size(), QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  widget.render(&image, {}, {}, QWidget::DrawChildren);
-  return image;
 }
 
 int titleWidth(const QString& title) { return int(std::ceil(HUDFonts::advance(HUDFonts::buttonMeasure(), title))); }
@@ -153,25 +147,25 @@ TEST(OverlayHUDButtonTest, DrawsFillsAndTintsPerKindAndState) {
   // A disabled done button keeps its accent fill.
   OverlayHUDButton done(Kind::done, QString("checkmark"), {}, "Done", "overlay.done");
   done.setEnabled(false);
-  EXPECT_EQ(rendered(done).pixelColor(3, 15), Theme::accent().resolve(dark));
+  EXPECT_EQ(testing::renderedView(done).pixelColor(3, 15), Theme::accent().resolve(dark));
 
   // An on iconText button without the selected fill and without animation is still filled with the track.
   OverlayHUDButton on(Kind::iconText, std::nullopt, "Area", "Area", "overlay.mode.area");
   on.setDrawsSelectedFill(false);
   on.setOn(true);
-  EXPECT_EQ(rendered(on).pixelColor(4, 16), Theme::hudTrack().resolve(dark));
+  EXPECT_EQ(testing::renderedView(on).pixelColor(4, 16), Theme::hudTrack().resolve(dark));
 
   // A black swatch gets a grey edge, a mid-grey one does not.
   OverlayHUDButton black(Kind::swatch, std::nullopt, {}, "Black", "overlay.style.color.6");
   black.setSwatchColor(Qt::black);
-  EXPECT_GT(rendered(black).pixelColor(0, 10).red(), 30);
+  EXPECT_GT(testing::renderedView(black).pixelColor(0, 10).red(), 30);
   OverlayHUDButton grey(Kind::swatch, std::nullopt, {}, "Grey", "overlay.style.color.x");
   grey.setSwatchColor(QColor(128, 128, 128));
-  EXPECT_EQ(rendered(grey).pixelColor(0, 10), QColor(128, 128, 128));
+  EXPECT_EQ(testing::renderedView(grey).pixelColor(0, 10), QColor(128, 128, 128));
 
   // A dot that is off and idle draws only its dot.
   OverlayHUDButton dot(Kind::dot, std::nullopt, {}, "Medium", "overlay.style.size.1");
-  const QImage dotImage = rendered(dot);
+  const QImage dotImage = testing::renderedView(dot);
   EXPECT_EQ(dotImage.pixelColor(2, 2).alpha(), 0);
   EXPECT_EQ(dotImage.pixelColor(12, 12), Theme::hudTextSecondary().resolve(dark));
 }
@@ -184,11 +178,11 @@ TEST(OverlayHUDButtonTest, GlyphIsCalledWithACentredBoxAndTheTint) {
     box = r;
     color = c;
   });
-  rendered(button);
+  testing::renderedView(button);
   EXPECT_EQ(box, QRectF(8, 7, 16, 16));
   EXPECT_EQ(color, Theme::hudText().resolve({}));
   button.setEnabled(false);
-  rendered(button);
+  testing::renderedView(button);
   EXPECT_EQ(color, OverlayStyle::disabledTint());
 }
 
