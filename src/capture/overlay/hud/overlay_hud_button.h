@@ -68,8 +68,9 @@ class OverlayHUDButton : public QAbstractButton {
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // "Selected" while on, else empty.
+  // "Selected" while on, else empty, unless the owner says otherwise.
   const QString& accessibilityValue() const { return accessibilityValue_; }
+  void setAccessibilityValue(const QString& value) { accessibilityValue_ = value; }
   // True once state animation was turned on; it stays so.
   bool isLayerBacked() const { return layerBacked_; }
   bool showsPress() const { return showsPress_; }
