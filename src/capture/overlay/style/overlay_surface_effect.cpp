@@ -54,48 +54,52 @@ QRectF OverlaySurfaceEffect::boundingRectFor(const QRectF& rect) const {
   return rect.adjusted(-m, -m, m, below);
 }
 
-const QImage& OverlaySurfaceEffect::shadowImage(QSizeF size, qreal dpr) {
-  if (!cachedShadow_.isNull() && cachedSize_ == size && cachedRatio_ == dpr) return cachedShadow_;
-  const double m = shadowMargin();
-  const QSize pixels(int(std::ceil((size.width() + 2 * m) * dpr)), int(std::ceil((size.height() + 2 * m) * dpr)));
-  QImage image(pixels, QImage::Format_RGBA8888_Premultiplied);
+const QImage& OverlaySurfaceEffect::shadowImage(const QPixmap& source, qreal scale) {
+  if (!cachedShadow_.isNull() && cachedSource_ == source.cacheKey() && cachedRatio_ == scale) return cachedShadow_;
+  const int m = int(std::ceil(shadowMargin() * scale));
+  QImage image(source.size() + QSize(2 * m, 2 * m), QImage::Format_RGBA8888_Premultiplied);
   image.fill(Qt::transparent);
   {
+    // The surface's own outline, in the shadow's colour.
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(m, m), size), shadow_->cornerRadius, shadow_->cornerRadius);
+    p.drawPixmap(m, m, source);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     QColor color = shadow_->color;
     color.setAlphaF(float(color.alphaF() * shadow_->opacity));
-    p.fillPath(path, color);
+    p.fillRect(image.rect(), color);
   }
-  GaussianBlur::apply(image, shadow_->blurRadius * dpr / 2);
-  image.setDevicePixelRatio(dpr);
+  GaussianBlur::apply(image, shadow_->blurRadius * scale / 2);
   cachedShadow_ = image;
-  cachedSize_ = size;
-  cachedRatio_ = dpr;
+  cachedSource_ = source.cacheKey();
+  cachedRatio_ = scale;
   return cachedShadow_;
 }
 
 void OverlaySurfaceEffect::draw(QPainter* painter) {
   if (opacity_ <= 0) return;
-  const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+  QPoint offset;
+  const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+  if (pixmap.isNull()) {
+    drawSource(painter);
+    return;
+  }
+  const double dpr = pixmap.devicePixelRatio();
+  const QRectF bounds(offset, QSizeF(pixmap.size()) / dpr);
   painter->save();
   painter->setOpacity(painter->opacity() * opacity_);
   if (lift_ != 0 || scale_ != 1) {
-    const QPointF anchor = anchor_.value_or(bounds.center());
+    const QPointF anchor = anchor_ ? bounds.topLeft() + *anchor_ : bounds.center();
     painter->translate(0, lift_);
     painter->translate(anchor);
     painter->scale(scale_, scale_);
     painter->translate(-anchor);
   }
-  if (shadow_ && !bounds.isEmpty()) {
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-    const double m = shadowMargin();
-    painter->drawImage(bounds.topLeft() + QPointF(-m, -m + shadow_->offset), shadowImage(bounds.size(), dpr));
+  if (shadow_) {
+    const double m = std::ceil(shadowMargin() * dpr) / dpr;
+    painter->drawImage(QRectF(bounds.topLeft() + QPointF(-m, -m + shadow_->offset), bounds.size() + QSizeF(2 * m, 2 * m)),
+                       shadowImage(pixmap, dpr));
   }
-  drawSource(painter);
+  painter->drawPixmap(offset, pixmap);
   painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 
 #include <optional>
@@ -11,8 +12,10 @@ class QWidget;
 
 namespace pictavo {
 
-// How a heads-up surface is put on screen: its drop shadow along the rounded rectangle of its bounds, and
-// the opacity, downward shift and scale that appearing animates. One per widget, made on first use.
+// How a heads-up surface is put on screen: its drop shadow, and the opacity, downward shift and scale that
+// appearing animates. One per widget, made on first use. The shadow takes the shape of what the surface
+// paints (for a bar, the rounded rectangle of its bounds), so a view holding several bars casts one shadow
+// for them all; a child view's shadow would be cut off at its parent's edges.
 class OverlaySurfaceEffect : public QGraphicsEffect {
   Q_OBJECT
   Q_PROPERTY(double opacity READ opacity WRITE setOpacity)
@@ -20,7 +23,7 @@ class OverlaySurfaceEffect : public QGraphicsEffect {
  public:
   struct Shadow {
     QColor color;
-    double cornerRadius = 0;
+    double cornerRadius = 0;  // of the surface; the shadow follows what it paints
     double blurRadius = 0;
     double offset = 0;  // downwards
     double opacity = 0;
@@ -46,7 +49,7 @@ class OverlaySurfaceEffect : public QGraphicsEffect {
  private:
   explicit OverlaySurfaceEffect(QWidget* view);
   double shadowMargin() const;
-  const QImage& shadowImage(QSizeF size, qreal dpr);
+  const QImage& shadowImage(const QPixmap& source, qreal scale);
 
   std::optional<Shadow> shadow_;
   double opacity_ = 1;
@@ -54,7 +57,7 @@ class OverlaySurfaceEffect : public QGraphicsEffect {
   double scale_ = 1;
   std::optional<QPointF> anchor_;
   QImage cachedShadow_;
-  QSizeF cachedSize_;
+  qint64 cachedSource_ = 0;
   qreal cachedRatio_ = 0;
 };
 

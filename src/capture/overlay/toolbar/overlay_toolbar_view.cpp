@@ -2,6 +2,8 @@
 
 #include "capture/overlay/hud/overlay_hud_bar.h"
 #include "capture/overlay/style/overlay_style.h"
+#include "capture/overlay/style/overlay_surface_effect.h"
+#include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/style/recording_motion.h"
 #include "capture/overlay/toolbar/overlay_toolbar_delegate.h"
 #include "foundation/l10n/l10n.h"
@@ -72,6 +74,9 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
   setIdentifier(this, QStringLiteral("overlay.toolbar"));
   mainBar_->applyFloatingStyle(20);
   styleBar_->applyFloatingStyle(18);
+  // The view casts the shadow of both strips: theirs would be cut off at the view's edges.
+  for (OverlayHUDBar* strip : {mainBar_, styleBar_}) OverlaySurfaceEffect::of(strip)->setShadow(std::nullopt);
+  RecordingBarStyle::applyHUDShadow(this, 20);
   setIdentifier(styleBar_, QStringLiteral("overlay.styleBar"));
   styleBar_->setAccessibleDescription(L10n::localized(QStringLiteral("Style")));
   buildMainButtons();

@@ -23,6 +23,17 @@ QImage pattern() {
   return image;
 }
 
+// A loupe on a canvas, as the overlay holds it (its shadow is drawn with the canvas).
+struct HostedLoupe {
+  QWidget canvas;
+  OverlayLoupeView* loupe = new OverlayLoupeView(&canvas);
+  HostedLoupe() {
+    canvas.resize(loupe->size());
+    loupe->show();
+  }
+  QImage rendered() { return testing::renderedView(canvas); }
+};
+
 // The colour in the middle of magnified cell (column, row).
 QColor cellColor(const QImage& image, int column, int row) {
   const double cell = 172.0 / 9;
@@ -30,21 +41,23 @@ QColor cellColor(const QImage& image, int column, int row) {
 }
 
 TEST(OverlayLoupeViewTest, MagnifiesTheNineByNinePixelsAroundTheSample) {
-  OverlayLoupeView loupe;
+  HostedLoupe hosted;
+  OverlayLoupeView& loupe = *hosted.loupe;
   EXPECT_EQ(loupe.size(), QSize(172, 274));
   loupe.setImage(pattern());
   loupe.setSample(Sample{QPointF(10, 890), QPoint(10, 10), 900, 0, std::nullopt});
-  const QImage image = testing::renderedView(loupe);
+  const QImage image = hosted.rendered();
   for (int row = 0; row < 9; ++row)
     for (int column = 0; column < 9; ++column)
       EXPECT_EQ(cellColor(image, column, row), QColor((6 + column) * 12, (6 + row) * 12, 128)) << column << "," << row;
 }
 
 TEST(OverlayLoupeViewTest, PixelsBeyondTheEdgesStayBlack) {
-  OverlayLoupeView loupe;
+  HostedLoupe hosted;
+  OverlayLoupeView& loupe = *hosted.loupe;
   loupe.setImage(pattern());
   loupe.setSample(Sample{QPointF(0, 900), QPoint(0, 0), 900, 0, std::nullopt});
-  const QImage image = testing::renderedView(loupe);
+  const QImage image = hosted.rendered();
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(cellColor(image, i, 6), QColor(Qt::black)) << "left column " << i;
     EXPECT_EQ(cellColor(image, 6, i), QColor(Qt::black)) << "top row " << i;
@@ -53,13 +66,13 @@ TEST(OverlayLoupeViewTest, PixelsBeyondTheEdgesStayBlack) {
   EXPECT_EQ(cellColor(image, 8, 8), QColor(48, 48, 128));
 
   loupe.setSample(Sample{QPointF(0, 900), QPoint(500, 500), 900, 0, std::nullopt});
-  EXPECT_EQ(cellColor(testing::renderedView(loupe), 2, 2), QColor(Qt::black)) << "wholly outside: only black";
+  EXPECT_EQ(cellColor(hosted.rendered(), 2, 2), QColor(Qt::black)) << "wholly outside: only black";
 }
 
 TEST(OverlayLoupeViewTest, DrawsNothingWithoutImageOrSample) {
-  OverlayLoupeView loupe;
-  loupe.setSample(Sample{QPointF(0, 0), QPoint(0, 0), 100, 0, std::nullopt});
-  const QColor middle = testing::renderedView(loupe).pixelColor(86, 86);
+  HostedLoupe hosted;
+  hosted.loupe->setSample(Sample{QPointF(0, 0), QPoint(0, 0), 100, 0, std::nullopt});
+  const QColor middle = hosted.rendered().pixelColor(86, 86);
   EXPECT_EQ(middle.red(), 0) << "only the shadow remains";
   EXPECT_LE(middle.alpha(), 103);
 }
