@@ -7,11 +7,9 @@
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -25,17 +23,16 @@ namespace {
 
 constexpr double unwrapped = 100'000;
 
-// The glyph outlines of the whole document, in its coordinates.
-QPainterPath documentGlyphs(QTextDocument* document) {
+// The glyph outlines of the whole document, in its coordinates, line by line.
+QPainterPath documentGlyphs(QTextDocument* document, const QFont& font) {
   QPainterPath path;
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
-    for (const QGlyphRun& run : block.layout()->glyphRuns()) {
-      const QRawFont font = run.rawFont();
-      const auto indexes = run.glyphIndexes();
-      const auto positions = run.positions();
-      for (qsizetype i = 0; i < indexes.size(); ++i)
-        path.addPath(font.pathForGlyph(indexes[i]).translated(origin + block.layout()->position() + positions[i]));
+    const QTextLayout* lines = block.layout();
+    const QPointF origin = lines->position();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      path.addText(origin + QPointF(line.x(), line.y() + line.ascent()), font,
+                   block.text().mid(line.textStart(), line.textLength()));
     }
   }
   return path;
@@ -243,12 +240,12 @@ void OverlayTextEditor::drawDecorations(QPainter& painter) {
   if (style_ == TextStyle::marker) {
     const QColor band = AnnotationRenderer::textColors(item).box->toQColor();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-      const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft();
       const QTextLayout* lines = block.layout();
+      const QPointF origin = lines->position();
       for (int i = 0; i < lines->lineCount(); ++i) {
         const QTextLine line = lines->lineAt(i);
         if (!(line.naturalTextWidth() > 0)) continue;
-        const QRectF used = line.naturalTextRect().translated(origin + lines->position());
+        const QRectF used = line.naturalTextRect().translated(origin);
         QPainterPath bar;
         bar.addRoundedRect(QRectF(used.left() - 3, used.top() + 1, used.width() + 6, used.height() - 2), 2, 2);
         painter.fillPath(bar, band);
@@ -257,7 +254,7 @@ void OverlayTextEditor::drawDecorations(QPainter& painter) {
   } else if (style_ == TextStyle::outline || style_ == TextStyle::shadow) {
     const double points = font().pointSizeF() * logicalDpiY() / 72.0;
     const QColor contrast = AnnotationRenderer::contrastingColor(item).toQColor();
-    const QPainterPath glyphs = documentGlyphs(document());
+    const QPainterPath glyphs = documentGlyphs(document(), font());
     if (style_ == TextStyle::outline) {
       painter.strokePath(glyphs, QPen(contrast, points * AnnotationRenderer::outlineStrokeWidth / 100.0, Qt::SolidLine,
                                       Qt::RoundCap, Qt::RoundJoin));

@@ -138,3 +138,24 @@ TEST_F(EditorFixture, TheAnnotationIsWhatTheEditorShows) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST_F(EditorFixture, OutlinedTextIsRingedInTheContrastingColour) {
+  canvas.resize(400, 200);
+  editor = new OverlayTextEditor(Qt::white, StrokeSize::large, TextStyle::outline, std::nullopt, 10, 10, &canvas);
+  editor->setPlainText("HH");
+  canvas.show();
+  QImage image(canvas.size(), QImage::Format_ARGB32);
+  image.fill(QColor(0, 255, 0));
+  canvas.render(&image, {}, {}, QWidget::DrawChildren);
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).green() < 60) ++dark;
+  EXPECT_GT(dark, 50) << "the outline shows around the white letters";
+}
+
+}  // namespace
+}  // namespace pictavo

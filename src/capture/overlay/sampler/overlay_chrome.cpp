@@ -2,6 +2,7 @@
 // one PNG for people to look at.
 
 #include "capture/overlay/editor/overlay_text_editor.h"
+#include "capture/overlay/hud/overlay_hud_bar.h"
 #include "capture/overlay/hud/overlay_hud_button.h"
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/overlay/views/overlay_chip.h"
@@ -69,7 +70,14 @@ void applyState(OverlayHUDButton* button, State state) {
   if (state == State::on) button->setOn(true);
 }
 
+// Heads-up buttons live on dark bars: the grid sits on one.
 void buttonGrid(QWidget* screen, int left, int top) {
+  auto* panel = new OverlayHUDBar(screen);
+  panel->applyFloatingStyle(16);
+  panel->setGeometry(left, top, 600, 330);
+  screen = panel;
+  left = 14;
+  top = 14;
   using Kind = OverlayHUDButton::Kind;
   struct Sample {
     Kind kind;
@@ -80,7 +88,7 @@ void buttonGrid(QWidget* screen, int left, int top) {
   const Sample samples[] = {
       {Kind::icon, QString("xmark"), {}, false},          {Kind::iconText, QString("timer"), "Delay Off", true},
       {Kind::iconText, QString("display"), "Full Screen", false}, {Kind::done, QString("checkmark"), {}, false},
-      {Kind::primaryText, QString("arrow.down.to.line.compact"), "Start Scrolling Capture", false},
+      {Kind::primaryText, QString("arrow.down.to.line.compact"), "Start", false},
       {Kind::swatch, std::nullopt, {}, false},            {Kind::dot, std::nullopt, {}, true},
   };
   const State states[] = {State::normal, State::hover, State::pressed, State::disabled, State::on};
@@ -155,8 +163,10 @@ void populate(Screen* screen) {
 
   auto* editor = new OverlayTextEditor(QColor(242, 56, 44), StrokeSize::medium, TextStyle::plain, std::nullopt, 700, 700, screen);
   editor->setPlainText(QStringLiteral("Typed in place"));
-  new OverlayTextEditor(QColor(58, 141, 255), StrokeSize::small, TextStyle::block, std::nullopt, 700, 760, screen);
-  auto* marker = new OverlayTextEditor(QColor(255, 203, 48), StrokeSize::medium, TextStyle::marker, 150.0, 880, 700, screen);
+  new OverlayTextEditor(QColor(58, 141, 255), StrokeSize::small, TextStyle::block, std::nullopt, 700, 780, screen);
+  auto* outline = new OverlayTextEditor(QColor(255, 255, 255), StrokeSize::large, TextStyle::outline, std::nullopt, 700, 820, screen);
+  outline->setPlainText(QStringLiteral("Outlined"));
+  auto* marker = new OverlayTextEditor(QColor(255, 203, 48), StrokeSize::medium, TextStyle::marker, 150.0, 880, 800, screen);
   marker->setPlainText(QStringLiteral("A marker line that wraps"));
 
   auto* hints = new OverlayHintBar(screen);
