@@ -33,6 +33,7 @@ std::optional<QString> boundShortcut(AppAction action) {
 
 OverlayModeBar::OverlayModeBar(QWidget* parent) : OverlayHUDBar(parent) {
   highlight_ = new OverlaySlidingHighlight(RecordingBarStyle::highlightFill(), RecordingBarStyle::barRadius - 5, this);
+  highlight_->setObjectName(QStringLiteral("overlay.modeBar.highlight"));
   applyFloatingStyle(RecSurfaceStyle::background(), RecordingBarStyle::barRadius);
   setAccessibleDescription(L10n::localized(QStringLiteral("Capture Mode")));
   setIdentifier(this, QStringLiteral("overlay.modeBar"));
