@@ -206,14 +206,7 @@ int OverlayToolbarView::fillStyleBar() {
       dividers.push_back(x + 2);
       x += 9;
     }
-    for (auto* button : group) {
-      const QSize size = button->kind() == Kind::icon ? QSize(26, 24) : button->naturalSize();
-      if (button->kind() != Kind::swatch) button->setFillRadius(size.height() / 2.0);
-      button->setParent(styleBar_);
-      button->setGeometry(x, (styleBarHeight - size.height()) / 2, size.width(), size.height());
-      button->show();
-      x += size.width() + 6;
-    }
+    for (auto* button : group) place(button, styleBar_, x, QSize(26, 24), 6);
   }
   styleBar_->setDividers(std::move(dividers));
   return x - 6 + 10;

@@ -72,6 +72,8 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
   forceAppearance(this, Appearance{.dark = true});
   setAccessibleDescription(L10n::localized(QStringLiteral("Annotation Tools")));
   setIdentifier(this, QStringLiteral("overlay.toolbar"));
+  mainBar_->resize(0, mainBarHeight);
+  styleBar_->resize(0, styleBarHeight);
   mainBar_->applyFloatingStyle(20);
   styleBar_->applyFloatingStyle(18);
   // The view casts the shadow of both strips: theirs would be cut off at the view's edges.
@@ -220,17 +222,19 @@ void OverlayToolbarView::hover(OverlayHUDButton* button, bool hovering) {
   delegate_->toolbarDidHover(rect, button->label(), button->shortcut());
 }
 
+void OverlayToolbarView::place(OverlayHUDButton* button, OverlayHUDBar* strip, int& x, QSize iconSize, int spacing) {
+  const QSize size = button->kind() == Kind::icon ? iconSize : button->naturalSize();
+  if (button->kind() != Kind::swatch) button->setFillRadius(size.height() / 2.0);
+  button->setParent(strip);
+  button->setGeometry(x, (strip->height() - size.height()) / 2, size.width(), size.height());
+  button->show();
+  x += size.width() + spacing;
+}
+
 int OverlayToolbarView::layoutMainBar() {
   int x = 5;
   std::vector<double> dividers;
-  const auto place = [&](OverlayHUDButton* button) {
-    const QSize size = button->kind() == Kind::icon ? QSize(32, 30) : button->naturalSize();
-    if (button->kind() != Kind::swatch) button->setFillRadius(size.height() / 2.0);
-    button->setParent(mainBar_);
-    button->setGeometry(x, (mainBarHeight - size.height()) / 2, size.width(), size.height());
-    button->show();
-    x += size.width() + 2;
-  };
+  const auto place = [&](OverlayHUDButton* button) { this->place(button, mainBar_, x, QSize(32, 30), 2); };
   const auto close = [&](int before, int after) {
     x += before;
     dividers.push_back(x);

@@ -127,6 +127,9 @@ class OverlayToolbarView : public QWidget {
   void buildStyleButtons();
   void rebuildFavorites();
   void layoutBars();
+  // Puts `button` into `strip` at `x` (icons take `iconSize`), centred on the strip's height, and moves `x`
+  // past it and `spacing`.
+  void place(OverlayHUDButton* button, OverlayHUDBar* strip, int& x, QSize iconSize, int spacing);
   int layoutMainBar();
   int fillStyleBar();
   void hover(OverlayHUDButton* button, bool hovering);

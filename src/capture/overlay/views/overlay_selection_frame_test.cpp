@@ -61,12 +61,19 @@ TEST(OverlaySelectionFrameTest, HighlightBorderLiesInsideWithOnePointLessRadius)
   EXPECT_EQ(frame.paths().border->boundingRect(), QRectF(9, 9, 102, 82));
 }
 
-TEST(OverlaySelectionFrameTest, AnimatedChangesMorphFromTheShownPaths) {
+// A frame shown in a window, where animations run.
+struct ShownFrame : ::testing::Test {
   QWidget window;
-  window.resize(300, 200);
-  auto* frame = new OverlaySelectionFrame(&window);
-  frame->resize(300, 200);
-  window.show();
+  OverlaySelectionFrame* frame = new OverlaySelectionFrame(&window);
+  void SetUp() override {
+    window.resize(300, 200);
+    frame->resize(300, 200);
+    window.show();
+  }
+  void TearDown() override { SystemAppearance::setCurrent(SystemAppearance{}); }
+};
+
+TEST_F(ShownFrame, AnimatedChangesMorphFromTheShownPaths) {
   frame->setShape(Shape{QRectF(10, 10, 50, 50), false, 0, true}, true, false);
   EXPECT_EQ(Animations::find(frame, "overlay.morph"), nullptr);
   frame->setShape(Shape{QRectF(100, 100, 80, 60), false, 0, true}, true, true);
@@ -86,19 +93,13 @@ TEST(OverlaySelectionFrameTest, AnimatedChangesMorphFromTheShownPaths) {
   EXPECT_NE(Animations::find(frame, "rec.crossFade"), nullptr);
 }
 
-TEST(OverlaySelectionFrameTest, ReducedMotionJumpsAndCrossFades) {
+TEST_F(ShownFrame, ReducedMotionJumpsAndCrossFades) {
   SystemAppearance::setCurrent(SystemAppearance{.reduceMotion = true});
-  QWidget window;
-  window.resize(300, 200);
-  auto* frame = new OverlaySelectionFrame(&window);
-  frame->resize(300, 200);
-  window.show();
   frame->setShape(Shape{QRectF(10, 10, 50, 50), false, 0, true}, true, false);
   frame->setShape(Shape{QRectF(100, 100, 80, 60), false, 0, true}, true, true);
   EXPECT_EQ(Animations::find(frame, "overlay.morph"), nullptr);
   EXPECT_NE(Animations::find(frame, "rec.crossFade"), nullptr);
   EXPECT_EQ(frame->shownPaths().border->boundingRect(), QRectF(99, 99, 82, 62));
-  SystemAppearance::setCurrent(SystemAppearance{});
 }
 
 }  // namespace
