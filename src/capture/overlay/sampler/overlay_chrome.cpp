@@ -74,7 +74,7 @@ void applyState(OverlayHUDButton* button, State state) {
 void buttonGrid(QWidget* screen, int left, int top) {
   auto* panel = new OverlayHUDBar(screen);
   panel->applyFloatingStyle(16);
-  panel->setGeometry(left, top, 600, 330);
+  panel->setGeometry(left, top, 680, 330);
   screen = panel;
   left = 14;
   top = 14;
