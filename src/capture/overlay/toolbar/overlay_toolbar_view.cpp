@@ -140,7 +140,7 @@ void OverlayToolbarView::buildMainButtons() {
   };
   using D = OverlayToolbarDelegate;
   undoButton_ = action("arrow.uturn.backward", "Undo", "overlay.undo", QStringLiteral("Ctrl+Z"), [](D& d) { d.toolbarDidUndo(); });
-  redoButton_ = action("arrow.uturn.forward", "Redo", "overlay.redo", QStringLiteral("Shift+Ctrl+Z"), [](D& d) { d.toolbarDidRedo(); });
+  redoButton_ = action("arrow.uturn.forward", "Redo", "overlay.redo", QStringLiteral("Ctrl+Shift+Z"), [](D& d) { d.toolbarDidRedo(); });
   actionButtons_ = {
       action("text.viewfinder", "Recognize Text & QR Codes", "overlay.recognizeText", std::nullopt,
              [](D& d) { d.toolbarDidRecognizeText(); }),
