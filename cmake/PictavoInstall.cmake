@@ -95,6 +95,19 @@ foreach(size IN LISTS PICTAVO_ICON_SIZES)
 endforeach()
 add_custom_target(pictavo_install_assets ALL DEPENDS ${_icon_pngs})
 
+# The command's manual page, made from its own help text.
+find_program(PICTAVO_HELP2MAN help2man REQUIRED)
+add_custom_command(OUTPUT ${_assets}/pictavo.1.gz
+  COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:Pictavo> ${_assets}/pictavo
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          ${PICTAVO_HELP2MAN} --no-info --version-string=${PROJECT_VERSION}
+          "--name=capture, read and record the screen from the command line" --output=${_assets}/pictavo.1
+          ${_assets}/pictavo
+  COMMAND gzip -9nf ${_assets}/pictavo.1
+  DEPENDS Pictavo VERBATIM)
+add_custom_target(pictavo_manual ALL DEPENDS ${_assets}/pictavo.1.gz)
+install(FILES ${_assets}/pictavo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 if(PICTAVO_DEB)
   add_custom_command(OUTPUT ${_assets}/changelog.gz
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_assets}/changelog.gz
