@@ -6,6 +6,7 @@
 #include "app/interface_services.h"
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
+#include "assistant/server/mcp_service.h"
 #include "annotate/appearance_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
@@ -50,6 +51,14 @@ QString localFile(const QString& name) {
 
 void openFile(const QString& name) {
   OpenedURLs::route({QUrl::fromLocalFile(localFile(name))}, ShellSettings::shared());
+}
+
+// The assistant tools: until they are installed, every request is answered with the sentence that says so.
+bool assistantToolsInstalled() {
+  std::optional<std::string> answer;
+  MCPService::shared().toolbox().handle(R"({"name":"list_displays","arguments":{}})",
+                                        [&](const MCPToolResult& result) { answer = result.joinedText(); });
+  return answer != MCPService::toolsUnavailableMessage;
 }
 
 std::vector<Seam> seams() {
@@ -113,6 +122,9 @@ std::vector<Seam> seams() {
       // quitting
       {"ShellServices::reviewUnsavedChanges", shell(&ShellServices::reviewUnsavedChanges), false},
       {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), false},
+
+      // assistant tools
+      {"MCPService::setToolboxFactory", assistantToolsInstalled, false},
 
       // video editor and export
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
