@@ -61,8 +61,33 @@ bool assistantToolsInstalled() {
   return answer != MCPService::toolsUnavailableMessage;
 }
 
+template <typename F>
+std::function<bool()> launchStep(F AppDelegate::LaunchSteps::*step) {
+  return [step] { return bool(AppDelegate().liveSteps().*step); };
+}
+
 std::vector<Seam> seams() {
   return {
+      // launch steps
+      {"LaunchSteps::startTelemetry", launchStep(&AppDelegate::LaunchSteps::startTelemetry), true},
+      {"LaunchSteps::syncLaunchAtLogin", launchStep(&AppDelegate::LaunchSteps::syncLaunchAtLogin), false},
+      {"LaunchSteps::startUpdater", launchStep(&AppDelegate::LaunchSteps::startUpdater), true},
+      {"LaunchSteps::buildMainMenu", launchStep(&AppDelegate::LaunchSteps::buildMainMenu), true},
+      {"LaunchSteps::installStatusItem", launchStep(&AppDelegate::LaunchSteps::installStatusItem), true},
+      {"LaunchSteps::registerShortcuts", launchStep(&AppDelegate::LaunchSteps::registerShortcuts), false},
+      {"LaunchSteps::runRetentionSweep", launchStep(&AppDelegate::LaunchSteps::runRetentionSweep), true},
+      {"LaunchSteps::warmUpRecognition", launchStep(&AppDelegate::LaunchSteps::warmUpRecognition), false},
+      {"LaunchSteps::recogniseHistoryLater", launchStep(&AppDelegate::LaunchSteps::recogniseHistoryLater), false},
+      {"LaunchSteps::checkUnfinishedRecordings", launchStep(&AppDelegate::LaunchSteps::checkUnfinishedRecordings), true},
+      {"LaunchSteps::observeScreens", launchStep(&AppDelegate::LaunchSteps::observeScreens), false},
+      {"LaunchSteps::warmUpCaptureLater", launchStep(&AppDelegate::LaunchSteps::warmUpCaptureLater), true},
+      {"LaunchSteps::prepareTextModelsLater", launchStep(&AppDelegate::LaunchSteps::prepareTextModelsLater), false},
+      {"LaunchSteps::loadRecordingDevices", launchStep(&AppDelegate::LaunchSteps::loadRecordingDevices), false},
+      {"LaunchSteps::startAssistant", launchStep(&AppDelegate::LaunchSteps::startAssistant), true},
+      {"LaunchSteps::installServices", launchStep(&AppDelegate::LaunchSteps::installServices), false},
+      {"LaunchSteps::route", launchStep(&AppDelegate::LaunchSteps::route), true},
+      {"LaunchSteps::closeTelemetry", launchStep(&AppDelegate::LaunchSteps::closeTelemetry), true},
+
       // interface kit
       {"ShellServices::showNotice", shell(&ShellServices::showNotice), true},
       {"ShellServices::showToast", shell(&ShellServices::showToast), true},
