@@ -74,9 +74,11 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   };
   steps.showOnboarding = [] {
     if (const auto& show = ShellServices::shared().showOnboarding) show();
+    else notAvailable(shellText("Onboarding"));
   };
   steps.showMainWindow = [] {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
+    else notAvailable(shellText("The main window"));
   };
   steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
   steps.startAssistant = [] { MCPService::shared().start(); };

@@ -1,3 +1,4 @@
+#include "app/built_application.h"
 #include "app/single_instance.h"
 #include "platform/paths/app_paths.h"
 
@@ -17,17 +18,6 @@ namespace {
 
 QString resource(const char* name) {
   return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "resources" / name).string());
-}
-
-// The built application, found above the test executable in the build tree.
-QString builtApplication() {
-  QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-  for (int up = 0; up < 5; ++up) {
-    const QFileInfo candidate(folder.filePath(QStringLiteral("Pictavo")));
-    if (candidate.isFile() && candidate.isExecutable()) return candidate.filePath();
-    if (!folder.cdUp()) break;
-  }
-  return {};
 }
 
 struct ToolRun {
@@ -67,7 +57,7 @@ TEST(DesktopIntegrationTest, TheMimeDatabaseLearnsOurFileTypes) {
 }
 
 TEST(DesktopIntegrationTest, XdgOpenOfALinkReachesTheRunningApplication) {
-  const QString application = builtApplication();
+  const QString application = testsupport::builtApplication();
   if (application.isEmpty()) GTEST_SKIP() << "the Pictavo executable is not built";
 
   // Install the desktop file for this user, pointing at the built executable.

@@ -5,15 +5,19 @@
 #include "app/permissions.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
+#include "app/shell_text.h"
+#include "annotate/appearance_preset.h"
 #include "assistant/server/mcp_service.h"
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/raw_value.h"
 #include "foundation/theme/desktop_appearance.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
@@ -103,6 +107,32 @@ void installRecordingPresenter() {
   });
 }
 
+// The history the shell reads (newest first) and trims.
+void installHistoryServices(ShellServices& services) {
+  services.historyEntries = [](std::function<void(std::optional<std::vector<HistoryEntryRef>>)> answer) {
+    CaptureIndex::shared()->entries([answer = std::move(answer)](const CaptureIndex::LoadResult& loaded) {
+      if (!loaded) return answer(std::nullopt);
+      std::vector<HistoryEntryRef> entries;
+      entries.reserve(loaded->size());
+      for (const CaptureEntry& entry : *loaded) entries.push_back({entry.id, entry.createdAt});
+      answer(std::move(entries));
+    });
+  };
+  services.removeExpired = [](int days) { CaptureStore::shared().removeExpired(days); };
+}
+
+// An opened preset file: read in the background, then added to the saved looks.
+void importPresetFile(const QString& path) {
+  using Loaded = std::expected<AppearancePreset, AppearancePresetError>;
+  CaptureWork::perform<Loaded>(
+      shellText("Loading…"), 0, true, [file = std::filesystem::path(path.toStdString())] { return AppearancePreset::load(file); },
+      [](Loaded loaded) {
+        const Loaded installed = AppearancePreset::importLoaded(loaded, std::nullopt, AppSettings::shared().defaults());
+        if (!installed) return CaptureUI::present(installed.error());
+        Toast::show(shellText("Preset imported"), installed->name);
+      });
+}
+
 // Delivery hands the editor, telemetry and recordings to the shell; what is not built says so.
 void installDeliveryHooks() {
   DeliveryHooks& hooks = DeliveryHooks::shared();
@@ -134,6 +164,14 @@ void installInterfaceServices() {
     Toast::show(toast.title, toast.detail.isEmpty() ? std::nullopt : std::optional<QString>(toast.detail),
                 toast.symbol);
   };
+  services.presentError = [](const QString& message) {
+    Notice notice;
+    notice.style = Notice::Style::error;
+    notice.title = message;
+    NoticeCenter::shared().show(notice);
+  };
+  installHistoryServices(services);
+  services.importPreset = importPresetFile;
   CaptureUI::setPresenter(widgetPresenter(presentPermissionPrompt, [](const PlatformError& error) {
     Observability::shared().report(reportedFrom(error));
   }));

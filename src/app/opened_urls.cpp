@@ -25,6 +25,12 @@ void openGuide(const QUrl& url) {
   else notAvailable(shellText("Guides"));
 }
 
+QString openedKind(const QUrl& url) {
+  if (url.isLocalFile()) return QStringLiteral("a file");
+  if (AppActions::schemes().contains(url.scheme().toLower())) return QStringLiteral("an automation link");
+  return QStringLiteral("a link");
+}
+
 }  // namespace
 
 void route(const QList<QUrl>& urls, ShellSettings& settings) {
@@ -32,8 +38,8 @@ void route(const QList<QUrl>& urls, ShellSettings& settings) {
   ShellServices& services = ShellServices::shared();
   const QList<QUrl> others = services.openPictures ? services.openPictures(urls) : urls;
   for (const QUrl& url : others) {
-    Log(QStringLiteral("App")).info(QStringLiteral("opened: %1").arg(url.isLocalFile() ? QStringLiteral("a file")
-                                                                                        : url.scheme() + QStringLiteral(" link")));
+    // Only the kind: a link or path can carry private names, and another application chose the scheme.
+    Log(QStringLiteral("App")).info(QStringLiteral("opened: %1").arg(openedKind(url)));
     if (!url.isLocalFile()) {
       AppActions::handle(url, settings);
       continue;

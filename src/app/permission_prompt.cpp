@@ -66,7 +66,7 @@ OnboardingPermissionAction rowState(Permission permission, ShellSettings& settin
 
 QString openSettingsTitle(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
   return rowState(permission, settings, system) == OnboardingPermissionAction::ask ? shellText("Turn On…")
-                                                                                  : shellText("Open System Settings");
+                                                                                  : shellText("Open Desktop Settings");
 }
 
 OnboardingPermissionAction turnOn(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
@@ -96,7 +96,7 @@ void present(Permission permission, const QString& title, const QString& message
        [onDismiss = std::move(onDismiss)] {
          if (onDismiss) onDismiss();
        }},
-      {asks ? shellText("Continue") : shellText("Open System Settings"), true,
+      {asks ? shellText("Continue") : shellText("Open Desktop Settings"), true,
        [permission, &settings, system] { turnOn(permission, settings, system); }},
   };
   showNotice(notice);

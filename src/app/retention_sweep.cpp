@@ -1,7 +1,7 @@
 #include "app/retention_sweep.h"
 
 #include "app/shell_text.h"
-#include "platform/dispatch/dispatch_queue.h"
+#include "capture/store/capture_work.h"
 
 #include <QThreadPool>
 
@@ -18,11 +18,14 @@ RetentionSweep::Hooks RetentionSweep::liveHooks() {
     if (const auto& entries = ShellServices::shared().historyEntries) entries(std::move(answer));
     else answer(std::nullopt);
   };
+  // On the capture work queue, so the removal is ordered with saves and imports and counts as pending work.
   hooks.submitRemoval = [](int days) {
-    static DispatchQueue removals(QStringLiteral("Orbeni.RetentionSweep.removal"));
-    removals.async([days] {
-      if (const auto& remove = ShellServices::shared().removeExpired) remove(days);
-    });
+    const auto remove = ShellServices::shared().removeExpired;
+    if (!remove) return;
+    CaptureWork::perform<bool>(shellText("Loading…"), 0, true, [remove, days] {
+      remove(days);
+      return true;
+    }, [](bool) {});
   };
   return hooks;
 }
@@ -33,12 +36,14 @@ void RetentionSweep::run() {
   const int days = settings_.retentionDays();
   if (days < 1) return;
   const QDateTime cutoff = hooks_.now().addSecs(-static_cast<qint64>(days) * secondsPerDay);
-  hooks_.entries([this, days, cutoff](std::optional<std::vector<HistoryEntryRef>> entries) {
-    if (settings_.retentionDays() != days) return;  // changed while the entries loaded
+  // The answer may come after this sweep is gone: it keeps only what it needs, never `this`.
+  hooks_.entries([settings = &settings_, submit = hooks_.submitRemoval, days,
+                  cutoff](std::optional<std::vector<HistoryEntryRef>> entries) {
+    if (settings->retentionDays() != days) return;  // changed while the entries loaded
     if (!entries) return;
     const bool anyExpired = std::any_of(entries->begin(), entries->end(),
                                         [&](const HistoryEntryRef& entry) { return entry.createdAt < cutoff; });
-    if (anyExpired) hooks_.submitRemoval(days);
+    if (anyExpired && submit) submit(days);
   });
 }
 

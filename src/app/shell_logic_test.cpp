@@ -4,7 +4,9 @@
 #include "app/observability.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
+#include "app/opened_urls.h"
 #include "app/retention_sweep.h"
+#include "platform/log/log.h"
 #include "app/shell_services.h"
 #include "platform/paths/app_paths.h"
 
@@ -223,7 +225,7 @@ TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
   watcher(false);  // nothing came forward: the settings page has no link here, so nothing opens
   EXPECT_EQ(calls.size(), 1);
   EXPECT_EQ(PermissionPrompt::openSettingsTitle(Permission::screenRecording, f.settings, fake),
-            QStringLiteral("Open System Settings"));
+            QStringLiteral("Open Desktop Settings"));
 
   watcher = nullptr;
   EXPECT_EQ(PermissionPrompt::turnOn(Permission::microphone, f.settings, fake), OnboardingPermissionAction::ask);
@@ -291,6 +293,46 @@ TEST(RetentionSweepTest, AsksTheStoreOnlyWhenAnEntryIsPastTheCutoff) {
     EXPECT_EQ(asked, f.settings.retentionDays() > 0 || c.changeWhileLoading);
     EXPECT_EQ(removal, c.removal) << (c.stored ? *c.stored : -1) << " " << c.entryAge;
   }
+}
+
+TEST(RetentionSweepTest, AnAnswerThatComesAfterTheSweepIsGoneStillWorks) {
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(2'000'000'000, Qt::UTC);
+  SettingsFixture f;
+  f.settings.setRetentionDays(1);
+  std::function<void(std::optional<std::vector<HistoryEntryRef>>)> later;
+  std::optional<int> removal;
+  {
+    RetentionSweep::Hooks hooks;
+    hooks.now = [now] { return now; };
+    hooks.entries = [&](auto answer) { later = std::move(answer); };
+    hooks.submitRemoval = [&](int days) { removal = days; };
+    RetentionSweep(f.settings, std::move(hooks)).run();  // a temporary, as the launch runs it
+  }
+  ASSERT_TRUE(later);
+  later(std::vector<HistoryEntryRef>{{QUuid::createUuid(), now.addSecs(-2 * 86'400)}});
+  EXPECT_EQ(removal, 1);
+}
+
+std::vector<QString>& openedLogLines() {
+  static std::vector<QString> lines;
+  return lines;
+}
+
+TEST(OpenedURLsTest, TheLogNamesOnlyTheKindOfWhatWasOpened) {
+  SettingsFixture f;
+  Log::setTestSink([](const QString& line) { openedLogLines().push_back(line); });
+  OpenedURLs::route({QUrl::fromLocalFile(QStringLiteral("/home/someone/Secret Plans.orbeni")),
+                     QUrl(QStringLiteral("pictavo://open?path=/home/someone/secret.png")),
+                     QUrl(QStringLiteral("x-private-secret://token"))},
+                    f.settings);
+  Log::setTestSink(nullptr);
+  std::vector<QString> opened;
+  for (const QString& line : openedLogLines()) {
+    EXPECT_FALSE(line.contains(QStringLiteral("ecret"))) << line.toStdString();
+    if (line.contains(QStringLiteral("opened: "))) opened.push_back(line.section(QStringLiteral("opened: "), 1));
+  }
+  EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("a file"), QStringLiteral("an automation link"),
+                                          QStringLiteral("a link")}));
 }
 
 // ---- work windows ----

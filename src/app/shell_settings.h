@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/engine/capture_setting_keys.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/settings/setting_key.h"
 #include "platform/defaults/user_defaults.h"
@@ -12,7 +13,8 @@ namespace pictavo {
 
 // The shell's own keys; the others it uses are AppSettings'.
 namespace ShellSettingKeys {
-inline const SettingKey<bool> hideDesktopIcons = Setting::boolean("HideDesktopIcons", false);
+// Declared where the capture engine reads it.
+inline const SettingKey<bool>& hideDesktopIcons = CaptureSettingKeys::hideDesktopIcons;
 // 3, 5 or 10 seconds; anything else reads as 5.
 extern const SettingKey<double> selfTimerDelay;
 }  // namespace ShellSettingKeys

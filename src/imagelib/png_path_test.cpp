@@ -138,7 +138,14 @@ TEST(ImageLibPngLossless, AnInputItCannotShrinkComesBackUnchanged) {
 }
 
 TEST(ImageLibPngLossy, QuantisesWithTheQualityRange) {
-  const Bytes png = pngOf(screenshot(120, 80));
+  // A corner of fully transparent pixels that still carry colour, which the palette must not keep.
+  Image shot = screenshot(120, 80);
+  for (std::uint32_t y = 0; y < 20; ++y)
+    for (std::uint32_t x = 0; x < 30; ++x) {
+      std::uint8_t* pixel = &shot.pixels[(std::size_t{y} * shot.width + x) * 4];
+      pixel[0] = 200, pixel[1] = 90, pixel[2] = 40, pixel[3] = 0;
+    }
+  const Bytes png = pngOf(shot);
   Parameters p;
   p.pngQuality = 80;
   const Bytes out = compress_png(png, p, std::nullopt).value();
@@ -148,11 +155,17 @@ TEST(ImageLibPngLossy, QuantisesWithTheQualityRange) {
   EXPECT_EQ(chunks[0].data[9], 3) << "indexed";
   const QImage decoded = peerDecode(out);
   EXPECT_EQ(decoded.size(), QSize(120, 80));
-  for (const auto& c : chunks)
-    if (c.is("tRNS"))
-      for (std::size_t i = 0; i < c.data.size(); ++i)
-        if (c.data[i] == 0)
-          for (int k = 0; k < 3; ++k) EXPECT_EQ(chunks[1].data[i * 3 + k], 0);  // transparent entries are zero
+  const auto palette = std::ranges::find_if(chunks, [](const auto& c) { return c.is("PLTE"); });
+  const auto alpha = std::ranges::find_if(chunks, [](const auto& c) { return c.is("tRNS"); });
+  ASSERT_NE(palette, chunks.end());
+  ASSERT_NE(alpha, chunks.end());
+  int transparentEntries = 0;
+  for (std::size_t i = 0; i < alpha->data.size(); ++i) {
+    if (alpha->data[i] != 0) continue;
+    ++transparentEntries;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(palette->data[i * 3 + k], 0) << "entry " << i;
+  }
+  EXPECT_GE(transparentEntries, 1);
 
   p.pngQuality = 356;  // only the low 8 bits count: 100
   Parameters hundred;

@@ -13,7 +13,7 @@ namespace pictavo {
 namespace {
 
 const char* const serverInstructions =
-    "Pictavo captures the user's Mac screen. Coordinates are global points with the origin at the top-left of the "
+    "Pictavo captures the user's screen. Coordinates are global points with the origin at the top-left of the "
     "main display and y going down; list_displays and list_windows report frames in the same space. Prefer a "
     "window or region capture over a whole screen when you only need part of it, and keep max_dimension low to "
     "save tokens. Every capture is visible to the user in Pictavo's history unless save_to_history is false.";

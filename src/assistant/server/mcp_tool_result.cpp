@@ -125,14 +125,14 @@ const std::string recordingTurnedOff =
     "turn on \"Allow screen recording from AI assistants\", then try again.";
 const std::string noScreenRecordingPermission =
     "Pictavo doesn't have Screen Recording permission, so it can't capture the screen. Ask the user to open "
-    "System Settings \u203A Privacy & Security \u203A Screen & System Audio Recording and turn on Pictavo "
+    "their desktop's settings and turn on screen recording for Pictavo "
     "(Pictavo itself, not this assistant app), then quit and reopen Pictavo.";
 const std::string notReachable =
     "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Allow AI assistants and the "
     "command line\" is on in Pictavo Settings \u203A Automation.";
 const std::string accessibilityNeeded =
-    "Automatic scrolling needs Pictavo to be allowed under System Settings \u203A Privacy & Security \u203A "
-    "Accessibility (\"Device Control and Data Access\" on macOS 27). Ask the user to turn on Pictavo there, "
+    "Automatic scrolling needs Pictavo to be allowed under their desktop's accessibility settings. "
+    "Ask the user to turn on Pictavo there, "
     "then try again.";
 const std::string connectionLost = "The connection to Pictavo was lost before it answered. Try again.";
 const std::string unreadableReply = "Pictavo sent a response that couldn't be read. Try again.";

@@ -87,7 +87,7 @@ std::vector<MCPValue> captureAndReadingEntries() {
 
   entries.push_back(entry(
       "recognize_text", "Recognize Text", true,
-      "Reads the text in a display, window or region (on device, with Apple's Vision), in an earlier capture "
+      "Reads the text in a display, window or region (on device, with Tesseract), in an earlier capture "
       "(capture_id), or in an image file (file_path). Returns the text in reading order; with include_boxes, also "
       "each text block's bounding box.",
       objectSchema(merged(

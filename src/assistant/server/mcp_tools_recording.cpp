@@ -39,7 +39,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
                                                                  "the default one). Omit to follow the user's "
                                                                  "settings.")},
                      {"system_audio",
-                      recordingProperty("boolean", "Record the sound the Mac plays. Omit to follow the user's settings.")},
+                      recordingProperty("boolean", "Record the sound the computer plays. Omit to follow the user's settings.")},
                      {"camera",
                       recordingProperty("boolean", "Show the camera in a bubble. Omit to follow the user's settings.")},
                      {"clicks", recordingProperty("boolean", "Highlight mouse clicks. Omit to follow the user's settings.")},
@@ -106,8 +106,8 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
           {"capture_id"})));
 
   entries.push_back(entry("list_phones", "List Phones", true,
-                          "Lists the phones connected to the Mac whose screen Pictavo can capture: iPhones and "
-                          "iPads over USB (unlocked and trusting this Mac), and Android phones with USB debugging "
+                          "Lists the phones connected to the computer whose screen Pictavo can capture: iPhones and "
+                          "iPads over USB (unlocked and trusting this computer), and Android phones with USB debugging "
                           "when adb is installed. Each has an id, name, kind and screen size.",
                           objectSchema(MCPValue::object())));
 

@@ -2,6 +2,7 @@
 
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
+#include "capture/engine/capture_setting_keys.h"
 #include "capture/engine/screen_geometry.h"
 #include "capture/engine/shareable_content_cache.h"
 #include "foundation/l10n/l10n.h"
@@ -25,7 +26,7 @@ constexpr double kMinimumVisibleSide = 20;
 
 int roundAway(double value) { return int(std::round(value)); }
 
-bool hidesDesktopIcons() { return AppSettings::shared().bool_(QStringLiteral("HideDesktopIcons"), false); }
+bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 
 // One display capture: its own copies of everything it was asked, alive until its completion runs.
 struct ScreenRequest {

@@ -18,11 +18,6 @@ namespace {
 
 constexpr std::size_t maxMetadataBytes = 64u << 20;
 
-bool isFile(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 CaptureStore::CaptureStore(std::optional<std::filesystem::path> directory, bool indexesText)
@@ -80,7 +75,7 @@ std::optional<std::filesystem::path> CaptureStore::mediaURL(const QUuid& id, con
   const QString& name = *given->mediaFile;
   if (name != QLatin1String(CaptureFiles::video) && name != QLatin1String(CaptureFiles::gif)) return std::nullopt;
   const auto path = fileURL(id, name.toStdString());
-  if (!isFile(path)) return std::nullopt;
+  if (!StoreFiles::isRegularFile(path)) return std::nullopt;
   return path;
 }
 
@@ -141,7 +136,7 @@ std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
   CaptureEntry rebuilt;
   rebuilt.id = id;
   rebuilt.updatedAt = QDateTime::currentDateTimeUtc();
-  const bool screenshot = isFile(folder / CaptureFiles::project);
+  const bool screenshot = StoreFiles::isRegularFile(folder / CaptureFiles::project);
   if (screenshot) {
     auto project = CaptureDocument::read(folder / CaptureFiles::project);
     if (!project) return std::nullopt;
@@ -161,8 +156,8 @@ std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
     rebuilt.frameCount = project->frameCount;
     rebuilt.annotationCount = std::int64_t(project->annotations.size());
   } else {
-    const char* media = isFile(folder / CaptureFiles::video) ? CaptureFiles::video
-                        : isFile(folder / CaptureFiles::gif) ? CaptureFiles::gif
+    const char* media = StoreFiles::isRegularFile(folder / CaptureFiles::video) ? CaptureFiles::video
+                        : StoreFiles::isRegularFile(folder / CaptureFiles::gif) ? CaptureFiles::gif
                                                              : nullptr;
     if (!media) return std::nullopt;
     const auto facts = StoreFiles::facts(folder / media);

@@ -25,11 +25,6 @@ nlohmann::json& defaultEditValue() {
   return value;
 }
 
-bool recordingFileExists(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 // Nearest whole pixel, halves away from zero; sizes beyond any real screen are clamped, not overflowed.
 std::int64_t wholePixels(double value) {
   if (!std::isfinite(value)) return 0;
@@ -90,7 +85,7 @@ CaptureStore::~CaptureStore() {
 
 std::expected<CaptureEntry, StoreError> CaptureStore::addRecording(const Recording& recording, const QString& title,
                                                                    const std::optional<QString>& app) {
-  if (!recordingFileExists(recording.fileURL))
+  if (!StoreFiles::isRegularFile(recording.fileURL))
     return std::unexpected(PosixError{ENOENT, "open", recording.fileURL});
   const bool gif = RecordingMedia::isGIF(recording.fileURL);
   const char* mediaName = gif ? CaptureFiles::gif : CaptureFiles::video;
@@ -115,8 +110,7 @@ std::expected<CaptureEntry, StoreError> CaptureStore::addRecording(const Recordi
   built.hasSystemAudio = recording.hasSystemAudio;
 
   if (auto ensured = ensureDirectory(); !ensured) return std::unexpected(ensured.error());
-  const auto staging =
-      directory_ / (std::string(CaptureFiles::pendingPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+  const auto staging = StoreFiles::asideName(directory_, CaptureFiles::pendingPrefix);
   if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(PosixError{errno, "mkdir", staging});
   auto removeStaging = [&staging] {
     std::error_code ignored;

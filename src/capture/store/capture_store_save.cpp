@@ -21,10 +21,6 @@ std::function<void(std::string_view)>& crashPoint() {
   return hook;
 }
 
-std::filesystem::path newAsideName(const std::filesystem::path& directory, std::string_view prefix) {
-  return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
-}
-
 }  // namespace
 
 void CaptureStore::reach(std::string_view step) {
@@ -65,7 +61,7 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
   if (auto space = DiskSpace::ensureAvailable(3 * std::int64_t(png.size()), directory_); !space)
     return std::unexpected(PosixError{ENOSPC, "free space", directory_});
 
-  const auto staging = newAsideName(directory_, CaptureFiles::pendingPrefix);
+  const auto staging = StoreFiles::asideName(directory_, CaptureFiles::pendingPrefix);
   if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(PosixError{errno, "mkdir", staging});
   reach("staging.created");
   struct RemoveStaging {

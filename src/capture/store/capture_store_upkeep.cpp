@@ -11,15 +11,6 @@
 namespace pictavo {
 namespace {
 
-std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix) {
-  return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
-}
-
-bool holdsFile(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 constexpr int renameAttemptsOutsideLock = 3;
 
 }  // namespace
@@ -141,7 +132,7 @@ std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, con
 }
 
 std::expected<void, StoreError> CaptureStore::removeFolder(const QUuid& id) {
-  const auto aside = asideName(directory_, CaptureFiles::deletingPrefix);
+  const auto aside = StoreFiles::asideName(directory_, CaptureFiles::deletingPrefix);
   {
     std::lock_guard guard(commitLock_);
     committedTickets_[id] = ++lastTicket_;
@@ -204,7 +195,7 @@ void CaptureStore::removeLeftovers(const QDateTime& now) {
 }
 
 bool CaptureStore::salvageStagedRecording(const std::filesystem::path& staged) {
-  if (!holdsFile(staged / CaptureFiles::video) && !holdsFile(staged / CaptureFiles::gif)) return false;
+  if (!StoreFiles::isRegularFile(staged / CaptureFiles::video) && !StoreFiles::isRegularFile(staged / CaptureFiles::gif)) return false;
   const auto metadata = staged / CaptureFiles::metadata;
   QUuid id = QUuid::createUuid();
   if (auto text = FileOps::readFile(metadata)) {

@@ -1,17 +1,15 @@
 #include "capture/store/image_header.h"
 
+#include <spng.h>
+
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace pictavo::ImageHeader {
 namespace {
 
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-std::uint32_t bigEndian32(const QByteArray& bytes, qsizetype at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
 
 std::uint16_t bigEndian16(const QByteArray& bytes, qsizetype at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
@@ -22,21 +20,22 @@ bool isPng(const QByteArray& bytes) {
   return bytes.size() >= 8 && std::memcmp(bytes.constData(), pngSignature, 8) == 0;
 }
 
+// A libspng reader over `bytes`, lenient about checksums: only header facts are read, never pixels.
+using SpngReader = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+SpngReader pngReader(const QByteArray& bytes) {
+  SpngReader ctx(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) return ctx;
+  spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
+  if (spng_set_png_buffer(ctx.get(), bytes.constData(), std::size_t(bytes.size())) != 0) ctx.reset();
+  return ctx;
+}
+
 std::optional<double> pngDpi(const QByteArray& bytes) {
-  qsizetype at = 8;
-  while (at + 8 <= bytes.size()) {
-    const std::uint32_t length = bigEndian32(bytes, at);
-    const QByteArray type = bytes.mid(at + 4, 4);
-    if (type == "IDAT" || type == "IEND") return std::nullopt;
-    if (type == "pHYs" && length == 9 && at + 8 + 9 <= bytes.size()) {
-      const std::uint32_t perUnitX = bigEndian32(bytes, at + 8);
-      const unsigned char unit = static_cast<unsigned char>(bytes[at + 16]);
-      if (unit != 1) return std::nullopt;  // only an aspect ratio
-      return perUnitX * 0.0254;
-    }
-    at += 12 + qsizetype(length);
-  }
-  return std::nullopt;
+  SpngReader ctx = pngReader(bytes);
+  spng_phys phys{};
+  if (!ctx || spng_get_phys(ctx.get(), &phys) != 0) return std::nullopt;
+  if (phys.unit_specifier != 1) return std::nullopt;  // only an aspect ratio
+  return phys.ppu_x * 0.0254;
 }
 
 std::optional<double> jpegDpi(const QByteArray& bytes) {
@@ -64,8 +63,11 @@ std::optional<double> jpegDpi(const QByteArray& bytes) {
 }  // namespace
 
 std::optional<PixelSize> pngPixelSize(const QByteArray& bytes) {
-  if (!isPng(bytes) || bytes.size() < 24 || bytes.mid(12, 4) != "IHDR") return std::nullopt;
-  return PixelSize{bigEndian32(bytes, 16), bigEndian32(bytes, 20)};
+  if (!isPng(bytes)) return std::nullopt;
+  SpngReader ctx = pngReader(bytes);
+  spng_ihdr ihdr{};
+  if (!ctx || spng_get_ihdr(ctx.get(), &ihdr) != 0) return std::nullopt;
+  return PixelSize{ihdr.width, ihdr.height};
 }
 
 std::optional<double> horizontalDpi(const QByteArray& head) {

@@ -1,8 +1,11 @@
 #include "capture/store/recording_actions.h"
 
+#include "capture/store/store_files.h"
+#include "capture/store/store_text.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
 
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/format/format.h"
@@ -37,13 +40,22 @@ std::expected<ItemLookup, PlatformError> lookUpRecording(const QUuid& id, Captur
   return ItemLookup{*file, std::move(*found)};
 }
 
-std::filesystem::path hiddenTemporary(const std::filesystem::path& folder) {
-  return folder / (".Orbeni-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".tmp");
-}
-
-bool actionFileExists(const std::filesystem::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// Copies `source` to `temp` and syncs it, so a later rename never names data still in flight.
+std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path& source,
+                                                    const std::filesystem::path& temp) {
+  std::error_code copyError;
+  if (!std::filesystem::copy_file(source, temp, copyError)) {
+    ::unlink(temp.c_str());
+    return std::unexpected(PlatformError::posix(copyError.value(), source));
+  }
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  PosixResult<> synced = fd < 0 ? std::unexpected(PosixError{errno, "open", temp}) : FileOps::syncFile(fd, temp);
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    ::unlink(temp.c_str());
+    return std::unexpected(PlatformError::fromPosix(synced.error()));
+  }
+  return {};
 }
 
 PlatformError captureProblem(const CaptureError& error) {
@@ -125,7 +137,7 @@ void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(De
          [completion = std::move(completion), edit, recording = item->recording](
              std::expected<std::filesystem::path, PlatformError> rendered) {
            // A rendering reported done but missing is no deliverable.
-           if (rendered && !actionFileExists(*rendered)) rendered = std::unexpected(missingFile());
+           if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
            if (rendered) return completion(Deliverable{*rendered, false});
            if (!shareAsRecorded(rendered.error(), edit, recording, completion))
              completion(std::unexpected(rendered.error()));
@@ -135,34 +147,9 @@ void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(De
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,
                                                                  const std::filesystem::path& folder,
                                                                  const QString& name, const QString& ext) {
-  const auto temp = hiddenTemporary(folder);
-  std::error_code copyError;
-  if (!std::filesystem::copy_file(source, temp, copyError)) {
-    ::unlink(temp.c_str());
-    return std::unexpected(PlatformError::posix(copyError.value(), source));
-  }
-  const QString suffix = ext.isEmpty() ? QString() : QStringLiteral(".") + ext;
-  for (int number = 1; number <= FileNaming::lastSuffixNumber; ++number) {
-    const QString base = number == 1 ? name : QStringLiteral("%1 %2").arg(name).arg(number);
-    const auto candidate = folder / (base + suffix).toStdString();
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST && number < FileNaming::lastSuffixNumber) continue;
-      const int code = errno;
-      ::unlink(temp.c_str());
-      return std::unexpected(PlatformError::posix(code));
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), candidate.c_str()) != 0) {
-      const int code = errno;
-      ::unlink(candidate.c_str());
-      ::unlink(temp.c_str());
-      return std::unexpected(PlatformError::posix(code));
-    }
-    return candidate;
-  }
-  ::unlink(temp.c_str());
-  return std::unexpected(PlatformError::posix(EEXIST));
+  const auto temp = FileNaming::temporaryName(folder);
+  if (auto copied = syncedActionCopy(source, temp); !copied) return std::unexpected(copied.error());
+  return FileNaming::moveUnique(temp, folder, name, ext);
 }
 
 void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::path& folder, const QString& name,
@@ -186,12 +173,13 @@ void save(const QUuid& id, const std::filesystem::path& destination, CaptureStor
     if (!deliverable) return completion(std::unexpected(deliverable.error()));
     QThreadPool::globalInstance()->start([destination, completion, file = *deliverable] {
       std::expected<std::filesystem::path, PlatformError> result = destination;
-      const auto temp = hiddenTemporary(destination.parent_path());
-      std::error_code error;
-      if (!std::filesystem::copy_file(file.url, temp, error)) {
-        result = std::unexpected(PlatformError::posix(error.value(), file.url));
+      const auto temp = FileNaming::temporaryName(destination.parent_path());
+      if (auto copied = syncedActionCopy(file.url, temp); !copied) {
+        result = std::unexpected(copied.error());
       } else if (::rename(temp.c_str(), destination.c_str()) != 0) {
         result = std::unexpected(PlatformError::posix(errno, destination));
+      } else {
+        (void)FileOps::syncFolder(destination.parent_path());
       }
       ::unlink(temp.c_str());
       MainQueue::async([completion, result] { completion(result); });
@@ -204,7 +192,7 @@ bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, con
   const auto& overlaysOnly = RecordingHooks::drawsOverlaysOnly();
   if (!overlaysOnly || !overlaysOnly(edit)) return false;
   if (error.is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode)) return false;
-  if (!actionFileExists(recording)) return false;
+  if (!StoreFiles::isRegularFile(recording)) return false;
   if (const auto& warn = RecordingPresenter::shared().showWarning)
     warn(L10n::localized(QStringLiteral("The pointer couldn't be drawn in")),
          L10n::localized(QStringLiteral("The recording was shared as it was captured, without the pointer. %@"),
@@ -215,7 +203,7 @@ bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, con
 }
 
 std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file) {
-  if (!actionFileExists(file)) return std::unexpected(missingFile());
+  if (!StoreFiles::isRegularFile(file)) return std::unexpected(missingFile());
   auto* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
   if (!clipboard) return std::unexpected(captureProblem(CaptureError::imageUnavailable()));
   const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
@@ -266,7 +254,7 @@ void copyAndAnnounce(const QUuid& id, CaptureStore& store, const AppSettings& se
 void reportSaved(const std::expected<std::filesystem::path, PlatformError>& result) {
   if (!result) return CaptureUI::present(result.error());
   // A save reported done whose file is gone is no success.
-  if (!actionFileExists(*result)) return CaptureUI::present(missingFile());
+  if (!StoreFiles::isRegularFile(*result)) return CaptureUI::present(missingFile());
   showActionToast(L10n::localized(QStringLiteral("Saved")), QString::fromStdString(result->filename().string()),
                   QStringLiteral("square.and.arrow.down"));
 }
@@ -299,13 +287,19 @@ bool canMakeGIF() { return bool(RecordingHooks::makeGIF()); }
 
 void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, CaptureStore& store,
              const AppSettings& settings) {
-  if (!canMakeGIF()) return;
   auto item = lookUpRecording(id, store);
   if (!item) return;
+  // A GIF recording needs no renderer: it is handed out as recorded.
   if (item->entry.isGIF()) {
     if (saving) return saveToFolder(id, store, settings, folder);
     return copy(id, store, settings,
                 [&store, id](std::optional<PlatformError> error) { announceCopied(error, store, id); });
+  }
+  if (!canMakeGIF()) {
+    // Without video export a movie cannot become a GIF yet; saying nothing would look like a lost click.
+    return showActionToast(storeText("Not available yet"),
+                           saving ? storeText("Save as GIF") : storeText("Copy as GIF"),
+                           QStringLiteral("exclamationmark.triangle"));
   }
   const QString name = fileName(item->entry, settings);
   // Only a copy takes a ticket: a save must not make a pending copy look stale.
@@ -316,7 +310,7 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
       item->recording, edit,
       [saving, folder, name, ticket, recording = item->recording](
           std::expected<std::filesystem::path, PlatformError> rendered) {
-        if (rendered && !actionFileExists(*rendered)) rendered = std::unexpected(missingFile());
+        if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
         if (!rendered) return CaptureUI::present(rendered.error());
         const auto gif = *rendered;
         if (saving) {

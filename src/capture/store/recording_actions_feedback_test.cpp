@@ -237,12 +237,29 @@ TEST_F(RecordingFeedbackTest, GIFActionSavesOrCopiesTheRenderAndCleansUp) {
   EXPECT_TRUE(presented.empty());
 }
 
+TEST_F(RecordingFeedbackTest, AGIFRecordingIsSavedAsGIFWithoutARenderer) {
+  ASSERT_FALSE(RecordingActions::canMakeGIF());
+  const QUuid gif = file("recorded.gif");
+  const auto folder = feedbackFolder() / "GIFs";
+  RecordingActions::makeGIF(gif, true, folder, store, settings);
+  ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts[0].title, QStringLiteral("Saved"));
+  const auto saved = folder / toasts[0].detail.value_or(QString()).toStdString();
+  EXPECT_EQ(saved.extension(), ".gif");
+  EXPECT_EQ(FileOps::readFile(saved).value(), FileOps::readFile(store.mediaURL(gif).value()).value());
+  EXPECT_TRUE(presented.empty());
+}
+
 TEST_F(RecordingFeedbackTest, GIFActionFailuresShowTheErrorOrNothing) {
   const QUuid movie = file("broken.mp4");
   const auto folder = feedbackFolder() / "NoGIFs";
-  // No renderer: the command is not offered and does nothing.
+  // No renderer: a movie cannot become a GIF, and the user is told so.
   EXPECT_FALSE(RecordingActions::canMakeGIF());
   RecordingActions::makeGIF(movie, true, folder, store, settings);
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].title, QStringLiteral("Not available yet"));
+  EXPECT_EQ(toasts[0].detail, QStringLiteral("Save as GIF"));
+  toasts.clear();
 
   RecordingHooks::makeGIF() = [](const std::filesystem::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
     done(std::unexpected(PlatformError::posix(ENOSPC)));

@@ -1,5 +1,9 @@
 #include "capture/store/store_files.h"
 
+#include "platform/json/json_qt.h"
+
+#include <QUuid>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +53,15 @@ std::int64_t allocatedSize(const std::filesystem::path& folder) {
     total += info.st_blocks > 0 ? std::int64_t(info.st_blocks) * 512 : std::int64_t(info.st_size);
   }
   return total;
+}
+
+bool isRegularFile(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix) {
+  return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
 }
 
 }  // namespace pictavo::StoreFiles

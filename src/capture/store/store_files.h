@@ -33,6 +33,12 @@ struct Identity {
 };
 std::optional<Identity> identity(const std::filesystem::path& path);
 
+// True when `path` names a regular file (links followed).
+bool isRegularFile(const std::filesystem::path& path);
+
+// A fresh name in `directory` for an item being staged or removed: `prefix` and an upper-case UUID.
+std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix);
+
 // Total bytes under `folder`: allocated size where known, else the file size. 0 when it cannot be read.
 std::int64_t allocatedSize(const std::filesystem::path& folder);
 

@@ -151,10 +151,7 @@ std::expected<std::filesystem::path, PlatformError> writeUnique(const QByteArray
   if (const auto problem = nameProblem(name, extension)) {
     return std::unexpected(PlatformError::posix(*problem, folder / name.toStdString()));
   }
-  const std::filesystem::path temporary =
-      folder / (QStringLiteral(".Orbeni-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                QStringLiteral(".tmp"))
-                   .toStdString();
+  const std::filesystem::path temporary = temporaryName(folder);
 
   auto written = [&]() -> PosixResult<> {
     auto fd = FileOps::createExclusive(temporary, 0644);
@@ -170,7 +167,22 @@ std::expected<std::filesystem::path, PlatformError> writeUnique(const QByteArray
     removeQuietly(temporary);
     return std::unexpected(PlatformError::fromPosix(written.error()));
   }
+  return moveUnique(temporary, folder, name, extension);
+}
 
+std::filesystem::path temporaryName(const std::filesystem::path& folder) {
+  return folder / (QStringLiteral(".Orbeni-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                   QStringLiteral(".tmp"))
+                      .toStdString();
+}
+
+std::expected<std::filesystem::path, PlatformError> moveUnique(const std::filesystem::path& temporary,
+                                                               const std::filesystem::path& folder,
+                                                               const QString& name, const QString& extension) {
+  if (const auto problem = nameProblem(name, extension)) {
+    removeQuietly(temporary);
+    return std::unexpected(PlatformError::posix(*problem, folder / name.toStdString()));
+  }
   std::filesystem::path reserved;
   int lastError = EEXIST;
   for (int number = 1; number <= lastSuffixNumber; ++number) {

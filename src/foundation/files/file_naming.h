@@ -47,6 +47,15 @@ std::expected<std::filesystem::path, PlatformError> writeUnique(const QByteArray
                                                                 const std::filesystem::path& folder,
                                                                 const QString& name, const QString& extension);
 
+// A hidden temporary name in `folder`: ".Orbeni-<UUID>.tmp".
+std::filesystem::path temporaryName(const std::filesystem::path& folder);
+
+// Renames the already synced file `temporary` (in `folder`) onto the first free name as writeUnique
+// chooses it, then syncs the folder. On failure `temporary` is removed and nothing else is left behind.
+std::expected<std::filesystem::path, PlatformError> moveUnique(const std::filesystem::path& temporary,
+                                                               const std::filesystem::path& folder,
+                                                               const QString& name, const QString& extension);
+
 void removeQuietly(const std::filesystem::path& file);
 
 }  // namespace FileNaming

@@ -3,6 +3,8 @@
 #include "foundation/l10n/l10n.h"
 #include "imagelib/imagelib.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "foundation/files/file_naming.h"
+#include "imagelib/png_chunks.h"
 #include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
 
@@ -51,34 +53,14 @@ std::optional<QSize> pictureSize(const QByteArray& data) {
   return size;
 }
 
-std::uint32_t be32(const char* p) {
-  return (std::uint32_t(std::uint8_t(p[0])) << 24) | (std::uint32_t(std::uint8_t(p[1])) << 16) |
-         (std::uint32_t(std::uint8_t(p[2])) << 8) | std::uint8_t(p[3]);
-}
-
 int roundHalfAway(double v) { return static_cast<int>(std::lround(v)); }
 
-std::uint32_t crcTable(std::uint32_t n) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  return table[n];
-}
-
-std::uint32_t pngCrc(const QByteArray& bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (char b : bytes) c = crcTable((c ^ std::uint8_t(b)) & 0xFF) ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void appendBE(QByteArray& out, std::uint32_t v) {
-  out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+// The chunks of a whole, undamaged PNG; none otherwise.
+std::optional<std::vector<imagelib::PngChunk>> compressorPngChunks(const QByteArray& d) {
+  auto chunks = imagelib::parsePngChunks(
+      imagelib::ByteView(reinterpret_cast<const std::uint8_t*>(d.constData()), std::size_t(d.size())));
+  if (!chunks) return std::nullopt;
+  return std::move(*chunks);
 }
 
 QThreadPool& compressPool() {
@@ -118,16 +100,16 @@ const QString& clipboardCompressedNotification() {
 
 int dotsPerInch(const QByteArray& d) {
   if (isPng(d)) {
-    qsizetype at = 8;
-    while (at + 12 <= d.size()) {
-      const std::uint32_t length = be32(d.constData() + at);
-      const QByteArray type = d.mid(at + 4, 4);
-      if (type == "IDAT" || length > std::uint32_t(d.size() - at - 12)) break;
-      if (type == "pHYs" && length >= 9 && d[at + 16] == 1) {
-        const int dpi = roundHalfAway(be32(d.constData() + at + 8) * 0.0254);
+    const auto chunks = compressorPngChunks(d);
+    if (!chunks) return 72;
+    for (const imagelib::PngChunk& chunk : *chunks) {
+      if (chunk.is("IDAT")) break;
+      if (chunk.is("pHYs") && chunk.data.size() >= 9 && chunk.data[8] == 1) {
+        const std::uint32_t perMetre = (std::uint32_t(chunk.data[0]) << 24) | (std::uint32_t(chunk.data[1]) << 16) |
+                                       (std::uint32_t(chunk.data[2]) << 8) | chunk.data[3];
+        const int dpi = roundHalfAway(perMetre * 0.0254);
         return dpi > 0 ? dpi : 72;
       }
-      at += 12 + length;
     }
     return 72;
   }
@@ -141,25 +123,20 @@ int dotsPerInch(const QByteArray& d) {
 }
 
 std::optional<QByteArray> settingDensity(const QByteArray& d, int dpi) {
-  if (isPng(d) && d.size() > 33 && d.mid(12, 4) == "IHDR") {
+  if (isPng(d)) {
     const double ppm = std::round(dpi / 0.0254);
     if (ppm < 0 || ppm > 4294967295.0) return std::nullopt;
-    QByteArray body("pHYs");
-    appendBE(body, std::uint32_t(ppm));
-    appendBE(body, std::uint32_t(ppm));
-    body.append(char(1));
-    QByteArray out = d.left(33);
-    appendBE(out, 9);
-    out.append(body);
-    appendBE(out, pngCrc(body));
-    qsizetype at = 33;
-    while (d.size() - at >= 12) {
-      const std::uint32_t length = be32(d.constData() + at);
-      if (length > std::uint32_t(d.size() - at - 12)) return std::nullopt;
-      if (d.mid(at + 4, 4) != "pHYs") out.append(d.mid(at, 12 + length));
-      at += 12 + length;
-    }
-    return out;
+    auto chunks = compressorPngChunks(d);
+    if (!chunks || !chunks->front().is("IHDR")) return std::nullopt;
+    std::erase_if(*chunks, [](const imagelib::PngChunk& chunk) { return chunk.is("pHYs"); });
+    const auto perMetre = std::uint32_t(ppm);
+    imagelib::Bytes body;
+    for (int twice = 0; twice < 2; ++twice)
+      for (int shift = 24; shift >= 0; shift -= 8) body.push_back(std::uint8_t(perMetre >> shift));
+    body.push_back(1);
+    chunks->insert(chunks->begin() + 1, imagelib::makePngChunk("pHYs", std::move(body)));
+    const imagelib::Bytes out = imagelib::serializePngChunks(*chunks);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
   }
   if (isJpeg(d) && d.size() > 18 && std::uint8_t(d[2]) == 0xFF && std::uint8_t(d[3]) == 0xE0 &&
       std::memcmp(d.constData() + 6, "JFIF\0", 5) == 0 && dpi >= 0 && dpi <= 65535) {
@@ -265,9 +242,7 @@ std::optional<Outcome> rewriteFile(const std::filesystem::path& file, const Imag
   Outcome outcome = compress(bytes, compression);
   if (!outcome.hasSaving()) return outcome;
 
-  const std::filesystem::path staged =
-      file.parent_path() /
-      (".Orbeni-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".tmp");
+  const std::filesystem::path staged = FileNaming::temporaryName(file.parent_path());
   const int out = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) return std::nullopt;
   bool written = ::fchmod(out, st.st_mode & 07777) == 0 &&

@@ -12,10 +12,12 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,16 +115,23 @@ TEST(ImageCompressor, RewriteFileKeepsModeAndReplacesInPlace) {
 }
 
 TEST(ImageCompressor, RewriteFileLeavesTheFileWhenTheFolderRefusesTheTemporary) {
-  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+  // A folder so deep that the picture's path fits the system's limit and a temporary name beside it does
+  // not: a refusal that binds root too, unlike folder permissions.
   QTemporaryDir dir;
-  const std::filesystem::path file = dir.path().toStdString() + "/shot.png";
+  std::string folder = dir.path().toStdString();
+  const std::size_t depth = PATH_MAX - 40;
+  while (folder.size() < depth) folder += "/" + std::string(std::min<std::size_t>(200, depth - folder.size()), 'd');
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  const std::filesystem::path file = folder + "/shot.png";
   const QByteArray png = encoded(sampleImage(), "png");
-  FileOps::writeAtomically(file, std::as_bytes(std::span(png.constData(), size_t(png.size())))).value();
-  ::chmod(dir.path().toUtf8().constData(), 0500);
+  {
+    QFile out(QString::fromStdString(file.string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(png), png.size());
+  }
   EXPECT_FALSE(rewriteFile(file, {80, true}));
-  ::chmod(dir.path().toUtf8().constData(), 0700);
   EXPECT_TRUE(FileOps::readFile(file).value() == png.toStdString());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST(ImageCompressor, ReplacementIsRefusedWhenTheOriginalChangedMeanwhile) {

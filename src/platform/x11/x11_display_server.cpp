@@ -6,6 +6,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
+#include <xcb/res.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -162,6 +163,11 @@ class X11DisplayServer final : public DisplayServer {
                                                           nullptr));
       hasMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
     }
+    const auto* res = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (res && res->present) {
+      auto version = xreply(xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+      hasClientIDs_ = version && (version->server_major > 1 || version->server_minor >= 2);
+    }
   }
 
   ~X11DisplayServer() override {
@@ -202,6 +208,7 @@ class X11DisplayServer final : public DisplayServer {
                                             std::uint32_t length = 1024);
   std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type = XCB_ATOM_CARDINAL);
   void describe(xcb_window_t client, TopLevelWindow& window);
+  std::optional<std::int32_t> clientProcess(xcb_window_t window);
 
   std::optional<QImage> getImage(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
   std::optional<QImage> getImageShm(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
@@ -221,6 +228,7 @@ class X11DisplayServer final : public DisplayServer {
   bool hasComposite_ = false;
   bool hasXfixes_ = false;
   bool hasMonitors_ = false;
+  bool hasClientIDs_ = false;
   std::mutex shmMutex_;
   ShmSegment shm_;
 };
@@ -322,8 +330,27 @@ std::optional<xcb_window_t> X11DisplayServer::managedClient(xcb_window_t window,
   return std::nullopt;
 }
 
+// The process of the client that made `window`, as the server knows it (X-Resource 1.2); only for clients
+// on this machine, and only for windows whose owner does not name itself in _NET_WM_PID.
+std::optional<std::int32_t> X11DisplayServer::clientProcess(xcb_window_t window) {
+  if (!hasClientIDs_) return std::nullopt;
+  xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  auto reply = xreply(xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec),
+                                                     nullptr));
+  if (!reply) return std::nullopt;
+  for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+    if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+        xcb_res_client_id_value_value_length(it.data) == 1) {
+      const std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
+      if (pid > 0) return static_cast<std::int32_t>(pid);
+    }
+  }
+  return std::nullopt;
+}
+
 void X11DisplayServer::describe(xcb_window_t client, TopLevelWindow& window) {
   if (auto pid = cardinal(client, atoms_[kWmPid])) window.pid = static_cast<std::int32_t>(*pid);
+  else window.pid = clientProcess(client);
   if (auto wmClass = property(client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
     const char* data = static_cast<const char*>(xcb_get_property_value(wmClass.get()));
     const int length = xcb_get_property_value_length(wmClass.get());

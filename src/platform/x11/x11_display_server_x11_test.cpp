@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace pictavo::x11 {
 namespace {
@@ -76,6 +77,25 @@ TEST(X11DisplayServerTest, ListsTopLevelWindowsFrontToBackWithTheirDescriptions)
   auto hidden = std::ranges::find_if(*all, [&](const auto& w) { return w.id == lower; });
   ASSERT_NE(hidden, all->end());
   EXPECT_FALSE(hidden->viewable);
+}
+
+TEST(X11DisplayServerTest, AWindowWithoutItsProcessIsOwnedByTheClientThatMadeIt) {
+  auto server = connectX11();
+  ASSERT_TRUE(server);
+  OtherClient other;  // its connection lives in this process, and the server knows it
+  const xcb_window_t named = other.pictureWindow(QRect(30, 30, 80, 60), solid({80, 60}, 0x0000ff));
+  const xcb_window_t bare = other.pictureWindow(QRect(60, 70, 90, 40), solid({90, 40}, 0xffff00));
+  other.setClassAndTitle(named, "Gamma", "no pid");
+  other.map(named);
+  other.map(bare);
+
+  auto windows = server->windows(true);
+  ASSERT_TRUE(windows);
+  for (const xcb_window_t id : {named, bare}) {
+    auto found = std::ranges::find_if(*windows, [&](const TopLevelWindow& w) { return w.id == id; });
+    ASSERT_NE(found, windows->end()) << id;
+    EXPECT_EQ(found->pid, ::getpid()) << id;
+  }
 }
 
 TEST(X11DisplayServerTest, ScreenGrabsGiveExactPixelsWithAndWithoutSharedMemory) {

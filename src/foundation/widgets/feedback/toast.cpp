@@ -117,6 +117,8 @@ std::int64_t Toast::show(const QString& title, const std::optional<QString>& det
   s.titleLabel->setText(title);
   // Both texts truncate at the tail; the title keeps up to half the toast so a long detail never hides it.
   s.titleLabel->setMinimumWidth(std::min(s.titleLabel->sizeHint().width(), maximumToastWidth / 2));
+  // Window lists and assistive tools name the toast by what it says.
+  s.panel->setWindowTitle(title);
   s.detailLabel->setText(detail.value_or(QString()));
   s.detailLabel->setVisible(detail.has_value());
   s.iconView->setSymbol(symbolImage(symbol, 11, Theme::FontWeight::bold));

@@ -1,0 +1,99 @@
+// The built `Pictavo` executable, run as a user would on the private display.
+#include "app/shell_settings.h"
+#include "app/built_application.h"
+#include "app/single_instance.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace pictavo {
+namespace {
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    QThread::msleep(100);
+  }
+  return condition();
+}
+
+// A visible window on the display whose name is exactly `name`.
+bool windowNamed(const QString& name) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QLatin1Char('^') + name + QLatin1Char('$')});
+  return search.waitForFinished(10'000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
+         !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+class RunningApplicationTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (running.state() == QProcess::NotRunning) return;
+    running.terminate();
+    if (!running.waitForFinished(10'000)) running.kill();
+    running.waitForFinished(5'000);
+  }
+  std::string output() { return QString::fromLocal8Bit(running.readAll()).toStdString(); }
+
+  QProcess running;
+};
+
+TEST_F(RunningApplicationTest, LaunchSweepsExpiredHistoryAndASecondStartHandsOverItsLink) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+
+  ShellSettings& settings = ShellSettings::shared();
+  settings.setRetentionDays(1);
+  settings.setAllowURLAutomation(true);
+  settings.setConfirmUnattendedURLActions(false);
+
+  CaptureStore& store = CaptureStore::shared();
+  auto capture = [&](const QDateTime& created) {
+    CaptureDocument document = testsupport::documentWith({40, 20}, {20, 10});
+    document.createdAt = created;
+    EXPECT_TRUE(store.performSave(document, store.nextTicket()));
+    return document.id;
+  };
+  const QUuid expired = capture(QDateTime(QDate(2001, 3, 1), QTime(12, 0), Qt::UTC));
+  const QUuid recent = capture(QDateTime::currentDateTimeUtc().addSecs(-60));
+  ASSERT_TRUE(std::filesystem::exists(store.folderURL(expired)));
+
+  running.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+  running.setProcessEnvironment(environment);
+  running.start(application, {QStringLiteral("--autostart")});
+  ASSERT_TRUE(running.waitForStarted(30'000));
+
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(store.folderURL(expired)); })) << output();
+  EXPECT_TRUE(std::filesystem::exists(store.folderURL(recent)));
+  ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+
+  // Recording the screen is not part of this build: the running application says so on screen.
+  ASSERT_FALSE(windowNamed(QStringLiteral("Not available yet"))) << "a quiet launch shows nothing";
+  QProcess second;
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(application, {QStringLiteral("pictavo://record-screen")});
+  ASSERT_TRUE(second.waitForFinished(60'000));
+  EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
+  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Not available yet")); }, std::chrono::seconds(30)))
+      << output();
+  EXPECT_EQ(running.state(), QProcess::Running) << output();
+}
+
+}  // namespace
+}  // namespace pictavo

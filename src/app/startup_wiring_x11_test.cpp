@@ -1,0 +1,207 @@
+// Which seams the running application fills, hook by hook, after the start-up code that `main` runs. A
+// subsystem that joins the build fills its hooks in the start-up code and flips its rows here; a hook that
+// stays empty names the user's action that reaches it, and that action must say "Not available yet".
+#include "app/app_actions.h"
+#include "app/app_delegate.h"
+#include "app/interface_services.h"
+#include "app/opened_urls.h"
+#include "app/shell_services.h"
+#include "assistant/server/mcp_service.h"
+#include "annotate/appearance_preset.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/testing/event_loop.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/image/image_encoder.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+struct Seam {
+  const char* name;
+  std::function<bool()> filled;
+  bool expected;
+  // For an empty seam: what the user does that reaches it.
+  std::function<void()> use = {};
+};
+
+template <typename F>
+std::function<bool()> shell(F ShellServices::*hook) {
+  return [hook] { return bool(ShellServices::shared().*hook); };
+}
+
+void perform(AppAction action) { AppActions::perform(action); }
+
+QString localFile(const QString& name) {
+  const QString path = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QLatin1Char('/') + name;
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write("x");
+  return path;
+}
+
+void openFile(const QString& name) {
+  OpenedURLs::route({QUrl::fromLocalFile(localFile(name))}, ShellSettings::shared());
+}
+
+// The assistant tools: until they are installed, every request is answered with the sentence that says so.
+bool assistantToolsInstalled() {
+  std::optional<std::string> answer;
+  MCPService::shared().toolbox().handle(R"({"name":"list_displays","arguments":{}})",
+                                        [&](const MCPToolResult& result) { answer = result.joinedText(); });
+  return answer != MCPService::toolsUnavailableMessage;
+}
+
+template <typename F>
+std::function<bool()> launchStep(F AppDelegate::LaunchSteps::*step) {
+  return [step] { return bool(AppDelegate().liveSteps().*step); };
+}
+
+std::vector<Seam> seams() {
+  return {
+      // launch steps
+      {"LaunchSteps::startTelemetry", launchStep(&AppDelegate::LaunchSteps::startTelemetry), true},
+      {"LaunchSteps::syncLaunchAtLogin", launchStep(&AppDelegate::LaunchSteps::syncLaunchAtLogin), false},
+      {"LaunchSteps::startUpdater", launchStep(&AppDelegate::LaunchSteps::startUpdater), true},
+      {"LaunchSteps::buildMainMenu", launchStep(&AppDelegate::LaunchSteps::buildMainMenu), true},
+      {"LaunchSteps::installStatusItem", launchStep(&AppDelegate::LaunchSteps::installStatusItem), true},
+      {"LaunchSteps::registerShortcuts", launchStep(&AppDelegate::LaunchSteps::registerShortcuts), false},
+      {"LaunchSteps::runRetentionSweep", launchStep(&AppDelegate::LaunchSteps::runRetentionSweep), true},
+      {"LaunchSteps::warmUpRecognition", launchStep(&AppDelegate::LaunchSteps::warmUpRecognition), false},
+      {"LaunchSteps::recogniseHistoryLater", launchStep(&AppDelegate::LaunchSteps::recogniseHistoryLater), false},
+      {"LaunchSteps::checkUnfinishedRecordings", launchStep(&AppDelegate::LaunchSteps::checkUnfinishedRecordings), true},
+      {"LaunchSteps::observeScreens", launchStep(&AppDelegate::LaunchSteps::observeScreens), false},
+      {"LaunchSteps::warmUpCaptureLater", launchStep(&AppDelegate::LaunchSteps::warmUpCaptureLater), true},
+      {"LaunchSteps::prepareTextModelsLater", launchStep(&AppDelegate::LaunchSteps::prepareTextModelsLater), false},
+      {"LaunchSteps::loadRecordingDevices", launchStep(&AppDelegate::LaunchSteps::loadRecordingDevices), false},
+      {"LaunchSteps::startAssistant", launchStep(&AppDelegate::LaunchSteps::startAssistant), true},
+      {"LaunchSteps::installServices", launchStep(&AppDelegate::LaunchSteps::installServices), false},
+      {"LaunchSteps::route", launchStep(&AppDelegate::LaunchSteps::route), true},
+      {"LaunchSteps::closeTelemetry", launchStep(&AppDelegate::LaunchSteps::closeTelemetry), true},
+
+      // interface kit
+      {"ShellServices::showNotice", shell(&ShellServices::showNotice), true},
+      {"ShellServices::showToast", shell(&ShellServices::showToast), true},
+      {"ShellServices::presentError", shell(&ShellServices::presentError), true},
+      {"ImageEncoder WebP", [] { return bool(ImageEncoder::encode(QImage(4, 4, QImage::Format_RGB32), ImageFormat::webp, false, 1)); }, true},
+      {"RecordingPresenter::showToast", [] { return bool(RecordingPresenter::shared().showToast); }, true},
+      {"RecordingPresenter::showWarning", [] { return bool(RecordingPresenter::shared().showWarning); }, true},
+      {"RecordingPresenter::chooseDestination", [] { return bool(RecordingPresenter::shared().chooseDestination); }, true},
+
+      // history
+      {"ShellServices::historyEntries", shell(&ShellServices::historyEntries), true},
+      {"ShellServices::removeExpired", shell(&ShellServices::removeExpired), true},
+      {"ShellServices::openEditor", shell(&ShellServices::openEditor), false},
+      {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), false},
+      {"ShellServices::sweepDragFiles", shell(&ShellServices::sweepDragFiles), true},
+
+      // screenshot session
+      {"ShellServices::startCapture", shell(&ShellServices::startCapture), false, [] { perform(AppAction::captureArea); }},
+      {"ShellServices::capturePreviousArea", shell(&ShellServices::capturePreviousArea), false,
+       [] { perform(AppAction::capturePreviousArea); }},
+      {"ShellServices::warmUpCapture", shell(&ShellServices::warmUpCapture), false},
+
+      // step recorder, pins, recording, phone
+      {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,
+       [] { perform(AppAction::recordSteps); }},
+      {"ShellServices::pinClipboard", shell(&ShellServices::pinClipboard), false, [] { perform(AppAction::pinClipboard); }},
+      {"ShellServices::togglePinsHidden", shell(&ShellServices::togglePinsHidden), false,
+       [] { perform(AppAction::togglePins); }},
+      {"ShellServices::setPinsHidden", shell(&ShellServices::setPinsHidden), false,
+       [] { AppActions::handle(QUrl(QStringLiteral("pictavo://hide-pins")), ShellSettings::shared()); }},
+      {"ShellServices::pinsHidden", shell(&ShellServices::pinsHidden), false},
+      {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), false,
+       [] { perform(AppAction::recordScreen); }},
+      {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},
+      {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), false,
+       [] { perform(AppAction::addRecordingMarker); }},
+      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), false},
+      {"ShellServices::showPhoneCapture", shell(&ShellServices::showPhoneCapture), false, [] { perform(AppAction::phone); }},
+
+      // windows
+      {"ShellServices::showMainWindow", shell(&ShellServices::showMainWindow), false, [] { perform(AppAction::openHistory); }},
+      {"ShellServices::showOnboarding", shell(&ShellServices::showOnboarding), false,
+       [] { AppDelegate().applicationShouldHandleReopen(); }},
+      {"ShellServices::showSettings", shell(&ShellServices::showSettings), false, [] { AppDelegate().openSettings(); }},
+
+      // opening pictures and files
+      {"ShellServices::showOpenPanel", shell(&ShellServices::showOpenPanel), false, [] { perform(AppAction::openImage); }},
+      {"ShellServices::openFile", shell(&ShellServices::openFile), false,
+       [] { AppActions::handle(QUrl(QStringLiteral("pictavo://open?path=/tmp/a.png")), ShellSettings::shared()); }},
+      {"ShellServices::openClipboard", shell(&ShellServices::openClipboard), false, [] { perform(AppAction::openClipboard); }},
+      {"ShellServices::canOpen", shell(&ShellServices::canOpen), false},
+      {"ShellServices::openPictures", shell(&ShellServices::openPictures), false},
+      {"ShellServices::importPreset", shell(&ShellServices::importPreset), true},
+      {"ShellServices::openGuide", shell(&ShellServices::openGuide), false, [] { openFile(QStringLiteral("a.orbeniguide")); }},
+      {"ShellServices::importProject", shell(&ShellServices::importProject), true},
+
+      // quitting
+      {"ShellServices::reviewUnsavedChanges", shell(&ShellServices::reviewUnsavedChanges), false},
+      {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), false},
+
+      // assistant tools
+      {"MCPService::setToolboxFactory", assistantToolsInstalled, false},
+
+      // video editor and export
+      {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
+      {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, false},
+      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},
+      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, false},
+  };
+}
+
+QString shownToastTitle() {
+  QCoreApplication::processEvents();
+  HUDPanel* panel = Toast::panel();
+  if (!panel || !panel->isVisible()) return {};
+  auto* title = panel->findChild<QLabel*>(QStringLiteral("toast.title"));
+  return title ? title->text() : QString();
+}
+
+class StartupWiringTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ShellSettings::shared().setAllowURLAutomation(true);
+    ShellSettings::shared().setConfirmUnattendedURLActions(false);
+    installInterfaceServices();
+  }
+};
+
+TEST_F(StartupWiringTest, EachSeamIsFilledExactlyWhenItsSubsystemIsBuilt) {
+  for (const Seam& seam : seams()) EXPECT_EQ(seam.filled(), seam.expected) << seam.name;
+}
+
+TEST_F(StartupWiringTest, TheActionOfAnEmptySeamSaysSoVisibly) {
+  for (const Seam& seam : seams()) {
+    if (seam.filled() || !seam.use) continue;
+    Toast::hide();
+    QCoreApplication::processEvents();
+    seam.use();
+    EXPECT_EQ(shownToastTitle(), QStringLiteral("Not available yet")) << seam.name;
+  }
+  Toast::hide();
+}
+
+TEST_F(StartupWiringTest, AnOpenedPresetFileJoinsTheSavedPresets) {
+  const QString path = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QStringLiteral("/Paper.pictavopreset");
+  const AppearancePreset preset{1, QStringLiteral("Paper"), BeautifyStyle{}, std::nullopt};
+  ASSERT_TRUE(preset.write(path.toStdString()));
+  const auto before = AppSettings::shared().beautifyPresets<BeautifyPreset>().size();
+  Toast::hide();
+  OpenedURLs::route({QUrl::fromLocalFile(path)}, ShellSettings::shared());
+  ASSERT_TRUE(processEventsUntil([] { return shownToastTitle() == QStringLiteral("Preset imported"); }));
+  EXPECT_EQ(AppSettings::shared().beautifyPresets<BeautifyPreset>().size(), before + 1);
+  Toast::hide();
+}
+
+}  // namespace
+}  // namespace pictavo
