@@ -13,8 +13,6 @@ namespace pictavo {
 // The shell's own keys; the others it uses are AppSettings'.
 namespace ShellSettingKeys {
 inline const SettingKey<bool> hideDesktopIcons = Setting::boolean("HideDesktopIcons", false);
-// 3, 5 or 10 seconds; anything else reads as 5.
-extern const SettingKey<double> selfTimerDelay;
 }  // namespace ShellSettingKeys
 
 // The settings the application shell reads and writes, through AppSettings and its read rules: a missing or
