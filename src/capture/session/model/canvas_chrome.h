@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <optional>
 
@@ -24,6 +25,9 @@ class CanvasRefresh {
   virtual void layoutSelectionButtons() = 0;
   virtual void invalidateSelectionChange(const QRectF& from, const QRectF& to) = 0;
   virtual void beep() = 0;
+  virtual void redraw() = 0;
+  // Told to assistive technology at high priority.
+  virtual void announce(const QString& text) = 0;
 };
 
 // The open pop-up menus and the visible bars.
@@ -45,6 +49,7 @@ class CanvasToolbar {
   virtual std::optional<AnnotationTool> selectedTool() const = 0;
   virtual bool isEditingText() const = 0;
   virtual void commitTextEditing() = 0;
+  virtual void setUndoState(bool canUndo, bool canRedo) = 0;
 };
 
 // The capture-mode bar.

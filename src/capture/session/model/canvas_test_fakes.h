@@ -20,6 +20,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   void layoutSelectionButtons() override {}
   void invalidateSelectionChange(const QRectF&, const QRectF&) override { ++invalidations; }
   void beep() override { ++beeps; }
+  void redraw() override { ++redraws; }
+  void announce(const QString& text) override { announcements << text; }
 
   std::optional<QRectF> delayMenuFrame() const override { return delayMenu; }
   void closeDelayMenu() override { delayMenu.reset(); }
@@ -33,12 +35,18 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     editingText = false;
     ++textCommits;
   }
+  void setUndoState(bool undo, bool redo) override {
+    canUndo = undo;
+    canRedo = redo;
+  }
 
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
 
-  int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0;
+  int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
+  QStringList announcements;
+  bool canUndo = false, canRedo = false;
   std::optional<QRectF> delayMenu, sizeMenu;
   QRectF modeBarFrame;
   std::optional<AnnotationTool> tool;

@@ -249,7 +249,7 @@ bool ScreenshotCanvasModel::passesFinishingGate(void (ScreenshotCanvasModel::*ac
 std::expected<CaptureSelection, CaptureError> ScreenshotCanvasModel::currentSelection() {
   if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
   const SelectionCut::Source source{screenImage_, size_, cursorSnapshot_, settings_.showCursor(), detectedWindows_};
-  return SelectionCut::selection(source, selectedWindow_, annotations_, targetRect().intersected(bounds()));
+  return SelectionCut::selection(source, selectedWindow_, annotations_.values(), targetRect().intersected(bounds()));
 }
 
 std::optional<CaptureSelection> ScreenshotCanvasModel::finishingSelection() {

@@ -3,6 +3,7 @@
 #include "annotate/annotation_item.h"
 #include "annotate/resize_handle.h"
 #include "capture/session/model/canvas_chrome.h"
+#include "capture/session/model/overlay_annotations.h"
 #include "capture/session/model/capture_selection.h"
 #include "capture/session/model/selection_cut.h"
 #include "capture/session/model/selection_preset.h"
@@ -116,6 +117,21 @@ class ScreenshotCanvasModel {
   void saveSelection();
   std::expected<CaptureSelection, CaptureError> currentSelection();
 
+  // Editing annotations, each change one undoable step.
+  void undo();
+  void redo();
+  void deleteSelectedAnnotation();
+  void nudge(double dx, double dy);
+  void duplicateSelectedAnnotation();
+  void applySize(StrokeSize size);
+  void applyFill(FillStyle fill);
+  void applyArrowStyle(ArrowStyle style);
+  void applyTextStyle(TextStyle style);
+  void applyStepStyle(StepStyle style);
+  void applySpotlightShape(SpotlightShape shape);
+  void applyStrength(RedactionStrength strength);
+  void applyColor(RgbaColor color);
+
   // State.
   bool isIdle() const;
   bool isUntouched() const;
@@ -138,8 +154,10 @@ class ScreenshotCanvasModel {
   void setSelectionPreset(const SelectionPreset& preset) { selectionPreset_ = preset; }
   bool spaceHeld() const { return spaceHeld_; }
   const DragMode& dragMode() const { return dragMode_; }
-  const std::vector<AnnotationItem>& annotations() const { return annotations_; }
-  void setAnnotations(std::vector<AnnotationItem> annotations) { annotations_ = std::move(annotations); }
+  const OverlayAnnotations& annotations() const { return annotations_; }
+  void setAnnotations(const std::vector<AnnotationItem>& annotations) { annotations_.setValues(annotations); }
+  const std::optional<QUuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
+  void setSelectedAnnotationID(std::optional<QUuid> id) { selectedAnnotationID_ = id; }
   const std::optional<CursorSnapshot>& cursorSnapshot() const { return cursorSnapshot_; }
   void setCursorSnapshot(std::optional<CursorSnapshot> snapshot) { cursorSnapshot_ = std::move(snapshot); }
   bool finishesWithoutBeautify() const { return finishesWithoutBeautify_; }
@@ -164,6 +182,10 @@ class ScreenshotCanvasModel {
   bool passesFinishingGate(void (ScreenshotCanvasModel::*action)());
   std::optional<CaptureSelection> finishingSelection();
   std::optional<AnnotationTool> selectedTool() const;
+  void annotationsChanged() const;
+  std::optional<std::size_t> selectedIndex() const;
+  template <typename Change>
+  void applyStyle(Change change);
 
   CanvasChrome chrome_;
   ScreenshotCanvasDelegate* delegate_ = nullptr;
@@ -189,7 +211,7 @@ class ScreenshotCanvasModel {
   SelectionPreset selectionPreset_ = SelectionPreset::free();
   bool spaceHeld_ = false;
   DragMode dragMode_;
-  std::vector<AnnotationItem> annotations_;
+  OverlayAnnotations annotations_;
   std::optional<QUuid> selectedAnnotationID_;
   bool finishesWithoutBeautify_ = false;
 };

@@ -370,3 +370,120 @@ TEST_F(CanvasTest, ResetHoverLeavesBusyCanvasesAlone) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+AnnotationItem shape(AnnotationTool tool, QPointF start, QPointF end) {
+  return AnnotationItem(tool, RgbaColor{1, 0, 0, 1}, StrokeSize::small, start, end);
+}
+
+class CanvasEditingTest : public CanvasTest {
+ protected:
+  CanvasEditingTest() {
+    drag(QPointF(100, 100), QPointF(500, 400));
+    canvas_.setAnnotations({shape(AnnotationTool::rectangle, {120, 120}, {160, 160}),
+                            shape(AnnotationTool::arrow, {200, 200}, {300, 300})});
+  }
+  void select(std::size_t index) { canvas_.setSelectedAnnotationID(canvas_.annotations().at(index).id); }
+};
+
+TEST_F(CanvasEditingTest, StyleSettersRecordOnlyRealChanges) {
+  select(1);
+  canvas_.applySize(StrokeSize::small);      // the same size
+  canvas_.applyFill(FillStyle::solid);       // an arrow has no fill
+  canvas_.applyTextStyle(TextStyle::plain);  // nor a text style
+  EXPECT_FALSE(canvas_.annotations().canUndo());
+  canvas_.applyArrowStyle(ArrowStyle::double_);
+  canvas_.applySize(StrokeSize::large);
+  EXPECT_EQ(canvas_.annotations().at(1).arrowStyle, ArrowStyle::double_);
+  EXPECT_TRUE(chrome_.canUndo);
+  canvas_.undo();
+  canvas_.undo();
+  EXPECT_EQ(canvas_.annotations().at(1).arrowStyle, ArrowStyle::tapered);
+  EXPECT_FALSE(chrome_.canUndo);
+  EXPECT_TRUE(chrome_.canRedo);
+  canvas_.redo();
+  EXPECT_EQ(canvas_.annotations().at(1).arrowStyle, ArrowStyle::double_);
+
+  chrome_.tool = AnnotationTool::arrow;  // with a tool chosen the selection is not restyled
+  canvas_.applyColor(RgbaColor{0, 1, 0, 1});
+  EXPECT_EQ(canvas_.annotations().at(1).color, (RgbaColor{1, 0, 0, 1}));
+}
+
+TEST_F(CanvasEditingTest, SizeChangeDropsACustomHighlightHeight) {
+  auto marker = shape(AnnotationTool::highlighter, {120, 300}, {200, 300});
+  marker.highlightHeight = 30;
+  canvas_.setAnnotations({marker});
+  select(0);
+  canvas_.applySize(StrokeSize::large);
+  EXPECT_FALSE(canvas_.annotations().at(0).highlightHeight);
+}
+
+TEST_F(CanvasEditingTest, UndoClearsASelectionThatIsGoneAndWaitsForDrags) {
+  canvas_.setAnnotations({shape(AnnotationTool::rectangle, {120, 120}, {160, 160})});
+  select(0);
+  canvas_.duplicateSelectedAnnotation();
+  const QUuid copy = *canvas_.selectedAnnotationID();
+  canvas_.undo();
+  EXPECT_FALSE(canvas_.selectedAnnotationID());
+  canvas_.redo();
+  EXPECT_FALSE(canvas_.selectedAnnotationID());  // redo does not restore it
+  EXPECT_EQ(canvas_.annotations().at(1).id, copy);
+  canvas_.mouseDown({QPointF(100, 100)});  // grabs a handle
+  canvas_.undo();                          // not during a drag
+  EXPECT_EQ(canvas_.annotations().count(), 2u);
+  canvas_.mouseUp({QPointF(100, 100)});
+  canvas_.undo();
+  EXPECT_EQ(canvas_.annotations().count(), 1u);
+}
+
+TEST_F(CanvasEditingTest, DuplicatesDownRightOrUpLeftAtTheEdge) {
+  canvas_.setAnnotations({shape(AnnotationTool::rectangle, {220, 220}, {260, 260}),
+                          shape(AnnotationTool::arrow, {200, 200}, {300, 300})});
+  select(0);
+  canvas_.duplicateSelectedAnnotation();
+  ASSERT_EQ(canvas_.annotations().count(), 3u);
+  EXPECT_EQ(canvas_.annotations().at(1).startPoint, QPointF(236, 204));
+  EXPECT_NE(canvas_.annotations().at(1).id, canvas_.annotations().at(0).id);
+  EXPECT_EQ(chrome_.announcements, QStringList{"Duplicate"});
+
+  canvas_.setAnnotations({shape(AnnotationTool::rectangle, {450, 300}, {495, 350})});  // at the right edge
+  select(0);
+  canvas_.duplicateSelectedAnnotation();
+  EXPECT_EQ(canvas_.annotations().at(1).startPoint, QPointF(434, 316));
+
+  canvas_.setSelectedAnnotationID(std::nullopt);
+  canvas_.duplicateSelectedAnnotation();
+  EXPECT_EQ(chrome_.beeps, 1);
+}
+
+TEST_F(CanvasEditingTest, NudgesMoveTheAnnotationOrTheEmptySelection) {
+  select(0);
+  canvas_.nudge(1, -1);
+  canvas_.nudge(1, -1);
+  EXPECT_EQ(canvas_.annotations().at(0).startPoint, QPointF(122, 118));
+  canvas_.undo();
+  EXPECT_EQ(canvas_.annotations().at(0).startPoint, QPointF(121, 119));  // each nudge is its own step
+
+  canvas_.setSelectedAnnotationID(std::nullopt);
+  canvas_.nudge(10, 10);  // annotations but none selected: nothing
+  EXPECT_EQ(canvas_.selectionRect(), QRectF(100, 100, 400, 300));
+  canvas_.setAnnotations({});
+  canvas_.nudge(-200, 10);
+  EXPECT_EQ(canvas_.selectionRect(), QRectF(0, 110, 400, 300));
+}
+
+TEST_F(CanvasEditingTest, DeleteIsOneStep) {
+  select(1);
+  canvas_.deleteSelectedAnnotation();
+  EXPECT_EQ(canvas_.annotations().count(), 1u);
+  EXPECT_FALSE(canvas_.selectedAnnotationID());
+  canvas_.deleteSelectedAnnotation();  // nothing selected
+  canvas_.undo();
+  EXPECT_EQ(canvas_.annotations().count(), 2u);
+  EXPECT_FALSE(canvas_.annotations().canUndo());
+}
+
+}  // namespace
+}  // namespace pictavo
