@@ -3,11 +3,15 @@
 #include "annotate/annotation_tool.h"
 #include "foundation/actions/capture_mode.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace pictavo {
@@ -28,6 +32,17 @@ class CanvasRefresh {
   virtual void redraw() = 0;
   // Told to assistive technology at high priority.
   virtual void announce(const QString& text) = 0;
+  virtual void showToast(const QString& title, const QString& symbol) = 0;
+  // The key was not the canvas's: the widget passes it on.
+  virtual void passKeyOn() = 0;
+};
+
+// Delayed work on the main thread; the widget passes MainTimers, tests move time by hand.
+class CanvasTimers {
+ public:
+  virtual ~CanvasTimers() = default;
+  // Returns what cancels the work.
+  virtual std::function<void()> schedule(std::chrono::milliseconds delay, std::function<void()> work) = 0;
 };
 
 // The open pop-up menus and the visible bars.
@@ -50,6 +65,16 @@ class CanvasToolbar {
   virtual bool isEditingText() const = 0;
   virtual void commitTextEditing() = 0;
   virtual void setUndoState(bool canUndo, bool canRedo) = 0;
+  // The tool whose style the bar shows, and what its style bar offers.
+  virtual std::optional<AnnotationTool> styleTool() const = 0;
+  virtual bool styleOffersSizes() const = 0;
+  virtual bool styleOffersStrength() const = 0;
+  virtual void setSelectedTool(std::optional<AnnotationTool> tool) = 0;
+  virtual void setSelectedColor(const QColor& color) = 0;
+  virtual StrokeSize selectedSize() const = 0;
+  virtual void setSelectedSize(StrokeSize size) = 0;
+  virtual RedactionStrength strength() const = 0;
+  virtual void setStrength(RedactionStrength strength) = 0;
 };
 
 // The capture-mode bar.
@@ -66,11 +91,13 @@ struct CanvasChrome {
   CanvasMenus* menus = nullptr;
   CanvasToolbar* toolbar = nullptr;
   CanvasModeBar* modeBar = nullptr;
+  CanvasTimers* timers = nullptr;
 };
 
 // Modifier bits of a pointer or key event.
 namespace CanvasModifier {
 inline constexpr std::uint64_t shift = 1ULL << 17;
+inline constexpr std::uint64_t control = 1ULL << 18;
 inline constexpr std::uint64_t option = 1ULL << 19;
 inline constexpr std::uint64_t command = 1ULL << 20;
 }  // namespace CanvasModifier
@@ -81,5 +108,21 @@ struct PointerEvent {
   std::uint64_t modifierFlags = 0;
   int clickCount = 1;
 };
+
+// The keys the canvas tells apart; everything else is `other` and goes by its character.
+enum class CanvasKey {
+  returnKey, enter, tab, space, delete_, forwardDelete, escape, left, right, down, up, leftShift, rightShift, other
+};
+
+// A key event: `characters` as typed ignoring modifiers, `nativeKeyCode` the X key code of the physical key.
+struct KeyEvent {
+  CanvasKey key = CanvasKey::other;
+  QString characters;
+  std::uint32_t nativeKeyCode = 0;
+  std::uint64_t modifierFlags = 0;
+};
+
+// The one lower-case ASCII character of the event, else the letter its physical key has on a US layout.
+std::optional<QChar> shortcutCharacter(const KeyEvent& event);
 
 }  // namespace pictavo

@@ -5,15 +5,19 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+
 #include <optional>
 #include <vector>
 
 namespace pictavo {
 
 // Chrome that records what the canvas asked of it.
-class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar {
+class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar,
+                         public CanvasTimers {
  public:
-  CanvasChrome chrome() { return CanvasChrome{this, this, this, this}; }
+  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this}; }
 
   void updateChrome(bool) override { ++chromeUpdates; }
   void updateOverlay(bool) override { ++overlayUpdates; }
@@ -22,6 +26,21 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   void beep() override { ++beeps; }
   void redraw() override { ++redraws; }
   void announce(const QString& text) override { announcements << text; }
+  void showToast(const QString& title, const QString& symbol) override { toasts << title + " | " + symbol; }
+  void passKeyOn() override { ++passedKeys; }
+
+  std::function<void()> schedule(std::chrono::milliseconds delay, std::function<void()> work) override {
+    auto entry = std::make_shared<Timer>(Timer{now + delay, std::move(work)});
+    timerEntries.push_back(entry);
+    return [entry] { entry->work = nullptr; };
+  }
+  // Runs the work that falls due, in order.
+  void advance(std::chrono::milliseconds by) {
+    now += by;
+    for (auto& entry : timerEntries) {
+      if (entry->work && entry->due <= now) std::exchange(entry->work, nullptr)();
+    }
+  }
 
   std::optional<QRectF> delayMenuFrame() const override { return delayMenu; }
   void closeDelayMenu() override { delayMenu.reset(); }
@@ -39,13 +58,34 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     canUndo = undo;
     canRedo = redo;
   }
+  std::optional<AnnotationTool> styleTool() const override { return style; }
+  bool styleOffersSizes() const override { return offersSizes; }
+  bool styleOffersStrength() const override { return offersStrength; }
+  void setSelectedTool(std::optional<AnnotationTool> t) override { tool = t; }
+  void setSelectedColor(const QColor& color) override { selectedColor = color; }
+  StrokeSize selectedSize() const override { return size; }
+  void setSelectedSize(StrokeSize s) override { size = s; }
+  RedactionStrength strength() const override { return barStrength; }
+  void setStrength(RedactionStrength s) override { barStrength = s; }
 
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
 
   int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
-  QStringList announcements;
+  QStringList announcements, toasts;
+  int passedKeys = 0;
+  struct Timer {
+    std::chrono::milliseconds due;
+    std::function<void()> work;
+  };
+  std::chrono::milliseconds now{0};
+  std::vector<std::shared_ptr<Timer>> timerEntries;
+  std::optional<AnnotationTool> style;
+  bool offersSizes = true, offersStrength = false;
+  QColor selectedColor;
+  StrokeSize size = StrokeSize::medium;
+  RedactionStrength barStrength = RedactionStrength::medium;
   bool canUndo = false, canRedo = false;
   std::optional<QRectF> delayMenu, sizeMenu;
   QRectF modeBarFrame;

@@ -25,10 +25,15 @@ ScreenshotCanvasModel::ScreenshotCanvasModel(QImage screenImage, std::vector<Det
       settings_(settings),
       size_(size),
       mode_(mode),
-      selectionPreset_(pictavo::selectionPreset(settings)) {
+      selectionPreset_(pictavo::selectionPreset(settings)),
+      colorFormat_(settings.colorFormat()) {
   if (!screenImage_.isNull()) pixelScale_ = screenImage_.width() / std::max(size_.width(), 1.0);
   if (chrome_.modeBar) chrome_.modeBar->setMode(mode_);
   refreshChrome();
+}
+
+ScreenshotCanvasModel::~ScreenshotCanvasModel() {
+  if (cancelCopiedTimer_) cancelCopiedTimer_();
 }
 
 void ScreenshotCanvasModel::refreshChrome() const {

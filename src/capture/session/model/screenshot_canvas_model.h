@@ -68,6 +68,9 @@ class ScreenshotCanvasModel {
 
   ScreenshotCanvasModel(QImage screenImage, std::vector<DetectedWindow> detectedWindows, CaptureMode mode,
                         AppSettings& settings, QSizeF size, CanvasChrome chrome);
+  ~ScreenshotCanvasModel();
+  ScreenshotCanvasModel(const ScreenshotCanvasModel&) = delete;
+  ScreenshotCanvasModel& operator=(const ScreenshotCanvasModel&) = delete;
 
   // Held weakly: the owner clears it before the delegate goes.
   void setDelegate(ScreenshotCanvasDelegate* delegate) { delegate_ = delegate; }
@@ -132,6 +135,20 @@ class ScreenshotCanvasModel {
   void applyStrength(RedactionStrength strength);
   void applyColor(RgbaColor color);
 
+  // Keys.
+  void keyDown(const KeyEvent& event);
+  void keyUp(const KeyEvent& event);
+  void flagsChanged(const KeyEvent& event);
+  // Command shortcuts; false when not the canvas's.
+  bool handleCommandKey(const KeyEvent& event);
+  void stepStyle(bool up);
+
+  // Copies the colour under `point` as text; `finish` ends the session.
+  void pickColor(QPointF point, bool finish);
+  bool showsLoupe() const;
+  int colorFormat() const { return colorFormat_; }
+  const std::optional<QString>& copiedText() const { return copiedText_; }
+
   // State.
   bool isIdle() const;
   bool isUntouched() const;
@@ -186,6 +203,9 @@ class ScreenshotCanvasModel {
   std::optional<std::size_t> selectedIndex() const;
   template <typename Change>
   void applyStyle(Change change);
+  void confirmByReturn();
+  bool handleCharacter(const KeyEvent& event);
+  bool applyPaletteDigit(int digit);
 
   CanvasChrome chrome_;
   ScreenshotCanvasDelegate* delegate_ = nullptr;
@@ -214,6 +234,9 @@ class ScreenshotCanvasModel {
   OverlayAnnotations annotations_;
   std::optional<QUuid> selectedAnnotationID_;
   bool finishesWithoutBeautify_ = false;
+  int colorFormat_ = 0;
+  std::optional<QString> copiedText_;
+  std::function<void()> cancelCopiedTimer_;
 };
 
 }  // namespace pictavo

@@ -67,7 +67,8 @@ void ScreenshotCanvasModel::mouseDown(const PointerEvent& event) {
       }
       break;
     case CaptureMode::colorPicker:
-      return;  // colour picking is the loupe's business
+      pickColor(p, true);
+      return;
     default:
       break;
   }
