@@ -1,5 +1,8 @@
 #include "capture/session/model/capture_selection.h"
 
+#include "capture/store/capture_work.h"
+#include "foundation/l10n/l10n.h"
+
 #include <QColorSpace>
 #include <QPainter>
 
@@ -22,6 +25,28 @@ std::optional<QImage> compositeCursor(const QImage& image, const CursorSnapshot&
                     cursor.image);
   painter.end();
   return result;
+}
+
+std::expected<CaptureDocument, CaptureError> CaptureSelection::document(const QDateTime& date) const {
+  QImage base = image;
+  if (cursor) {
+    if (auto drawn = compositeCursor(image, *cursor, QRectF(QPointF(0, 0), logicalSize))) base = std::move(*drawn);
+  }
+  auto made = CaptureDocument::make(base, logicalSize, annotations, title, kind, sourceApp);
+  if (!made) return made;
+  made->windowShadow = windowShadow;
+  made->createdAt = date;
+  return made;
+}
+
+void CaptureSelection::makeDocument(
+    bool alwaysAsync, std::function<void(std::expected<CaptureDocument, CaptureError>)> completion) const {
+  const QDateTime date = QDateTime::currentDateTimeUtc();
+  const double pixelCount = double(image.width()) * image.height();
+  using Result = std::expected<CaptureDocument, CaptureError>;
+  CaptureWork::perform<Result>(
+      L10n::localized(QStringLiteral("Saving screenshot…")), pixelCount, alwaysAsync,
+      [selection = *this, date]() -> Result { return selection.document(date); }, std::move(completion));
 }
 
 }  // namespace pictavo

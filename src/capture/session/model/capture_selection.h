@@ -1,6 +1,8 @@
 #pragma once
 
 #include "annotate/annotation_item.h"
+#include "capture/store/capture_document.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/capture_kind.h"
 #include "capture/store/window_shadow.h"
 
@@ -9,7 +11,11 @@
 #include <QSizeF>
 #include <QString>
 
+#include <QDateTime>
+
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,6 +41,12 @@ struct CaptureSelection {
   std::optional<std::uint32_t> windowID;
   bool skipsAutoBeautify = false;
   std::optional<WindowShadow> windowShadow;
+
+  // The history document of this capture, with the pointer burned in when there is one.
+  std::expected<CaptureDocument, CaptureError> document(const QDateTime& date) const;
+  // The same through the capture work ("Saving screenshot…" when large or busy), dated now.
+  void makeDocument(bool alwaysAsync,
+                    std::function<void(std::expected<CaptureDocument, CaptureError>)> completion) const;
 };
 
 // `image` with the pointer drawn in; `area` is what the image shows, in the cursor frame's points. None
