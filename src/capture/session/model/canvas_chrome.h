@@ -57,6 +57,20 @@ class CanvasMenus {
   virtual bool chromeContains(QPointF point) const = 0;
 };
 
+// The style the tool bar offers for new shapes.
+struct ToolbarStyle {
+  QColor color;
+  StrokeSize size = StrokeSize::medium;
+  FillStyle fill = FillStyle::none;
+  ArrowStyle arrowStyle = ArrowStyle::tapered;
+  TextStyle textStyle = TextStyle::plain;
+  StepStyle stepStyle = StepStyle::numbers;
+  MosaicShape mosaicShape = MosaicShape::brush;
+  SpotlightShape spotlightShape = SpotlightShape::rectangle;
+  RedactionStrength strength = RedactionStrength::medium;
+  bool snapsToText = false;
+};
+
 // The annotation tool bar and the in-place text editor.
 class CanvasToolbar {
  public:
@@ -75,6 +89,9 @@ class CanvasToolbar {
   virtual void setSelectedSize(StrokeSize size) = 0;
   virtual RedactionStrength strength() const = 0;
   virtual void setStrength(RedactionStrength strength) = 0;
+  virtual ToolbarStyle style() const = 0;
+  // The bar shows `tool`'s style, taking `values` when given.
+  virtual void setStyleTool(std::optional<AnnotationTool> tool, const std::optional<ToolbarStyle>& values) = 0;
 };
 
 // The capture-mode bar.

@@ -58,7 +58,7 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     canUndo = undo;
     canRedo = redo;
   }
-  std::optional<AnnotationTool> styleTool() const override { return style; }
+  std::optional<AnnotationTool> styleTool() const override { return shownStyleTool; }
   bool styleOffersSizes() const override { return offersSizes; }
   bool styleOffersStrength() const override { return offersStrength; }
   void setSelectedTool(std::optional<AnnotationTool> t) override { tool = t; }
@@ -67,6 +67,20 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   void setSelectedSize(StrokeSize s) override { size = s; }
   RedactionStrength strength() const override { return barStrength; }
   void setStrength(RedactionStrength s) override { barStrength = s; }
+  ToolbarStyle style() const override {
+    ToolbarStyle out = barStyle;
+    out.size = size;
+    out.strength = barStrength;
+    return out;
+  }
+  void setStyleTool(std::optional<AnnotationTool> t, const std::optional<ToolbarStyle>& values) override {
+    shownStyleTool = t;
+    if (values) {
+      barStyle = *values;
+      size = values->size;
+      barStrength = values->strength;
+    }
+  }
 
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
@@ -81,8 +95,9 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   };
   std::chrono::milliseconds now{0};
   std::vector<std::shared_ptr<Timer>> timerEntries;
-  std::optional<AnnotationTool> style;
+  std::optional<AnnotationTool> shownStyleTool;
   bool offersSizes = true, offersStrength = false;
+  ToolbarStyle barStyle{QColor(Qt::red)};
   QColor selectedColor;
   StrokeSize size = StrokeSize::medium;
   RedactionStrength barStrength = RedactionStrength::medium;

@@ -112,7 +112,7 @@ TEST_F(CanvasKeyboardTest, PaletteDigits) {
   canvas_.keyDown(typed("8"));
   canvas_.keyDown(typed("0"));
   EXPECT_EQ(chrome_.passedKeys, 2);
-  chrome_.style = AnnotationTool::blur;
+  chrome_.shownStyleTool = AnnotationTool::blur;
   canvas_.keyDown(typed("3"));
   EXPECT_EQ(chrome_.beeps, 1);
 }

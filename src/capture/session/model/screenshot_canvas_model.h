@@ -18,6 +18,7 @@
 
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -120,6 +121,13 @@ class ScreenshotCanvasModel {
   void saveSelection();
   std::expected<CaptureSelection, CaptureError> currentSelection();
 
+  // Annotating by pointer.
+  std::optional<std::size_t> annotationIndex(QPointF point) const;
+  void syncToolbarToSelection();
+  const std::optional<AnnotationItem>& currentAnnotation() const { return currentAnnotation_; }
+  int snappingCount() const { return snappingCount_; }
+  void setOnShapeFinished(std::function<void(const AnnotationItem&)> callback) { onShapeFinished_ = std::move(callback); }
+
   // Editing annotations, each change one undoable step.
   void undo();
   void redo();
@@ -187,13 +195,13 @@ class ScreenshotCanvasModel {
   void modeDidChange();
   void refreshChrome() const;
   void beginSelection(QPointF point);
-  bool pressInsideLockedSelection(QPointF point, bool doubleClick);
+  bool pressInsideLockedSelection(QPointF point, std::uint64_t flags);
   void dragCreating(const CanvasDrag::CreatingSelection& drag, QPointF point, QPointF previous, QPointF clamped,
                     std::uint64_t flags);
   void dragMoving(const CanvasDrag::MovingSelection& drag, QPointF point);
   void dragResizing(const CanvasDrag::ResizingSelection& drag, QPointF clamped, std::uint64_t flags);
   void storeSelectionRect(const QRectF& rect);
-  void releaseCreating(const CanvasDrag::CreatingSelection& drag, QPointF point, std::uint64_t flags);
+  void releaseCreating(CanvasDrag::CreatingSelection drag, QPointF point, std::uint64_t flags);
   std::optional<QRectF> screenRect(const QRectF& rect) const;
   // The finishing gate: false when the action was parked until the frozen image arrives.
   bool passesFinishingGate(void (ScreenshotCanvasModel::*action)());
@@ -204,6 +212,13 @@ class ScreenshotCanvasModel {
   template <typename Change>
   void applyStyle(Change change);
   void confirmByReturn();
+  void pressOnAnnotations(QPointF point, std::uint64_t flags);
+  void pressWithTool(AnnotationTool tool, QPointF point);
+  void dragAnnotation(const CanvasDrag::MovingAnnotation& drag, QPointF point, std::uint64_t flags);
+  void drawAnnotation(QPointF clamped, std::uint64_t flags);
+  void releaseMovingAnnotation(CanvasDrag::MovingAnnotation drag);
+  void releaseDrawing(std::uint64_t flags);
+  void keepShape(AnnotationItem item);
   bool handleCharacter(const KeyEvent& event);
   bool applyPaletteDigit(int digit);
 
@@ -237,6 +252,16 @@ class ScreenshotCanvasModel {
   int colorFormat_ = 0;
   std::optional<QString> copiedText_;
   std::function<void()> cancelCopiedTimer_;
+  std::optional<AnnotationItem> currentAnnotation_;
+  struct Duplicate {
+    AnnotationItem copy;
+    QUuid source;
+  };
+  std::optional<Duplicate> duplicate_;
+  int snappingCount_ = 0;
+  std::function<void(const AnnotationItem&)> onShapeFinished_;
+  // Work that finishes later holds this weakly and does nothing once the canvas is gone.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace pictavo

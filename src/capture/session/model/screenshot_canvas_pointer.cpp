@@ -73,17 +73,17 @@ void ScreenshotCanvasModel::mouseDown(const PointerEvent& event) {
       break;
   }
   const bool doubleClick = event.clickCount == 2 && isSelectionLocked_ && selectionRect_.contains(p) &&
-                           !selectedTool();
+                           !selectedTool() && !annotationIndex(p);
   if (doubleClick && mode_ != CaptureMode::text) {
     confirmSelection();
     return;
   }
-  if (isSelectionLocked_ && pressInsideLockedSelection(p, doubleClick)) return;
+  if (isSelectionLocked_ && pressInsideLockedSelection(p, event.modifierFlags)) return;
   beginSelection(p);
 }
 
 // A press while locked; false when it unlocked the selection and a new one begins.
-bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, bool) {
+bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, std::uint64_t flags) {
   const auto tool = selectedTool();
   if (!tool && selectionRect_.width() > 0) {
     for (ResizeHandle handle : handleHitOrder) {
@@ -95,12 +95,12 @@ bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, bool) {
     }
   }
   if (selectionRect_.contains(p)) {
-    if ((!tool || mode_ == CaptureMode::scrolling) && annotations_.empty()) {
-      dragMode_ = CanvasDrag::MovingSelection{selectionRect_, p};
-      if (chrome_.refresh) chrome_.refresh->updateChrome(false);
+    if (tool && mode_ != CaptureMode::scrolling) {
+      pressWithTool(*tool, p);
     } else {
-      selectedAnnotationID_.reset();
+      pressOnAnnotations(p, flags);
     }
+    if (!std::holds_alternative<CanvasDrag::MovingSelection>(dragMode_) && chrome_.refresh) chrome_.refresh->redraw();
     return true;
   }
   if (!annotations_.empty() || tool) return true;
@@ -128,6 +128,10 @@ void ScreenshotCanvasModel::mouseDragged(const PointerEvent& event) {
     dragMoving(*moving, p);
   } else if (const auto* resizing = std::get_if<CanvasDrag::ResizingSelection>(&dragMode_)) {
     dragResizing(*resizing, c, event.modifierFlags);
+  } else if (const auto* annotation = std::get_if<CanvasDrag::MovingAnnotation>(&dragMode_)) {
+    dragAnnotation(*annotation, p, event.modifierFlags);
+  } else if (std::holds_alternative<CanvasDrag::DrawingAnnotation>(dragMode_)) {
+    drawAnnotation(c, event.modifierFlags);
   }
 }
 
@@ -213,10 +217,18 @@ void ScreenshotCanvasModel::mouseUp(const PointerEvent& event) {
     refreshChrome();
     return;
   }
+  if (const auto* annotation = std::get_if<CanvasDrag::MovingAnnotation>(&dragMode_)) {
+    releaseMovingAnnotation(*annotation);
+    return;
+  }
+  if (std::holds_alternative<CanvasDrag::DrawingAnnotation>(dragMode_)) {
+    releaseDrawing(event.modifierFlags);
+    return;
+  }
   if (isDragNone() && chrome_.refresh) chrome_.refresh->updateChrome(true);
 }
 
-void ScreenshotCanvasModel::releaseCreating(const CanvasDrag::CreatingSelection& drag, QPointF p,
+void ScreenshotCanvasModel::releaseCreating(CanvasDrag::CreatingSelection drag, QPointF p,
                                             std::uint64_t flags) {
   dragMode_ = CanvasDrag::None{};
   if (pointerDistance(p, drag.origin) < clickRadius) {
