@@ -81,8 +81,8 @@ class CanvasToolbar {
   virtual void setUndoState(bool canUndo, bool canRedo) = 0;
   // The tool whose style the bar shows, and what its style bar offers.
   virtual std::optional<AnnotationTool> styleTool() const = 0;
-  virtual bool styleOffersSizes() const = 0;
-  virtual bool styleOffersStrength() const = 0;
+  virtual bool showsSizes() const = 0;
+  virtual bool showsStrength() const = 0;
   virtual void setSelectedTool(std::optional<AnnotationTool> tool) = 0;
   virtual void setSelectedColor(const QColor& color) = 0;
   virtual StrokeSize selectedSize() const = 0;

@@ -59,8 +59,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     canRedo = redo;
   }
   std::optional<AnnotationTool> styleTool() const override { return shownStyleTool; }
-  bool styleOffersSizes() const override { return offersSizes; }
-  bool styleOffersStrength() const override { return offersStrength; }
+  bool showsSizes() const override { return offersSizes; }
+  bool showsStrength() const override { return offersStrength; }
   void setSelectedTool(std::optional<AnnotationTool> t) override { tool = t; }
   void setSelectedColor(const QColor& color) override { selectedColor = color; }
   StrokeSize selectedSize() const override { return size; }

@@ -222,7 +222,7 @@ void ScreenshotCanvasModel::stepStyle(bool up) {
   if (!chrome_.toolbar) return;
   const auto index = !selectedTool() ? selectedIndex() : std::nullopt;
   const int d = up ? 1 : -1;
-  if (chrome_.toolbar->styleOffersSizes()) {
+  if (chrome_.toolbar->showsSizes()) {
     const StrokeSize current = index ? annotations_.at(*index).size : chrome_.toolbar->selectedSize();
     if (const auto next = enumFromRaw<StrokeSize>(rawValue(current) + d)) {
       chrome_.toolbar->setSelectedSize(*next);
@@ -230,7 +230,7 @@ void ScreenshotCanvasModel::stepStyle(bool up) {
       if (chrome_.refresh) chrome_.refresh->announce(title(*next));
       return;
     }
-  } else if (chrome_.toolbar->styleOffersStrength()) {
+  } else if (chrome_.toolbar->showsStrength()) {
     const RedactionStrength current = index ? annotations_.at(*index).strength : chrome_.toolbar->strength();
     if (const auto next = enumFromRaw<RedactionStrength>(rawValue(current) + d)) {
       chrome_.toolbar->setStrength(*next);

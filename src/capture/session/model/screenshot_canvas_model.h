@@ -52,6 +52,13 @@ struct CreatingText {
 struct DrawingAnnotation {};
 }  // namespace CanvasDrag
 
+// One choice of the tool bar's style bar.
+struct SnapToText {
+  bool operator==(const SnapToText&) const = default;
+};
+using ToolbarOption =
+    std::variant<FillStyle, ArrowStyle, TextStyle, StepStyle, MosaicShape, SpotlightShape, SnapToText, RedactionStrength>;
+
 using DragMode = std::variant<CanvasDrag::None, CanvasDrag::CreatingSelection, CanvasDrag::MovingSelection,
                               CanvasDrag::ResizingSelection, CanvasDrag::MovingAnnotation, CanvasDrag::CreatingText,
                               CanvasDrag::DrawingAnnotation>;
@@ -142,6 +149,20 @@ class ScreenshotCanvasModel {
   void applySpotlightShape(SpotlightShape shape);
   void applyStrength(RedactionStrength strength);
   void applyColor(RgbaColor color);
+
+  // What the annotation tool bar reports, forwarded by the widget.
+  void toolbarDidSelectTool(std::optional<AnnotationTool> tool);
+  void toolbarDidSelectSize(StrokeSize size);
+  void toolbarDidSelectColor(const QColor& color);
+  void toolbarDidSelectOption(const ToolbarOption& option);
+  void toolbarDidUndo() { undo(); }
+  void toolbarDidRedo() { redo(); }
+  void toolbarDidRecognizeText() { recognizeText(); }
+  void toolbarDidPin() { pinSelection(); }
+  void toolbarDidBeautify() { beautifySelection(); }
+  void toolbarDidSave() { saveSelection(); }
+  void toolbarDidCancel();
+  void toolbarDidFinish() { confirmSelection(); }
 
   // Keys.
   void keyDown(const KeyEvent& event);
