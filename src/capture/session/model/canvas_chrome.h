@@ -101,6 +101,7 @@ class CanvasModeBar {
   virtual QList<CaptureMode> modes() const = 0;
   virtual void setMode(CaptureMode mode) = 0;
   virtual void setLastAreaAvailable(bool available) = 0;
+  virtual void setSizePreset(const QString& storedPreset) = 0;
 };
 
 struct CanvasChrome {

@@ -85,6 +85,7 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
+  void setSizePreset(const QString& stored) override { barPreset = stored; }
 
   int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
   QStringList announcements, toasts;
@@ -110,6 +111,7 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
                               CaptureMode::scrolling, CaptureMode::text};
   std::optional<CaptureMode> barMode;
   bool lastAreaAvailable = false;
+  QString barPreset;
 };
 
 // A delegate that records each call as a line and keeps the last selection.

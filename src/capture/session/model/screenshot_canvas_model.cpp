@@ -28,8 +28,29 @@ ScreenshotCanvasModel::ScreenshotCanvasModel(QImage screenImage, std::vector<Det
       selectionPreset_(pictavo::selectionPreset(settings)),
       colorFormat_(settings.colorFormat()) {
   if (!screenImage_.isNull()) pixelScale_ = screenImage_.width() / std::max(size_.width(), 1.0);
-  if (chrome_.modeBar) chrome_.modeBar->setMode(mode_);
+  showsCaptureHints_ = settings_.showCaptureHints();
+  if (chrome_.modeBar) {
+    chrome_.modeBar->setMode(mode_);
+    chrome_.modeBar->setSizePreset(selectionPreset_.storedValue());
+  }
+  settingsObserver_ = settings_.notificationCenter().addObserver(
+      AppSettings::didChangeNotification(), [this](const Notification& notification) {
+        if (notification.object.value<AppSettings*>() == &settings_) settingsDidChange();
+      });
   refreshChrome();
+}
+
+void ScreenshotCanvasModel::settingsDidChange() {
+  const SelectionPreset stored = pictavo::selectionPreset(settings_);
+  if (stored != selectionPreset_) {
+    selectionPreset_ = stored;
+    if (chrome_.modeBar) chrome_.modeBar->setSizePreset(stored.storedValue());
+    if (chrome_.refresh) chrome_.refresh->updateOverlay(false);
+  }
+  if (settings_.showCaptureHints() != showsCaptureHints_) {
+    showsCaptureHints_ = !showsCaptureHints_;
+    if (chrome_.refresh) chrome_.refresh->updateChrome(true);
+  }
 }
 
 ScreenshotCanvasModel::~ScreenshotCanvasModel() {

@@ -10,6 +10,7 @@
 #include "capture/session/model/screenshot_canvas_delegate.h"
 #include "foundation/actions/capture_mode.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/notifications/notification_center.h"
 
 #include <QImage>
 #include <QPointF>
@@ -209,11 +210,13 @@ class ScreenshotCanvasModel {
   bool finishesWithoutBeautify() const { return finishesWithoutBeautify_; }
   void setFinishesWithoutBeautify(bool value) { finishesWithoutBeautify_ = value; }
   QRectF bounds() const { return QRectF(QPointF(0, 0), size_); }
+  bool showsCaptureHints() const { return showsCaptureHints_; }
 
  private:
   bool isCreatingOrResizing() const;
   bool isDragNone() const { return std::holds_alternative<CanvasDrag::None>(dragMode_); }
   void modeDidChange();
+  void settingsDidChange();
   void refreshChrome() const;
   void beginSelection(QPointF point);
   bool pressInsideLockedSelection(QPointF point, std::uint64_t flags);
@@ -283,6 +286,8 @@ class ScreenshotCanvasModel {
   std::function<void(const AnnotationItem&)> onShapeFinished_;
   // Work that finishes later holds this weakly and does nothing once the canvas is gone.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  bool showsCaptureHints_ = true;
+  NotificationCenter::Observation settingsObserver_;
 };
 
 }  // namespace pictavo

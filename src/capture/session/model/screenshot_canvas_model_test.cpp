@@ -49,6 +49,19 @@ TEST_F(CanvasTest, SetUpReadsScaleAndPreset) {
   EXPECT_EQ(narrow.selectionPreset(), SelectionPreset::size(400, 300));
 }
 
+TEST_F(CanvasTest, FollowsThePresetAndHintsInTheSettings) {
+  EXPECT_EQ(chrome_.barPreset, QStringLiteral("free"));
+  setSelectionPreset(settings_, SelectionPreset::ratio(CropRatio::wide));
+  EXPECT_EQ(canvas_.selectionPreset(), SelectionPreset::ratio(CropRatio::wide));
+  EXPECT_EQ(chrome_.barPreset, QStringLiteral("ratio.wide"));
+  const int updates = chrome_.chromeUpdates;
+  settings_.setShowCaptureHints(false);
+  EXPECT_FALSE(canvas_.showsCaptureHints());
+  EXPECT_EQ(chrome_.chromeUpdates, updates + 1);
+  settings_.setShowCaptureHints(false);
+  EXPECT_EQ(chrome_.chromeUpdates, updates + 1);
+}
+
 TEST_F(CanvasTest, DraggingCreatesAndLocksOnlyLargeEnoughAreas) {
   struct Row {
     const char* what;
