@@ -3,6 +3,7 @@
 #include "annotate/annotation_item.h"
 #include "annotate/resize_handle.h"
 #include "capture/session/model/canvas_chrome.h"
+#include "capture/session/model/canvas_hints.h"
 #include "capture/session/model/overlay_annotations.h"
 #include "capture/session/model/capture_selection.h"
 #include "capture/session/model/selection_cut.h"
@@ -150,6 +151,13 @@ class ScreenshotCanvasModel {
   void applySpotlightShape(SpotlightShape shape);
   void applyStrength(RedactionStrength strength);
   void applyColor(RgbaColor color);
+
+  // Chrome contents.
+  QList<CanvasHintItem> hints() const;
+  // The pixel size of a rectangle: "1920 × 1080".
+  QString sizeText(const QRectF& rect) const;
+  // A preset chosen in the size menu: stored, and applied to a locked area selection.
+  void applyPreset(const SelectionPreset& preset);
 
   // What the annotation tool bar reports, forwarded by the widget.
   void toolbarDidSelectTool(std::optional<AnnotationTool> tool);

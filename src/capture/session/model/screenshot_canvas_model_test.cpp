@@ -62,6 +62,19 @@ TEST_F(CanvasTest, FollowsThePresetAndHintsInTheSettings) {
   EXPECT_EQ(chrome_.chromeUpdates, updates + 1);
 }
 
+TEST_F(CanvasTest, ApplyingAPresetReshapesALockedAreaAndIsStored) {
+  click(QPointF(300, 300));  // the editor window, 600 × 400
+  canvas_.applyPreset(SelectionPreset::ratio(CropRatio::square));
+  EXPECT_EQ(canvas_.selectionRect(), QRectF(155, 55, 490, 490));  // the same area and centre, on the pixel grid
+  EXPECT_FALSE(canvas_.selectedWindow());
+  EXPECT_EQ(pictavo::selectionPreset(settings_), SelectionPreset::ratio(CropRatio::square));
+  canvas_.applyPreset(SelectionPreset::size(640, 480));
+  EXPECT_EQ(canvas_.selectionRect().size(), QSizeF(640, 480));
+  EXPECT_EQ(customSelectionSizes(settings_), std::vector{SelectionPreset::size(640, 480)});
+  EXPECT_EQ(canvas_.sizeText(canvas_.selectionRect()), QStringLiteral("1280 × 960"));
+  EXPECT_EQ(canvas_.hints().first().label, QStringLiteral("Done and copy"));
+}
+
 TEST_F(CanvasTest, DraggingCreatesAndLocksOnlyLargeEnoughAreas) {
   struct Row {
     const char* what;
