@@ -10,6 +10,8 @@ constexpr double toolbarMargin = 8;
 constexpr double mainBarHeight = 40;
 constexpr double fullToolbarHeight = 82;
 constexpr double chipClearance = 6;
+constexpr double tooltipInset = 4;
+constexpr double tooltipGap = 10;
 }  // namespace
 
 ToolbarPlacement ToolbarPlacement::place(const QRectF& bounds, const QRectF& selection, QSizeF toolbarSize,
@@ -37,6 +39,18 @@ ToolbarPlacement ToolbarPlacement::place(const QRectF& bounds, const QRectF& sel
   y = std::clamp(y, toolbarMargin, std::max(toolbarMargin, bounds.height() - toolbarSize.height() - toolbarMargin));
   placement.origin = QPointF(std::round(x), std::round(y));
   return placement;
+}
+
+QPointF ToolbarPlacement::tooltipOrigin(const QRectF& bounds, const QRectF& mainBar, double buttonX,
+                                        QSizeF tooltipSize, bool styleBarAbove) {
+  const double x = std::max(tooltipInset, std::min(bounds.x() + bounds.width() - tooltipSize.width() - tooltipInset, buttonX));
+  const double underBar = mainBar.y() - tooltipGap - tooltipSize.height();
+  const double overBar = mainBar.y() + mainBar.height() + tooltipGap;
+  double y = styleBarAbove ? underBar : overBar;
+  if (y < tooltipInset || y + tooltipSize.height() > bounds.y() + bounds.height() - tooltipInset) {
+    y = styleBarAbove ? overBar : underBar;
+  }
+  return QPointF(x, y);
 }
 
 }  // namespace pictavo

@@ -31,5 +31,18 @@ TEST(ToolbarPlacementTest, BelowAboveOrInside) {
   }
 }
 
+TEST(ToolbarPlacementTest, TooltipsStayInsideAndFlipAtTheEdges) {
+  const QRectF screen(0, 0, 1440, 900);
+  const QSizeF tip(120, 24);
+  const QRectF mainBar(500, 300, 400, 40);
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, mainBar, 600, tip, false), QPointF(600, 350));
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, mainBar, 600, tip, true), QPointF(600, 266));
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, mainBar, 1400, tip, false), QPointF(1316, 350));
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, mainBar, -20, tip, false), QPointF(4, 350));
+  // Near the bottom of the screen it flips to the other side of the main bar.
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, QRectF(500, 10, 400, 40), 600, tip, true), QPointF(600, 60));
+  EXPECT_EQ(ToolbarPlacement::tooltipOrigin(screen, QRectF(500, 850, 400, 40), 600, tip, false), QPointF(600, 816));
+}
+
 }  // namespace
 }  // namespace pictavo
