@@ -1,11 +1,8 @@
 #include "capture/session/model/capture_options.h"
 
-#include "foundation/files/file_naming.h"
-
 #include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 
 namespace pictavo {
 
@@ -41,20 +38,6 @@ const SettingKey<std::optional<QRectF>> lastCaptureArea{
     false};
 
 }  // namespace CaptureOptionKeys
-
-void CaptureOptions::setFileCounter(std::int64_t value) {
-  settings_.setValue(CaptureOptionKeys::fileCounter, std::max<std::int64_t>(1, value));
-}
-
-void CaptureOptions::consumeFileCounter(std::optional<std::int64_t> used, const QString& writtenName) {
-  if (!used) return;
-  const auto stored = settings_.stored(CaptureOptionKeys::fileCounter.name);
-  const std::int64_t current = stored ? SettingReadRules::integer(*stored).value_or(0) : 0;
-  const bool unchanged = (current >= 1 && *used == current) || (current <= 0 && *used == 1);
-  if (!unchanged || !FileNaming::containsNumber(*used, writtenName)) return;
-  const std::int64_t next = *used == std::numeric_limits<std::int64_t>::max() ? *used : *used + 1;
-  settings_.setValue(CaptureOptionKeys::fileCounter, next);
-}
 
 void CaptureOptions::setLastCaptureArea(const std::optional<QRectF>& area) {
   settings_.setValue(CaptureOptionKeys::lastCaptureArea, area);

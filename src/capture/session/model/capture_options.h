@@ -12,7 +12,8 @@
 
 namespace pictavo {
 
-// The screenshot session's keys. "HideDesktopIcons" belongs to the capture engine, which reads it.
+// The screenshot session's keys. "HideDesktopIcons" belongs to the capture engine, and "FileCounter" and
+// "AskForFileName" to capture delivery, which read them.
 namespace CaptureOptionKeys {
 inline const SettingKey<bool> captureOnRelease = Setting::boolean("CaptureOnRelease", false);
 inline const SettingKey<bool> windowShadow = Setting::boolean("WindowShadow", true);
@@ -20,10 +21,6 @@ inline const SettingKey<bool> windowShadow = Setting::boolean("WindowShadow", tr
 extern const SettingKey<double> selfTimerDelay;
 inline const SettingKey<bool> copyTextAtOnce = Setting::boolean("CopyTextAtOnce", false);
 inline const SettingKey<bool> showCrosshair = Setting::boolean("ShowCrosshair", false);
-// 1 and up; anything below 2 reads as 1. Silent.
-inline const SettingKey<std::int64_t> fileCounter =
-    Setting::integer("FileCounter", 1, 2, INT64_MAX, Setting::Bounds::fallBack, false);
-inline const SettingKey<bool> askForFileName = Setting::boolean("AskForFileName", false);
 // Global points as "{{x, y}, {width, height}}"; silent.
 extern const SettingKey<std::optional<QRectF>> lastCaptureArea;
 }  // namespace CaptureOptionKeys
@@ -45,15 +42,6 @@ class CaptureOptions {
   void setCopyTextAtOnce(bool value) { settings_.setValue(CaptureOptionKeys::copyTextAtOnce, value); }
   bool showCrosshair() const { return settings_.value(CaptureOptionKeys::showCrosshair); }
   void setShowCrosshair(bool value) { settings_.setValue(CaptureOptionKeys::showCrosshair, value); }
-  bool askForFileName() const { return settings_.value(CaptureOptionKeys::askForFileName); }
-  void setAskForFileName(bool value) { settings_.setValue(CaptureOptionKeys::askForFileName, value); }
-
-  std::int64_t fileCounter() const { return settings_.value(CaptureOptionKeys::fileCounter); }
-  // Stores at least 1.
-  void setFileCounter(std::int64_t value);
-  // After a file named `writtenName` was saved with counter `used`: advances the counter past it, unless the
-  // counter moved meanwhile or the name no longer holds the number. Saturates at the largest integer.
-  void consumeFileCounter(std::optional<std::int64_t> used, const QString& writtenName);
 
   // Absent unless finite and at least 1 × 1.
   std::optional<QRectF> lastCaptureArea() const { return settings_.value(CaptureOptionKeys::lastCaptureArea); }

@@ -2,8 +2,6 @@
 
 #include "capture/session/model/session_settings_fixture.h"
 
-#include <limits>
-
 namespace pictavo {
 namespace {
 
@@ -16,14 +14,13 @@ class CaptureOptionsTest : public SessionSettingsFixture {
 
 TEST_F(CaptureOptionsTest, BooleansReadTheirDefaultsWhenMissingOrMistyped) {
   for (const std::optional<Value>& unreadable : {std::optional<Value>(), std::optional<Value>(QStringLiteral("yes"))}) {
-    for (const char* name : {"CaptureOnRelease", "WindowShadow", "CopyTextAtOnce", "ShowCrosshair", "AskForFileName"}) {
+    for (const char* name : {"CaptureOnRelease", "WindowShadow", "CopyTextAtOnce", "ShowCrosshair"}) {
       store(name, unreadable);
     }
     EXPECT_FALSE(options_.captureOnRelease());
     EXPECT_TRUE(options_.windowShadow());
     EXPECT_FALSE(options_.copyTextAtOnce());
     EXPECT_FALSE(options_.showCrosshair());
-    EXPECT_FALSE(options_.askForFileName());
   }
   options_.setWindowShadow(false);
   options_.setCaptureOnRelease(true);
@@ -45,58 +42,14 @@ TEST_F(CaptureOptionsTest, SelfTimerReadsOnlyTheOfferedDelays) {
   EXPECT_EQ(options_.selfTimerDelay(), 5);
 }
 
-TEST_F(CaptureOptionsTest, OnlyCounterAndLastAreaWriteSilently) {
+TEST_F(CaptureOptionsTest, OnlyTheLastAreaWritesSilently) {
   options_.setShowCrosshair(false);
   options_.setShowCrosshair(false);
-  options_.setAskForFileName(true);
   options_.setCopyTextAtOnce(true);
   options_.setSelfTimerDelay(3);
-  EXPECT_EQ(notices_, 5);
-  options_.setFileCounter(9);
+  EXPECT_EQ(notices_, 4);
   options_.setLastCaptureArea(QRectF(1, 2, 30, 40));
-  options_.consumeFileCounter(9, QStringLiteral("Shot 9"));
-  EXPECT_EQ(notices_, 5);
-}
-
-TEST_F(CaptureOptionsTest, FileCounterReadsAtLeastOne) {
-  const std::pair<std::optional<Value>, std::int64_t> rows[] = {
-      {std::nullopt, 1}, {Value{std::int64_t{0}}, 1}, {Value{std::int64_t{-7}}, 1}, {Value{std::int64_t{1}}, 1},
-      {Value{std::int64_t{2}}, 2}, {Value{42.0}, 42}, {Value{QStringLiteral("12")}, 1},
-  };
-  for (const auto& [value, expected] : rows) {
-    store("FileCounter", value);
-    EXPECT_EQ(options_.fileCounter(), expected);
-  }
-  options_.setFileCounter(0);
-  EXPECT_EQ(stored("FileCounter"), Value{std::int64_t{1}});
-}
-
-TEST_F(CaptureOptionsTest, ConsumingTheCounterAdvancesOnlyWhenUnchangedAndNamed) {
-  constexpr auto max = std::numeric_limits<std::int64_t>::max();
-  struct Row {
-    std::optional<std::int64_t> stored;
-    std::optional<std::int64_t> used;
-    const char* name;
-    std::optional<std::int64_t> after;
-  };
-  const Row rows[] = {
-      {4, 4, "Shot 4.png", 5},
-      {4, 4, "Shot 14.png", 4},   // a digit before the 4
-      {4, 4, "Shot 4a5.png", 5},  // the 4 stands alone
-      {6, 4, "Shot 4.png", 6},    // another save came first
-      {std::nullopt, 1, "Shot 1", 2},
-      {0, 1, "Shot 1", 2},
-      {-3, 1, "1 shot", 2},
-      {0, 2, "Shot 2", 0},
-      {4, std::nullopt, "Shot 4", 4},
-      {max, max, "Shot 9223372036854775807", max},  // saturates instead of overflowing
-  };
-  for (const auto& row : rows) {
-    store("FileCounter", row.stored ? std::optional<Value>(Value{*row.stored}) : std::nullopt);
-    options_.consumeFileCounter(row.used, QString::fromUtf8(row.name));
-    const auto after = stored("FileCounter");
-    EXPECT_EQ(after ? std::optional(std::get<std::int64_t>(*after)) : std::nullopt, row.after) << row.name;
-  }
+  EXPECT_EQ(notices_, 4);
 }
 
 TEST_F(CaptureOptionsTest, LastCaptureAreaReadsFiniteAreasOfAtLeastOnePoint) {
