@@ -1,17 +1,8 @@
 #include "app/shell_settings.h"
 
-namespace pictavo {
+#include "capture/session/model/capture_options.h"
 
-namespace ShellSettingKeys {
-const SettingKey<double> selfTimerDelay{
-    QStringLiteral("SelfTimerDelay"), 5,
-    [](const UserDefaults::Value& value) -> std::optional<double> {
-      const auto seconds = SettingReadRules::number(value);
-      if (seconds && (*seconds == 3 || *seconds == 5 || *seconds == 10)) return *seconds;
-      return std::nullopt;
-    },
-    [](const double& seconds) -> std::optional<UserDefaults::Value> { return UserDefaults::Value{seconds}; }};
-}  // namespace ShellSettingKeys
+namespace pictavo {
 
 ShellSettings& ShellSettings::shared() {
   static ShellSettings settings(AppSettings::shared());
@@ -35,6 +26,6 @@ bool ShellSettings::hideDesktopIcons() const { return settings_.value(ShellSetti
 void ShellSettings::setHideDesktopIcons(bool value) { settings_.setValue(ShellSettingKeys::hideDesktopIcons, value); }
 int ShellSettings::retentionDays() const { return settings_.retentionDays(); }
 void ShellSettings::setRetentionDays(int days) { settings_.setRetentionDays(days); }
-double ShellSettings::selfTimerDelay() const { return settings_.value(ShellSettingKeys::selfTimerDelay); }
+double ShellSettings::selfTimerDelay() const { return settings_.value(CaptureOptionKeys::selfTimerDelay); }
 
 }  // namespace pictavo

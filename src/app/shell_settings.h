@@ -15,8 +15,6 @@ namespace pictavo {
 namespace ShellSettingKeys {
 // Declared where the capture engine reads it.
 inline const SettingKey<bool>& hideDesktopIcons = CaptureSettingKeys::hideDesktopIcons;
-// 3, 5 or 10 seconds; anything else reads as 5.
-extern const SettingKey<double> selfTimerDelay;
 }  // namespace ShellSettingKeys
 
 // The settings the application shell reads and writes, through AppSettings and its read rules: a missing or

@@ -1,8 +1,7 @@
 #include "capture/session/model/selection_preset.h"
 
 #include "capture/session/model/selection_preset_settings.h"
-
-#include <QTemporaryDir>
+#include "capture/session/model/session_settings_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -142,26 +141,7 @@ TEST(SelectionPresetTest, CentredSizesAndReshaping) {
   EXPECT_EQ(SelectionPreset::size(3000, 1500).apply(wideStrip, screen), QRectF(0, 0, 1440, 720));
 }
 
-class SelectionPresetSettingsTest : public ::testing::Test {
- protected:
-  SelectionPresetSettingsTest()
-      : defaults_(std::filesystem::path(folder_.path().toStdString()) / "settings.json"),
-        settings_(defaults_, center_) {
-    observation_ = center_.addObserver(AppSettings::didChangeNotification(),
-                                       [this](const Notification&) { ++notices_; });
-  }
-
-  void store(const char* name, const UserDefaults::Value& value) {
-    defaults_.set(value, AppSettings::fullKey(QString::fromUtf8(name)));
-  }
-
-  QTemporaryDir folder_;
-  UserDefaults defaults_;
-  NotificationCenter center_;
-  AppSettings settings_;
-  NotificationCenter::Observation observation_;
-  int notices_ = 0;
-};
+using SelectionPresetSettingsTest = SessionSettingsFixture;
 
 TEST_F(SelectionPresetSettingsTest, ChosenPresetReadsFreeUnlessReadable) {
   EXPECT_EQ(selectionPreset(settings_), SelectionPreset::free());
@@ -171,8 +151,7 @@ TEST_F(SelectionPresetSettingsTest, ChosenPresetReadsFreeUnlessReadable) {
   EXPECT_EQ(selectionPreset(settings_), SelectionPreset::free());
   setSelectionPreset(settings_, SelectionPreset::size(640, 480));
   EXPECT_EQ(notices_, 1);
-  EXPECT_EQ(defaults_.value(QStringLiteral("Orbeni.SelectionPreset")),
-            UserDefaults::Value{QStringLiteral("size.640x480")});
+  EXPECT_EQ(stored("SelectionPreset"), UserDefaults::Value{QStringLiteral("size.640x480")});
   EXPECT_EQ(selectionPreset(settings_), SelectionPreset::size(640, 480));
 }
 

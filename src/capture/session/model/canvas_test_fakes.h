@@ -1,0 +1,169 @@
+#pragma once
+
+#include "capture/session/model/canvas_chrome.h"
+#include "capture/session/model/screenshot_canvas_delegate.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// Chrome that records what the canvas asked of it.
+class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar,
+                         public CanvasTimers {
+ public:
+  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this}; }
+
+  void updateChrome(bool) override { ++chromeUpdates; }
+  void updateOverlay(bool) override { ++overlayUpdates; }
+  void layoutSelectionButtons() override {}
+  void invalidateSelectionChange(const QRectF&, const QRectF&) override { ++invalidations; }
+  void beep() override { ++beeps; }
+  void redraw() override { ++redraws; }
+  void announce(const QString& text) override { announcements << text; }
+  void showToast(const QString& title, const QString& symbol) override { toasts << title + " | " + symbol; }
+  void passKeyOn() override { ++passedKeys; }
+
+  std::function<void()> schedule(std::chrono::milliseconds delay, std::function<void()> work) override {
+    auto entry = std::make_shared<Timer>(Timer{now + delay, std::move(work)});
+    timerEntries.push_back(entry);
+    return [entry] { entry->work = nullptr; };
+  }
+  // Runs the work that falls due, in order.
+  void advance(std::chrono::milliseconds by) {
+    now += by;
+    for (auto& entry : timerEntries) {
+      if (entry->work && entry->due <= now) std::exchange(entry->work, nullptr)();
+    }
+  }
+
+  std::optional<QRectF> delayMenuFrame() const override { return delayMenu; }
+  void closeDelayMenu() override { delayMenu.reset(); }
+  std::optional<QRectF> sizeMenuFrame() const override { return sizeMenu; }
+  void closeSizeMenu() override { sizeMenu.reset(); }
+  bool chromeContains(QPointF point) const override { return modeBarFrame.contains(point); }
+
+  std::optional<AnnotationTool> selectedTool() const override { return tool; }
+  bool isEditingText() const override { return editingText; }
+  void commitTextEditing() override {
+    editingText = false;
+    ++textCommits;
+  }
+  void setUndoState(bool undo, bool redo) override {
+    canUndo = undo;
+    canRedo = redo;
+  }
+  std::optional<AnnotationTool> styleTool() const override { return shownStyleTool; }
+  bool showsSizes() const override { return offersSizes; }
+  bool showsStrength() const override { return offersStrength; }
+  void setSelectedTool(std::optional<AnnotationTool> t) override { tool = t; }
+  void setSelectedColor(const QColor& color) override { selectedColor = color; }
+  StrokeSize selectedSize() const override { return size; }
+  void setSelectedSize(StrokeSize s) override { size = s; }
+  RedactionStrength strength() const override { return barStrength; }
+  void setStrength(RedactionStrength s) override { barStrength = s; }
+  ToolbarStyle style() const override {
+    ToolbarStyle out = barStyle;
+    out.size = size;
+    out.strength = barStrength;
+    return out;
+  }
+  void setStyleTool(std::optional<AnnotationTool> t, const std::optional<ToolbarStyle>& values) override {
+    shownStyleTool = t;
+    if (values) {
+      barStyle = *values;
+      size = values->size;
+      barStrength = values->strength;
+    }
+  }
+
+  QList<CaptureMode> modes() const override { return barModes; }
+  void setMode(CaptureMode mode) override { barMode = mode; }
+  void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
+  void setSizePreset(const QString& stored) override { barPreset = stored; }
+
+  int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
+  QStringList announcements, toasts;
+  int passedKeys = 0;
+  struct Timer {
+    std::chrono::milliseconds due;
+    std::function<void()> work;
+  };
+  std::chrono::milliseconds now{0};
+  std::vector<std::shared_ptr<Timer>> timerEntries;
+  std::optional<AnnotationTool> shownStyleTool;
+  bool offersSizes = true, offersStrength = false;
+  ToolbarStyle barStyle{QColor(Qt::red)};
+  QColor selectedColor;
+  StrokeSize size = StrokeSize::medium;
+  RedactionStrength barStrength = RedactionStrength::medium;
+  bool canUndo = false, canRedo = false;
+  std::optional<QRectF> delayMenu, sizeMenu;
+  QRectF modeBarFrame;
+  std::optional<AnnotationTool> tool;
+  bool editingText = false;
+  QList<CaptureMode> barModes{CaptureMode::area, CaptureMode::window, CaptureMode::fullscreen,
+                              CaptureMode::scrolling, CaptureMode::text};
+  std::optional<CaptureMode> barMode;
+  bool lastAreaAvailable = false;
+  QString barPreset;
+};
+
+// A delegate that records each call as a line and keeps the last selection.
+class RecordingCanvasDelegate : public ScreenshotCanvasDelegate {
+ public:
+  void canvasDidCancel() override { calls << "cancel"; }
+  void canvasDidFinish(const CaptureSelection& s) override { record("finish", s); }
+  void canvasDidRequestSave(const CaptureSelection& s) override { record("save", s); }
+  void canvasDidRequestPin(const CaptureSelection& s, const QRectF& rect) override {
+    record("pin", s);
+    pinRect = rect;
+  }
+  void canvasDidRequestText(const CaptureSelection& s) override { record("text", s); }
+  void canvasDidRequestBeautify(const CaptureSelection& s) override { record("beautify", s); }
+  void canvasDidRequestScrolling(const QRectF& region, const QImage& first) override {
+    calls << "scrolling";
+    scrollingRegion = region;
+    scrollingFirst = first;
+  }
+  void canvasDidPickWindow(const DetectedWindow& w) override { calls << "pickWindow " + QString::number(w.windowID); }
+  void canvasDidRequestDelay(CaptureMode, double seconds) override { calls << "delay " + QString::number(seconds); }
+  void canvasDidRequestStepRecording() override { calls << "stepRecording"; }
+  bool canvasShouldBecomeActive(ScreenshotCanvasModel&) override {
+    calls << "shouldBecomeActive";
+    return allowsPress;
+  }
+  void canvasPointerDidEnter(ScreenshotCanvasModel&) override { calls << "pointerDidEnter"; }
+  void canvasDidChangeMode(ScreenshotCanvasModel&, CaptureMode mode) override {
+    calls << "didChangeMode " + rawValue(mode);
+  }
+  void canvasNeedsLiveImage(ScreenshotCanvasModel&, bool hiding) override {
+    calls << QStringLiteral("needsLiveImage ") + (hiding ? "hiding" : "showing");
+  }
+
+  // The calls other than the press question, which every press asks.
+  QStringList reported() const {
+    QStringList out = calls;
+    out.removeAll(QStringLiteral("shouldBecomeActive"));
+    return out;
+  }
+
+  QStringList calls;
+  std::optional<CaptureSelection> selection;
+  std::optional<QRectF> pinRect, scrollingRegion;
+  QImage scrollingFirst;
+  bool allowsPress = true;
+
+ private:
+  void record(const char* name, const CaptureSelection& s) {
+    calls << QString::fromUtf8(name);
+    selection = s;
+  }
+};
+
+}  // namespace pictavo

@@ -1,0 +1,81 @@
+// The tool bar's requirements as ScreenshotCanvasModel answers them.
+#include "annotate/annotation_tool_style.h"
+#include "capture/session/model/screenshot_canvas_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace pictavo {
+
+namespace {
+
+std::string toolStyleMember(AnnotationTool tool) { return std::to_string(rawValue(tool)); }
+
+AnnotationToolStyle rememberedStyle(const AppSettings& settings, AnnotationTool tool) {
+  const nlohmann::json styles = settings.annotationToolStylesJson();
+  const auto member = styles.find(toolStyleMember(tool));
+  if (member == styles.end()) return {};
+  return AnnotationToolStyle::fromJson(*member).value_or(AnnotationToolStyle{});
+}
+
+void rememberStrength(AppSettings& settings, AnnotationTool tool, RedactionStrength strength) {
+  nlohmann::json styles = settings.annotationToolStylesJson();
+  if (!styles.is_object()) styles = nlohmann::json::object();
+  AnnotationToolStyle style = rememberedStyle(settings, tool);
+  style.strength = strength;
+  styles[toolStyleMember(tool)] = style.toJson();
+  settings.setAnnotationToolStylesJson(styles);
+}
+
+bool isRedaction(std::optional<AnnotationTool> tool) {
+  return tool == AnnotationTool::mosaic || tool == AnnotationTool::blur;
+}
+
+}  // namespace
+
+void ScreenshotCanvasModel::toolbarDidSelectTool(std::optional<AnnotationTool> tool) {
+  requestScreenImageIfNeeded(tool);
+  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  if (tool) selectedAnnotationID_.reset();
+  if (isRedaction(tool) && chrome_.toolbar) {
+    chrome_.toolbar->setStrength(rememberedStyle(settings_, *tool).strength.value_or(RedactionStrength::medium));
+  }
+  if (chrome_.refresh) chrome_.refresh->updateChrome(true);
+}
+
+void ScreenshotCanvasModel::toolbarDidSelectSize(StrokeSize size) {
+  applySize(size);
+  if (chrome_.refresh) chrome_.refresh->redraw();
+}
+
+void ScreenshotCanvasModel::toolbarDidSelectColor(const QColor& color) {
+  applyColor(RgbaColor::fromQColor(color));
+  if (chrome_.refresh) chrome_.refresh->redraw();
+}
+
+void ScreenshotCanvasModel::toolbarDidSelectOption(const ToolbarOption& option) {
+  if (const auto* fill = std::get_if<FillStyle>(&option)) applyFill(*fill);
+  if (const auto* arrow = std::get_if<ArrowStyle>(&option)) applyArrowStyle(*arrow);
+  if (const auto* text = std::get_if<TextStyle>(&option)) applyTextStyle(*text);
+  if (const auto* step = std::get_if<StepStyle>(&option)) applyStepStyle(*step);
+  if (const auto* spotlight = std::get_if<SpotlightShape>(&option)) applySpotlightShape(*spotlight);
+  if (std::holds_alternative<MosaicShape>(option) && chrome_.refresh) chrome_.refresh->updateChrome(true);
+  if (const auto* strength = std::get_if<RedactionStrength>(&option)) {
+    applyStrength(*strength);
+    const auto styleTool = chrome_.toolbar ? chrome_.toolbar->styleTool() : std::nullopt;
+    if (isRedaction(styleTool)) rememberStrength(settings_, *styleTool, *strength);
+  }
+  if (std::holds_alternative<SnapToText>(option) && chrome_.toolbar) {
+    settings_.setHighlighterSnapsToText(chrome_.toolbar->style().snapsToText);
+    if (chrome_.refresh) chrome_.refresh->updateChrome(true);
+  }
+  if (chrome_.refresh) chrome_.refresh->redraw();
+}
+
+void ScreenshotCanvasModel::toolbarDidCancel() {
+  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  if (delegate_) delegate_->canvasDidCancel();
+}
+
+}  // namespace pictavo
