@@ -80,6 +80,18 @@ double VideoZoom::ramp(VideoZoomMotion defaultMotion) const {
   return std::min((end - start) / 2.5, rampDuration(motion.value_or(defaultMotion)));
 }
 
+VideoZoom VideoZoom::withMotion(std::optional<VideoZoomMotion> newMotion, VideoZoomMotion editMotion,
+                                std::optional<double> clickTime, double lowerBound) const {
+  VideoZoom out = *this;
+  out.motion = newMotion;
+  if (!isAutomatic) return out;
+  const double newRamp = rampDuration(newMotion.value_or(editMotion));
+  double begin = clickTime ? *clickTime - newRamp - 0.25 : start + ramp(editMotion) - newRamp;
+  begin = std::max(begin, lowerBound > 0 ? lowerBound : 0.0);
+  out.start = std::min(begin, end - minimumLength);
+  return out;
+}
+
 Json VideoZoom::toJson() const {
   Json out = rangeJson(id, start, end);
   out["scale"] = scale;

@@ -102,6 +102,10 @@ struct VideoZoom {
 
   // Seconds the camera takes to reach the zoom.
   double ramp(VideoZoomMotion defaultMotion) const;
+  // A copy with another motion (none follows the edit's). An automatic zoom moves its start so that the camera
+  // still arrives at the click, or where it arrived before; never before `lowerBound` nor within 0.5 s of its end.
+  VideoZoom withMotion(std::optional<VideoZoomMotion> newMotion, VideoZoomMotion editMotion,
+                       std::optional<double> clickTime, double lowerBound) const;
 
   nlohmann::json toJson() const;
   static std::optional<VideoZoom> fromJson(const nlohmann::json& object);
