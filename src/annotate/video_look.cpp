@@ -78,4 +78,31 @@ std::optional<VideoLook> VideoLook::fromJson(const Json& object) {
   return look;
 }
 
+std::optional<VideoLook> VideoLook::fromLenientJson(const Json& object) {
+  if (!object.is_object()) return std::nullopt;
+  auto text = [&](const char* key) -> std::optional<QString> {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+  };
+  auto number = [&](const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
+  };
+  VideoLook look;
+  look.background = text("background");
+  if (const auto raw = text("aspect")) look.aspect = enumFromRaw<VideoAspect>(*raw).value_or(VideoAspect::auto_);
+  if (const auto raw = text("framing")) look.framing = enumFromRaw<VideoFraming>(*raw).value_or(VideoFraming::fit);
+  look.padding = number("padding");
+  look.roundness = number("roundness");
+  look.shadow = number("shadow");
+  if (auto it = object.find("device"); it != object.end() && it->is_object()) {
+    const auto kind = it->find("kind"), colour = it->find("frameColor");
+    if (kind != it->end() && colour != it->end() && kind->is_string() && colour->is_string())
+      look.device = VideoDevice{QString::fromStdString(kind->get<std::string>()),
+                                QString::fromStdString(colour->get<std::string>())};
+  }
+  return look.normalized();
+}
+
 }  // namespace pictavo

@@ -51,8 +51,15 @@ struct VideoLook {
   VideoLook normalized() const;
   static bool isBuiltInBackdrop(const QString& id);
 
+  // True when equal to the default look, compared as it is (not normalised first).
+  bool isDefault() const { return *this == VideoLook{}; }
+
   nlohmann::json toJson() const;
+  // Strict: every key present and of its type (saved looks and preset files).
   static std::optional<VideoLook> fromJson(const nlohmann::json& object);
+  // Lenient, as an edit document reads its look: a missing or unreadable key takes its default and the result is
+  // normalised; nothing only when the value is not an object.
+  static std::optional<VideoLook> fromLenientJson(const nlohmann::json& object);
 };
 
 }  // namespace pictavo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "capture/engine/recording/recording_models.h"
+#include "foundation/raw_value.h"
+
+#include <QSizeF>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// The upper bound of an export's shorter side.
+enum class VideoResolution { original, hd1080, hd720, sd480 };
+
+template <>
+struct RawValues<VideoResolution> {
+  static constexpr auto entries = rawValueTable<VideoResolution, std::string_view>(
+      {{VideoResolution::original, "original"}, {VideoResolution::hd1080, "hd1080"},
+       {VideoResolution::hd720, "hd720"}, {VideoResolution::sd480, "sd480"}});
+};
+
+std::optional<int> maximumShortSide(VideoResolution resolution);
+// The resolutions worth offering for a source: original, then each bound below its shorter side.
+std::vector<VideoResolution> resolutionChoices(QSizeF sourceSize);
+
+struct VideoExportSettings {
+  static constexpr int frameRates[] = {120, 60, 30, 15};
+  static constexpr int gifMaximumFrameRate = 30;
+
+  RecordingFormat format = RecordingFormat::video;
+  VideoResolution resolution = VideoResolution::original;
+  int framesPerSecond = 30;
+  VideoQuality quality = VideoQuality::standard;
+  VideoCodec codec = VideoCodec::h264;
+  bool keepsHDR = false;
+
+  bool operator==(const VideoExportSettings&) const = default;
+
+  static VideoExportSettings standard() { return {}; }
+  static std::vector<int> frameRateChoices(double sourceFPS);
+  static int suggestedFrameRate(bool hasMotion, double sourceFPS);
+
+  QString fileExtension() const;
+  // Whole even sides of at least 2: the shorter side within the resolution, a GIF at most 1280 wide, a movie
+  // within its codec's limits.
+  QSizeF pixelSize(QSizeF canvas) const;
+};
+
+// Video bits per second for an output of width x height, within 400,000 ... 80,000,000.
+std::int64_t videoBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width, double height);
+
+}  // namespace pictavo
