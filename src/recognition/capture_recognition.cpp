@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recognition/in_process_recognition.h"
+#include "recognition/recognition_version.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_client.h"
 #include "recognition/recognition_helper_pool.h"
@@ -203,6 +204,8 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
     });
   });
 }
+
+QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recognitionBuildNumber); }
 
 void CaptureRecognition::resetForTesting() { entryState() = EntryState{}; }
 

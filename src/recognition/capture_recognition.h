@@ -56,6 +56,9 @@ std::optional<QDateTime> modificationDate(const std::filesystem::path& file);
 // Background work is skipped after a stall in this process or repeated helper stalls.
 bool skipsBackgroundWork();
 
+// The build number whose models the preparation records.
+QString buildNumber();
+
 DispatchQueue& queue();
 void resetForTesting();
 

@@ -19,8 +19,8 @@ VisionRequests textRequest() {
   return requests;
 }
 
-QStringList logged;
-void keepLine(const QString& line) { logged << line; }
+QStringList guardLog;
+void keepGuardLine(const QString& line) { guardLog << line; }
 
 TEST(VisionGuard, Limits) {
   const struct {
@@ -65,7 +65,7 @@ TEST(VisionGuard, CancellationBeforeAndDuringABatch) {
 }
 
 TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
-  Log::setTestSink(keepLine);
+  Log::setTestSink(keepGuardLine);
   std::atomic<int> runs = 0;
   ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
                                     -> std::expected<VisionResults, QString> {
@@ -80,7 +80,7 @@ TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
   EXPECT_TRUE(VisionGuard::run(textRequest(), image, 0.2).stalled);
   EXPECT_FALSE(progressed);
   EXPECT_TRUE(VisionGuard::hasStalled());
-  EXPECT_EQ(logged.filter(QStringLiteral("stalled on a 30 × 20 image; text can't be read until Pictavo quits")).size(), 1);
+  EXPECT_EQ(guardLog.filter(QStringLiteral("stalled on a 30 × 20 image; text can't be read until Pictavo quits")).size(), 1);
   EXPECT_EQ(VisionGuard::perform(textRequest(), image).error(), RecognitionError::stalled());
   EXPECT_EQ(runs, 2);
   VisionGuard::setProgressHandler({});

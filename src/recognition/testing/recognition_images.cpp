@@ -42,3 +42,41 @@ QImage placed(const QImage& code, QSize size, QPoint at) {
 }
 
 }  // namespace pictavo::testing
+
+namespace pictavo::testing {
+
+qsizetype charactersRight(const QString& truth, const QString& read) {
+  const QString a = truth.simplified(), b = read.simplified();
+  std::vector<qsizetype> previous(std::size_t(b.size()) + 1), current(previous.size());
+  for (qsizetype j = 0; j <= b.size(); ++j) previous[std::size_t(j)] = j;
+  for (qsizetype i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (qsizetype j = 1; j <= b.size(); ++j) {
+      const qsizetype substitution = previous[std::size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, substitution});
+    }
+    std::swap(previous, current);
+  }
+  return std::max<qsizetype>(0, a.size() - previous[std::size_t(b.size())]);
+}
+
+QString commandLineReading(const QImage& image) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("image.png"));
+  if (!image.save(file)) return {};
+  QProcess peer;
+  peer.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
+  if (!peer.waitForFinished(120000)) return {};
+  return QString::fromUtf8(peer.readAllStandardOutput());
+}
+
+QStringList interfaceTexts() {
+  return {QStringLiteral("File Edit View Window Help"),
+          QStringLiteral("Save the capture to the Pictures folder"),
+          QStringLiteral("Recent captures: 12 items, 3.4 MB"),
+          QStringLiteral("Copy text from the image and paste it anywhere"),
+          QStringLiteral("Settings > Shortcuts > Capture Area"),
+          QStringLiteral("Quick brown foxes jump over 27 lazy dogs.")};
+}
+
+}  // namespace pictavo::testing

@@ -14,3 +14,14 @@ QImage encodedQRCode(const QString& payload, int module = 4);
 QImage placed(const QImage& code, QSize size, QPoint at);
 
 }  // namespace pictavo::testing
+
+namespace pictavo::testing {
+
+// How many characters of `truth` a reading got right: its length less the edit distance, never below 0.
+qsizetype charactersRight(const QString& truth, const QString& read);
+// What the recogniser's own command line reads in `image` (empty when it cannot run).
+QString commandLineReading(const QImage& image);
+// The interface texts the peer comparison and the benchmark read.
+QStringList interfaceTexts();
+
+}  // namespace pictavo::testing
