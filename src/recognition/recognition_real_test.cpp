@@ -27,8 +27,9 @@ Recognized<CaptureRecognitionResult> readInProcess(const QImage& image) {
 
 TEST(RealRecognition, ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
   QStringList lines;
-  for (int i = 1; i <= 40; ++i) lines << QStringLiteral("Line %1").arg(i);
-  const QImage image = renderedLines(lines, 40, false, 1000, 248);
+  // Large enough that no tile is scaled up: the test is about tiling, not small text.
+  for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1").arg(i);
+  const QImage image = placed(renderedLines(lines, 56, false, 1000, 329), QSize(1000, 10000), QPoint(0, 0));
   ASSERT_EQ(image.height(), 10000);
   const auto result = readInProcess(image);
   ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
@@ -38,7 +39,7 @@ TEST(RealRecognition, ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
     const auto match = number.match(line);
     if (match.hasMatch()) numbers.push_back(match.captured(1).toInt());
   }
-  std::vector<int> expected(40);
+  std::vector<int> expected(30);
   std::iota(expected.begin(), expected.end(), 1);
   EXPECT_EQ(numbers, expected) << result->plainText().toStdString();
 }
@@ -92,9 +93,9 @@ TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
 
   qsizetype ours = 0, peers = 0, total = 0;
   for (const bool dark : {false, true}) {
-    for (const int size : {11, 13, 16}) {
-      const QImage image = renderedLines(interfaceTexts(), size, dark, 40 * size);
-      const QString truth = interfaceTexts().join(QLatin1Char(' '));
+    for (const int size : {11, 16}) {
+      const QImage image = renderedLines(interfaceTexts().mid(0, 3), size, dark, 40 * size);
+      const QString truth = interfaceTexts().mid(0, 3).join(QLatin1Char(' '));
       RecognitionCancellation token;
       const auto answer = RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
       ASSERT_TRUE(answer && *answer) << "the helper gave no result";

@@ -9,6 +9,8 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -38,8 +40,17 @@ QStringList installedTesseractLanguages() {
   return installed;
 }
 
+// Tesseract's OpenMP teams spin while they wait, which costs several times the work on a busy machine; each
+// worker thread recognises alone (the application runs its recognitions side by side instead).
+void recogniseSingleThreaded() {
+  using SetThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
 tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
   thread_local ThreadEngine engine;
+  thread_local const bool singleThreaded = (recogniseSingleThreaded(), true);
+  (void)singleThreaded;
   if (engine.api && engine.languages == languages) return engine.api.get();
   engine.api = std::make_unique<tesseract::TessBaseAPI>();
   if (engine.api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {

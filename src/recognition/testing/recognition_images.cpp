@@ -65,6 +65,10 @@ QString commandLineReading(const QImage& image) {
   const QString file = folder.filePath(QStringLiteral("image.png"));
   if (!image.save(file)) return {};
   QProcess peer;
+  // Its OpenMP teams spin on a busy machine; one thread, as Pictavo's own engine runs.
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+  peer.setProcessEnvironment(environment);
   peer.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
   if (!peer.waitForFinished(120000)) return {};
   return QString::fromUtf8(peer.readAllStandardOutput());
