@@ -62,7 +62,12 @@ tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
   return engine.api.get();
 }
 
-bool cancelRequested(void* monitor, int) { return static_cast<VisionMonitor*>(monitor)->isCancelled(); }
+// Tesseract asks after every word: a sign of life as good as its progress.
+bool cancelRequested(void* monitor, int) {
+  auto* watched = static_cast<VisionMonitor*>(monitor);
+  watched->tick();
+  return watched->isCancelled();
+}
 
 bool progressed(tesseract::ETEXT_DESC* description, int, int, int, int) {
   static_cast<VisionMonitor*>(description->cancel_this)->tick();

@@ -20,6 +20,7 @@ struct GuardState {
   std::mutex lock;
   bool hasStalled = false;
   std::int64_t finishedCount = 0;
+  double minimumLimit = 0;
   std::mutex handlerLock;
   std::function<void()> progressHandler;
 };
@@ -129,11 +130,13 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
   });
 
   std::int64_t finished;
+  double minimum;
   {
     std::lock_guard guard(guardState().lock);
     finished = guardState().finishedCount;
+    minimum = explicitTimeout ? 0 : guardState().minimumLimit;
   }
-  const double seconds = limit(image.width(), image.height(), explicitTimeout, finished);
+  const double seconds = std::max(minimum, limit(image.width(), image.height(), explicitTimeout, finished));
   const auto window = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const auto renewal = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(std::min(seconds, timeout(image.width(), image.height()))));
@@ -218,6 +221,11 @@ void VisionGuard::markWarm() {
 void VisionGuard::setProgressHandler(std::function<void()> handler) {
   std::lock_guard guard(guardState().handlerLock);
   guardState().progressHandler = std::move(handler);
+}
+
+void VisionGuard::setMinimumLimitForTesting(double seconds) {
+  std::lock_guard guard(guardState().lock);
+  guardState().minimumLimit = seconds;
 }
 
 void VisionGuard::resetForTesting() {

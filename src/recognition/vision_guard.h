@@ -44,6 +44,8 @@ void markWarm();
 void setProgressHandler(std::function<void()> handler);
 
 void resetForTesting();
+// Tests on slow builds give every run without an explicit timeout at least this many seconds.
+void setMinimumLimitForTesting(double seconds);
 
 }  // namespace VisionGuard
 
