@@ -18,16 +18,17 @@ struct RecognizedTextLine {
   std::vector<QRectF> words;
 };
 
-// Text recognition as the highlighter (and later the recognition service) asks for it: lines with their
-// word boxes, synchronously on the calling thread.
+// Text recognition as the highlighter asks for it: lines with their word boxes, synchronously on the calling
+// thread. Text recognition installs the recogniser at start-up.
 class TextRecognizer {
  public:
   virtual ~TextRecognizer() = default;
   virtual std::expected<std::vector<RecognizedTextLine>, QString> recognize(const QImage& image,
                                                                              const QStringList& languages) = 0;
 
-  // The process-wide recogniser: Tesseract with the installed English data.
+  // The installed recogniser; before start-up installs one, every call fails.
   static std::shared_ptr<TextRecognizer> shared();
+  static void setShared(std::shared_ptr<TextRecognizer> recognizer);
 };
 
 }  // namespace pictavo

@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/recognition_launch.h"
 
 #include "app/app_actions.h"
 #include "app/app_updater.h"
@@ -83,6 +84,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
   steps.startAssistant = [] { MCPService::shared().start(); };
   steps.closeTelemetry = [] { Observability::shared().close(); };
+  fillRecognitionSteps(steps);
   return steps;
 }
 

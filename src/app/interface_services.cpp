@@ -3,6 +3,7 @@
 #include "app/observability.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
+#include "app/recognition_launch.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
@@ -180,6 +181,7 @@ void installInterfaceServices() {
   });
   installRecordingPresenter();
   installDeliveryHooks();
+  installRecognition();
 }
 
 }  // namespace pictavo

@@ -1,0 +1,212 @@
+#include "recognition/capture_recognition.h"
+
+#include "capture/store/capture_store.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "recognition/in_process_recognition.h"
+#include "recognition/recognition_version.h"
+#include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_client.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/vision_guard.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <thread>
+
+namespace pictavo {
+
+namespace {
+
+struct EntryState {
+  std::optional<std::chrono::steady_clock::time_point> lastWarm;  // main thread only
+  bool historyPassRunning = false;                                 // main thread only
+};
+
+EntryState& entryState() {
+  static EntryState state;
+  return state;
+}
+
+DispatchQueue& resumeQueue() {
+  static auto* queue = new DispatchQueue(QStringLiteral("com.tessarine.quensor.recognition-resume"));
+  return *queue;
+}
+
+Recognized<CaptureRecognitionResult> recognizeAnywhere(const QImage& image, const RecognitionLanguages& languages,
+                                                       RecognitionCancellation& cancellation) {
+  if (auto answered = RecognitionHelper::recognize(image, languages.codes, languages.detects, cancellation))
+    return *answered;
+  return CaptureRecognition::recognizeInProcess(image, languages.codes, languages.detects, cancellation);
+}
+
+QImage whiteImage() {
+  QImage image(64, 64, QImage::Format_RGBA8888_Premultiplied);
+  image.fill(Qt::white);
+  return image;
+}
+
+// The warm-up's images, one after the other; stops at a skip, a helper error or a stall.
+bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& languages) {
+  for (const QImage& image : images) {
+    if (CaptureRecognition::skipsBackgroundWork()) return false;
+    if (RecognitionHelper::isAvailable()) {
+      RecognitionCancellation token;
+      auto answered = RecognitionHelper::recognize(image, languages.codes, languages.detects, token);
+      if (!answered || !*answered) return false;
+      continue;
+    }
+    const VisionRequests requests{.text = true, .languages = languages.codes, .detectsLanguage = languages.detects,
+                                  .codes = true};
+    if (VisionGuard::run(requests, image, 300).stalled) return false;
+  }
+  return true;
+}
+
+bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTime& modified,
+                            const RecognitionLanguages& languages, bool fromHistoryPass) {
+  const std::filesystem::path file = store.imageURL(id);
+  auto wanted = [file, modified, fromHistoryPass, &store, id] {
+    return CaptureRecognition::stillWanted(file, modified, fromHistoryPass, store, id);
+  };
+  RecognitionCancellation token([wanted] { return !wanted(); });
+  if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
+  QImageReader reader(QString::fromStdString(file.string()));
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  auto result = recognizeAnywhere(image, languages, token);
+  if (!result) return false;
+  MainQueue::async([text = result->searchText(), count = std::int64_t(result->codes.size()), id, &store, wanted] {
+    (void)store.setRecognizedText(text, count, id, wanted);
+  });
+  return true;
+}
+
+}  // namespace
+
+DispatchQueue& CaptureRecognition::queue() {
+  static auto* queue = new DispatchQueue(QStringLiteral("com.tessarine.quensor.recognition"));
+  return *queue;
+}
+
+bool CaptureRecognition::skipsBackgroundWork() {
+  return RecognitionHelper::isAvailable() ? RecognitionHelper::isStalling() : VisionGuard::hasStalled();
+}
+
+Recognized<CaptureRecognitionResult> CaptureRecognition::recognize(const QImage& image,
+                                                                   const std::optional<RecognitionLanguages>& languages,
+                                                                   RecognitionCancellation* cancellation) {
+  RecognitionCancellation own;
+  return recognizeAnywhere(image, languages.value_or(RecognitionLanguages::automatic()),
+                           cancellation ? *cancellation : own);
+}
+
+QStringList CaptureRecognition::warmSampleTexts(const QStringList& codes) {
+  static const std::map<QString, QString> samples = {
+      {QStringLiteral("en"), QStringLiteral("Screenshots, arrows and text")},
+      {QStringLiteral("zh-Hans"), QStringLiteral("截图后可以添加箭头和文字")},
+      {QStringLiteral("zh-Hant"), QStringLiteral("截圖後可以加入箭頭和文字")},
+      {QStringLiteral("ja"), QStringLiteral("スクリーンショットに文字を追加")},
+      {QStringLiteral("ko"), QStringLiteral("스크린샷에 텍스트를 추가")},
+      {QStringLiteral("ru"), QStringLiteral("Снимок экрана и текст")},
+      {QStringLiteral("uk"), QStringLiteral("Знімок екрана і текст")},
+      {QStringLiteral("ar"), QStringLiteral("لقطة الشاشة والنص")},
+      {QStringLiteral("th"), QStringLiteral("ภาพหน้าจอและข้อความ")},
+  };
+  QStringList texts = {samples.at(QStringLiteral("en")), samples.at(QStringLiteral("zh-Hans"))};
+  for (const QString& code : codes.mid(0, 2)) {
+    auto found = samples.find(code);
+    if (found == samples.end()) found = samples.find(code.section(QLatin1Char('-'), 0, 0));
+    if (found != samples.end() && !texts.contains(found->second)) texts << found->second;
+  }
+  return texts;
+}
+
+void CaptureRecognition::warm(bool withSamples, std::function<void()> completion) {
+  const auto now = std::chrono::steady_clock::now();
+  auto& last = entryState().lastWarm;
+  if (last && now - *last <= std::chrono::seconds(60)) return;
+  last = now;
+  const RecognitionLanguages languages = RecognitionLanguages::automatic();
+  queue().async([withSamples, languages, completion = std::move(completion)] {
+    std::vector<QImage> images;
+    if (withSamples) {
+      for (const QString& text : warmSampleTexts(languages.codes)) {
+        const QImage image = warmSampleImage(text);
+        if (!image.isNull()) images.push_back(image);
+      }
+    } else {
+      images.push_back(whiteImage());
+    }
+    if (runWarm(images, languages) && completion) MainQueue::async(completion);
+  });
+}
+
+bool CaptureRecognition::prepareTextModels(bool enabled, const std::optional<QString>& version, UserDefaults& defaults,
+                                           std::chrono::milliseconds delay, ModelRun run) {
+  if (!enabled || !version || version->isEmpty()) return false;
+  const auto stored = defaults.value(preparedVersionKey);
+  if (stored && std::holds_alternative<QString>(*stored) && std::get<QString>(*stored) == *version) return false;
+  if (!run) run = [](std::function<void()> completion) { warm(true, std::move(completion)); };
+  MainQueue::asyncAfter(delay, [run, version = *version, &defaults] {
+    run([version, &defaults] { defaults.set(UserDefaults::Value(version), preparedVersionKey); });
+  });
+  return true;
+}
+
+std::optional<QDateTime> CaptureRecognition::modificationDate(const std::filesystem::path& file) {
+  const QFileInfo info(QString::fromStdString(file.string()));
+  if (!info.exists()) return std::nullopt;
+  return info.lastModified();
+}
+
+bool CaptureRecognition::stillWanted(const std::filesystem::path& image, const QDateTime& modified,
+                                     bool fromHistoryPass, CaptureStore& store, const QUuid& id) {
+  const auto current = modificationDate(image);
+  if (!current || *current != modified) return false;
+  if (!fromHistoryPass) return true;
+  const auto entry = store.entry(id);
+  return !entry || !entry->qrCount;
+}
+
+void CaptureRecognition::indexText(const QUuid& id, CaptureStore& store) {
+  if (skipsBackgroundWork()) return;
+  const auto modified = modificationDate(store.imageURL(id));
+  if (!modified) return;
+  const RecognitionLanguages languages = RecognitionLanguages::automatic();
+  queue().async([id, &store, modified = *modified, languages] {
+    recognizeStoredCapture(id, store, modified, languages, false);
+  });
+}
+
+void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::milliseconds pause,
+                                      std::function<void()> completion) {
+  if (!store.indexesText() || entryState().historyPassRunning) {
+    if (completion) completion();
+    return;
+  }
+  entryState().historyPassRunning = true;
+  resumeQueue().async([&store, pause, completion = std::move(completion)] {
+    const RecognitionLanguages languages = RecognitionLanguages::automatic();
+    for (const QUuid& id : store.entriesNeedingRecognition()) {
+      if (skipsBackgroundWork()) continue;
+      bool recognised = false;
+      queue().sync([&] {
+        const auto modified = modificationDate(store.imageURL(id));
+        recognised = modified && recognizeStoredCapture(id, store, *modified, languages, true);
+      });
+      if (recognised) std::this_thread::sleep_for(pause);
+    }
+    MainQueue::async([completion] {
+      entryState().historyPassRunning = false;
+      if (completion) completion();
+    });
+  });
+}
+
+QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recognitionBuildNumber); }
+
+void CaptureRecognition::resetForTesting() { entryState() = EntryState{}; }
+
+}  // namespace pictavo

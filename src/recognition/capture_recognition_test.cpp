@@ -1,0 +1,99 @@
+#include "recognition/capture_recognition.h"
+
+#include "capture/store/store_test_support.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/testing/event_loop.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/testing/scripted_vision_engine.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// History indexing with a scripted recogniser, recognising in this process.
+class CaptureRecognitionIndexing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecognitionHelper::stopUsingHelpers(QStringLiteral("the tests recognise in process"));
+    pictavo::testing::ScriptedVisionEngine::install(
+        [](const QImage&, const VisionRequests&, VisionMonitor&) -> std::expected<VisionResults, QString> {
+          return VisionResults{{{QStringLiteral("found text"), QRectF(0.1, 0.5, 0.5, 0.1), {}}},
+                               {{QStringLiteral("code"), QRectF(0, 0, 0.1, 0.1)}}};
+        });
+    ASSERT_TRUE(store.ensureDirectory());
+  }
+  QUuid saved() {
+    const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+    auto result = testsupport::writeNow(store, document);
+    EXPECT_TRUE(result);
+    return result->id;
+  }
+  CaptureStore store{testsupport::historyFolder()};
+};
+
+TEST_F(CaptureRecognitionIndexing, StillWanted) {
+  const QUuid id = saved();
+  const auto file = store.imageURL(id);
+  const QDateTime modified = *CaptureRecognition::modificationDate(file);
+  EXPECT_TRUE(CaptureRecognition::stillWanted(file, modified, false, store, id));
+  EXPECT_TRUE(CaptureRecognition::stillWanted(file, modified, true, store, id));
+  EXPECT_FALSE(CaptureRecognition::stillWanted(file, modified.addSecs(-5), false, store, id));
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("old"), 0, id, [] { return true; }));
+  // Scanned meanwhile: a history pass leaves it, a single indexing overwrites it.
+  EXPECT_FALSE(CaptureRecognition::stillWanted(file, *CaptureRecognition::modificationDate(file), true, store, id));
+  EXPECT_TRUE(CaptureRecognition::stillWanted(file, *CaptureRecognition::modificationDate(file), false, store, id));
+  std::filesystem::remove(file);
+  EXPECT_FALSE(CaptureRecognition::stillWanted(file, modified, false, store, id));
+}
+
+TEST_F(CaptureRecognitionIndexing, AHistoryPassIndexesUnscannedCapturesOnly) {
+  const QUuid waiting = saved();
+  const QUuid scanned = saved();
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("kept"), 0, scanned, [] { return true; }));
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  bool second = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { second = true; });
+  EXPECT_TRUE(second);  // a pass is running: answered at once
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+  ASSERT_TRUE(processEventsUntil([&] { return store.entry(waiting)->qrCount.has_value(); }));
+  EXPECT_EQ(store.entry(waiting)->recognizedText, QStringLiteral("found text\ncode"));
+  EXPECT_EQ(store.entry(waiting)->qrCount, 1);
+  EXPECT_EQ(store.entry(scanned)->recognizedText, QStringLiteral("kept"));
+}
+
+TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {
+  UserDefaults defaults(std::filesystem::path(QDir::tempPath().toStdString()) / "defaults.json");
+  std::function<void()> finish;
+  const auto run = [&](std::function<void()> completion) { finish = std::move(completion); };
+  EXPECT_FALSE(CaptureRecognition::prepareTextModels(false, QStringLiteral("7"), defaults, 0ms, run));
+  EXPECT_FALSE(CaptureRecognition::prepareTextModels(true, std::nullopt, defaults, 0ms, run));
+  EXPECT_TRUE(CaptureRecognition::prepareTextModels(true, QStringLiteral("7"), defaults, 0ms, run));
+  ASSERT_TRUE(processEventsUntil([&] { return bool(finish); }));
+  EXPECT_FALSE(defaults.value(CaptureRecognition::preparedVersionKey));
+  finish();
+  EXPECT_EQ(defaults.value(CaptureRecognition::preparedVersionKey), UserDefaults::Value(QStringLiteral("7")));
+  EXPECT_FALSE(CaptureRecognition::prepareTextModels(true, QStringLiteral("7"), defaults, 0ms, run));
+}
+
+TEST_F(CaptureRecognitionIndexing, WarmUpRunsOnceAMinuteWithItsSamples) {
+  int completions = 0;
+  CaptureRecognition::warm(false, [&] { ++completions; });
+  CaptureRecognition::warm(false, [&] { completions += 10; });
+  ASSERT_TRUE(processEventsUntil([&] { return completions > 0; }));
+  processEventsUntil([] { return false; }, 200ms);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(CaptureRecognition::warmSampleTexts({"ja-JP", "en-US", "ko-KR"}),
+            (QStringList{"Screenshots, arrows and text", "截图后可以添加箭头和文字", "スクリーンショットに文字を追加"}));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace pictavo {
+
+class VisionMonitor;
+
+// The cancellation token of one recognition, shared by the thread that recognises and any that may cancel.
+class RecognitionCancellation {
+ public:
+  explicit RecognitionCancellation(std::function<bool()> condition = {}) : condition_(std::move(condition)) {}
+  RecognitionCancellation(const RecognitionCancellation&) = delete;
+  RecognitionCancellation& operator=(const RecognitionCancellation&) = delete;
+
+  bool isCancelled() const;
+  // Marks the token cancelled and cancels the batch running under it.
+  void cancel();
+
+  // The watchdog's side: the batch now running (false when the token was already cancelled), then none.
+  bool setRunning(std::shared_ptr<VisionMonitor> monitor);
+  void clearRunning();
+
+ private:
+  mutable std::mutex lock_;
+  bool cancelled_ = false;
+  std::vector<std::shared_ptr<VisionMonitor>> running_;
+  std::function<bool()> condition_;
+};
+
+}  // namespace pictavo

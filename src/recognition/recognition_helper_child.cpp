@@ -1,0 +1,131 @@
+#include "recognition/recognition_helper_child.h"
+
+#include "recognition/recognition_wire.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace pictavo::RecognitionHelper {
+
+namespace {
+
+QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+}  // namespace
+
+std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string& executable) {
+  int input[2], output[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return std::unexpected(errnoText(errno));
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    const int code = errno;
+    ::close(input[0]);
+    ::close(input[1]);
+    return std::unexpected(errnoText(code));
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  // Without it the child would inherit the assistant socket, the lock files and the X connection.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  std::string path = executable;
+  char arg0[] = "Pictavo";
+  char arg1[] = "--recognize";
+  char* argv[] = {arg0, arg1, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(input[0]);
+  ::close(output[1]);
+  if (spawned != 0) {
+    ::close(input[1]);
+    ::close(output[0]);
+    return std::unexpected(errnoText(spawned));
+  }
+  std::shared_ptr<Helper> helper(new Helper);
+  helper->pid_ = pid;
+  helper->input_ = input[1];
+  helper->lastUsed = std::chrono::steady_clock::now();
+  ::fcntl(helper->input_, F_SETFL, ::fcntl(helper->input_, F_GETFL) | O_NONBLOCK);
+  const int replies = output[0];
+  std::thread([helper, replies] { helper->readReplies(replies); }).detach();
+  return helper;
+}
+
+Helper::~Helper() {
+  if (input_ >= 0) ::close(input_);
+}
+
+void Helper::readReplies(int fd) {
+  while (auto frame = RecognitionWire::read(fd)) {
+    {
+      std::lock_guard guard(lock_);
+      inbox_.push_back(std::move(frame->message));
+    }
+    arrived_.release();
+  }
+  ::close(fd);
+  {
+    std::lock_guard guard(lock_);
+    closed_ = true;
+  }
+  arrived_.release();
+  // Known to have exited before it is reaped, so end() never signals a reused process id.
+  siginfo_t info{};
+  while (::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard guard(lock_);
+    exited_ = true;
+  }
+  while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+Helper::Next Helper::next() {
+  std::lock_guard guard(lock_);
+  if (!inbox_.empty()) {
+    RecognitionMessage message = std::move(inbox_.front());
+    inbox_.pop_front();
+    return message;
+  }
+  if (closed_) return Closed{};
+  return Nothing{};
+}
+
+void Helper::end() {
+  std::lock_guard guard(lock_);
+  ended_ = true;
+  if (!exited_) ::kill(pid_, SIGKILL);
+}
+
+bool Helper::isClosedOrEnded() {
+  std::lock_guard guard(lock_);
+  return closed_ || ended_;
+}
+
+bool Helper::hasExited() {
+  std::lock_guard guard(lock_);
+  return exited_;
+}
+
+bool Helper::send(const RecognitionMessage& message, std::span<const std::byte> pixels) {
+  {
+    std::lock_guard guard(lock_);
+    if (ended_) return false;
+  }
+  // SIGPIPE is ignored by the application; a dead child gives EPIPE.
+  const auto wait = std::chrono::milliseconds(5000 + std::int64_t(pixels.size()) / 50'000);
+  return RecognitionWire::write(message, pixels, input_, std::chrono::system_clock::now() + wait);
+}
+
+}  // namespace pictavo::RecognitionHelper

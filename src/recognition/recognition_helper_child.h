@@ -1,0 +1,62 @@
+#pragma once
+
+#include "recognition/recognition_message.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace pictavo::RecognitionHelper {
+
+// One recognition helper child: this executable with "--recognize" over two pipes, its replies read on a
+// thread of their own.
+class Helper {
+ public:
+  struct Closed {};
+  struct Nothing {};
+  using Next = std::variant<RecognitionMessage, Closed, Nothing>;
+
+  // Starts a child; the error describes a failed pipe or spawn.
+  static std::expected<std::shared_ptr<Helper>, QString> start(const std::string& executable);
+  ~Helper();
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  pid_t pid() const { return pid_; }
+  Next next();
+  // Waits up to `wait` for a message or the end of the stream to arrive.
+  void waitForArrival(std::chrono::milliseconds wait) { arrived_.try_acquire_for(wait); }
+  // Gives the child up: nothing more is written to it, and it is killed unless it has exited.
+  void end();
+  bool send(const RecognitionMessage& message, std::span<const std::byte> pixels);
+  bool isClosedOrEnded();
+  bool hasExited();
+
+  std::chrono::steady_clock::time_point lastUsed;
+  int readings = 0;
+
+ private:
+  Helper() = default;
+  void readReplies(int fd);
+
+  pid_t pid_ = 0;
+  int input_ = -1;
+  std::mutex lock_;
+  std::deque<RecognitionMessage> inbox_;
+  bool closed_ = false;
+  bool ended_ = false;
+  bool exited_ = false;
+  std::counting_semaphore<> arrived_{0};
+};
+
+}  // namespace pictavo::RecognitionHelper

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "recognition/capture_recognition_result.h"
+#include "recognition/recognition_error.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace pictavo {
+
+class RecognitionCancellation;
+
+namespace RecognitionHelper {
+
+// Recognises an image in a helper child. None when no child can serve it (the caller then recognises in
+// its own process); otherwise the result or why there is none.
+std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& image, const QStringList& languages,
+                                                              bool detectsLanguage,
+                                                              RecognitionCancellation& cancellation);
+// Helpers stalled more than once since the last success.
+bool isStalling();
+
+std::uint64_t lastIDForTesting();
+// Replaces the stall wait (seconds) in tests; none restores the sized wait.
+void setStallWaitForTesting(std::optional<double> seconds);
+void resetClientForTesting();
+
+}  // namespace RecognitionHelper
+
+}  // namespace pictavo

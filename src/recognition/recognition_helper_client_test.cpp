@@ -1,0 +1,142 @@
+#include "recognition/recognition_helper_client.h"
+
+#include "platform/log/log.h"
+#include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/recognition_helper_request.h"
+#include "recognition/recognition_wire.h"
+#include "recognition/test_executables.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+QStringList clientLog;
+void keepClientLine(const QString& line) { clientLog << line; }
+
+// The client against the test child: the same server code with a scripted engine.
+class RecognitionHelperClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RecognitionHelper::setExecutableForTesting(pictavo::testing::recognitionTestChild);
+    ::setenv("PICTAVO_TEST_CHILD_BUILD", RecognitionHelper::build().toUtf8().constData(), 1);
+    script("echo");
+    clientLog.clear();
+    Log::setTestSink(keepClientLine);
+  }
+  void TearDown() override {
+    Log::setTestSink(nullptr);
+    RecognitionHelper::resetForTesting();
+  }
+  static void script(const std::string& name) { ::setenv("PICTAVO_TEST_CHILD_SCRIPT", name.c_str(), 1); }
+  static QImage image(int w = 30, int h = 20) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    return image;
+  }
+  static std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& image) {
+    RecognitionCancellation token;
+    return RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
+  }
+  static bool pixelFolderIsEmpty() {
+    std::error_code error;
+    return std::filesystem::is_empty(RecognitionHelper::pixelFolder(), error) || error;
+  }
+};
+
+TEST_F(RecognitionHelperClient, ReadsInAChildAndReusesIt) {
+  const auto first = recognize(image());
+  ASSERT_TRUE(first && *first);
+  EXPECT_EQ((*first)->plainText(), QStringLiteral("30x20 ff010203"));
+  const auto second = recognize(image(7, 5));
+  ASSERT_TRUE(second && *second);
+  EXPECT_EQ((*second)->plainText(), QStringLiteral("7x5 ff010203"));
+  EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 2u);
+  auto pooled = RecognitionHelper::acquireHelper();
+  EXPECT_EQ(pooled->readings, 2);
+}
+
+TEST_F(RecognitionHelperClient, LargeImagesTravelAsAPixelFileThatIsRemoved) {
+  const auto answer = recognize(image(2100, 2100));  // 17,640,000 bytes
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ((*answer)->plainText(), QStringLiteral("2100x2100 ff010203"));
+  EXPECT_TRUE(pixelFolderIsEmpty());
+  script("fail");
+  RecognitionHelper::resetForTesting();
+  const auto failed = recognize(image(2100, 2100));
+  ASSERT_TRUE(failed && !*failed);
+  EXPECT_EQ(failed->error(), RecognitionError::failed(QStringLiteral("the scripted recogniser failed")));
+  EXPECT_TRUE(pixelFolderIsEmpty());
+}
+
+TEST_F(RecognitionHelperClient, TwoStallsGiveUpAndOneStallRetries) {
+  RecognitionHelper::setStallWaitForTesting(0.5);
+  script("deaf");
+  const auto answer = recognize(image());
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_EQ(answer->error(), RecognitionError::notResponding());
+  EXPECT_TRUE(RecognitionHelper::isStalling());
+  EXPECT_EQ(clientLog.filter(QStringLiteral("image; trying a new one")).size(), 1);
+  EXPECT_EQ(clientLog.filter(QStringLiteral("image; giving up")).size(), 1);
+  EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 2u);
+
+  RecognitionHelper::resetForTesting();
+  RecognitionHelper::resetClientForTesting();
+  RecognitionHelper::setStallWaitForTesting(0.5);
+  QTemporaryDir markers;
+  script("stall-first:" + markers.path().toStdString());
+  const auto retried = recognize(image());
+  ASSERT_TRUE(retried && *retried);
+  EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 2u);
+  EXPECT_FALSE(RecognitionHelper::isStalling());
+  ASSERT_TRUE(recognize(image()));
+  EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 3u);
+}
+
+TEST_F(RecognitionHelperClient, ACancelKeepsAChildThatAnswersAndKillsASilentOne) {
+  for (const bool answers : {true, false}) {
+    RecognitionHelper::resetForTesting();
+    script(answers ? "hang" : "deaf");
+    RecognitionCancellation token;
+    RecognitionHelper::resetClientForTesting();
+    std::thread canceller([&] {
+      // Once the read is sent and the child is at work.
+      while (RecognitionHelper::lastIDForTesting() == 0) std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(1500ms);
+      token.cancel();
+    });
+    const auto answer = RecognitionHelper::recognize(image(2100, 2100), {}, false, token);
+    canceller.join();
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_TRUE(answer->error().isCancellation());
+    EXPECT_TRUE(pixelFolderIsEmpty());
+    // A kept child comes back from the pool; a killed one is replaced by a fresh child.
+    EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, answers ? 1 : 0) << answers;
+  }
+}
+
+TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {
+  ::setenv("PICTAVO_TEST_CHILD_BUILD", "1 0.0 (0) OTHER", 1);
+  EXPECT_FALSE(recognize(image()));
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), QStringLiteral("it's another build (1 0.0 (0) OTHER)"));
+  EXPECT_EQ(clientLog.filter(QStringLiteral("Text recognition runs in Pictavo itself: a helper isn't used because it's "
+                                         "another build (1 0.0 (0) OTHER)")).size(), 1);
+  EXPECT_FALSE(RecognitionHelper::isAvailable());
+}
+
+TEST_F(RecognitionHelperClient, AHelperProcessNeverUsesHelpers) {
+  RecognitionHelper::setHelperProcess();
+  EXPECT_FALSE(recognize(image()));
+  EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 0u);
+}
+
+}  // namespace
+}  // namespace pictavo

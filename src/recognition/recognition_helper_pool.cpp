@@ -1,0 +1,130 @@
+#include "recognition/recognition_helper_pool.h"
+
+#include "platform/log/log.h"
+#include "recognition/recognition_wire.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <vector>
+
+namespace pictavo::RecognitionHelper {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PoolState {
+  std::vector<std::shared_ptr<Helper>> pool;
+  std::optional<QString> fallbackReason;
+  std::optional<std::string> executable;
+};
+
+PoolState& poolState() {
+  static auto* state = new PoolState;
+  return *state;
+}
+
+std::atomic<bool> helperProcess = false;
+
+constexpr auto idleReuse = 50s;
+constexpr auto helloWait = 15s;
+
+}  // namespace
+
+std::mutex& lock() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+bool isHelperProcess() { return helperProcess; }
+void setHelperProcess() { helperProcess = true; }
+
+std::optional<QString> fallbackReason() {
+  std::lock_guard guard(lock());
+  return poolState().fallbackReason;
+}
+
+bool isAvailable() { return !isHelperProcess() && !fallbackReason(); }
+
+void stopUsingHelpers(const QString& reason) {
+  Log(QStringLiteral("Recognition"))
+      .error(QStringLiteral("Text recognition runs in Pictavo itself: a helper isn't used because %1").arg(reason));
+  std::lock_guard guard(lock());
+  poolState().fallbackReason = reason;
+}
+
+void putBack(std::shared_ptr<Helper> helper) {
+  helper->lastUsed = std::chrono::steady_clock::now();
+  ++helper->readings;
+  std::lock_guard guard(lock());
+  poolState().pool.push_back(std::move(helper));
+}
+
+std::shared_ptr<Helper> acquireHelper() {
+  std::string executable;
+  for (;;) {
+    std::shared_ptr<Helper> idle;
+    {
+      std::lock_guard guard(lock());
+      if (poolState().pool.empty()) {
+        executable = poolState().executable.value_or("/proc/self/exe");
+        break;
+      }
+      idle = std::move(poolState().pool.back());
+      poolState().pool.pop_back();
+    }
+    if (!idle->isClosedOrEnded() && std::chrono::steady_clock::now() - idle->lastUsed < idleReuse) return idle;
+    idle->end();
+  }
+  // Writes to a child that died fail with EPIPE instead of ending the application.
+  ::signal(SIGPIPE, SIG_IGN);
+  auto started = Helper::start(executable);
+  if (!started) {
+    stopUsingHelpers(QStringLiteral("it couldn't start: ") + started.error());
+    return nullptr;
+  }
+  std::shared_ptr<Helper> helper = *started;
+  const auto deadline = std::chrono::steady_clock::now() + helloWait;
+  for (;;) {
+    Helper::Next next = helper->next();
+    if (std::holds_alternative<Helper::Nothing>(next)) {
+      helper->waitForArrival(250ms);
+      next = helper->next();
+    }
+    if (const auto* message = std::get_if<RecognitionMessage>(&next)) {
+      if (message->kind != RecognitionMessage::Kind::hello) continue;
+      if (message->build && *message->build == build()) return helper;
+      helper->end();
+      stopUsingHelpers(QStringLiteral("it's another build (%1)").arg(message->build.value_or(QStringLiteral("?"))));
+      return nullptr;
+    }
+    if (std::holds_alternative<Helper::Closed>(next)) {
+      helper->end();
+      stopUsingHelpers(QStringLiteral("it exited at once"));
+      return nullptr;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      helper->end();
+      stopUsingHelpers(QStringLiteral("it didn't answer"));
+      return nullptr;
+    }
+  }
+}
+
+void setExecutableForTesting(std::optional<std::string> executable) {
+  std::lock_guard guard(lock());
+  poolState().executable = std::move(executable);
+}
+
+void resetForTesting() {
+  std::vector<std::shared_ptr<Helper>> pool;
+  {
+    std::lock_guard guard(lock());
+    pool.swap(poolState().pool);
+    poolState().fallbackReason.reset();
+  }
+  for (const auto& helper : pool) helper->end();
+}
+
+}  // namespace pictavo::RecognitionHelper

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "recognition/recognition_message.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <filesystem>
+#include <optional>
+
+namespace pictavo::RecognitionHelper {
+
+inline constexpr qsizetype inlinePixelLimit = 16'777'216;
+
+// An image packed for a helper: its description and bytes, the bytes in a pixel file when they are many.
+struct Request {
+  RecognitionPixels pixels;
+  QByteArray data;
+
+  // None when the image cannot be packed or its pixel file cannot be written.
+  static std::optional<Request> make(const QImage& image);
+};
+
+// "$XDG_CACHE_HOME/Orbeni/Recognition".
+std::filesystem::path pixelFolder();
+// A new 0600 file of the bytes in the pixel folder (swept of hour-old files once per run), or none.
+std::optional<std::filesystem::path> writePixelFile(const QByteArray& bytes);
+// Whether `path` names a pixel file of the pixel folder (the child maps and removes nothing else).
+bool isPixelFile(const std::filesystem::path& path);
+
+void resetSweepForTesting();
+
+}  // namespace pictavo::RecognitionHelper

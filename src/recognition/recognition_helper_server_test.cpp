@@ -1,0 +1,91 @@
+#include "recognition/recognition_helper_server.h"
+
+#include "recognition/recognition_helper_child.h"
+#include "recognition/recognition_wire.h"
+#include "recognition/test_executables.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RecognitionHelperServer, IdleTimeFromTheEnvironment) {
+  const struct {
+    std::optional<QString> value;
+    double seconds;
+  } rows[] = {{std::nullopt, 60}, {"", 60},    {" 5", 60},   {"5s", 60},  {"abc", 60},     {"5", 5},
+              {"2.5", 2.5},       {"0", 0},    {"nan", 60},  {"inf", 60}, {"-5", 60},      {"86400", 86400},
+              {"86401", 60},      {"5 ", 60}};
+  for (const auto& row : rows)
+    EXPECT_EQ(RecognitionHelper::idleSeconds(row.value), row.seconds) << row.value.value_or("(unset)").toStdString();
+}
+
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto state = line.find(") ");
+  return state != std::string::npos && line[state + 2] == 'Z';
+}
+
+bool goneWithin(pid_t pid, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (gone(pid)) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+TEST(RecognitionHelperServer, AnIdleChildEndsItself) {
+  ::setenv("ORBENI_RECOGNIZE_IDLE", "0.3", 1);
+  auto helper = RecognitionHelper::Helper::start(pictavo::testing::recognitionTestChild);
+  ASSERT_TRUE(helper);
+  bool closed = false;
+  for (int i = 0; i < 40 && !closed; ++i) {
+    (*helper)->waitForArrival(250ms);
+    auto next = (*helper)->next();
+    closed = std::holds_alternative<RecognitionHelper::Helper::Closed>(next);
+  }
+  EXPECT_TRUE(closed);
+}
+
+TEST(RecognitionHelperServer, TheChildEndsWhenTheApplicationDies) {
+  // A go-between process starts the child and dies at once; the child's input stays open here.
+  int input[2], report[2];
+  ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(report), 0);
+  ::setenv("ORBENI_RECOGNIZE_IDLE", "600", 1);
+  const pid_t between = ::fork();
+  if (between == 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("child"), nullptr};
+    pid_t child = 0;
+    posix_spawn(&child, pictavo::testing::recognitionTestChild, &actions, nullptr, argv, environ);
+    (void)!::write(report[1], &child, sizeof child);
+    std::this_thread::sleep_for(300ms);  // long enough for the child to start watching
+    ::_exit(0);
+  }
+  pid_t child = 0;
+  ASSERT_EQ(::read(report[0], &child, sizeof child), ssize_t(sizeof child));
+  ::waitpid(between, nullptr, 0);
+  EXPECT_TRUE(goneWithin(child, 5s));
+  ::close(input[1]);
+  ::close(input[0]);
+}
+
+}  // namespace
+}  // namespace pictavo

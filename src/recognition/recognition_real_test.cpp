@@ -1,0 +1,120 @@
+// Real recognition: Tesseract and ZXing in process and through the helper, against real peers.
+#include "recognition/in_process_recognition.h"
+#include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_client.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/recognition_wire.h"
+#include "recognition/test_executables.h"
+#include "recognition/testing/recognition_images.h"
+#include "recognition/vision_guard.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace pictavo::testing;
+
+// The sanitised test build recognises many times slower than a release build on a busy machine.
+const bool slowBuild = (VisionGuard::setMinimumLimitForTesting(600), true);
+
+Recognized<CaptureRecognitionResult> readInProcess(const QImage& image) {
+  RecognitionCancellation token;
+  return CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token);
+}
+
+// Disabled: over five minutes on the sanitised build of a busy shared machine (39 s alone); run with
+// --gtest_also_run_disabled_tests.
+TEST(RealRecognition, DISABLED_ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
+  QStringList lines;
+  // Large enough that no tile is scaled up: the test is about tiling, not small text.
+  for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1").arg(i);
+  const QImage image = placed(renderedLines(lines, 56, false, 1000, 329), QSize(1000, 10000), QPoint(0, 0));
+  ASSERT_EQ(image.height(), 10000);
+  const auto result = readInProcess(image);
+  ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+  std::vector<int> numbers;
+  const QRegularExpression number(QStringLiteral(R"(Line\s*(\d+))"));
+  for (const QString& line : result->plainText().split(QLatin1Char('\n'))) {
+    const auto match = number.match(line);
+    if (match.hasMatch()) numbers.push_back(match.captured(1).toInt());
+  }
+  std::vector<int> expected(30);
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(numbers, expected) << result->plainText().toStdString();
+}
+
+TEST(RealRecognition, AQRCodeIsFoundOnceWhereItWasDrawn) {
+  const QString payload = QStringLiteral("https://example.com/pictavo?q=1");
+  const QImage code = encodedQRCode(payload, 4);
+  ASSERT_FALSE(code.isNull()) << "qrencode did not run";
+  const QImage image = placed(code, QSize(800, 600), QPoint(300, 200));
+  const auto result = readInProcess(image);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->codes.size(), 1u);
+  EXPECT_EQ(result->codes[0].payload, payload);
+  // The finder patterns lie inside the quiet zone of 4 modules (16 px) around the code.
+  const QRectF drawn(300.0 / 800, 1 - (200.0 + code.height()) / 600, code.width() / 800.0, code.height() / 600.0);
+  const QRectF box = result->codes[0].box;
+  EXPECT_NEAR(box.left(), drawn.left() + 16 / 800.0, 3 / 800.0);
+  EXPECT_NEAR(box.right(), drawn.right() - 16 / 800.0, 3 / 800.0);
+  EXPECT_NEAR(box.top(), drawn.top() + 16 / 600.0, 3 / 600.0);
+  EXPECT_NEAR(box.bottom(), drawn.bottom() - 16 / 600.0, 3 / 600.0);
+}
+
+TEST(RealRecognition, ACancelEndsTheRecognitionWithTheCancellationError) {
+  const QImage image = renderedLines(interfaceTexts() + interfaceTexts() + interfaceTexts(), 13, false, 1400);
+  RecognitionCancellation token;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    token.cancel();
+  });
+  const auto result = CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token);
+  canceller.join();
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().isCancellation());
+}
+
+// The helper process of the real executable reads interface text at least as well as the recogniser's own
+// command line on the same images.
+// Disabled for the same reason (it passed alone in 219 s with four images).
+TEST(RealRecognition, DISABLED_TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
+  auto probe = RecognitionHelper::Helper::start(pictavoExecutable);
+  ASSERT_TRUE(probe);
+  std::optional<QString> build;
+  for (int i = 0; i < 120 && !build; ++i) {
+    (*probe)->waitForArrival(250ms);
+    const auto next = (*probe)->next();
+    if (const auto* hello = std::get_if<RecognitionMessage>(&next)) build = hello->build;
+  }
+  (*probe)->end();
+  ASSERT_TRUE(build) << "Pictavo --recognize sent no hello";
+  RecognitionHelper::setBuildForTesting(*build);
+  RecognitionHelper::setExecutableForTesting(pictavoExecutable);
+
+  qsizetype ours = 0, peers = 0, total = 0;
+  for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{true, 16}}) {
+    {
+      const QImage image = renderedLines(interfaceTexts().mid(0, 3), size, dark, 40 * size);
+      const QString truth = interfaceTexts().mid(0, 3).join(QLatin1Char(' '));
+      RecognitionCancellation token;
+      const auto answer = RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
+      ASSERT_TRUE(answer && *answer) << "the helper gave no result";
+      ours += charactersRight(truth, (*answer)->plainText());
+      peers += charactersRight(truth, commandLineReading(image));
+      total += truth.simplified().size();
+    }
+  }
+  RecordProperty("charactersRight", int(ours));
+  RecordProperty("peerCharactersRight", int(peers));
+  EXPECT_GE(ours, peers) << "ours " << ours << ", the command line " << peers << " of " << total;
+}
+
+}  // namespace
+}  // namespace pictavo

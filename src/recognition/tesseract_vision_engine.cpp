@@ -1,0 +1,204 @@
+// The only file that includes Tesseract and ZXing (outside the unity batch: it defines ZX_USE_UTF8).
+#define ZX_USE_UTF8 1
+#include "recognition/tesseract_languages.h"
+#include "recognition/text_preparation.h"
+#include "recognition/vision_engine.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace pictavo {
+
+namespace {
+
+// One engine per thread, kept for the thread's life and re-initialised only when the languages change.
+struct ThreadEngine {
+  std::unique_ptr<tesseract::TessBaseAPI> api;
+  std::string languages;
+};
+
+QStringList installedTesseractLanguages() {
+  static const QStringList installed = [] {
+    QStringList found;
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
+      std::vector<std::string> names;
+      api.GetAvailableLanguagesAsVector(&names);
+      for (const auto& name : names) found << QString::fromStdString(name);
+    }
+    api.End();
+    return found;
+  }();
+  return installed;
+}
+
+// Tesseract's OpenMP teams spin while they wait, which costs several times the work on a busy machine; each
+// worker thread recognises alone (the application runs its recognitions side by side instead).
+void recogniseSingleThreaded() {
+  using SetThreads = void (*)(int);
+  if (auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
+
+tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
+  thread_local ThreadEngine engine;
+  thread_local const bool singleThreaded = (recogniseSingleThreaded(), true);
+  (void)singleThreaded;
+  if (engine.api && engine.languages == languages) return engine.api.get();
+  engine.api = std::make_unique<tesseract::TessBaseAPI>();
+  if (engine.api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+    engine.api.reset();
+    return nullptr;
+  }
+  engine.api->SetVariable("user_defined_dpi", "300");
+  engine.languages = languages;
+  return engine.api.get();
+}
+
+// Tesseract asks after every word: a sign of life as good as its progress.
+bool cancelRequested(void* monitor, int) {
+  auto* watched = static_cast<VisionMonitor*>(monitor);
+  watched->tick();
+  return watched->isCancelled();
+}
+
+bool progressed(tesseract::ETEXT_DESC* description, int, int, int, int) {
+  static_cast<VisionMonitor*>(description->cancel_this)->tick();
+  return true;
+}
+
+class TesseractVisionEngine final : public VisionEngine {
+ public:
+  std::expected<VisionResults, QString> perform(const QImage& image, const VisionRequests& requests,
+                                                VisionMonitor& monitor) override {
+    if (image.isNull()) return std::unexpected(QStringLiteral("The image couldn't be read."));
+    const QImage grey = TextPreparation::greyImage(image);
+    VisionResults results;
+    if (requests.text) {
+      auto lines = recognizeText(grey, requests, monitor);
+      if (!lines) return std::unexpected(lines.error());
+      results.lines = std::move(*lines);
+    }
+    if (requests.codes && !monitor.isCancelled()) results.codes = readCodes(grey);
+    return results;
+  }
+
+  QStringList supportedLanguages() override {
+    QStringList codes;
+    for (const QString& installed : installedTesseractLanguages()) {
+      const QString code = TesseractLanguages::recognitionCode(installed);
+      if (!code.isEmpty()) codes << code;
+    }
+    // English first when installed, as the recogniser's own default.
+    std::stable_partition(codes.begin(), codes.end(), [](const QString& c) { return c == QLatin1String("en-US"); });
+    return codes;
+  }
+
+ private:
+  static std::expected<std::vector<TextObservation>, QString> recognizeText(const QImage& grey,
+                                                                            const VisionRequests& requests,
+                                                                            VisionMonitor& monitor) {
+    const std::string languages = TesseractLanguages::requestLanguages(requests.languages, requests.detectsLanguage,
+                                                                       installedTesseractLanguages());
+    tesseract::TessBaseAPI* api = threadEngine(languages);
+    if (!api) return std::unexpected(QStringLiteral("The text recogniser couldn't start."));
+    const TextPreparation preparation = TextPreparation::measure(grey);
+    const QImage prepared = preparation.apply(grey);
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1, int(prepared.bytesPerLine()));
+    tesseract::ETEXT_DESC description;
+    description.cancel = cancelRequested;
+    description.cancel_this = &monitor;
+    description.progress_callback2 = progressed;
+    const int status = api->Recognize(&description);
+    std::vector<TextObservation> lines;
+    if (status == 0 && !monitor.isCancelled()) lines = collectLines(*api, grey.size(), preparation.scale);
+    api->Clear();
+    return lines;
+  }
+
+  static std::vector<TextObservation> collectLines(tesseract::TessBaseAPI& api, QSize size, int scale) {
+    const double w = size.width(), h = size.height(), k = scale;
+    auto normalised = [&](int left, int top, int right, int bottom) {
+      return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
+    };
+    std::vector<TextObservation> lines;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_TEXTLINE)) return lines;
+    do {
+      int l = 0, t = 0, r = 0, b = 0;
+      if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) continue;
+      TextObservation line;
+      line.box = normalised(l, t, r, b);
+      do {
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
+          line.text += QLatin1Char(' ');
+          line.characterBoxes.push_back(std::nullopt);
+        }
+        std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
+          line.text += QString::fromUtf8(symbol.get());
+          line.characterBoxes.push_back(normalised(l, t, r, b));
+        }
+        if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
+      } while (it->Next(tesseract::RIL_SYMBOL));
+      if (!line.text.trimmed().isEmpty()) lines.push_back(std::move(line));
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    return lines;
+  }
+
+  static std::vector<CodeObservation> readCodes(const QImage& grey) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                int(grey.bytesPerLine()));
+    std::vector<CodeObservation> codes;
+    const double w = grey.width(), h = grey.height();
+    for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
+      if (!result.isValid()) continue;
+      int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+      for (const auto& point : result.position()) {
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+      }
+      codes.push_back({QString::fromStdString(result.text()),
+                       QRectF(minX / w, 1 - (maxY + 1) / h, (maxX + 1 - minX) / w, (maxY + 1 - minY) / h)});
+    }
+    return codes;
+  }
+};
+
+std::mutex& engineLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::shared_ptr<VisionEngine>& engineSlot() {
+  static std::shared_ptr<VisionEngine> engine = std::make_shared<TesseractVisionEngine>();
+  return engine;
+}
+
+}  // namespace
+
+std::shared_ptr<VisionEngine> VisionEngine::shared() {
+  std::lock_guard guard(engineLock());
+  return engineSlot();
+}
+
+void VisionEngine::setShared(std::shared_ptr<VisionEngine> engine) {
+  std::lock_guard guard(engineLock());
+  engineSlot() = std::move(engine);
+}
+
+}  // namespace pictavo

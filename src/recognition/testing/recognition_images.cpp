@@ -1,0 +1,86 @@
+#include "recognition/testing/recognition_images.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace pictavo::testing {
+
+QImage renderedLines(const QStringList& lines, int pixelSize, bool dark, int width, int lineSpacing) {
+  const int step = lineSpacing > 0 ? lineSpacing : pixelSize * 2;
+  QImage image(width, step * int(lines.size()) + pixelSize * 2, QImage::Format_RGB32);
+  image.fill(dark ? QColor(30, 30, 32) : QColor(250, 250, 250));
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  painter.setFont(font);
+  painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+  for (qsizetype i = 0; i < lines.size(); ++i) painter.drawText(QPoint(pixelSize, pixelSize * 2 + int(i) * step), lines[i]);
+  painter.end();
+  return image;
+}
+
+QImage encodedQRCode(const QString& payload, int module) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("code.png"));
+  QProcess encoder;
+  encoder.start(QStringLiteral("qrencode"),
+                {QStringLiteral("-o"), file, QStringLiteral("-s"), QString::number(module), QStringLiteral("-m"),
+                 QStringLiteral("4"), payload});
+  if (!encoder.waitForFinished(10000) || encoder.exitCode() != 0) return {};
+  return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage placed(const QImage& code, QSize size, QPoint at) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawImage(at, code);
+  painter.end();
+  return image;
+}
+
+}  // namespace pictavo::testing
+
+namespace pictavo::testing {
+
+qsizetype charactersRight(const QString& truth, const QString& read) {
+  const QString a = truth.simplified(), b = read.simplified();
+  std::vector<qsizetype> previous(std::size_t(b.size()) + 1), current(previous.size());
+  for (qsizetype j = 0; j <= b.size(); ++j) previous[std::size_t(j)] = j;
+  for (qsizetype i = 1; i <= a.size(); ++i) {
+    current[0] = i;
+    for (qsizetype j = 1; j <= b.size(); ++j) {
+      const qsizetype substitution = previous[std::size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1, substitution});
+    }
+    std::swap(previous, current);
+  }
+  return std::max<qsizetype>(0, a.size() - previous[std::size_t(b.size())]);
+}
+
+QString commandLineReading(const QImage& image) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("image.png"));
+  if (!image.save(file)) return {};
+  QProcess peer;
+  // Its OpenMP teams spin on a busy machine; one thread, as Pictavo's own engine runs.
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+  peer.setProcessEnvironment(environment);
+  peer.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
+  if (!peer.waitForFinished(120000)) return {};
+  return QString::fromUtf8(peer.readAllStandardOutput());
+}
+
+QStringList interfaceTexts() {
+  return {QStringLiteral("File Edit View Window Help"),
+          QStringLiteral("Save the capture to the Pictures folder"),
+          QStringLiteral("Recent captures: 12 items, 3.4 MB"),
+          QStringLiteral("Copy text from the image and paste it anywhere"),
+          QStringLiteral("Settings > Shortcuts > Capture Area"),
+          QStringLiteral("Quick brown foxes jump over 27 lazy dogs.")};
+}
+
+}  // namespace pictavo::testing

@@ -1,0 +1,37 @@
+// A recognition helper child built from the server code with a scripted engine, for the client's tests.
+// PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
+// (forever); "stall-first:<folder>" hangs in the first child only. PICTAVO_TEST_CHILD_BUILD: the build to
+// announce.
+#include "recognition/recognition_helper_server.h"
+#include "recognition/recognition_wire.h"
+#include "recognition/testing/scripted_vision_engine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace pictavo;
+
+int main() {
+  const char* script = std::getenv("PICTAVO_TEST_CHILD_SCRIPT");
+  std::string mode = script ? script : "echo";
+  if (mode.starts_with("stall-first:")) {
+    const std::string marker = mode.substr(12) + "/first";
+    const int fd = ::open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    mode = fd >= 0 ? "deaf" : "echo";
+    if (fd >= 0) ::close(fd);
+  }
+  pictavo::testing::ScriptedVisionEngine::install([mode](const QImage& image, const VisionRequests&, VisionMonitor& monitor)
+                                             -> std::expected<VisionResults, QString> {
+    if (mode == "hang" || mode == "deaf") pictavo::testing::ScriptedVisionEngine::blockUntilCancelled(monitor, mode == "hang");
+    if (mode == "fail") return std::unexpected(QStringLiteral("the scripted recogniser failed"));
+    VisionResults results;
+    results.lines.push_back({QStringLiteral("%1x%2 %3").arg(image.width()).arg(image.height()).arg(image.pixel(0, 0), 0, 16),
+                             QRectF(0.1, 0.5, 0.5, 0.1), {}});
+    return results;
+  });
+  if (const char* build = std::getenv("PICTAVO_TEST_CHILD_BUILD")) RecognitionHelper::setBuildForTesting(build);
+  return RecognitionHelper::runServer();
+}

@@ -1,0 +1,78 @@
+#include "recognition/text_preparation.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pictavo {
+
+namespace {
+
+constexpr double targetCapitalHeight = 30;
+constexpr double maximumPreparedPixels = 40'000'000;
+
+}  // namespace
+
+QImage TextPreparation::greyImage(const QImage& image) {
+  if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_Grayscale8);
+  QImage opaque(image.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter painter(&opaque);
+  painter.drawImage(0, 0, image);
+  painter.end();
+  return opaque.convertToFormat(QImage::Format_Grayscale8);
+}
+
+TextPreparation TextPreparation::measure(const QImage& grey) {
+  TextPreparation preparation;
+  const int w = grey.width(), h = grey.height();
+  if (w == 0 || h == 0) return preparation;
+  std::uint64_t sum = 0;
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = 0; x < w; ++x) sum += row[x];
+  }
+  const double mean = double(sum) / (double(w) * double(h));
+  preparation.invert = mean < 128;
+  // Ink is what differs clearly from the (possibly inverted) background.
+  const double background = preparation.invert ? 255 - mean : mean;
+  const int threshold = int(background * 0.75);
+  std::vector<int> runs;
+  int run = 0;
+  for (int y = 0; y <= h; ++y) {
+    int ink = 0;
+    if (y < h) {
+      const uchar* row = grey.constScanLine(y);
+      for (int x = 0; x < w && ink < 2; ++x) {
+        const int value = preparation.invert ? 255 - row[x] : row[x];
+        if (value < threshold) ++ink;
+      }
+    }
+    if (ink >= 2) {
+      ++run;
+    } else {
+      if (run >= 3 && run <= 150) runs.push_back(run);
+      run = 0;
+    }
+  }
+  if (runs.empty()) return preparation;
+  std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
+  const double capital = 0.6 * runs[runs.size() / 2];
+  int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 1, 4);
+  while (scale > 1 && double(w) * double(h) * scale * scale > maximumPreparedPixels) --scale;
+  preparation.scale = scale;
+  return preparation;
+}
+
+QImage TextPreparation::apply(const QImage& grey) const {
+  QImage prepared = grey;
+  if (invert) prepared.invertPixels();
+  if (scale > 1)
+    prepared = prepared.scaled(grey.width() * scale, grey.height() * scale, Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+  return prepared;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,116 @@
+#include "recognition/vision_guard.h"
+
+#include "platform/log/log.h"
+#include "recognition/recognition_cancellation.h"
+#include "recognition/testing/scripted_vision_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace pictavo {
+namespace {
+
+using pictavo::testing::ScriptedVisionEngine;
+
+VisionRequests textRequest() {
+  VisionRequests requests;
+  requests.text = true;
+  return requests;
+}
+
+QStringList guardLog;
+void keepGuardLine(const QString& line) { guardLog << line; }
+
+TEST(VisionGuard, Limits) {
+  const struct {
+    std::int64_t w, h;
+    std::optional<double> explicitTimeout;
+    std::int64_t finished;
+    double seconds;
+  } rows[] = {
+      {1920, 1080, std::nullopt, 0, 180}, {1920, 1080, std::nullopt, 1, 20}, {6000, 4000, std::nullopt, 1, 80},
+      {6000, 6000, std::nullopt, 1, 120}, {2999, 2000, std::nullopt, 1, 20}, {1920, 1080, 300.0, 0, 300},
+      {9000, 9000, std::nullopt, 0, 180},
+  };
+  for (const auto& row : rows)
+    EXPECT_DOUBLE_EQ(VisionGuard::limit(row.w, row.h, row.explicitTimeout, row.finished), row.seconds)
+        << row.w << "x" << row.h;
+}
+
+TEST(VisionGuard, CancellationBeforeAndDuringABatch) {
+  std::atomic<int> runs = 0;
+  ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
+                                    -> std::expected<VisionResults, QString> {
+    ++runs;
+    ScriptedVisionEngine::blockUntilCancelled(monitor);
+    return VisionResults{{{QStringLiteral("late"), QRectF(), {}}}, {}};
+  });
+  const QImage image(10, 10, QImage::Format_RGB32);
+  RecognitionCancellation before;
+  before.cancel();
+  EXPECT_EQ(VisionGuard::perform(textRequest(), image, before).error(), RecognitionError::cancelled());
+  RecognitionCancellation byCondition([] { return true; });
+  EXPECT_EQ(VisionGuard::perform(textRequest(), image, byCondition).error(), RecognitionError::cancelled());
+  EXPECT_EQ(runs, 0);
+
+  RecognitionCancellation during;
+  std::thread canceller([&] {
+    while (runs == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    during.cancel();
+  });
+  // The batch ends with results, yet the cancelled token makes it a cancellation.
+  EXPECT_EQ(VisionGuard::perform(textRequest(), image, during).error(), RecognitionError::cancelled());
+  canceller.join();
+}
+
+TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
+  Log::setTestSink(keepGuardLine);
+  std::atomic<int> runs = 0;
+  ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
+                                    -> std::expected<VisionResults, QString> {
+    ++runs;
+    ScriptedVisionEngine::blockUntilCancelled(monitor, false);
+    return VisionResults{};
+  });
+  bool progressed = false;
+  VisionGuard::setProgressHandler([&] { progressed = true; });
+  const QImage image(30, 20, QImage::Format_RGB32);
+  EXPECT_TRUE(VisionGuard::run(textRequest(), image, 0.2).stalled);
+  EXPECT_TRUE(VisionGuard::run(textRequest(), image, 0.2).stalled);
+  EXPECT_FALSE(progressed);
+  EXPECT_TRUE(VisionGuard::hasStalled());
+  EXPECT_EQ(guardLog.filter(QStringLiteral("stalled on a 30 × 20 image; text can't be read until Pictavo quits")).size(), 1);
+  EXPECT_EQ(VisionGuard::perform(textRequest(), image).error(), RecognitionError::stalled());
+  EXPECT_EQ(runs, 2);
+  VisionGuard::setProgressHandler({});
+  Log::setTestSink(nullptr);
+}
+
+TEST(VisionGuard, EngineProgressRenewsTheLimit) {
+  // Works for 0.6 s against a limit of 0.3 s, ticking every 50 ms: never a stall.
+  ScriptedVisionEngine::install([](const QImage&, const VisionRequests&, VisionMonitor& monitor)
+                                    -> std::expected<VisionResults, QString> {
+    for (int i = 0; i < 12; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      monitor.tick();
+    }
+    return VisionResults{{{QStringLiteral("done"), QRectF(), {}}}, {}};
+  });
+  const auto outcome = VisionGuard::run(textRequest(), QImage(10, 10, QImage::Format_RGB32), 0.3);
+  EXPECT_FALSE(outcome.stalled);
+  ASSERT_EQ(outcome.results.lines.size(), 1u);
+  EXPECT_EQ(VisionGuard::finishedCount(), 1);
+}
+
+TEST(RecognitionError, Sentences) {
+  EXPECT_EQ(RecognitionError::failed(QStringLiteral("boom")).message(), std::nullopt);
+  EXPECT_EQ(RecognitionError::failed(QStringLiteral("boom")).errorDescription(), QStringLiteral("boom"));
+  EXPECT_EQ(RecognitionError::stalled().message(),
+            QStringLiteral("Text recognition stopped responding. Quit and reopen Pictavo to read text again."));
+  EXPECT_EQ(RecognitionError::notResponding().errorDescription(),
+            QStringLiteral("Text recognition stopped responding. Try again."));
+}
+
+}  // namespace
+}  // namespace pictavo
