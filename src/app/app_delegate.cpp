@@ -3,6 +3,7 @@
 #include "app/app_actions.h"
 #include "app/app_updater.h"
 #include "app/app_windows.h"
+#include "app/hot_key_manager.h"
 #include "app/main_menu.h"
 #include "app/observability.h"
 #include "app/opened_urls.h"
@@ -67,6 +68,17 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     MainMenu::shared().build(targets);
   };
   steps.installStatusItem = [this] { installTrayItem(); };
+  steps.registerShortcuts = [] {
+    HotKeyManager& manager = HotKeyManager::shared();
+    manager.onAction = [](AppAction action) { AppActions::perform(action); };
+    manager.registerAll();
+    std::vector<UnavailableShortcut> unavailable;
+    for (const AppAction action : manager.unavailable()) {
+      const std::optional<KeyCombo> combo = manager.shortcut(action);
+      unavailable.emplace_back(action, combo ? combo->displayString() : QString());
+    }
+    return unavailable;
+  };
   steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
   steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
   steps.warmUpCaptureLater = [] {
