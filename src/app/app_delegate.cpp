@@ -4,6 +4,7 @@
 #include "app/app_updater.h"
 #include "app/app_windows.h"
 #include "app/hot_key_manager.h"
+#include "app/launch_at_login_manager.h"
 #include "app/main_menu.h"
 #include "app/observability.h"
 #include "app/opened_urls.h"
@@ -51,6 +52,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   LaunchSteps steps;
   ShellSettings& settings = settings_;
   steps.startTelemetry = [] { Observability::shared().start(); };
+  steps.syncLaunchAtLogin = [] { LaunchAtLoginManager::shared().synchronize(); };
   steps.startUpdater = [] { AppUpdater::shared().start(); };
   steps.buildMainMenu = [this] {
     MainMenu::Targets targets;
