@@ -11,6 +11,7 @@
 #include "app/retention_sweep.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "app/status_bar_controller.h"
 #include "assistant/server/mcp_service.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ void AppDelegate::requestQuit() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-  if (statusItem_) statusItem_->hide();
+  if (QSystemTrayIcon* item = statusItem()) item->hide();
   call(steps_.closeTelemetry);
 }
 
@@ -197,16 +198,12 @@ void AppDelegate::openSettings() {
 void AppDelegate::captureArea() { AppActions::perform(AppAction::captureArea); }
 
 void AppDelegate::installTrayItem() {
-  const QIcon icon(QStringLiteral(":/app/pictavo.svg"));
-  statusMenu_ = std::make_unique<QMenu>();
-  QAction* quit = statusMenu_->addAction(shellText("Quit Pictavo"));
-  quit->setObjectName(QStringLiteral("statusMenu.quit"));
-  connect(quit, &QAction::triggered, this, [this] { requestQuit(); });
-
-  statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
-  statusItem_->setToolTip(QStringLiteral("Pictavo"));
-  statusItem_->setContextMenu(statusMenu_.get());
-  statusItem_->show();
+  StatusBarController::shared().install([guard = QPointer<AppDelegate>(this)] {
+    if (guard) guard->requestQuit();
+  });
 }
+
+QSystemTrayIcon* AppDelegate::statusItem() const { return StatusBarController::shared().statusItem(); }
+QMenu* AppDelegate::statusMenu() const { return StatusBarController::shared().menu(); }
 
 }  // namespace pictavo

@@ -81,6 +81,21 @@ struct ShellServices {
   std::function<void(int days)> removeExpired;
   std::function<void()> sweepDragFiles;
 
+  // tray menu: an empty hook hides its item
+  std::function<void()> toggleStepRecordingPause;
+  std::function<void()> finishStepRecording;
+  // Opens the recording source selection for a movie, or for a GIF.
+  std::function<void(bool gif)> beginRecordingSelection;
+  std::function<double()> recordingElapsed;
+  std::function<void()> stopRecording;
+  std::function<void(const QUuid&)> openRecording;
+  std::function<int()> pinCount;
+  std::function<int()> lockedPinCount;
+  std::function<void()> closeAllPins;
+  std::function<void()> unlockAllPins;
+  std::function<bool()> canRestoreRecentlyClosed;
+  std::function<bool()> hasPreviousCaptureArea;
+
   // quitting
   std::function<bool()> reviewUnsavedChanges;
   std::function<void(std::function<void(bool)>)> prepareForQuit;
