@@ -4,6 +4,7 @@
 #include "app/app_updater.h"
 #include "app/app_windows.h"
 #include "app/hot_key_manager.h"
+#include "app/image_services.h"
 #include "app/launch_at_login_manager.h"
 #include "app/main_menu.h"
 #include "app/observability.h"
@@ -97,6 +98,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   };
   steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
   steps.startAssistant = [] { MCPService::shared().start(); };
+  steps.installServices = [] { ImageServices::shared(); };
   steps.closeTelemetry = [] { Observability::shared().close(); };
   return steps;
 }

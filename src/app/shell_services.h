@@ -15,6 +15,8 @@
 
 namespace pictavo {
 
+struct CaptureDocument;
+
 // A toast as the shell asks for it; the widget kit shows it.
 struct ToastMessage {
   QString title;
@@ -95,6 +97,8 @@ struct ShellServices {
   std::function<void()> unlockAllPins;
   std::function<bool()> canRestoreRecentlyClosed;
   std::function<bool()> hasPreviousCaptureArea;
+  // Pins a picture on screen (the file manager's "Pin" entry).
+  std::function<void(const CaptureDocument&)> pinDocument;
 
   // quitting
   std::function<bool()> reviewUnsavedChanges;
