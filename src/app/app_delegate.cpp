@@ -77,6 +77,8 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     manager.onAction = [](AppAction action) { AppActions::perform(action); };
     manager.registerAll();
     std::vector<UnavailableShortcut> unavailable;
+    // Without global shortcuts (Wayland) nothing is "in use by another app"; the README says so.
+    if (!manager.hasGlobalShortcuts()) return unavailable;
     for (const AppAction action : manager.unavailable()) {
       const std::optional<KeyCombo> combo = manager.shortcut(action);
       unavailable.emplace_back(action, combo ? combo->displayString() : QString());

@@ -36,6 +36,9 @@ class HotKeyManager {
   const std::set<AppAction>& unavailable() const { return unavailable_; }
   bool isSuspended() const { return suspended_; }
   bool isRegistered(AppAction action) const { return registered_.contains(action); }
+  // False until registered, and where the desktop has no global shortcuts (then every bound action is
+  // unavailable, but no other application holds it).
+  bool hasGlobalShortcuts() const { return grabber_ && grabber_->isAvailable(); }
 
   std::optional<KeyCombo> shortcut(AppAction action) const;
   // The first action other than `excluding` bound to `combo`.

@@ -36,7 +36,11 @@ QAction* addActionItem(QMenu& menu, AppAction action, const State& state, const 
     if (perform) perform(action);
   });
   item->setObjectName(QStringLiteral("menu.") + rawValue(action));
-  if (const auto key = state.keys.find(action); key != state.keys.end()) item->setShortcut(key->second);
+  if (const auto key = state.keys.find(action); key != state.keys.end()) {
+    item->setShortcut(keyEquivalent(key->second));
+    // Shown as Linux users read it ("Alt+Super+S"), not as Qt names Super.
+    item->setText(item->text() + u'\t' + key->second.displayString());
+  }
   if (action == AppAction::recordSteps && std::holds_alternative<CaptureActivity::Recording>(state.activity.value))
     item->setEnabled(false);
   return item;
@@ -95,7 +99,7 @@ State gather() {
   HotKeyManager& hotKeys = HotKeyManager::shared();
   for (const AppAction action : allCases<AppAction>()) {
     const std::optional<KeyCombo> combo = hotKeys.shortcut(action);
-    if (combo && !hotKeys.unavailable().contains(action)) state.keys[action] = keyEquivalent(*combo);
+    if (combo && !hotKeys.unavailable().contains(action)) state.keys[action] = *combo;
   }
   return state;
 }
@@ -177,7 +181,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
   addHeader(menu, "Video Recording");
   if (state.canSelectRecording) {
     QAction* screen = addActionItem(menu, AppAction::recordScreen, state, targets);
-    screen->setText(shellText("Record Screen…"));
+    screen->setText(screen->text().replace(title(AppAction::recordScreen), shellText("Record Screen…")));
     QObject::disconnect(screen, &QAction::triggered, nullptr, nullptr);
     QObject::connect(screen, &QAction::triggered, &menu, [select = targets.beginRecordingSelection] { select(false); });
     QAction* gif = addItem(menu, shellText("Record GIF…"), QStringLiteral("photo.stack"),
@@ -186,9 +190,11 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
     screen->setEnabled(!state.recordingBusy);
     gif->setEnabled(!state.recordingBusy);
   } else {
-    addActionItem(menu, AppAction::recordScreen, state, targets)->setText(shellText("Record Screen…"));
+    QAction* screen = addActionItem(menu, AppAction::recordScreen, state, targets);
+    screen->setText(screen->text().replace(title(AppAction::recordScreen), shellText("Record Screen…")));
   }
-  addActionItem(menu, AppAction::phone, state, targets)->setText(shellText("Phone…"));
+  QAction* phone = addActionItem(menu, AppAction::phone, state, targets);
+  phone->setText(phone->text().replace(title(AppAction::phone), shellText("Phone…")));
   if (state.latestRecording && state.canOpenRecording)
     addItem(menu, latestRecordingTitle(*state.latestRecording, state.now), QStringLiteral("play.rectangle"),
             targets.openLatestRecording)
@@ -203,10 +209,10 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
     const int n = *state.pinCount;
     QAction* toggle = addActionItem(menu, AppAction::togglePins, state, targets);
     if (state.pinsHidden) {
-      toggle->setText(shellText("Show All Pins (%1)").arg(n));
+      toggle->setText(toggle->text().replace(title(AppAction::togglePins), shellText("Show All Pins (%1)").arg(n)));
       toggle->setIcon(symbolIcon(QStringLiteral("eye"), menu.palette().color(QPalette::WindowText)));
     } else {
-      toggle->setText(shellText("Hide All Pins"));
+      toggle->setText(toggle->text().replace(title(AppAction::togglePins), shellText("Hide All Pins")));
     }
     addItem(menu, shellText("Close All Pins (%1)").arg(n), QStringLiteral("pin.slash"), targets.closeAllPins);
     if (state.lockedPins > 0) addItem(menu, shellText("Unlock All Pins"), QStringLiteral("lock.open"), targets.unlockAllPins);

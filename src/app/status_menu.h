@@ -44,8 +44,8 @@ struct State {
   bool stepControls = false;
   bool updaterAvailable = false;
   bool canCheckForUpdates = false;
-  // Key equivalents of bound and registered shortcuts.
-  std::map<AppAction, QKeySequence> keys;
+  // Bound and registered shortcuts, shown as key equivalents.
+  std::map<AppAction, KeyCombo> keys;
 };
 
 // What the menu's items do; the controller fills these with the live operations.

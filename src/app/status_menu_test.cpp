@@ -38,7 +38,7 @@ StatusMenu::State idleState() {
   StatusMenu::State state;
   state.now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
   state.recent = std::vector<CaptureEntry>{};
-  state.keys[AppAction::captureArea] = QKeySequence(Qt::AltModifier | Qt::Key_Z);
+  state.keys[AppAction::captureArea] = KeyCombo{6, KeyCombo::option};
   return state;
 }
 
@@ -98,6 +98,7 @@ TEST(StatusMenuTest, OnlyRegisteredShortcutsShowTheirKeys) {
   QMenu menu;
   StatusMenu::build(menu, state, {});
   EXPECT_EQ(item(menu, QStringLiteral("menu.captureArea"))->shortcut(), QKeySequence(Qt::AltModifier | Qt::Key_Z));
+  EXPECT_EQ(item(menu, QStringLiteral("menu.captureArea"))->text(), QStringLiteral("Capture Area\tAlt+Z"));
   EXPECT_TRUE(item(menu, QStringLiteral("menu.captureWindow"))->shortcut().isEmpty());
 }
 

@@ -14,6 +14,8 @@ class HotKeyGrabber {
   // Takes the combination for `id`; false when another client holds it or the layout has no key for it.
   virtual bool grab(int id, std::uint32_t keyCode, std::uint32_t modifiers) = 0;
   virtual void ungrab(int id) = 0;
+  // False where the desktop offers no global shortcuts at all (no X11 display).
+  virtual bool isAvailable() const { return true; }
 
   // One call per press of a grabbed combination (never for the auto-repeat of a held key), on the main
   // thread, with the id and the press's own time in seconds of monotonic uptime.

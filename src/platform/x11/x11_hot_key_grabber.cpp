@@ -223,6 +223,7 @@ class RefusingGrabber final : public HotKeyGrabber {
  public:
   bool grab(int, std::uint32_t, std::uint32_t) override { return false; }
   void ungrab(int) override {}
+  bool isAvailable() const override { return false; }
 };
 
 }  // namespace
