@@ -36,6 +36,12 @@ class Keyboard : public testing::OtherXClient {
     down(keysym);
     up(keysym);
   }
+  // Holds the modifiers down, taps the key, lets them go in reverse.
+  void chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key) {
+    for (const std::uint32_t modifier : modifiers) down(modifier);
+    tap(key);
+    for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier) up(*modifier);
+  }
 
  private:
   void fake(std::uint8_t type, std::uint32_t keysym) {
@@ -64,9 +70,7 @@ struct PressFixture {
 TEST(HotKeyManagerX11Test, APressReachesTheActionOnce) {
   PressFixture f;
   ASSERT_TRUE(f.manager.unavailable().empty());
-  f.keyboard.down(altKeysym);
-  f.keyboard.tap('z');
-  f.keyboard.up(altKeysym);
+  f.keyboard.chord({altKeysym}, 'z');
   f.waitForActions();
   EXPECT_EQ(f.performed, std::vector<AppAction>{AppAction::captureArea});
 }
@@ -87,9 +91,7 @@ TEST(HotKeyManagerX11Test, NumLockAndCapsLockDoNotHideAPress) {
   PressFixture f;
   f.keyboard.tap(numLockKeysym);
   f.keyboard.tap(0xffe5);  // Caps_Lock
-  f.keyboard.down(altKeysym);
-  f.keyboard.tap('z');
-  f.keyboard.up(altKeysym);
+  f.keyboard.chord({altKeysym}, 'z');
   f.keyboard.tap(numLockKeysym);
   f.keyboard.tap(0xffe5);
   f.waitForActions();
@@ -121,14 +123,8 @@ TEST(HotKeyManagerX11Test, ACombinationAnotherClientHoldsIsNamedInTheLaunchNotic
   // The other application's press stays its own; ours still works.
   std::vector<AppAction> performed;
   HotKeyManager::shared().onAction = [&](AppAction action) { performed.push_back(action); };
-  other.down(controlKeysym);
-  other.down(altKeysym);
-  other.tap('z');
-  other.up(altKeysym);
-  other.up(controlKeysym);
-  other.down(altKeysym);
-  other.tap('z');
-  other.up(altKeysym);
+  other.chord({controlKeysym, altKeysym}, 'z');
+  other.chord({altKeysym}, 'z');
   processEventsUntil([&] { return !performed.empty(); }, std::chrono::seconds(10));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(performed, std::vector<AppAction>{AppAction::captureArea});

@@ -59,6 +59,16 @@ struct OpenFixture {
   }
 };
 
+QByteArray pngOf(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
 std::optional<std::vector<CaptureDocument>> wait(std::optional<std::vector<CaptureDocument>>& result) {
   processEventsUntil([&] { return result.has_value(); });
   return result;
@@ -132,17 +142,8 @@ TEST(OpenImageTest, LinksSayWhetherAFileIsMissingOrUnreadable) {
 
 TEST(OpenImageTest, ClipboardFilesWinOverPictureData) {
   OpenFixture f;
-  QImage image(5, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  QImage dot(1, 1, QImage::Format_RGB32);
-  QByteArray dotPng;
-  QBuffer dotBuffer(&dotPng);
-  dotBuffer.open(QIODevice::WriteOnly);
-  dot.save(&dotBuffer, "PNG");
+  const QByteArray png = pngOf({5, 4});
+  const QByteArray dotPng = pngOf({1, 1});
 
   // A text file's URL beside picture data: the URL wins, and it is no picture.
   QMimeData textAndImage;
