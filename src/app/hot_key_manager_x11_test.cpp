@@ -31,6 +31,24 @@ class Keyboard : public testing::OtherXClient {
     return code;
   }
   void down(std::uint32_t keysym) { fake(XCB_KEY_PRESS, keysym); }
+  // Presses and releases a raw key code (with Alt held), whatever the layout says it is.
+  void altTapKeycode(xcb_keycode_t code) {
+    down(altKeysym);
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    up(altKeysym);
+  }
+  // Gives `code` the keysym alone (all its columns).
+  void remap(xcb_keycode_t code, std::uint32_t keysym) {
+    xcb_get_keyboard_mapping_reply_t* mapping =
+        xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, code, 1), nullptr);
+    const int columns = mapping ? mapping->keysyms_per_keycode : 1;
+    std::free(mapping);
+    std::vector<xcb_keysym_t> keysyms(columns, XCB_NO_SYMBOL);
+    keysyms[0] = keysym;
+    xcb_change_keyboard_mapping(c_, 1, code, static_cast<std::uint8_t>(columns), keysyms.data());
+    sync();
+  }
   void up(std::uint32_t keysym) { fake(XCB_KEY_RELEASE, keysym); }
   void tap(std::uint32_t keysym) {
     down(keysym);
@@ -94,6 +112,21 @@ TEST(HotKeyManagerX11Test, NumLockAndCapsLockDoNotHideAPress) {
   f.keyboard.chord({altKeysym}, 'z');
   f.keyboard.tap(numLockKeysym);
   f.keyboard.tap(0xffe5);
+  f.waitForActions();
+  EXPECT_EQ(f.performed, std::vector<AppAction>{AppAction::captureArea});
+}
+
+TEST(HotKeyManagerX11Test, ALayoutChangeMovesTheGrabToTheKeysNewPlace) {
+  PressFixture f;
+  const xcb_keycode_t oldZ = f.keyboard.keycode('z');
+  const xcb_keycode_t newZ = 200;  // unused by the test server's layout
+  f.keyboard.remap(oldZ, 'q');
+  f.keyboard.remap(newZ, 'z');
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+  f.keyboard.altTapKeycode(oldZ);  // now Alt+Q: no shortcut
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(f.performed.empty());
+  f.keyboard.altTapKeycode(newZ);
   f.waitForActions();
   EXPECT_EQ(f.performed, std::vector<AppAction>{AppAction::captureArea});
 }
