@@ -211,7 +211,11 @@ void showOpenPanel(CaptureStore& store) {
   panel.setLabelText(QFileDialog::Accept, shellText("Open"));
   panel.activateWindow();
   if (panel.exec() != QDialog::Accepted) return;
-  for (const QUrl& url : openPictures(panel.selectedUrls(), store))
+  openChosen(panel.selectedUrls(), store);
+}
+
+void openChosen(const QList<QUrl>& urls, CaptureStore& store) {
+  for (const QUrl& url : openPictures(urls, store))
     if (isProject(url)) importProject(url);
 }
 

@@ -52,6 +52,8 @@ std::expected<CaptureDocument, OpenImageError> loadPicture(const QUrl& file, con
 // A file named by a link: `missing` or `unreadable` when it cannot be opened.
 void openFile(const QUrl& url, CaptureStore& store, bool openEditor = true, Completion completion = {});
 void showOpenPanel(CaptureStore& store);
+// What the panel does with the chosen files: pictures open, projects are imported, anything else is ignored.
+void openChosen(const QList<QUrl>& urls, CaptureStore& store);
 // File URLs win over picture data; none of either shows "No image on the clipboard".
 void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor = true, Completion completion = {});
 void openDropped(const QList<QUrl>& urls, CaptureStore& store);

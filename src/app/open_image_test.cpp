@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 
@@ -179,6 +180,19 @@ TEST(OpenImageTest, ClipboardFilesWinOverPictureData) {
   EXPECT_TRUE(opened->empty());
   const OpenImageError unreadable{OpenImageError::Kind::clipboardUnreadable, {}};
   EXPECT_EQ(f.errors, QStringList{unreadable.message()});
+}
+
+TEST(OpenImageTest, ThePanelOpensPicturesImportsProjectsAndIgnoresGuides) {
+  OpenFixture f;
+  QStringList imported;
+  ShellServices::shared().importProject = [&](const QString& path) { imported << QFileInfo(path).fileName(); };
+  OpenImage::openChosen({f.picture(QStringLiteral("one.png")), f.file(QStringLiteral("plan.orbeni"), "{}"),
+                         f.file(QStringLiteral("steps.orbeniguide"), "{}"), f.picture(QStringLiteral("two.png"))},
+                        f.store);
+  processEventsUntil([&] { return f.editors.size() == 2; });
+  EXPECT_EQ(f.editors.size(), 2u);
+  EXPECT_EQ(imported, QStringList{QStringLiteral("plan.orbeni")});
+  ShellServices::shared().importProject = nullptr;
 }
 
 TEST(StatusItemDropTargetTest, AcceptsPicturesProjectsAndGuidesOnly) {
