@@ -136,6 +136,9 @@ Targets liveTargets(std::function<void()> showRecentStrip, std::function<void()>
 }
 
 void build(QMenu& menu, const State& state, const Targets& targets) {
+  // clear() deletes the items but not the submenus of an earlier build.
+  // Built as the menu opens, so no item of theirs is running.
+  qDeleteAll(menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
   menu.clear();
   if (const auto* steps = std::get_if<CaptureActivity::Recording>(&state.activity.value);
       steps && state.stepControls) {

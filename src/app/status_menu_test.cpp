@@ -144,6 +144,9 @@ TEST(StatusMenuTest, ItemsRunTheirTargets) {
   ASSERT_NE(delay, nullptr);
   delay->actions()[1]->trigger();
   EXPECT_EQ(log, (std::vector<QString>{"captureWindow", "movie", "gif", "5"}));
+  // Every opening builds anew; the submenus of earlier openings go.
+  for (int opening = 0; opening < 3; ++opening) StatusMenu::build(menu, state, targets);
+  EXPECT_EQ(menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }
 
 TEST(StatusBarFaceTest, TheIconFollowsTheActivity) {
