@@ -162,6 +162,11 @@ void installPictureOpening(ShellServices& services) {
   };
   services.canOpen = [](const QString& path) { return OpenImage::canOpen(QUrl::fromLocalFile(path)); };
   services.openPictures = [](const QList<QUrl>& urls) { return OpenImage::openPictures(urls, OpenImage::defaultStore()); };
+  services.pinDocument = [](const CaptureDocument& document) {
+    CaptureActions::pin(document, [](std::optional<PlatformError> error) {
+      if (error) CaptureUI::present(*error);
+    });
+  };
 }
 
 }  // namespace

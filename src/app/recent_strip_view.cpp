@@ -1,7 +1,9 @@
 #include "app/recent_strip_view.h"
 
 #include "app/shell_text.h"
+#include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
 #include "capture/store/thumbnail_loader.h"
 #include "foundation/format/format.h"
 #include "foundation/theme/theme.h"
@@ -155,14 +157,14 @@ void RecentStripView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QMimeData* RecentStripView::dragData(int index) const {
-  auto* data = new QMimeData;
-  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(store_.fileURL(entries_[index].id).string()))});
-  return data;
+  return QuickDrag::pasteboardWriter(entries_[index].id, store_, AppSettings::shared()).release();
 }
 
 void RecentStripView::startDrag(int index) {
+  QMimeData* data = dragData(index);
+  if (!data) return;  // the capture's file could not be written for the drag
   auto* drag = new QDrag(this);
-  drag->setMimeData(dragData(index));
+  drag->setMimeData(data);
   if (const std::optional<QImage>& image = images_[index]; image && !image->isNull()) {
     drag->setPixmap(QPixmap::fromImage(image->scaled(cellRect(index).size().toSize(), Qt::KeepAspectRatio,
                                                      Qt::SmoothTransformation)));

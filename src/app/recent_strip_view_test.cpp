@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -77,10 +78,11 @@ TEST(RecentStripViewTest, AClickOpensAndADragOfMoreThanFourPointsDoesNot) {
   mouse(view, QEvent::MouseButtonPress, second, Qt::LeftButton);
   mouse(view, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);  // outside every cell
   EXPECT_EQ(chosen, std::vector<QUuid>{f.entries[1].id});
-  // What a drag delivers: the capture's file.
+  // What a drag delivers: a file of the capture, written for the drag.
   std::unique_ptr<QMimeData> data(view.dragData(0));
+  ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->urls().size(), 1);
-  EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), f.store.fileURL(f.entries[0].id).string());
+  EXPECT_TRUE(QFileInfo(data->urls()[0].toLocalFile()).isFile());
 }
 
 TEST(RecentStripViewTest, HoverMovesTheOutlineAndTheTooltip) {
