@@ -4,12 +4,16 @@
 #include "app/app_actions.h"
 #include "app/app_updater.h"
 #include "app/app_windows.h"
+#include "app/hot_key_manager.h"
+#include "app/image_services.h"
+#include "app/launch_at_login_manager.h"
 #include "app/main_menu.h"
 #include "app/observability.h"
 #include "app/opened_urls.h"
 #include "app/retention_sweep.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "app/status_bar_controller.h"
 #include "assistant/server/mcp_service.h"
 
 #include <QApplication>
@@ -51,6 +55,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   LaunchSteps steps;
   ShellSettings& settings = settings_;
   steps.startTelemetry = [] { Observability::shared().start(); };
+  steps.syncLaunchAtLogin = [] { LaunchAtLoginManager::shared().synchronize(); };
   steps.startUpdater = [] { AppUpdater::shared().start(); };
   steps.buildMainMenu = [this] {
     MainMenu::Targets targets;
@@ -68,6 +73,19 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     MainMenu::shared().build(targets);
   };
   steps.installStatusItem = [this] { installTrayItem(); };
+  steps.registerShortcuts = [] {
+    HotKeyManager& manager = HotKeyManager::shared();
+    manager.onAction = [](AppAction action) { AppActions::perform(action); };
+    manager.registerAll();
+    std::vector<UnavailableShortcut> unavailable;
+    // Without global shortcuts (Wayland) nothing is "in use by another app"; the README says so.
+    if (!manager.hasGlobalShortcuts()) return unavailable;
+    for (const AppAction action : manager.unavailable()) {
+      const std::optional<KeyCombo> combo = manager.shortcut(action);
+      unavailable.emplace_back(action, combo ? combo->displayString() : QString());
+    }
+    return unavailable;
+  };
   steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
   steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
   steps.warmUpCaptureLater = [] {
@@ -83,6 +101,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   };
   steps.route = [&settings](const QList<QUrl>& urls) { OpenedURLs::route(urls, settings); };
   steps.startAssistant = [] { MCPService::shared().start(); };
+  steps.installServices = [] { ImageServices::shared(); };
   steps.closeTelemetry = [] { Observability::shared().close(); };
   fillRecognitionSteps(steps);
   return steps;
@@ -171,7 +190,7 @@ void AppDelegate::requestQuit() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-  if (statusItem_) statusItem_->hide();
+  if (QSystemTrayIcon* item = statusItem()) item->hide();
   call(steps_.closeTelemetry);
 }
 
@@ -185,16 +204,12 @@ void AppDelegate::openSettings() {
 void AppDelegate::captureArea() { AppActions::perform(AppAction::captureArea); }
 
 void AppDelegate::installTrayItem() {
-  const QIcon icon(QStringLiteral(":/app/pictavo.svg"));
-  statusMenu_ = std::make_unique<QMenu>();
-  QAction* quit = statusMenu_->addAction(shellText("Quit Pictavo"));
-  quit->setObjectName(QStringLiteral("statusMenu.quit"));
-  connect(quit, &QAction::triggered, this, [this] { requestQuit(); });
-
-  statusItem_ = std::make_unique<QSystemTrayIcon>(icon);
-  statusItem_->setToolTip(QStringLiteral("Pictavo"));
-  statusItem_->setContextMenu(statusMenu_.get());
-  statusItem_->show();
+  StatusBarController::shared().install([guard = QPointer<AppDelegate>(this)] {
+    if (guard) guard->requestQuit();
+  });
 }
+
+QSystemTrayIcon* AppDelegate::statusItem() const { return StatusBarController::shared().statusItem(); }
+QMenu* AppDelegate::statusMenu() const { return StatusBarController::shared().menu(); }
 
 }  // namespace pictavo

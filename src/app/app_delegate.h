@@ -77,8 +77,8 @@ class AppDelegate : public QObject {
 
   static QString shortcutConflictList(std::vector<UnavailableShortcut> unavailable);
 
-  QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
-  QMenu* statusMenu() const { return statusMenu_.get(); }
+  QSystemTrayIcon* statusItem() const;
+  QMenu* statusMenu() const;
 
  private:
   void installTrayItem();
@@ -89,8 +89,6 @@ class AppDelegate : public QObject {
   bool didFinishLaunching_ = false;
   QList<QUrl> pendingURLs_;
   QTimer* retentionTimer_ = nullptr;
-  std::unique_ptr<QMenu> statusMenu_;
-  std::unique_ptr<QSystemTrayIcon> statusItem_;
 };
 
 }  // namespace pictavo

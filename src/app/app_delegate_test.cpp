@@ -17,6 +17,7 @@ TEST(AppDelegateTest, TrayMenuQuitsTheApplication) {
   ASSERT_NE(delegate.statusItem(), nullptr);
   EXPECT_FALSE(delegate.statusItem()->icon().isNull());
 
+  Q_EMIT delegate.statusMenu()->aboutToShow();  // the menu is built as it opens
   QAction* quit = delegate.statusMenu()->findChild<QAction*>(QStringLiteral("statusMenu.quit"));
   ASSERT_NE(quit, nullptr);
   EXPECT_EQ(quit->text(), QStringLiteral("Quit Pictavo"));

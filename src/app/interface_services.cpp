@@ -1,6 +1,7 @@
 #include "app/interface_services.h"
 
 #include "app/observability.h"
+#include "app/open_image.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
 #include "app/recognition_launch.h"
@@ -28,7 +29,9 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace pictavo {
@@ -152,6 +155,21 @@ void installDeliveryHooks() {
   };
 }
 
+void installPictureOpening(ShellServices& services) {
+  services.showOpenPanel = [] { OpenImage::showOpenPanel(OpenImage::defaultStore()); };
+  services.openFile = [](const QString& path) { OpenImage::openFile(QUrl::fromLocalFile(path), OpenImage::defaultStore()); };
+  services.openClipboard = [] {
+    OpenImage::openClipboard(QGuiApplication::clipboard()->mimeData(), OpenImage::defaultStore());
+  };
+  services.canOpen = [](const QString& path) { return OpenImage::canOpen(QUrl::fromLocalFile(path)); };
+  services.openPictures = [](const QList<QUrl>& urls) { return OpenImage::openPictures(urls, OpenImage::defaultStore()); };
+  services.pinDocument = [](const CaptureDocument& document) {
+    CaptureActions::pin(document, [](std::optional<PlatformError> error) {
+      if (error) CaptureUI::present(*error);
+    });
+  };
+}
+
 }  // namespace
 
 void installInterfaceServices() {
@@ -182,6 +200,7 @@ void installInterfaceServices() {
   installRecordingPresenter();
   installDeliveryHooks();
   installRecognition();
+  installPictureOpening(services);
 }
 
 }  // namespace pictavo

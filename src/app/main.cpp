@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/app_windows.h"
+#include "app/image_services.h"
 #include "app/interface_services.h"
 #include "app/process_roles.h"
 #include "app/single_instance.h"
@@ -21,12 +22,15 @@ int main(int argc, char** argv) {
 
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const QList<QUrl> urls = pictavo::SingleInstance::urlsFromArguments(arguments, QDir::currentPath());
+  // A file manager's "Open With" entry: its files go to the entry's mode, not to the usual opening.
+  const auto service = pictavo::ImageServices::requestFromArguments(arguments);
+  const QList<QUrl> urls =
+      pictavo::SingleInstance::urlsFromArguments(service ? service->arguments : arguments, QDir::currentPath());
 
   // One application per user: a later start hands its links and files over and ends.
   std::unique_ptr<pictavo::SingleInstance> instance = pictavo::SingleInstance::acquire();
   if (!instance) {
-    if (pictavo::SingleInstance::handOver(urls)) return 0;
+    if (pictavo::SingleInstance::handOver(urls, service ? service->mode : QString())) return 0;
     std::fprintf(stderr, "Pictavo is already running but did not answer.\n");
     return 1;
   }
@@ -42,9 +46,12 @@ int main(int argc, char** argv) {
     if (urls.isEmpty()) delegate.applicationShouldHandleReopen();
     else delegate.open(urls);
   });
+  QObject::connect(instance.get(), &pictavo::SingleInstance::serviceRequested, &delegate,
+                   [](const QString& mode, const QList<QUrl>& files) { pictavo::ImageServices::shared().respond(files, mode); });
   instance->listen();
-  delegate.open(urls);
+  if (!service) delegate.open(urls);
   delegate.applicationDidFinishLaunching();
+  if (service) pictavo::ImageServices::shared().respond(urls, service->mode);
   QApplication::exec();
   delegate.applicationWillTerminate();
   return 0;

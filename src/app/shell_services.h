@@ -15,6 +15,8 @@
 
 namespace pictavo {
 
+struct CaptureDocument;
+
 // A toast as the shell asks for it; the widget kit shows it.
 struct ToastMessage {
   QString title;
@@ -80,6 +82,23 @@ struct ShellServices {
   // Removes entries older than the given days; runs on the caller's (background) thread.
   std::function<void(int days)> removeExpired;
   std::function<void()> sweepDragFiles;
+
+  // tray menu: an empty hook hides its item
+  std::function<void()> toggleStepRecordingPause;
+  std::function<void()> finishStepRecording;
+  // Opens the recording source selection for a movie, or for a GIF.
+  std::function<void(bool gif)> beginRecordingSelection;
+  std::function<double()> recordingElapsed;
+  std::function<void()> stopRecording;
+  std::function<void(const QUuid&)> openRecording;
+  std::function<int()> pinCount;
+  std::function<int()> lockedPinCount;
+  std::function<void()> closeAllPins;
+  std::function<void()> unlockAllPins;
+  std::function<bool()> canRestoreRecentlyClosed;
+  std::function<bool()> hasPreviousCaptureArea;
+  // Pins a picture on screen (the file manager's "Pin" entry).
+  std::function<void(const CaptureDocument&)> pinDocument;
 
   // quitting
   std::function<bool()> reviewUnsavedChanges;

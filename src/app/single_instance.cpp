@@ -90,18 +90,23 @@ void SingleInstance::accept() {
       socket->write("ok\n");
       socket->flush();
       socket->disconnectFromServer();
-      Q_EMIT requested(urls);
+      if (const auto service = json.find("service"); service != json.end() && service->is_string())
+        Q_EMIT serviceRequested(QString::fromStdString(service->get<std::string>()), urls);
+      else
+        Q_EMIT requested(urls);
     });
   }
 }
 
-bool SingleInstance::handOver(const QList<QUrl>& urls) {
+bool SingleInstance::handOver(const QList<QUrl>& urls, const QString& service) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath().string()));
   if (!socket.waitForConnected(handOverTimeoutMs)) return false;
   nlohmann::json list = nlohmann::json::array();
   for (const QUrl& url : urls) list.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-  const std::string line = nlohmann::json{{"urls", list}}.dump() + "\n";
+  nlohmann::json request{{"urls", list}};
+  if (!service.isEmpty()) request["service"] = service.toStdString();
+  const std::string line = request.dump() + "\n";
   socket.write(line.data(), static_cast<qint64>(line.size()));
   if (!socket.waitForBytesWritten(handOverTimeoutMs)) return false;
   while (!socket.canReadLine())

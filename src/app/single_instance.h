@@ -29,8 +29,9 @@ class SingleInstance : public QObject {
 
   // The instance when this process is the first; nothing when another one runs.
   static std::unique_ptr<SingleInstance> acquire();
-  // Sends `urls` to the running instance; true once it confirmed.
-  static bool handOver(const QList<QUrl>& urls);
+  // Sends `urls` to the running instance, for a file-manager entry when `service` names one; true once it
+  // confirmed.
+  static bool handOver(const QList<QUrl>& urls, const QString& service = {});
 
   // The links and files among the arguments: words that are not options, links as given, paths made
   // absolute against `workingFolder`.
@@ -43,6 +44,8 @@ class SingleInstance : public QObject {
 
  Q_SIGNALS:
   void requested(const QList<QUrl>& urls);
+  // A file-manager entry's request; the mode is checked by its receiver.
+  void serviceRequested(const QString& mode, const QList<QUrl>& urls);
 
  private:
   explicit SingleInstance(int lockFd) : lockFd_(lockFd) {}

@@ -70,11 +70,11 @@ std::vector<Seam> seams() {
   return {
       // launch steps
       {"LaunchSteps::startTelemetry", launchStep(&AppDelegate::LaunchSteps::startTelemetry), true},
-      {"LaunchSteps::syncLaunchAtLogin", launchStep(&AppDelegate::LaunchSteps::syncLaunchAtLogin), false},
+      {"LaunchSteps::syncLaunchAtLogin", launchStep(&AppDelegate::LaunchSteps::syncLaunchAtLogin), true},
       {"LaunchSteps::startUpdater", launchStep(&AppDelegate::LaunchSteps::startUpdater), true},
       {"LaunchSteps::buildMainMenu", launchStep(&AppDelegate::LaunchSteps::buildMainMenu), true},
       {"LaunchSteps::installStatusItem", launchStep(&AppDelegate::LaunchSteps::installStatusItem), true},
-      {"LaunchSteps::registerShortcuts", launchStep(&AppDelegate::LaunchSteps::registerShortcuts), false},
+      {"LaunchSteps::registerShortcuts", launchStep(&AppDelegate::LaunchSteps::registerShortcuts), true},
       {"LaunchSteps::runRetentionSweep", launchStep(&AppDelegate::LaunchSteps::runRetentionSweep), true},
       {"LaunchSteps::warmUpRecognition", launchStep(&AppDelegate::LaunchSteps::warmUpRecognition), true},
       {"LaunchSteps::recogniseHistoryLater", launchStep(&AppDelegate::LaunchSteps::recogniseHistoryLater), true},
@@ -84,7 +84,7 @@ std::vector<Seam> seams() {
       {"LaunchSteps::prepareTextModelsLater", launchStep(&AppDelegate::LaunchSteps::prepareTextModelsLater), true},
       {"LaunchSteps::loadRecordingDevices", launchStep(&AppDelegate::LaunchSteps::loadRecordingDevices), false},
       {"LaunchSteps::startAssistant", launchStep(&AppDelegate::LaunchSteps::startAssistant), true},
-      {"LaunchSteps::installServices", launchStep(&AppDelegate::LaunchSteps::installServices), false},
+      {"LaunchSteps::installServices", launchStep(&AppDelegate::LaunchSteps::installServices), true},
       {"LaunchSteps::route", launchStep(&AppDelegate::LaunchSteps::route), true},
       {"LaunchSteps::closeTelemetry", launchStep(&AppDelegate::LaunchSteps::closeTelemetry), true},
 
@@ -134,12 +134,13 @@ std::vector<Seam> seams() {
       {"ShellServices::showSettings", shell(&ShellServices::showSettings), false, [] { AppDelegate().openSettings(); }},
 
       // opening pictures and files
-      {"ShellServices::showOpenPanel", shell(&ShellServices::showOpenPanel), false, [] { perform(AppAction::openImage); }},
-      {"ShellServices::openFile", shell(&ShellServices::openFile), false,
+      {"ShellServices::showOpenPanel", shell(&ShellServices::showOpenPanel), true, [] { perform(AppAction::openImage); }},
+      {"ShellServices::openFile", shell(&ShellServices::openFile), true,
        [] { AppActions::handle(QUrl(QStringLiteral("pictavo://open?path=/tmp/a.png")), ShellSettings::shared()); }},
-      {"ShellServices::openClipboard", shell(&ShellServices::openClipboard), false, [] { perform(AppAction::openClipboard); }},
-      {"ShellServices::canOpen", shell(&ShellServices::canOpen), false},
-      {"ShellServices::openPictures", shell(&ShellServices::openPictures), false},
+      {"ShellServices::openClipboard", shell(&ShellServices::openClipboard), true, [] { perform(AppAction::openClipboard); }},
+      {"ShellServices::canOpen", shell(&ShellServices::canOpen), true},
+      {"ShellServices::openPictures", shell(&ShellServices::openPictures), true},
+      {"ShellServices::pinDocument", shell(&ShellServices::pinDocument), true},
       {"ShellServices::importPreset", shell(&ShellServices::importPreset), true},
       {"ShellServices::openGuide", shell(&ShellServices::openGuide), false, [] { openFile(QStringLiteral("a.orbeniguide")); }},
       {"ShellServices::importProject", shell(&ShellServices::importProject), true},

@@ -1,0 +1,131 @@
+#include "app/hot_key_manager.h"
+
+#include "capture/store/step_timeline.h"
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <array>
+#include <utility>
+
+namespace pictavo {
+namespace {
+
+const QString presetKeyName = QStringLiteral("ShortcutPreset");
+
+int hotKeyID(AppAction action) {
+  const auto cases = allCases<AppAction>();
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    if (cases[i] == action) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<KeyCombo> HotKeyManager::legacyPreset(const QString& name) {
+  static const std::array<std::pair<const char*, KeyCombo>, 6> presets = {{
+      {"opt_z", {6, KeyCombo::option}},
+      {"opt_a", {0, KeyCombo::option}},
+      {"ctrl_cmd_a", {0, KeyCombo::control | KeyCombo::command}},
+      {"shift_cmd_a", {0, KeyCombo::shift | KeyCombo::command}},
+      {"shift_cmd_x", {7, KeyCombo::shift | KeyCombo::command}},
+      {"opt_s", {1, KeyCombo::option}},
+  }};
+  for (const auto& [presetName, combo] : presets)
+    if (name == QLatin1StringView(presetName)) return combo;
+  return std::nullopt;
+}
+
+HotKeyManager& HotKeyManager::shared() {
+  static HotKeyManager* manager = new HotKeyManager(AppSettings::shared());
+  return *manager;
+}
+
+HotKeyManager::HotKeyManager(AppSettings& settings, std::unique_ptr<HotKeyGrabber> grabber)
+    : settings_(settings), grabber_(std::move(grabber)) {
+  migrateLegacyPreset();
+}
+
+HotKeyManager::~HotKeyManager() { unregisterAll(); }
+
+std::optional<KeyCombo> HotKeyManager::shortcut(AppAction action) const { return settings_.shortcut(action); }
+
+std::optional<AppAction> HotKeyManager::action(const KeyCombo& combo, std::optional<AppAction> excluding) const {
+  for (const AppAction candidate : allCases<AppAction>())
+    if (candidate != excluding && shortcut(candidate) == combo) return candidate;
+  return std::nullopt;
+}
+
+void HotKeyManager::setShortcut(const std::optional<KeyCombo>& combo, AppAction target) {
+  if (combo)
+    if (const std::optional<AppAction> holder = action(*combo, target))
+      settings_.setShortcut(std::optional<KeyCombo>(), *holder, true);
+  settings_.setShortcut(combo, target, true);
+  registerAll();
+}
+
+void HotKeyManager::registerAll() {
+  unregisterAll();
+  if (suspended_) return;
+  if (!grabber_) grabber_ = HotKeyGrabber::makeSystem();
+  grabber_->onPress = [this, alive = std::weak_ptr<bool>(alive_)](int id, double uptime) {
+    if (alive.lock()) handleHotKey(id, uptime);
+  };
+  unavailable_.clear();
+  for (const AppAction action : allCases<AppAction>()) {
+    const std::optional<KeyCombo> combo = shortcut(action);
+    if (!combo) continue;
+    if (grabber_->grab(hotKeyID(action), combo->keyCode, combo->modifiers)) registered_.insert(action);
+    else unavailable_.insert(action);
+  }
+  settings_.notificationCenter().post(shortcutsChangedNotification);
+}
+
+void HotKeyManager::unregisterAll() {
+  if (grabber_)
+    for (const AppAction action : registered_) grabber_->ungrab(hotKeyID(action));
+  registered_.clear();
+}
+
+void HotKeyManager::suspend() {
+  suspended_ = true;
+  unregisterAll();
+}
+
+void HotKeyManager::resume() {
+  suspended_ = false;
+  registerAll();
+}
+
+void HotKeyManager::resetToDefaults() {
+  settings_.resetShortcuts<AppAction>();
+  registerAll();
+}
+
+void HotKeyManager::migrateLegacyPreset() {
+  const std::optional<UserDefaults::Value> stored = settings_.stored(presetKeyName);
+  if (!stored) return;
+  const QString* name = std::get_if<QString>(&*stored);
+  const std::optional<KeyCombo> preset = name ? legacyPreset(*name) : std::nullopt;
+  if (preset && *preset != KeyCombo{6, KeyCombo::option}) {
+    for (const AppAction action : allCases<AppAction>()) {
+      if (action == AppAction::captureArea || shortcut(action) != preset) continue;
+      settings_.setShortcut(std::optional<KeyCombo>(), action, false);
+      break;
+    }
+    settings_.setShortcut(preset, AppAction::captureArea, false);
+  }
+  settings_.set(std::nullopt, presetKeyName, false);
+}
+
+void HotKeyManager::handleHotKey(int id, double uptime) {
+  const auto cases = allCases<AppAction>();
+  const auto position = static_cast<unsigned>(id - 1);
+  if (position >= cases.size()) return;
+  const AppAction action = cases[position];
+  CaptureLatency::begin(uptime);
+  MainQueue::async([action, alive = std::weak_ptr<bool>(alive_), this] {
+    CaptureLatency::mark("handler");
+    if (alive.lock() && onAction) onAction(action);
+  });
+}
+
+}  // namespace pictavo

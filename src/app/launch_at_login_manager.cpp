@@ -1,0 +1,102 @@
+#include "app/launch_at_login_manager.h"
+
+#include "platform/files/file_ops.h"
+#include "platform/log/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <system_error>
+
+namespace pictavo {
+namespace {
+
+// Inside a double-quoted Exec= argument these four take a backslash; then the string value's own escape
+// rule doubles every backslash, and a field code's "%" is written "%%".
+QString quotedExecArgument(const QString& argument) {
+  QString quoted;
+  for (const QChar c : argument) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  quoted.replace(u'\\', QStringLiteral("\\\\"));
+  quoted.replace(u'%', QStringLiteral("%%"));
+  return u'"' + quoted + u'"';
+}
+
+}  // namespace
+
+LaunchAtLoginManager& LaunchAtLoginManager::shared() {
+  static LaunchAtLoginManager manager(AppSettings::shared(), QCoreApplication::applicationFilePath(),
+                                      defaultInstalledFolders());
+  return manager;
+}
+
+LaunchAtLoginManager::LaunchAtLoginManager(AppSettings& settings, QString executable, QStringList installedFolders)
+    : settings_(settings), executable_(std::move(executable)), installedFolders_(std::move(installedFolders)) {}
+
+QStringList LaunchAtLoginManager::defaultInstalledFolders() {
+  return {QStringLiteral("/usr"), QStringLiteral("/opt"), QDir::homePath() + QStringLiteral("/.local/bin")};
+}
+
+std::filesystem::path LaunchAtLoginManager::entryPath() {
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return std::filesystem::path(config.toStdString()) / "autostart" / (label + QStringLiteral(".desktop")).toStdString();
+}
+
+QByteArray LaunchAtLoginManager::entryText(const QString& program) {
+  QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Pictavo\n"
+                                "Comment=Capture, annotate and share screenshots and screen recordings\n");
+  text += QStringLiteral("Exec=%1 --autostart\n").arg(quotedExecArgument(program));
+  text += QStringLiteral("Icon=pictavo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+  return text.toUtf8();
+}
+
+std::optional<QString> LaunchAtLoginManager::installedProgram() const {
+  const QString program = QFileInfo(executable_).canonicalFilePath();
+  if (program.isEmpty() || program.contains(u'\n') || program.contains(u'\r')) return std::nullopt;
+  for (const QString& folder : installedFolders_) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!canonical.isEmpty() && program.startsWith(canonical + u'/')) return program;
+  }
+  return std::nullopt;
+}
+
+bool LaunchAtLoginManager::isEnabled() const {
+  std::error_code error;
+  return std::filesystem::exists(entryPath(), error);
+}
+
+void LaunchAtLoginManager::setEnabled(bool enabled) {
+  const std::filesystem::path path = entryPath();
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (enabled) {
+    if (const std::optional<QString> program = installedProgram()) {
+      const QByteArray text = entryText(*program);
+      if (!FileOps::writeAtomically(path, std::string_view(text.constData(), text.size())))
+        Log(QStringLiteral("App")).error(QStringLiteral("the autostart entry could not be written"));
+    } else {
+      Log(QStringLiteral("App")).info(QStringLiteral("not installed: no autostart entry for %1").arg(executable_));
+    }
+  } else {
+    std::filesystem::remove(path, error);
+  }
+  if (onStateChanged) onStateChanged(isEnabled());
+  settings_.notificationCenter().post(AppSettings::didChangeNotification());
+}
+
+void LaunchAtLoginManager::synchronize() {
+  if (!settings_.value(initDefaultsKey)) {
+    // A build or temporary copy must not claim the one first-run switch-on.
+    if (!installedProgram()) return;
+    settings_.setValue(initDefaultsKey, true);
+    setEnabled(true);
+  } else if (isEnabled()) {
+    setEnabled(true);
+  }
+}
+
+}  // namespace pictavo

@@ -1,0 +1,290 @@
+#include "app/open_image.h"
+
+#include "app/opened_urls.h"
+#include "app/shell_services.h"
+#include "app/shell_settings.h"
+#include "app/shell_text.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/pasted_image.h"
+#include "foundation/presentation/capture_ui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMimeDatabase>
+
+#include <memory>
+
+namespace pictavo {
+
+QString OpenImageError::message() const {
+  switch (kind) {
+    case Kind::unreadable:
+      return shellText("“%1” couldn't be opened. It isn't a picture Pictavo can read, or it's larger than 100 megapixels.")
+          .arg(fileName);
+    case Kind::missing:
+      return shellText("“%1” wasn't found. Check the file's path in the link.").arg(fileName);
+    case Kind::clipboardUnreadable:
+      return shellText("The picture on the clipboard couldn't be opened. Pictavo can't read it, or it's larger than 100 megapixels.");
+  }
+  return {};
+}
+
+namespace OpenImage {
+namespace {
+
+using Loaded = std::expected<CaptureDocument, OpenImageError>;
+
+bool conformsTo(const QMimeType& type, const QString& parent) { return type.isValid() && type.inherits(parent); }
+
+bool isImageType(const QMimeType& type) {
+  if (!type.isValid()) return false;
+  if (type.name().startsWith(QLatin1StringView("image/"))) return true;
+  for (const QString& parent : type.allAncestors())
+    if (parent.startsWith(QLatin1StringView("image/"))) return true;
+  return false;
+}
+
+QString titleOf(const QUrl& url) {
+  const QString title = QFileInfo(url.toLocalFile()).completeBaseName();
+  return title.isEmpty() ? shellText("Image") : title;
+}
+
+Loaded documentFrom(const std::optional<SizedImage>& picture, const QString& title, OpenImageError failure) {
+  if (!picture || picture->bitmap.width() < 2 || picture->bitmap.height() < 2) return std::unexpected(failure);
+  auto document = CaptureDocument::make(picture->bitmap, picture->size, {}, title, CaptureKind::imported, std::nullopt);
+  if (!document) return std::unexpected(failure);
+  return std::move(*document);
+}
+
+void openEditorOn(const CaptureDocument& document) {
+  if (const auto& open = ShellServices::shared().openEditor) open(document.id);
+  else notAvailable(shellText("Image editor"));
+}
+
+// Saves a loaded document and, when asked, opens it; `done` hears whether it was opened.
+void finishLoaded(Loaded loaded, CaptureStore& store, bool openEditor,
+                  std::function<void(std::optional<CaptureDocument>)> done) {
+  if (!loaded) {
+    CaptureUI::present(loaded.error());
+    return done(std::nullopt);
+  }
+  auto document = std::make_shared<CaptureDocument>(std::move(*loaded));
+  store.save(*document, [document, openEditor, done = std::move(done)](std::expected<void, StoreError> saved) {
+    if (!saved) {
+      CaptureUI::present(saved.error());
+      return done(std::nullopt);
+    }
+    if (openEditor) openEditorOn(*document);
+    done(*document);
+  });
+}
+
+struct Batch {
+  QList<QUrl> urls;
+  CaptureStore* store;
+  bool openEditor;
+  Completion completion;
+  std::vector<CaptureDocument> opened;
+  int next = 0;
+};
+
+void openNext(std::shared_ptr<Batch> batch) {
+  if (batch->next >= batch->urls.size()) {
+    if (batch->completion) batch->completion(std::move(batch->opened));
+    return;
+  }
+  const QUrl url = batch->urls[batch->next++];
+  CaptureWork::perform<Loaded>(
+      shellText("Opening picture…"), 0, true, [url, title = titleOf(url)] { return loadPicture(url, title); },
+      [batch](Loaded loaded) {
+        finishLoaded(std::move(loaded), *batch->store, batch->openEditor,
+                     [batch](std::optional<CaptureDocument> document) {
+                       if (document) batch->opened.push_back(std::move(*document));
+                       openNext(batch);
+                     });
+      });
+}
+
+void showNoClipboardImage(const Completion& completion) {
+  showToast({shellText("No image on the clipboard"),
+             shellText("Copy a picture, or a picture file in your file manager, then try again."),
+             QStringLiteral("doc.on.clipboard")});
+  if (completion) completion({});
+}
+
+void importProject(const QUrl& url) {
+  if (const auto& import = ShellServices::shared().importProject) import(url.toLocalFile());
+  else notAvailable(shellText("Opening projects"));
+}
+
+struct ClipboardCandidate {
+  QByteArray bytes;
+  QImage image;
+  bool pdf = false;
+};
+
+}  // namespace
+
+std::optional<QMimeType> contentType(const QUrl& url) {
+  if (!url.isLocalFile()) return std::nullopt;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(url.toLocalFile());
+  if (!type.isValid() || type.isDefault()) return std::nullopt;
+  return type;
+}
+
+bool isPicture(const QUrl& url) {
+  const std::optional<QMimeType> type = contentType(url);
+  return type && (isImageType(*type) || conformsTo(*type, QStringLiteral("application/pdf")));
+}
+
+bool isProject(const QUrl& url) {
+  const std::optional<QMimeType> type = contentType(url);
+  if (type && conformsTo(*type, QLatin1StringView(projectType))) return true;
+  return QFileInfo(url.path()).suffix().toLower() == QLatin1StringView("orbeni");
+}
+
+bool canOpen(const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  const QFileInfo resolved(QFileInfo(url.toLocalFile()).canonicalFilePath());
+  if (!resolved.exists() || !resolved.isFile()) return false;
+  const QUrl target = QUrl::fromLocalFile(resolved.filePath());
+  return isPicture(target) || isProject(target);
+}
+
+QList<QUrl> openPictures(const QList<QUrl>& urls, CaptureStore& store) {
+  QList<QUrl> pictures;
+  QList<QUrl> others;
+  for (const QUrl& url : urls) (isPicture(url) ? pictures : others).push_back(url);
+  if (!pictures.isEmpty()) openPictureFiles(pictures, store);
+  return others;
+}
+
+void openPictureFiles(QList<QUrl> urls, CaptureStore& store, bool openEditor, Completion completion) {
+  if (urls.size() > maxPictures) {
+    showToast({shellText("Opened %1 of %2 pictures").arg(maxPictures).arg(urls.size()),
+               shellText("Open the others a few at a time."), QStringLiteral("photo.on.rectangle")});
+    urls = urls.mid(0, maxPictures);
+  }
+  if (urls.isEmpty()) {
+    if (completion) completion({});
+    return;
+  }
+  openNext(std::make_shared<Batch>(Batch{std::move(urls), &store, openEditor, std::move(completion), {}, 0}));
+}
+
+std::expected<CaptureDocument, OpenImageError> loadPicture(const QUrl& file, const QString& title) {
+  const OpenImageError unreadable{OpenImageError::Kind::unreadable, QFileInfo(file.toLocalFile()).fileName()};
+  return documentFrom(PastedImage::image(std::filesystem::path(file.toLocalFile().toStdString())), title, unreadable);
+}
+
+void openFile(const QUrl& url, CaptureStore& store, bool openEditor, Completion completion) {
+  if (!canOpen(url)) {
+    const QFileInfo file(url.toLocalFile());
+    const bool exists = file.exists() || file.isSymLink();
+    CaptureUI::present(OpenImageError{exists ? OpenImageError::Kind::unreadable : OpenImageError::Kind::missing,
+                                      file.fileName()});
+    if (completion) completion({});
+    return;
+  }
+  const QUrl resolved = QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).canonicalFilePath());
+  if (isPicture(resolved)) return openPictureFiles({url}, store, openEditor, std::move(completion));
+  importProject(url);
+  if (completion) completion({});
+}
+
+void showOpenPanel(CaptureStore& store) {
+  QFileDialog panel(nullptr, shellText("Choose pictures to annotate, or Pictavo projects to import."));
+  panel.setFileMode(QFileDialog::ExistingFiles);
+  panel.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
+                            QStringLiteral("image/webp"), QStringLiteral("image/tiff"), QStringLiteral("image/bmp"),
+                            QStringLiteral("image/heic"), QStringLiteral("application/pdf"),
+                            QLatin1String(projectType)});
+  QStringList filters = panel.nameFilters();
+  filters.prepend(shellText("Pictures and projects") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff "
+                                                                      "*.bmp *.heic *.pdf *.orbeni)"));
+  panel.setNameFilters(filters);
+  panel.setLabelText(QFileDialog::Accept, shellText("Open"));
+  panel.activateWindow();
+  if (panel.exec() != QDialog::Accepted) return;
+  openChosen(panel.selectedUrls(), store);
+}
+
+void openChosen(const QList<QUrl>& urls, CaptureStore& store) {
+  for (const QUrl& url : openPictures(urls, store))
+    if (isProject(url)) importProject(url);
+}
+
+QList<QUrl> fileURLs(const QMimeData* data) {
+  if (!data) return {};
+  if (const std::optional<QList<QUrl>> listed = PastedImage::fileURLs(data)) return *listed;
+  // GNOME's file managers: "copy" or "cut", then one URL a line.
+  const QString copied = QString::fromUtf8(data->data(QStringLiteral("x-special/gnome-copied-files")));
+  QList<QUrl> urls;
+  const QStringList lines = copied.split(u'\n', Qt::SkipEmptyParts);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QUrl url(lines[i].trimmed());
+    if (!url.isLocalFile()) return {};
+    urls.push_back(url);
+  }
+  return urls;
+}
+
+void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, Completion completion) {
+  if (const QList<QUrl> files = fileURLs(data); !files.isEmpty()) {
+    QList<QUrl> pictures;
+    for (const QUrl& url : files)
+      if (isPicture(url)) pictures.push_back(url);
+    if (pictures.isEmpty()) return showNoClipboardImage(completion);
+    return openPictureFiles(pictures, store, openEditor, std::move(completion));
+  }
+  QStringList readable;
+  for (const QByteArray& type : QImageReader::supportedMimeTypes()) readable.push_back(QString::fromLatin1(type));
+  std::vector<ClipboardCandidate> candidates;
+  for (const QString& format : data ? data->formats() : QStringList()) {
+    if (format == QLatin1StringView("application/x-qt-image")) {
+      candidates.push_back({{}, qvariant_cast<QImage>(data->imageData()), false});
+      continue;
+    }
+    const bool pdf = format == QLatin1StringView("application/pdf");
+    if (!pdf && !readable.contains(format)) continue;
+    QByteArray bytes = data->data(format);
+    if (!bytes.isEmpty()) candidates.push_back({std::move(bytes), {}, pdf});
+  }
+  if (candidates.empty()) return showNoClipboardImage(completion);
+  CaptureWork::perform<Loaded>(
+      shellText("Opening picture…"), 0, true,
+      [candidates = std::move(candidates)]() -> Loaded {
+        const OpenImageError failure{OpenImageError::Kind::clipboardUnreadable, {}};
+        for (const ClipboardCandidate& candidate : candidates) {
+          std::optional<SizedImage> picture;
+          if (!candidate.image.isNull()) picture = SizedImage{candidate.image, QSizeF(candidate.image.size())};
+          else picture = candidate.pdf ? PastedImage::pdfImage(candidate.bytes) : PastedImage::image(candidate.bytes);
+          // Only the first candidate that decodes is used.
+          if (picture) return documentFrom(picture, shellText("Clipboard Image"), failure);
+        }
+        return std::unexpected(failure);
+      },
+      [&store, openEditor, completion = std::move(completion)](Loaded loaded) {
+        finishLoaded(std::move(loaded), store, openEditor, [completion](std::optional<CaptureDocument> document) {
+          if (!completion) return;
+          std::vector<CaptureDocument> opened;
+          if (document) opened.push_back(std::move(*document));
+          completion(std::move(opened));
+        });
+      });
+}
+
+void openDropped(const QList<QUrl>& urls, CaptureStore& store) {
+  const QList<QUrl> rest = openPictures(urls, store);
+  if (!rest.isEmpty()) OpenedURLs::route(rest, ShellSettings::shared());
+}
+
+CaptureStore& defaultStore() { return CaptureStore::shared(); }
+
+}  // namespace OpenImage
+}  // namespace pictavo

@@ -1,0 +1,155 @@
+#include "app/status_bar_controller.h"
+
+#include "app/hot_key_manager.h"
+#include "app/permissions.h"
+#include "app/recent_strip_popup.h"
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+#include "app/status_menu.h"
+#include "foundation/format/format.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/symbols/symbol_image.h"
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QPalette>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace pictavo {
+namespace {
+
+QIcon trayIcon(const QString& name, const QColor& color) {
+  std::optional<SymbolImage> image = symbolImage(name, 22, Theme::FontWeight::medium);
+  if (!image) image = symbolImage(QStringLiteral("viewfinder"), 22, Theme::FontWeight::medium);
+  if (!image) return {};
+  QIcon icon;
+  for (const qreal ratio : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(image->rendered(color, ratio)));
+  return icon;
+}
+
+QString stepsText(int steps) {
+  return steps == 1 ? shellText("1 step") : shellText("%1 steps").arg(steps);
+}
+
+}  // namespace
+
+StatusBarController::Face StatusBarController::face(const CaptureActivity& activity, bool screenAccess,
+                                                    const std::optional<KeyCombo>& areaShortcut,
+                                                    double recordingElapsed, const QDateTime& now) {
+  Face face;
+  if (const auto* screen = std::get_if<CaptureActivity::ScreenRecording>(&activity.value)) {
+    face.symbol = screen->paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("stop.circle.fill");
+    face.red = !screen->paused;
+    face.clickStops = true;
+    face.refreshMs = 500;
+    face.toolTip = (screen->paused ? shellText("Recording paused. Click to stop.")
+                                   : shellText("Recording the screen. Click to stop.")) +
+                   u'\n' + Format::duration(recordingElapsed);
+  } else if (const auto* scrolling = std::get_if<CaptureActivity::Scrolling>(&activity.value)) {
+    face.symbol = QStringLiteral("arrow.down.to.line.compact");
+    face.toolTip = shellText("Scrolling capture in progress") + u'\n' + shellText("%1 frames").arg(scrolling->frames);
+  } else if (const auto* steps = std::get_if<CaptureActivity::Recording>(&activity.value)) {
+    face.symbol = steps->paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("record.circle.fill");
+    face.red = !steps->paused;
+    face.refreshMs = steps->paused ? 0 : 1000;
+    const double seconds = std::max<qint64>(0, steps->startedAt.msecsTo(now)) / 1000.0;
+    face.toolTip = (steps->paused ? shellText("Recording paused") : shellText("Recording steps")) + u'\n' +
+                   Format::duration(seconds) + QStringLiteral(" · ") + stepsText(steps->steps);
+  } else if (!screenAccess) {
+    face.symbol = QStringLiteral("viewfinder.trianglebadge.exclamationmark");
+    face.toolTip = shellText("Pictavo needs Screen Recording permission");
+  } else {
+    face.symbol = QStringLiteral("viewfinder");
+    face.toolTip = areaShortcut ? shellText("Pictavo — Capture Area %1").arg(areaShortcut->displayString())
+                                : QStringLiteral("Pictavo");
+  }
+  return face;
+}
+
+StatusBarController& StatusBarController::shared() {
+  static StatusBarController* controller = new StatusBarController();
+  return *controller;
+}
+
+StatusBarController::StatusBarController() = default;
+StatusBarController::~StatusBarController() = default;
+
+void StatusBarController::install(std::function<void()> quit) {
+  quit_ = std::move(quit);
+  statusItem_ = std::make_unique<QSystemTrayIcon>();
+  statusItem_->setObjectName(QStringLiteral("statusItem"));
+  menu_ = std::make_unique<QMenu>();
+  menu_->setTitle(QStringLiteral("Pictavo"));
+  menu_->setObjectName(QStringLiteral("statusMenu"));
+  connect(menu_.get(), &QMenu::aboutToShow, this, &StatusBarController::rebuildMenu);
+  connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (clickStops_) {
+      if (const auto& stop = ShellServices::shared().stopRecording) stop();
+      else notAvailable(shellText("Stop Recording"));
+      return;
+    }
+    if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
+  });
+  NotificationCenter& center = NotificationCenter::defaultCenter();
+  for (const QString& name : {ActivityMonitor::changedNotification, HotKeyManager::shortcutsChangedNotification,
+                              AppSettings::didChangeNotification(), Permissions::didChangeNotification})
+    observers_.push_back(center.addObserver(name, [guard = QPointer<StatusBarController>(this)](const Notification&) {
+      MainQueue::async([guard] {
+        if (guard) guard->refreshStatusItem();
+      });
+    }));
+  refreshStatusItem();
+  statusItem_->show();
+}
+
+void StatusBarController::refreshStatusItem() {
+  if (!statusItem_) return;
+  if (timer_) {
+    timer_->stop();
+    timer_->deleteLater();
+    timer_ = nullptr;
+  }
+  const auto elapsed = [] {
+    const auto& time = ShellServices::shared().recordingElapsed;
+    return time ? time() : 0.0;
+  };
+  const Face current = face(ActivityMonitor::shared().current(), Permissions::isGranted(Permission::screenRecording),
+                            HotKeyManager::shared().shortcut(AppAction::captureArea), elapsed(),
+                            QDateTime::currentDateTimeUtc());
+  clickStops_ = current.clickStops;
+  statusItem_->setContextMenu(current.clickStops ? nullptr : menu_.get());
+  const QColor ink = current.red ? Theme::recordingRed().resolve()
+                                 : QGuiApplication::palette().color(QPalette::WindowText);
+  statusItem_->setIcon(trayIcon(current.symbol, ink));
+  statusItem_->setToolTip(current.toolTip);
+  if (current.refreshMs > 0) {
+    timer_ = new QTimer(this);
+    timer_->setInterval(current.refreshMs);
+    connect(timer_, &QTimer::timeout, this, [this, elapsed] {
+      const Face now = face(ActivityMonitor::shared().current(), true, std::nullopt, elapsed(),
+                            QDateTime::currentDateTimeUtc());
+      statusItem_->setToolTip(now.toolTip);
+    });
+    timer_->start();
+  }
+}
+
+void StatusBarController::rebuildMenu() {
+  StatusMenu::build(*menu_, StatusMenu::gather(),
+                    StatusMenu::liveTargets([this] { showRecentStrip(); }, quit_));
+}
+
+RecentStripPopup* StatusBarController::stripPopup() const { return strip_.data(); }
+
+void StatusBarController::showRecentStrip() {
+  if (strip_) strip_->close();
+  strip_ = RecentStripPopup::open(QCursor::pos());
+}
+
+}  // namespace pictavo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/actions/capture_mode.h"
+#include "foundation/actions/key_combo.h"
+#include "platform/notifications/notification_center.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace pictavo {
+
+class RecentStripPopup;
+
+// The tray icon: what the application is busy with, a menu rebuilt at every opening, and during a screen
+// recording a click that stops it. Trays show no text beside the icon, so times go into the tooltip.
+class StatusBarController : public QObject {
+  Q_OBJECT
+
+ public:
+  // What the icon shows in one state.
+  struct Face {
+    QString symbol;
+    bool red = false;  // tinted with the recording red, else drawn in the panel's text colour
+    QString toolTip;
+    bool clickStops = false;
+    int refreshMs = 0;  // how often the time in the tooltip changes; 0: never
+    bool operator==(const Face&) const = default;
+  };
+  static Face face(const CaptureActivity& activity, bool screenAccess, const std::optional<KeyCombo>& areaShortcut,
+                   double recordingElapsed, const QDateTime& now);
+
+  static StatusBarController& shared();
+  StatusBarController();
+  ~StatusBarController() override;
+
+  // Shows the icon; `quit` is the menu's last item.
+  void install(std::function<void()> quit);
+  void refreshStatusItem();
+
+  QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+  QMenu* menu() const { return menu_.get(); }
+  RecentStripPopup* stripPopup() const;
+  // Opens the strip of the newest captures beside the pointer.
+  void showRecentStrip();
+
+ private:
+  void rebuildMenu();
+
+  std::unique_ptr<QMenu> menu_;
+  std::unique_ptr<QSystemTrayIcon> statusItem_;
+  QTimer* timer_ = nullptr;
+  std::vector<NotificationCenter::Observation> observers_;
+  std::function<void()> quit_;
+  bool clickStops_ = false;
+  QPointer<RecentStripPopup> strip_;
+};
+
+}  // namespace pictavo

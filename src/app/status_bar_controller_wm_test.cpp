@@ -1,0 +1,63 @@
+#include "app/status_bar_controller.h"
+
+#include "app/test_pictures.h"
+#include "platform/testing/event_loop.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+// trayer, a small tray host, on the test display.
+struct TrayHost {
+  QProcess process;
+  TrayHost() {
+    process.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                             "--height", "32", "--transparent", "false", "--tint", "0x2b2b2b"});
+  }
+  ~TrayHost() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+bool trayIconShown() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (QByteArray(widget->metaObject()->className()) == "QSystemTrayIconSys" && widget->isVisible()) return true;
+  return false;
+}
+
+TEST(StatusBarControllerWmTest, TheIconSitsInTheTrayAndItsMenuOpens) {
+  TrayHost host;
+  ASSERT_TRUE(host.process.waitForStarted(10'000));
+  ASSERT_TRUE(processEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+  StatusBarController& controller = StatusBarController::shared();
+  controller.install([] {});
+  ASSERT_TRUE(processEventsUntil(trayIconShown));
+  EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Pictavo — Capture Area Alt+Z"));
+  EXPECT_EQ(controller.statusItem()->contextMenu(), controller.menu());
+
+  QScreen* screen = QGuiApplication::primaryScreen();
+  controller.menu()->popup(QPoint(screen->geometry().right() - 300, 34));
+  ASSERT_TRUE(processEventsUntil([&] { return controller.menu()->isVisible(); }));
+  EXPECT_FALSE(controller.menu()->actions().isEmpty());
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+  const QRect corner(screen->geometry().right() - 420, 0, 420, controller.menu()->height() + 60);
+  QImage shot = screen->grabWindow(0, corner.x(), corner.y(), corner.width(), corner.height()).toImage();
+  // The menu as drawn, where it opened (the root grab may precede its first paint).
+  QPainter painter(&shot);
+  painter.drawPixmap(controller.menu()->pos() - corner.topLeft(), controller.menu()->grab());
+  painter.end();
+  ASSERT_TRUE(shot.save(testing::picturePath(QStringLiteral("tray.png"))));
+  controller.menu()->hide();
+}
+
+}  // namespace
+}  // namespace pictavo

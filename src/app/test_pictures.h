@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <vector>
+
+namespace pictavo::testing {
+
+// Where window tests leave pictures for people to look at: the build folder the test runs from.
+inline QString picturePath(const QString& name) {
+  QDir folder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+  while (!folder.exists(QStringLiteral("CMakeCache.txt")) && folder.cdUp()) {
+  }
+  return folder.filePath(name);
+}
+
+// The shots side by side on a grey sheet.
+inline QImage sideBySide(const std::vector<QImage>& shots) {
+  int width = 0, height = 0;
+  for (const QImage& shot : shots) {
+    width += shot.width() + 16;
+    height = std::max(height, shot.height());
+  }
+  QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::lightGray);
+  QPainter painter(&sheet);
+  int x = 0;
+  for (const QImage& shot : shots) {
+    painter.drawImage(x, 0, shot);
+    x += shot.width() + 16;
+  }
+  return sheet;
+}
+
+}  // namespace pictavo::testing
