@@ -1,0 +1,33 @@
+#pragma once
+
+#include "capture/store/capture_store.h"
+#include "foundation/errors/platform_error.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// What the History page does to the captures themselves. Main thread.
+namespace LibraryActions {
+
+struct DeleteQuestion {
+  QString title;
+  QString message;
+};
+
+// The confirmation texts: recording texts only when every id is a readable recording; none for no ids.
+std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, const CaptureStore& store);
+
+using Confirm = std::function<bool(const QString& title, const QString& message)>;
+using Present = std::function<void(const PlatformError& error)>;
+
+// Asks, then deletes every id, found or not, in one store call; the page follows the store's notifications.
+void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Confirm& confirm, const Present& present);
+
+}  // namespace LibraryActions
+}  // namespace pictavo
