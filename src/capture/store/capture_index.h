@@ -60,6 +60,8 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
 
   Entries entries();
   bool isLoaded() const { return cachedEntries_.has_value(); }
+  bool isLoading() const { return isLoading_; }
+  const std::optional<StoreError>& loadError() const { return loadError_; }
   void entries(std::function<void(const LoadResult&)> completion);
   void reload();
   Entries search(const QString& query);

@@ -1,0 +1,42 @@
+#include "library/library_actions.h"
+
+#include "capture/delivery/delivery_errors.h"
+#include "foundation/l10n/l10n.h"
+
+#include <algorithm>
+
+namespace pictavo::LibraryActions {
+
+std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, const CaptureStore& store) {
+  if (ids.empty()) return std::nullopt;
+  const auto recordings = std::ranges::count_if(ids, [&](const QUuid& id) {
+    const auto entry = store.entry(id);
+    return entry && entry->isRecording();
+  });
+  const bool onlyRecordings = recordings == static_cast<std::ptrdiff_t>(ids.size());
+  const int count = static_cast<int>(ids.size());
+  if (count == 1) {
+    if (onlyRecordings)
+      return DeleteQuestion{L10n::localized(QStringLiteral("Delete this recording?")),
+                            L10n::localized(QStringLiteral("The video will be deleted and can't be recovered. Files you "
+                                                           "saved or exported aren't affected."))};
+    return DeleteQuestion{L10n::localized(QStringLiteral("Delete this screenshot?")),
+                          L10n::localized(QStringLiteral("The image and its editable project will be deleted and can't "
+                                                         "be recovered. Files you exported aren't affected."))};
+  }
+  if (onlyRecordings)
+    return DeleteQuestion{L10n::localized(QStringLiteral("Delete %d recordings?"), {count}),
+                          L10n::localized(QStringLiteral("The videos will be deleted and can't be recovered. Files you "
+                                                         "saved or exported aren't affected."))};
+  return DeleteQuestion{L10n::localized(QStringLiteral("Delete %d screenshots?"), {count}),
+                        L10n::localized(QStringLiteral("The images and their editable projects will be deleted and "
+                                                       "can't be recovered. Files you exported aren't affected."))};
+}
+
+void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Confirm& confirm, const Present& present) {
+  const auto question = deleteQuestion(ids, store);
+  if (!question || !confirm(question->title, question->message)) return;
+  if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted) present(deliveryError(deleted.error()));
+}
+
+}  // namespace pictavo::LibraryActions

@@ -1,0 +1,54 @@
+#include "library/library_view_controller.h"
+
+#include "foundation/l10n/l10n.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace pictavo {
+namespace {
+
+using LVC = LibraryViewController;
+
+CaptureEntry at(const QDateTime& when) {
+  CaptureEntry e;
+  e.id = QUuid::createUuid();
+  e.createdAt = when;
+  return e;
+}
+
+// Each test runs in its own process, so the zone and language chosen here stay with it.
+TEST(LibraryDaySectionsTest, LocalMidnightInAnotherZoneSplitsDaysTitledInTheAppLanguage) {
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  L10n::setLanguageOverride(QStringLiteral("ja"));
+  ASSERT_EQ(L10n::appLanguage(), QStringLiteral("ja"));
+  // 2024-03-04 23:59 and 2024-03-05 00:01 in Tokyo are the same UTC day (14:59 and 15:01).
+  const QDateTime before(QDate(2024, 3, 4), QTime(14, 59), Qt::UTC);
+  const QDateTime after = before.addSecs(120);
+  const auto sections = LVC::daySections({at(after), at(after.addSecs(-30)), at(before)});
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].entries.size(), 2u);
+  EXPECT_EQ(sections[1].entries.size(), 1u);
+  EXPECT_EQ(sections[0].title, QStringLiteral("2024/03/05"));
+  EXPECT_EQ(sections[1].title, QStringLiteral("2024/03/04"));
+}
+
+TEST(LibraryDaySectionsTest, OldestFirstStartsWithTheOldestDayAndTodayIsRelative) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const QDateTime now = QDateTime::currentDateTime();
+  const std::vector<CaptureEntry> newest{at(now), at(now.addDays(-3)), at(now.addDays(-3).addSecs(-1))};
+  const auto sections = LVC::daySections(LVC::sortEntries(newest, LVC::Sort::oldest));
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].entries.front().id, newest[2].id);
+  EXPECT_EQ(sections[0].entries.back().id, newest[1].id);
+  EXPECT_EQ(sections[1].title, QStringLiteral("Today"));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,255 @@
+#include "library/library_model.h"
+
+#include "foundation/l10n/l10n.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace pictavo {
+namespace {
+
+// AppSettings prefixes its names with "Orbeni."; the keys are kept whole for readers of the defaults.
+QString settingName(const QString& key) { return key.mid(QStringLiteral("Orbeni.").size()); }
+
+}  // namespace
+
+LibraryModel::LibraryModel(std::shared_ptr<CaptureIndex> index, AppSettings& settings, PinnedIDs pinnedIDs,
+                           Clock clock)
+    : index_(std::move(index)),
+      settings_(settings),
+      pinnedIDs_(std::move(pinnedIDs)),
+      clock_(std::move(clock)),
+      filter_(LVC::storedFilter(settings.defaults())),
+      sort_(LVC::storedSort(settings.defaults())),
+      viewMode_(LVC::storedViewMode(settings.defaults())) {}
+
+void LibraryModel::setFilter(LVC::Filter filter) {
+  filter_ = filter;
+  settings_.set(UserDefaults::Value{rawValue(filter)}, settingName(LVC::DefaultsKey::filter), false);
+  restartReload();
+}
+
+void LibraryModel::setRange(LVC::Range range) {
+  range_ = range;
+  restartReload();
+}
+
+bool LibraryModel::setSort(LVC::Sort sort) {
+  if (sort == sort_) {
+    notify(hooks.headerChanged);
+    return false;
+  }
+  sort_ = sort;
+  settings_.set(UserDefaults::Value{rawValue(sort)}, settingName(LVC::DefaultsKey::sort), false);
+  restartReload();
+  return true;
+}
+
+void LibraryModel::setViewMode(LVC::ViewMode mode) {
+  if (mode == viewMode_) return;
+  const std::set<QUuid> remembered = selection_;
+  viewMode_ = mode;
+  settings_.set(UserDefaults::Value{rawValue(mode)}, settingName(LVC::DefaultsKey::viewMode), false);
+  notify(hooks.headerChanged);
+  reloadKeepingSelection(remembered);
+}
+
+void LibraryModel::clearFilters() {
+  searchText_.clear();
+  range_ = LVC::Range::anyTime;
+  setFilter(LVC::Filter::all);
+}
+
+void LibraryModel::search(const QString& query) {
+  searchText_ = query;
+  restartReload();
+}
+
+void LibraryModel::searchTextChanged(const QString& text) {
+  searchText_ = text;
+  if (!index_->isLoaded()) {
+    restartReload();
+    return;
+  }
+  const std::uint64_t generation = ++searchGeneration_;
+  if (searchOperation_) searchOperation_->cancel();
+  const std::uint64_t version = index_->version();
+  const QString asked = query();
+  std::weak_ptr<int> alive = lifetime_;
+  searchOperation_ = index_->search(asked, [this, alive, generation, version, asked](Entries found) {
+    // Only the answer to the latest question about the current history is shown.
+    if (alive.expired() || generation != searchGeneration_ || index_->version() != version || query() != asked) return;
+    searchOperation_.reset();
+    reload(std::move(found));
+  });
+}
+
+void LibraryModel::restartReload() {
+  ++searchGeneration_;
+  if (searchOperation_) searchOperation_->cancel();
+  searchOperation_.reset();
+  reload();
+}
+
+void LibraryModel::reload(std::optional<Entries> searchResults) {
+  const std::set<QUuid> remembered = selection_;
+  const std::set<QUuid> oldPinned = std::move(pinned_);
+  pinned_ = pinnedIDs_ ? pinnedIDs_() : std::set<QUuid>{};
+  const Entries entries = index_->entries();
+  allCount_ = static_cast<int>(entries.size());
+
+  const QDateTime now = clock_();
+  const QDate today = now.toLocalTime().date();
+  const QByteArray zone = QTimeZone::systemTimeZoneId();
+  const QString language = L10n::appLanguage();
+  const bool reused = baseVersion_ == index_->version() && baseSort_ == sort_ && baseLanguage_ == language &&
+                      baseDay_ == today && baseTimeZone_ == zone;
+  if (!reused) {
+    Entries sorted = LVC::sortEntries(entries, sort_);
+    baseSections_.clear();
+    if (sort_ == LVC::Sort::newest || sort_ == LVC::Sort::oldest) {
+      baseSections_ = LVC::daySections(sorted);
+    } else if (!sorted.empty()) {
+      baseSections_.push_back({QString(), std::move(sorted)});
+    }
+    baseVersion_ = index_->version();
+    baseSort_ = sort_;
+    baseLanguage_ = language;
+    baseDay_ = today;
+    baseTimeZone_ = zone;
+    ++cacheBuilds_;
+  }
+
+  const QString asked = query();
+  std::vector<LVC::Section> sections;
+  if (asked.isEmpty() && filter_ == LVC::Filter::all && range_ == LVC::Range::anyTime) {
+    sections = baseSections_;
+  } else {
+    Entries candidates = searchResults ? std::move(*searchResults) : asked.isEmpty() ? entries : index_->search(asked);
+    std::set<QUuid> admitted;
+    for (const auto& e : LVC::filterEntries(candidates, filter_, range_, pinned_, now)) admitted.insert(e.id);
+    for (const auto& base : baseSections_) {
+      LVC::Section kept{base.title, {}};
+      for (const auto& e : base.entries)
+        if (admitted.contains(e.id)) kept.entries.push_back(e);
+      if (!kept.entries.empty()) sections.push_back(std::move(kept));
+    }
+  }
+  std::vector<QUuid> displayed;
+  for (const auto& section : sections)
+    for (const auto& e : section.entries) displayed.push_back(e.id);
+
+  // Unchanged content keeps the views (scroll, hover, thumbnails) as they are; with nothing selected the
+  // reload goes on so that the first capture gets selected.
+  if (reused && oldPinned == pinned_ && displayed == displayedIDs_ &&
+      (isSelecting_ || !remembered.empty() || displayed.empty())) {
+    notify(hooks.headerChanged);
+    return;
+  }
+  sections_ = std::move(sections);
+  displayedIDs_ = std::move(displayed);
+  rows_ = LVC::listRows(sections_);
+  notify(hooks.headerChanged);
+  reloadKeepingSelection(remembered);
+}
+
+QString LibraryModel::countText() const {
+  if (allCount_ == 1) return L10n::localized(QStringLiteral("1 capture"));
+  return L10n::localized(QStringLiteral("%d captures"), {allCount_});
+}
+
+void LibraryModel::reloadKeepingSelection(const std::set<QUuid>& remembered) {
+  notify(hooks.reloadViews);
+  if (!isSelecting_ && !showsAny(remembered)) {
+    select(sections_.empty() ? std::set<QUuid>{} : std::set<QUuid>{sections_.front().entries.front().id});
+  } else {
+    select(remembered);
+  }
+}
+
+std::vector<CaptureEntry> LibraryModel::selectedEntries() const {
+  std::vector<CaptureEntry> result;
+  for (const auto& section : sections_)
+    for (const auto& e : section.entries)
+      if (selection_.contains(e.id)) result.push_back(e);
+  return result;
+}
+
+std::vector<QUuid> LibraryModel::selectedIDs() const {
+  std::vector<QUuid> ids;
+  for (const auto& e : selectedEntries()) ids.push_back(e.id);
+  return ids;
+}
+
+void LibraryModel::select(const std::set<QUuid>& ids) {
+  selection_.clear();
+  for (const QUuid& id : displayedIDs_)
+    if (ids.contains(id)) selection_.insert(id);
+  notify(hooks.selectionChanged);
+}
+
+bool LibraryModel::showsAny(const std::set<QUuid>& ids) const {
+  return std::ranges::any_of(displayedIDs_, [&](const QUuid& id) { return ids.contains(id); });
+}
+
+std::optional<CaptureEntry> LibraryModel::entry(std::size_t row) const {
+  if (row >= rows_.size()) return std::nullopt;
+  if (const auto* e = std::get_if<CaptureEntry>(&rows_[row])) return *e;
+  return std::nullopt;
+}
+
+void LibraryModel::proposeRows(const std::vector<std::size_t>& rows) {
+  std::set<QUuid> ids;
+  for (std::size_t row : rows)
+    if (auto e = entry(row)) ids.insert(e->id);
+  if (ids.empty() && !rows.empty()) return;
+  select(ids);
+}
+
+void LibraryModel::setSelecting(bool on) {
+  if (on == isSelecting_) return;
+  isSelecting_ = on;
+  if (on) {
+    select({});
+  } else if (selection_.empty() && !sections_.empty()) {
+    select({sections_.front().entries.front().id});
+  }
+  notify(hooks.headerChanged);
+  notify(hooks.selectionChanged);
+}
+
+std::optional<LibraryEmptyState> LibraryModel::emptyState(const QString& areaShortcut) const {
+  if (index_->isLoading())
+    return LibraryEmptyState{QStringLiteral("clock"), L10n::localized(QStringLiteral("Loading…")), QString(), QString(),
+                             LibraryEmptyState::Action::none, QStringLiteral("library.loading")};
+  if (const auto& error = index_->loadError())
+    return LibraryEmptyState{QStringLiteral("exclamationmark.triangle"), L10n::localized(QStringLiteral("History")),
+                             error->message(), L10n::localized(QStringLiteral("Try Again")),
+                             LibraryEmptyState::Action::retryLoadingHistory, QStringLiteral("library.empty")};
+  if (allCount_ != 0) {
+    if (!sections_.empty()) return std::nullopt;
+    const QString asked = query();
+    return LibraryEmptyState{
+        QStringLiteral("magnifyingglass"), L10n::localized(QStringLiteral("No matching captures")),
+        asked.isEmpty()
+            ? L10n::localized(QStringLiteral("Nothing matches these filters."))
+            : L10n::localized(QStringLiteral("Nothing matches “%@”. Try another word or clear the filters."), {asked}),
+        L10n::localized(QStringLiteral("Clear Search and Filters")), LibraryEmptyState::Action::clearFilters,
+        QStringLiteral("library.empty")};
+  }
+  return LibraryEmptyState{
+      QStringLiteral("viewfinder"), L10n::localized(QStringLiteral("No captures yet")),
+      L10n::localized(QStringLiteral("Press %@ to take your first one. Captures are saved here automatically and can be "
+                                     "searched by the text in them."),
+                      {areaShortcut.isEmpty() ? QStringLiteral("⌥Z") : areaShortcut}),
+      L10n::localized(QStringLiteral("Capture Now")), LibraryEmptyState::Action::captureNow,
+      QStringLiteral("library.empty")};
+}
+
+void LibraryModel::retryLoadingHistory() {
+  index_->reload();
+  restartReload();
+}
+
+}  // namespace pictavo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "capture/store/capture_entry.h"
+#include "foundation/raw_value.h"
+#include "platform/defaults/user_defaults.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <set>
+#include <variant>
+#include <vector>
+
+namespace pictavo {
+
+// The History page's choices and the pure steps that narrow, order and group the history for it.
+class LibraryViewController {
+ public:
+  enum class Filter { all, area, window, scrolling, recordings, annotated, text, qr, pinned };
+  enum class Range { anyTime, today, week, month };
+  enum class Sort { newest, oldest, name, size, duration };
+  enum class ViewMode { grid, list };
+  enum class ListColumn { name, type, size, file, time };
+
+  struct DefaultsKey {
+    static inline const QString filter = QStringLiteral("Orbeni.Library.Filter");
+    static inline const QString sort = QStringLiteral("Orbeni.Library.Sort");
+    static inline const QString viewMode = QStringLiteral("Orbeni.Library.ViewMode");
+  };
+
+  struct Section {
+    QString title;
+    std::vector<CaptureEntry> entries;
+  };
+  struct Header {
+    QString title;
+    friend bool operator==(const Header&, const Header&) = default;
+  };
+  using ListRow = std::variant<Header, CaptureEntry>;
+
+  struct SortDescriptor {
+    QString key;
+    bool ascending = false;
+    friend bool operator==(const SortDescriptor&, const SortDescriptor&) = default;
+  };
+
+  static QString title(Filter filter);
+  static QString title(Range range);
+  static QString title(Sort sort);
+  static QString title(ListColumn column);
+
+  // The stored choices; anything but an exact raw value reads as the default.
+  static Filter storedFilter(const UserDefaults& defaults);
+  static Sort storedSort(const UserDefaults& defaults);
+  static ViewMode storedViewMode(const UserDefaults& defaults);
+
+  static std::vector<CaptureEntry> filterEntries(const std::vector<CaptureEntry>& entries, Filter filter, Range range,
+                                                 const std::set<QUuid>& pinned, const QDateTime& now);
+  static std::vector<CaptureEntry> sortEntries(std::vector<CaptureEntry> entries, Sort sort);
+  static std::vector<Section> daySections(const std::vector<CaptureEntry>& entries);
+  static std::vector<ListRow> listRows(const std::vector<Section>& sections);
+  static std::optional<QString> typeLabel(const CaptureEntry& entry);
+
+  // The list's header indicator for a sort, and the sort a clicked header asks for (none: restore the indicator).
+  static std::optional<SortDescriptor> sortDescriptor(Sort sort);
+  static std::optional<Sort> sortForDescriptor(const SortDescriptor& descriptor);
+};
+
+template <>
+struct RawValues<LibraryViewController::Filter> {
+  using F = LibraryViewController::Filter;
+  static constexpr auto entries = rawValueTable<F, std::string_view>({
+      {F::all, "all"},
+      {F::area, "area"},
+      {F::window, "window"},
+      {F::scrolling, "scrolling"},
+      {F::recordings, "recordings"},
+      {F::annotated, "annotated"},
+      {F::text, "text"},
+      {F::qr, "qr"},
+      {F::pinned, "pinned"},
+  });
+};
+
+template <>
+struct RawValues<LibraryViewController::Range> {
+  static constexpr auto entries = positionalRawValues<LibraryViewController::Range, 4>();
+};
+
+template <>
+struct RawValues<LibraryViewController::Sort> {
+  using S = LibraryViewController::Sort;
+  static constexpr auto entries = rawValueTable<S, std::string_view>({
+      {S::newest, "newest"},
+      {S::oldest, "oldest"},
+      {S::name, "name"},
+      {S::size, "size"},
+      {S::duration, "duration"},
+  });
+};
+
+template <>
+struct RawValues<LibraryViewController::ViewMode> {
+  using V = LibraryViewController::ViewMode;
+  static constexpr auto entries = rawValueTable<V, std::string_view>({{V::grid, "grid"}, {V::list, "list"}});
+};
+
+template <>
+struct RawValues<LibraryViewController::ListColumn> {
+  using C = LibraryViewController::ListColumn;
+  static constexpr auto entries = rawValueTable<C, std::string_view>({
+      {C::name, "name"},
+      {C::type, "type"},
+      {C::size, "size"},
+      {C::file, "file"},
+      {C::time, "time"},
+  });
+};
+
+}  // namespace pictavo
