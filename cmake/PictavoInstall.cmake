@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(PICTAVO_APP_ID com.tessarine.quensor)
 set(PICTAVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pictavo)
 set(PICTAVO_RESOURCES ${PROJECT_SOURCE_DIR}/src/app/resources)
+# Named after the package, as Debian looks for it.
+set(PICTAVO_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pictavo)
 set(PICTAVO_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(_assets ${PROJECT_BINARY_DIR}/install-assets)
 
@@ -18,7 +20,7 @@ set(PICTAVO_INSTALL_DIRS
   ${CMAKE_INSTALL_DATADIR}/mime/packages ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps ${_icon_dirs}
   ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_MANDIR}/man1)
 if(PICTAVO_DEB)
-  list(APPEND PICTAVO_INSTALL_DIRS ${CMAKE_INSTALL_DOCDIR})
+  list(APPEND PICTAVO_INSTALL_DIRS ${PICTAVO_DOCDIR})
 endif()
 
 # Before anything is copied: remember which folders this install creates, so that uninstalling removes them
@@ -66,7 +68,8 @@ install(CODE "
     list(GET pair 0 source)
     list(GET pair 1 name)
     file(READ \"\${source}\" text)
-    string(REGEX REPLACE \"Exec=Pictavo \" \"Exec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo \" text \"\${text}\")
+    # Quoted, as the desktop entry format asks, so a prefix with a space still starts this program.
+    string(REGEX REPLACE \"Exec=Pictavo \" \"Exec=\\\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo\\\" \" text \"\${text}\")
     set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/\${name}\")
     file(WRITE \"\${target}\" \"\${text}\")
     file(CHMOD \"\${target}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -113,7 +116,7 @@ if(PICTAVO_DEB)
     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_assets}/changelog.gz
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
   add_custom_target(pictavo_deb_docs ALL DEPENDS ${_assets}/changelog.gz)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_assets}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_assets}/changelog.gz DESTINATION ${PICTAVO_DOCDIR})
 endif()
 
 # The desktop learns the new entries at once; a package leaves that to the system's own triggers.
@@ -142,7 +145,7 @@ set(CPACK_PACKAGE_VENDOR "The Pictavo developers")
 set(CPACK_PACKAGE_CONTACT "The Pictavo developers <developers@pictavo.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "capture, annotate and share screenshots and screen recordings")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Pictavo lives in the tray and captures an area, a window or the whole screen from a global shortcut, a\nlink or the pictavo command, keeps a searchable history of captures and lets AI assistants capture and\nread the screen through a local server.")
+    "Pictavo lives in the tray and captures an area, a window or the whole screen\nfrom a global shortcut, a link or the pictavo command, keeps a searchable\nhistory of captures and lets AI assistants capture and read the screen\nthrough a local server.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -36,7 +36,7 @@ expected=$(
 $(diff <(echo "$expected") <(echo "$actual") || true)"
 [ "$(readlink "$stage/opt/pictavo/bin/pictavo")" = "Pictavo" ] || fail "the command link does not name Pictavo"
 for entry in "$stage"/opt/pictavo/share/applications/*.desktop; do
-  grep -q "^Exec=/opt/pictavo/bin/Pictavo " "$entry" || fail "$(basename "$entry") does not start the installed executable"
+  grep -q '^Exec="/opt/pictavo/bin/Pictavo" ' "$entry" || fail "$(basename "$entry") does not start the installed executable"
   out=$(desktop-file-validate "$entry" 2>&1) || fail "$out"
   [ -z "$out" ] || fail "desktop-file-validate: $out"
 done

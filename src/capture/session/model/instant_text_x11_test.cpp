@@ -1,6 +1,7 @@
 #include "capture/session/model/instant_text.h"
 
 #include "platform/testing/event_loop.h"
+#include "recognition/vision_text_recognizer.h"
 
 #include <QFont>
 #include <QPainter>
@@ -33,6 +34,8 @@ QString clipboardAsAnotherProgramSees() {
 }
 
 TEST(InstantTextX11Test, RecognisedTextReachesOtherPrograms) {
+  // The recogniser the application installs at start-up.
+  TextRecognizer::setShared(std::make_shared<VisionTextRecognizer>());
   std::optional<QString> copied;
   bool done = false;
   QString toastDetail;
