@@ -6,6 +6,7 @@
 #include "app/permissions.h"
 #include "app/recognition_launch.h"
 #include "app/shell_services.h"
+#include "capture/session/model/window_capture.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
 #include "annotate/appearance_preset.h"
@@ -199,6 +200,8 @@ void installInterfaceServices() {
   });
   installRecordingPresenter();
   installDeliveryHooks();
+  // Window capture finds window bodies (and their shadows) with the selection model's geometry.
+  WindowCapture::install();
   installRecognition();
   installPictureOpening(services);
 }

@@ -10,6 +10,7 @@
 #include "annotate/appearance_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
+#include "capture/engine/window_shadow_memory.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -96,6 +97,15 @@ std::vector<Seam> seams() {
       {"RecordingPresenter::showToast", [] { return bool(RecordingPresenter::shared().showToast); }, true},
       {"RecordingPresenter::showWarning", [] { return bool(RecordingPresenter::shared().showWarning); }, true},
       {"RecordingPresenter::chooseDestination", [] { return bool(RecordingPresenter::shared().chooseDestination); }, true},
+
+      // capture engine
+      {"WindowCaptureGeometry::bodyRect",
+       [] {
+         QImage window(40, 30, QImage::Format_ARGB32_Premultiplied);
+         window.fill(Qt::white);
+         return WindowCaptureGeometry::bodyRect(window, QSize(40, 30)).has_value();
+       },
+       true},
 
       // history
       {"ShellServices::historyEntries", shell(&ShellServices::historyEntries), true},
