@@ -27,7 +27,7 @@ class LaunchAtLoginManager {
   static QStringList defaultInstalledFolders();
   // $XDG_CONFIG_HOME/autostart/com.tessarine.quensor.desktop
   static std::filesystem::path entryPath();
-  // The entry for `program`; an Exec= path is quoted as the Desktop Entry Specification asks.
+  // The entry for `program`; an Exec= path is quoted as the desktop entry format asks.
   static QByteArray entryText(const QString& program);
 
   // The program an entry would start, or none when this one is not installed.
