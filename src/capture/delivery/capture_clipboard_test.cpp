@@ -32,7 +32,6 @@ TEST(PinFrame, APinIsNeverEnlargedAndCoversAtMostSeventyPercent) {
 
 struct Copying : DeliveryFixture {
   Copying() {
-    CompressionSettings::setCompressImages(settings, false);
     EXPECT_TRUE(writeNow(store, document));
   }
 };

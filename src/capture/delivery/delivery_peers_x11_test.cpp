@@ -42,7 +42,6 @@ TEST_F(ClipboardPeer, ALosslessRecompressionKeepsEveryPixel) {
 }
 
 TEST_F(ClipboardPeer, CopyAsFileOffersTheDragCopyToFileManagers) {
-  CompressionSettings::setCompressImages(settings, false);
   ASSERT_TRUE(writeNow(store, document));
   CaptureActions::copyAsFile(document.id, store);
   const QByteArray targets = xclip(QStringLiteral("TARGETS"));

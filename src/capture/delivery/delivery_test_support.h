@@ -85,7 +85,8 @@ inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& f
   return files;
 }
 
-// The shared settings pointed at a private save folder, everything after capture off.
+// The shared settings pointed at a private save folder, everything after capture off. Compression is off
+// too: it rewrites saved files on a pool after the delivery has answered.
 inline std::filesystem::path quietSettings(AppSettings& settings) {
   const auto folder = AppPaths::home() / "Saved";
   settings.setSaveFolder(folder);
@@ -93,6 +94,7 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
   settings.setSaveAfterCapture(false);
   settings.setOpenEditorAfterCapture(false);
   settings.setShowQuickOverlay(false);
+  CompressionSettings::setCompressImages(settings, false);
   return folder;
 }
 
