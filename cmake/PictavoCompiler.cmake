@@ -17,7 +17,8 @@ if(PICTAVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
-set(CMAKE_AUTOMOC ON)
+# AUTOMOC is switched on per target by pictavo_add_library and friends, only where a source needs moc.
+set(CMAKE_AUTOMOC OFF)
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
 # Qt wants position-independent code (not PIE) everywhere; one flag for all keeps the shared header valid.
@@ -29,6 +30,13 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
 add_compile_definitions(QT_NO_KEYWORDS GTEST_HAS_PTHREAD=1
   QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB QT_WEBSOCKETS_LIB QT_DBUS_LIB
   QT_PRINTSUPPORT_LIB QT_SVG_LIB QT_CONCURRENT_LIB)
+
+# mold links a sanitised test executable in a fifth of the CPU of the default linker. --no-fork keeps its
+# work inside the build step; one thread, because ninja already links in parallel.
+find_program(PICTAVO_MOLD mold)
+if(PICTAVO_MOLD)
+  add_link_options(-fuse-ld=mold LINKER:--no-fork LINKER:--threads=1)
+endif()
 
 if(PICTAVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
