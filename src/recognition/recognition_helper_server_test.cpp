@@ -61,9 +61,11 @@ TEST(RecognitionHelperServer, AnIdleChildEndsItself) {
 }
 
 TEST(RecognitionHelperServer, TheChildEndsWhenTheApplicationDies) {
-  // A go-between process starts the child and dies at once; the child's input stays open here.
-  int input[2], report[2];
+  // A go-between process starts the child and dies once the child has said hello (so it is watching); the
+  // child's input stays open here.
+  int input[2], output[2], report[2];
   ASSERT_EQ(::pipe(input), 0);
+  ASSERT_EQ(::pipe(output), 0);
   ASSERT_EQ(::pipe(report), 0);
   ::setenv("ORBENI_RECOGNIZE_IDLE", "600", 1);
   const pid_t between = ::fork();
@@ -71,20 +73,24 @@ TEST(RecognitionHelperServer, TheChildEndsWhenTheApplicationDies) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     char* argv[] = {const_cast<char*>("child"), nullptr};
     pid_t child = 0;
     posix_spawn(&child, pictavo::testing::recognitionTestChild, &actions, nullptr, argv, environ);
     (void)!::write(report[1], &child, sizeof child);
-    std::this_thread::sleep_for(300ms);  // long enough for the child to start watching
+    ::close(output[1]);
+    char hello = 0;
+    (void)!::read(output[0], &hello, 1);
     ::_exit(0);
   }
+  ::close(output[1]);
   pid_t child = 0;
   ASSERT_EQ(::read(report[0], &child, sizeof child), ssize_t(sizeof child));
   ::waitpid(between, nullptr, 0);
   EXPECT_TRUE(goneWithin(child, 5s));
   ::close(input[1]);
   ::close(input[0]);
+  ::close(output[0]);
 }
 
 }  // namespace
