@@ -8,6 +8,8 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/toast.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <set>
 
@@ -55,6 +57,20 @@ void LibraryPageActions::copyAsFiles(const std::vector<QUuid>& ids, std::functio
       ids, store_, settings_, [self](const PlatformError& e) { self->present(e); },
       [self](const QString& text) { self->toast(text, std::nullopt, QStringLiteral("doc.on.doc")); },
       std::move(completion));
+}
+
+void LibraryPageActions::copy() {
+  if (model_.selectedIDs().empty()) {
+    if (hooks.beep) return hooks.beep();
+    return QApplication::beep();
+  }
+  copySelection();
+}
+
+void LibraryPageActions::copySelection() {
+  const auto ids = model_.selectedIDs();
+  if (ids.size() == 1) return copyCapture(ids.front());
+  copyAsFiles(ids);
 }
 
 void LibraryPageActions::exportCaptures(const std::vector<QUuid>& ids) {

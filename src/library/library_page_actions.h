@@ -39,6 +39,7 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
     std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol)>
         toast;                                // empty: Toast::show
     std::function<QWidget*()> window;         // the page's window, the parent of printing
+    std::function<void()> beep;               // empty: the system beep
     // The sharing entries for the ids; empty: one disabled "Not available yet" entry.
     std::function<std::vector<LibraryMenuItem>(const std::vector<QUuid>&)> shareMenuItems;
   };
@@ -60,6 +61,14 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
   void pin(const QUuid& id);
   void exportProject(const QUuid& id);
   void exportImage(const QUuid& id);
+
+  // The Copy command: one selected capture is copied, several as files, none beeps. Enabled with a selection.
+  void copy();
+  bool canCopy() const { return !model_.selectedIDs().empty(); }
+  // The batch bar: the same without the beep; export and delete act on the selection.
+  void copySelection();
+  void exportSelection() { chooseExportFolder(model_.selectedEntries()); }
+  void deleteSelection() { confirmDelete(model_.selectedIDs()); }
 
   // The right-click menu of the ids (selection order): several captures, one recording, or one image (also
   // for an id whose entry cannot be read).

@@ -269,3 +269,60 @@ TEST_F(LibraryPageActionsTest, CopyPutsTheImageOrTheVideoOnTheClipboardAndSaysSo
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST_F(LibraryPageActionsTest, CopyFollowsTheSelection) {
+  RecordedToasts copied;
+  ImageCompressor::setToastPresenter(&copied);
+  QStringList videoToasts;
+  RecordingPresenter::shared().showToast = [&](const QString& title, const std::optional<QString>&, const QString&) {
+    videoToasts << title;
+  };
+  int beeps = 0;
+  page->hooks.beep = [&] { ++beeps; };
+  const QUuid first = image(10);
+  const QUuid second = image(12);
+  const QUuid movie = recording("clip.mp4");
+  history.push_back(store.entry(movie).value());
+  showHistory();
+
+  model->select({});
+  EXPECT_FALSE(page->canCopy());
+  page->copySelection();
+  page->copy();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(toasts.isEmpty());
+  EXPECT_TRUE(copied.shown.isEmpty());
+
+  struct Case {
+    std::set<QUuid> selected;
+    QStringList* feedback;
+    QString expected;
+  };
+  const std::vector<Case> cases{
+      {{first}, &copied.shown, QStringLiteral("Copied|10 × 8")},
+      {{movie}, &videoToasts, QStringLiteral("Video Copied")},
+      {{first, second}, &toasts, QStringLiteral("Copied 2 files|")},
+      {{first, movie}, &toasts, QStringLiteral("Copied 2 files|")},
+  };
+  for (const bool batchBar : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.expected.toStdString());
+      c.feedback->clear();
+      model->select(c.selected);
+      EXPECT_TRUE(page->canCopy());
+      batchBar ? page->copySelection() : page->copy();
+      ASSERT_TRUE(processEventsUntil([&] { return !c.feedback->isEmpty(); }));
+      EXPECT_EQ(*c.feedback, QStringList{c.expected});
+    }
+  }
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(errors.empty());
+  ImageCompressor::setToastPresenter(nullptr);
+}
+
+}  // namespace
+}  // namespace pictavo
