@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -190,6 +192,46 @@ TEST_F(LibraryExportTest, AnUnreadableImageEndsTheExportLeavingWhatWasWritten) {
   EXPECT_EQ(result.error().message(), ImageEncoder::imageUnavailable().message());
   EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(namesIn(to), std::vector<std::string>{"1.jpg"});
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+QByteArray pngIn(QColorSpace::NamedColorSpace space) {
+  QImage image(9, 6, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 90));
+  image.setColorSpace(QColorSpace(space));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST_F(LibraryExportTest, SRGBConversionRewritesOnlyPicturesInAnotherColourSpace) {
+  settings.setConvertToSRGB(true);
+  settings.setFilenameTemplate(QStringLiteral("Shot"));
+  struct Case {
+    QColorSpace::NamedColorSpace stored;
+    bool keepsBytes;
+  };
+  for (const Case& c : {Case{QColorSpace::SRgb, true}, Case{QColorSpace::DisplayP3, false}}) {
+    SCOPED_TRACE(c.keepsBytes);
+    const CaptureEntry shot = image(9, 6);
+    const QByteArray stored = pngIn(c.stored);
+    ASSERT_TRUE(FileOps::writeAtomically(store.imageURL(shot.id), stored.toStdString()));
+    const auto written = run({shot}, destination(c.keepsBytes ? "Kept" : "Converted"));
+    ASSERT_TRUE(written) << written.error().message().toStdString();
+    const std::string bytes = FileOps::readFile(written->front()).value();
+    EXPECT_EQ(bytes == stored.toStdString(), c.keepsBytes);
+    const QImage exported = QImage::fromData(QByteArray::fromStdString(bytes));
+    EXPECT_EQ(exported.size(), QSize(9, 6));
+    EXPECT_TRUE(exported.colorSpace().isValid());
+    EXPECT_EQ(exported.colorSpace(), QColorSpace(QColorSpace::SRgb));
+  }
 }
 
 }  // namespace
