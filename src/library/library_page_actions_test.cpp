@@ -326,3 +326,22 @@ TEST_F(LibraryPageActionsTest, CopyFollowsTheSelection) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST_F(LibraryPageActionsTest, ProjectActionsOnAnUnreadableCaptureReportTheirError) {
+  const QUuid gone = QUuid::createUuid();
+  const auto menu = page->contextMenu({gone});
+  for (const Command command : {Command::pin, Command::exportImage, Command::exportProject}) {
+    SCOPED_TRACE(static_cast<int>(command));
+    errors.clear();
+    item(menu, command)->action();
+    ASSERT_TRUE(processEventsUntil([&] { return !errors.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo
