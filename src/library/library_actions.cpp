@@ -1,7 +1,11 @@
 #include "library/library_actions.h"
 
+#include "capture/delivery/capture_actions.h"
 #include "capture/delivery/delivery_errors.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "imagelib/bridge/image_compressor.h"
 
 #include <algorithm>
 
@@ -37,6 +41,17 @@ void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Con
   const auto question = deleteQuestion(ids, store);
   if (!question || !confirm(question->title, question->message)) return;
   if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted) present(deliveryError(deleted.error()));
+}
+
+void copyCapture(const QUuid& id, CaptureStore& store, const AppSettings& settings, Present present) {
+  const auto entry = store.entry(id);
+  if (entry && entry->isRecording()) return RecordingActions::copyAndAnnounce(id, store, settings);
+  std::optional<QString> detail;
+  if (entry) detail = Format::pixelSize(entry->pixelWidth, entry->pixelHeight);
+  CaptureActions::copy(id, store, [present = std::move(present), detail](std::optional<PlatformError> error) {
+    if (error) return present(*error);
+    ImageCompressor::showCopiedToast(detail, QStringLiteral("checkmark"));
+  });
 }
 
 }  // namespace pictavo::LibraryActions

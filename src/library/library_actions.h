@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,6 +38,21 @@ void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Con
 using Toast = std::function<void(const QString& text)>;
 void copyAsFiles(const std::vector<QUuid>& ids, CaptureStore& store, const AppSettings& settings, Present present,
                  Toast toast, std::function<void()> completion = {});
+
+// Copies one capture: a recording as its video (announced by the recording side), anything else, also an id
+// without entry, as its image, with the "Copied" toast showing the pixel size when the entry is known.
+void copyCapture(const QUuid& id, CaptureStore& store, const AppSettings& settings, Present present);
+
+// Written files in list order, or the first error.
+using ExportResult = std::expected<std::vector<std::filesystem::path>, PlatformError>;
+using ExportToast = std::function<void(const QString& title, const QString& detail)>;
+
+// Writes every entry into `folder`: images in the format, template, colour handling and compression of the
+// settings as they are now, recordings as their deliverable under the recording template; never overwrites.
+// Image counter numbers are reserved at once. Returns at once; `completion` gets the result on the main thread.
+void exportToFolder(const std::vector<CaptureEntry>& entries, const std::filesystem::path& folder, CaptureStore& store,
+                    AppSettings& settings, Present present, ExportToast toast,
+                    std::function<void(const ExportResult&)> completion = {});
 
 }  // namespace LibraryActions
 }  // namespace pictavo

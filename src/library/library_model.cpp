@@ -219,6 +219,11 @@ void LibraryModel::setSelecting(bool on) {
   notify(hooks.selectionChanged);
 }
 
+void LibraryModel::toggleSelectAll() {
+  if (isAllSelected()) return select({});
+  select(std::set<QUuid>(displayedIDs_.begin(), displayedIDs_.end()));
+}
+
 std::optional<LibraryEmptyState> LibraryModel::emptyState(const QString& areaShortcut) const {
   if (index_->isLoading())
     return LibraryEmptyState{QStringLiteral("clock"), L10n::localized(QStringLiteral("Loading…")), QString(), QString(),

@@ -89,6 +89,9 @@ class LibraryModel {
   void proposeRows(const std::vector<std::size_t>& rows);
   bool isSelecting() const { return isSelecting_; }
   void setSelecting(bool on);
+  // The batch bar's Select All / Deselect All: everything shown already selected clears, else all is selected.
+  void toggleSelectAll();
+  bool isAllSelected() const { return visibleCount() > 0 && selectedEntries().size() == displayedIDs_.size(); }
 
   // Nothing while captures show; `areaShortcut` is the area capture's key text, empty when unbound.
   std::optional<LibraryEmptyState> emptyState(const QString& areaShortcut) const;

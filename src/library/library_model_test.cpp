@@ -137,6 +137,32 @@ TEST_F(LibraryModelTest, TheSelectionFollowsReloadsAndSelectingMode) {
   EXPECT_EQ(model->selectedIDs(), std::vector<QUuid>{first.id});
 }
 
+TEST_F(LibraryModelTest, SelectAllTogglesOverWhatIsShown) {
+  auto model = makeModel();
+  int changes = 0;
+  model->hooks.selectionChanged = [&] { ++changes; };
+  load();
+  model->restartReload();
+  model->toggleSelectAll();  // nothing shown: selecting all selects nothing
+  EXPECT_TRUE(model->selectedIDs().empty());
+  EXPECT_FALSE(model->isAllSelected());
+
+  const auto shot = add("shot", 1);
+  const auto hidden = add("hidden", 2, CaptureKind::window);
+  const auto movie = add("movie", 3, CaptureKind::recording);
+  load();
+  model->setFilter(LVC::Filter::all);
+  model->select({shot.id});
+  model->toggleSelectAll();
+  EXPECT_EQ(model->selectedIDs(), (std::vector<QUuid>{shot.id, hidden.id, movie.id}));
+  model->setFilter(LVC::Filter::recordings);
+  model->select({movie.id});
+  EXPECT_TRUE(model->isAllSelected());  // the hidden captures do not count
+  model->toggleSelectAll();
+  EXPECT_TRUE(model->selectedIDs().empty());
+  EXPECT_GE(changes, 4);
+}
+
 TEST_F(LibraryModelTest, HeaderRowsAreNeverSelected) {
   const auto today = add("today", 1);
   const auto yesterday = add("yesterday", 26);
