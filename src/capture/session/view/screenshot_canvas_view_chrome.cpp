@@ -354,8 +354,6 @@ void ScreenshotCanvasView::toggleSizeMenu(OverlayHUDButton* from) {
   menu->onCancel = [this] { closeSizeMenu(); };
   sizeMenu_ = menu;
   placeSizeMenu(from);
-  menu->show();
-  menu->raise();
   updateOverlay(false);
 }
 
@@ -367,6 +365,8 @@ void ScreenshotCanvasView::placeSizeMenu(OverlayHUDButton* from) {
   if (!under) y = std::min(height() - 4 - size.height(), anchor.y() + anchor.height() + 8);
   const double x = std::max(4.0, std::min(width() - 4 - size.width(), anchor.x()));
   sizeMenu_->move(widgetRect(QRectF(QPointF(x, y), size)).topLeft().toPoint());
+  sizeMenu_->show();
+  sizeMenu_->raise();
   RecordingMotion::appear(sizeMenu_, QPointF(20, under ? 0 : size.height()), 0, 0.96, 0.16);
 }
 
