@@ -5,6 +5,7 @@
 #include "capture/session/model/canvas_test_fakes.h"
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/canvas_key_translation.h"
+#include "capture/store/step_timeline.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -137,6 +138,114 @@ TEST_F(ScreenshotCanvasViewTest, DrawnRectangleIsPaintedInsideTheSelectionOnly) 
   EXPECT_NE(shown.pixelColor(150, 250), screen.pixelColor(150, 250));
   EXPECT_EQ(shown.pixelColor(250, 250), screen.pixelColor(250, 250));
   EXPECT_EQ(shown.pixelColor(50, 50), screen.pixelColor(50, 50));
+}
+
+// The canvas alone, without the dimming frame and the bars above it.
+QImage canvasOnly(QWidget& view) {
+  QImage shown(screenSize, QImage::Format_ARGB32);
+  shown.fill(QColor(255, 0, 255));
+  view.render(&shown, {}, {}, QWidget::DrawWindowBackground);
+  return shown;
+}
+
+AnnotationItem solidRectangle(const QRectF& rect) {
+  AnnotationItem item(AnnotationTool::rectangle, RgbaColor::fromQColor(QColor(250, 250, 250)), StrokeSize::large,
+                      rect.topLeft(), rect.bottomRight());
+  item.id = QUuid::createUuid();
+  item.fill = FillStyle::solid;
+  return item;
+}
+
+TEST_F(ScreenshotCanvasViewTest, WhileAwaitingThePictureTheCanvasIsClearAndMarksAnEarlyDraw) {
+  CaptureLatency::begin();
+  view_.model().awaitScreenImage(1);
+  view_.repaint();
+  const QImage shown = canvasOnly(view_);
+  EXPECT_EQ(shown.pixelColor(10, 10).alpha(), 0);
+  EXPECT_EQ(shown.pixelColor(790, 590).alpha(), 0);
+  const auto steps = CaptureLatency::timeline().steps();
+  EXPECT_TRUE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.early"; }));
+  EXPECT_FALSE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.frozen"; }));
+  CaptureLatency::cancel();
+}
+
+TEST_F(ScreenshotCanvasViewTest, PointerPictureFollowsTheSettingAndTheLiveOverlay) {
+  QImage pointer(16, 16, QImage::Format_ARGB32);
+  pointer.fill(QColor(0, 0, 0));
+  // y up: the snapshot at canvas (100, 100) covers widget rows 484 ... 500.
+  view_.model().setCursorSnapshot(CursorSnapshot{pointer, QRectF(100, 100, 16, 16)});
+  struct Row {
+    bool showCursor;
+    bool live;
+    bool awaiting;
+    bool drawn;
+  };
+  const Row rows[] = {{true, false, false, true},
+                      {false, false, false, false},
+                      {true, true, true, false},
+                      {true, false, true, true},
+                      {true, true, false, true}};
+  for (const Row& row : rows) {
+    settings_.setShowCursor(row.showCursor);
+    view_.model().setLive(row.live);
+    if (row.awaiting) {
+      view_.model().awaitScreenImage(1);
+    } else {
+      view_.model().provideScreenImage(quadrantScreen());
+    }
+    const QImage shown = canvasOnly(view_);
+    EXPECT_EQ(shown.pixelColor(108, 492) == QColor(0, 0, 0), row.drawn)
+        << row.showCursor << row.live << row.awaiting;
+    EXPECT_NE(shown.pixelColor(108, 480), QColor(0, 0, 0));
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, HoveredWindowClipsTheAnnotations) {
+  // Across the window's left edge (x 500): only the part over the window shows.
+  view_.model().setAnnotations({solidRectangle(QRectF(420, 150, 160, 60))});
+  mouse(QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(view_.model().hoveredWindow().has_value());
+
+  const QImage shown = canvasOnly(view_);
+  const QImage screen = quadrantScreen();
+  EXPECT_EQ(shown.pixelColor(540, 420), QColor(250, 250, 250));
+  EXPECT_EQ(shown.pixelColor(460, 420), screen.pixelColor(460, 420));
+}
+
+TEST_F(ScreenshotCanvasViewTest, PressWithoutAToolPicksTheStepMarkerUnderARectangle) {
+  drag(QPoint(100, 100), QPoint(500, 500));
+  AnnotationItem step(AnnotationTool::step, RgbaColor::fromQColor(Qt::red), StrokeSize::medium, QPointF(200, 300),
+                      QPointF(200, 300));
+  step.id = QUuid::createUuid();
+  step.stepNumber = 1;
+  const AnnotationItem above = solidRectangle(QRectF(150, 250, 120, 100));
+  view_.model().setAnnotations({step, above});
+
+  mouse(QEvent::MouseButtonPress, QPoint(200, 300));
+  mouse(QEvent::MouseButtonRelease, QPoint(200, 300), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(view_.model().selectedAnnotationID(), step.id);
+
+  mouse(QEvent::MouseButtonPress, QPoint(255, 265));
+  mouse(QEvent::MouseButtonRelease, QPoint(255, 265), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(view_.model().selectedAnnotationID(), above.id);
+}
+
+TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
+  drag(QPoint(200, 200), QPoint(400, 400));
+  struct Row {
+    QPoint at;
+    Qt::CursorShape shape;
+  };
+  const Row rows[] = {{QPoint(300, 200), Qt::SizeVerCursor}, {QPoint(400, 300), Qt::SizeHorCursor},
+                      {QPoint(200, 400), Qt::CrossCursor},   {QPoint(300, 300), Qt::OpenHandCursor},
+                      {QPoint(100, 100), Qt::ArrowCursor}};
+  for (const Row& row : rows) {
+    mouse(QEvent::MouseMove, row.at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view_.cursor().shape(), row.shape) << row.at.x() << "," << row.at.y();
+  }
+  key(Qt::Key_T, Qt::NoModifier, "t");
+  mouse(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(view_.cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
