@@ -1,7 +1,13 @@
 #include "capture/session/view/screenshot_canvas_view.h"
 
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
+#include "capture/overlay/views/overlay_delay_menu.h"
+#include "capture/overlay/views/overlay_hint_bar.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
 #include "capture/overlay/views/overlay_selection_frame.h"
+#include "capture/overlay/views/overlay_chip.h"
+#include "capture/session/model/selection_preset_settings.h"
+#include "capture/session/view/overlay_size_menu.h"
 #include "capture/session/model/canvas_test_fakes.h"
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/canvas_key_translation.h"
@@ -45,11 +51,16 @@ class ScreenshotCanvasViewTest : public SessionSettingsFixture {
     QMouseEvent event(type, QPointF(at), view_.mapToGlobal(QPointF(at)), button, held, modifiers);
     QApplication::sendEvent(&view_, &event);
   }
-  void drag(QPoint from, QPoint to) {
-    mouse(QEvent::MouseButtonPress, from);
-    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton);
-    mouse(QEvent::MouseMove, to, Qt::NoButton);
-    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  void drag(QPoint from, QPoint to, QWidget* target = nullptr) {
+    QWidget& view = target ? *target : view_;
+    const auto send = [&view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
   }
   void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
@@ -246,6 +257,105 @@ TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
   key(Qt::Key_T, Qt::NoModifier, "t");
   mouse(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(view_.cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) {
+  struct Row {
+    QPoint from, to;
+    bool styleBarAbove;
+    std::function<bool(const QRect& bar)> placed;
+  };
+  const Row rows[] = {
+      // Room below: under the selection, 8 points off.
+      {QPoint(100, 100), QPoint(500, 300), false, [](const QRect& bar) { return bar.top() == 308; }},
+      // Little room below: over the selection.
+      {QPoint(100, 150), QPoint(500, 560), true, [](const QRect& bar) { return bar.bottom() < 150; }},
+      // No room either side: inside, 8 points above its bottom.
+      {QPoint(100, 0), QPoint(500, 600), true, [](const QRect& bar) { return bar.bottom() + 1 == 592; }},
+      // The smallest selection that keeps a tool bar.
+      {QPoint(300, 300), QPoint(310, 310), false, [](const QRect& bar) { return bar.top() == 318; }},
+  };
+  for (const Row& row : rows) {
+    rightClick(QPoint(790, 590));
+    drag(row.from, row.to);
+    ASSERT_TRUE(view_.model().isSelectionLocked());
+    const OverlayToolbarView* bar = view_.toolbar();
+    ASSERT_TRUE(bar->isVisible()) << row.from.y();
+    EXPECT_EQ(bar->styleBarAbove(), row.styleBarAbove) << row.from.y();
+    EXPECT_TRUE(row.placed(bar->geometry())) << row.from.y() << " bar at " << bar->y();
+    // Wider than the room to the selection's left: held 8 points inside the canvas.
+    EXPECT_EQ(bar->x(), 8);
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, ToolBarEndsAtTheSelectionsRightEdgeWhenThereIsRoom) {
+  ScreenshotCanvasView wide(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(1600, 900));
+  wide.show();
+  drag(QPoint(800, 200), QPoint(1500, 500), &wide);
+  ASSERT_TRUE(wide.toolbar()->isVisible());
+  EXPECT_EQ(wide.toolbar()->x() + wide.toolbar()->mainBarSize().width(), 1500);
+}
+
+TEST_F(ScreenshotCanvasViewTest, SizeChipMovesInsideASelectionNearTheTop) {
+  drag(QPoint(100, 20), QPoint(300, 200));
+  EXPECT_EQ(view_.sizeChip()->geometry().topLeft(), QPoint(106, 26));
+  rightClick(QPoint(50, 50));
+  drag(QPoint(100, 100), QPoint(300, 200));
+  // Above the top edge, 6 points off.
+  EXPECT_EQ(view_.sizeChip()->geometry().bottom() + 1, 94);
+  EXPECT_EQ(view_.sizeChip()->x(), 100);
+}
+
+TEST_F(ScreenshotCanvasViewTest, HintBarFollowsTheSettingAndTheRoom) {
+  ScreenshotCanvasView wide(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(1600, 900));
+  wide.show();
+  EXPECT_TRUE(wide.hintBar()->isVisible());
+  // The area hints need more than 800 points.
+  EXPECT_FALSE(view_.hintBar()->isVisible());
+
+  settings_.setShowCaptureHints(false);
+  EXPECT_FALSE(wide.hintBar()->isVisible());
+  settings_.setShowCaptureHints(true);
+  EXPECT_TRUE(wide.hintBar()->isVisible());
+}
+
+TEST_F(ScreenshotCanvasViewTest, DelayMenuStartsTheTimerOnlyForADelay) {
+  view_.toggleDelayMenu(view_.modeBar()->delayButton());
+  ASSERT_NE(view_.delayMenu(), nullptr);
+  view_.delayMenu()->onSelect(0);
+  EXPECT_EQ(view_.delayMenu(), nullptr);
+  EXPECT_TRUE(delegate_.reported().isEmpty());
+
+  view_.toggleDelayMenu(view_.modeBar()->delayButton());
+  view_.delayMenu()->onSelect(3);
+  EXPECT_EQ(delegate_.reported(), QStringList{"delay 3"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, SizeMenuOpensClosesAndAppliesAPreset) {
+  drag(QPoint(100, 100), QPoint(300, 300));
+  view_.toggleSizeMenu(view_.presetButton());
+  ASSERT_NE(view_.sizeMenu(), nullptr);
+  view_.toggleSizeMenu(view_.presetButton());
+  EXPECT_EQ(view_.sizeMenu(), nullptr);
+
+  view_.toggleSizeMenu(view_.presetButton());
+  view_.sizeMenu()->onSelect(SelectionPreset::size(120, 80));
+  EXPECT_EQ(view_.sizeMenu(), nullptr);
+  EXPECT_EQ(view_.model().selectionRect().size(), QSizeF(120, 80));
+  EXPECT_EQ(customSelectionSizes(settings_), std::vector{SelectionPreset::size(120, 80)});
+}
+
+TEST_F(ScreenshotCanvasViewTest, RemovingTheLastUserSizeReopensTheMenuWithoutIt) {
+  setCustomSelectionSizes(settings_, {SelectionPreset::size(120, 80)});
+  view_.toggleSizeMenu(view_.modeBar()->sizeButton());
+  OverlaySizeMenu* first = view_.sizeMenu();
+  ASSERT_NE(first->button(SelectionPreset::size(120, 80), true), nullptr);
+
+  first->onRemove(SelectionPreset::size(120, 80));
+  ASSERT_NE(view_.sizeMenu(), nullptr);
+  EXPECT_NE(view_.sizeMenu(), first);
+  EXPECT_EQ(view_.sizeMenu()->button(SelectionPreset::size(120, 80)), nullptr);
+  EXPECT_TRUE(customSelectionSizes(settings_).empty());
 }
 
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
