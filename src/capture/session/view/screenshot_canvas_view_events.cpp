@@ -73,6 +73,18 @@ void ScreenshotCanvasView::enterEvent(QEnterEvent* event) {
   pointerMoved(canvasPoint(event->position()));
 }
 
+// In a window: keys come here without a click, and the pointer already over the canvas is hovering.
+void ScreenshotCanvasView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+  setLastAreaAvailable(model_->previousAreaRect().has_value());
+  const QPoint local = mapFromGlobal(QCursor::pos());
+  if (!rect().contains(local)) return;
+  // Not an entry the session is told about: the pointer was here before the canvas.
+  model_->setMouseInside(true);
+  pointerMoved(canvasPoint(local));
+}
+
 void ScreenshotCanvasView::leaveEvent(QEvent*) {
   // Leaving for a child bar is not leaving the canvas.
   if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
@@ -157,6 +169,8 @@ void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
+  // A held key repeats as release and press pairs; only the last release lets go.
+  if (event->isAutoRepeat()) return;
   keyPassedOn_ = false;
   const KeyEvent key = canvasKeyEvent(*event);
   if (isModifierKey(event->key())) {
