@@ -84,6 +84,7 @@ class ScreenshotCanvasModel {
 
   // Held weakly: the owner clears it before the delegate goes.
   void setDelegate(ScreenshotCanvasDelegate* delegate) { delegate_ = delegate; }
+  ScreenshotCanvasDelegate* delegate() const { return delegate_; }
   // Where the canvas's origin lies in global screen points; none while it is in no window.
   void setScreenOrigin(std::optional<QPointF> origin) { screenOrigin_ = origin; }
 
@@ -203,6 +204,7 @@ class ScreenshotCanvasModel {
   const std::optional<DetectedWindow>& hoveredWindow() const { return hoveredWindow_; }
   QPointF mouseLocation() const { return mouseLocation_; }
   bool mouseInside() const { return mouseInside_; }
+  void setMouseInside(bool inside) { mouseInside_ = inside; }
   bool lockAspect() const { return lockAspect_; }
   void setLockAspect(bool value) { lockAspect_ = value; }
   const SelectionPreset& selectionPreset() const { return selectionPreset_; }

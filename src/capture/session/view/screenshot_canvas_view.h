@@ -1,16 +1,39 @@
 #pragma once
 
+#include "annotate/preview_render_assets.h"
+#include "capture/overlay/toolbar/overlay_toolbar_delegate.h"
 #include "capture/session/model/screenshot_canvas_model.h"
+#include "capture/session/view/canvas_main_timers.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
 namespace pictavo {
 
+class OverlayChip;
+class OverlayCrosshair;
+class OverlayDelayMenu;
+class OverlayHUDButton;
+class OverlayHintBar;
+class OverlayLoupeView;
+class OverlayModeBar;
+class OverlaySelectionFrame;
+class OverlaySizeMenu;
+class OverlayTextEditor;
+class OverlayToolbarView;
+class OverlayTooltipView;
+
 // The selection canvas of one screen: owns its model and the overlay views around it. The panel of a
-// session hosts one per screen.
-class ScreenshotCanvasView : public QWidget {
+// session hosts one per screen. The model thinks in points with y up; Qt events and painting are flipped
+// once where they enter.
+class ScreenshotCanvasView : public QWidget,
+                             private CanvasRefresh,
+                             private CanvasMenus,
+                             private CanvasToolbar,
+                             private CanvasModeBar,
+                             private OverlayToolbarDelegate {
  public:
   ScreenshotCanvasView(QImage screenImage, std::vector<DetectedWindow> detectedWindows, CaptureMode mode,
                        AppSettings& settings, QSizeF size, QWidget* parent = nullptr);
@@ -19,10 +42,148 @@ class ScreenshotCanvasView : public QWidget {
   ScreenshotCanvasModel& model() { return *model_; }
   const ScreenshotCanvasModel& model() const { return *model_; }
 
+  // The feedback views, for the session and for tests.
+  OverlaySelectionFrame* selectionFrame() const { return selectionFrame_; }
+  OverlayCrosshair* crosshair() const { return crosshair_; }
+  OverlayChip* windowChip() const { return windowChip_; }
+  OverlayChip* sizeChip() const { return sizeChip_; }
+  OverlayLoupeView* loupe() const { return loupe_; }
+  OverlayToolbarView* toolbar() const { return toolbar_; }
+  OverlayModeBar* modeBar() const { return modeBar_; }
+  OverlayHintBar* hintBar() const { return hintBar_; }
+  OverlayHUDButton* ratioButton() const { return ratioButton_; }
+  OverlayHUDButton* presetButton() const { return presetButton_; }
+  OverlaySizeMenu* sizeMenu() const;
+  OverlayDelayMenu* delayMenu() const;
+
+  // Plays the entrance of the mode bar and the hint bar once the panel is on screen.
+  void animateChromeIn();
+  void toggleSizeMenu(OverlayHUDButton* from);
+  void toggleDelayMenu(OverlayHUDButton* from);
+  void setLockAspect(bool on);
+
+  // Canvas points (y up) from widget coordinates and back.
+  QPointF canvasPoint(QPointF widgetPoint) const;
+  QRectF widgetRect(const QRectF& canvasRect) const;
+  QRectF canvasRect(const QRectF& widgetRect) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // CanvasRefresh.
+  void updateChrome(bool redraw) override;
+  void updateOverlay(bool animated) override;
+  void layoutSelectionButtons() override;
+  void invalidateSelectionChange(const QRectF& from, const QRectF& to) override;
+  void beep() override;
+  void redraw() override;
+  void announce(const QString& text) override;
+  void showToast(const QString& title, const QString& symbol) override;
+  void passKeyOn() override;
+
+  // CanvasMenus.
+  std::optional<QRectF> delayMenuFrame() const override;
+  void closeDelayMenu() override;
+  std::optional<QRectF> sizeMenuFrame() const override;
+  void closeSizeMenu() override;
+  bool chromeContains(QPointF point) const override;
+
+  // CanvasToolbar.
+  std::optional<AnnotationTool> selectedTool() const override;
+  bool isEditingText() const override;
+  void commitTextEditing() override;
+  void setUndoState(bool canUndo, bool canRedo) override;
+  std::optional<AnnotationTool> styleTool() const override;
+  bool showsSizes() const override;
+  bool showsStrength() const override;
+  void setSelectedTool(std::optional<AnnotationTool> tool) override;
+  void setSelectedColor(const QColor& color) override;
+  StrokeSize selectedSize() const override;
+  void setSelectedSize(StrokeSize size) override;
+  RedactionStrength strength() const override;
+  void setStrength(RedactionStrength strength) override;
+  ToolbarStyle style() const override;
+  void setStyleTool(std::optional<AnnotationTool> tool, const std::optional<ToolbarStyle>& values) override;
+
+  // CanvasModeBar.
+  QList<CaptureMode> modes() const override;
+  void setMode(CaptureMode mode) override;
+  void setLastAreaAvailable(bool available) override;
+  void setSizePreset(const QString& storedPreset) override;
+
+  // OverlayToolbarDelegate: forwarded to the model.
+  void toolbarDidSelectTool(std::optional<AnnotationTool> tool) override;
+  void toolbarDidSelectSize(StrokeSize size) override;
+  void toolbarDidSelectColor(const QColor& color) override;
+  void toolbarDidSelectOption(const OverlayToolbarOption& option) override;
+  void toolbarDidUndo() override;
+  void toolbarDidRedo() override;
+  void toolbarDidRecognizeText() override;
+  void toolbarDidPin() override;
+  void toolbarDidBeautify() override;
+  void toolbarDidSave() override;
+  void toolbarDidCancel() override;
+  void toolbarDidFinish() override;
+  void toolbarDidHover(const std::optional<QRectF>& rect, const QString& label,
+                       const std::optional<QString>& shortcut) override;
+  void toolbarDidToggleSpokenLabels() override;
+
+  void buildChrome(AppSettings& settings);
+  void wireModeBar(AppSettings& settings);
+  CanvasChrome chrome();
+  void pointerMoved(QPointF point);
+  void rightMouseDown();
+  void updateCursor(QPointF point);
+  void updateLockedCursor(QPointF point);
+  void syncPreviewAssets();
+  void paintAnnotations(QPainter& painter, const QRectF& target);
+  void paintSelectedAnnotationOutline(QPainter& painter);
+  void paintTextBox(QPainter& painter);
+  void layoutModeBar();
+  void layoutToolbar();
+  void layoutHintBar();
+  std::optional<QRectF> sizeChipFrame(const QRectF& rect) const;
+  void updateChips(const std::optional<QRectF>& shapeRect);
+  void updateWindowChip(const QRectF& r);
+  void updateLoupe();
+  bool loupeFits(QPointF origin, const std::vector<QRectF>& obstacles) const;
+  bool showsCrosshair() const;
+  void placeSizeMenu(OverlayHUDButton* from);
+
+  AppSettings& settings_;
+  CanvasMainTimers timers_;
+  PreviewRenderAssets previewAssets_;
+  qint64 previewImageKey_ = -1;
+  bool keyPassedOn_ = false;
+
+  OverlaySelectionFrame* selectionFrame_ = nullptr;
+  OverlayCrosshair* crosshair_ = nullptr;
+  OverlayChip* windowChip_ = nullptr;
+  OverlayChip* sizeChip_ = nullptr;
+  OverlayLoupeView* loupe_ = nullptr;
+  OverlayToolbarView* toolbar_ = nullptr;
+  OverlayModeBar* modeBar_ = nullptr;
+  OverlayHintBar* hintBar_ = nullptr;
+  OverlayTooltipView* tooltip_ = nullptr;
+  OverlayHUDButton* ratioButton_ = nullptr;
+  OverlayHUDButton* presetButton_ = nullptr;
+  QPointer<OverlaySizeMenu> sizeMenu_;
+  QPointer<OverlayDelayMenu> delayMenu_;
+  QPointer<OverlayTextEditor> textEditor_;
+
+  // Last: the model calls back into the views above while it is built.
   std::unique_ptr<ScreenshotCanvasModel> model_;
 };
 

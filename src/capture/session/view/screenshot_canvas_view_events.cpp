@@ -1,0 +1,194 @@
+// Qt events of ScreenshotCanvasView turned into the model's: pointer, keys, entering and leaving.
+#include "annotate/resize_handle.h"
+#include "capture/overlay/editor/overlay_text_editor.h"
+#include "capture/overlay/toolbar/overlay_toolbar_view.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
+#include "capture/session/view/canvas_key_translation.h"
+#include "capture/session/view/screenshot_canvas_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace pictavo {
+
+namespace {
+
+constexpr ResizeHandle cursorHandleOrder[] = {ResizeHandle::topLeft,     ResizeHandle::topCenter,
+                                              ResizeHandle::topRight,    ResizeHandle::middleLeft,
+                                              ResizeHandle::middleRight, ResizeHandle::bottomLeft,
+                                              ResizeHandle::bottomCenter, ResizeHandle::bottomRight};
+
+Qt::CursorShape handleCursor(ResizeHandle handle) {
+  switch (handle) {
+    case ResizeHandle::middleLeft:
+    case ResizeHandle::middleRight: return Qt::SizeHorCursor;
+    case ResizeHandle::topCenter:
+    case ResizeHandle::bottomCenter: return Qt::SizeVerCursor;
+    default: return Qt::CrossCursor;
+  }
+}
+
+}  // namespace
+
+void ScreenshotCanvasView::mousePressEvent(QMouseEvent* event) {
+  const QPointF p = canvasPoint(event->position());
+  if (event->button() == Qt::RightButton) {
+    rightMouseDown();
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  setFocus(Qt::MouseFocusReason);
+  model_->mouseDown(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
+  updateCursor(p);
+}
+
+void ScreenshotCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    mousePressEvent(event);
+    return;
+  }
+  const QPointF p = canvasPoint(event->position());
+  model_->mouseDown(PointerEvent{p, canvasModifiers(event->modifiers()), 2});
+  updateCursor(p);
+}
+
+void ScreenshotCanvasView::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = canvasPoint(event->position());
+  if (event->buttons() & Qt::LeftButton) {
+    model_->mouseDragged(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
+    return;
+  }
+  pointerMoved(p);
+}
+
+void ScreenshotCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPointF p = canvasPoint(event->position());
+  model_->mouseUp(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
+  updateCursor(p);
+}
+
+void ScreenshotCanvasView::enterEvent(QEnterEvent* event) {
+  pointerMoved(canvasPoint(event->position()));
+}
+
+// In a window: keys come here without a click, and the pointer already over the canvas is hovering.
+void ScreenshotCanvasView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+  setLastAreaAvailable(model_->previousAreaRect().has_value());
+  const QPoint local = mapFromGlobal(QCursor::pos());
+  if (!rect().contains(local)) return;
+  // Not an entry the session is told about: the pointer was here before the canvas.
+  model_->setMouseInside(true);
+  pointerMoved(canvasPoint(local));
+}
+
+void ScreenshotCanvasView::leaveEvent(QEvent*) {
+  // Leaving for a child bar is not leaving the canvas.
+  if (rect().contains(mapFromGlobal(QCursor::pos()))) return;
+  model_->setMouseInside(false);
+  updateOverlay(false);
+}
+
+void ScreenshotCanvasView::pointerMoved(QPointF p) {
+  if (!toolbar_->isHidden() && canvasRect(toolbar_->geometry()).contains(p)) {
+    setCursor(Qt::ArrowCursor);
+    return;
+  }
+  model_->pointerMoved(p);
+  updateCursor(p);
+}
+
+void ScreenshotCanvasView::updateCursor(QPointF p) {
+  if (model_->isSelectionLocked()) {
+    updateLockedCursor(p);
+    return;
+  }
+  if (chromeContains(p)) {
+    setCursor(Qt::ArrowCursor);
+  } else if (model_->mode() == CaptureMode::window || model_->mode() == CaptureMode::fullscreen) {
+    setCursor(Qt::PointingHandCursor);
+  } else {
+    setCursor(Qt::CrossCursor);
+  }
+}
+
+void ScreenshotCanvasView::updateLockedCursor(QPointF p) {
+  const ScreenshotCanvasModel& m = *model_;
+  const QRectF sel = m.selectionRect();
+  const auto tool = selectedTool();
+  if (!tool && m.isSelectionLocked() && sel.width() > 0) {
+    for (ResizeHandle handle : cursorHandleOrder) {
+      if (ResizeHandles::rect(handle, sel, ScreenshotCanvasModel::handleHitSide).contains(p)) {
+        setCursor(handleCursor(handle));
+        return;
+      }
+    }
+  }
+  if (!sel.contains(p)) {
+    setCursor(Qt::ArrowCursor);
+  } else if (!tool) {
+    const bool openHand = m.annotationIndex(p).has_value() ||
+                          (m.annotations().empty() && m.mode() != CaptureMode::text);
+    setCursor(openHand ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  } else if (*tool == AnnotationTool::text) {
+    setCursor(Qt::IBeamCursor);
+  } else {
+    setCursor(Qt::CrossCursor);
+  }
+}
+
+// A step back: commit the text, unlock an empty selection, else end the session.
+void ScreenshotCanvasView::rightMouseDown() {
+  const ScreenshotCanvasModel& m = *model_;
+  if (isEditingText()) {
+    commitTextEditing();
+  } else if (m.isSelectionLocked() && m.annotations().empty() && !selectedTool()) {
+    model_->unlockSelection();
+  } else if (m.delegate()) {
+    m.delegate()->canvasDidCancel();
+  }
+}
+
+void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
+  keyPassedOn_ = false;
+  const KeyEvent key = canvasKeyEvent(*event);
+  if (isModifierKey(event->key())) {
+    model_->flagsChanged(key);
+  } else {
+    model_->keyDown(key);
+  }
+  if (keyPassedOn_) {
+    QWidget::keyPressEvent(event);
+  } else {
+    event->accept();
+  }
+  updateCursor(model_->mouseLocation());
+}
+
+void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
+  // A held key repeats as release and press pairs; only the last release lets go.
+  if (event->isAutoRepeat()) return;
+  keyPassedOn_ = false;
+  const KeyEvent key = canvasKeyEvent(*event);
+  if (isModifierKey(event->key())) {
+    model_->flagsChanged(key);
+  } else {
+    model_->keyUp(key);
+  }
+  if (keyPassedOn_) {
+    QWidget::keyReleaseEvent(event);
+  } else {
+    event->accept();
+  }
+}
+
+// Tab switches the capture mode instead of moving the focus.
+bool ScreenshotCanvasView::focusNextPrevChild(bool next) {
+  if (QApplication::focusWidget() != this) return QWidget::focusNextPrevChild(next);
+  return false;
+}
+
+}  // namespace pictavo

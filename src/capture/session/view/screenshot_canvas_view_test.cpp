@@ -1,0 +1,395 @@
+#include "capture/session/view/screenshot_canvas_view.h"
+
+#include "capture/overlay/toolbar/overlay_toolbar_view.h"
+#include "capture/overlay/views/overlay_delay_menu.h"
+#include "capture/overlay/views/overlay_hint_bar.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
+#include "capture/overlay/views/overlay_selection_frame.h"
+#include "capture/overlay/views/overlay_chip.h"
+#include "capture/session/model/selection_preset_settings.h"
+#include "capture/session/view/overlay_size_menu.h"
+#include "capture/session/model/canvas_test_fakes.h"
+#include "capture/session/model/session_settings_fixture.h"
+#include "capture/session/view/canvas_key_translation.h"
+#include "capture/store/step_timeline.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+constexpr QSize screenSize(800, 600);
+
+// Four quadrants of different colours: a selection cut upside down or mirrored shows other colours.
+QImage quadrantScreen() {
+  QImage image(screenSize, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 400, 300, QColor(220, 40, 40));
+  painter.fillRect(400, 0, 400, 300, QColor(40, 200, 40));
+  painter.fillRect(0, 300, 400, 300, QColor(40, 40, 220));
+  painter.fillRect(400, 300, 400, 300, QColor(230, 230, 40));
+  return image;
+}
+
+class ScreenshotCanvasViewTest : public SessionSettingsFixture {
+ protected:
+  ScreenshotCanvasViewTest()
+      : view_(quadrantScreen(), {DetectedWindow{7, "Files", "Home", QRectF(500, 100, 200, 150)}}, CaptureMode::area,
+              settings_, QSizeF(screenSize)) {
+    view_.model().setDelegate(&delegate_);
+    view_.show();
+    view_.setFocus();
+  }
+
+  void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::MouseButtons held = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), view_.mapToGlobal(QPointF(at)), button, held, modifiers);
+    QApplication::sendEvent(&view_, &event);
+  }
+  void drag(QPoint from, QPoint to, QWidget* target = nullptr) {
+    QWidget& view = target ? *target : view_;
+    const auto send = [&view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QApplication::sendEvent(&view_, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QApplication::sendEvent(&view_, &release);
+  }
+  void rightClick(QPoint at) {
+    mouse(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+  }
+
+  RecordingCanvasDelegate delegate_;
+  ScreenshotCanvasView view_;
+};
+
+TEST_F(ScreenshotCanvasViewTest, DragLocksTheAreaUnderThePointerAndReturnDeliversItsPixels) {
+  drag(QPoint(300, 200), QPoint(500, 420));
+
+  const ScreenshotCanvasModel& model = view_.model();
+  ASSERT_TRUE(model.isSelectionLocked());
+  // y up: the widget's rows 200 ... 420 are canvas points 180 ... 400.
+  EXPECT_EQ(model.selectionRect(), QRectF(300, 180, 200, 220));
+  const auto& shape = view_.selectionFrame()->shape();
+  ASSERT_TRUE(shape.has_value());
+  EXPECT_EQ(shape->rect, QRectF(300, 200, 200, 220));
+  EXPECT_TRUE(shape->handles);
+
+  key(Qt::Key_Return);
+  ASSERT_EQ(delegate_.reported(), QStringList{"finish"});
+  const QImage cut = delegate_.selection->image;
+  ASSERT_EQ(cut.size(), QSize(200, 220));
+  const QImage screen = quadrantScreen();
+  for (const QPoint p : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 219), QPoint(199, 219), QPoint(100, 100)}) {
+    EXPECT_EQ(cut.pixelColor(p), screen.pixelColor(p + QPoint(300, 200))) << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, EscapeCancelsTheSession) {
+  key(Qt::Key_Escape);
+  EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, HoverFramesTheWindowUnderThePointer) {
+  mouse(QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(view_.model().hoveredWindow().has_value());
+  EXPECT_EQ(view_.model().hoveredWindow()->windowID, 7u);
+  const auto& shape = view_.selectionFrame()->shape();
+  ASSERT_TRUE(shape.has_value());
+  // The window's canvas frame (y 100 ... 250 from the bottom) is rows 350 ... 500.
+  EXPECT_EQ(shape->rect, QRectF(500, 350, 200, 150));
+  EXPECT_TRUE(shape->isHighlight);
+}
+
+TEST_F(ScreenshotCanvasViewTest, RightClickStepsBackOneStageAtATime) {
+  drag(QPoint(100, 100), QPoint(300, 300));
+  ASSERT_TRUE(view_.model().isSelectionLocked());
+
+  rightClick(QPoint(200, 200));
+  EXPECT_FALSE(view_.model().isSelectionLocked());
+  EXPECT_TRUE(delegate_.reported().isEmpty());
+
+  rightClick(QPoint(200, 200));
+  EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, RightClickOnALockedSelectionWithAToolCancels) {
+  drag(QPoint(100, 100), QPoint(300, 300));
+  key(Qt::Key_R, Qt::NoModifier, "r");
+  ASSERT_EQ(view_.toolbar()->selectedTool(), AnnotationTool::rectangle);
+
+  rightClick(QPoint(200, 200));
+  EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, DrawnRectangleIsPaintedInsideTheSelectionOnly) {
+  drag(QPoint(100, 100), QPoint(400, 400));
+  key(Qt::Key_R, Qt::NoModifier, "r");
+  drag(QPoint(150, 150), QPoint(350, 350));
+  ASSERT_EQ(view_.model().annotations().values().size(), 1u);
+
+  // The canvas alone, without the dimming frame above it.
+  QImage shown(screenSize, QImage::Format_ARGB32);
+  view_.render(&shown, {}, {}, QWidget::DrawWindowBackground);
+  const QImage screen = quadrantScreen();
+  EXPECT_NE(shown.pixelColor(150, 250), screen.pixelColor(150, 250));
+  EXPECT_EQ(shown.pixelColor(250, 250), screen.pixelColor(250, 250));
+  EXPECT_EQ(shown.pixelColor(50, 50), screen.pixelColor(50, 50));
+}
+
+// The canvas alone, without the dimming frame and the bars above it.
+QImage canvasOnly(QWidget& view) {
+  QImage shown(screenSize, QImage::Format_ARGB32);
+  shown.fill(QColor(255, 0, 255));
+  view.render(&shown, {}, {}, QWidget::DrawWindowBackground);
+  return shown;
+}
+
+AnnotationItem solidRectangle(const QRectF& rect) {
+  AnnotationItem item(AnnotationTool::rectangle, RgbaColor::fromQColor(QColor(250, 250, 250)), StrokeSize::large,
+                      rect.topLeft(), rect.bottomRight());
+  item.id = QUuid::createUuid();
+  item.fill = FillStyle::solid;
+  return item;
+}
+
+TEST_F(ScreenshotCanvasViewTest, WhileAwaitingThePictureTheCanvasIsClearAndMarksAnEarlyDraw) {
+  CaptureLatency::begin();
+  view_.model().awaitScreenImage(1);
+  view_.repaint();
+  const QImage shown = canvasOnly(view_);
+  EXPECT_EQ(shown.pixelColor(10, 10).alpha(), 0);
+  EXPECT_EQ(shown.pixelColor(790, 590).alpha(), 0);
+  const auto steps = CaptureLatency::timeline().steps();
+  EXPECT_TRUE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.early"; }));
+  EXPECT_FALSE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.frozen"; }));
+  CaptureLatency::cancel();
+}
+
+TEST_F(ScreenshotCanvasViewTest, PointerPictureFollowsTheSettingAndTheLiveOverlay) {
+  QImage pointer(16, 16, QImage::Format_ARGB32);
+  pointer.fill(QColor(0, 0, 0));
+  // y up: the snapshot at canvas (100, 100) covers widget rows 484 ... 500.
+  view_.model().setCursorSnapshot(CursorSnapshot{pointer, QRectF(100, 100, 16, 16)});
+  struct Row {
+    bool showCursor;
+    bool live;
+    bool awaiting;
+    bool drawn;
+  };
+  const Row rows[] = {{true, false, false, true},
+                      {false, false, false, false},
+                      {true, true, true, false},
+                      {true, false, true, true},
+                      {true, true, false, true}};
+  for (const Row& row : rows) {
+    settings_.setShowCursor(row.showCursor);
+    view_.model().setLive(row.live);
+    if (row.awaiting) {
+      view_.model().awaitScreenImage(1);
+    } else {
+      view_.model().provideScreenImage(quadrantScreen());
+    }
+    const QImage shown = canvasOnly(view_);
+    EXPECT_EQ(shown.pixelColor(108, 492) == QColor(0, 0, 0), row.drawn)
+        << row.showCursor << row.live << row.awaiting;
+    EXPECT_NE(shown.pixelColor(108, 480), QColor(0, 0, 0));
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, HoveredWindowClipsTheAnnotations) {
+  // Across the window's left edge (x 500): only the part over the window shows.
+  view_.model().setAnnotations({solidRectangle(QRectF(420, 150, 160, 60))});
+  mouse(QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(view_.model().hoveredWindow().has_value());
+
+  const QImage shown = canvasOnly(view_);
+  const QImage screen = quadrantScreen();
+  EXPECT_EQ(shown.pixelColor(540, 420), QColor(250, 250, 250));
+  EXPECT_EQ(shown.pixelColor(460, 420), screen.pixelColor(460, 420));
+}
+
+TEST_F(ScreenshotCanvasViewTest, PressWithoutAToolPicksTheStepMarkerUnderARectangle) {
+  drag(QPoint(100, 100), QPoint(500, 500));
+  AnnotationItem step(AnnotationTool::step, RgbaColor::fromQColor(Qt::red), StrokeSize::medium, QPointF(200, 300),
+                      QPointF(200, 300));
+  step.id = QUuid::createUuid();
+  step.stepNumber = 1;
+  const AnnotationItem above = solidRectangle(QRectF(150, 250, 120, 100));
+  view_.model().setAnnotations({step, above});
+
+  mouse(QEvent::MouseButtonPress, QPoint(200, 300));
+  mouse(QEvent::MouseButtonRelease, QPoint(200, 300), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(view_.model().selectedAnnotationID(), step.id);
+
+  mouse(QEvent::MouseButtonPress, QPoint(255, 265));
+  mouse(QEvent::MouseButtonRelease, QPoint(255, 265), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(view_.model().selectedAnnotationID(), above.id);
+}
+
+TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
+  drag(QPoint(200, 200), QPoint(400, 400));
+  struct Row {
+    QPoint at;
+    Qt::CursorShape shape;
+  };
+  const Row rows[] = {{QPoint(300, 200), Qt::SizeVerCursor}, {QPoint(400, 300), Qt::SizeHorCursor},
+                      {QPoint(200, 400), Qt::CrossCursor},   {QPoint(300, 300), Qt::OpenHandCursor},
+                      {QPoint(100, 100), Qt::ArrowCursor}};
+  for (const Row& row : rows) {
+    mouse(QEvent::MouseMove, row.at, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view_.cursor().shape(), row.shape) << row.at.x() << "," << row.at.y();
+  }
+  key(Qt::Key_T, Qt::NoModifier, "t");
+  mouse(QEvent::MouseMove, QPoint(300, 300), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(view_.cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) {
+  struct Row {
+    QPoint from, to;
+    bool styleBarAbove;
+    std::function<bool(const QRect& bar)> placed;
+  };
+  const Row rows[] = {
+      // Room below: under the selection, 8 points off.
+      {QPoint(100, 100), QPoint(500, 300), false, [](const QRect& bar) { return bar.top() == 308; }},
+      // Little room below: over the selection.
+      {QPoint(100, 150), QPoint(500, 560), true, [](const QRect& bar) { return bar.bottom() < 150; }},
+      // No room either side: inside, 8 points above its bottom.
+      {QPoint(100, 0), QPoint(500, 600), true, [](const QRect& bar) { return bar.bottom() + 1 == 592; }},
+      // The smallest selection that keeps a tool bar.
+      {QPoint(300, 300), QPoint(310, 310), false, [](const QRect& bar) { return bar.top() == 318; }},
+  };
+  for (const Row& row : rows) {
+    rightClick(QPoint(790, 590));
+    drag(row.from, row.to);
+    ASSERT_TRUE(view_.model().isSelectionLocked());
+    const OverlayToolbarView* bar = view_.toolbar();
+    ASSERT_TRUE(bar->isVisible()) << row.from.y();
+    EXPECT_EQ(bar->styleBarAbove(), row.styleBarAbove) << row.from.y();
+    EXPECT_TRUE(row.placed(bar->geometry())) << row.from.y() << " bar at " << bar->y();
+    // Wider than the room to the selection's left: held 8 points inside the canvas.
+    EXPECT_EQ(bar->x(), 8);
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, ToolBarEndsAtTheSelectionsRightEdgeWhenThereIsRoom) {
+  ScreenshotCanvasView wide(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(1600, 900));
+  wide.show();
+  drag(QPoint(800, 200), QPoint(1500, 500), &wide);
+  ASSERT_TRUE(wide.toolbar()->isVisible());
+  EXPECT_EQ(wide.toolbar()->x() + wide.toolbar()->mainBarSize().width(), 1500);
+}
+
+TEST_F(ScreenshotCanvasViewTest, SizeChipMovesInsideASelectionNearTheTop) {
+  drag(QPoint(100, 20), QPoint(300, 200));
+  EXPECT_EQ(view_.sizeChip()->geometry().topLeft(), QPoint(106, 26));
+  rightClick(QPoint(50, 50));
+  drag(QPoint(100, 100), QPoint(300, 200));
+  // Above the top edge, 6 points off.
+  EXPECT_EQ(view_.sizeChip()->geometry().bottom() + 1, 94);
+  EXPECT_EQ(view_.sizeChip()->x(), 100);
+}
+
+TEST_F(ScreenshotCanvasViewTest, HintBarFollowsTheSettingAndTheRoom) {
+  ScreenshotCanvasView wide(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(1600, 900));
+  wide.show();
+  EXPECT_TRUE(wide.hintBar()->isVisible());
+  // The area hints need more than 800 points.
+  EXPECT_FALSE(view_.hintBar()->isVisible());
+
+  settings_.setShowCaptureHints(false);
+  EXPECT_FALSE(wide.hintBar()->isVisible());
+  settings_.setShowCaptureHints(true);
+  EXPECT_TRUE(wide.hintBar()->isVisible());
+}
+
+TEST_F(ScreenshotCanvasViewTest, DelayMenuStartsTheTimerOnlyForADelay) {
+  view_.toggleDelayMenu(view_.modeBar()->delayButton());
+  ASSERT_NE(view_.delayMenu(), nullptr);
+  view_.delayMenu()->onSelect(0);
+  EXPECT_EQ(view_.delayMenu(), nullptr);
+  EXPECT_TRUE(delegate_.reported().isEmpty());
+
+  view_.toggleDelayMenu(view_.modeBar()->delayButton());
+  view_.delayMenu()->onSelect(3);
+  EXPECT_EQ(delegate_.reported(), QStringList{"delay 3"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, SizeMenuOpensClosesAndAppliesAPreset) {
+  drag(QPoint(100, 100), QPoint(300, 300));
+  view_.toggleSizeMenu(view_.presetButton());
+  ASSERT_NE(view_.sizeMenu(), nullptr);
+  view_.toggleSizeMenu(view_.presetButton());
+  EXPECT_EQ(view_.sizeMenu(), nullptr);
+
+  view_.toggleSizeMenu(view_.presetButton());
+  view_.sizeMenu()->onSelect(SelectionPreset::size(120, 80));
+  EXPECT_EQ(view_.sizeMenu(), nullptr);
+  EXPECT_EQ(view_.model().selectionRect().size(), QSizeF(120, 80));
+  EXPECT_EQ(customSelectionSizes(settings_), std::vector{SelectionPreset::size(120, 80)});
+}
+
+TEST_F(ScreenshotCanvasViewTest, RemovingTheLastUserSizeReopensTheMenuWithoutIt) {
+  setCustomSelectionSizes(settings_, {SelectionPreset::size(120, 80)});
+  view_.toggleSizeMenu(view_.modeBar()->sizeButton());
+  OverlaySizeMenu* first = view_.sizeMenu();
+  ASSERT_NE(first->button(SelectionPreset::size(120, 80), true), nullptr);
+
+  first->onRemove(SelectionPreset::size(120, 80));
+  ASSERT_NE(view_.sizeMenu(), nullptr);
+  EXPECT_NE(view_.sizeMenu(), first);
+  EXPECT_EQ(view_.sizeMenu()->button(SelectionPreset::size(120, 80)), nullptr);
+  EXPECT_TRUE(customSelectionSizes(settings_).empty());
+}
+
+TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
+  struct Row {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    CanvasKey expectedKey;
+    QString expectedCharacters;
+    std::uint64_t expectedFlags;
+  };
+  const Row rows[] = {
+      {Qt::Key_Z, Qt::ControlModifier, QString(QChar(0x1a)), CanvasKey::other, "z", CanvasModifier::command},
+      {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x1a)), CanvasKey::other, "z",
+       CanvasModifier::command | CanvasModifier::shift},
+      {Qt::Key_A, Qt::AltModifier, "a", CanvasKey::other, "a", CanvasModifier::option},
+      {Qt::Key_Return, Qt::NoModifier, "\r", CanvasKey::returnKey, "\r", 0},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", CanvasKey::enter, "\r", 0},
+      {Qt::Key_Backtab, Qt::ShiftModifier, {}, CanvasKey::tab, {}, CanvasModifier::shift},
+      {Qt::Key_Backspace, Qt::NoModifier, "\b", CanvasKey::delete_, "\b", 0},
+      {Qt::Key_Escape, Qt::NoModifier, {}, CanvasKey::escape, {}, 0},
+      {Qt::Key_Up, Qt::ShiftModifier, {}, CanvasKey::up, {}, CanvasModifier::shift},
+      {Qt::Key_BracketRight, Qt::NoModifier, "]", CanvasKey::other, "]", 0},
+      {Qt::Key_Space, Qt::NoModifier, " ", CanvasKey::space, " ", 0},
+  };
+  for (const Row& row : rows) {
+    const QKeyEvent event(QEvent::KeyPress, row.key, row.modifiers, row.text);
+    const KeyEvent translated = canvasKeyEvent(event);
+    EXPECT_EQ(translated.key, row.expectedKey) << row.key;
+    EXPECT_EQ(translated.characters, row.expectedCharacters) << row.key;
+    EXPECT_EQ(translated.modifierFlags, row.expectedFlags) << row.key;
+  }
+  EXPECT_EQ(canvasModifiers(Qt::MetaModifier), CanvasModifier::control);
+}
+
+}  // namespace
+}  // namespace pictavo
