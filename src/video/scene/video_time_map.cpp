@@ -64,4 +64,10 @@ double VideoTimeMap::sourceTime(double output) const {
   return parts.empty() ? 0 : parts.back().upper;
 }
 
+double VideoTimeMap::rate(double source) const {
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (parts[i].lower <= source && source <= parts[i].upper) return std::max(rates[i], 1.0);
+  return 1;
+}
+
 }  // namespace pictavo

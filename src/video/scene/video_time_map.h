@@ -25,6 +25,8 @@ struct VideoTimeMap {
   double outputTime(double source) const;
   // An output moment at the end of a part maps to the start of the next one.
   double sourceTime(double output) const;
+  // The playback rate of the part holding a source moment; 1 outside every part.
+  double rate(double source) const;
 };
 
 }  // namespace pictavo
