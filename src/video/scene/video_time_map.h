@@ -14,6 +14,7 @@ struct VideoTimeMap {
   std::vector<VideoSourceRange> parts;  // increasing, not overlapping; never empty once built
   std::vector<double> rates;            // one per part
   double duration = 0;                  // output seconds
+  std::vector<double> outputEnds;       // output seconds at the end of each part, for bisection
 
   VideoTimeMap() = default;
   VideoTimeMap(const VideoEdit& edit, double sourceDuration);
