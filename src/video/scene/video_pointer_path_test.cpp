@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <limits>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -126,6 +128,24 @@ TEST(VideoPointerPathCache, KeepsTheFourNewestSmoothings) {
   EXPECT_FALSE(cache.path(std::nan("")));
   VideoPointerPathCache empty(std::make_shared<const RecordingEvents>(pointerEvents(100, 100, {})), 3);
   EXPECT_FALSE(empty.path(0.1));
+}
+
+// Threads that miss one key at once may each build it; the key must still count once towards the four.
+TEST(VideoPointerPathCache, ConcurrentMissesListAKeyOnce) {
+  std::vector<RecordingEvents::CursorSample> samples;
+  for (int i = 0; i < 6000; ++i) samples.push_back({i / 60.0, 500 + 400 * std::sin(i * 0.01), 400});
+  VideoPointerPathCache cache(std::make_shared<const RecordingEvents>(pointerEvents(1000, 800, samples)), 100);
+  std::latch go(8);
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      go.arrive_and_wait();
+      EXPECT_TRUE(cache.path(0.2));
+    });
+  threads.clear();
+  const auto stored = cache.path(0.2);
+  for (double smoothing : {0.1, 0.15, 0.28}) ASSERT_TRUE(cache.path(smoothing));
+  EXPECT_EQ(cache.path(0.2), stored);
 }
 
 }  // namespace
