@@ -29,6 +29,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "video/scene/video_edit.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -199,6 +200,8 @@ void installInterfaceServices() {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
   installRecordingPresenter();
+  // The history answers the empty edit for a recording that has none.
+  RecordingLibrary::setDefaultVideoEdit(VideoEdit{}.toJson());
   installDeliveryHooks();
   // Window capture finds window bodies (and their shadows) with the selection model's geometry.
   WindowCapture::install();

@@ -15,6 +15,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "video/scene/video_edit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -163,6 +164,8 @@ std::vector<Seam> seams() {
       {"MCPService::setToolboxFactory", assistantToolsInstalled, false},
 
       // video editor and export
+      {"RecordingLibrary::setDefaultVideoEdit",
+       [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, false},
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},

@@ -41,6 +41,7 @@ VideoEdit normalized(const VideoEdit& edit, double duration) {
   out.cuts = cutsInMovie(edit.cuts, duration);
   out.speeds = VideoSpeed::normalized(edit.speeds, duration);
   out.pointerHides = VideoPointerHide::normalized(edit.pointerHides, duration);
+  out.masks = VideoMask::clamped(edit.masks, duration);
   out.crop = VideoCrop::normalized(edit.crop);
   out.start = kept.lower;
   if (kept.upper < duration - endTolerance)
@@ -62,14 +63,16 @@ bool adjustsAudio(const VideoEdit& edit) {
 
 bool changesPicture(const VideoEdit& edit) {
   return (edit.look && !edit.look->isDefault()) || (edit.zooms && !edit.zooms->empty()) ||
-         (edit.cursor && edit.cursor->shows) || edit.clicks || edit.keys || VideoCrop::normalized(edit.crop);
+         (edit.cursor && edit.cursor->shows) || edit.clicks || edit.keys || (edit.bubble && edit.bubble->shows) ||
+         !edit.masks.empty() || VideoCrop::normalized(edit.crop) || (edit.captions && edit.captions->burnsCaptions());
 }
 
 bool usesRecordedEvents(const VideoEdit& edit) {
   const bool followsPointer =
       edit.zooms && std::ranges::any_of(*edit.zooms, [](const VideoZoom& zoom) { return !zoom.focus; });
   return followsPointer || (edit.look && edit.look->framing == VideoFraming::followPointer) ||
-         (edit.cursor && edit.cursor->shows) || edit.clicks || edit.clickSounds || edit.keys;
+         (edit.cursor && edit.cursor->shows) || edit.clicks || edit.clickSounds || edit.keys ||
+         (edit.bubble && edit.bubble->shows);
 }
 
 bool isUnchanged(const VideoEdit& edit) {

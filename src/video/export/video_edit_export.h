@@ -1,17 +1,16 @@
 #pragma once
 
+#include "video/export/recording_audio_role.h"
 #include "video/scene/video_edit.h"
 
 namespace pictavo {
-
-enum class RecordingAudioRole { microphone, systemAudio };
 
 // The export side's rules over a whole edit.
 namespace VideoEditExport {
 
 // The edit cleaned for a movie of `duration` seconds: trim within the movie (an end at the movie's end stored as
-// none), cuts clamped to the movie, merged and at least 0.1 s long, speed-ups and pointer hides normalised, crop
-// normalised. Zooms stay as they are: their consumers normalise them.
+// none), cuts clamped to the movie, merged and at least 0.1 s long, speed-ups and pointer hides normalised, masks
+// fitted, crop normalised. Zooms stay as they are: their consumers normalise them.
 VideoEdit normalized(const VideoEdit& edit, double duration);
 // Seconds of edited output.
 double outputDuration(const VideoEdit& edit, double duration);

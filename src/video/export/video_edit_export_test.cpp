@@ -98,6 +98,44 @@ TEST(VideoEditExport, WorkTests) {
   EXPECT_TRUE(VideoEditExport::changesPicture(focused));
 }
 
+TEST(VideoEditExport, BubbleMasksAndCaptionsInTheWorkTests) {
+  VideoEdit hiddenBubble;
+  hiddenBubble.bubble = VideoBubble{.shows = false};
+  EXPECT_TRUE(VideoEditExport::isUnchanged(hiddenBubble));
+  EXPECT_FALSE(VideoEditExport::usesRecordedEvents(hiddenBubble));
+  VideoEdit bubble;
+  bubble.bubble = VideoBubble{};
+  EXPECT_TRUE(VideoEditExport::changesPicture(bubble));
+  EXPECT_TRUE(VideoEditExport::usesRecordedEvents(bubble));
+
+  VideoEdit masked;
+  masked.masks = {VideoMask::make(1, 2)};
+  EXPECT_TRUE(VideoEditExport::changesPicture(masked));
+  EXPECT_FALSE(VideoEditExport::usesRecordedEvents(masked));
+
+  VideoEdit captions;
+  captions.captions = VideoCaptionOptions{.burnsIn = false};
+  EXPECT_FALSE(VideoEditExport::changesPicture(captions));
+  captions.captions->burnsIn = true;
+  EXPECT_TRUE(VideoEditExport::changesPicture(captions));
+  captions.captions->shows = false;
+  EXPECT_FALSE(VideoEditExport::changesPicture(captions));
+}
+
+TEST(VideoEditExport, NormalisationFitsMasksAndKeepsTheRest) {
+  VideoEdit edit;
+  edit.masks = {VideoMask::make(9.9, 20), VideoMask::make(nan, 1)};
+  edit.bubble = VideoBubble{.size = 0.3};
+  edit.captions = VideoCaptionOptions{.writesFiles = true};
+  const VideoEdit out = VideoEditExport::normalized(edit, 10);
+  ASSERT_EQ(out.masks.size(), 1u);
+  EXPECT_DOUBLE_EQ(out.masks[0].start, 9.7);
+  EXPECT_EQ(out.masks[0].end, 10);
+  EXPECT_EQ(out.bubble, edit.bubble);
+  EXPECT_EQ(out.captions, edit.captions);
+  EXPECT_TRUE(VideoEditExport::normalized(edit, 0.2).masks.empty());
+}
+
 TEST(VideoEditExport, OutputDurationIsTheTimeMaps) {
   VideoEdit edit;
   edit.cuts = {{.start = 2, .end = 3}};

@@ -1,5 +1,9 @@
 #include "video/export/video_export_settings.h"
 
+#include "video/export/video_edit_export.h"
+#include "video/export/video_file_info.h"
+#include "video/scene/video_scene_canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +65,29 @@ QSizeF VideoExportSettings::pixelSize(QSizeF canvas) const {
     s = f * std::min(std::sqrt(pixels / (W * H)), std::min(longest / std::max(W, H), 1.0));
   }
   return {evenSide(w * s), evenSide(h * s)};
+}
+
+QSizeF VideoExportSettings::outputSize(const std::optional<VideoLook>& look, QSizeF sourceSize) const {
+  return pixelSize(VideoSceneCanvas::size(look.value_or(VideoLook{}), sourceSize));
+}
+
+std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const {
+  constexpr double audioBitRate = 128'000, gifBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
+  const QSizeF shown = edit.croppedSize(info.pixelSize);
+  const QSizeF size = pixelSize(VideoSceneCanvas::size(edit.look.value_or(VideoLook{}), shown));
+  const double seconds = VideoEditExport::outputDuration(edit, info.duration);
+  double bytes = 0;
+  if (format == RecordingFormat::gif) {
+    bytes = size.width() * size.height() * std::min(gifMaximumDuration, seconds) *
+            std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame;
+  } else {
+    double bits = double(videoBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
+    if (std::ranges::any_of(info.audioRoles,
+                            [&](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); }))
+      bits += audioBitRate;
+    bytes = seconds * bits * 0.125;
+  }
+  return std::isfinite(bytes) && bytes > 0 ? static_cast<std::int64_t>(bytes) : 0;
 }
 
 std::int64_t videoBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width, double height) {

@@ -11,6 +11,10 @@
 
 namespace pictavo {
 
+struct VideoEdit;
+struct VideoFileInfo;
+struct VideoLook;
+
 // The upper bound of an export's shorter side.
 enum class VideoResolution { original, hd1080, hd720, sd480 };
 
@@ -46,6 +50,12 @@ struct VideoExportSettings {
   // Whole even sides of at least 2: the shorter side within the resolution, a GIF at most 1280 wide, a movie
   // within its codec's limits.
   QSizeF pixelSize(QSizeF canvas) const;
+  // The frame size of an export of a source laid out with `look` (a plain one when none).
+  QSizeF outputSize(const std::optional<VideoLook>& look, QSizeF sourceSize) const;
+  // Bytes an export of `edit` over the file is likely to take: the bit rate (plus audio unless every track is
+  // muted) over the edited length, or for a GIF a fixed cost per pixel and frame within its length and rate
+  // limits.
+  std::int64_t estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const;
 };
 
 // Video bits per second for an output of width x height, within 400,000 ... 80,000,000.

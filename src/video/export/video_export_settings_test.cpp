@@ -1,5 +1,9 @@
 #include "video/export/video_export_settings.h"
 
+#include "video/export/video_export_error.h"
+#include "video/export/video_file_info.h"
+#include "video/scene/video_edit.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -96,6 +100,74 @@ TEST(VideoExportSettings, Choices) {
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(false, 45), 30);
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(false, 45.01), 60);
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(true, 24), 60);
+}
+
+TEST(VideoExportSettings, OutputSizeLaysTheSourceOutFirst) {
+  const VideoExportSettings standard;
+  EXPECT_EQ(standard.outputSize(std::nullopt, {1921, 1081}), QSizeF(1920, 1080));
+  VideoLook square;
+  square.aspect = VideoAspect::square;
+  EXPECT_EQ(standard.outputSize(square, {1920, 1080}), QSizeF(1080, 1080));
+  VideoLook wide;
+  wide.aspect = VideoAspect::wide;
+  EXPECT_EQ(standard.outputSize(wide, {1000, 1000}), QSizeF(1778, 1000));
+  VideoLook vertical;
+  vertical.aspect = VideoAspect::vertical;
+  EXPECT_EQ(settings(VideoResolution::hd720).outputSize(vertical, {1920, 1080}), QSizeF(720, 1280));
+  VideoLook framed;
+  framed.device = VideoDevice{"phone", "black"};
+  // A device frame grows each side by 4 % of the shorter one.
+  EXPECT_EQ(standard.outputSize(framed, {1000, 2000}), QSizeF(1080, 2080));
+}
+
+VideoFileInfo movie(double seconds, QSizeF size, std::vector<RecordingAudioRole> roles) {
+  return {.duration = seconds, .pixelSize = size, .framesPerSecond = 30, .byteCount = 1, .audioRoles = roles};
+}
+
+TEST(VideoExportSettings, SizeEstimate) {
+  using A = RecordingAudioRole;
+  const VideoExportSettings standard;
+  const VideoEdit plain;
+  // 3,110,400 bits a second of 1080p30 standard H.264, plus the audio allowance while a track is heard.
+  EXPECT_EQ(standard.estimatedByteCount(plain, movie(10, {1920, 1080}, {})), 3'888'000);
+  EXPECT_EQ(standard.estimatedByteCount(plain, movie(10, {1920, 1080}, {A::microphone, A::systemAudio})), 4'048'000);
+  VideoEdit muted;
+  muted.mutesMicrophone = muted.mutesSystemAudio = true;
+  EXPECT_EQ(standard.estimatedByteCount(muted, movie(10, {1920, 1080}, {A::microphone, A::systemAudio})), 3'888'000);
+  muted.mutesSystemAudio = false;
+  EXPECT_EQ(standard.estimatedByteCount(muted, movie(10, {1920, 1080}, {A::microphone, A::systemAudio})), 4'048'000);
+
+  // The crop and the trim shrink what is estimated.
+  VideoEdit cropped;
+  cropped.crop = QRectF(0.25, 0.25, 0.5, 0.5);
+  cropped.end = 5;
+  EXPECT_EQ(standard.estimatedByteCount(cropped, movie(10, {1920, 1080}, {})), 5 * 777'600 / 8);
+
+  // A GIF counts at most 30 s and 30 frames a second.
+  VideoExportSettings gif = settings(VideoResolution::original, RecordingFormat::gif);
+  gif.framesPerSecond = 60;
+  EXPECT_EQ(gif.estimatedByteCount(plain, movie(40, {640, 480}, {A::microphone})),
+            std::int64_t(640.0 * 480 * 30 * 30 * 0.2));
+  // An unreadable movie counts as the shortest kept range at the lowest bit rate, never as garbage.
+  EXPECT_EQ(standard.estimatedByteCount(plain, movie(std::nan(""), {std::nan(""), 1080}, {})), 500);
+}
+
+TEST(VideoExportSettings, ErrorsAndFileFacts) {
+  EXPECT_EQ(VideoExportError::failed("Disk full").errorDescription(), "Disk full");
+  EXPECT_EQ(VideoExportError::failed("a"), VideoExportError::failed("a"));
+  EXPECT_NE(VideoExportError::failed("a"), VideoExportError::failed("b"));
+  EXPECT_NE(VideoExportError::failed("a"), VideoExportError::cancelled());
+  EXPECT_EQ(VideoExportError::cancelled().errorDescription(), "The export was cancelled.");
+  EXPECT_EQ(VideoExportError::noVideo().errorDescription(), "This file has no video to export.");
+  EXPECT_EQ(VideoExportError::wouldOverwriteSource().errorDescription(),
+            "The export can't replace the original recording. Choose another name.");
+
+  const VideoFileInfo voice = movie(1, {2, 2}, {RecordingAudioRole::microphone});
+  EXPECT_TRUE(voice.hasMicrophone());
+  EXPECT_FALSE(voice.hasSystemAudio());
+  EXPECT_EQ(audioRoleFromTrackName(trackName(RecordingAudioRole::systemAudio)), RecordingAudioRole::systemAudio);
+  EXPECT_EQ(trackName(RecordingAudioRole::microphone), "Pictavo Microphone");
+  EXPECT_FALSE(audioRoleFromTrackName("Microphone"));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ std::optional<VideoEdit> VideoEdit::initial(const RecordingEvents& events, bool 
     edit.clicks = VideoClickStyle{*clickColor};
   if (!events.inVideo.keys && events.shows && events.shows->keys && !events.keys.empty())
     edit.keys = VideoKeysStyle::standard();
+  if (events.camera && !events.inVideo.camera) edit.bubble = VideoBubble::recorded(events);
   if (edit == VideoEdit{}) return std::nullopt;
   return edit;
 }
@@ -64,6 +65,11 @@ std::vector<VideoSourceRange> VideoEdit::normalizedCuts(VideoSourceRange kept) c
   return out;
 }
 
+QSizeF VideoEdit::croppedSize(QSizeF size) const {
+  if (!crop) return size;
+  return VideoCrop::pixelRect(crop, size).size();
+}
+
 Json VideoEdit::toJson() const {
   Json out = Json::object();
   out["start"] = start;
@@ -86,7 +92,10 @@ Json VideoEdit::toJson() const {
   out["systemVolume"] = systemVolume;
   out["evensOutVoice"] = evensOutVoice;
   out["reducesNoise"] = reducesNoise;
+  if (bubble) out["bubble"] = bubble->toJson();
+  out["masks"] = array(masks);
   json::putOptional(out, "crop", crop);
+  if (captions) out["captions"] = captions->toJson();
   return out;
 }
 
@@ -131,7 +140,10 @@ std::optional<VideoEdit> VideoEdit::fromJson(const Json& object) {
   edit.systemVolume = volumeOf(object, "systemVolume");
   edit.evensOutVoice = boolean(object, "evensOutVoice").value_or(false);
   edit.reducesNoise = boolean(object, "reducesNoise").value_or(false);
+  edit.bubble = memberOf<VideoBubble>(object, "bubble");
+  edit.masks = list<VideoMask>(object, "masks").value_or(std::vector<VideoMask>{});
   edit.crop = VideoCrop::normalized(rect(object, "crop"));
+  edit.captions = memberOf<VideoCaptionOptions>(object, "captions");
   return edit;
 }
 

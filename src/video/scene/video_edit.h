@@ -1,7 +1,10 @@
 #pragma once
 
 #include "annotate/video_look.h"
+#include "video/scene/video_bubble.h"
+#include "video/scene/video_caption_options.h"
 #include "video/scene/video_edit_ranges.h"
+#include "video/scene/video_mask.h"
 #include "video/scene/video_overlay_styles.h"
 
 #include <QRectF>
@@ -47,15 +50,18 @@ struct VideoEdit {
   double systemVolume = 1.0;
   bool evensOutVoice = false;
   bool reducesNoise = false;
+  std::optional<VideoBubble> bubble;
+  std::vector<VideoMask> masks;
   std::optional<QRectF> crop;
+  std::optional<VideoCaptionOptions> captions;
 
   bool operator==(const VideoEdit&) const = default;
 
   // The empty edit with the given look (a plain one when none) carrying the given device frame.
   static VideoEdit withLook(std::optional<VideoLook> look, std::optional<VideoDevice> device);
 
-  // The first edit of a new recording: overlays the recorded picture lacks; nothing when there are none. Without
-  // a click colour no click rings are added.
+  // The first edit of a new recording: overlays the recorded picture lacks and the camera bubble; nothing when
+  // there are none. Without a click colour no click rings are added.
   static std::optional<VideoEdit> initial(const RecordingEvents& events, bool showsPointer,
                                           const std::optional<QString>& clickColor);
   // As a finished or recovered recording makes it: the pointer as the events' wishes say, their click colour.
@@ -65,6 +71,8 @@ struct VideoEdit {
   VideoSourceRange keptRange(double duration) const;
   // The finite cuts clamped to `kept`, sorted and merged.
   std::vector<VideoSourceRange> normalizedCuts(VideoSourceRange kept) const;
+  // Pixels of a picture of `size` that the crop shows.
+  QSizeF croppedSize(QSizeF size) const;
 
   QByteArray toJsonText() const;
   nlohmann::json toJson() const;

@@ -24,7 +24,7 @@ TEST(VideoEditJson, EmptyEditWritesTheFifteenAlwaysWrittenKeys) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : out.items()) keys.push_back(key);
   const std::vector<std::string> expected = {
-      "clickSounds",  "cuts",         "evensOutVoice",  "hiddenKeys", "microphoneVolume",
+      "clickSounds",  "cuts",         "evensOutVoice",  "hiddenKeys", "masks", "microphoneVolume",
       "motionBlur",   "mutesMicrophone", "mutesSystemAudio", "pointerHides", "reducesNoise",
       "speeds",       "start",        "systemVolume",   "zoomMotion"};
   EXPECT_EQ(keys, expected);
@@ -54,7 +54,29 @@ TEST(VideoEditJson, FullEditRoundTrips) {
   edit.hiddenKeys = {1.5, 2};
   edit.microphoneVolume = 0.25;
   edit.crop = QRectF(0.1, 0.2, 0.5, 0.5);
+  edit.bubble = VideoBubble{.shows = false, .center = QPointF(0.1, 0.2), .size = 0.3,
+                            .shape = CameraShape::roundedRect, .cornerRadius = 0.25, .mirrors = false,
+                            .zoomedSize = 0.5};
+  edit.masks = {VideoMask::make(1, 4, QRectF(0.1, 0.1, 0.2, 0.2), VideoMask::Kind::highlight, 0.3)};
+  edit.captions = VideoCaptionOptions{.shows = false,
+                                      .style = {.appearance = CaptionStyle::Appearance::light, .size = 0.05,
+                                                .bottom = 0.2, .highlightsWords = false,
+                                                .position = CaptionStyle::Position::top},
+                                      .burnsIn = false, .writesFiles = true};
   EXPECT_EQ(VideoEdit::fromJsonText(edit.toJsonText()), edit);
+}
+
+// Members this build does not draw yet must survive a read and a write untouched.
+TEST(VideoEditJson, StoredBubbleMasksAndCaptionsSurviveARewrite) {
+  const char* stored = R"({"bubble": {"shows": true, "center": [0.2, 0.3], "size": 0.3, "shape": "roundedRect",
+      "mirrors": false, "zoomedSize": 0.5, "cornerRadius": 0.1},
+    "masks": [{"id": "0B2A7C44-1D3E-4F5A-8B6C-7D8E9F0A1B2C", "start": 1, "end": 4, "rect": [[0.1, 0.2], [0.3, 0.4]],
+      "kind": "pixelate", "amount": 0.9}],
+    "captions": {"shows": false, "burnsIn": true, "writesFiles": true,
+      "style": {"appearance": "light", "size": 0.05, "bottom": 0.1, "highlightsWords": false, "position": "top"}}})";
+  const Json original = json::parse(stored);
+  const Json rewritten = read(stored).toJson();
+  for (const char* key : {"bubble", "masks", "captions"}) EXPECT_EQ(rewritten[key], original[key]) << key;
 }
 
 TEST(VideoEditJson, LenientFields) {
@@ -88,6 +110,11 @@ TEST(VideoEditJson, LenientFields) {
       {R"({"clicks": {"color": "red"}})", [](const VideoEdit& e) { return e.clicks->color == "#FFCB30"; }},
       {R"({"clicks": {"color": "#12345"}})", [](const VideoEdit& e) { return e.clicks->color == "#FFCB30"; }},
       {R"({"clicks": {"color": " #ff7e5f"}})", [](const VideoEdit& e) { return e.clicks->color == " #ff7e5f"; }},
+      {R"({"masks": [{"start": 1, "end": 2}, {"start": 3}]})", [](const VideoEdit& e) { return e.masks.empty(); }},
+      {R"({"masks": {"start": 1, "end": 2}})", [](const VideoEdit& e) { return e.masks.empty(); }},
+      {R"({"bubble": 4, "captions": "on"})", [](const VideoEdit& e) { return !e.bubble && !e.captions; }},
+      {R"({"bubble": {}})", [](const VideoEdit& e) { return e.bubble == VideoBubble{}; }},
+      {R"({"captions": {}})", [](const VideoEdit& e) { return e.captions == VideoCaptionOptions{}; }},
   };
   for (const Row& row : rows) EXPECT_TRUE(row.check(read(row.text))) << row.text;
 }
@@ -144,6 +171,22 @@ TEST(VideoEditJson, FirstEditOfARecording) {
   EXPECT_FALSE(wished->cursor->shows);
   EXPECT_EQ(wished->clicks, VideoClickStyle{"#FFCB30"});
   EXPECT_EQ(wished->keys, VideoKeysStyle::standard());
+  EXPECT_FALSE(wished->bubble);
+}
+
+TEST(VideoEditJson, FirstEditPlacesTheRecordedCamera) {
+  const RecordingEvents::InVideo all{.cursor = true, .clicks = true, .keys = true};
+  RecordingEvents events = eventsWith(all, all);
+  events.source.frame = {0, 0, 1920, 1080};
+  events.camera = RecordingEvents::Camera{.frame = RecordingEvents::Rect{1500, 700, 300, 300}};
+  const auto edit = VideoEdit::initial(events);
+  ASSERT_TRUE(edit && edit->bubble);
+  EXPECT_NEAR(edit->bubble->size, 300.0 / 1080, 1e-12);
+  EXPECT_NEAR(edit->bubble->center.x(), 1650.0 / 1920, 1e-12);
+  EXPECT_NEAR(edit->bubble->center.y(), 850.0 / 1080, 1e-12);
+
+  events.inVideo.camera = true;
+  EXPECT_FALSE(VideoEdit::initial(events));
 }
 
 }  // namespace

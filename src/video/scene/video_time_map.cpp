@@ -42,26 +42,32 @@ VideoTimeMap::VideoTimeMap(const VideoEdit& edit, double sourceDuration) {
         add(c, hi, 1.0);
     }
   }
-  for (std::size_t i = 0; i < parts.size(); ++i) duration += (parts[i].upper - parts[i].lower) / rates[i];
+  outputEnds.reserve(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    duration += (parts[i].upper - parts[i].lower) / rates[i];
+    outputEnds.push_back(duration);
+  }
 }
 
 double VideoTimeMap::outputTime(double source) const {
-  double acc = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].upper >= source) return acc + std::max(0.0, source - parts[i].lower) / rates[i];
-    acc += (parts[i].upper - parts[i].lower) / rates[i];
-  }
-  return duration;
+  // The first part reaching the moment; a NaN moment reaches none.
+  const auto part = std::ranges::partition_point(parts, [source](const VideoSourceRange& p) { return !(p.upper >= source); });
+  if (part == parts.end()) return duration;
+  const auto i = static_cast<std::size_t>(part - parts.begin());
+  return (i ? outputEnds[i - 1] : 0.0) + std::max(0.0, source - part->lower) / rates[i];
 }
 
 double VideoTimeMap::sourceTime(double output) const {
-  double p0 = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const double p1 = p0 + (parts[i].upper - parts[i].lower) / rates[i];
-    if (p1 > output) return parts[i].lower + std::max(0.0, output - p0) * rates[i];
-    p0 = p1;
-  }
-  return parts.empty() ? 0 : parts.back().upper;
+  const auto end = std::ranges::partition_point(outputEnds, [output](double e) { return !(e > output); });
+  if (end == outputEnds.end()) return parts.empty() ? 0 : parts.back().upper;
+  const auto i = static_cast<std::size_t>(end - outputEnds.begin());
+  return parts[i].lower + std::max(0.0, output - (i ? outputEnds[i - 1] : 0.0)) * rates[i];
+}
+
+double VideoTimeMap::rate(double source) const {
+  const auto part = std::ranges::partition_point(parts, [source](const VideoSourceRange& p) { return !(p.upper >= source); });
+  if (part == parts.end() || !(part->lower <= source)) return 1;
+  return std::max(rates[static_cast<std::size_t>(part - parts.begin())], 1.0);
 }
 
 }  // namespace pictavo

@@ -14,6 +14,7 @@ struct VideoTimeMap {
   std::vector<VideoSourceRange> parts;  // increasing, not overlapping; never empty once built
   std::vector<double> rates;            // one per part
   double duration = 0;                  // output seconds
+  std::vector<double> outputEnds;       // output seconds at the end of each part, for bisection
 
   VideoTimeMap() = default;
   VideoTimeMap(const VideoEdit& edit, double sourceDuration);
@@ -25,6 +26,8 @@ struct VideoTimeMap {
   double outputTime(double source) const;
   // An output moment at the end of a part maps to the start of the next one.
   double sourceTime(double output) const;
+  // The playback rate of the part holding a source moment; 1 outside every part.
+  double rate(double source) const;
 };
 
 }  // namespace pictavo

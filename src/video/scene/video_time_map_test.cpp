@@ -76,6 +76,10 @@ TEST(VideoTimeMap, Lookups) {
   const VideoTimeMap speed(editWith({}, {{.start = 4, .end = 6, .rate = 2}}), 10);
   EXPECT_DOUBLE_EQ(speed.outputTime(5), 4.5);
   EXPECT_DOUBLE_EQ(speed.sourceTime(4.5), 5);
+  EXPECT_DOUBLE_EQ(speed.sourceTime(std::numeric_limits<double>::quiet_NaN()), 10);
+  for (auto [at, rate] : {std::pair{3.0, 1.0}, {4.0, 1.0}, {5.0, 2.0}, {6.0, 2.0}, {7.0, 1.0}, {-1.0, 1.0}})
+    EXPECT_EQ(speed.rate(at), rate) << at;
+  EXPECT_EQ(cut.rate(2.5), 1);
 
   const VideoTimeMap trimmed(editWith({{.start = 7, .end = 9}}, {}, 0, 9), 10);
   EXPECT_DOUBLE_EQ(trimmed.outputTime(9.5), trimmed.duration);

@@ -1,0 +1,19 @@
+#include "video/export/video_export_error.h"
+
+#include <QCoreApplication>
+
+namespace pictavo {
+
+QString VideoExportError::errorDescription() const {
+  switch (kind) {
+    case Kind::failed: return message;
+    case Kind::cancelled: return QCoreApplication::translate("VideoExportError", "The export was cancelled.");
+    case Kind::noVideo: return QCoreApplication::translate("VideoExportError", "This file has no video to export.");
+    case Kind::wouldOverwriteSource:
+      return QCoreApplication::translate("VideoExportError",
+                                         "The export can't replace the original recording. Choose another name.");
+  }
+  return message;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace pictavo {
+
+// The error of every export, with its user-facing sentence.
+struct VideoExportError {
+  enum class Kind { failed, cancelled, noVideo, wouldOverwriteSource };
+
+  Kind kind = Kind::failed;
+  QString message;  // only for `failed`
+
+  static VideoExportError failed(QString message) { return {Kind::failed, std::move(message)}; }
+  static VideoExportError cancelled() { return {Kind::cancelled, {}}; }
+  static VideoExportError noVideo() { return {Kind::noVideo, {}}; }
+  static VideoExportError wouldOverwriteSource() { return {Kind::wouldOverwriteSource, {}}; }
+
+  bool operator==(const VideoExportError& other) const {
+    return kind == other.kind && (kind != Kind::failed || message == other.message);
+  }
+
+  // A failure's own message unchanged; the other sentences localised.
+  QString errorDescription() const;
+};
+
+}  // namespace pictavo

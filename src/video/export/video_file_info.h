@@ -1,0 +1,30 @@
+#pragma once
+
+#include "video/export/recording_audio_role.h"
+
+#include <QSizeF>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace pictavo {
+
+// Facts of one movie file, read before it is exported.
+struct VideoFileInfo {
+  double duration = 0;       // seconds
+  QSizeF pixelSize;          // pixels
+  double framesPerSecond = 0;
+  std::int64_t byteCount = 0;
+  std::vector<RecordingAudioRole> audioRoles;  // one per audio track, in track order
+  bool isHDR = false;
+
+  bool operator==(const VideoFileInfo&) const = default;
+
+  bool hasMicrophone() const { return std::ranges::find(audioRoles, RecordingAudioRole::microphone) != audioRoles.end(); }
+  bool hasSystemAudio() const {
+    return std::ranges::find(audioRoles, RecordingAudioRole::systemAudio) != audioRoles.end();
+  }
+};
+
+}  // namespace pictavo
