@@ -76,8 +76,9 @@ class CanvasToolbar {
  public:
   virtual ~CanvasToolbar() = default;
   virtual std::optional<AnnotationTool> selectedTool() const = 0;
-  virtual bool isEditingText() const = 0;
-  virtual void commitTextEditing() = 0;
+  // Not asked any more: the model keeps the text editor's state and commits it itself (CanvasTextEditor).
+  virtual bool isEditingText() const { return false; }
+  virtual void commitTextEditing() {}
   virtual void setUndoState(bool canUndo, bool canRedo) = 0;
   // The tool whose style the bar shows, and what its style bar offers.
   virtual std::optional<AnnotationTool> styleTool() const = 0;
@@ -92,6 +93,44 @@ class CanvasToolbar {
   virtual ToolbarStyle style() const = 0;
   // The bar shows `tool`'s style, taking `values` when given.
   virtual void setStyleTool(std::optional<AnnotationTool> tool, const std::optional<ToolbarStyle>& values) = 0;
+};
+
+// What the in-place text editor opens with (canvas points, y up): its top edge hangs at `top`, its first
+// frame is 24 points high with its lower-left corner at (left, top - 24).
+struct CanvasTextEditorSetup {
+  QColor color;
+  StrokeSize size = StrokeSize::medium;
+  TextStyle style = TextStyle::plain;
+  std::optional<double> wrapWidth;
+  double left = 0;
+  double top = 0;
+  QString text;
+};
+
+// What the editor holds when the model commits it: its text, look, wrap width, frame's left edge and top.
+struct CanvasTextEditorContents {
+  QString text;
+  QColor color;
+  StrokeSize size = StrokeSize::medium;
+  TextStyle style = TextStyle::plain;
+  std::optional<double> wrapWidth;
+  double left = 0;
+  double top = 0;
+};
+
+// The overlay's in-place text editor. The widget creates it on open, gives it the keys with the caret at the
+// end, and wires its finish callback to ScreenshotCanvasModel::commitTextEditing() and its resize callback to
+// ScreenshotCanvasModel::textEditorDidResize().
+class CanvasTextEditor {
+ public:
+  virtual ~CanvasTextEditor() = default;
+  virtual void openTextEditor(const CanvasTextEditorSetup& setup) = 0;
+  virtual CanvasTextEditorContents textEditorContents() const = 0;
+  virtual void setTextEditorColor(const QColor& color) = 0;
+  virtual void setTextEditorSize(StrokeSize size) = 0;
+  virtual void setTextEditorStyle(TextStyle style) = 0;
+  // Removes the editor; the canvas takes the keys again.
+  virtual void closeTextEditor() = 0;
 };
 
 // The capture-mode bar.
@@ -110,6 +149,7 @@ struct CanvasChrome {
   CanvasToolbar* toolbar = nullptr;
   CanvasModeBar* modeBar = nullptr;
   CanvasTimers* timers = nullptr;
+  CanvasTextEditor* textEditor = nullptr;
 };
 
 // Modifier bits of a pointer or key event.

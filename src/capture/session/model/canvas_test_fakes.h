@@ -15,9 +15,9 @@ namespace pictavo {
 
 // Chrome that records what the canvas asked of it.
 class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar,
-                         public CanvasTimers {
+                         public CanvasTimers, public CanvasTextEditor {
  public:
-  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this}; }
+  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this}; }
 
   void updateChrome(bool) override { ++chromeUpdates; }
   void updateOverlay(bool) override { ++overlayUpdates; }
@@ -49,11 +49,6 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   bool chromeContains(QPointF point) const override { return modeBarFrame.contains(point); }
 
   std::optional<AnnotationTool> selectedTool() const override { return tool; }
-  bool isEditingText() const override { return editingText; }
-  void commitTextEditing() override {
-    editingText = false;
-    ++textCommits;
-  }
   void setUndoState(bool undo, bool redo) override {
     canUndo = undo;
     canRedo = redo;
@@ -82,6 +77,20 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     }
   }
 
+  // The editor shows what it was opened with until the test types into it.
+  void openTextEditor(const CanvasTextEditorSetup& setup) override {
+    editor = setup;
+    editorContents = {setup.text, setup.color, setup.size, setup.style, setup.wrapWidth, setup.left, setup.top};
+  }
+  CanvasTextEditorContents textEditorContents() const override { return editorContents; }
+  void setTextEditorColor(const QColor& color) override { editorContents.color = color; }
+  void setTextEditorSize(StrokeSize s) override { editorContents.size = s; }
+  void setTextEditorStyle(TextStyle style) override { editorContents.style = style; }
+  void closeTextEditor() override {
+    editor.reset();
+    ++textCommits;
+  }
+
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
@@ -106,7 +115,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   std::optional<QRectF> delayMenu, sizeMenu;
   QRectF modeBarFrame;
   std::optional<AnnotationTool> tool;
-  bool editingText = false;
+  std::optional<CanvasTextEditorSetup> editor;
+  CanvasTextEditorContents editorContents;
   QList<CaptureMode> barModes{CaptureMode::area, CaptureMode::window, CaptureMode::fullscreen,
                               CaptureMode::scrolling, CaptureMode::text};
   std::optional<CaptureMode> barMode;

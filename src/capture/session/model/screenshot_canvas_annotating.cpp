@@ -46,14 +46,23 @@ bool keepsShape(const AnnotationItem& item) {
 }  // namespace
 
 std::optional<std::size_t> ScreenshotCanvasModel::annotationIndex(QPointF point) const {
-  std::optional<std::size_t> any;
+  return annotationIndex(point, std::nullopt);
+}
+
+std::optional<std::size_t> ScreenshotCanvasModel::annotationIndex(QPointF point,
+                                                                  std::optional<AnnotationTool> tool) const {
+  // Step markers win over anything drawn above them.
+  if (!tool || tool == AnnotationTool::step) {
+    for (std::size_t i = annotations_.count(); i-- > 0;) {
+      const AnnotationItem& item = annotations_.at(i);
+      if (item.tool == AnnotationTool::step && item.contains(point)) return i;
+    }
+  }
   for (std::size_t i = annotations_.count(); i-- > 0;) {
     const AnnotationItem& item = annotations_.at(i);
-    if (!item.contains(point)) continue;
-    if (item.tool == AnnotationTool::step) return i;
-    if (!any) any = i;
+    if ((!tool || item.tool == *tool) && item.contains(point)) return i;
   }
-  return any;
+  return std::nullopt;
 }
 
 void ScreenshotCanvasModel::syncToolbarToSelection() {
@@ -79,7 +88,7 @@ void ScreenshotCanvasModel::syncToolbarToSelection() {
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);
 }
 
-void ScreenshotCanvasModel::pressOnAnnotations(QPointF p, std::uint64_t flags) {
+void ScreenshotCanvasModel::pressOnAnnotations(QPointF p, std::uint64_t flags, int clickCount) {
   const auto hit = mode_ == CaptureMode::scrolling ? std::nullopt : annotationIndex(p);
   if (!hit) {
     if (annotations_.empty()) {
@@ -94,6 +103,10 @@ void ScreenshotCanvasModel::pressOnAnnotations(QPointF p, std::uint64_t flags) {
   const AnnotationItem source = annotations_.at(*hit);
   selectedAnnotationID_ = source.id;
   syncToolbarToSelection();
+  if (clickCount == 2 && source.tool == AnnotationTool::text) {
+    beginTextEditing(*hit, false, std::nullopt, false, p);
+    return;
+  }
   OverlayAnnotations::Snapshot snapshot = annotations_.snapshot();
   QUuid moving = source.id;
   if (flags & CanvasModifier::option) {
@@ -127,7 +140,14 @@ void ScreenshotCanvasModel::pressWithTool(AnnotationTool tool, QPointF p) {
     keepShape(AnnotationItem(AnnotationTool::step, color, style.size, p, QPointF(0, 0), options));
     return;
   }
-  if (tool == AnnotationTool::text) return;  // text boxes open in the overlay's text editor
+  if (tool == AnnotationTool::text) {
+    if (const auto hit = annotationIndex(p, AnnotationTool::text)) {
+      beginTextEditing(*hit, false, std::nullopt, false, p);
+    } else {
+      dragMode_ = CanvasDrag::CreatingText{p, std::nullopt};
+    }
+    return;
+  }
   AnnotationItem::Options options;
   options.points = {p};
   if (AnnotationTools::supportsFill(tool)) options.fill = style.fill;
@@ -224,19 +244,23 @@ void ScreenshotCanvasModel::releaseDrawing(std::uint64_t flags) {
       const AnnotationItem source = *item;
       SmartHighlighter::snap(source, screenImage_, size_,
                              [this, alive = std::weak_ptr<int>(lifetime_), source](std::optional<AnnotationItem> snapped) {
-                               if (alive.expired()) return;
-                               --snappingCount_;
-                               const auto index = annotations_.indexOf(source.id);
-                               if (!snapped || !index) return;
-                               const AnnotationItem& now = annotations_.at(*index);
-                               if (now.points != source.points || now.size != source.size) return;
-                               annotations_.replace(*index, *snapped);
-                               if (chrome_.refresh) chrome_.refresh->redraw();
+                               if (!alive.expired()) finishHighlighterSnap(std::move(snapped), source);
                              });
     }
     if (onShapeFinished_) onShapeFinished_(*item);
   }
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);
+}
+
+void ScreenshotCanvasModel::finishHighlighterSnap(std::optional<AnnotationItem> snapped, const AnnotationItem& source) {
+  --snappingCount_;
+  const auto index = annotations_.indexOf(source.id);
+  if (!snapped || !index) return;
+  // A stroke moved or resized meanwhile keeps the user's change.
+  const AnnotationItem& now = annotations_.at(*index);
+  if (now.points != source.points || now.size != source.size) return;
+  annotations_.replace(*index, std::move(*snapped));
+  if (chrome_.refresh) chrome_.refresh->redraw();
 }
 
 }  // namespace pictavo

@@ -10,7 +10,7 @@ namespace pictavo {
 
 QList<CanvasHintItem> ScreenshotCanvasModel::hints() const {
   CanvasHintState state;
-  state.editingText = chrome_.toolbar && chrome_.toolbar->isEditingText();
+  state.editingText = isEditingText();
   state.insertsImage = insertsImage_;
   state.isSelectionLocked = isSelectionLocked_;
   state.mode = mode_;

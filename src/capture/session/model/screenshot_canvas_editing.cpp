@@ -22,7 +22,7 @@ std::optional<std::size_t> ScreenshotCanvasModel::selectedIndex() const {
 
 void ScreenshotCanvasModel::undo() {
   if (!isDragNone()) return;
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  commitTextEditing();
   if (!annotations_.undo()) return;
   if (!selectedIndex()) selectedAnnotationID_.reset();
   annotationsChanged();
@@ -30,7 +30,7 @@ void ScreenshotCanvasModel::undo() {
 
 void ScreenshotCanvasModel::redo() {
   if (!isDragNone()) return;
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  commitTextEditing();
   if (!annotations_.redo()) return;
   annotationsChanged();
 }

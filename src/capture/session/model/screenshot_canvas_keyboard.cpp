@@ -46,8 +46,8 @@ void ScreenshotCanvasModel::keyDown(const KeyEvent& event) {
       return;
     }
   }
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) {
-    if (event.key == CanvasKey::escape) chrome_.toolbar->commitTextEditing();
+  if (isEditingText()) {
+    if (event.key == CanvasKey::escape) commitTextEditing();
     return;
   }
   const double step = shift ? shiftedNudgeStep : nudgeStep;
@@ -168,7 +168,7 @@ bool ScreenshotCanvasModel::applyPaletteDigit(int digit) {
 
 bool ScreenshotCanvasModel::handleCommandKey(const KeyEvent& event) {
   const std::uint64_t flags = event.modifierFlags;
-  if ((chrome_.toolbar && chrome_.toolbar->isEditingText()) ||
+  if (isEditingText() ||
       (flags & (CanvasModifier::control | CanvasModifier::option))) {
     return false;
   }

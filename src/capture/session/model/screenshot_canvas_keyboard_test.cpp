@@ -79,7 +79,7 @@ TEST_F(CanvasKeyboardTest, ReturnInTextModeRecognisesTheHoveredWindow) {
 }
 
 TEST_F(CanvasKeyboardTest, EscapeCommitsTextBeforeCancelling) {
-  chrome_.editingText = true;
+  canvas_.beginTextEditing(0, true, std::nullopt, false, QPointF(300, 300));
   canvas_.keyDown(key(CanvasKey::escape));
   EXPECT_EQ(chrome_.textCommits, 1);
   EXPECT_TRUE(delegate_.reported().isEmpty());

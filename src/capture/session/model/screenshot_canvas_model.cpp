@@ -211,7 +211,7 @@ void ScreenshotCanvasModel::unlockSelection() {
 }
 
 void ScreenshotCanvasModel::resetHover() {
-  if (!annotations_.empty() || (chrome_.toolbar && chrome_.toolbar->isEditingText()) || !isDragNone()) return;
+  if (!annotations_.empty() || isEditingText() || !isDragNone()) return;
   if (isSelectionLocked_) {
     unlockSelection();
   } else {
@@ -256,11 +256,11 @@ bool ScreenshotCanvasModel::isCreatingOrResizing() const {
 }
 
 bool ScreenshotCanvasModel::isIdle() const {
-  return !isSelectionLocked_ && isDragNone() && !(chrome_.toolbar && chrome_.toolbar->isEditingText());
+  return !isSelectionLocked_ && isDragNone() && !isEditingText();
 }
 
 bool ScreenshotCanvasModel::isUntouched() const {
-  return annotations_.empty() && isDragNone() && !(chrome_.toolbar && chrome_.toolbar->isEditingText());
+  return annotations_.empty() && isDragNone() && !isEditingText();
 }
 
 // Finishing.
@@ -273,7 +273,7 @@ bool ScreenshotCanvasModel::passesFinishingGate(void (ScreenshotCanvasModel::*ac
 }
 
 std::expected<CaptureSelection, CaptureError> ScreenshotCanvasModel::currentSelection() {
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  commitTextEditing();
   const SelectionCut::Source source{screenImage_, size_, cursorSnapshot_, settings_.showCursor(), detectedWindows_};
   return SelectionCut::selection(source, selectedWindow_, annotations_.values(), targetRect().intersected(bounds()));
 }

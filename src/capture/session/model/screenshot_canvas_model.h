@@ -137,6 +137,27 @@ class ScreenshotCanvasModel {
   const std::optional<AnnotationItem>& currentAnnotation() const { return currentAnnotation_; }
   int snappingCount() const { return snappingCount_; }
   void setOnShapeFinished(std::function<void(const AnnotationItem&)> callback) { onShapeFinished_ = std::move(callback); }
+  // The topmost annotation under `point`: step markers first when `tool` is none or step, then any
+  // annotation with no tool, else only those of `tool`.
+  std::optional<std::size_t> annotationIndex(QPointF point, std::optional<AnnotationTool> tool) const;
+  // A highlighter stroke's snap to text has come back; taken only while the stroke is unchanged.
+  void finishHighlighterSnap(std::optional<AnnotationItem> snapped, const AnnotationItem& source);
+
+  // Text boxes typed in the overlay's text editor.
+  // Opens the editor for the text annotation at `index` (isNew false) or for a new text at `at`: the box's
+  // top-left corner when `hasBox`, else the middle of the first line.
+  void beginTextEditing(std::size_t index, bool isNew, std::optional<double> width, bool hasBox, QPointF at);
+  // Keeps what was typed as one undoable step; an emptied text is removed, an empty new one leaves no trace.
+  void commitTextEditing();
+  void textEditorDidResize();
+  bool isEditingText() const { return textEditing_.has_value(); }
+  // The list position of the text being typed again; none for a new text.
+  std::optional<std::size_t> editingTextIndex() const { return textEditing_ ? textEditing_->index : std::nullopt; }
+
+  // What the spoken-label controller asks of the canvas.
+  void insertSpokenLabel(const AnnotationItem& label);
+  // The tool bar's tool while the selection is locked, none before.
+  std::optional<AnnotationTool> spokenLabelTool() const;
 
   // Editing annotations, each change one undoable step.
   void undo();
@@ -229,7 +250,7 @@ class ScreenshotCanvasModel {
   void settingsDidChange();
   void refreshChrome() const;
   void beginSelection(QPointF point);
-  bool pressInsideLockedSelection(QPointF point, std::uint64_t flags);
+  bool pressInsideLockedSelection(QPointF point, std::uint64_t flags, int clickCount);
   void dragCreating(const CanvasDrag::CreatingSelection& drag, QPointF point, QPointF previous, QPointF clamped,
                     std::uint64_t flags);
   void dragMoving(const CanvasDrag::MovingSelection& drag, QPointF point);
@@ -246,13 +267,15 @@ class ScreenshotCanvasModel {
   template <typename Change>
   void applyStyle(Change change);
   void confirmByReturn();
-  void pressOnAnnotations(QPointF point, std::uint64_t flags);
+  void pressOnAnnotations(QPointF point, std::uint64_t flags, int clickCount);
   void pressWithTool(AnnotationTool tool, QPointF point);
   void dragAnnotation(const CanvasDrag::MovingAnnotation& drag, QPointF point, std::uint64_t flags);
   void drawAnnotation(QPointF clamped, std::uint64_t flags);
   void releaseMovingAnnotation(CanvasDrag::MovingAnnotation drag);
   void releaseDrawing(std::uint64_t flags);
   void keepShape(AnnotationItem item);
+  void dragCreatingText(const CanvasDrag::CreatingText& drag, QPointF clamped);
+  void releaseCreatingText(CanvasDrag::CreatingText drag);
   bool handleCharacter(const KeyEvent& event);
   bool applyPaletteDigit(int digit);
 
@@ -294,6 +317,13 @@ class ScreenshotCanvasModel {
   std::optional<Duplicate> duplicate_;
   int snappingCount_ = 0;
   std::function<void(const AnnotationItem&)> onShapeFinished_;
+  // The text being typed: where a re-edited annotation stood, its id, and the list before typing began.
+  struct TextEditing {
+    std::optional<std::size_t> index;
+    std::optional<QUuid> id;
+    OverlayAnnotations::Snapshot snapshot;
+  };
+  std::optional<TextEditing> textEditing_;
   // Work that finishes later holds this weakly and does nothing once the canvas is gone.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
   bool showsCaptureHints_ = true;

@@ -235,7 +235,7 @@ TEST_F(CanvasTest, PressesThatDoNothingElse) {
   EXPECT_FALSE(chrome_.delayMenu);
   EXPECT_TRUE(std::holds_alternative<CanvasDrag::None>(canvas_.dragMode()));
 
-  chrome_.editingText = true;
+  canvas_.beginTextEditing(0, true, std::nullopt, false, QPointF(30, 30));
   canvas_.mouseDown({QPointF(300, 300)});
   EXPECT_EQ(chrome_.textCommits, 1);
   EXPECT_TRUE(std::holds_alternative<CanvasDrag::None>(canvas_.dragMode()));

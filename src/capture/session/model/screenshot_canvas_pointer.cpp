@@ -49,8 +49,8 @@ void ScreenshotCanvasModel::mouseDown(const PointerEvent& event) {
       return;
     }
   }
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) {
-    chrome_.toolbar->commitTextEditing();
+  if (isEditingText()) {
+    commitTextEditing();
     return;
   }
   switch (mode_) {
@@ -78,12 +78,12 @@ void ScreenshotCanvasModel::mouseDown(const PointerEvent& event) {
     confirmSelection();
     return;
   }
-  if (isSelectionLocked_ && pressInsideLockedSelection(p, event.modifierFlags)) return;
+  if (isSelectionLocked_ && pressInsideLockedSelection(p, event.modifierFlags, event.clickCount)) return;
   beginSelection(p);
 }
 
 // A press while locked; false when it unlocked the selection and a new one begins.
-bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, std::uint64_t flags) {
+bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, std::uint64_t flags, int clickCount) {
   const auto tool = selectedTool();
   if (!tool && selectionRect_.width() > 0) {
     for (ResizeHandle handle : handleHitOrder) {
@@ -98,9 +98,11 @@ bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, std::uint64_t 
     if (tool && mode_ != CaptureMode::scrolling) {
       pressWithTool(*tool, p);
     } else {
-      pressOnAnnotations(p, flags);
+      pressOnAnnotations(p, flags, clickCount);
     }
-    if (!std::holds_alternative<CanvasDrag::MovingSelection>(dragMode_) && chrome_.refresh) chrome_.refresh->redraw();
+    if (!std::holds_alternative<CanvasDrag::MovingSelection>(dragMode_) && !isEditingText() && chrome_.refresh) {
+      chrome_.refresh->redraw();
+    }
     return true;
   }
   if (!annotations_.empty() || tool) return true;
@@ -132,6 +134,8 @@ void ScreenshotCanvasModel::mouseDragged(const PointerEvent& event) {
     dragAnnotation(*annotation, p, event.modifierFlags);
   } else if (std::holds_alternative<CanvasDrag::DrawingAnnotation>(dragMode_)) {
     drawAnnotation(c, event.modifierFlags);
+  } else if (const auto* text = std::get_if<CanvasDrag::CreatingText>(&dragMode_)) {
+    dragCreatingText(*text, c);
   }
 }
 
@@ -223,6 +227,10 @@ void ScreenshotCanvasModel::mouseUp(const PointerEvent& event) {
   }
   if (std::holds_alternative<CanvasDrag::DrawingAnnotation>(dragMode_)) {
     releaseDrawing(event.modifierFlags);
+    return;
+  }
+  if (const auto* text = std::get_if<CanvasDrag::CreatingText>(&dragMode_)) {
+    releaseCreatingText(*text);
     return;
   }
   if (isDragNone() && chrome_.refresh) chrome_.refresh->updateChrome(true);

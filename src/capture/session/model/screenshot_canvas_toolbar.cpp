@@ -36,7 +36,7 @@ bool isRedaction(std::optional<AnnotationTool> tool) {
 
 void ScreenshotCanvasModel::toolbarDidSelectTool(std::optional<AnnotationTool> tool) {
   requestScreenImageIfNeeded(tool);
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  commitTextEditing();
   if (tool) selectedAnnotationID_.reset();
   if (isRedaction(tool) && chrome_.toolbar) {
     chrome_.toolbar->setStrength(rememberedStyle(settings_, *tool).strength.value_or(RedactionStrength::medium));
@@ -45,11 +45,13 @@ void ScreenshotCanvasModel::toolbarDidSelectTool(std::optional<AnnotationTool> t
 }
 
 void ScreenshotCanvasModel::toolbarDidSelectSize(StrokeSize size) {
+  if (isEditingText() && chrome_.textEditor) chrome_.textEditor->setTextEditorSize(size);
   applySize(size);
   if (chrome_.refresh) chrome_.refresh->redraw();
 }
 
 void ScreenshotCanvasModel::toolbarDidSelectColor(const QColor& color) {
+  if (isEditingText() && chrome_.textEditor) chrome_.textEditor->setTextEditorColor(color);
   applyColor(RgbaColor::fromQColor(color));
   if (chrome_.refresh) chrome_.refresh->redraw();
 }
@@ -57,7 +59,10 @@ void ScreenshotCanvasModel::toolbarDidSelectColor(const QColor& color) {
 void ScreenshotCanvasModel::toolbarDidSelectOption(const ToolbarOption& option) {
   if (const auto* fill = std::get_if<FillStyle>(&option)) applyFill(*fill);
   if (const auto* arrow = std::get_if<ArrowStyle>(&option)) applyArrowStyle(*arrow);
-  if (const auto* text = std::get_if<TextStyle>(&option)) applyTextStyle(*text);
+  if (const auto* text = std::get_if<TextStyle>(&option)) {
+    if (isEditingText() && chrome_.textEditor) chrome_.textEditor->setTextEditorStyle(*text);
+    applyTextStyle(*text);
+  }
   if (const auto* step = std::get_if<StepStyle>(&option)) applyStepStyle(*step);
   if (const auto* spotlight = std::get_if<SpotlightShape>(&option)) applySpotlightShape(*spotlight);
   if (std::holds_alternative<MosaicShape>(option) && chrome_.refresh) chrome_.refresh->updateChrome(true);
@@ -74,7 +79,7 @@ void ScreenshotCanvasModel::toolbarDidSelectOption(const ToolbarOption& option) 
 }
 
 void ScreenshotCanvasModel::toolbarDidCancel() {
-  if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+  commitTextEditing();
   if (delegate_) delegate_->canvasDidCancel();
 }
 

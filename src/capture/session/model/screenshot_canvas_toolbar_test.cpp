@@ -40,7 +40,7 @@ TEST_F(CanvasToolbarTest, ChoosingAToolCommitsTextAndClearsTheSelection) {
   canvas_.setAnnotations({AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::small,
                                          QPointF(10, 10), QPointF(20, 20))});
   canvas_.setSelectedAnnotationID(canvas_.annotations().at(0).id);
-  chrome_.editingText = true;
+  canvas_.beginTextEditing(0, true, std::nullopt, false, QPointF(30, 30));
   canvas_.toolbarDidSelectTool(AnnotationTool::arrow);
   EXPECT_EQ(chrome_.textCommits, 1);
   EXPECT_FALSE(canvas_.selectedAnnotationID());
@@ -55,7 +55,7 @@ TEST_F(CanvasToolbarTest, LiveOverlaysAskForPixelsOnlyForRedaction) {
 }
 
 TEST_F(CanvasToolbarTest, CancelCommitsTheTextThenEnds) {
-  chrome_.editingText = true;
+  canvas_.beginTextEditing(0, true, std::nullopt, false, QPointF(30, 30));
   canvas_.toolbarDidCancel();
   EXPECT_EQ(chrome_.textCommits, 1);
   EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
