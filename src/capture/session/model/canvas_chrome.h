@@ -141,6 +141,28 @@ class CanvasModeBar {
   virtual void setMode(CaptureMode mode) = 0;
   virtual void setLastAreaAvailable(bool available) = 0;
   virtual void setSizePreset(const QString& storedPreset) = 0;
+  // The self-timer's seconds shown on the delay button.
+  virtual void setDelay(int seconds) {}
+};
+
+// What an information chip shows: an optional symbol and title, a detail and an optional hint.
+struct CanvasChipContent {
+  std::optional<QString> symbol;
+  std::optional<QString> title;
+  QString detail;
+  std::optional<QString> hint;
+  bool operator==(const CanvasChipContent&) const = default;
+};
+
+// Measures and frames the model reads to place chips and the loupe (canvas points, y up).
+class CanvasMetrics {
+ public:
+  virtual ~CanvasMetrics() = default;
+  // The chip's width for `content` with `trailingPadding` at its end.
+  virtual double chipWidth(const CanvasChipContent& content, double trailingPadding) const = 0;
+  // The frames of the mode bar and the hint bar while they are visible.
+  virtual std::optional<QRectF> modeBarFrame() const = 0;
+  virtual std::optional<QRectF> hintBarFrame() const = 0;
 };
 
 struct CanvasChrome {
@@ -150,6 +172,7 @@ struct CanvasChrome {
   CanvasModeBar* modeBar = nullptr;
   CanvasTimers* timers = nullptr;
   CanvasTextEditor* textEditor = nullptr;
+  CanvasMetrics* metrics = nullptr;
 };
 
 // Modifier bits of a pointer or key event.

@@ -15,9 +15,9 @@ namespace pictavo {
 
 // Chrome that records what the canvas asked of it.
 class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar,
-                         public CanvasTimers, public CanvasTextEditor {
+                         public CanvasTimers, public CanvasTextEditor, public CanvasMetrics {
  public:
-  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this}; }
+  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this, this}; }
 
   void updateChrome(bool) override { ++chromeUpdates; }
   void updateOverlay(bool) override { ++overlayUpdates; }
@@ -46,7 +46,7 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   void closeDelayMenu() override { delayMenu.reset(); }
   std::optional<QRectF> sizeMenuFrame() const override { return sizeMenu; }
   void closeSizeMenu() override { sizeMenu.reset(); }
-  bool chromeContains(QPointF point) const override { return modeBarFrame.contains(point); }
+  bool chromeContains(QPointF point) const override { return chromeFrame.contains(point); }
 
   std::optional<AnnotationTool> selectedTool() const override { return tool; }
   void setUndoState(bool undo, bool redo) override {
@@ -91,10 +91,16 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
     ++textCommits;
   }
 
+  // Every chip measures 100 points plus its trailing padding.
+  double chipWidth(const CanvasChipContent&, double trailingPadding) const override { return 100 + trailingPadding; }
+  std::optional<QRectF> modeBarFrame() const override { return visibleModeBar; }
+  std::optional<QRectF> hintBarFrame() const override { return visibleHintBar; }
+
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
   void setSizePreset(const QString& stored) override { barPreset = stored; }
+  void setDelay(int seconds) override { barDelay = seconds; }
 
   int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
   QStringList announcements, toasts;
@@ -113,7 +119,7 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   RedactionStrength barStrength = RedactionStrength::medium;
   bool canUndo = false, canRedo = false;
   std::optional<QRectF> delayMenu, sizeMenu;
-  QRectF modeBarFrame;
+  QRectF chromeFrame;  // the visible bars, as chromeContains sees them
   std::optional<AnnotationTool> tool;
   std::optional<CanvasTextEditorSetup> editor;
   CanvasTextEditorContents editorContents;
@@ -122,6 +128,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   std::optional<CaptureMode> barMode;
   bool lastAreaAvailable = false;
   QString barPreset;
+  int barDelay = 0;
+  std::optional<QRectF> visibleModeBar, visibleHintBar;
 };
 
 // A delegate that records each call as a line and keeps the last selection.

@@ -3,6 +3,7 @@
 #include "annotate/annotation_item.h"
 #include "annotate/resize_handle.h"
 #include "capture/session/model/canvas_chrome.h"
+#include "capture/session/model/canvas_feedback.h"
 #include "capture/session/model/canvas_hints.h"
 #include "capture/session/model/overlay_annotations.h"
 #include "capture/session/model/capture_selection.h"
@@ -109,6 +110,34 @@ class ScreenshotCanvasModel {
   // Each of x, y, width and height on the frozen image's pixel grid (unchanged when the scale is not positive).
   QRectF snapped(const QRectF& rect) const;
   void pointerMoved(QPointF point);
+
+  // Overlay feedback: the selection frame, chips, crosshair and loupe as they should show now; none while
+  // the canvas has no width.
+  std::optional<CanvasOverlayFeedback> overlayFeedback() const;
+  bool showsCrosshair() const;
+  // The loupe at `origin` stays 8 points inside the canvas's top and bottom and clear of `avoiding`.
+  bool loupeFits(QPointF origin, const QList<QRectF>& avoiding) const;
+  // The size chip over `rect`, leaving room for the buttons inside it; none for a rectangle of 1 point or less.
+  std::optional<QRectF> sizeChipFrame(const QRectF& rect) const;
+
+  // Chrome layout: the bars, the tool bar and the size chip's buttons for the measured sizes; none while the
+  // canvas has no width.
+  std::optional<CanvasChromeLayout> chromeLayout(const CanvasChromeSizes& sizes) const;
+  bool showsToolbar() const;
+  void toggleAspectLock();
+  struct MenuPlacement {
+    QPointF origin;
+    bool underButton = true;
+  };
+  // The size menu under its button (`anchor`, canvas points), or above it when there is no room below.
+  MenuPlacement sizeMenuPlacement(const QRectF& anchor, QSizeF menu) const;
+  static QPointF delayMenuOrigin(const QRectF& anchor, QSizeF menu);
+  // What the size menu calls the current size: the locked selection's, else the preset's fixed size.
+  std::optional<QSizeF> sizeMenuCurrentSize() const;
+  // Drops every stored custom size equal to `size`; the widget then opens the menu again.
+  void removeCustomSize(const SelectionPreset& size);
+  // A delay chosen in the self-timer menu; more than 0 seconds closes the overlay for the countdown.
+  void chooseDelay(int seconds);
 
   // Locking.
   void lockSelection();
@@ -227,7 +256,7 @@ class ScreenshotCanvasModel {
   bool mouseInside() const { return mouseInside_; }
   void setMouseInside(bool inside) { mouseInside_ = inside; }
   bool lockAspect() const { return lockAspect_; }
-  void setLockAspect(bool value) { lockAspect_ = value; }
+  void setLockAspect(bool value);
   const SelectionPreset& selectionPreset() const { return selectionPreset_; }
   void setSelectionPreset(const SelectionPreset& preset) { selectionPreset_ = preset; }
   bool spaceHeld() const { return spaceHeld_; }
@@ -245,6 +274,8 @@ class ScreenshotCanvasModel {
 
  private:
   bool isCreatingOrResizing() const;
+  std::optional<CanvasChip> windowChip(const QRectF& target) const;
+  std::optional<QPointF> loupeOrigin() const;
   bool isDragNone() const { return std::holds_alternative<CanvasDrag::None>(dragMode_); }
   void modeDidChange();
   void settingsDidChange();

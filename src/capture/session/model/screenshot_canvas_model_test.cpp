@@ -371,7 +371,7 @@ TEST_F(CanvasTest, TargetRectFollowsHoverAndPresets) {
   canvas_.setSelectionPreset(SelectionPreset::size(100, 50));
   EXPECT_EQ(canvas_.targetRect(), QRectF(250, 275, 100, 50));
   EXPECT_FALSE(canvas_.isTargetingWindow());
-  chrome_.modeBarFrame = QRectF(200, 250, 200, 100);  // over the mode bar: no preview
+  chrome_.chromeFrame = QRectF(200, 250, 200, 100);  // over the mode bar: no preview
   EXPECT_EQ(canvas_.targetRect(), editorWindow.frame);
   canvas_.selectMode(CaptureMode::colorPicker);
   EXPECT_EQ(canvas_.targetRect(), QRectF());
