@@ -14,7 +14,7 @@ AnnotationItem textAt(QPointF start, const QString& text, TextStyle style = Text
   return AnnotationItem(AnnotationTool::text, RgbaColor{0, 0, 1, 1}, StrokeSize::large, start, start, options);
 }
 
-AnnotationItem box(QPointF from, QPointF to) {
+AnnotationItem rectangleItem(QPointF from, QPointF to) {
   return AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::medium, from, to);
 }
 
@@ -117,7 +117,7 @@ TEST_F(CanvasTextTest, CommittedTextHangsFromTheEditorsTopEdgeTrimmed) {
 
 TEST_F(CanvasTextTest, ReEditingTakesTheTextOutAndPutsItBackInItsPlace) {
   const AnnotationItem old = textAt({400, 400}, QStringLiteral("Old"), TextStyle::white);
-  canvas_.setAnnotations({box({150, 150}, {200, 200}), old, box({600, 600}, {650, 650})});
+  canvas_.setAnnotations({rectangleItem({150, 150}, {200, 200}), old, rectangleItem({600, 600}, {650, 650})});
   chrome_.tool = AnnotationTool::text;
   canvas_.mouseDown({QPointF(405, 405)});
   canvas_.mouseUp({QPointF(405, 405)});
@@ -153,7 +153,7 @@ TEST_F(CanvasTextTest, EmptyingAReEditedTextRemovesItAsOneStep) {
 }
 
 TEST_F(CanvasTextTest, DoubleClickOpensATextButMovesAnyOtherAnnotation) {
-  canvas_.setAnnotations({box({150, 150}, {250, 250}), textAt({400, 400}, QStringLiteral("Hi"))});
+  canvas_.setAnnotations({rectangleItem({150, 150}, {250, 250}), textAt({400, 400}, QStringLiteral("Hi"))});
   canvas_.mouseDown({QPointF(150, 200), 0, 2});  // the rectangle's edge
   EXPECT_TRUE(std::holds_alternative<CanvasDrag::MovingAnnotation>(canvas_.dragMode()));
   canvas_.mouseUp({QPointF(150, 200)});
@@ -197,7 +197,7 @@ TEST_F(CanvasTextTest, ToolBarStyleChangesRestyleTheOpenEditor) {
 }
 
 TEST_F(CanvasTextTest, ASpokenLabelArrivingWhileTypingSurvivesTheCommit) {
-  canvas_.setAnnotations({box({150, 150}, {250, 250})});
+  canvas_.setAnnotations({rectangleItem({150, 150}, {250, 250})});
   drag({300, 300}, {500, 250});
   canvas_.insertSpokenLabel(textAt({600, 600}, QStringLiteral("Label")));
   type(QStringLiteral("Typed"));
