@@ -145,6 +145,14 @@ class CanvasModeBar {
   virtual void setDelay(int seconds) {}
 };
 
+// The spoken-label controller, as far as finishing waits for it.
+class CanvasSpokenLabels {
+ public:
+  virtual ~CanvasSpokenLabels() = default;
+  // True while labels are still being transcribed; `then` runs once they are in.
+  virtual bool waitForLabels(std::function<void()> then) = 0;
+};
+
 // What an information chip shows: an optional symbol and title, a detail and an optional hint.
 struct CanvasChipContent {
   std::optional<QString> symbol;
@@ -173,6 +181,7 @@ struct CanvasChrome {
   CanvasTimers* timers = nullptr;
   CanvasTextEditor* textEditor = nullptr;
   CanvasMetrics* metrics = nullptr;
+  CanvasSpokenLabels* spokenLabels = nullptr;
 };
 
 // Modifier bits of a pointer or key event.

@@ -15,9 +15,10 @@ namespace pictavo {
 
 // Chrome that records what the canvas asked of it.
 class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public CanvasToolbar, public CanvasModeBar,
-                         public CanvasTimers, public CanvasTextEditor, public CanvasMetrics {
+                         public CanvasTimers, public CanvasTextEditor, public CanvasMetrics,
+                         public CanvasSpokenLabels {
  public:
-  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this, this}; }
+  CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this, this, this}; }
 
   void updateChrome(bool) override { ++chromeUpdates; }
   void updateOverlay(bool) override { ++overlayUpdates; }
@@ -96,6 +97,12 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   std::optional<QRectF> modeBarFrame() const override { return visibleModeBar; }
   std::optional<QRectF> hintBarFrame() const override { return visibleHintBar; }
 
+  bool waitForLabels(std::function<void()> then) override {
+    if (!labelsPending) return false;
+    afterLabels = std::move(then);
+    return true;
+  }
+
   QList<CaptureMode> modes() const override { return barModes; }
   void setMode(CaptureMode mode) override { barMode = mode; }
   void setLastAreaAvailable(bool available) override { lastAreaAvailable = available; }
@@ -129,6 +136,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   bool lastAreaAvailable = false;
   QString barPreset;
   int barDelay = 0;
+  bool labelsPending = false;
+  std::function<void()> afterLabels;
   std::optional<QRectF> visibleModeBar, visibleHintBar;
 };
 

@@ -266,10 +266,18 @@ bool ScreenshotCanvasModel::isUntouched() const {
 // Finishing.
 
 bool ScreenshotCanvasModel::passesFinishingGate(void (ScreenshotCanvasModel::*action)()) {
-  if (!isAwaitingScreenImage_) return true;
-  actionAwaitingImage_ = [this, action] { (this->*action)(); };
-  if (isLive_ && delegate_) delegate_->canvasNeedsLiveImage(*this, true);
-  return false;
+  if (isAwaitingScreenImage_) {
+    actionAwaitingImage_ = [this, action] { (this->*action)(); };
+    if (isLive_ && delegate_) delegate_->canvasNeedsLiveImage(*this, true);
+    return false;
+  }
+  if (chrome_.spokenLabels &&
+      chrome_.spokenLabels->waitForLabels([this, alive = std::weak_ptr<int>(lifetime_), action] {
+        if (!alive.expired()) (this->*action)();
+      })) {
+    return false;
+  }
+  return true;
 }
 
 std::expected<CaptureSelection, CaptureError> ScreenshotCanvasModel::currentSelection() {

@@ -223,6 +223,11 @@ class ScreenshotCanvasModel {
   void toolbarDidSave() { saveSelection(); }
   void toolbarDidCancel();
   void toolbarDidFinish() { confirmSelection(); }
+  // Done clicked with these modifiers: shift finishes without beautifying.
+  void toolbarDidFinish(std::uint64_t modifierFlags) {
+    finishesWithoutBeautify_ = (modifierFlags & CanvasModifier::shift) != 0;
+    confirmSelection();
+  }
 
   // Keys.
   void keyDown(const KeyEvent& event);

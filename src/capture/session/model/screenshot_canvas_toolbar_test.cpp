@@ -67,5 +67,39 @@ TEST_F(CanvasToolbarTest, SnapToTextIsStored) {
   EXPECT_TRUE(settings_.highlighterSnapsToText());
 }
 
+TEST_F(CanvasToolbarTest, DoneWithShiftSkipsBeautifying) {
+  canvas_.mouseDown({QPointF(10, 10)});
+  canvas_.mouseDragged({QPointF(60, 40)});
+  canvas_.mouseUp({QPointF(60, 40)});
+  canvas_.toolbarDidFinish(CanvasModifier::shift);
+  ASSERT_TRUE(delegate_.selection);
+  EXPECT_TRUE(delegate_.selection->skipsAutoBeautify);
+  canvas_.toolbarDidFinish(0);
+  EXPECT_FALSE(delegate_.selection->skipsAutoBeautify);
+}
+
+TEST_F(CanvasToolbarTest, FinishingWaitsForSpokenLabelsStillBeingTranscribed) {
+  canvas_.mouseDown({QPointF(10, 10)});
+  canvas_.mouseDragged({QPointF(60, 40)});
+  canvas_.mouseUp({QPointF(60, 40)});
+  chrome_.labelsPending = true;
+  canvas_.toolbarDidPin();
+  EXPECT_TRUE(delegate_.reported().isEmpty());
+  chrome_.labelsPending = false;
+  std::exchange(chrome_.afterLabels, nullptr)();
+  EXPECT_EQ(delegate_.reported(), QStringList{"pin"});
+
+  chrome_.labelsPending = true;
+  auto gone = freshCanvas();
+  gone->mouseDown({QPointF(10, 10)});
+  gone->mouseDragged({QPointF(60, 40)});
+  gone->mouseUp({QPointF(60, 40)});
+  gone->setDelegate(&delegate_);
+  gone->toolbarDidSave();
+  gone.reset();
+  std::exchange(chrome_.afterLabels, nullptr)();  // the canvas went meanwhile
+  EXPECT_EQ(delegate_.reported(), QStringList{"pin"});
+}
+
 }  // namespace
 }  // namespace pictavo
