@@ -204,6 +204,10 @@ TEST_F(CanvasFeedbackTest, ACanvasWithoutWidthShowsAndLaysOutNothing) {
   auto empty = canvasIn(CaptureMode::area, QSizeF(0, 900));
   EXPECT_FALSE(empty->overlayFeedback());
   EXPECT_FALSE(empty->chromeLayout({}));
+  empty->setSize(QSizeF(1440, 900));  // enlarged to its screen
+  empty->pointerMoved({150, 150});
+  EXPECT_EQ(empty->overlayFeedback()->windowChip->frame, QRectF(100, 408, 108, 26));
+  EXPECT_TRUE(empty->chromeLayout({}));
 }
 
 }  // namespace

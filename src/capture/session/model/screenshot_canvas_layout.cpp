@@ -71,6 +71,11 @@ std::optional<CanvasChromeLayout> ScreenshotCanvasModel::chromeLayout(const Canv
   return layout;
 }
 
+void ScreenshotCanvasModel::setSize(QSizeF size) {
+  size_ = size;
+  if (chrome_.refresh) chrome_.refresh->updateChrome(true);
+}
+
 void ScreenshotCanvasModel::setLockAspect(bool value) {
   lockAspect_ = value;
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);

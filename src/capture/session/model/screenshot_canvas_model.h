@@ -275,6 +275,8 @@ class ScreenshotCanvasModel {
   bool finishesWithoutBeautify() const { return finishesWithoutBeautify_; }
   void setFinishesWithoutBeautify(bool value) { finishesWithoutBeautify_ = value; }
   QRectF bounds() const { return QRectF(QPointF(0, 0), size_); }
+  // The canvas took a new size (a dormant panel enlarged to its screen).
+  void setSize(QSizeF size);
   bool showsCaptureHints() const { return showsCaptureHints_; }
 
  private:
