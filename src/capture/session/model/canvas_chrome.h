@@ -76,7 +76,7 @@ class CanvasToolbar {
  public:
   virtual ~CanvasToolbar() = default;
   virtual std::optional<AnnotationTool> selectedTool() const = 0;
-  // Not asked any more: the model keeps the text editor's state and commits it itself (CanvasTextEditor).
+  // A text editor the widget opened itself. The model's own editing (CanvasTextEditor) comes first.
   virtual bool isEditingText() const { return false; }
   virtual void commitTextEditing() {}
   virtual void setUndoState(bool canUndo, bool canRedo) = 0;

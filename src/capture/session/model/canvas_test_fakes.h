@@ -50,6 +50,11 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   bool chromeContains(QPointF point) const override { return chromeFrame.contains(point); }
 
   std::optional<AnnotationTool> selectedTool() const override { return tool; }
+  bool isEditingText() const override { return widgetEditorOpen; }
+  void commitTextEditing() override {
+    widgetEditorOpen = false;
+    ++widgetEditorCommits;
+  }
   void setUndoState(bool undo, bool redo) override {
     canUndo = undo;
     canRedo = redo;
@@ -137,6 +142,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   QString barPreset;
   int barDelay = 0;
   bool labelsPending = false;
+  bool widgetEditorOpen = false;
+  int widgetEditorCommits = 0;
   std::function<void()> afterLabels;
   std::optional<QRectF> visibleModeBar, visibleHintBar;
 };

@@ -179,7 +179,9 @@ class ScreenshotCanvasModel {
   // Keeps what was typed as one undoable step; an emptied text is removed, an empty new one leaves no trace.
   void commitTextEditing();
   void textEditorDidResize();
-  bool isEditingText() const { return textEditing_.has_value(); }
+  bool isEditingText() const {
+    return textEditing_.has_value() || (chrome_.toolbar && chrome_.toolbar->isEditingText());
+  }
   // The list position of the text being typed again; none for a new text.
   std::optional<std::size_t> editingTextIndex() const { return textEditing_ ? textEditing_->index : std::nullopt; }
 

@@ -83,7 +83,10 @@ void ScreenshotCanvasModel::beginTextEditing(std::size_t index, bool isNew, std:
 }
 
 void ScreenshotCanvasModel::commitTextEditing() {
-  if (!textEditing_) return;
+  if (!textEditing_) {
+    if (chrome_.toolbar && chrome_.toolbar->isEditingText()) chrome_.toolbar->commitTextEditing();
+    return;
+  }
   TextEditing editing = std::move(*std::exchange(textEditing_, std::nullopt));
   const CanvasTextEditorContents contents =
       chrome_.textEditor ? chrome_.textEditor->textEditorContents() : CanvasTextEditorContents{};

@@ -226,6 +226,16 @@ TEST_F(CanvasTextTest, AHighlighterSnapIsTakenOnlyWhileTheStrokeIsUnchanged) {
   EXPECT_EQ(canvas_.annotations().at(0).points, stroke.offset({10, 0}).points);
 }
 
+TEST_F(CanvasTextTest, AnEditorTheWidgetOpenedItselfIsStillCommittedFirst) {
+  chrome_.widgetEditorOpen = true;
+  EXPECT_TRUE(canvas_.isEditingText());
+  EXPECT_FALSE(canvas_.isUntouched());
+  canvas_.mouseDown({QPointF(300, 300)});
+  EXPECT_EQ(chrome_.widgetEditorCommits, 1);
+  EXPECT_TRUE(std::holds_alternative<CanvasDrag::None>(canvas_.dragMode()));
+  EXPECT_FALSE(canvas_.isEditingText());
+}
+
 TEST_F(CanvasTextTest, SnapsInFlightAreCountedUntilTheyComeBack) {
   chrome_.barStyle.snapsToText = true;
   chrome_.tool = AnnotationTool::highlighter;
