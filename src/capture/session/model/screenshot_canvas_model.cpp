@@ -75,12 +75,14 @@ void ScreenshotCanvasModel::setInsertsImage(bool value) {
 void ScreenshotCanvasModel::awaitScreenImage(double pixelScale) {
   isAwaitingScreenImage_ = true;
   pixelScale_ = pixelScale;
+  if (chrome_.refresh) chrome_.refresh->redraw();
 }
 
 void ScreenshotCanvasModel::provideScreenImage(const QImage& image) {
   screenImage_ = image;
   pixelScale_ = image.width() / std::max(size_.width(), 1.0);
   isAwaitingScreenImage_ = false;
+  if (chrome_.refresh) chrome_.refresh->redraw();
   if (auto action = std::exchange(actionAwaitingImage_, nullptr)) action();
 }
 

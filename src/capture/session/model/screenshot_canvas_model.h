@@ -273,7 +273,10 @@ class ScreenshotCanvasModel {
   const std::optional<QUuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
   void setSelectedAnnotationID(std::optional<QUuid> id) { selectedAnnotationID_ = id; }
   const std::optional<CursorSnapshot>& cursorSnapshot() const { return cursorSnapshot_; }
-  void setCursorSnapshot(std::optional<CursorSnapshot> snapshot) { cursorSnapshot_ = std::move(snapshot); }
+  void setCursorSnapshot(std::optional<CursorSnapshot> snapshot) {
+    cursorSnapshot_ = std::move(snapshot);
+    if (chrome_.refresh) chrome_.refresh->redraw();
+  }
   bool finishesWithoutBeautify() const { return finishesWithoutBeautify_; }
   void setFinishesWithoutBeautify(bool value) { finishesWithoutBeautify_ = value; }
   QRectF bounds() const { return QRectF(QPointF(0, 0), size_); }
