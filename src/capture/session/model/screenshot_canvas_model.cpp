@@ -117,6 +117,11 @@ void ScreenshotCanvasModel::cycleMode(bool backwards) {
   selectMode(modes[(current + (backwards ? count - 1 : 1)) % count]);
 }
 
+void ScreenshotCanvasModel::setScreenOrigin(std::optional<QPointF> origin) {
+  screenOrigin_ = origin;
+  if (chrome_.modeBar) chrome_.modeBar->setLastAreaAvailable(previousAreaRect().has_value());
+}
+
 void ScreenshotCanvasModel::modeDidChange() {
   if (chrome_.modeBar) {
     chrome_.modeBar->setMode(mode_);

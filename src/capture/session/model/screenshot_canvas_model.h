@@ -86,8 +86,9 @@ class ScreenshotCanvasModel {
   // Held weakly: the owner clears it before the delegate goes.
   void setDelegate(ScreenshotCanvasDelegate* delegate) { delegate_ = delegate; }
   ScreenshotCanvasDelegate* delegate() const { return delegate_; }
-  // Where the canvas's origin lies in global screen points; none while it is in no window.
-  void setScreenOrigin(std::optional<QPointF> origin) { screenOrigin_ = origin; }
+  // Where the canvas's origin lies in global screen points; none while it is in no window. The mode bar's
+  // last-area button follows.
+  void setScreenOrigin(std::optional<QPointF> origin);
 
   // Live overlay to frozen image.
   void setLive(bool live) { isLive_ = live; }

@@ -350,8 +350,9 @@ TEST_F(CanvasTest, ScrollingHandsOverTheCutAndItsArea) {
 TEST_F(CanvasTest, PreviousArea) {
   canvas_.selectPreviousArea();  // in no window
   EXPECT_EQ(chrome_.beeps, 1);
-  canvas_.setScreenOrigin(QPointF(1000, 0));
   CaptureOptions(settings_).setLastCaptureArea(QRectF(1100.2, 50, 300, 200));
+  canvas_.setScreenOrigin(QPointF(1000, 0));
+  EXPECT_TRUE(chrome_.lastAreaAvailable);  // the button shows once the canvas is on its screen
   canvas_.selectPreviousArea();
   EXPECT_TRUE(canvas_.isSelectionLocked());
   EXPECT_EQ(canvas_.selectionRect(), QRectF(100, 50, 300, 200));
