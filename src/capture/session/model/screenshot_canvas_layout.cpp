@@ -76,12 +76,11 @@ void ScreenshotCanvasModel::setSize(QSizeF size) {
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);
 }
 
-void ScreenshotCanvasModel::setLockAspect(bool value) {
-  lockAspect_ = value;
+// The button's look comes from chromeLayout(); a plain setLockAspect leaves the refresh to its caller.
+void ScreenshotCanvasModel::toggleAspectLock() {
+  lockAspect_ = !lockAspect_;
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);
 }
-
-void ScreenshotCanvasModel::toggleAspectLock() { setLockAspect(!lockAspect_); }
 
 ScreenshotCanvasModel::MenuPlacement ScreenshotCanvasModel::sizeMenuPlacement(const QRectF& anchor,
                                                                               QSizeF menu) const {

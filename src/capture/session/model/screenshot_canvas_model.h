@@ -264,7 +264,7 @@ class ScreenshotCanvasModel {
   bool mouseInside() const { return mouseInside_; }
   void setMouseInside(bool inside) { mouseInside_ = inside; }
   bool lockAspect() const { return lockAspect_; }
-  void setLockAspect(bool value);
+  void setLockAspect(bool value) { lockAspect_ = value; }
   const SelectionPreset& selectionPreset() const { return selectionPreset_; }
   void setSelectionPreset(const SelectionPreset& preset) { selectionPreset_ = preset; }
   bool spaceHeld() const { return spaceHeld_; }
