@@ -4,6 +4,7 @@
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
+#include "app/pin_installation.h"
 #include "app/recognition_launch.h"
 #include "app/shell_services.h"
 #include "capture/session/model/window_capture.h"
@@ -207,6 +208,7 @@ void installInterfaceServices() {
   WindowCapture::install();
   installRecognition();
   installPictureOpening(services);
+  installPins(services);
 }
 
 }  // namespace pictavo

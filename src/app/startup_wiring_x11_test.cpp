@@ -6,6 +6,12 @@
 #include "app/interface_services.h"
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/engine/capture_exclusion.h"
+#include "capture/overlay/toolbar/screen_color_sampler.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_panel.h"
+#include "pins/pin_window_controller.h"
 #include "assistant/server/mcp_service.h"
 #include "annotate/appearance_preset.h"
 #include "foundation/settings/app_settings.h"
@@ -124,12 +130,38 @@ std::vector<Seam> seams() {
       // step recorder, pins, recording, phone
       {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,
        [] { perform(AppAction::recordSteps); }},
-      {"ShellServices::pinClipboard", shell(&ShellServices::pinClipboard), false, [] { perform(AppAction::pinClipboard); }},
-      {"ShellServices::togglePinsHidden", shell(&ShellServices::togglePinsHidden), false,
+      {"ShellServices::pinClipboard", shell(&ShellServices::pinClipboard), true, [] { perform(AppAction::pinClipboard); }},
+      {"ShellServices::togglePinsHidden", shell(&ShellServices::togglePinsHidden), true,
        [] { perform(AppAction::togglePins); }},
-      {"ShellServices::setPinsHidden", shell(&ShellServices::setPinsHidden), false,
+      {"ShellServices::setPinsHidden", shell(&ShellServices::setPinsHidden), true,
        [] { AppActions::handle(QUrl(QStringLiteral("pictavo://hide-pins")), ShellSettings::shared()); }},
-      {"ShellServices::pinsHidden", shell(&ShellServices::pinsHidden), false},
+      {"ShellServices::pinsHidden", shell(&ShellServices::pinsHidden), true},
+      {"ShellServices::pinCount", shell(&ShellServices::pinCount), true},
+      {"ShellServices::lockedPinCount", shell(&ShellServices::lockedPinCount), true},
+      {"ShellServices::closeAllPins", shell(&ShellServices::closeAllPins), true},
+      {"ShellServices::unlockAllPins", shell(&ShellServices::unlockAllPins), true},
+      {"DeliveryHooks::pin is the pin manager",
+       [] {
+         const std::size_t before = PinManager::shared().controllers().size();
+         QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+         image.fill(Qt::red);
+         DeliveryHooks::shared().pin(image, QSizeF(8, 8), QUuid(), QRectF(10, 10, 40, 40));
+         const bool placed = PinManager::shared().controllers().size() == before + 1;
+         PinManager::shared().closeAll();
+         return placed;
+       },
+       true},
+      {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
+      {"CaptureExclusion::setPinProvider",
+       [] {
+         QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+         image.fill(Qt::red);
+         PinWindowController* pin = PinManager::shared().pin(image, QSizeF(8, 8), QUuid(), QRectF(10, 10, 40, 40));
+         const bool listed = CaptureExclusion::pinWindowNumbers().contains(std::uint32_t(pin->window()->winId()));
+         PinManager::shared().closeAll();
+         return listed;
+       },
+       true},
       {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), false,
        [] { perform(AppAction::recordScreen); }},
       {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},

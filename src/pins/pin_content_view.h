@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <optional>
+
+namespace pictavo {
+
+class PinHoverRing;
+class PinWindowController;
+
+// Draws a pin's picture and turns mouse, wheel, pinch and keys into the pin's operations.
+class PinContentView : public QWidget {
+ public:
+  PinContentView(const QImage& image, QSizeF pinnedSize, PinWindowController* owner);
+
+  PinHoverRing* hoverRing() const { return hoverRing_; }
+  bool isHovered() const { return hovered_; }
+  void setHovered(bool hovered) { hovered_ = hovered; }
+  void updateHoverRing();
+  // The picture drawn: a reduced copy when the picture is far denser than the pin.
+  const QImage& displayImage();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QImage image_;
+  QPointer<PinWindowController> owner_;
+  PinHoverRing* hoverRing_;
+  bool hovered_ = false;
+  std::optional<QImage> displayImage_;
+  QSizeF pinnedSize_;
+  bool middleClickStarted_ = false;
+  std::optional<QPoint> pressedAt_;
+  QPoint windowAtPress_;
+  bool dragging_ = false;
+};
+
+}  // namespace pictavo

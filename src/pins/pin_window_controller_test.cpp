@@ -1,0 +1,254 @@
+#include "pins/pin_window_controller.h"
+
+#include "app/test_pictures.h"
+#include "foundation/theme/theme_color.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "pins/pin_accessory_panel.h"
+#include "pins/pin_content_view.h"
+#include "pins/pin_hud_surface.h"
+#include "pins/pin_lock_hint.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_panel.h"
+#include "pins/pin_toolbar.h"
+#include "platform/testing/event_loop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+QImage gradientPicture(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, size.width(), size.height());
+  gradient.setColorAt(0, QColor(0x2F, 0x6F, 0xDE));
+  gradient.setColorAt(1, QColor(0xF2, 0xA5, 0x3A));
+  painter.fillRect(image.rect(), gradient);
+  painter.setPen(Qt::white);
+  painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Release notes"));
+  return image;
+}
+
+class PinWindowControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PinManager::setPointerWatch([](std::function<void()>) { return std::make_shared<int>(0); }); }
+  void TearDown() override {
+    PinManager::shared().closeAll();
+    PinManager::setPointerWatch(nullptr);
+    QCoreApplication::processEvents();
+  }
+  PinWindowController* pin(QRectF rect = QRectF(100, 100, 200, 100)) {
+    return PinManager::shared().pin(gradientPicture(rect.size().toSize()), rect.size(), {}, rect);
+  }
+};
+
+TEST_F(PinWindowControllerTest, ZoomClampsIgnoresTinyChangesAndHonoursTheFloor) {
+  PinWindowController* controller = pin(QRectF(100, 100, 60, 40));
+  controller->setZoom(5);
+  EXPECT_EQ(controller->zoomScale(), 4);
+  EXPECT_EQ(controller->window()->size(), QSize(240, 160));
+  controller->setZoom(0.1);
+  EXPECT_EQ(controller->zoomScale(), 0.25);
+  EXPECT_EQ(controller->window()->size(), QSize(24, 24));
+  controller->setZoom(1);
+  const QRect before = controller->window()->geometry();
+  controller->setZoom(1.0005);
+  EXPECT_EQ(controller->zoomScale(), 1);
+  EXPECT_EQ(controller->window()->geometry(), before);
+}
+
+TEST_F(PinWindowControllerTest, TheToolbarFollowsZoomAndOpacityAndItsZoomButtonsStopAtTheEnds) {
+  PinWindowController* controller = pin();
+  controller->showToolbar();
+  PinToolbar* toolbar = controller->toolbar();
+  controller->setZoom(0.67);
+  EXPECT_EQ(toolbar->zoomLabel()->text(), QStringLiteral("67%"));
+  controller->setZoom(3.9995);
+  EXPECT_FALSE(toolbar->zoomInButton()->isEnabled());
+  EXPECT_TRUE(toolbar->zoomOutButton()->isEnabled());
+  controller->setZoom(0.2505);
+  EXPECT_FALSE(toolbar->zoomOutButton()->isEnabled());
+  toolbar->zoomInButton()->click();
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 0.33);
+
+  toolbar->slider()->setValue(5);  // below the slider's floor
+  EXPECT_DOUBLE_EQ(controller->storedOpacity(), 0.2);
+  EXPECT_EQ(toolbar->opacityLabel()->text(), QStringLiteral("20%"));
+  EXPECT_DOUBLE_EQ(controller->window()->windowOpacity(), 0.2);
+}
+
+TEST_F(PinWindowControllerTest, OpacityIsClampedAndNotANumberMeansOpaque) {
+  PinWindowController* controller = pin();
+  controller->setOpacity(0.05);
+  EXPECT_DOUBLE_EQ(controller->storedOpacity(), 0.2);
+  controller->setOpacity(std::nan(""));
+  EXPECT_DOUBLE_EQ(controller->storedOpacity(), 1);
+}
+
+TEST_F(PinWindowControllerTest, LockingTakesTheToolbarAwayShowsTheHintAndUnlockUndoesIt) {
+  PinWindowController* controller = pin();
+  controller->showToolbar();
+  ASSERT_TRUE(controller->toolbarPanel()->isVisible());
+  controller->setLocked(true);
+  EXPECT_FALSE(controller->toolbarPanel()->isVisible());
+  EXPECT_TRUE(controller->window()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  ASSERT_TRUE(controller->lockHintPanel() && controller->lockHintPanel()->isVisible());
+  // A locked pin never shows its toolbar when hovered.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
+  QApplication::sendEvent(controller->pinView(), &enter);
+  EXPECT_FALSE(controller->toolbarPanel()->isVisible());
+
+  auto* unlock = controller->lockHintPanel()->findChild<QAbstractButton*>(QStringLiteral("pin.unlock"));
+  ASSERT_NE(unlock, nullptr);
+  unlock->click();
+  EXPECT_FALSE(controller->isLocked());
+  EXPECT_FALSE(controller->lockHintPanel()->isVisible());
+  EXPECT_FALSE(controller->window()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(PinWindowControllerTest, TheHintStaysWhileThePointerIsOverThePinOrNearTheHintAndGoesElsewhere) {
+  PinWindowController* controller = pin();
+  controller->setLocked(true);
+  controller->showLockHint(0.001);  // the minimum showing time is over at once
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  const QRect hint = controller->lockHintPanel()->frameGeometry();
+  controller->refreshLockHint(QPointF(150, 150));
+  EXPECT_TRUE(controller->lockHintPanel()->isVisible());
+  controller->refreshLockHint(QPointF(hint.center().x(), hint.bottom() + 9));
+  EXPECT_TRUE(controller->lockHintPanel()->isVisible());
+  controller->refreshLockHint(QPointF(900, 900));
+  EXPECT_FALSE(controller->lockHintPanel()->isVisible());
+}
+
+TEST_F(PinWindowControllerTest, TheMenuOfTheOnlyPinShowsItsStateAndItemsActOnThePin) {
+  PinWindowController* controller = pin();
+  std::unique_ptr<QMenu> menu(controller->makeMenu());
+  QStringList titles;
+  QAction* desktops = nullptr;
+  QAction* closeAll = nullptr;
+  QMenu* opacity = nullptr;
+  for (QAction* action : menu->actions()) {
+    titles << action->text();
+    if (action->text() == QStringLiteral("Show on All Desktops")) desktops = action;
+    if (action->text().startsWith(QStringLiteral("Close All Pins"))) closeAll = action;
+    if (action->menu()) opacity = action->menu();
+  }
+  EXPECT_EQ(titles, (QStringList{"Copy Image", "Save As…", "Copy Link", "Share…", "Recognize Text & QR Codes",
+                                 "Open in Editor", "", "Actual Size (100%)", "Opacity", "Lock and Click Through",
+                                 "Show on All Desktops", "", "Hide All Pins", "Close Pin", "Close All Pins (1)"}));
+  ASSERT_TRUE(desktops && closeAll && opacity);
+  EXPECT_TRUE(desktops->isChecked());
+  EXPECT_TRUE(closeAll->isEnabled());
+  ASSERT_EQ(opacity->actions().size(), 4);
+  EXPECT_TRUE(opacity->actions()[0]->isChecked());
+
+  controller->setOpacity(0.405);
+  menu.reset(controller->makeMenu());
+  for (QAction* action : menu->actions())
+    if (action->menu()) {
+      EXPECT_TRUE(action->menu()->actions()[3]->isChecked());
+      action->menu()->actions()[1]->trigger();
+    }
+  EXPECT_DOUBLE_EQ(controller->storedOpacity(), 0.8);
+  controller->setOpacity(0.42);
+  menu.reset(controller->makeMenu());
+  for (QAction* action : menu->actions())
+    if (action->menu()) EXPECT_FALSE(action->menu()->actions()[3]->isChecked());
+}
+
+TEST_F(PinWindowControllerTest, KeysZoomMoveLockAndCloseThePin) {
+  PinWindowController* controller = pin();
+  PinContentView* view = controller->pinView();
+  auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(view, &event);
+  };
+  press(Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1.25);
+  press(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1);
+  const QPoint at = controller->window()->pos();
+  press(Qt::Key_Right, Qt::ShiftModifier);
+  press(Qt::Key_Up);
+  EXPECT_EQ(controller->window()->pos(), at + QPoint(10, -1));
+  press(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(controller->isLocked());
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }));
+}
+
+TEST_F(PinWindowControllerTest, EachWheelEventIsOneSixPercentStepAboutThePointer) {
+  PinWindowController* controller = pin();
+  auto wheel = [&](QPoint pixels) {
+    QWheelEvent event(QPointF(50, 50), QPointF(150, 150), pixels, QPoint(), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(controller->pinView(), &event);
+  };
+  wheel(QPoint(0, 0));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1);
+  wheel(QPoint(0, 40));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1.06);
+  EXPECT_EQ(controller->window()->size(), QSize(212, 106));
+  // The point under the pointer stays put.
+  EXPECT_EQ(controller->window()->pos(), QPoint(97, 97));
+  wheel(QPoint(0, -1));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1);
+}
+
+TEST_F(PinWindowControllerTest, ACapsuleKeepsRoundEndsAndARadiusNeverPassesHalfTheHeight) {
+  EXPECT_EQ(PinHUDSurface::cornerRadius(std::nullopt, 30), 15);
+  EXPECT_EQ(PinHUDSurface::cornerRadius(std::nullopt, 44), 22);
+  EXPECT_EQ(PinHUDSurface::cornerRadius(14, 20), 10);
+  EXPECT_EQ(PinHUDSurface::cornerRadius(14, 40), 14);
+}
+
+// A picture of a pin with its toolbar and of a locked pin with its hint, over a desktop backdrop.
+QImage renderPinSheet() {
+  PinWindowController* open = PinManager::shared().pin(gradientPicture({360, 200}), {360, 200}, {}, QRectF(40, 40, 360, 200));
+  open->showToolbar();
+  open->pinView()->setHovered(true);
+  open->pinView()->updateHoverRing();
+  PinWindowController* locked = PinManager::shared().pin(gradientPicture({360, 200}), {360, 200}, {}, QRectF(40, 40, 360, 200));
+  locked->setLocked(true);
+  const QSize toolbar = open->toolbarPanel()->size();
+  const QSize hint = locked->lockHintPanel()->size();
+  const int columnWidth = std::max({360, toolbar.width(), hint.width()}) + 40;
+  QImage sheet(2 * columnWidth, 200 + 8 + std::max(toolbar.height(), hint.height()) + 40, QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(QColor(0x7A, 0x86, 0x94));
+  QPainter painter(&sheet);
+  auto place = [&](QWidget* widget, QPoint at) { widget->render(&painter, at, QRegion(), QWidget::DrawChildren); };
+  place(open->window(), QPoint((columnWidth - 360) / 2, 20));
+  place(open->toolbarPanel(), QPoint((columnWidth - toolbar.width()) / 2, 228));
+  place(locked->window(), QPoint(columnWidth + (columnWidth - 360) / 2, 20));
+  place(locked->lockHintPanel(), QPoint(columnWidth + (columnWidth - hint.width()) / 2, 228));
+  painter.end();
+  PinManager::shared().closeAll();
+  return sheet;
+}
+
+TEST_F(PinWindowControllerTest, WritesPicturesOfThePinWithToolbarAndTheLockHintInBothAppearances) {
+  for (bool dark : {false, true}) {
+    SystemAppearance appearance;
+    appearance.dark = dark;
+    SystemAppearance::setCurrent(appearance);
+    const QImage sheet = renderPinSheet();
+    const QString name = QStringLiteral("pins-toolbar-and-hint-%1.png").arg(dark ? "dark" : "light");
+    ASSERT_TRUE(sheet.save(testing::picturePath(name)));
+  }
+  SystemAppearance::setCurrent({});
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,187 @@
+// A pin among other clients' windows on a desktop with a window manager, driven as a user would (XTest).
+#include "pins/pin_accessory_panel.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_panel.h"
+#include "pins/pin_window_controller.h"
+#include "pins/screen_color_picker.h"
+#include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+void xdotool(const QStringList& arguments) { ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }
+
+void clickAt(QPoint spot, int repeat = 1) {
+  xdotool({"mousemove", QString::number(spot.x()), QString::number(spot.y()), "click", "--repeat",
+           QString::number(repeat), "--delay", "60", "1"});
+}
+
+void settle(int milliseconds = 250) { processEventsUntil([] { return false; }, std::chrono::milliseconds(milliseconds)); }
+
+QColor screenColorAt(QPoint spot) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+QString xprop(const PinWindowController& pin, const QStringList& properties) {
+  QProcess process;
+  process.start(QStringLiteral("xprop"), QStringList{"-id", QString::number(pin.window()->winId())} + properties);
+  process.waitForFinished();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Another application's window that counts the clicks it receives.
+class ClickCountingWindow : public testing::OtherXClient {
+ public:
+  explicit ClickCountingWindow(QRect rect) {
+    window_ = plainWindow(rect, 0x1E9E4A, false);
+    const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
+    map(window_);
+  }
+  int clicks() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) ++clicks_;
+      std::free(event);
+    }
+    return clicks_;
+  }
+
+ private:
+  xcb_window_t window_ = 0;
+  int clicks_ = 0;
+};
+
+QImage redPicture() {
+  QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(0xD0, 0x20, 0x20));
+  return image;
+}
+
+class PinsWindowManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { PinManager::shared().closeAll(); }
+
+  PinWindowController* pinOver(ClickCountingWindow&) {
+    PinWindowController* pin = PinManager::shared().pin(redPicture(), QSizeF(200, 120), {}, QRectF(300, 300, 200, 120));
+    EXPECT_TRUE(processEventsUntil([&] { return pin->window()->windowHandle()->isExposed(); }));
+    settle();
+    return pin;
+  }
+};
+
+TEST_F(PinsWindowManagerTest, APinStaysAboveAnotherClientUntilLockedThenClicksPassThroughAndUnlockWorks) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  PinWindowController* pin = pinOver(other);
+  const QPoint inside = pin->window()->frameGeometry().center();
+
+  // Clicking the other window raises it, yet the pin stays above it.
+  clickAt(QPoint(750, 550));
+  settle();
+  ASSERT_GE(other.clicks(), 1);
+  EXPECT_EQ(screenColorAt(inside), QColor(0xD0, 0x20, 0x20));
+
+  const QString state = xprop(*pin, {"_NET_WM_STATE", "_NET_WM_DESKTOP"});
+  EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
+  EXPECT_TRUE(state.contains(QStringLiteral("4294967295"))) << state.toStdString();
+
+  // Ctrl+L on the pin locks it; a click at its place then reaches the other client.
+  clickAt(inside);
+  ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == pin->window()->windowHandle(); },
+                                 std::chrono::seconds(3)));
+  xdotool({"key", "ctrl+l"});
+  ASSERT_TRUE(processEventsUntil([&] { return pin->isLocked(); }, std::chrono::seconds(3)));
+  settle();
+  const int before = other.clicks();
+  clickAt(inside);
+  settle();
+  EXPECT_EQ(other.clicks(), before + 1);
+  ASSERT_TRUE(pin->lockHintPanel() && pin->lockHintPanel()->isVisible());
+
+  auto* unlock = pin->lockHintPanel()->findChild<QAbstractButton*>(QStringLiteral("pin.unlock"));
+  ASSERT_NE(unlock, nullptr);
+  clickAt(unlock->mapToGlobal(unlock->rect().center()));
+  ASSERT_TRUE(processEventsUntil([&] { return !pin->isLocked(); }, std::chrono::seconds(3)));
+}
+
+TEST_F(PinsWindowManagerTest, DragMovesScrollZoomsOpacityShowsAndADoubleClickCloses) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  PinWindowController* pin = pinOver(other);
+  const QPoint start = pin->window()->pos();
+  const QPoint grip = pin->window()->frameGeometry().center();
+
+  xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    xdotool({"mousemove", QString::number(grip.x() + 12 * step), QString::number(grip.y() + 5 * step)});
+    settle(20);
+  }
+  xdotool({"mouseup", "1"});
+  ASSERT_TRUE(processEventsUntil([&] { return pin->window()->pos() == start + QPoint(120, 50); }, std::chrono::seconds(3)))
+      << pin->window()->pos().x() << "," << pin->window()->pos().y();
+
+  const QPoint moved = pin->window()->frameGeometry().center();
+  xdotool({"mousemove", QString::number(moved.x()), QString::number(moved.y()), "click", "4"});
+  ASSERT_TRUE(processEventsUntil([&] { return pin->zoomScale() > 1; }, std::chrono::seconds(3)));
+  EXPECT_DOUBLE_EQ(pin->zoomScale(), 1.06);
+  EXPECT_EQ(pin->window()->size(), QSize(212, 127));
+
+  pin->setOpacity(0.6);
+  settle();
+  const QString opacity = xprop(*pin, {"_NET_WM_WINDOW_OPACITY"});
+  EXPECT_TRUE(opacity.contains(QStringLiteral("= ")) && !opacity.contains(QStringLiteral("not found"))) << opacity.toStdString();
+
+  const auto id = std::uint32_t(pin->window()->winId());
+  ASSERT_TRUE(PinManager::shared().windowNumbers().contains(id));
+  clickAt(pin->window()->frameGeometry().center(), 2);
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }, std::chrono::seconds(3)));
+  EXPECT_FALSE(PinManager::shared().windowNumbers().contains(id));
+}
+
+TEST_F(PinsWindowManagerTest, CopyImagePutsThePinsPixelsOnTheClipboardForOtherPrograms) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  QImage picture(64, 48, QImage::Format_ARGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) picture.setPixelColor(x, y, QColor(x * 4, y * 5, 128));
+  PinWindowController* pin = PinManager::shared().pin(picture, QSizeF(64, 48), {}, QRectF(300, 300, 64, 48));
+  pin->copyImage();
+  settle();
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+  // The clipboard owner is this process: keep its event loop running while xclip asks.
+  ASSERT_TRUE(processEventsUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(5)));
+  const QImage pasted = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+  ASSERT_FALSE(pasted.isNull());
+  EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32), picture);
+}
+
+TEST_F(PinsWindowManagerTest, TheSamplerOverAnotherClientsWindowPicksItsColour) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  settle();
+  std::optional<std::optional<QColor>> picked;
+  ScreenColorPicker::pick([&](std::optional<QColor> color) { picked = color; });
+  settle();
+  clickAt(QPoint(400, 400));
+  ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }, std::chrono::seconds(3)));
+  ASSERT_TRUE(*picked);
+  EXPECT_EQ(**picked, QColor(0x1E, 0x9E, 0x4A));
+  // The grabs are gone: the other client hears clicks again.
+  const int before = other.clicks();
+  clickAt(QPoint(400, 400));
+  settle();
+  EXPECT_EQ(other.clicks(), before + 1);
+}
+
+}  // namespace
+}  // namespace pictavo

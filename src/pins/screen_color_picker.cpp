@@ -1,0 +1,153 @@
+#include "pins/screen_color_picker.h"
+
+#include "foundation/theme/color_code.h"
+#include "platform/x11/display_server.h"
+
+#include <QColorSpace>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace pictavo::ScreenColorPicker {
+namespace {
+
+constexpr int loupePixels = 11;
+constexpr int loupeScale = 10;
+
+class PickerWindow;
+
+struct ActivePick {
+  std::vector<QPointer<PickerWindow>> windows;
+  Completion completion;
+};
+
+std::unique_ptr<ActivePick>& activePick() {
+  static std::unique_ptr<ActivePick> pick;
+  return pick;
+}
+
+void finish(std::optional<QColor> color);
+
+// One screen's frozen picture, covering that screen above every window.
+class PickerWindow : public QWidget {
+ public:
+  PickerWindow(QScreen* screen, QImage frozen) : frozen_(std::move(frozen)) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setObjectName(QStringLiteral("colorSampler.window"));
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    setGeometry(screen->geometry());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(rect(), frozen_);
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(pointer)) return;
+    const QPoint pixel = pixelAt(pointer);
+    const int side = loupePixels * loupeScale;
+    QRect loupe(pointer + QPoint(20, 20), QSize(side, side + 22));
+    if (loupe.right() > width()) loupe.moveRight(pointer.x() - 20);
+    if (loupe.bottom() > height()) loupe.moveBottom(pointer.y() - 20);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect source(pixel - QPoint(loupePixels / 2, loupePixels / 2), QSize(loupePixels, loupePixels));
+    painter.fillRect(loupe, QColor(0x20, 0x20, 0x20));
+    painter.drawImage(QRect(loupe.topLeft(), QSize(side, side)), frozen_.copy(source));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(QRect(loupe.topLeft() + QPoint(loupePixels / 2 * loupeScale, loupePixels / 2 * loupeScale),
+                           QSize(loupeScale, loupeScale)));
+    if (auto color = colorAt(frozen_, pixel))
+      painter.drawText(QRect(loupe.left(), loupe.top() + side, side, 22), Qt::AlignCenter, ColorCode::hexString(*color));
+  }
+  void mouseMoveEvent(QMouseEvent*) override { update(); }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return finish(std::nullopt);
+    // One window holds the grab; the screen under the pointer answers.
+    const QPoint global = event->globalPosition().toPoint();
+    for (const QPointer<PickerWindow>& window : activePick()->windows)
+      if (window && window->geometry().contains(global))
+        return finish(colorAt(window->frozen_, window->pixelAt(window->mapFromGlobal(global))));
+    finish(std::nullopt);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) finish(std::nullopt);
+  }
+
+ private:
+  QPoint pixelAt(QPoint point) const {
+    return {point.x() * frozen_.width() / std::max(1, width()), point.y() * frozen_.height() / std::max(1, height())};
+  }
+  QImage frozen_;
+};
+
+QImage frozenScreen(QScreen* screen, x11::DisplayServer* server) {
+  const QRect native(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+  if (server)
+    if (auto grabbed = server->grabScreen(native, {}, false)) return *grabbed;
+  return screen->grabWindow(0).toImage();
+}
+
+void finish(std::optional<QColor> color) {
+  std::unique_ptr<ActivePick> pick = std::move(activePick());
+  if (!pick) return;
+  for (const QPointer<PickerWindow>& window : pick->windows) {
+    if (!window) continue;
+    // Grabs are always released, whatever ends the pick.
+    window->releaseKeyboard();
+    window->releaseMouse();
+    window->close();
+    window->deleteLater();
+  }
+  if (pick->completion) pick->completion(color);
+}
+
+}  // namespace
+
+std::optional<QColor> colorAt(const QImage& frozen, QPoint pixel) {
+  if (!frozen.rect().contains(pixel)) return std::nullopt;
+  QImage one = frozen.copy(QRect(pixel, QSize(1, 1)));
+  if (one.colorSpace().isValid() && one.colorSpace() != QColorSpace(QColorSpace::SRgb))
+    one.convertToColorSpace(QColorSpace::SRgb);
+  QColor color = one.pixelColor(0, 0);
+  color.setAlpha(255);
+  return color;
+}
+
+bool isActive() { return activePick() != nullptr; }
+
+void cancel() { finish(std::nullopt); }
+
+void pick(Completion completion) {
+  cancel();
+  auto pick = std::make_unique<ActivePick>();
+  pick->completion = std::move(completion);
+  const std::unique_ptr<x11::DisplayServer> server =
+      QGuiApplication::platformName() == QLatin1String("xcb") ? x11::connectX11() : nullptr;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    QImage frozen = frozenScreen(screen, server.get());
+    if (!frozen.colorSpace().isValid()) frozen.setColorSpace(QColorSpace::SRgb);
+    pick->windows.emplace_back(new PickerWindow(screen, std::move(frozen)));
+  }
+  activePick() = std::move(pick);
+  for (const QPointer<PickerWindow>& window : activePick()->windows) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+  }
+  if (!activePick()->windows.empty()) {
+    QWidget* first = activePick()->windows.front();
+    first->grabKeyboard();
+    first->grabMouse();
+  }
+}
+
+}  // namespace pictavo::ScreenColorPicker
