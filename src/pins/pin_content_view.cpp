@@ -12,7 +12,6 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 #include <cmath>
 
@@ -104,20 +103,11 @@ void PinContentView::mousePressEvent(QMouseEvent* event) {
 void PinContentView::mouseMoveEvent(QMouseEvent* event) {
   if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
   const QPoint delta = event->globalPosition().toPoint() - *pressedAt_;
-  if (dragging_) {
-    window()->move(windowAtPress_ + delta);
-    return;
-  }
-  if (delta.manhattanLength() < QApplication::startDragDistance()) return;
-  // Once the pointer really moves, the window manager drags the window; the press stays a click until then.
-  // The distance moved so far is applied first, so the pin follows the whole drag.
-  window()->move(windowAtPress_ + delta);
-  QWindow* handle = window()->windowHandle();
-  if (handle && handle->startSystemMove()) {
-    pressedAt_.reset();
-    return;
-  }
+  if (!dragging_ && delta.manhattanLength() < QApplication::startDragDistance()) return;
+  // The pin follows the pointer itself: a window manager's move would drop the distance already travelled
+  // and swallow the release that ends a double click.
   dragging_ = true;
+  window()->move(windowAtPress_ + delta);
 }
 
 void PinContentView::mouseReleaseEvent(QMouseEvent* event) {

@@ -75,9 +75,9 @@ void PinWindowController::showWindow() {
 
 void PinWindowController::applyLock(bool locked) {
   isLocked_ = locked;
-  // Clicks, drags and wheels reach the windows below a locked pin.
-  if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, locked);
+  // Clicks, drags and wheels reach the windows below a locked pin (an empty input shape on X11).
   panel_->setAttribute(Qt::WA_TransparentForMouseEvents, locked);
+  if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::WindowTransparentForInput, locked);
   pinView_->setHovered(false);
   pinView_->updateHoverRing();
   hideToolbar(false);

@@ -50,6 +50,11 @@ class ClickCountingWindow : public testing::OtherXClient {
     const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_EXPOSURE;
     xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
     map(window_);
+    // The window manager places new windows as it likes; put this one back where the test wants it.
+    const uint32_t position[] = {uint32_t(rect.x()), uint32_t(rect.y())};
+    xcb_configure_window(c_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    sync();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
   }
   int clicks() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {

@@ -92,7 +92,7 @@ class PickerWindow : public QWidget {
 QImage frozenScreen(QScreen* screen, x11::DisplayServer* server) {
   const QRect native(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
   if (server)
-    if (auto grabbed = server->grabScreen(native, {}, false)) return *grabbed;
+    if (auto grabbed = server->grabScreen(native, {}, false); grabbed && !grabbed->isNull()) return *grabbed;
   return screen->grabWindow(0).toImage();
 }
 
