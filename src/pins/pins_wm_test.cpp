@@ -101,6 +101,14 @@ TEST_F(PinsWindowManagerTest, APinStaysAboveAnotherClientUntilLockedThenClicksPa
   const QString state = xprop(*pin, {"_NET_WM_STATE", "_NET_WM_DESKTOP"});
   EXPECT_TRUE(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << state.toStdString();
   EXPECT_TRUE(state.contains(QStringLiteral("4294967295"))) << state.toStdString();
+  // Off: the pin stays on the desktop shown now; on again: every desktop.
+  pin->toggleShowsOnAllDesktops();
+  ASSERT_TRUE(processEventsUntil([&] { return xprop(*pin, {"_NET_WM_DESKTOP"}).trimmed().endsWith(" = 0"); },
+                                 std::chrono::seconds(3)))
+      << xprop(*pin, {"_NET_WM_DESKTOP"}).toStdString();
+  pin->toggleShowsOnAllDesktops();
+  ASSERT_TRUE(processEventsUntil([&] { return xprop(*pin, {"_NET_WM_DESKTOP"}).contains("4294967295"); },
+                                 std::chrono::seconds(3)));
 
   // Ctrl+L on the pin locks it; a click at its place then reaches the other client.
   clickAt(inside);
