@@ -247,7 +247,7 @@ std::optional<LibraryEmptyState> LibraryModel::emptyState(const QString& areaSho
       QStringLiteral("viewfinder"), L10n::localized(QStringLiteral("No captures yet")),
       L10n::localized(QStringLiteral("Press %@ to take your first one. Captures are saved here automatically and can be "
                                      "searched by the text in them."),
-                      {areaShortcut.isEmpty() ? QStringLiteral("⌥Z") : areaShortcut}),
+                      {areaShortcut.isEmpty() ? QStringLiteral("Alt+Z") : areaShortcut}),
       L10n::localized(QStringLiteral("Capture Now")), LibraryEmptyState::Action::captureNow,
       QStringLiteral("library.empty")};
 }

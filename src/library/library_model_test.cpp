@@ -247,8 +247,8 @@ TEST_F(LibraryModelTest, TheEmptyStateFollowsLoadingErrorsAndMatches) {
   model->restartReload();
   auto first = model->emptyState(QString());
   EXPECT_EQ(first->title, QStringLiteral("No captures yet"));
-  EXPECT_TRUE(first->message.startsWith(QStringLiteral("Press ⌥Z to take"))) << first->message.toStdString();
-  EXPECT_TRUE(model->emptyState(QStringLiteral("⇧⌘A"))->message.startsWith(QStringLiteral("Press ⇧⌘A ")));
+  EXPECT_TRUE(first->message.startsWith(QStringLiteral("Press Alt+Z to take"))) << first->message.toStdString();
+  EXPECT_TRUE(model->emptyState(QStringLiteral("Shift+Ctrl+A"))->message.startsWith(QStringLiteral("Press Shift+Ctrl+A ")));
 
   add("alpha", 1);
   load();

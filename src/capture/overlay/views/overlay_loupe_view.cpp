@@ -111,7 +111,7 @@ void OverlayLoupeView::paintReadout(QPainter& painter, const Sample& sample) {
            secondary);
 
   const QString hint = sample.copied ? L10n::localized(QStringLiteral("Copied %@"), {*sample.copied})
-                                     : L10n::localized(QStringLiteral("C Copy · ⇧ Format"));
+                                     : L10n::localized(QStringLiteral("C Copy · Shift Format"));
   const QRectF hintRect(12, side + 74, width() - 24, 16);
   painter.setFont(loupeHint());
   painter.setPen(sample.copied ? loupeInk(Theme::hudSuccessText()) : secondary);

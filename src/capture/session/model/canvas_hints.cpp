@@ -10,7 +10,7 @@ CanvasHintItem hintText(const char* text) {
   return {CanvasHintItem::Kind::text, {}, L10n::localized(QString::fromUtf8(text))};
 }
 
-// Key glyphs are shown as written; only "Space" is a word to translate.
+// Key names are shown as written; only "Space" is a word to translate.
 CanvasHintItem hintKey(const char* key, const char* label) {
   const QString glyph = QString::fromUtf8(key);
   return {CanvasHintItem::Kind::key, glyph == QLatin1StringView("Space") ? L10n::localized(glyph) : glyph,
@@ -35,10 +35,10 @@ QList<CanvasHintItem> canvasHints(const CanvasHintState& state) {
   }
   if (state.isSelectionLocked) {
     QList<CanvasHintItem> items{hintKey("Enter", "Done and copy")};
-    if (state.autoBeautifies) items << hintKey("⇧Enter", "Done without Beautify");
-    items << hintKey("⌘S", "Save") << hintKey("⌘Z", "Undo") << hintKey("⇧⌘Z", "Redo")
+    if (state.autoBeautifies) items << hintKey("Shift+Enter", "Done without Beautify");
+    items << hintKey("Ctrl+S", "Save") << hintKey("Ctrl+Z", "Undo") << hintKey("Shift+Ctrl+Z", "Redo")
           << hintKey("⌫", "Delete selected annotation")
-          << (state.highlighterSnapsToText ? hintText("Drag along a line of text to mark it · Hold ⌘ to draw freely")
+          << (state.highlighterSnapsToText ? hintText("Drag along a line of text to mark it · Hold Ctrl to draw freely")
                                            : hintText("Double-click the selection to finish"));
     return items;
   }
@@ -53,16 +53,16 @@ QList<CanvasHintItem> canvasHints(const CanvasHintState& state) {
       return {hintText(state.copyTextAtOnce ? "Select the text to copy" : "Select the text to recognize"),
               moveSelection, switchMode, exit};
     case CaptureMode::colorPicker:
-      return {hintText("Click to copy the color"), hintKey("C", "Copy color"), hintKey("⇧", "Switch format"), exit};
+      return {hintText("Click to copy the color"), hintKey("C", "Copy color"), hintKey("Shift", "Switch format"), exit};
     case CaptureMode::area:
       break;
   }
   if (state.captureOnRelease) {
     return {hintText("Click to capture a window"), hintSeparator(), hintText("Drag to capture an area"),
-            hintKey("⌥", "Hold to annotate first"), moveSelection, hintKey("⇧", "Square"), switchMode, exit};
+            hintKey("Alt", "Hold to annotate first"), moveSelection, hintKey("Shift", "Square"), switchMode, exit};
   }
   return {hintText("Click to select a window"), hintSeparator(), hintText("Drag to select an area"), moveSelection,
-          hintKey("⇧", "Square"), switchMode, exit};
+          hintKey("Shift", "Square"), switchMode, exit};
 }
 
 }  // namespace pictavo

@@ -44,7 +44,7 @@ class Chip : public QWidget {
   Kind kind_;
 };
 
-// A keyboard key cap ("⌘", "Ctrl", "Shift").
+// A keyboard key cap ("Ctrl", "Shift", "Enter").
 class KeyCapView : public QWidget {
   Q_OBJECT
 
