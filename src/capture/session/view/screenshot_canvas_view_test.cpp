@@ -12,6 +12,7 @@
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/canvas_key_translation.h"
 #include "capture/store/step_timeline.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -177,6 +178,19 @@ TEST_F(ScreenshotCanvasViewTest, WhileAwaitingThePictureTheCanvasIsClearAndMarks
   const auto steps = CaptureLatency::timeline().steps();
   EXPECT_TRUE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.early"; }));
   EXPECT_FALSE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.frozen"; }));
+  CaptureLatency::cancel();
+}
+
+TEST_F(ScreenshotCanvasViewTest, ArrivingPictureIsDrawnWithoutBeingAsked) {
+  CaptureLatency::begin();
+  const auto marked = [](const char* name) {
+    return std::ranges::any_of(CaptureLatency::timeline().steps(),
+                               [name](const StepTimeline::Step& step) { return step.name == name; });
+  };
+  view_.model().awaitScreenImage(1);
+  EXPECT_TRUE(processEventsUntil([&] { return marked("draw.early"); }, std::chrono::seconds(10)));
+  view_.model().provideScreenImage(quadrantScreen());
+  EXPECT_TRUE(processEventsUntil([&] { return marked("draw.frozen"); }, std::chrono::seconds(10)));
   CaptureLatency::cancel();
 }
 
