@@ -112,7 +112,8 @@ void ScreenshotCanvasView::setLockAspect(bool on) {
 
 void ScreenshotCanvasView::updateChrome(bool redraw) {
   if (!model_ || width() <= 0) return;
-  if (!model_->isSelectionLocked() && model_->lockAspect() == false && ratioButton_->isOn()) setLockAspect(false);
+  // Unlocking turns the aspect lock off in the model; the button follows.
+  if (ratioButton_->isOn() != model_->lockAspect()) setLockAspect(model_->lockAspect());
   layoutModeBar();
   layoutToolbar();
   layoutSelectionButtons();

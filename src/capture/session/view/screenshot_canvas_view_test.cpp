@@ -372,6 +372,42 @@ TEST_F(ScreenshotCanvasViewTest, RemovingTheLastUserSizeReopensTheMenuWithoutIt)
   EXPECT_TRUE(customSelectionSizes(settings_).empty());
 }
 
+// A session that drops the canvas as soon as it is told the session is over.
+class DeletingDelegate : public RecordingCanvasDelegate {
+ public:
+  void canvasDidCancel() override {
+    RecordingCanvasDelegate::canvasDidCancel();
+    delete view;
+  }
+  void canvasDidFinish(const CaptureSelection& selection) override {
+    RecordingCanvasDelegate::canvasDidFinish(selection);
+    delete view;
+  }
+  ScreenshotCanvasView* view = nullptr;
+};
+
+TEST_F(ScreenshotCanvasViewTest, SessionMayDeleteTheCanvasWhileItHandlesTheEvent) {
+  const auto sendTo = [](QWidget* view, QEvent&& event) { QApplication::sendEvent(view, &event); };
+  for (int way = 0; way < 3; ++way) {
+    DeletingDelegate session;
+    session.view = new ScreenshotCanvasView(quadrantScreen(), {}, CaptureMode::fullscreen, settings_, QSizeF(screenSize));
+    session.view->model().setDelegate(&session);
+    session.view->show();
+    QWidget* view = session.view;
+    if (way == 0) sendTo(view, QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    if (way == 1) {
+      sendTo(view, QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)),
+                               Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    }
+    if (way == 2) {
+      // A click in full-screen mode finishes at once.
+      sendTo(view, QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    EXPECT_EQ(session.reported().size(), 1) << way;
+  }
+}
+
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
   struct Row {
     int key;
