@@ -90,6 +90,9 @@ void ScreenshotCanvasView::wireModeBar(AppSettings& settings) {
   modeBar_->onRecord = [this] {
     if (model_->delegate()) model_->delegate()->canvasDidRequestStepRecording();
   };
+  modeBar_->onRecordScreen = [this] {
+    showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("record.circle"));
+  };
   modeBar_->onDelay = [this](OverlayHUDButton* button) { toggleDelayMenu(button); };
   modeBar_->setOnSize([this](OverlayHUDButton* button) { toggleSizeMenu(button); });
   modeBar_->onToggleCursor = [this, &settings] {

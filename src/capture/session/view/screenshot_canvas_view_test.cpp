@@ -408,6 +408,57 @@ TEST_F(ScreenshotCanvasViewTest, SessionMayDeleteTheCanvasWhileItHandlesTheEvent
   }
 }
 
+TEST_F(ScreenshotCanvasViewTest, WindowChipNamesTheHoveredWindow) {
+  const QString seventy(70, QChar(u'w'));
+  struct Row {
+    DetectedWindow window;
+    CaptureMode mode;
+    QString title;
+    QString symbol;
+  };
+  const QRectF frame(100, 100, 300, 200);
+  const Row rows[] = {
+      {{3, "Files", "Home", frame}, CaptureMode::area, "Files — Home", "macwindow"},
+      {{3, "Files", "Files", frame}, CaptureMode::area, "Files", "macwindow"},
+      {{3, "Files", "", frame}, CaptureMode::window, "Files", "macwindow"},
+      {{3, seventy, "", frame}, CaptureMode::area, QString(59, QChar(u'w')) + "…", "macwindow"},
+      {{0, "Desktop", "", frame}, CaptureMode::area, "Full Screen", "display"},
+      {{3, "Files", "Home", frame}, CaptureMode::fullscreen, "Full Screen", "display"},
+  };
+  for (const Row& row : rows) {
+    ScreenshotCanvasView view(quadrantScreen(), {row.window}, row.mode, settings_, QSizeF(screenSize));
+    view.show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 400), view.mapToGlobal(QPointF(200, 400)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    ASSERT_TRUE(view.windowChip()->isVisible()) << row.title.toStdString();
+    EXPECT_EQ(view.windowChip()->content().title, row.title);
+    EXPECT_EQ(view.windowChip()->content().symbol, row.symbol);
+    EXPECT_FALSE(view.sizeChip()->isVisible());
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, LoupeKeepsToTheRoomAroundThePointer) {
+  struct Row {
+    QPoint at;
+    bool left;
+    bool above;
+  };
+  // Widget coordinates: "above" means the loupe ends over the pointer.
+  const Row rows[] = {{QPoint(100, 100), false, false},
+                      {QPoint(700, 100), true, false},
+                      {QPoint(100, 500), false, true},
+                      {QPoint(700, 500), true, true}};
+  for (const Row& row : rows) {
+    mouse(QEvent::MouseMove, row.at, Qt::NoButton, Qt::NoButton);
+    const QRect loupe = view_.loupe()->geometry();
+    ASSERT_TRUE(view_.loupe()->isVisible());
+    EXPECT_EQ(loupe.right() < row.at.x(), row.left) << row.at.x() << "," << row.at.y();
+    EXPECT_EQ(loupe.bottom() < row.at.y(), row.above) << row.at.x() << "," << row.at.y();
+    EXPECT_TRUE(view_.rect().contains(loupe)) << row.at.x() << "," << row.at.y();
+  }
+}
+
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
   struct Row {
     int key;
