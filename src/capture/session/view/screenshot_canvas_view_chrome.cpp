@@ -291,7 +291,7 @@ std::optional<QRectF> ScreenshotCanvasView::sizeMenuFrame() const {
 
 void ScreenshotCanvasView::closeSizeMenu() {
   if (sizeMenu_) {
-    const bool editing = sizeMenu_->isAncestorOf(QApplication::focusWidget());
+    const bool editing = sizeMenu_->isAncestorOf(window()->focusWidget());
     sizeMenu_->hide();
     sizeMenu_->deleteLater();
     sizeMenu_ = nullptr;

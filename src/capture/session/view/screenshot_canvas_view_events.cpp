@@ -196,7 +196,7 @@ void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
 
 // Tab switches the capture mode instead of moving the focus.
 bool ScreenshotCanvasView::focusNextPrevChild(bool next) {
-  if (QApplication::focusWidget() != this) return QWidget::focusNextPrevChild(next);
+  if (window()->focusWidget() != this) return QWidget::focusNextPrevChild(next);
   return false;
 }
 

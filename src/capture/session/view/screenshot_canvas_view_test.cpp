@@ -105,6 +105,14 @@ TEST_F(ScreenshotCanvasViewTest, EscapeCancelsTheSession) {
   EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
 }
 
+TEST_F(ScreenshotCanvasViewTest, TabSwitchesTheModeInsteadOfTheFocus) {
+  key(Qt::Key_Tab);
+  EXPECT_EQ(view_.model().mode(), CaptureMode::window);
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(view_.model().mode(), CaptureMode::area);
+  EXPECT_EQ(view_.focusWidget(), &view_);
+}
+
 TEST_F(ScreenshotCanvasViewTest, HoverFramesTheWindowUnderThePointer) {
   mouse(QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, Qt::NoButton);
   ASSERT_TRUE(view_.model().hoveredWindow().has_value());
@@ -457,6 +465,24 @@ TEST_F(ScreenshotCanvasViewTest, LoupeKeepsToTheRoomAroundThePointer) {
     EXPECT_EQ(loupe.bottom() < row.at.y(), row.above) << row.at.x() << "," << row.at.y();
     EXPECT_TRUE(view_.rect().contains(loupe)) << row.at.x() << "," << row.at.y();
   }
+}
+
+TEST_F(ScreenshotCanvasViewTest, SelectedAnnotationIsOutlinedOnlyWithThePickTool) {
+  drag(QPoint(100, 100), QPoint(500, 500));
+  const AnnotationItem item = solidRectangle(QRectF(200, 200, 100, 100));
+  view_.model().setAnnotations({item});
+  // The outline's left side, 2 points outside the bounds, half-way up (widget coordinates).
+  const QRectF bounds = item.bounds();
+  const QPoint side(int(std::floor(bounds.left() - 2)), int(screenSize.height() - bounds.center().y()));
+  const QColor before = canvasOnly(view_).pixelColor(side);
+
+  mouse(QEvent::MouseButtonPress, QPoint(250, 350));
+  mouse(QEvent::MouseButtonRelease, QPoint(250, 350), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(view_.model().selectedAnnotationID(), item.id);
+  EXPECT_NE(canvasOnly(view_).pixelColor(side), before);
+
+  key(Qt::Key_R, Qt::NoModifier, "r");
+  EXPECT_EQ(canvasOnly(view_).pixelColor(side), before);
 }
 
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {
