@@ -78,6 +78,8 @@ void ScreenshotCanvasView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   selectionFrame_->setGeometry(rect());
   crosshair_->setGeometry(rect());
+  // A pooled panel is enlarged to its screen: the model's bounds follow the widget.
+  if (model_ && model_->bounds().size() != QSizeF(size())) model_->setSize(QSizeF(size()));
   updateChrome(true);
 }
 

@@ -100,6 +100,13 @@ TEST_F(ScreenshotCanvasViewTest, DragLocksTheAreaUnderThePointerAndReturnDeliver
   }
 }
 
+TEST_F(ScreenshotCanvasViewTest, ResizedCanvasSelectsInItsNewSize) {
+  view_.resize(1000, 700);
+  drag(QPoint(100, 100), QPoint(300, 300));
+  // y up from the new bottom edge.
+  EXPECT_EQ(view_.model().selectionRect(), QRectF(100, 400, 200, 200));
+}
+
 TEST_F(ScreenshotCanvasViewTest, EscapeCancelsTheSession) {
   key(Qt::Key_Escape);
   EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
