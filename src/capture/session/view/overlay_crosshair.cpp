@@ -1,6 +1,7 @@
 #include "capture/session/view/overlay_crosshair.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,22 @@ void OverlayCrosshair::update(std::optional<QPointF> point, double scale) {
   const double y = std::floor(point->y() * s) / s;
   const std::array<QRectF, 2> edges{QRectF(x - p, 0, 3 * p, height()), QRectF(0, y - p, width(), 3 * p)};
   const std::array<QRectF, 2> lines{QRectF(x, 0, p, height()), QRectF(0, y, width(), p)};
-  const bool moved = edges != edges_ || isHidden();
+  const bool wasHidden = isHidden();
+  if (edges == edges_ && !wasHidden) return;
+  // Only the bands: a full-screen repaint on every pointer move would redraw the frozen picture beneath.
+  QRegion dirty;
+  for (const std::array<QRectF, 2>* bands : {&std::as_const(edges_), &edges}) {
+    for (const QRectF& band : *bands) {
+      dirty += QRectF(band.x(), height() - band.y() - band.height(), band.width(), band.height()).toAlignedRect();
+    }
+  }
   edges_ = edges;
   lines_ = lines;
-  show();
-  if (moved) QWidget::update();
+  if (wasHidden) {
+    show();
+  } else {
+    QWidget::update(dirty);
+  }
 }
 
 void OverlayCrosshair::paintEvent(QPaintEvent*) {

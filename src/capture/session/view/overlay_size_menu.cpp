@@ -180,8 +180,8 @@ QLineEdit* OverlaySizeMenu::makeField(const QString& placeholder, const QString&
   field->setFont(Theme::monoFont(12, Theme::FontWeight::medium));
   field->setAlignment(Qt::AlignCenter);
   field->setFrame(false);
-  field->setAccessibleName(L10n::localized(QStringLiteral("%1 in points")).arg(placeholder));
   setIdentifier(field, identifier);
+  field->setAccessibleName(L10n::localized(QStringLiteral("%1 in points")).arg(placeholder));
   field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border-radius: 6px; }")
                            .arg(RecordingBarStyle::wellFill().name(QColor::HexArgb),
                                 RecordingBarStyle::text().name(QColor::HexArgb)));

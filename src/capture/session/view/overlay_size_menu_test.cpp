@@ -69,6 +69,8 @@ TEST(OverlaySizeMenu, FieldsStartAtTheGivenSizeOr1280By720) {
   const OverlaySizeMenu empty(SelectionPreset::free(), {}, std::nullopt, 1);
   EXPECT_EQ(empty.widthField()->text(), "1280");
   EXPECT_EQ(empty.heightField()->text(), "720");
+  EXPECT_EQ(empty.widthField()->objectName(), "overlay.size.width");
+  EXPECT_EQ(empty.widthField()->accessibleName(), "Width in points");
   const OverlaySizeMenu given(SelectionPreset::free(), {}, QSizeF(300.5, 199.4), 1);
   EXPECT_EQ(given.widthField()->text(), "301");
   EXPECT_EQ(given.heightField()->text(), "199");

@@ -14,6 +14,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -24,7 +25,7 @@ ScreenshotCanvasView::ScreenshotCanvasView(QImage screenImage, std::vector<Detec
                                            CaptureMode mode, AppSettings& settings, QSizeF size, QWidget* parent)
     : QWidget(parent), settings_(settings) {
   resize(size.toSize());
-  setObjectName(QStringLiteral("overlay.canvas"));
+  setIdentifier(this, QStringLiteral("overlay.canvas"));
   setAccessibleName(L10n::localized(QStringLiteral("Screenshot Overlay")));
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
@@ -77,6 +78,8 @@ void ScreenshotCanvasView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   selectionFrame_->setGeometry(rect());
   crosshair_->setGeometry(rect());
+  // A pooled panel is enlarged to its screen: the model's bounds follow the widget.
+  if (model_ && model_->bounds().size() != QSizeF(size())) model_->setSize(QSizeF(size()));
   updateChrome(true);
 }
 

@@ -90,6 +90,9 @@ void ScreenshotCanvasView::wireModeBar(AppSettings& settings) {
   modeBar_->onRecord = [this] {
     if (model_->delegate()) model_->delegate()->canvasDidRequestStepRecording();
   };
+  modeBar_->onRecordScreen = [this] {
+    showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("record.circle"));
+  };
   modeBar_->onDelay = [this](OverlayHUDButton* button) { toggleDelayMenu(button); };
   modeBar_->setOnSize([this](OverlayHUDButton* button) { toggleSizeMenu(button); });
   modeBar_->onToggleCursor = [this, &settings] {
@@ -112,7 +115,8 @@ void ScreenshotCanvasView::setLockAspect(bool on) {
 
 void ScreenshotCanvasView::updateChrome(bool redraw) {
   if (!model_ || width() <= 0) return;
-  if (!model_->isSelectionLocked() && model_->lockAspect() == false && ratioButton_->isOn()) setLockAspect(false);
+  // Unlocking turns the aspect lock off in the model; the button follows.
+  if (ratioButton_->isOn() != model_->lockAspect()) setLockAspect(model_->lockAspect());
   layoutModeBar();
   layoutToolbar();
   layoutSelectionButtons();
@@ -287,7 +291,7 @@ std::optional<QRectF> ScreenshotCanvasView::sizeMenuFrame() const {
 
 void ScreenshotCanvasView::closeSizeMenu() {
   if (sizeMenu_) {
-    const bool editing = sizeMenu_->isAncestorOf(QApplication::focusWidget());
+    const bool editing = sizeMenu_->isAncestorOf(window()->focusWidget());
     sizeMenu_->hide();
     sizeMenu_->deleteLater();
     sizeMenu_ = nullptr;

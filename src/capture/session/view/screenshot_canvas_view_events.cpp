@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace pictavo {
 
@@ -39,8 +40,9 @@ void ScreenshotCanvasView::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
+  const QPointer<ScreenshotCanvasView> alive(this);
   model_->mouseDown(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
-  updateCursor(p);
+  if (alive) updateCursor(p);
 }
 
 void ScreenshotCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -49,8 +51,9 @@ void ScreenshotCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const QPointF p = canvasPoint(event->position());
+  const QPointer<ScreenshotCanvasView> alive(this);
   model_->mouseDown(PointerEvent{p, canvasModifiers(event->modifiers()), 2});
-  updateCursor(p);
+  if (alive) updateCursor(p);
 }
 
 void ScreenshotCanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -65,8 +68,9 @@ void ScreenshotCanvasView::mouseMoveEvent(QMouseEvent* event) {
 void ScreenshotCanvasView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPointF p = canvasPoint(event->position());
+  const QPointer<ScreenshotCanvasView> alive(this);
   model_->mouseUp(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
-  updateCursor(p);
+  if (alive) updateCursor(p);
 }
 
 void ScreenshotCanvasView::enterEvent(QEnterEvent* event) {
@@ -155,11 +159,14 @@ void ScreenshotCanvasView::rightMouseDown() {
 void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
   keyPassedOn_ = false;
   const KeyEvent key = canvasKeyEvent(*event);
+  // Finishing or cancelling may end the session, and the session may delete this canvas at once.
+  const QPointer<ScreenshotCanvasView> alive(this);
   if (isModifierKey(event->key())) {
     model_->flagsChanged(key);
   } else {
     model_->keyDown(key);
   }
+  if (!alive) return;
   if (keyPassedOn_) {
     QWidget::keyPressEvent(event);
   } else {
@@ -173,11 +180,13 @@ void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   keyPassedOn_ = false;
   const KeyEvent key = canvasKeyEvent(*event);
+  const QPointer<ScreenshotCanvasView> alive(this);
   if (isModifierKey(event->key())) {
     model_->flagsChanged(key);
   } else {
     model_->keyUp(key);
   }
+  if (!alive) return;
   if (keyPassedOn_) {
     QWidget::keyReleaseEvent(event);
   } else {
@@ -187,7 +196,7 @@ void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
 
 // Tab switches the capture mode instead of moving the focus.
 bool ScreenshotCanvasView::focusNextPrevChild(bool next) {
-  if (QApplication::focusWidget() != this) return QWidget::focusNextPrevChild(next);
+  if (window()->focusWidget() != this) return QWidget::focusNextPrevChild(next);
   return false;
 }
 

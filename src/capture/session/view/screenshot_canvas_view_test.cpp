@@ -12,6 +12,7 @@
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/canvas_key_translation.h"
 #include "capture/store/step_timeline.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -99,9 +100,24 @@ TEST_F(ScreenshotCanvasViewTest, DragLocksTheAreaUnderThePointerAndReturnDeliver
   }
 }
 
+TEST_F(ScreenshotCanvasViewTest, ResizedCanvasSelectsInItsNewSize) {
+  view_.resize(1000, 700);
+  drag(QPoint(100, 100), QPoint(300, 300));
+  // y up from the new bottom edge.
+  EXPECT_EQ(view_.model().selectionRect(), QRectF(100, 400, 200, 200));
+}
+
 TEST_F(ScreenshotCanvasViewTest, EscapeCancelsTheSession) {
   key(Qt::Key_Escape);
   EXPECT_EQ(delegate_.reported(), QStringList{"cancel"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, TabSwitchesTheModeInsteadOfTheFocus) {
+  key(Qt::Key_Tab);
+  EXPECT_EQ(view_.model().mode(), CaptureMode::window);
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(view_.model().mode(), CaptureMode::area);
+  EXPECT_EQ(view_.focusWidget(), &view_);
 }
 
 TEST_F(ScreenshotCanvasViewTest, HoverFramesTheWindowUnderThePointer) {
@@ -177,6 +193,19 @@ TEST_F(ScreenshotCanvasViewTest, WhileAwaitingThePictureTheCanvasIsClearAndMarks
   const auto steps = CaptureLatency::timeline().steps();
   EXPECT_TRUE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.early"; }));
   EXPECT_FALSE(std::ranges::any_of(steps, [](const StepTimeline::Step& step) { return step.name == "draw.frozen"; }));
+  CaptureLatency::cancel();
+}
+
+TEST_F(ScreenshotCanvasViewTest, ArrivingPictureIsDrawnWithoutBeingAsked) {
+  CaptureLatency::begin();
+  const auto marked = [](const char* name) {
+    return std::ranges::any_of(CaptureLatency::timeline().steps(),
+                               [name](const StepTimeline::Step& step) { return step.name == name; });
+  };
+  view_.model().awaitScreenImage(1);
+  EXPECT_TRUE(processEventsUntil([&] { return marked("draw.early"); }, std::chrono::seconds(10)));
+  view_.model().provideScreenImage(quadrantScreen());
+  EXPECT_TRUE(processEventsUntil([&] { return marked("draw.frozen"); }, std::chrono::seconds(10)));
   CaptureLatency::cancel();
 }
 
@@ -356,6 +385,111 @@ TEST_F(ScreenshotCanvasViewTest, RemovingTheLastUserSizeReopensTheMenuWithoutIt)
   EXPECT_NE(view_.sizeMenu(), first);
   EXPECT_EQ(view_.sizeMenu()->button(SelectionPreset::size(120, 80)), nullptr);
   EXPECT_TRUE(customSelectionSizes(settings_).empty());
+}
+
+// A session that drops the canvas as soon as it is told the session is over.
+class DeletingDelegate : public RecordingCanvasDelegate {
+ public:
+  void canvasDidCancel() override {
+    RecordingCanvasDelegate::canvasDidCancel();
+    delete view;
+  }
+  void canvasDidFinish(const CaptureSelection& selection) override {
+    RecordingCanvasDelegate::canvasDidFinish(selection);
+    delete view;
+  }
+  ScreenshotCanvasView* view = nullptr;
+};
+
+TEST_F(ScreenshotCanvasViewTest, SessionMayDeleteTheCanvasWhileItHandlesTheEvent) {
+  const auto sendTo = [](QWidget* view, QEvent&& event) { QApplication::sendEvent(view, &event); };
+  for (int way = 0; way < 3; ++way) {
+    DeletingDelegate session;
+    session.view = new ScreenshotCanvasView(quadrantScreen(), {}, CaptureMode::fullscreen, settings_, QSizeF(screenSize));
+    session.view->model().setDelegate(&session);
+    session.view->show();
+    QWidget* view = session.view;
+    if (way == 0) sendTo(view, QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    if (way == 1) {
+      sendTo(view, QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)),
+                               Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+    }
+    if (way == 2) {
+      // A click in full-screen mode finishes at once.
+      sendTo(view, QMouseEvent(QEvent::MouseButtonPress, QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    EXPECT_EQ(session.reported().size(), 1) << way;
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, WindowChipNamesTheHoveredWindow) {
+  const QString seventy(70, QChar(u'w'));
+  struct Row {
+    DetectedWindow window;
+    CaptureMode mode;
+    QString title;
+    QString symbol;
+  };
+  const QRectF frame(100, 100, 300, 200);
+  const Row rows[] = {
+      {{3, "Files", "Home", frame}, CaptureMode::area, "Files — Home", "macwindow"},
+      {{3, "Files", "Files", frame}, CaptureMode::area, "Files", "macwindow"},
+      {{3, "Files", "", frame}, CaptureMode::window, "Files", "macwindow"},
+      {{3, seventy, "", frame}, CaptureMode::area, QString(59, QChar(u'w')) + "…", "macwindow"},
+      {{0, "Desktop", "", frame}, CaptureMode::area, "Full Screen", "display"},
+      {{3, "Files", "Home", frame}, CaptureMode::fullscreen, "Full Screen", "display"},
+  };
+  for (const Row& row : rows) {
+    ScreenshotCanvasView view(quadrantScreen(), {row.window}, row.mode, settings_, QSizeF(screenSize));
+    view.show();
+    QMouseEvent move(QEvent::MouseMove, QPointF(200, 400), view.mapToGlobal(QPointF(200, 400)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    ASSERT_TRUE(view.windowChip()->isVisible()) << row.title.toStdString();
+    EXPECT_EQ(view.windowChip()->content().title, row.title);
+    EXPECT_EQ(view.windowChip()->content().symbol, row.symbol);
+    EXPECT_FALSE(view.sizeChip()->isVisible());
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, LoupeKeepsToTheRoomAroundThePointer) {
+  struct Row {
+    QPoint at;
+    bool left;
+    bool above;
+  };
+  // Widget coordinates: "above" means the loupe ends over the pointer.
+  const Row rows[] = {{QPoint(100, 100), false, false},
+                      {QPoint(700, 100), true, false},
+                      {QPoint(100, 500), false, true},
+                      {QPoint(700, 500), true, true}};
+  for (const Row& row : rows) {
+    mouse(QEvent::MouseMove, row.at, Qt::NoButton, Qt::NoButton);
+    const QRect loupe = view_.loupe()->geometry();
+    ASSERT_TRUE(view_.loupe()->isVisible());
+    EXPECT_EQ(loupe.right() < row.at.x(), row.left) << row.at.x() << "," << row.at.y();
+    EXPECT_EQ(loupe.bottom() < row.at.y(), row.above) << row.at.x() << "," << row.at.y();
+    EXPECT_TRUE(view_.rect().contains(loupe)) << row.at.x() << "," << row.at.y();
+  }
+}
+
+TEST_F(ScreenshotCanvasViewTest, SelectedAnnotationIsOutlinedOnlyWithThePickTool) {
+  drag(QPoint(100, 100), QPoint(500, 500));
+  const AnnotationItem item = solidRectangle(QRectF(200, 200, 100, 100));
+  view_.model().setAnnotations({item});
+  // The outline's left side, 2 points outside the bounds, half-way up (widget coordinates).
+  const QRectF bounds = item.bounds();
+  const QPoint side(int(std::floor(bounds.left() - 2)), int(screenSize.height() - bounds.center().y()));
+  const QColor before = canvasOnly(view_).pixelColor(side);
+
+  mouse(QEvent::MouseButtonPress, QPoint(250, 350));
+  mouse(QEvent::MouseButtonRelease, QPoint(250, 350), Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(view_.model().selectedAnnotationID(), item.id);
+  EXPECT_NE(canvasOnly(view_).pixelColor(side), before);
+
+  key(Qt::Key_R, Qt::NoModifier, "r");
+  EXPECT_EQ(canvasOnly(view_).pixelColor(side), before);
 }
 
 TEST(CanvasKeyTranslation, ReadsKeysAsTheCanvasDoes) {

@@ -144,6 +144,8 @@ void ScreenshotCanvasView::toolbarDidHover(const std::optional<QRectF>& rect, co
   tooltip_->raise();
 }
 
-void ScreenshotCanvasView::toolbarDidToggleSpokenLabels() { showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("mic")); }
+void ScreenshotCanvasView::toolbarDidToggleSpokenLabels() {
+  showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("mic"));
+}
 
 }  // namespace pictavo
