@@ -1,25 +1,24 @@
 // The official protocol client against the running application: a screenshot of the private display comes back
 // with exactly the screen's pixels, and the history tools find the new item with the same pixels.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
 const [executable, work] = process.argv.slice(2);
 
+// ImageMagick's count of differing pixels (it writes the number on standard error).
 function differingPixels(a, b) {
-  try {
-    return execFileSync("compare", ["-metric", "AE", a, b, "null:"], { stdio: ["ignore", "ignore", "pipe"] }).toString();
-  } catch (error) {
-    return error.stderr.toString().trim();
-  }
+  const run = spawnSync("compare", ["-metric", "AE", a, b, "null:"], { encoding: "utf8" });
+  return `${run.stderr}`.trim() || `${run.error}`;
 }
 
 const client = new Client({ name: "sdk-capture-check", version: "1.0.0" });
 await client.connect(new StdioClientTransport({ command: executable, args: ["--mcp"], env: process.env, stderr: "inherit" }));
 
 execFileSync("import", ["-window", "root", `${work}/root.png`]);
+assert.equal(differingPixels(`${work}/root.png`, `${work}/picture.png`), "0", "the screen shows the known picture");
 const shot = await client.callTool({
   name: "capture_screenshot",
   arguments: { target: "screen", format: "png", max_dimension: 8192 },

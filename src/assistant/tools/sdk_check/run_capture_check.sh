@@ -12,13 +12,19 @@ if [ ! -d "$work_dir/node_modules" ] || ! cmp -s "$client_dir/package-lock.json"
 fi
 cp "$(dirname "$0")/check_capture.mjs" "$work_dir/check_capture.mjs"
 
+# The session's cleanup may see the application end by its signal; that is not this check's status.
+set +e
 # shellcheck source=../cli/command_check/private_session.sh
 . "$(dirname "$0")/../cli/command_check/private_session.sh"
 private_session "$executable"
 private_display 800x600
+set -e
 convert -size 800x600 gradient:'#204080'-'#f0c020' -fill white -draw 'rectangle 100,100 300,200' \
-  -fill black -draw 'circle 500,300 560,300' "$work/picture.png"
-display -window root "$work/picture.png"
-private_application || { cat "$work/app.log" >&2; exit 1; }
+  -fill black -draw 'circle 500,300 560,300' -depth 8 "PNG24:$work/picture.png"
+# It sets the root window's picture and then reports a failure of its own window; the picture is what counts.
+display -window root "$work/picture.png" || true
+private_application sdk-capture-check || { cat "$work/app.log" >&2; exit 1; }
 cd "$work_dir"
+set +e
 node check_capture.mjs "$executable" "$work"
+exit $?
