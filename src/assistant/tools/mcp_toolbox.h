@@ -108,6 +108,7 @@ class MCPToolbox final : public MCPRequestHandler {
 
   // History.
   void listRecentCaptures(const MCPToolCall::ListRecentCaptures& call, Reply reply);
+  void listAnswer(const std::vector<CaptureEntry>& entries, std::int64_t limit, const Reply& reply);
   void loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>)> completion);
   void readImageFile(const std::string& path, std::function<void(Outcome<QImage>)> completion);
   void historyAnswer(Outcome<Loaded> loaded, MCPValue fields, const QUuid& id, const MCPOutput& output, Reply reply);

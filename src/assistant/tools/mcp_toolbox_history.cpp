@@ -83,13 +83,20 @@ void MCPToolbox::listRecentCaptures(const MCPToolCall::ListRecentCaptures& call,
   index->entries([this, life, index, limit, query, reply](const CaptureIndex::LoadResult& loaded) {
     if (life.expired()) return;
     if (!loaded) return reply(MCPToolResult::error("Pictavo's history couldn't be read.", MCPErrorKind::failed));
-    const CaptureIndex::Entries entries = query ? index->search(QString::fromStdString(*query)) : *loaded;
-    MCPValue records = MCPValue::array();
-    for (std::size_t i = 0; i < entries.size() && std::int64_t(i) < limit; ++i) {
-      records.push_back(captureRecord(entries[i], recordPath(entries[i]), 200, false));
-    }
-    reply(MCPToolResult::json({{"captures", records}, {"total_matching", entries.size()}}));
+    if (!query) return listAnswer(*loaded, limit, reply);
+    // The search runs on the index's own queue and calls back on the main thread.
+    index->search(QString::fromStdString(*query), [this, life, limit, reply](CaptureIndex::Entries found) {
+      if (!life.expired()) listAnswer(found, limit, reply);
+    });
   });
+}
+
+void MCPToolbox::listAnswer(const std::vector<CaptureEntry>& entries, std::int64_t limit, const Reply& reply) {
+  MCPValue records = MCPValue::array();
+  for (std::size_t i = 0; i < entries.size() && std::int64_t(i) < limit; ++i) {
+    records.push_back(captureRecord(entries[i], recordPath(entries[i]), 200, false));
+  }
+  reply(MCPToolResult::json({{"captures", records}, {"total_matching", entries.size()}}));
 }
 
 void MCPToolbox::loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>)> completion) {

@@ -58,6 +58,8 @@ TEST_F(HistoryTools, RecentCapturesAreLimitedButCountedInFull) {
   answer = fieldsOf(*call("list_recent_captures", R"({"query":"Shot 3"})"));
   ASSERT_EQ(answer["captures"].size(), 1u);
   EXPECT_EQ(answer["captures"][0]["title"], "Shot 3");
+  answer = fieldsOf(*call("list_recent_captures", R"({"query":"nothing like it"})"));
+  EXPECT_EQ(answer, MCPValue({{"captures", MCPValue::array()}, {"total_matching", 0}}));
 }
 
 TEST_F(HistoryTools, GetCaptureAnswersItsPictureOrItsRecordAlone) {
