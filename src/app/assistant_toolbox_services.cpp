@@ -4,6 +4,7 @@
 #include "assistant/server/mcp_service.h"
 #include "assistant/tools/mcp_client_notice.h"
 #include "assistant/tools/mcp_live_capture_source.h"
+#include "assistant/tools/mcp_live_interactive_capture.h"
 #include "assistant/tools/mcp_toolbox.h"
 #include "capture/delivery/capture_actions.h"
 #include "capture/session/model/capture_options.h"
@@ -76,6 +77,8 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   };
   actions.recognitionLanguages = [] { return RecognitionLanguages::automatic(); };
   actions.lastCaptureArea = [] { return CaptureOptions(AppSettings::shared()).lastCaptureArea(); };
+  // The screenshot session is not part of this build yet: it fills actions.screenshotSession when it is.
+  if (services.recordingBusy) actions.screenshotSession.recordingBusy = services.recordingBusy;
   return actions;
 }
 
@@ -83,9 +86,12 @@ void installAssistantToolbox(ShellServices& services) {
   ShellServices* shell = &services;
   MCPService::shared().setToolboxFactory([shell]() -> std::unique_ptr<MCPRequestHandler> {
     static MCPLiveCaptureSource source;
-    // The screenshot session and the recording session are not part of this build yet.
-    return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, nullptr, nullptr,
-                                        assistantToolboxActions(*shell));
+    static std::unique_ptr<MCPLiveInteractiveCapture> interactive;
+    MCPToolboxActions actions = assistantToolboxActions(*shell);
+    if (actions.screenshotSession.isComplete()) interactive = std::make_unique<MCPLiveInteractiveCapture>(actions.screenshotSession);
+    // The recording session is not part of this build yet.
+    return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, nullptr,
+                                        interactive.get(), std::move(actions));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/server/mcp_tool_result.h"
+#include "assistant/tools/mcp_live_interactive_capture.h"
 #include "recognition/capture_recognition_result.h"
 #include "recognition/recognition_error.h"
 #include "recognition/recognition_languages.h"
@@ -43,6 +44,9 @@ struct MCPToolboxActions {
   std::function<RecognitionLanguages()> recognitionLanguages;
   // The last area the user selected in the capture overlay, bottom-left global points.
   std::function<std::optional<QRectF>()> lastCaptureArea;
+
+  // The screenshot session behind capture_area_interactive; incomplete until that session is part of the build.
+  MCPScreenshotSession screenshotSession;
 
   // Whole tools whose services are not part of this build yet (video edits, phones, scrolling capture).
   std::function<void(const MCPToolCall&, Reply)> videoEdit;
