@@ -1,5 +1,6 @@
 #include "app/interface_services.h"
 
+#include "app/assistant_toolbox_services.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -200,6 +201,7 @@ void installInterfaceServices() {
   MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
+  installAssistantToolbox(services);
   installRecordingPresenter();
   // The history answers the empty edit for a recording that has none.
   RecordingLibrary::setDefaultVideoEdit(VideoEdit{}.toJson());

@@ -6,6 +6,7 @@
 #include "app/interface_services.h"
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
+#include "app/assistant_toolbox_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
@@ -67,6 +68,25 @@ bool assistantToolsInstalled() {
   MCPService::shared().toolbox().handle(R"({"name":"list_displays","arguments":{}})",
                                         [&](const MCPToolResult& result) { answer = result.joinedText(); });
   return answer != MCPService::toolsUnavailableMessage;
+}
+
+template <typename F>
+std::function<bool()> toolbox(F MCPToolboxActions::*entry) {
+  return [entry] { return bool(assistantToolboxActions(ShellServices::shared()).*entry); };
+}
+
+// A tool whose service is missing answers that it isn't available in this build.
+std::function<bool()> toolAnswers(const char* tool, const char* arguments) {
+  return [tool, arguments] {
+    AppSettings::shared().setAllowMCP(true);
+    AppSettings::shared().setAllowMCPRecording(true);
+    std::optional<MCPToolResult> answer;
+    MCPService::shared().toolbox().handle(
+        std::string(R"({"client":"wiring","tool":")") + tool + R"(","arguments":)" + arguments + "}",
+        [&](const MCPToolResult& result) { answer = result; });
+    processEventsUntil([&] { return answer.has_value(); });
+    return answer && answer->joinedText() != std::string(tool) + " isn't available in this build yet.";
+  };
 }
 
 template <typename F>
@@ -193,7 +213,23 @@ std::vector<Seam> seams() {
       {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), false},
 
       // assistant tools
-      {"MCPService::setToolboxFactory", assistantToolsInstalled, false},
+      {"MCPService::setToolboxFactory", assistantToolsInstalled, true},
+      {"MCPToolboxActions::announceClient", toolbox(&MCPToolboxActions::announceClient), true},
+      {"MCPToolboxActions::copyToClipboard", toolbox(&MCPToolboxActions::copyToClipboard), true},
+      {"MCPToolboxActions::copyCapture", toolbox(&MCPToolboxActions::copyCapture), true},
+      {"MCPToolboxActions::pinDocument", toolbox(&MCPToolboxActions::pinDocument), true},
+      {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), false},
+      {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), false},
+      {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
+      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), false},
+      {"MCPToolboxActions::showCountdown", toolbox(&MCPToolboxActions::showCountdown), true},
+      {"MCPToolboxActions::frontmostApp", toolbox(&MCPToolboxActions::frontmostApp), true},
+      {"MCPToolboxActions::recognize", toolbox(&MCPToolboxActions::recognize), true},
+      {"MCPToolboxActions::lastCaptureArea", toolbox(&MCPToolboxActions::lastCaptureArea), true},
+      {"MCPToolboxActions::videoEdit", toolbox(&MCPToolboxActions::videoEdit), false},
+      {"MCPToolboxActions::phones", toolbox(&MCPToolboxActions::phones), false},
+      {"MCPToolbox interactive capture", toolAnswers("capture_area_interactive", R"({})"), false},
+      {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), false},
 
       // video editor and export
       {"RecordingLibrary::setDefaultVideoEdit",

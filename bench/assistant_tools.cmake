@@ -1,0 +1,2 @@
+pictavo_add_benchmark(assistant_tools_bench SOURCES assistant_tools_bench.cpp
+  LIBS pictavo_assistant_server pictavo_capture_engine Qt6::Gui)

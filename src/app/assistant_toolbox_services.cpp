@@ -1,0 +1,98 @@
+#include "app/assistant_toolbox_services.h"
+
+#include "app/shell_services.h"
+#include "assistant/server/mcp_service.h"
+#include "assistant/tools/mcp_client_notice.h"
+#include "assistant/tools/mcp_live_capture_source.h"
+#include "assistant/tools/mcp_live_interactive_capture.h"
+#include "assistant/tools/mcp_toolbox.h"
+#include "capture/delivery/capture_actions.h"
+#include "capture/session/model/capture_options.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/pasted_image.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "recognition/capture_recognition.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace pictavo {
+
+namespace {
+
+CaptureActions::Completion toPlatformCompletion(MCPToolboxActions::Completion completion) {
+  return [completion = std::move(completion)](std::optional<PlatformError> error) {
+    completion(error ? std::optional<QString>(error->message()) : std::nullopt);
+  };
+}
+
+}  // namespace
+
+MCPToolboxActions assistantToolboxActions(ShellServices& services) {
+  MCPToolboxActions actions;
+  actions.announceClient = [](const QString& name) {
+    MCPClientNotice::showAssistantClientNotice(name, [] {
+      if (const auto& show = ShellServices::shared().showSettings) show(QStringLiteral("settings.section.automation"));
+    });
+  };
+  actions.copyToClipboard = [](const CaptureDocument& document, MCPToolboxActions::Completion completion) {
+    CaptureActions::copy(document, toPlatformCompletion(std::move(completion)));
+  };
+  actions.copyCapture = [](const QUuid& id, CaptureStore& store, MCPToolboxActions::Completion completion) {
+    CaptureActions::copy(id, store, toPlatformCompletion(std::move(completion)));
+  };
+  actions.pinDocument = [](const CaptureDocument& document, MCPToolboxActions::Completion completion) {
+    CaptureActions::pin(document, toPlatformCompletion(std::move(completion)));
+  };
+  if (services.pinClipboard) {
+    actions.pinClipboard = [] {
+      if (!PastedImage::read(QGuiApplication::clipboard())) return false;
+      if (const auto& pin = ShellServices::shared().pinClipboard) pin();
+      return true;
+    };
+  }
+  if (services.openEditor) {
+    actions.openEditor = [](const CaptureDocument& document) {
+      if (const auto& open = ShellServices::shared().openEditor) open(document.id);
+    };
+  }
+  actions.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  if (services.showMainWindow && services.showSettings) {
+    actions.openWindow = [](const QString& page) {
+      ShellServices& shell = ShellServices::shared();
+      if (page == QLatin1String("history")) return shell.showMainWindow(MainPage::library);
+      if (page == QLatin1String("settings")) return shell.showSettings(QStringLiteral("settings.section.general"));
+      shell.showMainWindow(MainPage::home);
+    };
+  }
+  actions.showCountdown = [](int seconds) {
+    Toast::show(L10n::localized(QStringLiteral("Capturing in %d s"), {seconds}), std::nullopt, QStringLiteral("timer"), 0.95);
+  };
+  actions.frontmostApp = [] { return MCPLiveCaptureSource::frontmostApp(); };
+  actions.recognize = [](const QImage& image, const RecognitionLanguages& languages) {
+    return CaptureRecognition::recognize(image, languages);
+  };
+  actions.recognitionLanguages = [] { return RecognitionLanguages::automatic(); };
+  actions.lastCaptureArea = [] { return CaptureOptions(AppSettings::shared()).lastCaptureArea(); };
+  // The screenshot session is not part of this build yet: it fills actions.screenshotSession when it is.
+  if (services.recordingBusy) actions.screenshotSession.recordingBusy = services.recordingBusy;
+  return actions;
+}
+
+void installAssistantToolbox(ShellServices& services) {
+  ShellServices* shell = &services;
+  MCPService::shared().setToolboxFactory([shell]() -> std::unique_ptr<MCPRequestHandler> {
+    static MCPLiveCaptureSource source;
+    static std::unique_ptr<MCPLiveInteractiveCapture> interactive;
+    MCPToolboxActions actions = assistantToolboxActions(*shell);
+    if (actions.screenshotSession.isComplete()) interactive = std::make_unique<MCPLiveInteractiveCapture>(actions.screenshotSession);
+    // The recording session is not part of this build yet.
+    return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, nullptr,
+                                        interactive.get(), std::move(actions));
+  });
+}
+
+}  // namespace pictavo

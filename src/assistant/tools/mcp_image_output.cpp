@@ -1,0 +1,97 @@
+#include "assistant/tools/mcp_image_output.h"
+
+#include "assistant/server/mcp_image.h"
+#include "foundation/image/image_encoder.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/files/file_ops.h"
+
+#include <QColorSpace>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <filesystem>
+#include <span>
+
+namespace pictavo::MCPImageOutput {
+
+namespace {
+
+QImage flattenedOnWhite(const QImage& image) {
+  QImage flat(std::max(1, image.width()), std::max(1, image.height()), QImage::Format_RGB32);
+  if (flat.isNull()) return image;
+  flat.fill(Qt::white);
+  QPainter painter(&flat);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(0, 0, image);
+  painter.end();
+  if (image.colorSpace().isValid()) flat.setColorSpace(image.colorSpace());
+  return flat;
+}
+
+}  // namespace
+
+std::expected<QImage, MCPFailure> loadImageFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
+    return std::unexpected(MCPFailure{"There's no file at " + path + ".", MCPErrorKind::usage});
+  }
+  const std::string name = std::filesystem::path(path).filename().string();
+  QImageReader reader(QString::fromStdString(path));
+  // The pixel limit below is the one that counts.
+  reader.setAllocationLimit(0);
+  const QSize size = reader.canRead() ? reader.size() : QSize();
+  if (!size.isValid()) return std::unexpected(MCPFailure{name + " isn't an image Pictavo can read.", MCPErrorKind::failed});
+  const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+  const auto tooLarge = MCPFailure{name + " is too large or can't be decoded.", MCPErrorKind::failed};
+  if (size.width() <= 0 || size.height() <= 0 || pixels > maxPixelCount) return std::unexpected(tooLarge);
+  QImage image = reader.read();
+  if (image.isNull()) return std::unexpected(tooLarge);
+  return image;
+}
+
+std::expected<void, WriteFailure> writeImage(const QImage& image, const std::string& path, MCPImageFormat format,
+                                             const std::optional<ImageCompression>& compression) {
+  const std::filesystem::path file(path);
+  std::filesystem::path folder = file.parent_path();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, error)) {
+    return std::unexpected(WriteFailure{"The folder " + folder.string() + " doesn't exist.", true});
+  }
+  const bool jpeg = format == MCPImageFormat::jpeg;
+  const auto encoded = ImageEncoder::encode(jpeg ? flattenedOnWhite(image) : image,
+                                            jpeg ? ImageFormat::jpeg : ImageFormat::png, false,
+                                            ImageEncoder::defaultQuality);
+  if (!encoded) return std::unexpected(WriteFailure{encoded.error().message().toStdString(), false});
+  QByteArray bytes = *encoded;
+  if (compression) bytes = ImageCompressor::compress(bytes, *compression).data;
+  const auto written = FileOps::writeAtomically(
+      file, std::span(reinterpret_cast<const std::byte*>(bytes.constData()), std::size_t(bytes.size())));
+  if (!written) return std::unexpected(WriteFailure{written.error().message(), false});
+  return {};
+}
+
+MCPToolResult imageAnswer(const QImage& image, MCPValue fields, const MCPOutput& output,
+                          const std::optional<ImageCompression>& compression) {
+  std::vector<MCPValue> content;
+  if (output.outputPath) {
+    const auto written = writeImage(image, *output.outputPath, output.image.format, compression);
+    if (!written) {
+      return MCPToolResult::error("The image couldn't be written to " + *output.outputPath + ": " + written.error().reason,
+                                  written.error().isToolboxFailure ? MCPErrorKind::usage : MCPErrorKind::failed);
+    }
+    fields["output_path"] = *output.outputPath;
+  }
+  if (output.includeImage) {
+    const auto encoded = MCPImage::encode(image, output.image);
+    if (!encoded) return MCPToolResult::error("The image couldn't be encoded.", MCPErrorKind::failed);
+    fields["returned_width"] = encoded->width;
+    fields["returned_height"] = encoded->height;
+    content.push_back(encoded->contentItem());
+  }
+  const MCPToolResult text = MCPToolResult::json(fields);
+  for (const MCPValue& item : text.content()) content.push_back(item);
+  return MCPToolResult(std::move(content), false);
+}
+
+}  // namespace pictavo::MCPImageOutput

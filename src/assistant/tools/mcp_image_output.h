@@ -1,0 +1,37 @@
+#pragma once
+
+#include "assistant/server/mcp_capture_interfaces.h"
+#include "assistant/server/mcp_tool_call.h"
+#include "imagelib/bridge/image_compression.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace pictavo {
+
+// The picture files the tools read and write, and the answer that ends every image tool. Any thread.
+namespace MCPImageOutput {
+
+inline constexpr std::int64_t maxPixelCount = 100'000'000;
+
+struct WriteFailure {
+  std::string reason;
+  // The folder check's own sentence (kind usage in the answer) rather than a failed encode or write.
+  bool isToolboxFailure = false;
+};
+
+// A named picture file's first image, decoded now.
+std::expected<QImage, MCPFailure> loadImageFile(const std::string& path);
+// Encodes (JPEG flattened on white), recompresses when `compression` is given, and replaces `path` atomically.
+std::expected<void, WriteFailure> writeImage(const QImage& image, const std::string& path, MCPImageFormat format,
+                                             const std::optional<ImageCompression>& compression);
+// The output file, the returned picture and the answer's text item, in that order.
+MCPToolResult imageAnswer(const QImage& image, MCPValue fields, const MCPOutput& output,
+                          const std::optional<ImageCompression>& compression);
+
+}  // namespace MCPImageOutput
+}  // namespace pictavo

@@ -1,0 +1,132 @@
+#include "assistant/tools/mcp_image_output.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace pictavo {
+namespace {
+
+std::string tempPath(const char* name) { return (QDir::tempPath() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+
+std::uint32_t pngCRC(const QByteArray& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= std::uint8_t(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A real 1 × 1 PNG whose header claims `width` × `height`: readers refuse or accept it on its size alone.
+std::string pngClaiming(const char* name, quint32 width, quint32 height) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage(1, 1, QImage::Format_RGB32).save(&buffer, "PNG");
+  auto put = [&](int at, quint32 value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+  };
+  put(16, width);
+  put(20, height);
+  put(29, pngCRC(png.mid(12, 17)));
+  const std::string path = tempPath(name);
+  QFile file(QString::fromStdString(path));
+  file.open(QIODevice::WriteOnly);
+  file.write(png);
+  return path;
+}
+
+TEST(ImageFile, ReadingRefusesWhatIsNotAPictureOrTooLarge) {
+  QFile text(QString::fromStdString(tempPath("notes.png")));
+  text.open(QIODevice::WriteOnly);
+  text.write("not a picture");
+  text.close();
+  QDir().mkpath(QString::fromStdString(tempPath("folder.png")));
+  struct Row {
+    std::string path;
+    std::string message;
+    MCPErrorKind kind;
+  };
+  const Row rows[] = {
+      {tempPath("missing.png"), "There's no file at " + tempPath("missing.png") + ".", MCPErrorKind::usage},
+      {tempPath("folder.png"), "There's no file at " + tempPath("folder.png") + ".", MCPErrorKind::usage},
+      {tempPath("notes.png"), "notes.png isn't an image Pictavo can read.", MCPErrorKind::failed},
+      {pngClaiming("wide.png", 10'001, 10'000), "wide.png is too large or can't be decoded.", MCPErrorKind::failed},
+  };
+  for (const Row& row : rows) {
+    const auto loaded = MCPImageOutput::loadImageFile(row.path);
+    ASSERT_FALSE(loaded) << row.path;
+    EXPECT_EQ(loaded.error(), (MCPFailure{row.message, row.kind}));
+  }
+}
+
+TEST(ImageFile, AWidePictureIsDecodedAtOnce) {
+  const std::string path = tempPath("limit.png");
+  QImage(10'000, 1, QImage::Format_RGB32).save(QString::fromStdString(path));
+  const auto loaded = MCPImageOutput::loadImageFile(path);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->size(), QSize(10'000, 1));
+}
+
+TEST(ImageFile, OutputFilesAreFullSizeAndJPEGIsFlattenedOnWhite) {
+  QImage image(300, 200, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int x = 0; x < 150; ++x)
+    for (int y = 0; y < 200; ++y) image.setPixel(x, y, qRgba(200, 10, 10, 255));
+  MCPOutput output;
+  output.image.maxDimension = 64;
+  output.outputPath = tempPath("out.png");
+  MCPToolResult answer = MCPImageOutput::imageAnswer(image, MCPValue::object(), output, std::nullopt);
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  const QImage png(QString::fromStdString(*output.outputPath));
+  EXPECT_EQ(png.size(), QSize(300, 200));
+  EXPECT_EQ(qAlpha(png.pixel(250, 100)), 0);
+  const MCPValue fields = *MCPJSON::parse(answer.content().back()["text"].get<std::string>());
+  EXPECT_EQ(fields["output_path"], *output.outputPath);
+  EXPECT_EQ(fields["returned_width"], 64);
+
+  output.image.format = MCPImageFormat::jpeg;
+  output.outputPath = tempPath("out.jpg");
+  output.includeImage = false;
+  answer = MCPImageOutput::imageAnswer(image, MCPValue::object(), output, std::nullopt);
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  EXPECT_EQ(answer.content().size(), 1u);
+  // ImageMagick reads the file as another program would.
+  const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+  ASSERT_FALSE(convert.isEmpty());
+  QProcess magick;
+  magick.start(convert, {QString::fromStdString(*output.outputPath), QStringLiteral("-format"),
+                         QStringLiteral("%[pixel:p{250,100}] %wx%h"), QStringLiteral("info:")});
+  ASSERT_TRUE(magick.waitForFinished());
+  const QString described = QString::fromUtf8(magick.readAllStandardOutput());
+  EXPECT_TRUE(described.endsWith(QStringLiteral(" 300x200"))) << described.toStdString();
+  const QImage jpeg(QString::fromStdString(*output.outputPath));
+  EXPECT_GT(qRed(jpeg.pixel(250, 100)), 245);
+  EXPECT_GT(qBlue(jpeg.pixel(250, 100)), 245);
+}
+
+TEST(ImageFile, AMissingFolderIsTheCallersMistake) {
+  QFile plain(QString::fromStdString(tempPath("plain")));
+  plain.open(QIODevice::WriteOnly);
+  plain.close();
+  for (const std::string& path : {tempPath("nowhere/a.png"), tempPath("plain/a.png"), std::string("relative-missing/a.png")}) {
+    MCPOutput output;
+    output.outputPath = path;
+    const MCPToolResult answer =
+        MCPImageOutput::imageAnswer(QImage(4, 4, QImage::Format_RGB32), MCPValue::object(), output, std::nullopt);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    EXPECT_EQ(answer.joinedText(), "The image couldn't be written to " + path + ": The folder " + folder + " doesn't exist.");
+    EXPECT_EQ(answer.errorKind(), MCPErrorKind::usage);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,117 @@
+#include "assistant/tools/mcp_live_capture_source.h"
+
+#include "capture/engine/capture_platform.h"
+#include "capture/engine/screen_capture_manager.h"
+#include "capture/engine/screen_info.h"
+#include "platform/x11/desktop_coordinates.h"
+#include "platform/x11/window_levels.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+namespace pictavo {
+
+namespace {
+
+constexpr double kLiveMinimumAlpha = 0.05;
+constexpr double kLiveMinimumSide = 24;
+
+}  // namespace
+
+bool MCPLiveCaptureSource::canPostEvents() const {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  const char* name = "XTEST";
+  const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, std::strlen(name), name);
+  std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+      xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+  return reply && reply->present;
+}
+
+QPointF MCPLiveCaptureSource::pointerLocation() const {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return {};
+  const QPoint logical = QCursor::pos();
+  QPoint native = logical;
+  if (const QScreen* screen = QGuiApplication::screenAt(logical)) {
+    const QPoint origin = screen->geometry().topLeft();
+    native = origin + (logical - origin) * screen->devicePixelRatio();
+  }
+  return x11::DesktopCoordinates::current(*server).toPoints(native);
+}
+
+std::vector<MCPDisplay> MCPLiveCaptureSource::displays() const {
+  std::vector<MCPDisplay> result;
+  for (const ScreenInfo& screen : ScreenInfo::all()) {
+    if (!screen.displayNumber) continue;
+    result.push_back({*screen.displayNumber, screen.name, screen.frame, screen.backingScaleFactor,
+                      screen.frame.x() == 0 && screen.frame.y() == 0});
+  }
+  return result;
+}
+
+std::vector<MCPWindow> MCPLiveCaptureSource::windows() const {
+  std::vector<MCPWindow> result;
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return result;
+  const auto windows = server->windows(true);
+  if (!windows) return result;
+  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const std::int32_t ownPID = ::getpid();
+  for (const x11::TopLevelWindow& w : *windows) {
+    if (!w.pid || *w.pid == ownPID) continue;
+    if (w.opacity && *w.opacity < kLiveMinimumAlpha) continue;
+    if (w.id == 0) continue;
+    // Model points, bottom-left origin: the flip happens inside the coordinate conversion.
+    const QRectF frame = coordinates.toPoints(w.frameGeometry);
+    if (frame.width() < kLiveMinimumSide || frame.height() < kLiveMinimumSide) continue;
+    if (!ScreenCaptureManager::isListable(x11::windowLevel(w), w.className, frame.width(), frame.height())) continue;
+    result.push_back({w.id, w.className, *w.pid, w.title, frame});
+  }
+  return result;
+}
+
+void MCPLiveCaptureSource::captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) {
+  std::optional<ScreenInfo> found;
+  for (const ScreenInfo& screen : ScreenInfo::all()) {
+    if (screen.displayNumber == display.id) found = screen;
+  }
+  if (!found) return completion(std::unexpected(MCPFailure{MCPCaptureMessages::displayGone(display.id)}));
+  ScreenCaptureManager::shared().captureScreen(*found, showsCursor, true, [completion](ScreenCaptureManager::ScreenResult result) {
+    if (result) return completion(*result);
+    completion(std::unexpected(MCPFailure{result.error() == ScreenCaptureFailure::ownWindowsOnScreen
+                                              ? MCPCaptureMessages::ownWindowsInShot()
+                                              : MCPCaptureMessages::screenNotCaptured()}));
+  });
+}
+
+void MCPLiveCaptureSource::captureWindow(const MCPWindow& window, bool showsCursor, bool shadow,
+                                         WindowCompletion completion) {
+  const std::uint32_t id = window.id;
+  ScreenCaptureManager::shared().captureWindow(id, showsCursor, shadow, [id, completion](ScreenCaptureManager::WindowImage grabbed) {
+    if (!grabbed.image) return completion(std::unexpected(MCPFailure{MCPCaptureMessages::windowNotCaptured(id)}));
+    completion(WindowImage{*grabbed.image, grabbed.scale});
+  });
+}
+
+std::optional<QString> MCPLiveCaptureSource::frontmostApp() {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return std::nullopt;
+  const auto windows = server->windows(true);
+  if (!windows) return std::nullopt;
+  for (const x11::TopLevelWindow& w : *windows) {
+    if (w.active && !w.className.isEmpty()) return w.className;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "assistant/server/mcp_capture_interfaces.h"
+
+#include <optional>
+
+namespace pictavo {
+
+// The screens, windows and grabs of the capture engine as the tools see them. Main thread.
+class MCPLiveCaptureSource final : public MCPCaptureSource {
+ public:
+  // Screen capture needs no permission on X11.
+  bool canCaptureScreen() const override { return true; }
+  // Posting events is XTest.
+  bool canPostEvents() const override;
+  QPointF pointerLocation() const override;
+  std::vector<MCPDisplay> displays() const override;
+  std::vector<MCPWindow> windows() const override;
+  void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) override;
+  void captureWindow(const MCPWindow& window, bool showsCursor, bool shadow, WindowCompletion completion) override;
+
+  // The application class of the active window; none when no window is active.
+  static std::optional<QString> frontmostApp();
+};
+
+}  // namespace pictavo

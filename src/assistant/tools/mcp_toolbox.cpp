@@ -1,0 +1,191 @@
+#include "assistant/tools/mcp_toolbox.h"
+
+#include "assistant/server/mcp_session.h"
+#include "capture/engine/screen_geometry.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/timing/main_timers.h"
+
+#include <cmath>
+
+namespace pictavo {
+
+namespace {
+
+template <typename... F>
+struct ToolVisitor : F... {
+  using F::operator()...;
+};
+
+using Millis = std::chrono::milliseconds;
+
+Millis secondsAsMillis(double seconds) { return Millis(std::llround(seconds * 1000)); }
+
+// One waitUntil: re-arms itself on the shared timers until its condition holds or its deadline passes.
+struct ToolboxPoll : std::enable_shared_from_this<ToolboxPoll> {
+  std::function<bool()> condition;
+  MCPToolbox::Clock::time_point deadline;
+  std::function<void(bool)> then;
+  Millis interval{100};
+  std::weak_ptr<int> life;
+
+  void arm() {
+    auto self = shared_from_this();
+    MainTimers::shared().schedule(interval, [self] { self->tick(); });
+  }
+  void tick() {
+    if (life.expired()) return;
+    if (condition()) return then(true);
+    if (MainTimers::shared().now() > deadline) return then(false);
+    arm();
+  }
+};
+
+}  // namespace
+
+std::string MCPToolboxText::notAvailable(std::string_view tool) {
+  return std::string(tool) + " isn't available in this build yet.";
+}
+
+MCPToolbox::MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSource& source, MCPRecorder* recorder,
+                       MCPInteractiveCapture* interactive, MCPToolboxActions actions)
+    : settings_(settings),
+      store_(store),
+      source_(source),
+      recorder_(recorder),
+      interactive_(interactive),
+      actions_(std::move(actions)) {}
+
+MCPToolbox::~MCPToolbox() = default;
+
+void MCPToolbox::handle(const std::string& request, Reply reply) {
+  const std::optional<MCPValue> parsed = MCPJSON::parse(request);
+  if (!parsed || !parsed->is_object() || !parsed->contains("tool") || !(*parsed)["tool"].is_string()) {
+    return reply(MCPToolResult::error("The request couldn't be read.", MCPErrorKind::usage));
+  }
+  const MCPValue& object = *parsed;
+  const std::string tool = object["tool"].get<std::string>();
+  const std::string rawClient = object.contains("client") && object["client"].is_string()
+                                    ? object["client"].get<std::string>()
+                                    : std::string();
+  std::string client = MCPSession::sanitizedClientName(rawClient);
+  if (client.empty()) client = "AI assistant";
+  MCPChannel channel = MCPChannel::mcp;
+  if (object.contains("channel") && object["channel"].is_string()) {
+    channel = mcpChannelFromRawValue(object["channel"].get<std::string>()).value_or(MCPChannel::mcp);
+  }
+  const MCPValue arguments =
+      object.contains("arguments") && object["arguments"].is_object() ? object["arguments"] : MCPValue::object();
+
+  if (!settings_.allowMCP()) return reply(MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled));
+  const auto call = MCPToolCall::make(tool, arguments, channel);
+  if (!call) return reply(MCPToolResult::error(call.error().message, MCPErrorKind::usage));
+  announceIfNew(QString::fromStdString(client));
+  if (call->isRecordingTool() && !settings_.allowMCPRecording()) {
+    return reply(MCPToolResult::error(MCPMessages::recordingTurnedOff, MCPErrorKind::disabled));
+  }
+  if (call->needsScreenCapture() && !source_.canCaptureScreen()) {
+    if (actions_.showPermissionNeeded) actions_.showPermissionNeeded();
+    return reply(MCPToolResult::error(MCPMessages::noScreenRecordingPermission, MCPErrorKind::permission));
+  }
+  perform(*call, std::move(reply));
+}
+
+void MCPToolbox::announceIfNew(const QString& clientName) {
+  QStringList known = settings_.mcpKnownClients();
+  if (known.contains(clientName, Qt::CaseSensitive)) return;
+  known.append(clientName);
+  settings_.setMcpKnownClients(known);
+  if (actions_.announceClient) actions_.announceClient(clientName);
+}
+
+bool MCPToolbox::answerUnavailable(bool missing, std::string_view tool, const Reply& reply) {
+  if (missing) reply(MCPToolResult::error(MCPToolboxText::notAvailable(tool), MCPErrorKind::failed));
+  return missing;
+}
+
+void MCPToolbox::perform(const MCPToolCall& call, Reply reply) {
+  std::visit(
+      ToolVisitor{
+          [&](const MCPToolCall::ListDisplays&) { listDisplays(reply); },
+          [&](const MCPToolCall::ListWindows& c) { listWindows(c, reply); },
+          [&](const MCPToolCall::CaptureScreenshot& c) {
+            if (c.delay < 1) return captureScreenshot(c, reply);
+            countdown(int(c.delay), [this, c, reply] { captureScreenshot(c, reply); });
+          },
+          [&](const MCPToolCall::CaptureAreaInteractive& c) {
+            if (answerUnavailable(!interactive_, "capture_area_interactive", reply)) return;
+            captureAreaInteractive(c, reply);
+          },
+          [&](const MCPToolCall::ScrollingCapture&) { answerUnavailable(true, "scrolling_capture", reply); },
+          [&](const MCPToolCall::RecognizeText& c) {
+            if (answerUnavailable(!actions_.recognize, "recognize_text", reply)) return;
+            const bool boxes = c.includeBoxes;
+            recognizeImageSource(c.source, [reply, boxes](Outcome<Recognized> r) {
+              reply(MCPToolboxAnswers::textAnswer(r, boxes));
+            });
+          },
+          [&](const MCPToolCall::ReadQRCodes& c) {
+            if (answerUnavailable(!actions_.recognize, "read_qr_codes", reply)) return;
+            recognizeImageSource(c.source, [reply](Outcome<Recognized> r) { reply(MCPToolboxAnswers::codesAnswer(r)); });
+          },
+          [&](const MCPToolCall::ListRecentCaptures& c) { listRecentCaptures(c, reply); },
+          [&](const MCPToolCall::GetCapture& c) {
+            const MCPOutput output = c.output;
+            loadCapture(c.captureID, [this, output, reply](Outcome<Loaded> loaded) {
+              getCaptureAnswer(std::move(loaded), output, reply);
+            });
+          },
+          [&](const MCPToolCall::PinImage& c) { pinImage(c.source, reply); },
+          [&](const MCPToolCall::OpenInEditor& c) { openInEditor(c.source, reply); },
+          [&](const MCPToolCall::CopyToClipboard& c) { copyCaptureToClipboard(c.captureID, reply); },
+          [&](const MCPToolCall::StartScreenRecording&) { answerUnavailable(true, "start_screen_recording", reply); },
+          [&](const MCPToolCall::StopScreenRecording&) { answerUnavailable(true, "stop_screen_recording", reply); },
+          [&](const MCPToolCall::GetRecordingStatus&) { recordingStatus(reply); },
+          [&](const MCPToolCall::GetVideoEdit&) {
+            if (!answerUnavailable(!actions_.videoEdit, "get_video_edit", reply)) actions_.videoEdit(call, reply);
+          },
+          [&](const MCPToolCall::SetVideoEdit&) {
+            if (!answerUnavailable(!actions_.videoEdit, "set_video_edit", reply)) actions_.videoEdit(call, reply);
+          },
+          [&](const MCPToolCall::ExportRecording&) {
+            if (!answerUnavailable(!actions_.videoEdit, "export_recording", reply)) actions_.videoEdit(call, reply);
+          },
+          [&](const MCPToolCall::ListPhones&) {
+            if (!answerUnavailable(!actions_.phones, "list_phones", reply)) actions_.phones(call, reply);
+          },
+          [&](const MCPToolCall::CapturePhoneScreenshot&) {
+            if (!answerUnavailable(!actions_.phones, "capture_phone_screenshot", reply)) actions_.phones(call, reply);
+          },
+          [&](const MCPToolCall::OpenWindow& c) { openWindow(c, reply); },
+      },
+      call.kind);
+}
+
+void MCPToolbox::countdown(int seconds, std::function<void()> then) {
+  if (seconds < 1) return then();
+  if (actions_.showCountdown) actions_.showCountdown(seconds);
+  std::weak_ptr<int> life = life_;
+  MainTimers::shared().schedule(std::chrono::seconds(1), [this, life, seconds, then = std::move(then)] {
+    if (!life.expired()) countdown(seconds - 1, then);
+  });
+}
+
+void MCPToolbox::waitUntil(std::function<bool()> condition, Clock::time_point deadline,
+                           std::function<void(bool)> then) {
+  if (condition()) return then(true);
+  auto poll = std::make_shared<ToolboxPoll>();
+  poll->condition = std::move(condition);
+  poll->deadline = deadline;
+  poll->then = std::move(then);
+  poll->interval = secondsAsMillis(pollInterval);
+  poll->life = life_;
+  poll->arm();
+}
+
+double MCPToolbox::primaryHeight() const {
+  std::vector<QRectF> frames;
+  for (const MCPDisplay& display : source_.displays()) frames.push_back(display.frame);
+  return ScreenGeometry::mainScreenHeight(frames);
+}
+
+}  // namespace pictavo

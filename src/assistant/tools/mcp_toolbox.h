@@ -1,0 +1,151 @@
+#pragma once
+
+#include "assistant/server/mcp_capture_interfaces.h"
+#include "assistant/server/mcp_service.h"
+#include "assistant/server/mcp_tool_call.h"
+#include "assistant/tools/mcp_toolbox_actions.h"
+#include "capture/store/capture_entry.h"
+#include "capture/store/capture_kind.h"
+#include "recognition/capture_recognition_result.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QUuid>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pictavo {
+
+class AppSettings;
+class CaptureStore;
+struct CaptureDocument;
+
+// Runs tool calls inside the application. Every request is answered exactly once through its reply, at once
+// or later from a completion, timer or countdown. Main thread; only the image answer leaves it.
+class MCPToolbox final : public MCPRequestHandler {
+ public:
+  using Reply = std::function<void(const MCPToolResult&)>;
+  using Clock = std::chrono::steady_clock;
+
+  struct Captured {
+    QImage image;
+    QRectF screenRect;  // bottom-left global points
+    CaptureKind kind = CaptureKind::fullscreen;
+    QString title;
+    std::optional<QString> sourceApp;
+    std::optional<std::string> note;
+  };
+  struct Loaded {
+    CaptureEntry entry;
+    std::optional<QImage> image;
+  };
+  struct Recognized {
+    CaptureRecognitionResult result;
+    int width = 0;
+    int height = 0;
+    std::optional<QRectF> screenRect;
+    double primaryHeight = 0;
+  };
+  template <typename T>
+  using Outcome = std::expected<T, MCPFailure>;
+
+  // `recorder` and `interactive` may be absent until their services are part of the build.
+  MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSource& source, MCPRecorder* recorder,
+             MCPInteractiveCapture* interactive, MCPToolboxActions actions = {});
+  ~MCPToolbox() override;
+
+  void handle(const std::string& request, Reply reply) override;
+
+  MCPToolboxActions& actions() { return actions_; }
+  double pollInterval = 0.1;
+  double settleTime = 3.0;
+
+  // Resolution (bottom-left global points in, failures as the caller sees them).
+  double primaryHeight() const;
+  Outcome<MCPDisplay> resolveDisplay(std::optional<std::uint32_t> id) const;
+  Outcome<MCPWindow> resolveWindow(std::optional<std::uint32_t> id, const std::optional<std::string>& app,
+                                   const std::optional<std::string>& title) const;
+  std::optional<std::pair<MCPDisplay, QRectF>> displayForRegion(const QRectF& rect) const;
+
+  // Polls `condition` every pollInterval until it holds or `deadline` passes; never blocks.
+  void waitUntil(std::function<bool()> condition, Clock::time_point deadline, std::function<void(bool)> then);
+  void countdown(int seconds, std::function<void()> then);
+
+  // The capture record of one history item.
+  static MCPValue captureRecord(const CaptureEntry& entry, const std::filesystem::path& path, int snippetLength,
+                                bool fullText);
+
+ private:
+  struct Fields;
+  class CaptureWaiter;
+
+  void announceIfNew(const QString& clientName);
+  void perform(const MCPToolCall& call, Reply reply);
+  bool answerUnavailable(bool missing, std::string_view tool, const Reply& reply);
+
+  // Directly answered tools.
+  void listDisplays(const Reply& reply);
+  void listWindows(const MCPToolCall::ListWindows& call, const Reply& reply);
+  void recordingStatus(const Reply& reply);
+  void openWindow(const MCPToolCall::OpenWindow& call, const Reply& reply);
+
+  // Screenshots.
+  void captureScreenshot(const MCPToolCall::CaptureScreenshot& call, Reply reply);
+  void captureTarget(const MCPTarget& target, bool showsCursor, bool shadow,
+                     std::function<void(Outcome<Captured>)> then);
+  void finishScreenshot(Outcome<Captured> captured, const MCPToolCall::CaptureScreenshot& call, Reply reply);
+  void saveAndCopy(std::expected<CaptureDocument, QString> document, std::shared_ptr<Fields> fields, bool copy,
+                   bool save, std::function<void()> then);
+  void finishImage(const QImage& image, MCPValue fields, const MCPOutput& output, Reply reply);
+
+  // Interactive area capture.
+  void captureAreaInteractive(const MCPToolCall::CaptureAreaInteractive& call, Reply reply);
+
+  // History.
+  void listRecentCaptures(const MCPToolCall::ListRecentCaptures& call, Reply reply);
+  void listAnswer(const std::vector<CaptureEntry>& entries, std::int64_t limit, const Reply& reply);
+  void loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>)> completion);
+  void readImageFile(const std::string& path, std::function<void(Outcome<QImage>)> completion);
+  void historyAnswer(Outcome<Loaded> loaded, MCPValue fields, const QUuid& id, const MCPOutput& output, Reply reply);
+  void getCaptureAnswer(Outcome<Loaded> loaded, const MCPOutput& output, Reply reply);
+  void fileDocument(Outcome<QImage> image, const std::string& path,
+                    std::function<void(Outcome<CaptureDocument>)> completion);
+  std::filesystem::path recordPath(const CaptureEntry& entry) const;
+
+  // Pin, open and copy.
+  void pinImage(const std::optional<MCPImageSource>& source, Reply reply);
+  void pinAndAnswer(const CaptureDocument& document, MCPValue fields, Reply reply);
+  void openInEditor(const MCPImageSource& source, Reply reply);
+  void addToHistoryAndOpen(const CaptureDocument& document, Reply reply);
+  void copyCaptureToClipboard(const QUuid& id, Reply reply);
+
+  // Reading.
+  void recognizeImageSource(const MCPImageSource& source, std::function<void(Outcome<Recognized>)> then);
+  void recognize(const QImage& image, std::optional<QRectF> screenRect, double primary,
+                 std::function<void(Outcome<Recognized>)> completion);
+
+  AppSettings& settings_;
+  CaptureStore& store_;
+  MCPCaptureSource& source_;
+  MCPRecorder* recorder_;
+  MCPInteractiveCapture* interactive_;
+  MCPToolboxActions actions_;
+  // Timers and background work hold this weakly: once the toolbox is gone they do nothing.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+// Answers of the reading tools and the record pieces they share, pure so they can be checked alone.
+namespace MCPToolboxAnswers {
+// {"x", "y", "width", "height"} to one decimal place, halves away from zero.
+MCPValue frameDictionary(const QRectF& rect);
+MCPValue boxFields(const QRectF& box, const MCPToolbox::Recognized& recognized);
+MCPToolResult textAnswer(const MCPToolbox::Outcome<MCPToolbox::Recognized>& recognized, bool includeBoxes);
+MCPToolResult codesAnswer(const MCPToolbox::Outcome<MCPToolbox::Recognized>& recognized);
+}  // namespace MCPToolboxAnswers
+
+}  // namespace pictavo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "assistant/server/mcp_tool_call.h"
+#include "assistant/server/mcp_tool_result.h"
+#include "assistant/tools/mcp_live_interactive_capture.h"
+#include "recognition/capture_recognition_result.h"
+#include "recognition/recognition_error.h"
+#include "recognition/recognition_languages.h"
+
+#include <QImage>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pictavo {
+
+class CaptureStore;
+struct CaptureDocument;
+
+// What the toolbox does through the rest of the application. The application fills the table at start-up;
+// an empty entry makes the tool that needs it answer "<tool> isn't available in this build yet.".
+struct MCPToolboxActions {
+  using Reply = std::function<void(const MCPToolResult&)>;
+  // None when the action worked; otherwise the reason, shown to the caller.
+  using Completion = std::function<void(std::optional<QString> error)>;
+
+  std::function<void(const QString& clientName)> announceClient;
+  std::function<void()> showPermissionNeeded;
+  std::function<void(const CaptureDocument&, Completion)> copyToClipboard;
+  std::function<void(const QUuid& id, CaptureStore&, Completion)> copyCapture;
+  std::function<void(const CaptureDocument&, Completion)> pinDocument;
+  std::function<bool()> pinClipboard;
+  std::function<void(const CaptureDocument&)> openEditor;
+  std::function<void(const QUuid& id)> openRecording;
+  std::function<void(const QString& page)> openWindow;
+  std::function<void(int seconds)> showCountdown;
+  std::function<std::optional<QString>()> frontmostApp;
+  std::function<std::optional<QString>()> defaultMicrophone;
+  // Blocks; called on the recognition queue.
+  std::function<Recognized<CaptureRecognitionResult>(const QImage&, const RecognitionLanguages&)> recognize;
+  std::function<RecognitionLanguages()> recognitionLanguages;
+  // The last area the user selected in the capture overlay, bottom-left global points.
+  std::function<std::optional<QRectF>()> lastCaptureArea;
+
+  // The screenshot session behind capture_area_interactive; incomplete until that session is part of the build.
+  MCPScreenshotSession screenshotSession;
+
+  // Whole tools whose services are not part of this build yet (video edits, phones, scrolling capture).
+  std::function<void(const MCPToolCall&, Reply)> videoEdit;
+  std::function<void(const MCPToolCall&, Reply)> phones;
+};
+
+namespace MCPToolboxText {
+std::string notAvailable(std::string_view tool);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,139 @@
+#include "assistant/tools/mcp_toolbox_test_support.h"
+
+#include "capture/store/capture_document.h"
+#include "capture/store/capture_index.h"
+
+#include <QFile>
+
+namespace pictavo::testing {
+namespace {
+
+class HistoryTools : public ToolboxTest {
+ protected:
+  MCPToolboxActions actions() override {
+    MCPToolboxActions table = ToolboxTest::actions();
+    table.pinDocument = [this](const CaptureDocument& document, MCPToolboxActions::Completion done) {
+      pinned.push_back(document.title);
+      done(std::nullopt);
+    };
+    table.openEditor = [this](const CaptureDocument& document) { opened.push_back(document.id); };
+    table.openRecording = [this](const QUuid& id) { opened.push_back(id); };
+    table.copyCapture = [this](const QUuid& id, CaptureStore&, MCPToolboxActions::Completion done) {
+      copiedIDs.push_back(id);
+      done(std::nullopt);
+    };
+    return table;
+  }
+
+  QUuid saved(const QString& title, QColor color = Qt::red, bool recording = false) {
+    auto document = CaptureDocument::make(solidImage(40, 20, color), QSizeF(40, 20), {}, title, CaptureKind::area, std::nullopt);
+    EXPECT_TRUE(store.performSave(*document, store.nextTicket()));
+    if (recording) {
+      CaptureEntry entry = *store.entry(document->id);
+      entry.kind = CaptureKind::recording;
+      QFile file(QString::fromStdString(store.fileURL(document->id, CaptureFiles::metadata).string()));
+      file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+      file.write(QByteArray::fromStdString(*entry.encoded()));
+    }
+    CaptureIndex::index(store)->reload();
+    return document->id;
+  }
+  static std::string text(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+  std::string file(const char* name, QColor color) {
+    const QString path = QDir::tempPath() + QLatin1Char('/') + QLatin1String(name);
+    solidImage(30, 10, color).save(path);
+    return path.toStdString();
+  }
+
+  std::vector<QString> pinned;
+  std::vector<QUuid> opened;
+  std::vector<QUuid> copiedIDs;
+};
+
+TEST_F(HistoryTools, RecentCapturesAreLimitedButCountedInFull) {
+  for (int i = 0; i < 5; ++i) saved(QStringLiteral("Shot %1").arg(i));
+  MCPValue answer = fieldsOf(*call("list_recent_captures", R"({"limit":3})"));
+  EXPECT_EQ(answer["captures"].size(), 3u);
+  EXPECT_EQ(answer["total_matching"], 5);
+  answer = fieldsOf(*call("list_recent_captures", R"({"query":"Shot 3"})"));
+  ASSERT_EQ(answer["captures"].size(), 1u);
+  EXPECT_EQ(answer["captures"][0]["title"], "Shot 3");
+  answer = fieldsOf(*call("list_recent_captures", R"({"query":"nothing like it"})"));
+  EXPECT_EQ(answer, MCPValue({{"captures", MCPValue::array()}, {"total_matching", 0}}));
+}
+
+TEST_F(HistoryTools, GetCaptureAnswersItsPictureOrItsRecordAlone) {
+  const QUuid id = saved(QStringLiteral("Kept"), Qt::green);
+  auto answer = call("get_capture", R"({"capture_id":")" + text(id) + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  ASSERT_EQ(answer->content().size(), 2u);
+  EXPECT_EQ(fieldsOf(*answer)["recognized_text"], "");
+
+  std::filesystem::remove(store.imageURL(id));
+  answer = call("get_capture", R"({"capture_id":")" + text(id) + R"("})");
+  ASSERT_FALSE(answer->isError());
+  EXPECT_EQ(answer->content().size(), 1u);
+  EXPECT_EQ(fieldsOf(*answer)["id"], text(id));
+
+  const QUuid missing = QUuid::createUuid();
+  answer = call("get_capture", R"({"capture_id":")" + missing.toString(QUuid::WithoutBraces).toLower().toStdString() + R"("})");
+  EXPECT_EQ(answer->joinedText(), "There's no capture with id " + text(missing) + " in Pictavo's history. Call list_recent_captures.");
+  EXPECT_EQ(answer->errorKind(), MCPErrorKind::usage);
+}
+
+TEST_F(HistoryTools, PinningTakesScreenshotsAndFilesButNotRecordings) {
+  const QUuid shot = saved(QStringLiteral("Pinned"));
+  const QUuid movie = saved(QStringLiteral("Movie"), Qt::blue, true);
+  const std::string picture = file("board.final.png", Qt::yellow);
+  struct Row {
+    std::string arguments;
+    std::string result;
+  };
+  const Row rows[] = {
+      {R"({"capture_id":")" + text(shot) + R"("})", R"({"capture_id":")" + text(shot) + R"(","pinned":true})"},
+      {R"({"capture_id":")" + text(movie) + R"("})", "A screen recording can't be pinned; pin a screenshot."},
+      {R"({"file_path":")" + picture + R"("})", R"({"file_path":")" + picture + R"(","pinned":true})"},
+  };
+  for (const Row& row : rows) {
+    const auto answer = call("pin_image", row.arguments);
+    if (answer->isError()) {
+      EXPECT_EQ(answer->joinedText(), row.result);
+    } else {
+      EXPECT_EQ(fieldsOf(*answer), *MCPJSON::parse(row.result));
+    }
+  }
+  EXPECT_EQ(pinned, (std::vector<QString>{QStringLiteral("Pinned"), QStringLiteral("board.final")}));
+}
+
+TEST_F(HistoryTools, OpeningAFileAddsItToTheHistoryFirst) {
+  const std::string picture = file("diagram.png", Qt::cyan);
+  auto answer = call("open_in_editor", R"({"file_path":")" + picture + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields["opened"], "editor");
+  const QUuid added = QUuid::fromString(QString::fromStdString(fields["capture_id"].get<std::string>()));
+  EXPECT_EQ(store.entry(added)->kind, CaptureKind::imported);
+  EXPECT_TRUE(std::filesystem::exists(fields["path"].get<std::string>()));
+  EXPECT_EQ(opened, std::vector<QUuid>{added});
+
+  // A project is recognised by its extension in any case; this one is not a project.
+  answer = call("open_in_editor", R"({"file_path":")" + file("fake.ORBENI", Qt::red) + R"("})");
+  EXPECT_EQ(answer->errorKind(), MCPErrorKind::usage);
+  EXPECT_TRUE(answer->joinedText().ends_with(" isn't a Pictavo project that can be opened.")) << answer->joinedText();
+
+  const QUuid movie = saved(QStringLiteral("Movie"), Qt::blue, true);
+  fields = fieldsOf(*call("open_in_editor", R"({"capture_id":")" + text(movie) + R"("})"));
+  EXPECT_EQ(fields["opened"], "video editor");
+}
+
+TEST_F(HistoryTools, CopyingNeedsAnItemOfTheHistory) {
+  const QUuid movie = saved(QStringLiteral("Movie"), Qt::blue, true);
+  EXPECT_EQ(fieldsOf(*call("copy_to_clipboard", R"({"capture_id":")" + text(movie) + R"("})")),
+            MCPValue({{"copied", true}, {"capture_id", text(movie)}}));
+  const auto missing = call("copy_to_clipboard", R"({"capture_id":")" + text(QUuid::createUuid()) + R"("})");
+  EXPECT_EQ(missing->errorKind(), MCPErrorKind::usage);
+  EXPECT_EQ(copiedIDs, std::vector<QUuid>{movie});
+}
+
+}  // namespace
+}  // namespace pictavo::testing

@@ -1,0 +1,154 @@
+#include "assistant/tools/mcp_toolbox_test_support.h"
+
+namespace pictavo::testing {
+namespace {
+
+using Toolbox = ToolboxTest;
+
+TEST_F(Toolbox, GatesAnswerInTheirOrder) {
+  struct Row {
+    const char* request;
+    bool allowed;
+    bool recordingAllowed;
+    bool screenAccess;
+    std::string text;
+    MCPErrorKind kind;
+    bool announces;
+  };
+  const Row rows[] = {
+      {"not json", true, true, true, "The request couldn't be read.", MCPErrorKind::usage, false},
+      {R"({"tool":7,"arguments":{}})", true, true, true, "The request couldn't be read.", MCPErrorKind::usage, false},
+      {R"(["list_displays"])", true, true, true, "The request couldn't be read.", MCPErrorKind::usage, false},
+      // Turned off comes before validation and announces nobody.
+      {R"({"tool":"capture_screenshot","arguments":{}})", false, true, true, MCPMessages::turnedOff,
+       MCPErrorKind::disabled, false},
+      {R"({"tool":"capture_screenshot","arguments":{}})", true, true, true,
+       "\"target\" is required: screen, window or region.", MCPErrorKind::usage, false},
+      // A valid call announces its client even when a later gate refuses it.
+      {R"({"tool":"start_screen_recording","arguments":{"target":"screen"}})", true, false, true,
+       MCPMessages::recordingTurnedOff, MCPErrorKind::disabled, true},
+      {R"({"tool":"capture_screenshot","arguments":{"target":"screen"}})", true, true, false,
+       MCPMessages::noScreenRecordingPermission, MCPErrorKind::permission, true},
+  };
+  for (const Row& row : rows) {
+    AppSettings::shared().setMcpKnownClients({});
+    announced.clear();
+    AppSettings::shared().setAllowMCP(row.allowed);
+    AppSettings::shared().setAllowMCPRecording(row.recordingAllowed);
+    source.screenAccess = row.screenAccess;
+    const auto answer = send(row.request);
+    ASSERT_TRUE(answer) << row.request;
+    EXPECT_TRUE(answer->isError()) << row.request;
+    EXPECT_EQ(answer->joinedText(), row.text) << row.request;
+    EXPECT_EQ(answer->errorKind(), row.kind) << row.request;
+    EXPECT_EQ(announced.size(), row.announces ? 1u : 0u) << row.request;
+  }
+  expectEachAnsweredOnce();
+}
+
+TEST_F(Toolbox, EachClientIsAnnouncedOnceUnderItsCleanedName) {
+  call("list_displays", "{}", "");
+  call("list_displays", "{}", " \\t ");
+  call("list_displays", "{}", "Claude");
+  call("list_displays", "{}", "Claude");
+  call("list_displays", "{}", "claude");
+  EXPECT_EQ(announced, (std::vector<QString>{QStringLiteral("AI assistant"), QStringLiteral("Claude"), QStringLiteral("claude")}));
+  EXPECT_EQ(AppSettings::shared().mcpKnownClients(),
+            (QStringList{QStringLiteral("AI assistant"), QStringLiteral("Claude"), QStringLiteral("claude")}));
+}
+
+TEST_F(Toolbox, OddMembersFallBackToTheirDefaults) {
+  // A channel written in capitals counts as mcp, where window frames are points; arguments that are an array
+  // count as none.
+  const auto answer = send(R"({"tool":"list_displays","channel":"CLI","arguments":[]})");
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->isError()) << answer->joinedText();
+}
+
+TEST_F(Toolbox, ADelayedScreenshotCountsDownOnceASecondThenCaptures) {
+  send(R"({"tool":"capture_screenshot","channel":"cli","arguments":{"target":"screen","delay_seconds":3,"save_to_history":false,"include_image":false}})",
+       false);
+  EXPECT_EQ(countdowns, std::vector<int>{3});
+  EXPECT_TRUE(source.grabs.empty());
+  timers.advance(std::chrono::milliseconds(1000));
+  timers.advance(std::chrono::milliseconds(1000));
+  EXPECT_EQ(countdowns, (std::vector<int>{3, 2, 1}));
+  EXPECT_TRUE(source.grabs.empty());
+  timers.advance(std::chrono::milliseconds(999));
+  EXPECT_TRUE(source.grabs.empty());
+  timers.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(source.grabs, std::vector<std::string>{"display 1"});
+  ASSERT_TRUE(processEventsUntil([this] { return lastAnswer->has_value(); }));
+  EXPECT_FALSE((*lastAnswer)->isError()) << (*lastAnswer)->joinedText();
+}
+
+TEST_F(Toolbox, WaitUntilPollsWithoutBlockingAndStopsAtTheDeadline) {
+  std::vector<bool> outcomes;
+  bool condition = true;
+  toolbox->waitUntil([&] { return condition; }, timers.now(), [&](bool held) { outcomes.push_back(held); });
+  EXPECT_EQ(outcomes, std::vector<bool>{true});
+  EXPECT_EQ(timers.pendingCount(), 0u);
+
+  condition = false;
+  toolbox->waitUntil([&] { return condition; }, timers.now() + std::chrono::seconds(1),
+                     [&](bool held) { outcomes.push_back(held); });
+  timers.advance(std::chrono::milliseconds(300));
+  condition = true;
+  timers.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+
+  condition = false;
+  toolbox->waitUntil([&] { return condition; }, timers.now() + std::chrono::seconds(1),
+                     [&](bool held) { outcomes.push_back(held); });
+  timers.advance(std::chrono::milliseconds(1000));
+  EXPECT_EQ(outcomes.size(), 2u);
+  timers.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(outcomes, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST_F(Toolbox, DisplaysAndWindowsAreListedInTopLeftPoints) {
+  source.displayList = {{4, QStringLiteral("Side"), QRectF(-1512, 100, 1512, 982), 2, false},
+                        {1, QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900), 1.5, true}};
+  source.windowList = {{7, QStringLiteral("Editor"), 10, QStringLiteral("notes.txt"), QRectF(0, 600, 500, 300)},
+                       {8, QStringLiteral("Browser"), 11, QStringLiteral("News"), QRectF(100.04, 0.05, 300.44, 200.55)}};
+  const MCPValue displays = fieldsOf(*call("list_displays"));
+  ASSERT_EQ(displays["displays"].size(), 2u);
+  const MCPValue side = displays["displays"][0];
+  EXPECT_EQ(side["frame"], MCPValue({{"x", -1512.0}, {"y", -182.0}, {"width", 1512.0}, {"height", 982.0}}));
+  EXPECT_EQ(side["pixel_width"], 3024);
+  EXPECT_EQ(side["main"], false);
+  EXPECT_EQ(displays["displays"][1]["pixel_height"], 1350);
+
+  const MCPValue windows = fieldsOf(*call("list_windows", R"({"app":"EDIT"})"));
+  ASSERT_EQ(windows["windows"].size(), 1u);
+  EXPECT_EQ(windows["windows"][0]["frame"], MCPValue({{"x", 0.0}, {"y", 0.0}, {"width", 500.0}, {"height", 300.0}}));
+  EXPECT_FALSE(windows.contains("note"));
+  EXPECT_EQ(fieldsOf(*call("list_windows", R"({"app":"nothing"})"))["windows"], MCPValue::array());
+  const MCPValue browser = fieldsOf(*call("list_windows", R"({"app":"brow"})"))["windows"][0]["frame"];
+  EXPECT_EQ(browser, MCPValue({{"x", 100.0}, {"y", 699.4}, {"width", 300.4}, {"height", 200.6}}));
+}
+
+TEST_F(Toolbox, ToolsWhoseServicesAreMissingSaySo) {
+  toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, nullptr, nullptr, MCPToolboxActions{});
+  const std::pair<const char*, const char*> rows[] = {
+      {"capture_area_interactive", "{}"},
+      {"scrolling_capture", "{}"},
+      {"start_screen_recording", R"({"target":"screen"})"},
+      {"stop_screen_recording", "{}"},
+      {"get_recording_status", "{}"},
+      {"list_phones", "{}"},
+      {"get_video_edit", R"({"capture_id":"6F1C2A52-7E43-4D7B-9C11-0123456789AB"})"},
+      {"recognize_text", R"({"file_path":"/nowhere.png"})"},
+      {"open_window", "{}"},
+  };
+  for (const auto& [tool, arguments] : rows) {
+    const auto answer = call(tool, arguments);
+    ASSERT_TRUE(answer) << tool;
+    EXPECT_EQ(answer->joinedText(), std::string(tool) + " isn't available in this build yet.");
+    EXPECT_EQ(answer->errorKind(), MCPErrorKind::failed);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo::testing
