@@ -218,7 +218,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::copyToClipboard", toolbox(&MCPToolboxActions::copyToClipboard), true},
       {"MCPToolboxActions::copyCapture", toolbox(&MCPToolboxActions::copyCapture), true},
       {"MCPToolboxActions::pinDocument", toolbox(&MCPToolboxActions::pinDocument), true},
-      {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), false},
+      {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), true},
       {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), false},
       {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
       {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), false},
