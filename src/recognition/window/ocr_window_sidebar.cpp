@@ -16,6 +16,12 @@
 #include <set>
 
 namespace pictavo {
+namespace {
+
+// The kit's label lays out wrapping text without breaking at "\n"; the line separator it does break at.
+QString sidebarDisplayText(QString text) { return text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)); }
+
+}  // namespace
 
 void OCRWindowController::clearRows() {
   // The footer label outlives the cells it is shown in.
@@ -118,7 +124,7 @@ double OCRWindowController::rowHeight(int row) {
     if (const auto cached = blockHeights_.find(i); cached != blockHeights_.end()) return cached->second + gap;
   }
   measuringLabel_->setFont(Theme::font(13, selected ? Theme::FontWeight::semibold : Theme::FontWeight::regular));
-  measuringLabel_->setText(blockText(i));
+  measuringLabel_->setText(sidebarDisplayText(blockText(i)));
   const int width = int(copiedBlock_ == i ? blockLabelWidths_.copied : blockLabelWidths_.normal);
   measuringLabel_->setPreferredMaxLayoutWidth(width);
   const double h = measuringLabel_->heightForWidth(width);
@@ -142,7 +148,7 @@ QWidget* OCRWindowController::rowView(int row) {
     });
   }
   const int i = kind.block;
-  view->configure(i, blockText(i), blockLabelWidths_, i == int(result_.blocks.size()) - 1);
+  view->configure(i, sidebarDisplayText(blockText(i)), blockLabelWidths_, i == int(result_.blocks.size()) - 1);
   view->apply(selectedBlock_ == i, copiedBlock_ == i);
   return view;
 }
