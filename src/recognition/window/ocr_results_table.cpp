@@ -17,6 +17,8 @@ OCRResultsTable::OCRResultsTable(QWidget* parent) : QScrollArea(parent), content
   setWidgetResizable(false);
   setFocusPolicy(Qt::NoFocus);
   setWidget(content_);
+  // The column paints its own background (setWidget turned the content's fill on).
+  content_->setAutoFillBackground(false);
 }
 
 void OCRResultsTable::reloadData() {

@@ -247,7 +247,7 @@ QWidget* OCRWindowController::buildStatusView() {
   QObject::connect(retryButton_, &OBButton::clicked, this, [this] { retry(); });
   StackView* status = vStack({spinner, statusTitle_, statusMessage_, retryButton_}, 10, StackView::Alignment::center);
   status->setObjectName(QStringLiteral("ocr.status"));
-  status->setMaximumWidth(340);
+  status->setFixedWidth(340);  // 40 points narrower than the results column
   return status;
 }
 
