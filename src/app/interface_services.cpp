@@ -7,6 +7,7 @@
 #include "app/permissions.h"
 #include "app/pin_installation.h"
 #include "app/recognition_launch.h"
+#include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "capture/session/model/window_capture.h"
 #include "app/shell_settings.h"
@@ -32,6 +33,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
 #include "video/scene/video_edit.h"
+#include "recognition/window/ocr_window_controller.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -152,6 +154,11 @@ void installDeliveryHooks() {
     Observability::shared().track(Observability::Event::captureCompleted, std::nullopt, kind);
   };
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  // The recognised-text window is a work window: shown through the shell's registry.
+  OCRWindowController::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
+  hooks.showRecognizedText = [](const QImage& image, const std::optional<QString>& title) {
+    OCRWindowController::shared().show(image, title);
+  };
   ShellServices& services = ShellServices::shared();
   services.sweepDragFiles = [] { QuickDrag::sweep(QDateTime::currentDateTimeUtc()); };
   services.importProject = [](const QString& path) {

@@ -18,6 +18,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
 #include "capture/engine/window_shadow_memory.h"
+#include "capture/delivery/delivery_hooks.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -140,6 +141,7 @@ std::vector<Seam> seams() {
       {"ShellServices::openEditor", shell(&ShellServices::openEditor), false},
       {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), false},
       {"ShellServices::sweepDragFiles", shell(&ShellServices::sweepDragFiles), true},
+      {"DeliveryHooks::showRecognizedText", [] { return bool(DeliveryHooks::shared().showRecognizedText); }, true},
 
       // screenshot session
       {"ShellServices::startCapture", shell(&ShellServices::startCapture), false, [] { perform(AppAction::captureArea); }},

@@ -40,6 +40,8 @@ struct DeliveryHooks {
   std::function<void(std::optional<CaptureKind>)> trackCompleted;
   // A recording entry opened from the history (the video editor, or the file with the desktop).
   std::function<void(const QUuid&)> openRecording;
+  // Opens the recognised-text window on a picture, with an optional title.
+  std::function<void(const QImage& image, const std::optional<QString>& title)> showRecognizedText;
   // Shows a toast; the default is the widget kit's.
   std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>
       showToast;
