@@ -45,6 +45,9 @@ QStringList installedTesseractLanguages() {
 void recogniseSingleThreaded() {
   using SetThreads = void (*)(int);
   if (auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+  // Tesseract names its team sizes in the pragmas, which override the thread count; with no active level
+  // allowed, every region on this thread runs on this thread alone.
+  if (auto set = reinterpret_cast<SetThreads>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) set(0);
 }
 
 tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
