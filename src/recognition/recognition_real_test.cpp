@@ -29,14 +29,14 @@ Recognized<CaptureRecognitionResult> readInProcess(const QImage& image) {
   return CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token);
 }
 
-// Disabled: over five minutes on the sanitised build of a busy shared machine (39 s alone); run with
-// --gtest_also_run_disabled_tests.
-TEST(RealRecognition, DISABLED_ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
+// Tall enough to be cut into three tiles with two seams, narrow enough to stay quick: numbered lines cross
+// both tile ends, so a line lost or read twice at a seam shows.
+TEST(RealRecognition, ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
   QStringList lines;
   // Large enough that no tile is scaled up: the test is about tiling, not small text.
   for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1").arg(i);
-  const QImage image = placed(renderedLines(lines, 56, false, 1000, 329), QSize(1000, 10000), QPoint(0, 0));
-  ASSERT_EQ(image.height(), 10000);
+  const QImage image = placed(renderedLines(lines, 56, false, 400, 160), QSize(400, 5000), QPoint(0, 0));
+  ASSERT_EQ(RecognitionTiling(image.width(), image.height()).spans.size(), 3u);
   const auto result = readInProcess(image);
   ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
   std::vector<int> numbers;
@@ -83,8 +83,7 @@ TEST(RealRecognition, ACancelEndsTheRecognitionWithTheCancellationError) {
 
 // The helper process of the real executable reads interface text at least as well as the recogniser's own
 // command line on the same images.
-// Disabled for the same reason (it passed alone in 219 s with four images).
-TEST(RealRecognition, DISABLED_TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
+TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
   auto probe = RecognitionHelper::Helper::start(pictavoExecutable);
   ASSERT_TRUE(probe);
   std::optional<QString> build;
@@ -99,7 +98,7 @@ TEST(RealRecognition, DISABLED_TheHelperReadsInterfaceTextAsWellAsTheCommandLine
   RecognitionHelper::setExecutableForTesting(pictavoExecutable);
 
   qsizetype ours = 0, peers = 0, total = 0;
-  for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{true, 16}}) {
+  for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{false, 16}, std::pair{true, 11}, std::pair{true, 16}}) {
     {
       const QImage image = renderedLines(interfaceTexts().mid(0, 3), size, dark, 40 * size);
       const QString truth = interfaceTexts().mid(0, 3).join(QLatin1Char(' '));
