@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -95,6 +96,14 @@ OCRWindowController::WindowPresenter& presenter() {
     window->activateWindow();
   };
   return present;
+}
+
+void centreOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame(QPoint(), window->size());
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
 }
 
 qsizetype perceivedCharacters(const QString& text) {
@@ -258,6 +267,7 @@ void OCRWindowController::show(const QImage& image, const std::optional<QString>
   titleLabel_->setText(text);
   window_->setWindowTitle(text);
   canvas_->setImage(image);
+  if (!window_->isVisible()) centreOnScreen(window_);
   presenter()(window_);
   startRecognition();
 }
