@@ -1,0 +1,141 @@
+// Reading rendered interface text: time and characters right for each image, in this process, through the
+// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run.
+#include "recognition/in_process_recognition.h"
+#include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_child.h"
+#include "recognition/recognition_helper_client.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/recognition_wire.h"
+#include "recognition/test_executables.h"
+#include "recognition/testing/recognition_images.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace pictavo;
+using namespace std::chrono_literals;
+
+struct Picture {
+  QImage image;
+  QString truth;
+};
+
+// One interface line per row, 11 to 16 px, at shifting indents: what a screenshot of windows holds.
+Picture rendered(QSize size, bool dark) {
+  Picture picture{QImage(size, QImage::Format_RGB32), {}};
+  picture.image.fill(dark ? QColor(30, 30, 32) : QColor(250, 250, 250));
+  QPainter painter(&picture.image);
+  painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+  const QStringList texts = testing::interfaceTexts();
+  QStringList drawn;
+  int row = 0;
+  for (int y = 40; y < size.height() - 20; y += 30, ++row) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11 + row % 6);
+    painter.setFont(font);
+    const QString text = texts[row % texts.size()];
+    painter.drawText(QPoint(40 + (row % 5) * 60, y), text);
+    drawn << text;
+  }
+  picture.truth = drawn.join(QLatin1Char(' '));
+  return picture;
+}
+
+const Picture& picture(int which) {
+  static std::map<int, Picture> pictures;
+  if (!pictures.contains(which)) {
+    switch (which) {
+      case 0: pictures[which] = rendered({1920, 1080}, false); break;
+      case 1: pictures[which] = rendered({1920, 1080}, true); break;
+      case 2: pictures[which] = rendered({3840, 2160}, false); break;
+      case 3: pictures[which] = rendered({3840, 2160}, true); break;
+      default: pictures[which] = rendered({1200, 12000}, false); break;
+    }
+  }
+  return pictures[which];
+}
+
+const char* pictureName(int which) {
+  static const char* names[] = {"1920x1080 light", "1920x1080 dark", "3840x2160 light", "3840x2160 dark",
+                                "1200x12000 scrolling"};
+  return names[which];
+}
+
+// The helper child of the built executable, once its hello told the build to expect.
+bool helperReady() {
+  static const bool ready = [] {
+    auto probe = RecognitionHelper::Helper::start(testing::pictavoExecutable);
+    if (!probe) return false;
+    std::optional<QString> build;
+    for (int i = 0; i < 240 && !build; ++i) {
+      (*probe)->waitForArrival(250ms);
+      const auto next = (*probe)->next();
+      if (const auto* hello = std::get_if<RecognitionMessage>(&next)) build = hello->build;
+    }
+    (*probe)->end();
+    if (!build) return false;
+    RecognitionHelper::setBuildForTesting(*build);
+    RecognitionHelper::setExecutableForTesting(testing::pictavoExecutable);
+    return true;
+  }();
+  return ready;
+}
+
+void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read) {
+  const Picture& shown = picture(int(state.range(0)));
+  state.SetLabel(pictureName(int(state.range(0))));
+  qsizetype right = 0;
+  for (auto _ : state) {
+    const QString text = read(shown.image);
+    state.PauseTiming();
+    right = testing::charactersRight(shown.truth, text);
+    state.ResumeTiming();
+  }
+  state.counters["charactersRight"] = double(right);
+  state.counters["characters"] = double(shown.truth.simplified().size());
+}
+
+void InProcess(benchmark::State& state) {
+  measure(state, [](const QImage& image) {
+    RecognitionCancellation token;
+    const auto result = CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token);
+    return result ? result->plainText() : QString();
+  });
+}
+
+void ThroughTheHelper(benchmark::State& state) {
+  if (!helperReady()) return state.SkipWithError("Pictavo --recognize sent no hello");
+  measure(state, [](const QImage& image) {
+    RecognitionCancellation token;
+    const auto answer = RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
+    return answer && *answer ? (*answer)->plainText() : QString();
+  });
+}
+
+void CommandLine(benchmark::State& state) {
+  measure(state, [](const QImage& image) { return testing::commandLineReading(image); });
+}
+
+BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
