@@ -33,6 +33,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
 #include "video/scene/video_edit.h"
+#include "pins/pin_hooks.h"
 #include "recognition/window/ocr_window_controller.h"
 
 #include <QClipboard>
@@ -157,6 +158,9 @@ void installDeliveryHooks() {
   // The recognised-text window is a work window: shown through the shell's registry.
   OCRWindowController::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
   hooks.showRecognizedText = [](const QImage& image, const std::optional<QString>& title) {
+    OCRWindowController::shared().show(image, title);
+  };
+  PinHooks::shared().recognizeText = [](const QImage& image, const QString& title) {
     OCRWindowController::shared().show(image, title);
   };
   ShellServices& services = ShellServices::shared();

@@ -10,6 +10,7 @@
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
+#include "pins/pin_hooks.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_panel.h"
 #include "pins/pin_window_controller.h"
@@ -142,6 +143,7 @@ std::vector<Seam> seams() {
       {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), false},
       {"ShellServices::sweepDragFiles", shell(&ShellServices::sweepDragFiles), true},
       {"DeliveryHooks::showRecognizedText", [] { return bool(DeliveryHooks::shared().showRecognizedText); }, true},
+      {"PinHooks::recognizeText", [] { return bool(PinHooks::shared().recognizeText); }, true},
 
       // screenshot session
       {"ShellServices::startCapture", shell(&ShellServices::startCapture), false, [] { perform(AppAction::captureArea); }},
