@@ -37,7 +37,8 @@ KeyboardGrab::Backend KeyboardGrab::x11Backend() {
       // XCB is thread-safe: the watchdog may call this while the main thread hangs.
       [c] {
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-        xcb_flush(c);
+        // A round trip: once this returns, the server has let go.
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
       },
   };
 }
