@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -204,6 +205,16 @@ bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
 void OverlayPanel::mouseMoveEvent(QMouseEvent* event) {
   if (edgeMonitored_) guardTopEdge();
   QWidget::mouseMoveEvent(event);
+}
+
+void OverlayPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && onEscape_) {
+    event->accept();
+    // The callback may end the session that owns this panel.
+    const auto escape = onEscape_;
+    return escape();
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void OverlayPanel::paintEvent(QPaintEvent*) {

@@ -64,6 +64,8 @@ class OverlayPanel : public QWidget {
 
   // Called once, the first time the panel is exposed after it was ordered front.
   void setOnExposed(std::function<void()> callback) { onExposed_ = std::move(callback); }
+  // Escape that the canvas left unanswered: the way out that never depends on the canvas's state.
+  void setOnEscape(std::function<void()> callback) { onEscape_ = std::move(callback); }
 
   static Pointer& pointer();
   // Frames of the monitors other than this one, model points; the default reads the current screens.
@@ -80,6 +82,7 @@ class OverlayPanel : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -94,6 +97,7 @@ class OverlayPanel : public QWidget {
   bool exposedOnce_ = false;
   bool resending_ = false;
   std::function<void()> onExposed_;
+  std::function<void()> onEscape_;
 };
 
 }  // namespace pictavo

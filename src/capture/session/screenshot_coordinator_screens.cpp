@@ -75,6 +75,10 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
       if (alive.lock()) screensChanged();
     });
   }
+  std::weak_ptr<int> escapeAlive = lifetime_;
+  panel->setOnEscape([this, escapeAlive, panel] {
+    if (escapeAlive.lock() && std::find(panels_.begin(), panels_.end(), panel) != panels_.end()) canvasDidCancel();
+  });
   if (isPointerScreen) {
     panel->setOnExposed([panel] {
       CaptureLatency::mark("onscreen");

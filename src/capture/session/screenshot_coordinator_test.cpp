@@ -1,5 +1,7 @@
 #include "capture/session/session_test_support.h"
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -339,6 +341,22 @@ TEST_F(CoordinatorTest, OneLiveGrabPerSessionAfterTheOverlayIsHidden) {
   completeGrab(0);
   EXPECT_TRUE(coordinator_->panels()[0]->isVisible());
   EXPECT_FALSE(canvas().isAwaitingScreenImage());
+}
+
+TEST_F(CoordinatorTest, EscapeTheCanvasLeavesUnansweredEndsTheSession) {
+  std::optional<std::expected<std::optional<CaptureDocument>, CaptureError>> answer;
+  ASSERT_TRUE(coordinator_->captureForInsertion([&](auto result) { answer = result; }));
+  completeGrab(0);
+  OverlayPanel* panel = coordinator_->panels().at(0);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(panel, &escape);
+  EXPECT_TRUE(coordinator_->panels().empty());
+  EXPECT_FALSE(keyboard_.isHeld());
+  ASSERT_TRUE(answer && answer->has_value());
+  EXPECT_FALSE(answer->value());
+  // A retired panel's Escape does nothing.
+  QCoreApplication::sendEvent(panel, &escape);
+  EXPECT_FALSE(coordinator_->isCapturing());
 }
 
 }  // namespace
