@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -180,7 +181,13 @@ class Desk {
     quitApplication();
     application_ = std::make_unique<QProcess>();
     application_->setProcessEnvironment(environment_);
+    // A file, not a pipe: a pipe nobody reads during a run would fill and stall the application's logging.
+    logFile_ = home_ + QStringLiteral("/application.log");
+    QFile::remove(logFile_);
+    logRead_ = 0;
+    log_.clear();
     application_->setProcessChannelMode(QProcess::MergedChannels);
+    application_->setStandardOutputFile(logFile_);
     application_->start(builtApplication(), {QStringLiteral("--autostart")});
     if (!application_->waitForStarted(30000)) return false;
     // The launch registers the shortcuts at once and warms the overlay 1.5 s later.
@@ -200,8 +207,13 @@ class Desk {
     static const QRegularExpression line(QStringLiteral("Shortcut to overlay \\(ms\\):.*usable (\\d+(\\.\\d+)?)"));
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
-      application_->waitForReadyRead(20);
-      log_ += QString::fromLocal8Bit(application_->readAll());
+      QThread::msleep(5);
+      QFile file(logFile_);
+      if (file.open(QIODevice::ReadOnly) && file.seek(logRead_)) {
+        const QByteArray more = file.readAll();
+        logRead_ += more.size();
+        log_ += QString::fromLocal8Bit(more);
+      }
       const auto match = line.match(log_);
       if (match.hasMatch()) {
         log_ = log_.mid(match.capturedEnd());
@@ -223,6 +235,8 @@ class Desk {
   std::uint8_t xfixesEvent_ = 0;
   xcb_atom_t clipboard_ = XCB_ATOM_NONE;
   std::unique_ptr<QProcess> application_;
+  QString logFile_;
+  qint64 logRead_ = 0;
   QString log_;
 };
 
