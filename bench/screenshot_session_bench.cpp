@@ -108,7 +108,13 @@ class Desk {
     windowManager_.waitForFinished();
     server_.terminate();
     server_.waitForFinished();
-    if (!home_.isEmpty()) QDir(home_).removeRecursively();
+    if (!home_.isEmpty()) {
+      // The application's log outlives the run, for a failed step.
+      const QString kept = QDir::tempPath() + QStringLiteral("/screenshot_session_bench.log");
+      QFile::remove(kept);
+      QFile::copy(logFile_, kept);
+      QDir(home_).removeRecursively();
+    }
   }
 
   bool ok() const { return c_ != nullptr; }
@@ -147,6 +153,8 @@ class Desk {
     xclip.write("bench");
     xclip.closeWriteChannel();
     xclip.waitForFinished(5000);
+    // Let the application hear of the new owner first: a copy asked for before that is refused as stale.
+    QThread::msleep(300);
     drainEvents();
   }
   void drainEvents() {

@@ -119,6 +119,20 @@ class User : public testing::OtherXClient {
     return granted;
   }
 
+  // One pixel of the root as the screen shows it.
+  std::optional<QRgb> rootPixel(QPoint at) {
+    auto* reply = xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                                                       static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
+                                                       1, 1, ~0u),
+                                      nullptr);
+    std::optional<QRgb> pixel;
+    if (reply && xcb_get_image_data_length(reply) >= 4) {
+      pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xffffff;
+    }
+    std::free(reply);
+    return pixel;
+  }
+
   // Where the window's top-left pixel lies on the root.
   QPoint origin(xcb_window_t window) {
     auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0),
@@ -188,17 +202,19 @@ class ScreenshotSessionTest : public ::testing::Test {
   }
   std::vector<QRect> overlays() { return user_->overlays(running_.processId()); }
 
-  // Presses the area shortcut until the overlay is usable (the shortcut is live once the launch has
-  // registered it).
+  // Presses the area shortcut (again only while the launch has not registered it yet) until the overlay is
+  // usable: mapped on every monitor (without a compositor only with its picture) and holding the keyboard.
   bool openOverlay(std::size_t screens = 1) {
-    const std::size_t lines = QString::fromStdString(output()).count(QStringLiteral("Shortcut to overlay"));
-    return eventually([&] {
+    const auto handled = [&] { return QString::fromStdString(output()).count(QStringLiteral("event handler")); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      const auto before = handled();
       user_->altZ();
-      const bool shown = eventually([&] { return overlays().size() == screens; }, std::chrono::seconds(3));
-      return shown && eventually([&] {
-               return QString::fromStdString(output()).count(QStringLiteral("Shortcut to overlay")) > lines;
-             }, std::chrono::seconds(5));
-    }, std::chrono::seconds(60));
+      if (!eventually([&] { return handled() > before; }, std::chrono::seconds(5))) continue;
+      return eventually([&] { return overlays().size() == screens && !user_->canGrabKeyboard(); },
+                        std::chrono::seconds(60));
+    }
+    return false;
   }
 
   std::optional<QImage> clipboardPicture() {
@@ -227,6 +243,55 @@ std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folde
     if (it->path().filename() == name) found.push_back(it->path());
   }
   return found;
+}
+
+TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
+  AppSettings::shared().setSaveAfterCapture(true);
+  const QImage picture = patternPicture({1600, 900});
+  const xcb_window_t window = user_->pictureWindow(QRect(400, 300, 1600, 900), picture);
+  user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
+  user_->map(window);
+  ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
+  const QPoint origin = user_->origin(window);
+  // Shown once the server has painted it.
+  ASSERT_TRUE(eventually([&] { return user_->rootPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff); }));
+
+  launch();
+  ASSERT_TRUE(openOverlay()) << output();
+  EXPECT_EQ(overlays(), std::vector<QRect>{QRect(0, 0, 3840, 2160)});
+  EXPECT_FALSE(user_->canGrabKeyboard());
+
+  const QRect area(origin + QPoint(250, 120), QSize(700, 400));
+  user_->drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+  user_->tap(returnKeysym);
+  const QImage expected = picture.copy(QRect(area.topLeft() - origin, area.size()));
+
+  std::optional<QImage> copied;
+  ASSERT_TRUE(eventually([&] { return (copied = clipboardPicture()).has_value(); })) << output();
+  EXPECT_TRUE(samePixels(*copied, expected)) << copied->width() << "×" << copied->height();
+  EXPECT_TRUE(overlays().empty());
+  EXPECT_TRUE(user_->canGrabKeyboard());
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json")).empty();
+  })) << output();
+  const auto image = entries.front().parent_path() / "image.png";
+  EXPECT_TRUE(samePixels(QImage(QString::fromStdString(image.string())), expected));
+
+  ASSERT_TRUE(eventually([&] {
+    std::error_code error;
+    return std::filesystem::exists(AppSettings::shared().saveFolder(), error) &&
+           !std::filesystem::is_empty(AppSettings::shared().saveFolder(), error);
+  })) << output();
+  const auto saved = std::filesystem::directory_iterator(AppSettings::shared().saveFolder())->path();
+  EXPECT_TRUE(samePixels(QImage(QString::fromStdString(saved.string())), expected)) << saved;
+
+  // Escape ends a second session: no overlay mapped, and the keyboard is free for others.
+  ASSERT_TRUE(openOverlay()) << output();
+  user_->tap(escapeKeysym);
+  EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+  EXPECT_EQ(running_.state(), QProcess::Running) << output();
 }
 
 TEST_F(ScreenshotSessionTest, AreaShortcutFreezesTheScreenAndEscapeLeavesNoGrab) {

@@ -87,6 +87,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   }
   showPanel(panel);
   mark("ordered");
+  canvas->animateChromeIn();
   canvas->setCursor(mode_ == CaptureMode::window ? Qt::PointingHandCursor : Qt::CrossCursor);
   return panel;
 }
