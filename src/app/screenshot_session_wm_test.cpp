@@ -252,9 +252,12 @@ TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
   user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
   user_->map(window);
   ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
-  const QPoint origin = user_->origin(window);
-  // Shown once the server has painted it.
-  ASSERT_TRUE(eventually([&] { return user_->rootPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff); }));
+  // Shown once the window manager has placed it and the server has painted it.
+  QPoint origin;
+  ASSERT_TRUE(eventually([&] {
+    origin = user_->origin(window);
+    return user_->rootPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
+  }));
 
   launch();
   ASSERT_TRUE(openOverlay()) << output();
