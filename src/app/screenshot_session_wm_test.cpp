@@ -170,6 +170,16 @@ class ScreenshotSessionTest : public ::testing::Test {
     previousDisplay_ = std::getenv("DISPLAY");
     setenv("DISPLAY", display_->name().c_str(), 1);
     user_ = std::make_unique<User>();
+    // A wallpaper as a background setter publishes it: what lies behind the application's own toasts.
+    QImage wallpaper(3840, 2160, QImage::Format_RGB32);
+    wallpaper.fill(QColor(40, 90, 140));
+    const xcb_pixmap_t pixmap = user_->pixmap(wallpaper);
+    xcb_connection_t* c = user_->connection();
+    xcb_change_window_attributes(c, user_->screen()->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, user_->screen()->root, user_->atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
+                        32, 1, &pixmap);
+    xcb_clear_area(c, 0, user_->screen()->root, 0, 0, 0, 0);
+    user_->sync();
 
     AppSettings& settings = AppSettings::shared();
     settings.setShowQuickOverlay(false);
