@@ -10,6 +10,8 @@
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "capture/session/model/window_capture.h"
+#include "capture/session/screenshot_coordinator.h"
+#include "capture/session/session_services.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
 #include "annotate/appearance_preset.h"
@@ -185,6 +187,32 @@ void installPictureOpening(ShellServices& services) {
   };
 }
 
+// The screenshot session answers the shell's capture actions; what it hands on that the shell owns goes
+// back through the shell's hooks, looked up when used.
+void installScreenshotSession(ShellServices& services) {
+  SessionServices& session = SessionServices::shared();
+  session.notAvailable = notAvailable;
+  session.startStepRecording = [] {
+    if (const auto& start = ShellServices::shared().startStepRecording) return start();
+    notAvailable(L10n::localized(QStringLiteral("Step recording")));
+  };
+  session.openBeautify = [](const CaptureDocument& document) {
+    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
+    notAvailable(L10n::localized(QStringLiteral("Image editor")));
+  };
+  session.openRecordingSelection = [](const ScreenInfo&) {
+    if (const auto& begin = ShellServices::shared().beginRecordingSelection) return begin(false);
+    notAvailable(L10n::localized(QStringLiteral("Screen recording")));
+  };
+  services.startCapture = [](CaptureMode mode, std::optional<AfterCapture> then, double delay) {
+    ScreenshotCoordinator::shared().start(mode, then, delay);
+  };
+  services.capturePreviousArea = [](std::optional<AfterCapture> then, double delay) {
+    ScreenshotCoordinator::shared().capturePreviousArea(then, delay);
+  };
+  services.warmUpCapture = [] { ScreenshotCoordinator::shared().warmUp(); };
+}
+
 }  // namespace
 
 void installInterfaceServices() {
@@ -222,6 +250,7 @@ void installInterfaceServices() {
   installRecognition();
   installPictureOpening(services);
   installPins(services);
+  installScreenshotSession(services);
 }
 
 }  // namespace pictavo

@@ -15,6 +15,8 @@
 #include "pins/pin_panel.h"
 #include "pins/pin_window_controller.h"
 #include "assistant/server/mcp_service.h"
+#include "capture/session/screenshot_coordinator.h"
+#include "capture/session/session_services.h"
 #include "annotate/appearance_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
@@ -52,6 +54,13 @@ std::function<bool()> shell(F ShellServices::*hook) {
 }
 
 void perform(AppAction action) { AppActions::perform(action); }
+
+template <typename F>
+std::function<bool()> session(F SessionServices::*hook) {
+  return [hook] { return bool(SessionServices::shared().*hook); };
+}
+
+void dispatchOutcome(const Outcome& outcome) { ScreenshotCoordinator::shared().dispatch(outcome, false); }
 
 QString localFile(const QString& name) {
   const QString path = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QLatin1Char('/') + name;
@@ -146,10 +155,23 @@ std::vector<Seam> seams() {
       {"PinHooks::recognizeText", [] { return bool(PinHooks::shared().recognizeText); }, true},
 
       // screenshot session
-      {"ShellServices::startCapture", shell(&ShellServices::startCapture), false, [] { perform(AppAction::captureArea); }},
-      {"ShellServices::capturePreviousArea", shell(&ShellServices::capturePreviousArea), false,
-       [] { perform(AppAction::capturePreviousArea); }},
-      {"ShellServices::warmUpCapture", shell(&ShellServices::warmUpCapture), false},
+      {"ShellServices::startCapture", shell(&ShellServices::startCapture), true},
+      {"ShellServices::capturePreviousArea", shell(&ShellServices::capturePreviousArea), true},
+      {"ShellServices::warmUpCapture", shell(&ShellServices::warmUpCapture), true},
+      {"SessionServices::deliver", session(&SessionServices::deliver), true},
+      {"SessionServices::record", session(&SessionServices::record), true},
+      {"SessionServices::pin", session(&SessionServices::pin), true},
+      {"SessionServices::copyText", session(&SessionServices::copyText), true},
+      {"SessionServices::openBeautify", session(&SessionServices::openBeautify), true},
+      {"SessionServices::startStepRecording", session(&SessionServices::startStepRecording), true},
+      {"SessionServices::openRecordingSelection", session(&SessionServices::openRecordingSelection), true},
+      {"SessionServices::showRecognizedText", session(&SessionServices::showRecognizedText), false,
+       [] { dispatchOutcome(SessionOutcome::Recognized{QImage(4, 4, QImage::Format_RGB32), std::nullopt}); }},
+      {"SessionServices::startScrolling", session(&SessionServices::startScrolling), false,
+       [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
+      {"SessionServices::scrollingActive", session(&SessionServices::scrollingActive), false},
+      {"SessionServices::closeRecordingSelection", session(&SessionServices::closeRecordingSelection), false},
+      {"SessionServices::primeTextRecognition", session(&SessionServices::primeTextRecognition), false},
 
       // step recorder, pins, recording, phone
       {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,

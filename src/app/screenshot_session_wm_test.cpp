@@ -1,0 +1,345 @@
+// One screenshot from the shortcut to the clipboard, driven from outside as a user would, in the built
+// application on a large display with a window manager.
+#include "app/built_application.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/other_x_client.h"
+#include "platform/testing/test_display.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace pictavo {
+namespace {
+
+constexpr std::uint32_t altKeysym = 0xffe9;
+constexpr std::uint32_t zKeysym = 0x007a;
+constexpr std::uint32_t returnKeysym = 0xff0d;
+constexpr std::uint32_t escapeKeysym = 0xff1b;
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    QThread::msleep(50);
+  }
+  return condition();
+}
+
+// A user at the keyboard and mouse: XTest through a connection of its own.
+class User : public testing::OtherXClient {
+ public:
+  User() : symbols_(xcb_key_symbols_alloc(c_)) {}
+  ~User() { xcb_key_symbols_free(symbols_); }
+
+  void key(std::uint8_t type, std::uint32_t keysym) {
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    sync();
+  }
+  void tap(std::uint32_t keysym) {
+    key(XCB_KEY_PRESS, keysym);
+    key(XCB_KEY_RELEASE, keysym);
+  }
+  void altZ() {
+    key(XCB_KEY_PRESS, altKeysym);
+    tap(zKeysym);
+    key(XCB_KEY_RELEASE, altKeysym);
+  }
+  void moveTo(QPoint at) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<std::int16_t>(at.x()),
+                        static_cast<std::int16_t>(at.y()), 0);
+    sync();
+  }
+  void button(bool down) {
+    xcb_test_fake_input(c_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    sync();
+  }
+  void drag(QPoint from, QPoint to) {
+    moveTo(from);
+    QThread::msleep(30);
+    button(true);
+    for (int step = 1; step <= 8; ++step) {
+      moveTo(from + (to - from) * step / 8);
+      QThread::msleep(15);
+    }
+    button(false);
+    QThread::msleep(30);
+  }
+
+  // Mapped override-redirect windows of process `pid`, as root rectangles.
+  std::vector<QRect> overlays(qint64 pid) {
+    std::vector<QRect> found;
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
+      const bool candidate = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(attributes);
+      if (!candidate) continue;
+      auto* property = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      const bool ours = property && xcb_get_property_value_length(property) == 4 &&
+                        *static_cast<std::uint32_t*>(xcb_get_property_value(property)) == pid;
+      std::free(property);
+      auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
+      if (ours && geometry && geometry->width > 1) {
+        found.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
+      }
+      std::free(geometry);
+    }
+    std::free(tree);
+    return found;
+  }
+
+  bool canGrabKeyboard() {
+    auto* reply = xcb_grab_keyboard_reply(
+        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (granted) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+    sync();
+    return granted;
+  }
+
+  // One pixel of the root as the screen shows it.
+  std::optional<QRgb> rootPixel(QPoint at) {
+    auto* reply = xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                                                       static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
+                                                       1, 1, ~0u),
+                                      nullptr);
+    std::optional<QRgb> pixel;
+    if (reply && xcb_get_image_data_length(reply) >= 4) {
+      pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xffffff;
+    }
+    std::free(reply);
+    return pixel;
+  }
+
+  // Where the window's top-left pixel lies on the root.
+  QPoint origin(xcb_window_t window) {
+    auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0),
+                                                  nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    std::free(reply);
+    return at;
+  }
+
+ private:
+  xcb_key_symbols_t* symbols_;
+};
+
+// Every pixel different, so an area off by one shows.
+QImage patternPicture(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256 * 40 + y / 256 * 90) % 256));
+  }
+  return image;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+  return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+class ScreenshotSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(application_.isEmpty()) << "the Pictavo executable is not built";
+    std::string error;
+    std::optional<testing::TestDisplay> started = testing::TestDisplay::start({3840, 2160, 24, true}, &error);
+    ASSERT_TRUE(started) << error;
+    display_.emplace(std::move(*started));
+    previousDisplay_ = std::getenv("DISPLAY");
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    user_ = std::make_unique<User>();
+    // A wallpaper as a background setter publishes it: what lies behind the application's own toasts.
+    QImage wallpaper(3840, 2160, QImage::Format_RGB32);
+    wallpaper.fill(QColor(40, 90, 140));
+    const xcb_pixmap_t pixmap = user_->pixmap(wallpaper);
+    xcb_connection_t* c = user_->connection();
+    xcb_change_window_attributes(c, user_->screen()->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, user_->screen()->root, user_->atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP,
+                        32, 1, &pixmap);
+    xcb_clear_area(c, 0, user_->screen()->root, 0, 0, 0, 0);
+    user_->sync();
+
+    AppSettings& settings = AppSettings::shared();
+    settings.setShowQuickOverlay(false);
+    CompressionSettings::setCompressImages(settings, false);
+  }
+  void TearDown() override {
+    if (running_.state() != QProcess::NotRunning) {
+      running_.terminate();
+      if (!running_.waitForFinished(10'000)) running_.kill();
+      running_.waitForFinished(5'000);
+    }
+    user_.reset();
+    if (previousDisplay_) setenv("DISPLAY", previousDisplay_->c_str(), 1);
+  }
+
+  void launch() {
+    running_.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    running_.setProcessEnvironment(environment);
+    running_.start(application_, {QStringLiteral("--autostart")});
+    ASSERT_TRUE(running_.waitForStarted(30'000));
+  }
+  std::string output() {
+    // No event loop here: reading waits a moment for what the process wrote.
+    while (running_.waitForReadyRead(20)) log_ += QString::fromLocal8Bit(running_.readAll());
+    log_ += QString::fromLocal8Bit(running_.readAll());
+    return log_.toStdString();
+  }
+  std::vector<QRect> overlays() { return user_->overlays(running_.processId()); }
+
+  // Presses the area shortcut (again only while the launch has not registered it yet) until the overlay is
+  // usable: mapped on every monitor (without a compositor only with its picture) and holding the keyboard.
+  bool openOverlay(std::size_t screens = 1) {
+    const auto handled = [&] { return QString::fromStdString(output()).count(QStringLiteral("event handler")); };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      const auto before = handled();
+      user_->altZ();
+      if (!eventually([&] { return handled() > before; }, std::chrono::seconds(5))) continue;
+      return eventually([&] { return overlays().size() == screens && !user_->canGrabKeyboard(); },
+                        std::chrono::seconds(60));
+    }
+    return false;
+  }
+
+  std::optional<QImage> clipboardPicture() {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                         QStringLiteral("image/png"), QStringLiteral("-o")});
+    if (!xclip.waitForFinished(10'000) || xclip.exitCode() != 0) return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(xclip.readAllStandardOutput(), "PNG")) return std::nullopt;
+    return image;
+  }
+
+  QString application_ = testsupport::builtApplication();
+  std::optional<testing::TestDisplay> display_;
+  std::optional<std::string> previousDisplay_;
+  std::unique_ptr<User> user_;
+  QProcess running_;
+  QString log_;
+};
+
+std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().filename() == name) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
+  AppSettings::shared().setSaveAfterCapture(true);
+  const QImage picture = patternPicture({1600, 900});
+  const xcb_window_t window = user_->pictureWindow(QRect(400, 300, 1600, 900), picture);
+  user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
+  user_->map(window);
+  ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
+  // Shown once the window manager has placed it and the server has painted it.
+  QPoint origin;
+  ASSERT_TRUE(eventually([&] {
+    origin = user_->origin(window);
+    return user_->rootPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
+  }));
+
+  launch();
+  ASSERT_TRUE(openOverlay()) << output();
+  EXPECT_EQ(overlays(), std::vector<QRect>{QRect(0, 0, 3840, 2160)});
+  EXPECT_FALSE(user_->canGrabKeyboard());
+
+  const QRect area(origin + QPoint(250, 120), QSize(700, 400));
+  user_->drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+  user_->tap(returnKeysym);
+  const QImage expected = picture.copy(QRect(area.topLeft() - origin, area.size()));
+
+  std::optional<QImage> copied;
+  ASSERT_TRUE(eventually([&] { return (copied = clipboardPicture()).has_value(); })) << output();
+  EXPECT_TRUE(samePixels(*copied, expected)) << copied->width() << "×" << copied->height();
+  EXPECT_TRUE(overlays().empty());
+  EXPECT_TRUE(user_->canGrabKeyboard());
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json")).empty();
+  })) << output();
+  const auto image = entries.front().parent_path() / "image.png";
+  EXPECT_TRUE(samePixels(QImage(QString::fromStdString(image.string())), expected));
+
+  ASSERT_TRUE(eventually([&] {
+    std::error_code error;
+    return std::filesystem::exists(AppSettings::shared().saveFolder(), error) &&
+           !std::filesystem::is_empty(AppSettings::shared().saveFolder(), error);
+  })) << output();
+  const auto saved = std::filesystem::directory_iterator(AppSettings::shared().saveFolder())->path();
+  EXPECT_TRUE(samePixels(QImage(QString::fromStdString(saved.string())), expected)) << saved;
+
+  // Escape ends a second session: no overlay mapped, and the keyboard is free for others.
+  ASSERT_TRUE(openOverlay()) << output();
+  user_->tap(escapeKeysym);
+  EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+  EXPECT_EQ(running_.state(), QProcess::Running) << output();
+}
+
+TEST_F(ScreenshotSessionTest, AreaShortcutFreezesTheScreenAndEscapeLeavesNoGrab) {
+  launch();
+  ASSERT_TRUE(openOverlay()) << output();
+  EXPECT_EQ(overlays(), std::vector<QRect>{QRect(0, 0, 3840, 2160)});
+  EXPECT_FALSE(user_->canGrabKeyboard());
+  user_->tap(escapeKeysym);
+  EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+
+  // The next session reuses the panel and ends the same way.
+  ASSERT_TRUE(openOverlay()) << output();
+  EXPECT_NE(QString::fromStdString(output()).indexOf(QStringLiteral("panel.spare")), -1);
+  user_->tap(escapeKeysym);
+  EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+  EXPECT_EQ(running_.state(), QProcess::Running) << output();
+}
+
+TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {
+  QProcess xrandr;
+  const QString display = QString::fromStdString(display_->name());
+  for (const QStringList& monitor : {QStringList{"--setmonitor", "Left", "1920/500x2160/560+0+0", "none"},
+                                     QStringList{"--setmonitor", "Right", "1920/500x2160/560+1920+0", "none"}}) {
+    xrandr.start(QStringLiteral("xrandr"), QStringList{"-display", display} + monitor);
+    ASSERT_TRUE(xrandr.waitForFinished(10'000) && xrandr.exitCode() == 0) << xrandr.readAllStandardError().toStdString();
+  }
+  user_->moveTo({2500, 600});
+  launch();
+  ASSERT_TRUE(openOverlay(2)) << output();
+  auto shown = overlays();
+  std::sort(shown.begin(), shown.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+  EXPECT_EQ(shown, (std::vector<QRect>{QRect(0, 0, 1920, 2160), QRect(1920, 0, 1920, 2160)}));
+  user_->tap(escapeKeysym);
+  EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,87 @@
+#include "capture/session/keyboard_grab.h"
+
+#include "foundation/widgets/timing/main_timers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KeyboardGrabTest : public ::testing::Test {
+ protected:
+  KeyboardGrabTest() { MainTimers::setShared(&timers_); }
+  ~KeyboardGrabTest() override { MainTimers::setShared(nullptr); }
+
+  KeyboardGrab::Backend backend() {
+    return {[this](std::uint32_t window) {
+              windows_.push_back(window);
+              return refusals_-- <= 0;
+            },
+            [this] { ++ungrabs_; }};
+  }
+
+  ManualMainTimers timers_;
+  int refusals_ = 0;
+  std::vector<std::uint32_t> windows_;
+  std::atomic<int> ungrabs_{0};
+};
+
+TEST_F(KeyboardGrabTest, RetriesWhileAnotherClientHoldsTheKeyboard) {
+  KeyboardGrab grab(backend(), 1h);
+  refusals_ = 3;
+  grab.acquire(7);
+  EXPECT_FALSE(grab.isHeld());
+  EXPECT_TRUE(grab.isRetrying());
+  timers_.advance(KeyboardGrab::retryInterval * 3);
+  EXPECT_TRUE(grab.isHeld());
+  EXPECT_EQ(windows_, (std::vector<std::uint32_t>{7, 7, 7, 7}));
+}
+
+TEST_F(KeyboardGrabTest, GivesUpAfterTheRetryLimit) {
+  KeyboardGrab grab(backend(), 1h);
+  refusals_ = 1000;
+  grab.acquire(7);
+  timers_.advance(KeyboardGrab::retryInterval * (KeyboardGrab::retryLimit + 5));
+  EXPECT_FALSE(grab.isHeld());
+  EXPECT_FALSE(grab.isRetrying());
+  EXPECT_EQ(static_cast<int>(windows_.size()), KeyboardGrab::retryLimit);
+}
+
+TEST_F(KeyboardGrabTest, ReleaseStopsRetryingAndUngrabsOnlyAHeldGrab) {
+  KeyboardGrab grab(backend(), 1h);
+  refusals_ = 2;
+  grab.acquire(7);
+  grab.release();
+  timers_.advance(1s);
+  EXPECT_FALSE(grab.isHeld());
+  EXPECT_EQ(windows_.size(), 1u);
+  EXPECT_EQ(ungrabs_, 0);
+
+  refusals_ = 0;
+  grab.acquire(8);
+  ASSERT_TRUE(grab.isHeld());
+  grab.release();
+  grab.release();
+  EXPECT_EQ(ungrabs_, 1);
+}
+
+TEST_F(KeyboardGrabTest, WatchdogReleasesWhenTheMainThreadStopsBeating) {
+  KeyboardGrab grab(backend(), 50ms);
+  grab.acquire(7);
+  ASSERT_TRUE(grab.isHeld());
+  // Main timers never run here: no beats, as when the main thread hangs.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(ungrabs_, 1);
+  EXPECT_FALSE(grab.isHeld());
+  grab.release();
+  EXPECT_EQ(ungrabs_, 1);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,377 @@
+// What each finishing request of a canvas does, the one-shot grabs that need no overlay, and where each
+// outcome goes.
+#include "annotate/beautify_style.h"
+#include "capture/session/model/capture_options.h"
+#include "capture/session/model/previous_area.h"
+#include "capture/session/model/screenshot_canvas_model.h"
+#include "capture/session/model/selection_cut.h"
+#include "capture/session/model/window_capture.h"
+#include "capture/session/screenshot_coordinator.h"
+#include "capture/session/view/screenshot_canvas_view.h"
+#include "capture/store/capture_work.h"
+#include "capture/store/step_timeline.h"
+#include "foundation/l10n/l10n.h"
+
+namespace pictavo {
+namespace {
+
+QString outcomeText(const char* english) { return L10n::localized(QString::fromUtf8(english)); }
+
+template <typename... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+void ScreenshotCoordinator::dispatch(const Outcome& outcome, bool allowsAutoBeautify) {
+  std::visit(
+      Overloaded{
+          [&](const SessionOutcome::Delivered& o) {
+            if (!services_.deliver) return unavailable("Capture delivery");
+            services_.deliver(o.document, o.then, o.clipboard, allowsAutoBeautify);
+          },
+          [&](const SessionOutcome::Recorded& o) {
+            if (!services_.record) return unavailable("History");
+            std::weak_ptr<int> alive = lifetime_;
+            services_.record(o.document, [this, alive](std::optional<QString> error) {
+              if (error && alive.lock()) presentError(*error);
+            });
+          },
+          [&](const SessionOutcome::Pinned& o) {
+            if (!services_.pin) return unavailable("Pins");
+            services_.pin(o.image, o.screenRect, o.documentID);
+          },
+          [&](const SessionOutcome::Recognized& o) {
+            if (o.copiesText && !o.image.isNull() && services_.copyText) return services_.copyText(o.image, *o.copiesText);
+            if (!services_.showRecognizedText) return unavailable("Recognized text");
+            services_.showRecognizedText(o.image);
+          },
+          [&](const SessionOutcome::Beautified& o) {
+            if (!services_.openBeautify) return unavailable("Image editor");
+            services_.openBeautify(o.document);
+          },
+          [&](const SessionOutcome::Scrolling& o) {
+            if (!services_.startScrolling) return unavailable("Scrolling capture");
+            services_.startScrolling(o.screen, o.region, o.first, o.then);
+          },
+      },
+      outcome);
+}
+
+bool ScreenshotCoordinator::takeInsertion(const CaptureSelection& selection) {
+  if (!insertion_) return false;
+  InsertionCompletion completion = std::exchange(insertion_, {});
+  tearDown(false);
+  selection.makeDocument(true, [completion](std::expected<CaptureDocument, CaptureError> document) {
+    if (!document) return completion(std::unexpected(document.error()));
+    completion(std::optional<CaptureDocument>(std::move(*document)));
+  });
+  return true;
+}
+
+void ScreenshotCoordinator::renderThen(const CaptureDocument& document, std::function<void(QImage)> done) {
+  std::weak_ptr<int> alive = lifetime_;
+  CaptureWork::perform<std::expected<QImage, CaptureError>>(
+      outcomeText("Preparing screenshot…"), 0, true, [document] { return document.renderImage(); },
+      [this, alive, done = std::move(done)](std::expected<QImage, CaptureError> image) {
+        if (!alive.lock()) return;
+        if (!image) return presentError(image.error().message());
+        done(std::move(*image));
+      });
+}
+
+void ScreenshotCoordinator::finishArea(const CaptureSelection& selection, std::optional<AfterCapture> then,
+                                       bool marksDocument, bool allowsAutoBeautify) {
+  ClipboardRequest ticket = ClipboardRequest::begin();
+  tearDown(false);
+  std::weak_ptr<int> alive = lifetime_;
+  selection.makeDocument(true, [this, alive, then, ticket, marksDocument,
+                                allowsAutoBeautify](std::expected<CaptureDocument, CaptureError> document) {
+    if (!alive.lock()) return;
+    if (!document) return presentError(document.error().message());
+    if (marksDocument) DeliveryLatency::mark("document");
+    dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, allowsAutoBeautify);
+  });
+}
+
+void ScreenshotCoordinator::finishWindowSelection(const CaptureSelection& selection, std::optional<AfterCapture> then,
+                                                  bool marksDocument, bool allowsAutoBeautify) {
+  ClipboardRequest ticket = ClipboardRequest::begin();
+  const double scale = activeWindow_ ? panelDisplays_[activeWindow_].screen.backingScaleFactor : 1.0;
+  tearDown(false);
+  isCapturing_ = true;
+  std::function<void()> release = CaptureWork::hold();
+  std::weak_ptr<int> alive = lifetime_;
+  const auto deliverSelection = [this, alive, then, ticket, marksDocument,
+                                 allowsAutoBeautify](const CaptureSelection& chosen) {
+    chosen.makeDocument(true, [this, alive, then, ticket, marksDocument,
+                               allowsAutoBeautify](std::expected<CaptureDocument, CaptureError> document) {
+      if (!alive.lock()) return;
+      if (!document) return presentError(document.error().message());
+      if (marksDocument) DeliveryLatency::mark("document");
+      dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, allowsAutoBeautify);
+    });
+  };
+  if (!services_.grabWindow) {
+    isCapturing_ = false;
+    deliverSelection(selection);
+    return release();
+  }
+  services_.grabWindow(*selection.windowID, false, CaptureOptions(settings_).windowShadow(),
+                       [this, alive, selection, scale, release, deliverSelection](ScreenCaptureManager::WindowImage grab) {
+                         if (alive.lock()) {
+                           isCapturing_ = false;
+                           std::optional<CaptureSelection> refitted;
+                           if (grab.image) {
+                             refitted = WindowCapture::refit(selection, *grab.image, grab.shape,
+                                                             grab.scale > 0 ? grab.scale : scale);
+                           }
+                           deliverSelection(refitted.value_or(selection));
+                         }
+                         release();
+                       });
+}
+
+void ScreenshotCoordinator::canvasDidCancel() {
+  pendingThen_.reset();
+  tearDown(false);
+}
+
+void ScreenshotCoordinator::canvasDidFinish(const CaptureSelection& selection) {
+  if (takeInsertion(selection)) return;
+  DeliveryLatency::begin(selection.windowID ? "window.done" : "done");
+  const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+  if (selection.windowID) return finishWindowSelection(selection, then, true, !selection.skipsAutoBeautify);
+  finishArea(selection, then, true, !selection.skipsAutoBeautify);
+}
+
+void ScreenshotCoordinator::canvasDidRequestSave(const CaptureSelection& selection) {
+  if (takeInsertion(selection)) return;
+  pendingThen_.reset();
+  if (selection.windowID) return finishWindowSelection(selection, AfterCapture::save, false, true);
+  finishArea(selection, AfterCapture::save, false, true);
+}
+
+void ScreenshotCoordinator::canvasDidRequestPin(const CaptureSelection& selection, const QRectF& screenRect) {
+  if (takeInsertion(selection)) return;
+  pendingThen_.reset();
+  tearDown(false);
+  std::weak_ptr<int> alive = lifetime_;
+  selection.makeDocument(true, [this, alive, screenRect](std::expected<CaptureDocument, CaptureError> document) {
+    if (!alive.lock()) return;
+    if (!document) return presentError(document.error().message());
+    const QUuid id = document->id;
+    renderThen(*document, [this, screenRect, id](QImage image) {
+      dispatch(SessionOutcome::Pinned{std::move(image), screenRect, id}, false);
+    });
+    // The pin and its history entry share the document's id.
+    dispatch(SessionOutcome::Recorded{std::move(*document)}, false);
+  });
+}
+
+void ScreenshotCoordinator::canvasDidRequestText(const CaptureSelection& selection) {
+  if (takeInsertion(selection)) return;
+  const ScreenshotCanvasModel* canvas = activeCanvas();
+  std::optional<ClipboardRequest> copiesText;
+  bool keeps = true;
+  if (canvas && canvas->mode() == CaptureMode::text) {
+    if (CaptureOptions(settings_).copyTextAtOnce()) copiesText = ClipboardRequest::begin();
+    keeps = false;
+  }
+  pendingThen_.reset();
+  tearDown(false);
+  std::weak_ptr<int> alive = lifetime_;
+  selection.makeDocument(true, [this, alive, copiesText, keeps](std::expected<CaptureDocument, CaptureError> document) {
+    if (!alive.lock()) return;
+    if (!document) return presentError(document.error().message());
+    renderThen(*document, [this, copiesText](QImage image) {
+      dispatch(SessionOutcome::Recognized{std::move(image), copiesText}, false);
+    });
+    if (keeps) dispatch(SessionOutcome::Recorded{std::move(*document)}, false);
+  });
+}
+
+void ScreenshotCoordinator::canvasDidRequestBeautify(const CaptureSelection& selection) {
+  if (takeInsertion(selection)) return;
+  pendingThen_.reset();
+  tearDown(false);
+  std::weak_ptr<int> alive = lifetime_;
+  selection.makeDocument(true, [this, alive](std::expected<CaptureDocument, CaptureError> document) {
+    if (!alive.lock()) return;
+    if (!document) return presentError(document.error().message());
+    document->beautify = settings_.beautify<BeautifyPreset>();
+    dispatch(SessionOutcome::Recorded{*document}, false);
+    dispatch(SessionOutcome::Beautified{std::move(*document)}, false);
+  });
+}
+
+void ScreenshotCoordinator::canvasDidRequestScrolling(const QRectF& region, const QImage& first) {
+  if (!overlayScreen_) {
+    pendingThen_.reset();
+    return tearDown(false);
+  }
+  const ScreenInfo screen = *overlayScreen_;
+  const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+  tearDown(false);
+  dispatch(SessionOutcome::Scrolling{screen, region, first, then}, false);
+}
+
+void ScreenshotCoordinator::canvasDidPickWindow(const DetectedWindow& window) {
+  ScreenshotCanvasModel* canvas = activeCanvas();
+  if (!canvas) return;
+  DeliveryLatency::begin("window");
+  std::optional<CaptureSelection> fallback;
+  const SelectionCut::Source source{canvas->screenImage(), canvas->bounds().size(), canvas->cursorSnapshot(),
+                                    settings_.showCursor(), {}};
+  if (auto cut = SelectionCut::selection(source, window, {}, window.frame)) fallback = std::move(*cut);
+  ClipboardRequest ticket = ClipboardRequest::begin();
+  tearDown(false);
+  isCapturing_ = true;
+  std::function<void()> release = CaptureWork::hold();
+  std::weak_ptr<int> alive = lifetime_;
+  const auto finish = [this, alive, window, fallback, ticket](ScreenCaptureManager::WindowImage grab) {
+    if (!alive.lock()) return;
+    const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+    isCapturing_ = false;
+    if (grab.image && grab.scale > 0) {
+      const QString title = window.title.isEmpty() ? window.ownerName : window.title;
+      const std::optional<QString> owner =
+          window.ownerName.isEmpty() ? std::nullopt : std::optional<QString>(window.ownerName);
+      const QSizeF logical(grab.image->width() / grab.scale, grab.image->height() / grab.scale);
+      if (auto document = CaptureDocument::make(*grab.image, logical, {}, title, CaptureKind::window, owner)) {
+        if (grab.shape) {
+          document->windowShadow = WindowCapture::windowShadow(*grab.shape, grab.image->height(), grab.scale);
+        } else {
+          document->windowShadow.reset();
+        }
+        DeliveryLatency::mark("document");
+        return dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+      }
+    }
+    const auto giveUp = [this] { failed(false, [this] { retryNewSession(CaptureMode::window); }); };
+    if (!fallback) return giveUp();
+    fallback->makeDocument(false, [this, alive, then, ticket, giveUp](std::expected<CaptureDocument, CaptureError> document) {
+      if (!alive.lock()) return;
+      if (!document) return giveUp();
+      dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+    });
+  };
+  if (!services_.grabWindow) {
+    finish({});
+    return release();
+  }
+  services_.grabWindow(window.windowID, settings_.showCursor(), CaptureOptions(settings_).windowShadow(),
+                       [finish, release](ScreenCaptureManager::WindowImage grab) {
+                         finish(std::move(grab));
+                         release();
+                       });
+}
+
+void ScreenshotCoordinator::canvasDidRequestDelay(CaptureMode mode, double seconds) {
+  const std::optional<AfterCapture> then = pendingThen_;
+  tearDown(false);
+  start(mode, then, seconds);
+}
+
+void ScreenshotCoordinator::canvasDidRequestStepRecording() {
+  pendingThen_.reset();
+  tearDown(false);
+  if (!services_.startStepRecording) return unavailable("Step recording");
+  services_.startStepRecording();
+}
+
+void ScreenshotCoordinator::beginFullScreen(const ScreenInfo& screen) {
+  ClipboardRequest ticket = ClipboardRequest::begin();
+  std::function<void()> release = CaptureWork::hold();
+  std::weak_ptr<int> alive = lifetime_;
+  if (!services_.grabScreen) {
+    isCapturing_ = false;
+    return release();
+  }
+  services_.grabScreen(screen, settings_.showCursor(), [this, alive, screen, ticket,
+                                                        release](ScreenCaptureManager::ScreenResult result) {
+    if (alive.lock()) {
+      if (!result) {
+        isCapturing_ = false;
+        pendingThen_.reset();
+        failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen,
+               [this] { retryNewSession(CaptureMode::fullscreen); });
+      } else {
+        const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+        isCapturing_ = false;
+        auto document = CaptureDocument::make(*result, screen.frame.size(), {}, outcomeText("Full Screen"),
+                                              CaptureKind::fullscreen, std::nullopt);
+        if (!document) {
+          presentError(document.error().message());
+        } else {
+          dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+        }
+      }
+    }
+    release();
+  });
+}
+
+void ScreenshotCoordinator::capturePreviousArea(std::optional<AfterCapture> then, double delay) {
+  if (isCapturing_ || isCountingDown()) return;
+  if (services_.closeRecordingSelection) services_.closeRecordingSelection();
+  mode_ = CaptureMode::area;
+  pendingThen_ = then;
+  const int seconds = countdownSeconds(delay);
+  if (seconds > 0) return runCountdown(seconds, [this] { grabPreviousArea(); });
+  grabPreviousArea();
+}
+
+void ScreenshotCoordinator::grabPreviousArea() {
+  if (isCapturing_) return;
+  const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+  QList<QRectF> frames;
+  for (const ScreenInfo& s : screens) frames.push_back(s.frame);
+  const std::optional<QRectF> stored = CaptureOptions(settings_).lastCaptureArea();
+  const std::optional<PreviousArea::Located> located =
+      stored ? PreviousArea::locate(*stored, frames) : std::nullopt;
+  const auto screen = located ? std::find_if(screens.begin(), screens.end(),
+                                             [&](const ScreenInfo& s) { return s.frame == located->screen; })
+                              : screens.end();
+  if (screen == screens.end()) {
+    pendingThen_.reset();
+    if (services_.showToast) {
+      services_.showToast(outcomeText("No previous area"),
+                          outcomeText("Select an area once, and this captures the same area again."),
+                          QStringLiteral("arrow.counterclockwise"), 2);
+    }
+    return;
+  }
+  if (!passesGate()) return;
+  isCapturing_ = true;
+  ClipboardRequest ticket = ClipboardRequest::begin();
+  std::function<void()> release = CaptureWork::hold();
+  std::weak_ptr<int> alive = lifetime_;
+  const auto retry = [this] { capturePreviousArea(std::nullopt, 0); };
+  if (!services_.grabScreen) {
+    isCapturing_ = false;
+    return release();
+  }
+  services_.grabScreen(*screen, settings_.showCursor(), [this, alive, area = *located, ticket, release,
+                                                         retry](ScreenCaptureManager::ScreenResult result) {
+    if (alive.lock()) {
+      const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+      isCapturing_ = false;
+      const std::optional<QImage> crop = result ? PreviousArea::crop(*result, area.screen, area.area) : std::nullopt;
+      if (!result) {
+        failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen, retry);
+      } else if (!crop) {
+        failed(false, retry);
+      } else if (auto document = CaptureDocument::make(*crop, area.area.size(), {}, outcomeText("Screenshot"),
+                                                       CaptureKind::area, std::nullopt)) {
+        dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+      } else {
+        presentError(document.error().message());
+      }
+    }
+    release();
+  });
+}
+
+}  // namespace pictavo

@@ -1,0 +1,230 @@
+#include "capture/session/model/capture_options.h"
+#include "capture/session/session_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OutcomesTest : public SessionFixture {
+ protected:
+  CaptureSelection areaSelection(QColor colour = Qt::magenta) {
+    CaptureSelection selection;
+    selection.image = picture({40, 30}, colour);
+    selection.logicalSize = QSizeF(40, 30);
+    selection.title = QStringLiteral("Screenshot");
+    return selection;
+  }
+  CaptureDocument document() { return *CaptureDocument::make(picture({8, 8}), QSizeF(8, 8), {}, "t", CaptureKind::area, {}); }
+
+  // Runs capture work and the main queue until `done`.
+  void settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      drain();
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+};
+
+TEST_F(OutcomesTest, EachOutcomeReachesItsServiceAndAMissingOneSaysNotAvailable) {
+  const ScreenInfo screen{1, QRectF(0, 0, 1920, 1080), 1, "A"};
+  std::vector<QString> scrolls;
+  services_.startScrolling = [&](const ScreenInfo&, const QRectF&, const QImage&, std::optional<AfterCapture>) {
+    scrolls.push_back("started");
+  };
+  coordinator_->dispatch(SessionOutcome::Delivered{document(), AfterCapture::pin, ClipboardRequest::begin()}, false);
+  coordinator_->dispatch(SessionOutcome::Recorded{document()}, false);
+  coordinator_->dispatch(SessionOutcome::Pinned{picture({8, 8}), QRectF(0, 0, 8, 8), QUuid::createUuid()}, false);
+  coordinator_->dispatch(SessionOutcome::Recognized{picture({8, 8}), ClipboardRequest::begin()}, false);
+  coordinator_->dispatch(SessionOutcome::Recognized{picture({8, 8}), std::nullopt}, false);
+  coordinator_->dispatch(SessionOutcome::Beautified{document()}, false);
+  coordinator_->dispatch(SessionOutcome::Scrolling{screen, QRectF(0, 0, 10, 10), QImage(), std::nullopt}, false);
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].then, AfterCapture::pin);
+  EXPECT_FALSE(delivered_[0].autoBeautify);
+  EXPECT_EQ(recorded_.size(), 1u);
+  EXPECT_EQ(pinned_.size(), 1u);
+  EXPECT_EQ(textCopies_, 1);
+  EXPECT_EQ(textWindows_, 1);
+  EXPECT_EQ(beautified_.size(), 1u);
+  EXPECT_EQ(scrolls.size(), 1u);
+  EXPECT_TRUE(unavailable_.empty());
+
+  services_.startScrolling = {};
+  services_.openBeautify = {};
+  coordinator_->dispatch(SessionOutcome::Scrolling{screen, QRectF(0, 0, 10, 10), QImage(), std::nullopt}, false);
+  coordinator_->dispatch(SessionOutcome::Beautified{document()}, false);
+  EXPECT_EQ(unavailable_, (std::vector<QString>{"Scrolling capture", "Image editor"}));
+}
+
+TEST_F(OutcomesTest, AHistoryFailureIsShown) {
+  services_.record = [](const CaptureDocument&, std::function<void(std::optional<QString>)> done) {
+    done(QStringLiteral("Not enough disk space"));
+  };
+  coordinator_->dispatch(SessionOutcome::Recorded{document()}, false);
+  EXPECT_EQ(errors_, std::vector<QString>{"Not enough disk space"});
+}
+
+TEST_F(OutcomesTest, DoneDeliversWithTheActionTheSessionWasStartedWith) {
+  coordinator_->start(CaptureMode::area, AfterCapture::save, 0);
+  completeGrab(0);
+  CaptureSelection selection = areaSelection();
+  selection.skipsAutoBeautify = true;
+  coordinator_->canvasDidFinish(selection);
+  EXPECT_TRUE(coordinator_->panels().empty());  // the overlay goes before any slow work
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].then, AfterCapture::save);
+  EXPECT_FALSE(delivered_[0].autoBeautify);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(3, 3), QColor(Qt::magenta));
+}
+
+TEST_F(OutcomesTest, InsertionTakesTheDocumentAndNothingElseSeesIt) {
+  std::optional<CaptureDocument> inserted;
+  ASSERT_TRUE(coordinator_->captureForInsertion([&](auto result) { inserted = result.value(); }));
+  completeGrab(0);
+  coordinator_->canvasDidFinish(areaSelection());
+  settle([&] { return inserted.has_value(); });
+  ASSERT_TRUE(inserted);
+  EXPECT_TRUE(delivered_.empty());
+  EXPECT_TRUE(recorded_.empty());
+}
+
+TEST_F(OutcomesTest, PinAndItsHistoryEntryShareTheDocument) {
+  openSession();
+  coordinator_->canvasDidRequestPin(areaSelection(), QRectF(10, 10, 40, 30));
+  settle([&] { return !pinned_.empty() && !recorded_.empty(); });
+  ASSERT_EQ(pinned_.size(), 1u);
+  ASSERT_EQ(recorded_.size(), 1u);
+  EXPECT_EQ(pinned_[0], recorded_[0].id);
+}
+
+TEST_F(OutcomesTest, TextModeCopiesAtOnceWithoutHistoryTheToolbarButtonKeepsIt) {
+  CaptureOptions(settings_).setCopyTextAtOnce(true);
+  openSession(CaptureMode::text);
+  coordinator_->canvasDidRequestText(areaSelection());
+  settle([&] { return textCopies_ > 0; });
+  EXPECT_EQ(textCopies_, 1);
+  EXPECT_TRUE(recorded_.empty());
+
+  openSession(CaptureMode::area);
+  coordinator_->canvasDidRequestText(areaSelection());
+  settle([&] { return textWindows_ > 0 && !recorded_.empty(); });
+  EXPECT_EQ(textWindows_, 1);
+  EXPECT_EQ(recorded_.size(), 1u);
+}
+
+TEST_F(OutcomesTest, BeautifyFilesThenOpensTheEditorWithTheSavedStyle) {
+  openSession();
+  coordinator_->canvasDidRequestBeautify(areaSelection());
+  settle([&] { return !beautified_.empty(); });
+  ASSERT_EQ(recorded_.size(), 1u);
+  ASSERT_EQ(beautified_.size(), 1u);
+  EXPECT_TRUE(beautified_[0].beautify.has_value());
+  EXPECT_EQ(recorded_[0].id, beautified_[0].id);
+}
+
+TEST_F(OutcomesTest, AWindowWhoseLiveGrabFailsIsDeliveredFromTheFrozenPicture) {
+  openSession(CaptureMode::window);
+  const DetectedWindow window{42, QStringLiteral("Files"), QString(), QRectF(100, 100, 300, 200)};
+  coordinator_->canvasDidPickWindow(window);
+  EXPECT_TRUE(coordinator_->isCapturing());  // held until the window grab returns
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  windowGrabs_[0]({});
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().size(), QSize(300, 200));
+  EXPECT_FALSE(coordinator_->isCapturing());
+}
+
+TEST_F(OutcomesTest, AWindowGrabNamesTheOwnerWhenTheTitleIsEmpty) {
+  openSession(CaptureMode::window);
+  coordinator_->start(CaptureMode::window, AfterCapture::copy, 0);  // ignored: a session runs
+  const DetectedWindow window{42, QStringLiteral("Files"), QString(), QRectF(100, 100, 300, 200)};
+  coordinator_->canvasDidPickWindow(window);
+  windowGrabs_.at(0)({picture({600, 400}), 2.0, std::nullopt});
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.title, QStringLiteral("Files"));
+  EXPECT_EQ(delivered_[0].document.sourceApp, QStringLiteral("Files"));
+  EXPECT_EQ(delivered_[0].document.logicalSize, QSizeF(300, 200));
+  EXPECT_EQ(delivered_[0].document.kind, CaptureKind::window);
+}
+
+TEST_F(OutcomesTest, AWindowWithNeitherGrabNorCropOffersANewWindowSession) {
+  openSession(CaptureMode::window);
+  const DetectedWindow offscreen{42, QStringLiteral("Files"), QStringLiteral("x"), QRectF(5000, 5000, 10, 10)};
+  coordinator_->canvasDidPickWindow(offscreen);
+  windowGrabs_.at(0)({});
+  settle([&] { return !failures_.empty(); });
+  ASSERT_EQ(failures_.size(), 1u);
+  const std::size_t before = grabs_.size();
+  failures_[0].retry();
+  EXPECT_EQ(grabs_.size(), before + 1);
+  EXPECT_EQ(coordinator_->mode(), CaptureMode::window);
+}
+
+TEST_F(OutcomesTest, DelayReArmsWithTheSameAfterCaptureAction) {
+  coordinator_->start(CaptureMode::area, AfterCapture::pin, 0);
+  completeGrab(0);
+  coordinator_->canvasDidRequestDelay(CaptureMode::window, 3);
+  EXPECT_TRUE(coordinator_->panels().empty());
+  EXPECT_TRUE(coordinator_->isCountingDown());
+  timers_.advance(3s);
+  EXPECT_EQ(coordinator_->mode(), CaptureMode::window);
+  EXPECT_EQ(coordinator_->pendingThen(), AfterCapture::pin);
+  EXPECT_EQ(coordinator_->panels().size(), 1u);
+}
+
+TEST_F(OutcomesTest, StepRecordingWithoutARecorderSaysSo) {
+  openSession();
+  coordinator_->canvasDidRequestStepRecording();
+  EXPECT_TRUE(coordinator_->panels().empty());
+  EXPECT_EQ(unavailable_, std::vector<QString>{"Step recording"});
+}
+
+TEST_F(OutcomesTest, PreviousAreaWithNothingStoredShowsTheToast) {
+  coordinator_->capturePreviousArea(AfterCapture::copy, 0);
+  EXPECT_EQ(toasts_, std::vector<QString>{"No previous area"});
+  EXPECT_FALSE(coordinator_->isCapturing());
+  EXPECT_FALSE(coordinator_->pendingThen());
+}
+
+TEST_F(OutcomesTest, PreviousAreaCropsTheStoredAreaAndItsRetryRunsWithoutDelay) {
+  CaptureOptions(settings_).setLastCaptureArea(QRectF(100, 880, 200, 100));  // y up: 100 px from the top
+  coordinator_->capturePreviousArea(AfterCapture::copy, 0);
+  ASSERT_EQ(grabs_.size(), 1u);
+  QImage screen = picture();
+  screen.setPixelColor(100, 100, Qt::yellow);
+  completeGrab(0, screen);
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].then, AfterCapture::copy);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().size(), QSize(200, 100));
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(0, 0), QColor(Qt::yellow));
+
+  coordinator_->capturePreviousArea(std::nullopt, 5);
+  timers_.advance(5s);
+  completeGrab(1, std::unexpected(ScreenCaptureFailure::unavailable));
+  ASSERT_EQ(failures_.size(), 1u);
+  failures_[0].retry();
+  EXPECT_EQ(grabs_.size(), 3u);  // at once, no countdown
+}
+
+TEST_F(OutcomesTest, FullScreenGrabsTheScreenUnderThePointerWithoutOverlay) {
+  twoMonitors();
+  pointer_ = QPointF(2500, 500);
+  coordinator_->start(CaptureMode::fullscreen, AfterCapture::copy, 0);
+  EXPECT_TRUE(coordinator_->panels().empty());
+  EXPECT_TRUE(coordinator_->isCapturing());
+  ASSERT_EQ(grabs_.size(), 1u);
+  EXPECT_EQ(grabs_[0].screen.displayNumber, 2u);
+  completeGrab(0);
+  EXPECT_FALSE(coordinator_->isCapturing());
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.kind, CaptureKind::fullscreen);
+  EXPECT_EQ(delivered_[0].document.title, QStringLiteral("Full Screen"));
+}
+
+}  // namespace
+}  // namespace pictavo

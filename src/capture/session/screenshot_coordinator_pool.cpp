@@ -1,0 +1,135 @@
+// The panel pool: full-size spares for two minutes after a session, then one dormant 1 × 1 panel per
+// screen; and the warm-up after launch that fills it.
+#include "capture/session/overlay_panel.h"
+#include "capture/session/screenshot_coordinator.h"
+#include "capture/session/view/screenshot_canvas_view.h"
+
+#include <QPixmap>
+
+namespace pictavo {
+namespace {
+
+QRect poolLogicalFrame(const QRectF& frame, const std::vector<ScreenInfo>& screens) {
+  const double primaryHeight = screens.empty() ? frame.height() : screens.front().frame.height();
+  return QRectF(frame.x(), primaryHeight - (frame.y() + frame.height()), frame.width(), frame.height())
+      .toAlignedRect();
+}
+
+constexpr QSizeF rehearsalSize{1200, 800};
+
+}  // namespace
+
+OverlayPanel* ScreenshotCoordinator::takeSpare(const ScreenInfo& screen) {
+  auto spare = std::find_if(spares_.begin(), spares_.end(),
+                            [&](OverlayPanel* panel) { return panel->modelFrame() == screen.frame; });
+  if (spare == spares_.end()) {
+    const auto entry = std::find_if(dormant_.begin(), dormant_.end(),
+                                    [&](const Dormant& d) { return d.frame == screen.frame; });
+    if (entry == dormant_.end()) return nullptr;
+    OverlayPanel* panel = entry->panel;
+    dormant_.erase(entry);
+    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+    panel->setFrames(poolLogicalFrame(screen.frame, screens), screen.frame);
+    spares_.push_back(panel);
+    spare = spares_.end() - 1;
+  }
+  OverlayPanel* chosen = *spare;
+  spares_.erase(spare);
+  chosen->setAllowsKey(true);
+  chosen->setOpaque(true);
+  return chosen;
+}
+
+void ScreenshotCoordinator::recyclePanel(OverlayPanel* panel) {
+  if (std::find(spares_.begin(), spares_.end(), panel) == spares_.end()) spares_.push_back(panel);
+  spareTimer_.cancel();
+  std::weak_ptr<int> alive = lifetime_;
+  spareTimer_ = MainTimers::shared().schedule(std::chrono::duration_cast<std::chrono::milliseconds>(spareLifetime),
+                                              [this, alive] {
+                                                if (alive.lock()) expireSpares();
+                                              });
+}
+
+void ScreenshotCoordinator::retirePanel(OverlayPanel* panel) {
+  std::erase(retiring_, panel);
+  panel->removeEdgeMonitors();
+  panel->orderOut();
+  panel->setAlpha(1);
+  panel->setIgnoresMouseEvents(false);
+  panel->removeCanvas();
+  recyclePanel(panel);
+}
+
+void ScreenshotCoordinator::expireSpares() {
+  spareTimer_ = {};
+  const std::vector<QRectF> frames = currentFrames();
+  const auto isCurrent = [&](const QRectF& frame) { return std::find(frames.begin(), frames.end(), frame) != frames.end(); };
+  for (OverlayPanel* spare : spares_) {
+    const QRectF frame = spare->modelFrame();
+    const bool taken = std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == frame; });
+    if (isCurrent(frame) && !taken) {
+      dormant_.push_back({spare, frame});
+      spare->shrink();
+    } else {
+      spare->closePanel();
+    }
+  }
+  spares_.clear();
+  std::erase_if(dormant_, [&](const Dormant& d) {
+    if (isCurrent(d.frame)) return false;
+    d.panel->closePanel();
+    return true;
+  });
+}
+
+void ScreenshotCoordinator::warmUp() {
+  if (services_.scrollingActive) services_.scrollingActive();
+  if (services_.closeRecordingSelection) services_.closeRecordingSelection();
+  const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+  if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
+
+  // Draws a throw-away canvas once, so the first session pays no first-paint costs.
+  {
+    ScreenshotCanvasView canvas(QImage(), {}, CaptureMode::area, settings_, rehearsalSize);
+    canvas.model().awaitScreenImage(1);
+    QPixmap cached(canvas.size());
+    cached.fill(Qt::transparent);
+    canvas.render(&cached);
+  }
+
+  std::weak_ptr<int> alive = lifetime_;
+  MainTimers::shared().schedule(std::chrono::milliseconds(300), [this, alive] {
+    if (!alive.lock() || !panels_.empty()) return;
+    // Drives the pointer handling once; the canvas has no delegate, so its selection goes nowhere.
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    window.setAttribute(Qt::WA_TransparentForMouseEvents);
+    window.setGeometry(QRect(QPoint(-30000, -30000), rehearsalSize.toSize()));
+    auto* canvas = new ScreenshotCanvasView(QImage(), {}, CaptureMode::area, settings_, rehearsalSize, &window);
+    canvas->model().awaitScreenImage(1);
+    window.show();
+    ScreenshotCanvasModel& model = canvas->model();
+    model.mouseDown({QPointF(300, 200)});
+    canvas->repaint();
+    model.mouseDragged({QPointF(600, 400)});
+    canvas->repaint();
+    model.mouseDragged({QPointF(900, 600)});
+    canvas->repaint();
+    model.mouseUp({QPointF(900, 600)});
+    canvas->repaint();
+    window.hide();
+  });
+
+  for (const ScreenInfo& screen : screens) {
+    const bool pooled =
+        std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
+        std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
+    if (pooled) continue;
+    auto* panel = new OverlayPanel(poolLogicalFrame(screen.frame, screens), screen.frame);
+    panel->shrink();
+    // The native window is made now; mapping waits for a session.
+    panel->winId();
+    dormant_.push_back({panel, screen.frame});
+  }
+}
+
+}  // namespace pictavo

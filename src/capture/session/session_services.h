@@ -1,0 +1,75 @@
+#pragma once
+
+#include "capture/engine/screen_capture_manager.h"
+#include "capture/engine/screen_info.h"
+#include "capture/session/model/capture_selection.h"
+#include "foundation/actions/capture_mode.h"
+#include "foundation/clipboard/clipboard_request.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+struct CaptureDocument;
+
+// What the screenshot session reaches outside itself: the screens and grabs below it, and the services a
+// finished selection goes to. Defaults cover what the capture engine and delivery offer; the application
+// fills the rest at start-up. An empty destination says "Not available yet".
+struct SessionServices {
+  static SessionServices& shared();
+  // The defaults alone (tests start from these).
+  static SessionServices defaults();
+
+  // screens, the pointer and grabs
+  std::function<std::vector<ScreenInfo>()> screens;
+  // Global model points; none when the pointer cannot be read.
+  std::function<std::optional<QPointF>()> pointerLocation;
+  std::function<std::optional<CursorSnapshot>(const ScreenInfo&, QPointF pointer)> cursorSnapshot;
+  std::function<std::vector<DetectedWindow>(const ScreenInfo&)> visibleWindows;
+  // Completions run later on the main thread.
+  std::function<void(const ScreenInfo&, bool showsCursor, std::function<void(ScreenCaptureManager::ScreenResult)>)>
+      grabScreen;
+  std::function<void(std::uint32_t window, bool showsCursor, bool includesShadow,
+                     std::function<void(ScreenCaptureManager::WindowImage)>)>
+      grabWindow;
+  // Calls back on the main thread when the monitors change, until the handle goes.
+  std::function<std::shared_ptr<void>(std::function<void()>)> watchScreenChanges;
+  // Translucent early panels need a compositing manager.
+  std::function<bool()> hasCompositor;
+
+  // where outcomes go
+  std::function<void(const CaptureDocument&, std::optional<AfterCapture>, const ClipboardRequest&, bool autoBeautify)>
+      deliver;
+  // Files the capture in the history; the completion gets the failure's sentence, none on success.
+  std::function<void(const CaptureDocument&, std::function<void(std::optional<QString>)>)> record;
+  std::function<void(const QImage&, const QRectF& screenRect, const QUuid& documentID)> pin;
+  std::function<void(const QImage&, const ClipboardRequest&)> copyText;
+  std::function<void(const QImage&)> showRecognizedText;
+  std::function<void(const CaptureDocument&)> openBeautify;
+  std::function<void(const ScreenInfo&, const QRectF& region, const QImage& first, std::optional<AfterCapture>)>
+      startScrolling;
+  std::function<void()> startStepRecording;
+  // True when a scrolling capture runs (its panel is brought forward).
+  std::function<bool()> scrollingActive;
+  std::function<void()> closeRecordingSelection;
+  std::function<void(const ScreenInfo&)> openRecordingSelection;
+  std::function<void()> primeTextRecognition;
+
+  // feedback
+  std::function<void(const QString& title, const QString& detail, const QString& symbol, double seconds)> showToast;
+  std::function<void()> hideToast;
+  std::function<void(const QString& message)> presentError;
+  // The generic capture-failed notice, or (ownWindows) the one that says our windows are in the way.
+  std::function<void(bool ownWindows, std::function<void()> retry)> showCaptureFailure;
+  std::function<void(const QString& feature)> notAvailable;
+};
+
+}  // namespace pictavo

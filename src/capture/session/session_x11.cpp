@@ -1,0 +1,114 @@
+#include "capture/session/session_x11.h"
+
+#include "capture/engine/capture_platform.h"
+#include "platform/x11/desktop_coordinates.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace pictavo::SessionX11 {
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t* connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  return it.rem ? it.data->root : 0;
+}
+
+std::optional<x11::DesktopCoordinates> coordinates() {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return std::nullopt;
+  return x11::DesktopCoordinates::current(*server);
+}
+
+}  // namespace
+
+bool hasCompositor() {
+  xcb_connection_t* c = connection();
+  if (!c) return false;
+  // One screen per display here: the first.
+  static const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
+  Reply<xcb_intern_atom_reply_t> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
+  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  Reply<xcb_get_selection_owner_reply_t> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+  return owner && owner->owner != XCB_NONE;
+}
+
+std::optional<QPointF> pointerLocation() {
+  xcb_connection_t* c = connection();
+  if (!c) return std::nullopt;
+  Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, rootWindow(c)), nullptr));
+  const auto coords = coordinates();
+  if (!reply || !coords) return std::nullopt;
+  return coords->toPoints(QPoint(reply->root_x, reply->root_y));
+}
+
+void warpPointer(QPointF point) {
+  xcb_connection_t* c = connection();
+  const auto coords = coordinates();
+  if (!c || !coords) return;
+  // The pixel whose top-left corner is the point: a 1-point square hanging below it (y up).
+  const QPoint pixel = coords->toPixels(QRectF(point.x(), point.y() - 1, 1, 1)).topLeft();
+  xcb_warp_pointer(c, XCB_NONE, rootWindow(c), 0, 0, 0, 0, static_cast<std::int16_t>(pixel.x()),
+                   static_cast<std::int16_t>(pixel.y()));
+  xcb_flush(c);
+}
+
+std::vector<QRectF> screenFrames() {
+  std::vector<QRectF> frames;
+  const auto coords = coordinates();
+  if (!coords) return frames;
+  for (const auto& screen : coords->screens()) frames.push_back(coords->frame(screen));
+  return frames;
+}
+
+QRectF cursorFrame(QSize pixels, QPoint hotSpot, double scale, const QRectF& screenFrame, QPointF pointer) {
+  const double s = scale > 0 ? scale : 1;
+  const QSizeF size(pixels.width() / s, pixels.height() / s);
+  return QRectF(pointer.x() - screenFrame.x() - hotSpot.x() / s,
+                pointer.y() - screenFrame.y() - (size.height() - hotSpot.y() / s), size.width(), size.height());
+}
+
+std::optional<CursorSnapshot> cursorSnapshot(const QRectF& screenFrame, double scale, QPointF pointer) {
+  xcb_connection_t* c = connection();
+  if (!c) return std::nullopt;
+  static const bool ready = [c] {
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    return bool(version);
+  }();
+  if (!ready) return std::nullopt;
+  Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+      xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+  if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
+  const std::uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+  QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(image.scanLine(y), argb + static_cast<std::ptrdiff_t>(y) * image.width(),
+                static_cast<std::size_t>(image.width()) * 4);
+  }
+  image.setDevicePixelRatio(scale > 0 ? scale : 1);
+  return CursorSnapshot{image,
+                        cursorFrame(image.size(), QPoint(reply->xhot, reply->yhot), scale, screenFrame, pointer)};
+}
+
+}  // namespace pictavo::SessionX11
