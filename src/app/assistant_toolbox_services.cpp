@@ -8,6 +8,7 @@
 #include "assistant/tools/mcp_toolbox.h"
 #include "capture/delivery/capture_actions.h"
 #include "capture/session/model/capture_options.h"
+#include "capture/session/screenshot_coordinator.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/pasted_image.h"
 #include "capture/store/recording_actions.h"
@@ -77,8 +78,17 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   };
   actions.recognitionLanguages = [] { return RecognitionLanguages::automatic(); };
   actions.lastCaptureArea = [] { return CaptureOptions(AppSettings::shared()).lastCaptureArea(); };
-  // The screenshot session is not part of this build yet: it fills actions.screenshotSession when it is.
-  if (services.recordingBusy) actions.screenshotSession.recordingBusy = services.recordingBusy;
+  MCPScreenshotSession& session = actions.screenshotSession;
+  session.isCapturing = [] { return ScreenshotCoordinator::shared().isCapturing(); };
+  session.hasCountdown = [] { return ScreenshotCoordinator::shared().isCountingDown(); };
+  session.isOverlayOpen = [] { return ScreenshotCoordinator::shared().isActive(); };
+  session.startArea = [](bool copyToClipboard, double delay) {
+    ScreenshotCoordinator::shared().start(CaptureMode::area,
+                                          copyToClipboard ? std::optional(AfterCapture::copy) : std::nullopt, delay);
+  };
+  session.cancelCountdown = [] { ScreenshotCoordinator::shared().cancelCountdown(); };
+  session.cancelOverlay = [] { ScreenshotCoordinator::shared().canvasDidCancel(); };
+  if (services.recordingBusy) session.recordingBusy = services.recordingBusy;
   return actions;
 }
 

@@ -254,7 +254,8 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::lastCaptureArea", toolbox(&MCPToolboxActions::lastCaptureArea), true},
       {"MCPToolboxActions::videoEdit", toolbox(&MCPToolboxActions::videoEdit), false},
       {"MCPToolboxActions::phones", toolbox(&MCPToolboxActions::phones), false},
-      {"MCPToolbox interactive capture", toolAnswers("capture_area_interactive", R"({})"), false},
+      {"MCPToolboxActions::screenshotSession",
+       [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), false},
 
       // video editor and export
