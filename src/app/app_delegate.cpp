@@ -89,7 +89,10 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
   steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
   steps.warmUpCaptureLater = [] {
-    QTimer::singleShot(1500, qApp, [] { call(ShellServices::shared().warmUpCapture); });
+    QTimer::singleShot(1500, qApp, [] {
+      call(ShellServices::shared().warmUpCapture);
+      call(ShellServices::shared().warmUpQuickPanel);
+    });
   };
   steps.showOnboarding = [] {
     if (const auto& show = ShellServices::shared().showOnboarding) show();

@@ -19,6 +19,7 @@
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quick_drag.h"
+#include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
@@ -172,6 +173,26 @@ void installDeliveryHooks() {
   };
 }
 
+// The quick panel of recent captures: delivery shows it, the shell restores and warms it up.
+void installQuickPanel(ShellServices& services) {
+  DeliveryHooks::shared().showQuickPanel = [](const CaptureDocument& document, bool copied,
+                                              const std::optional<QImage>& preview) {
+    QuickCapturePanel::shared().show(document, copied, preview);
+  };
+  QuickCapturePanel::Hooks& hooks = QuickCapturePanel::shared().hooks;
+  hooks.openEditor = [](const CaptureDocument& document, std::optional<QuickCapturePanel::EditorPane>) {
+    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
+    notAvailable(shellText("Image editor"));
+  };
+  hooks.openHistory = [] {
+    if (const auto& show = ShellServices::shared().showMainWindow) return show(MainPage::library);
+    notAvailable(shellText("History"));
+  };
+  services.restoreRecentlyClosed = [] { return QuickCapturePanel::shared().restoreRecentlyClosed(); };
+  services.canRestoreRecentlyClosed = [] { return QuickCapturePanel::shared().canRestore(); };
+  services.warmUpQuickPanel = [] { QuickCapturePanel::shared().warmUp(); };
+}
+
 void installPictureOpening(ShellServices& services) {
   services.showOpenPanel = [] { OpenImage::showOpenPanel(OpenImage::defaultStore()); };
   services.openFile = [](const QString& path) { OpenImage::openFile(QUrl::fromLocalFile(path), OpenImage::defaultStore()); };
@@ -251,6 +272,7 @@ void installInterfaceServices() {
   installPictureOpening(services);
   installPins(services);
   installScreenshotSession(services);
+  installQuickPanel(services);
 }
 
 }  // namespace pictavo

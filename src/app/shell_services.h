@@ -46,6 +46,8 @@ struct ShellServices {
   std::function<void(CaptureMode, std::optional<AfterCapture>, double delay)> startCapture;
   std::function<void(std::optional<AfterCapture>, double delay)> capturePreviousArea;
   std::function<void()> warmUpCapture;
+  // Draws the quick panel once off screen, so the first capture shows it at once.
+  std::function<void()> warmUpQuickPanel;
 
   // step recorder, pins, recording, phone
   std::function<void()> startStepRecording;

@@ -20,6 +20,7 @@
 #include "annotate/appearance_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
+#include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/window_shadow_memory.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/store/recording_actions.h"
@@ -149,7 +150,10 @@ std::vector<Seam> seams() {
       {"ShellServices::historyEntries", shell(&ShellServices::historyEntries), true},
       {"ShellServices::removeExpired", shell(&ShellServices::removeExpired), true},
       {"ShellServices::openEditor", shell(&ShellServices::openEditor), false},
-      {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), false},
+      {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), true},
+      {"ShellServices::canRestoreRecentlyClosed", shell(&ShellServices::canRestoreRecentlyClosed), true},
+      {"DeliveryHooks::showQuickPanel", [] { return bool(DeliveryHooks::shared().showQuickPanel); }, true},
+      {"ShellServices::warmUpQuickPanel", shell(&ShellServices::warmUpQuickPanel), true},
       {"ShellServices::sweepDragFiles", shell(&ShellServices::sweepDragFiles), true},
       {"DeliveryHooks::showRecognizedText", [] { return bool(DeliveryHooks::shared().showRecognizedText); }, true},
       {"PinHooks::recognizeText", [] { return bool(PinHooks::shared().recognizeText); }, true},

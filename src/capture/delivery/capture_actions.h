@@ -103,7 +103,9 @@ FileResult writeDragFile(const ExportOptions& options, const CaptureDocument& do
 // Clipboard and pins.
 void copy(const CaptureDocument& document, Completion completion);
 void copy(const QUuid& entryID, CaptureStore& store, Completion completion);
-void copyAsFile(const QUuid& entryID, CaptureStore& store);
+// Puts the entry on the clipboard as a file; `completion` hears whether that worked (a recording also
+// announces itself).
+void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion = {});
 bool copyText(const QUuid& entryID, CaptureStore& store);
 // "image/png" only; fails with imageUnavailable when the clipboard refuses it.
 std::expected<void, PlatformError> copyPNG(const QByteArray& png, const std::optional<ImageCompression>& compression);

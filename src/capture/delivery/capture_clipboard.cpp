@@ -89,15 +89,26 @@ void copy(const QUuid& entryID, CaptureStore& store, Completion completion) {
       });
 }
 
-void copyAsFile(const QUuid& entryID, CaptureStore& store) {
+void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion) {
   const auto entry = store.entry(entryID);
   if (entry && entry->isRecording())
-    return RecordingActions::copy(entryID, store, AppSettings::shared(), [&store, entryID](std::optional<PlatformError> error) {
-      RecordingActions::announceCopied(error, store, entryID);
-    });
-  if (QClipboard* clipboard = generalClipboard()) clipboard->clear();
-  // The drag copy, never the store's own file as something to move.
-  (void)RecordingActions::copyFileURLToPasteboard(QuickDrag::writeFile(entryID, store, AppSettings::shared()));
+    return RecordingActions::copy(entryID, store, AppSettings::shared(),
+                                  [&store, entryID, completion](std::optional<PlatformError> error) {
+                                    RecordingActions::announceCopied(error, store, entryID);
+                                    if (completion) completion(error);
+                                  });
+  std::optional<PlatformError> failure;
+  if (!entry) {
+    failure = RecordingActions::missingFile();
+  } else {
+    if (QClipboard* clipboard = generalClipboard()) clipboard->clear();
+    // The drag copy, never the store's own file as something to move.
+    const auto file = QuickDrag::writeFile(entryID, store, AppSettings::shared());
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) failure = RecordingActions::missingFile();
+    else if (auto copied = RecordingActions::copyFileURLToPasteboard(file); !copied) failure = copied.error();
+  }
+  if (completion) completion(failure);
 }
 
 bool copyText(const QUuid& entryID, CaptureStore& store) {

@@ -55,6 +55,21 @@ TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) 
   EXPECT_FALSE(clipboardPNG().isEmpty());
 }
 
+TEST_F(Copying, CopyAsFileReportsWhetherTheFileReachedTheClipboard) {
+  std::optional<std::optional<PlatformError>> done;
+  CaptureActions::copyAsFile(document.id, store, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(*done);
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasUrls());
+
+  done.reset();
+  QGuiApplication::clipboard()->clear();
+  CaptureActions::copyAsFile(QUuid::createUuid(), store, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(*done) << "a capture that is gone is not reported as copied";
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasUrls());
+}
+
 TEST_F(Copying, TwoQuickCopiesFinishInOrderAndTheLaterOneWins) {
   CaptureDocument other = documentWith(QSize(20, 20), QSizeF(20, 20));
   std::vector<int> order;

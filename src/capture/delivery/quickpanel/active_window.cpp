@@ -1,0 +1,66 @@
+#include "capture/delivery/quickpanel/active_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pictavo::ActiveWindow {
+namespace {
+
+xcb_connection_t* activeWindowConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t activeWindowAtom(xcb_connection_t* c) {
+  static const char name[] = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+}  // namespace
+
+std::optional<std::uint32_t> current() {
+  xcb_connection_t* c = activeWindowConnection();
+  if (!c) return std::nullopt;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, rootWindow(c), activeWindowAtom(c), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  std::optional<std::uint32_t> window;
+  if (reply && xcb_get_property_value_length(reply) >= 4) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(reply), 4);
+    if (value) window = value;
+  }
+  std::free(reply);
+  if (!window) return std::nullopt;
+  for (QWidget* ours : QApplication::topLevelWidgets())
+    if (ours->internalWinId() && std::uint32_t(ours->internalWinId()) == *window) return std::nullopt;
+  return window;
+}
+
+void activate(std::uint32_t window) {
+  xcb_connection_t* c = activeWindowConnection();
+  if (!c) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = activeWindowAtom(c);
+  message.data.data32[0] = 1;  // an application asks
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+}
+
+}  // namespace pictavo::ActiveWindow

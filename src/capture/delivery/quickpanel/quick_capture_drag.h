@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QMimeData>
+#include <QPointF>
+#include <QSizeF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMimeData;
+class QWidget;
+
+namespace pictavo {
+
+// The drag-out of a capture from any quick-panel view: it starts once the pointer has moved more than
+// 3 points from the press, offers the copy operation only and shows the capture at most 220 points long.
+namespace QuickCaptureDrag {
+
+inline constexpr double threshold = 3;
+using Writer = std::function<std::unique_ptr<QMimeData>()>;
+
+bool movedBeyond(QPointF press, QPointF now, double distance = threshold);
+// The drag image's size: the image's (the view's when it has no width), at most 220 long, at least 24 a side.
+QSizeF imageSize(QSizeF image, QSizeF viewBounds);
+// Runs the drag; true when a target took the copy.
+bool begin(QWidget* from, std::unique_ptr<QMimeData> writer, const std::optional<QImage>& image);
+
+}  // namespace QuickCaptureDrag
+}  // namespace pictavo

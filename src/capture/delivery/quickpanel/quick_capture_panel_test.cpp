@@ -1,0 +1,354 @@
+#include "capture/delivery/quickpanel/quick_capture_panel.h"
+
+#include "capture/delivery/quickpanel/capture_drag_view.h"
+#include "capture/delivery/quickpanel/quick_compact_row.h"
+#include "capture/delivery/quickpanel/quick_delete_question.h"
+#include "capture/delivery/quickpanel/quick_look_window.h"
+#include "capture/delivery/quickpanel/quick_more_row.h"
+#include "capture/delivery/quickpanel/quick_panel_test_support.h"
+#include "capture/delivery/quickpanel/quick_panel_window.h"
+#include "capture/delivery/quickpanel/quick_root_view.h"
+#include "foundation/widgets/progress/progress_line.h"
+#include "foundation/widgets/surfaces/card_view.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/clipboard/clipboard_request.h"
+#include "imagelib/bridge/image_compressor.h"
+#include "platform/testing/event_loop.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+struct Panel : QuickHistory {
+  ManualMainTimers timers;
+  QPoint pointerAt{-5000, -5000};
+  std::unique_ptr<QuickCapturePanel> panel;
+
+  Panel() {
+    MainTimers::setShared(&timers);
+    settings.setOverlayAutoHide(6);
+    settings.setOverlayCorner(OverlayCorner::bottomRight);
+    settings.setOverlaySize(QuickOverlaySize::standard);
+    panel = std::make_unique<QuickCapturePanel>(store, settings);
+    panel->pointer = [this] { return pointerAt; };
+  }
+  ~Panel() override {
+    panel.reset();
+    MainTimers::setShared(nullptr);
+  }
+  QUuid showShot(const QString& title) {
+    const CaptureDocument made = screenshot(title);
+    panel->show(made, false, std::nullopt);
+    return made.id;
+  }
+  void pointInside() { pointerAt = panel->window()->frameGeometry().center(); }
+  std::vector<QString> titles() const {
+    std::vector<QString> out;
+    for (const auto& item : panel->list().items()) out.push_back(item.title);
+    return out;
+  }
+  double remaining() const {
+    return std::chrono::duration<double>(*panel->deadline() - timers.now()).count();
+  }
+};
+
+TEST_F(Panel, TheCountdownHidesThePanelAndStopsWhileThePointerRestsOnIt) {
+  showShot(QStringLiteral("A"));
+  ASSERT_TRUE(panel->window()->isVisible());
+  ASSERT_TRUE(panel->deadline());
+  EXPECT_DOUBLE_EQ(remaining(), 6);
+
+  timers.advance(4s);
+  panel->setHovered(true);
+  EXPECT_FALSE(panel->deadline());
+  EXPECT_EQ(panel->progress()->fraction(), 1) << "the bar fills again";
+  timers.advance(30s);
+  EXPECT_TRUE(panel->window()->isVisible());
+
+  panel->setHovered(false);
+  EXPECT_DOUBLE_EQ(remaining(), 6) << "leaving restarts a full countdown";
+  timers.advance(6s);
+  EXPECT_TRUE(panel->isSlidingOut());
+  EXPECT_TRUE(panel->list().isEmpty());
+  timers.advance(200ms);
+  EXPECT_FALSE(panel->window()->isVisible());
+  EXPECT_TRUE(panel->canRestore());
+}
+
+TEST_F(Panel, WithoutAutoHideThereIsNoBarAndNoCountdown) {
+  settings.setOverlayAutoHide(0);
+  showShot(QStringLiteral("A"));
+  EXPECT_FALSE(panel->deadline());
+  EXPECT_FALSE(panel->progress()->isVisibleTo(panel->root()));
+  settings.setOverlayAutoHide(5000);
+  EXPECT_DOUBLE_EQ(settings.overlayAutoHide(), 6) << "a stored time out of range reads as 6";
+}
+
+TEST_F(Panel, ANewCaptureDuringTheSlideOutStaysWithAFreshList) {
+  showShot(QStringLiteral("A"));
+  panel->closeAll();
+  ASSERT_TRUE(panel->isSlidingOut());
+  timers.advance(100ms);
+  showShot(QStringLiteral("B"));
+  EXPECT_FALSE(panel->isSlidingOut());
+  timers.advance(200ms);
+  EXPECT_TRUE(panel->window()->isVisible()) << "the stale slide-out completion does nothing";
+  EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("B")});
+}
+
+TEST_F(Panel, ClosedUnderThePointerANewCaptureComesBackHoveredWithoutCountdown) {
+  showShot(QStringLiteral("A"));
+  pointInside();
+  panel->setHovered(true);
+  panel->closeAll();
+  timers.advance(200ms);
+  showShot(QStringLiteral("B"));
+  EXPECT_TRUE(panel->isHovered());
+  EXPECT_FALSE(panel->deadline());
+}
+
+TEST_F(Panel, TheDeleteQuestionPausesExpiresAfterFiveSecondsAndAskingTwiceDeletes) {
+  const QUuid older = showShot(QStringLiteral("Older"));
+  const QUuid newer = showShot(QStringLiteral("Newer"));
+  panel->askDelete(newer);
+  ASSERT_TRUE(panel->deleteQuestion());
+  EXPECT_EQ(panel->deleteQuestion()->geometry(), panel->card()->geometry());
+  EXPECT_FALSE(panel->deadline());
+  timers.advance(5s);
+  EXPECT_FALSE(panel->deleteQuestion());
+  EXPECT_TRUE(store.entry(newer)) << "an unanswered question deletes nothing";
+  EXPECT_TRUE(panel->deadline());
+
+  panel->askDelete(newer);
+  panel->askDelete(older);
+  ASSERT_TRUE(panel->deletingID());
+  EXPECT_EQ(*panel->deletingID(), older) << "asking for another card moves the question";
+  EXPECT_EQ(panel->deleteQuestion()->geometry(), panel->row(older)->geometry());
+
+  panel->close(newer);
+  panel->askDelete(older);
+  panel->askDelete(older);
+  EXPECT_FALSE(store.entry(older));
+  EXPECT_TRUE(panel->list().isEmpty()) << "deleting the last card hides the panel";
+  EXPECT_TRUE(panel->isSlidingOut());
+  for (const auto& group : panel->list().closings())
+    EXPECT_EQ(std::count(group.begin(), group.end(), older), 0) << "a deleted capture is never restored";
+}
+
+TEST_F(Panel, SixCardsShowAndASeventhCountsInTheMoreRow) {
+  for (int i = 1; i <= 7; ++i) showShot(QStringLiteral("Shot %1").arg(i));
+  EXPECT_EQ(panel->list().items().size(), 6u);
+  ASSERT_TRUE(panel->moreRow()->isVisibleTo(panel->root()));
+  EXPECT_EQ(panel->moreRow()->text(), QStringLiteral("+1 more in History"));
+  EXPECT_EQ(panel->window()->height(), 677);
+  EXPECT_TRUE(panel->header()->isVisibleTo(panel->root()));
+}
+
+TEST_F(Panel, CloseAllThenRestoreBringsTheCardsBackInTheirOrder) {
+  for (int i = 1; i <= 4; ++i) showShot(QStringLiteral("Shot %1").arg(i));
+  const auto before = titles();
+  panel->closeAll();
+  timers.advance(200ms);
+  ASSERT_TRUE(panel->restoreRecentlyClosed());
+  EXPECT_EQ(titles(), before);
+  EXPECT_TRUE(panel->window()->isVisible());
+}
+
+TEST_F(Panel, ClickingARowBringsItsCaptureToTheLargeCard) {
+  const QUuid first = showShot(QStringLiteral("First"));
+  showShot(QStringLiteral("Second"));
+  ASSERT_TRUE(panel->row(first));
+  panel->bringToFront(first);
+  EXPECT_EQ(titles(), (std::vector<QString>{QStringLiteral("First"), QStringLiteral("Second")}));
+  EXPECT_FALSE(panel->row(first));
+}
+
+TEST_F(Panel, AStoreChangeDropsTheCardOfADeletedCapture) {
+  const QUuid first = showShot(QStringLiteral("First"));
+  const QUuid second = showShot(QStringLiteral("Second"));
+  ASSERT_TRUE(store.delete_(first));
+  ASSERT_TRUE(processEventsUntil([&] { return panel->list().items().size() == 1; }));
+  ASSERT_TRUE(store.delete_(second));
+  ASSERT_TRUE(processEventsUntil([&] { return panel->list().isEmpty(); }));
+  EXPECT_TRUE(panel->isSlidingOut());
+}
+
+TEST_F(Panel, TheClipboardSavingReachesTheCopiedCard) {
+  const CaptureDocument made = screenshot(QStringLiteral("Copied"));
+  panel->show(made, true, std::nullopt);
+  ImageCompressor::ClipboardCompression report;
+  report.changeCount = ClipboardRequest::clipboardChangeCount();
+  report.saving = ImageCompressor::Outcome{QByteArray(65, 'x'), 100};
+  NotificationCenter::defaultCenter().post(ImageCompressor::clipboardCompressedNotification(),
+                                           QVariant::fromValue(report));
+  ASSERT_TRUE(processEventsUntil([&] { return panel->list().items().front().saving.has_value(); }));
+  EXPECT_EQ(*panel->list().items().front().saving, QStringLiteral("35% smaller"));
+}
+
+TEST_F(Panel, AMenuPausesTheCountdownUntilItCloses) {
+  const QUuid id = showShot(QStringLiteral("A"));
+  std::optional<bool> counting;
+  QTimer::singleShot(50, [&] {
+    counting = panel->deadline().has_value();
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  panel->showMenu(id, panel->preview(), QPoint(12, 12));
+  ASSERT_TRUE(counting);
+  EXPECT_FALSE(*counting);
+  EXPECT_TRUE(panel->deadline());
+}
+
+struct MenuRow {
+  QString title;
+  QKeySequence key;
+  bool enabled;
+};
+
+std::vector<MenuRow> rowsOf(QMenu& menu) {
+  std::vector<MenuRow> rows;
+  for (QAction* action : menu.actions())
+    rows.push_back({action->isSeparator() ? QStringLiteral("-") : action->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                    action->shortcut(), action->isEnabled()});
+  return rows;
+}
+
+TEST_F(Panel, TheScreenshotMenuListsEveryActionWithItsKey) {
+  const CaptureDocument made = screenshot(QStringLiteral("A"));
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("  \n "), std::nullopt, made.id, [] { return true; }));
+  panel->show(made, false, std::nullopt);
+  auto menu = panel->makeMenu(made.id);
+  const auto rows = rowsOf(*menu);
+  const std::vector<std::pair<QString, QString>> expected = {
+      {"Copy Image", "Ctrl+C"}, {"Copy as File", ""}, {"Copy Recognized Text", "Ctrl+Shift+C"},
+      {"Save As…", "Ctrl+Shift+S"}, {"Show in File Manager", ""}, {"Copy Link", "Ctrl+L"}, {"Share…", ""},
+      {"Print…", ""}, {"-", ""}, {"Open Editor", "Ctrl+E"}, {"Pin to Screen", "Ctrl+P"}, {"Beautify…", "Ctrl+B"},
+      {"Recognize Text & QR Codes", "Ctrl+T"}, {"Quick Look", "Space"}, {"-", ""},
+      {"Delete Screenshot", "Ctrl+Backspace"}, {"Close", "Ctrl+W"}, {"Restore Recently Closed", "Ctrl+Z"}};
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].title, expected[i].first);
+    EXPECT_EQ(rows[i].key.toString(), expected[i].second) << expected[i].first.toStdString();
+  }
+  EXPECT_FALSE(rows[2].enabled) << "recognised text of only white space cannot be copied";
+  EXPECT_FALSE(rows.back().enabled) << "nothing was closed yet";
+  EXPECT_TRUE(rows[0].enabled);
+
+  showShot(QStringLiteral("B"));
+  panel->close(made.id);
+  EXPECT_TRUE(rowsOf(*panel->makeMenu(panel->list().items().front().id)).back().enabled);
+}
+
+TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
+  const CaptureEntry clip = recording(QStringLiteral("Clip"), true);
+  panel->show(clip);
+  const auto titlesAndStates = [&] {
+    std::vector<std::pair<QString, bool>> out;
+    for (const auto& row : rowsOf(*panel->makeMenu(clip.id))) out.emplace_back(row.title, row.enabled);
+    return out;
+  };
+  auto rows = titlesAndStates();
+  const std::vector<QString> expected = {"Copy Video", "Copy as GIF", "Copy Without Sound", "-", "Save…",
+                                         "Show in File Manager", "Copy Link", "Share…", "Edit & Export…",
+                                         "Quick Look", "-", "Delete Recording", "Close", "Restore Recently Closed"};
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].first, expected[i]);
+  EXPECT_FALSE(rows[1].second);
+  EXPECT_FALSE(rows[2].second);
+
+  RecordingHooks::makeGIF() = [](const auto&, const auto&, auto) {};
+  RecordingHooks::renderShareable() = [](const auto&, const auto&, auto) {};
+  rows = titlesAndStates();
+  EXPECT_TRUE(rows[1].second);
+  EXPECT_TRUE(rows[2].second) << "a recording with a microphone can be copied without sound";
+  RecordingHooks::makeGIF() = nullptr;
+  RecordingHooks::renderShareable() = nullptr;
+}
+
+TEST_F(Panel, QuickLookPausesTheCountdownAndEndsWhenItsWindowCloses) {
+  const QUuid id = showShot(QStringLiteral("A"));
+  panel->quickLook(id);
+  ASSERT_TRUE(panel->quickLookWindow());
+  EXPECT_TRUE(panel->quickLookWindow()->isVisible());
+  EXPECT_FALSE(panel->quickLookWindow()->picture().isNull());
+  EXPECT_EQ(panel->quickLookWindow()->windowTitle(), QStringLiteral("A"));
+  EXPECT_FALSE(panel->deadline());
+  EXPECT_TRUE(panel->window()->takesKey());
+
+  panel->quickLook(id);  // toggles it off
+  EXPECT_FALSE(panel->quickLookID());
+  EXPECT_FALSE(panel->window()->takesKey());
+  EXPECT_TRUE(panel->deadline());
+}
+
+TEST_F(Panel, HoverKeysActOnTheCardUnderThePointer) {
+  const QUuid older = showShot(QStringLiteral("Older"));
+  const QUuid newer = showShot(QStringLiteral("Newer"));
+  pointerAt = panel->row(older)->mapToGlobal(panel->row(older)->rect().center());
+  panel->setHovered(true);
+  EXPECT_TRUE(panel->hoverKeysOn());
+  EXPECT_EQ(panel->hoveredCardID(), older);
+
+  panel->handleHoverKey(QuickHoverKey::delete_);
+  ASSERT_TRUE(panel->deletingID());
+  panel->handleHoverKey(QuickHoverKey::escape);
+  EXPECT_FALSE(panel->deletingID()) << "Escape only withdraws the question";
+  EXPECT_EQ(panel->list().items().size(), 2u);
+
+  pointInside();
+  pointerAt = panel->preview()->mapToGlobal(panel->preview()->rect().center());
+  panel->handleHoverKey(QuickHoverKey::escape);
+  EXPECT_FALSE(panel->list().item(newer)) << "Escape without a question closes the hovered card";
+  panel->handleHoverKey(QuickHoverKey::restore);
+  EXPECT_TRUE(panel->list().item(newer));
+
+  pointerAt = QPoint(-5000, -5000);
+  panel->handleHoverKey(QuickHoverKey::close);
+  EXPECT_EQ(panel->list().items().size(), 2u) << "a key that arrives after the pointer left does nothing";
+  EXPECT_FALSE(panel->hoverKeysOn());
+}
+
+TEST_F(Panel, AHorizontalSwipeThrowsACardAwayAndAVerticalOneNeverSwipes) {
+  const QUuid older = showShot(QStringLiteral("Older"));
+  showShot(QStringLiteral("Newer"));
+  const QPointF onRow = QRectF(panel->row(older)->geometry()).center();
+  using Phase = QuickCapturePanel::ScrollPhase;
+
+  EXPECT_TRUE(panel->handleScrollPhase(Phase::began, 1, 4, onRow, 1.0));
+  EXPECT_FALSE(panel->handleScrollPhase(Phase::changed, 1, 4, onRow, 1.01)) << "mostly vertical: not taken";
+  EXPECT_FALSE(panel->handleScrollPhase(Phase::changed, 40, 0, onRow, 1.02)) << "nor later in the same gesture";
+  EXPECT_FALSE(panel->swipe());
+  EXPECT_FALSE(panel->handleScrollPhase(Phase::ended, 0, 0, onRow, 1.03));
+
+  EXPECT_TRUE(panel->handleScrollPhase(Phase::began, 4, 0, onRow, 2.0));
+  EXPECT_TRUE(panel->handleScrollPhase(Phase::changed, 4, 0, onRow, 2.01));
+  ASSERT_TRUE(panel->swipe());
+  EXPECT_FALSE(panel->deadline()) << "a swipe pauses the countdown";
+  EXPECT_TRUE(panel->handleScrollPhase(Phase::changed, 150, 0, onRow, 2.5));
+  EXPECT_EQ(panel->row(older)->x(), 16 + 158);
+  EXPECT_TRUE(panel->handleScrollPhase(Phase::ended, 0, 0, onRow, 2.6));
+  EXPECT_EQ(panel->swipeLeavingID(), older);
+  timers.advance(300ms);
+  EXPECT_FALSE(panel->list().item(older));
+  EXPECT_EQ(panel->list().items().size(), 1u);
+  EXPECT_TRUE(panel->canRestore());
+}
+
+TEST_F(Panel, WithNoCardTheNewestActionsDoNothing) {
+  panel->closeNewest();
+  panel->copy(std::nullopt);
+  panel->save(std::nullopt);
+  panel->edit(std::nullopt);
+  EXPECT_FALSE(panel->window()->isVisible());
+  EXPECT_FALSE(panel->restoreRecentlyClosed());
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,72 @@
+#include "capture/delivery/quickpanel/quick_look_window.h"
+
+#include "capture/delivery/quickpanel/quick_images.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace pictavo {
+
+QuickLookWindow::QuickLookWindow()
+    : QWidget(nullptr, Qt::Window), message_(makeLabel(QString(), 15, Theme::textSecondary(), 0)) {
+  setObjectName(QStringLiteral("quick.look"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  message_->setParent(this);
+  message_->setTextAlignment(Qt::AlignCenter);
+  message_->hide();
+}
+
+QString QuickLookWindow::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
+
+void QuickLookWindow::showItem(const QuickLookItem& item, bool isMovie) {
+  setWindowTitle(item.previewItemTitle.value_or(item.previewItemURL ? QString::fromStdString(item.previewItemURL->filename().string())
+                                                                    : QString()));
+  picture_ = QImage();
+  if (!isMovie && item.previewItemURL)
+    if (auto loaded = QuickImages::imageInPoints(*item.previewItemURL)) {
+      picture_ = loaded->image;
+      picture_.setDevicePixelRatio(loaded->points.width() > 0 ? picture_.width() / loaded->points.width() : 1);
+    }
+  message_->setVisible(picture_.isNull());
+  message_->setText(L10n::localized(isMovie ? QStringLiteral("Not available yet")
+                                            : QStringLiteral("The image couldn't be read or rendered.")));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize room = screen ? screen->availableGeometry().size() * 0.8 : QSize(1200, 800);
+  QSize size = picture_.isNull() ? QSize(480, 320) : picture_.deviceIndependentSize().toSize();
+  size = size.scaled(size.boundedTo(room), Qt::KeepAspectRatio).expandedTo(QSize(240, 160));
+  resize(size);
+  message_->setGeometry(rect().adjusted(24, 24, -24, -24));
+  if (screen) move(screen->availableGeometry().center() - rect().center());
+  show();
+  raise();
+  activateWindow();
+}
+
+void QuickLookWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Theme::windowBackground().resolve(effectiveAppearance(this)));
+  if (picture_.isNull()) return;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSizeF shown = picture_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
+  painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), picture_);
+}
+
+void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void QuickLookWindow::hideEvent(QHideEvent*) { Q_EMIT closed(); }
+
+}  // namespace pictavo
