@@ -5,6 +5,7 @@
 #include "capture/delivery/quickpanel/capture_drag_view.h"
 #include "capture/delivery/quickpanel/quick_card_button.h"
 #include "capture/delivery/quickpanel/quick_compact_row.h"
+#include "capture/delivery/quickpanel/quick_delete_question.h"
 #include "capture/delivery/quickpanel/quick_images.h"
 #include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/delivery/quickpanel/quick_more_row.h"
@@ -293,6 +294,10 @@ std::unique_ptr<QMimeData> QuickCapturePanel::pasteboardWriter(const QUuid& id) 
 bool QuickCapturePanel::pointerInsideWindow() const {
   return window_ && window_->isVisible() && window_->frameGeometry().contains(pointer());
 }
+
+QuickPanelWindow* QuickCapturePanel::window() const { return window_; }
+QuickLookWindow* QuickCapturePanel::quickLookWindow() const { return lookWindow_; }
+QuickDeleteQuestion* QuickCapturePanel::deleteQuestion() const { return deleting_ ? deleting_->second.data() : nullptr; }
 
 std::optional<QUuid> QuickCapturePanel::deletingID() const {
   if (!deleting_) return std::nullopt;

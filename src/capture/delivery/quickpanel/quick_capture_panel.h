@@ -133,7 +133,7 @@ class QuickCapturePanel : public QObject {
 
   // State, for the application and tests.
   const QuickPanelItems& list() const { return list_; }
-  QuickPanelWindow* window() const { return window_; }
+  QuickPanelWindow* window() const;
   QuickRootView* root() const { return root_; }
   CardView* header() const { return header_; }
   Label* headerLabel() const { return headerLabel_; }
@@ -147,14 +147,14 @@ class QuickCapturePanel : public QObject {
   Chip* copiedChip() const { return copiedChip_; }
   QuickCompactRow* row(const QUuid& id) const;
   QuickCardButton* overlayButton(const QString& identifier) const;
-  QuickDeleteQuestion* deleteQuestion() const { return deleting_ ? deleting_->second.data() : nullptr; }
+  QuickDeleteQuestion* deleteQuestion() const;
   std::optional<QUuid> deletingID() const;
   const std::optional<MainTimers::Clock::time_point>& deadline() const { return deadline_; }
   bool isHovered() const { return hovered_; }
   bool hoverKeysOn() const { return hoverKeysOn_; }
   bool isSlidingOut() const { return slidingOut_; }
   const std::optional<QUuid>& quickLookID() const { return quickLookID_; }
-  QuickLookWindow* quickLookWindow() const { return lookWindow_; }
+  QuickLookWindow* quickLookWindow() const;
   const std::optional<std::pair<QUuid, QuickSwipe>>& swipe() const { return swipe_; }
   const std::optional<QUuid>& swipeLeavingID() const { return swipeLeavingID_; }
   double autoHide() const;
