@@ -67,7 +67,8 @@ TEST_F(Copying, CopyAsFileReportsWhetherTheFileReachedTheClipboard) {
   CaptureActions::copyAsFile(QUuid::createUuid(), store, [&](std::optional<PlatformError> error) { done = error; });
   ASSERT_TRUE(done);
   EXPECT_TRUE(*done) << "a capture that is gone is not reported as copied";
-  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasUrls());
+  const QMimeData* left = QGuiApplication::clipboard()->mimeData();
+  EXPECT_FALSE(left && left->hasUrls());
 }
 
 TEST_F(Copying, TwoQuickCopiesFinishInOrderAndTheLaterOneWins) {
