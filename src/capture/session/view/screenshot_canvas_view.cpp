@@ -48,7 +48,9 @@ ScreenshotCanvasView::~ScreenshotCanvasView() {
 
 CanvasChrome ScreenshotCanvasView::chrome() {
   return CanvasChrome{static_cast<CanvasRefresh*>(this), static_cast<CanvasMenus*>(this),
-                      static_cast<CanvasToolbar*>(this), static_cast<CanvasModeBar*>(this), &timers_};
+                      static_cast<CanvasToolbar*>(this), static_cast<CanvasModeBar*>(this), &timers_,
+                      static_cast<CanvasTextEditor*>(this), static_cast<CanvasMetrics*>(this),
+                      /*spokenLabels=*/nullptr};
 }
 
 QPointF ScreenshotCanvasView::canvasPoint(QPointF widgetPoint) const {

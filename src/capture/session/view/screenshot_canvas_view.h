@@ -33,6 +33,8 @@ class ScreenshotCanvasView : public QWidget,
                              private CanvasMenus,
                              private CanvasToolbar,
                              private CanvasModeBar,
+                             private CanvasTextEditor,
+                             private CanvasMetrics,
                              private OverlayToolbarDelegate {
  public:
   ScreenshotCanvasView(QImage screenImage, std::vector<DetectedWindow> detectedWindows, CaptureMode mode,
@@ -55,6 +57,8 @@ class ScreenshotCanvasView : public QWidget,
   OverlayHUDButton* presetButton() const { return presetButton_; }
   OverlaySizeMenu* sizeMenu() const;
   OverlayDelayMenu* delayMenu() const;
+  // The in-place editor while a text annotation is typed.
+  OverlayTextEditor* textEditor() const;
 
   // Plays the entrance of the mode bar and the hint bar once the panel is on screen.
   void animateChromeIn();
@@ -102,8 +106,6 @@ class ScreenshotCanvasView : public QWidget,
 
   // CanvasToolbar.
   std::optional<AnnotationTool> selectedTool() const override;
-  bool isEditingText() const override;
-  void commitTextEditing() override;
   void setUndoState(bool canUndo, bool canRedo) override;
   std::optional<AnnotationTool> styleTool() const override;
   bool showsSizes() const override;
@@ -122,6 +124,20 @@ class ScreenshotCanvasView : public QWidget,
   void setMode(CaptureMode mode) override;
   void setLastAreaAvailable(bool available) override;
   void setSizePreset(const QString& storedPreset) override;
+  void setDelay(int seconds) override;
+
+  // CanvasMetrics.
+  double chipWidth(const CanvasChipContent& content, double trailingPadding) const override;
+  std::optional<QRectF> modeBarFrame() const override;
+  std::optional<QRectF> hintBarFrame() const override;
+
+  // CanvasTextEditor.
+  void openTextEditor(const CanvasTextEditorSetup& setup) override;
+  CanvasTextEditorContents textEditorContents() const override;
+  void setTextEditorColor(const QColor& color) override;
+  void setTextEditorSize(StrokeSize size) override;
+  void setTextEditorStyle(TextStyle style) override;
+  void closeTextEditor() override;
 
   // OverlayToolbarDelegate: forwarded to the model.
   void toolbarDidSelectTool(std::optional<AnnotationTool> tool) override;

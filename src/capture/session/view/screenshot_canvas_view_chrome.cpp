@@ -77,7 +77,7 @@ void ScreenshotCanvasView::buildChrome(AppSettings& settings) {
   ratioButton_->setFocusPolicy(Qt::NoFocus);
   presetButton_->setFocusPolicy(Qt::NoFocus);
   QObject::connect(ratioButton_, &QAbstractButton::clicked, this, [this] {
-    setLockAspect(!model_->lockAspect());
+    model_->toggleAspectLock();
     setFocus();
   });
   QObject::connect(presetButton_, &QAbstractButton::clicked, this, [this] { toggleSizeMenu(presetButton_); });
@@ -132,7 +132,7 @@ void ScreenshotCanvasView::updateChrome(bool redraw) {
 void ScreenshotCanvasView::layoutModeBar() {
   const ScreenshotCanvasModel& m = *model_;
   const bool hidden = m.insertsImage() || m.isSelectionLocked() || !std::holds_alternative<CanvasDrag::None>(m.dragMode()) ||
-                      m.mode() == CaptureMode::colorPicker || isEditingText();
+                      m.mode() == CaptureMode::colorPicker || m.isEditingText();
   modeBar_->setMaximumWidth(width() - 32);
   modeBar_->move(roundedPoint(width() / 2.0 - modeBar_->width() / 2.0), 14);
   modeBar_->setVisible(!hidden);
@@ -269,6 +269,25 @@ void ScreenshotCanvasView::setSizePreset(const QString& storedPreset) {
   modeBar_->setSizePreset(SelectionPreset::fromStoredValue(storedPreset).value_or(SelectionPreset::free()));
 }
 
+void ScreenshotCanvasView::setDelay(int seconds) { modeBar_->setDelay(seconds); }
+
+// CanvasMetrics.
+
+double ScreenshotCanvasView::chipWidth(const CanvasChipContent& content, double trailingPadding) const {
+  return OverlayChip::width(OverlayChip::Content{content.symbol, content.title, content.detail, content.hint},
+                            trailingPadding);
+}
+
+std::optional<QRectF> ScreenshotCanvasView::modeBarFrame() const {
+  if (!modeBar_->isVisibleTo(this)) return std::nullopt;
+  return canvasRect(modeBar_->geometry());
+}
+
+std::optional<QRectF> ScreenshotCanvasView::hintBarFrame() const {
+  if (!hintBar_->isVisibleTo(this)) return std::nullopt;
+  return canvasRect(hintBar_->geometry());
+}
+
 // CanvasMenus.
 
 std::optional<QRectF> ScreenshotCanvasView::delayMenuFrame() const {
@@ -313,15 +332,7 @@ void ScreenshotCanvasView::toggleDelayMenu(OverlayHUDButton* from) {
     auto* menu = new OverlayDelayMenu(-1, this);
     const QRect anchor(from->mapTo(this, QPoint(0, 0)), from->size());
     menu->move(anchor.x(), anchor.bottom() + 1 + 10);
-    menu->onSelect = [this](int seconds) {
-      if (delayMenu_) {
-        closeDelayMenu();
-        updateOverlay(false);
-      }
-      modeBar_->setDelay(seconds);
-      updateChrome(true);
-      if (seconds > 0 && model_->delegate()) model_->delegate()->canvasDidRequestDelay(model_->mode(), seconds);
-    };
+    menu->onSelect = [this](int seconds) { model_->chooseDelay(seconds); };
     delayMenu_ = menu;
     menu->show();
     menu->raise();

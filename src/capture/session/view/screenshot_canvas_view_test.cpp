@@ -360,6 +360,25 @@ TEST_F(ScreenshotCanvasViewTest, DelayMenuStartsTheTimerOnlyForADelay) {
   EXPECT_EQ(delegate_.reported(), QStringList{"delay 3"});
 }
 
+TEST_F(ScreenshotCanvasViewTest, AspectLockButtonTogglesTheLockAndShowsIt) {
+  drag(QPoint(100, 100), QPoint(300, 250));
+  ASSERT_TRUE(view_.ratioButton()->isVisible());
+  const auto press = [this] {
+    const QPoint centre = view_.ratioButton()->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(centre), view_.ratioButton()->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view_.ratioButton(), &event);
+    }
+  };
+  press();
+  EXPECT_TRUE(view_.model().lockAspect());
+  EXPECT_TRUE(view_.ratioButton()->isOn());
+  press();
+  EXPECT_FALSE(view_.model().lockAspect());
+  EXPECT_FALSE(view_.ratioButton()->isOn());
+}
+
 TEST_F(ScreenshotCanvasViewTest, SizeMenuOpensClosesAndAppliesAPreset) {
   drag(QPoint(100, 100), QPoint(300, 300));
   view_.toggleSizeMenu(view_.presetButton());

@@ -36,17 +36,6 @@ ToolbarOption modelOption(const OverlayToolbarOption& option) {
 
 std::optional<AnnotationTool> ScreenshotCanvasView::selectedTool() const { return toolbar_->selectedTool(); }
 
-bool ScreenshotCanvasView::isEditingText() const { return !textEditor_.isNull(); }
-
-void ScreenshotCanvasView::commitTextEditing() {
-  if (!textEditor_) return;
-  textEditor_->hide();
-  textEditor_->deleteLater();
-  textEditor_ = nullptr;
-  setFocus();
-  updateChrome(true);
-}
-
 void ScreenshotCanvasView::setUndoState(bool canUndo, bool canRedo) {
   toolbar_->setCanUndo(canUndo);
   toolbar_->setCanRedo(canRedo);
