@@ -64,7 +64,6 @@ class ScreenshotCanvasView : public QWidget,
   void animateChromeIn();
   void toggleSizeMenu(OverlayHUDButton* from);
   void toggleDelayMenu(OverlayHUDButton* from);
-  void setLockAspect(bool on);
 
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;
@@ -167,15 +166,12 @@ class ScreenshotCanvasView : public QWidget,
   void paintAnnotations(QPainter& painter, const QRectF& target);
   void paintSelectedAnnotationOutline(QPainter& painter);
   void paintTextBox(QPainter& painter);
-  void layoutModeBar();
-  void layoutToolbar();
-  void layoutHintBar();
-  std::optional<QRectF> sizeChipFrame(const QRectF& rect) const;
-  void updateChips(const std::optional<QRectF>& shapeRect);
-  void updateWindowChip(const QRectF& r);
-  void updateLoupe();
-  bool loupeFits(QPointF origin, const std::vector<QRectF>& obstacles) const;
-  bool showsCrosshair() const;
+  CanvasChromeSizes chromeSizes() const;
+  void applyChromeLayout(const CanvasChromeLayout& layout);
+  void placeToolbar(const std::optional<ToolbarPlacement>& placement, bool scrolling);
+  void applySelectionButtons(const CanvasSelectionButtons& buttons);
+  void placeChip(OverlayChip* chip, const std::optional<CanvasChip>& shown);
+  void updateLoupe(const std::optional<QPointF>& origin, QPoint pixel);
   void placeSizeMenu(OverlayHUDButton* from);
 
   AppSettings& settings_;
