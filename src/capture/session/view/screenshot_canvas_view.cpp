@@ -48,7 +48,9 @@ ScreenshotCanvasView::~ScreenshotCanvasView() {
 
 CanvasChrome ScreenshotCanvasView::chrome() {
   return CanvasChrome{static_cast<CanvasRefresh*>(this), static_cast<CanvasMenus*>(this),
-                      static_cast<CanvasToolbar*>(this), static_cast<CanvasModeBar*>(this), &timers_};
+                      static_cast<CanvasToolbar*>(this), static_cast<CanvasModeBar*>(this), &timers_,
+                      static_cast<CanvasTextEditor*>(this), static_cast<CanvasMetrics*>(this),
+                      /*spokenLabels=*/nullptr};
 }
 
 QPointF ScreenshotCanvasView::canvasPoint(QPointF widgetPoint) const {
@@ -104,7 +106,7 @@ void ScreenshotCanvasView::invalidateSelectionChange(const QRectF& from, const Q
   for (const QRectF& r : {from, to}) {
     if (r.width() <= 0 && r.height() <= 0) continue;
     dirty = dirty.united(r.adjusted(-12, -12, 12, 12));
-    if (const auto chip = sizeChipFrame(r)) dirty = dirty.united(chip->adjusted(-4, -4, 4, 4));
+    if (const auto chip = model_->sizeChipFrame(r)) dirty = dirty.united(chip->adjusted(-4, -4, 4, 4));
   }
   if (!dirty.isNull()) QWidget::update(widgetRect(dirty).toAlignedRect());
 }

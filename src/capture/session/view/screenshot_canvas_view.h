@@ -33,6 +33,8 @@ class ScreenshotCanvasView : public QWidget,
                              private CanvasMenus,
                              private CanvasToolbar,
                              private CanvasModeBar,
+                             private CanvasTextEditor,
+                             private CanvasMetrics,
                              private OverlayToolbarDelegate {
  public:
   ScreenshotCanvasView(QImage screenImage, std::vector<DetectedWindow> detectedWindows, CaptureMode mode,
@@ -55,12 +57,13 @@ class ScreenshotCanvasView : public QWidget,
   OverlayHUDButton* presetButton() const { return presetButton_; }
   OverlaySizeMenu* sizeMenu() const;
   OverlayDelayMenu* delayMenu() const;
+  // The in-place editor while a text annotation is typed.
+  OverlayTextEditor* textEditor() const;
 
   // Plays the entrance of the mode bar and the hint bar once the panel is on screen.
   void animateChromeIn();
   void toggleSizeMenu(OverlayHUDButton* from);
   void toggleDelayMenu(OverlayHUDButton* from);
-  void setLockAspect(bool on);
 
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;
@@ -102,8 +105,6 @@ class ScreenshotCanvasView : public QWidget,
 
   // CanvasToolbar.
   std::optional<AnnotationTool> selectedTool() const override;
-  bool isEditingText() const override;
-  void commitTextEditing() override;
   void setUndoState(bool canUndo, bool canRedo) override;
   std::optional<AnnotationTool> styleTool() const override;
   bool showsSizes() const override;
@@ -122,6 +123,20 @@ class ScreenshotCanvasView : public QWidget,
   void setMode(CaptureMode mode) override;
   void setLastAreaAvailable(bool available) override;
   void setSizePreset(const QString& storedPreset) override;
+  void setDelay(int seconds) override;
+
+  // CanvasMetrics.
+  double chipWidth(const CanvasChipContent& content, double trailingPadding) const override;
+  std::optional<QRectF> modeBarFrame() const override;
+  std::optional<QRectF> hintBarFrame() const override;
+
+  // CanvasTextEditor.
+  void openTextEditor(const CanvasTextEditorSetup& setup) override;
+  CanvasTextEditorContents textEditorContents() const override;
+  void setTextEditorColor(const QColor& color) override;
+  void setTextEditorSize(StrokeSize size) override;
+  void setTextEditorStyle(TextStyle style) override;
+  void closeTextEditor() override;
 
   // OverlayToolbarDelegate: forwarded to the model.
   void toolbarDidSelectTool(std::optional<AnnotationTool> tool) override;
@@ -151,15 +166,12 @@ class ScreenshotCanvasView : public QWidget,
   void paintAnnotations(QPainter& painter, const QRectF& target);
   void paintSelectedAnnotationOutline(QPainter& painter);
   void paintTextBox(QPainter& painter);
-  void layoutModeBar();
-  void layoutToolbar();
-  void layoutHintBar();
-  std::optional<QRectF> sizeChipFrame(const QRectF& rect) const;
-  void updateChips(const std::optional<QRectF>& shapeRect);
-  void updateWindowChip(const QRectF& r);
-  void updateLoupe();
-  bool loupeFits(QPointF origin, const std::vector<QRectF>& obstacles) const;
-  bool showsCrosshair() const;
+  CanvasChromeSizes chromeSizes() const;
+  void applyChromeLayout(const CanvasChromeLayout& layout);
+  void placeToolbar(const std::optional<ToolbarPlacement>& placement, bool scrolling);
+  void applySelectionButtons(const CanvasSelectionButtons& buttons);
+  void placeChip(OverlayChip* chip, const std::optional<CanvasChip>& shown);
+  void updateLoupe(const std::optional<QPointF>& origin, QPoint pixel);
   void placeSizeMenu(OverlayHUDButton* from);
 
   AppSettings& settings_;

@@ -18,8 +18,6 @@
 
 #include <QApplication>
 
-#include <cmath>
-
 namespace pictavo {
 
 namespace {
@@ -32,9 +30,6 @@ OverlayHintBar::Item hintBarItem(const CanvasHintItem& item) {
   }
   return OverlayHintBar::Item::text(item.label);
 }
-
-// Half away from zero, as chrome origins are placed.
-int roundedPoint(double value) { return int(std::lround(value)); }
 
 }  // namespace
 
@@ -77,7 +72,7 @@ void ScreenshotCanvasView::buildChrome(AppSettings& settings) {
   ratioButton_->setFocusPolicy(Qt::NoFocus);
   presetButton_->setFocusPolicy(Qt::NoFocus);
   QObject::connect(ratioButton_, &QAbstractButton::clicked, this, [this] {
-    setLockAspect(!model_->lockAspect());
+    model_->toggleAspectLock();
     setFocus();
   });
   QObject::connect(presetButton_, &QAbstractButton::clicked, this, [this] { toggleSizeMenu(presetButton_); });
@@ -104,23 +99,23 @@ void ScreenshotCanvasView::wireModeBar(AppSettings& settings) {
   setLastAreaAvailable(model_->previousAreaRect().has_value());
 }
 
-void ScreenshotCanvasView::setLockAspect(bool on) {
-  model_->setLockAspect(on);
-  ratioButton_->setSymbol(on ? QStringLiteral("lock") : QStringLiteral("lock.open"));
-  ratioButton_->setOn(on);
-  ratioButton_->setLabel(L10n::localized(on ? QStringLiteral("Unlock Aspect Ratio")
-                                            : QStringLiteral("Lock Aspect Ratio")));
-  QWidget::update();
-}
-
 void ScreenshotCanvasView::updateChrome(bool redraw) {
   if (!model_ || width() <= 0) return;
-  // Unlocking turns the aspect lock off in the model; the button follows.
-  if (ratioButton_->isOn() != model_->lockAspect()) setLockAspect(model_->lockAspect());
-  layoutModeBar();
-  layoutToolbar();
-  layoutSelectionButtons();
-  layoutHintBar();
+  std::vector<OverlayHintBar::Item> items;
+  for (const CanvasHintItem& item : model_->hints()) items.push_back(hintBarItem(item));
+  hintBar_->setItems(std::move(items));
+  auto layout = model_->chromeLayout(chromeSizes());
+  if (!layout) return;
+  // The bars take their limits and layout first; the model then places them at their new sizes.
+  modeBar_->setMaximumWidth(layout->modeBarMaximumWidth);
+  if (layout->toolbar) {
+    toolbar_->setLayout(layout->toolbarScrollingLayout ? OverlayToolbarView::Layout::scrolling
+                                                       : OverlayToolbarView::Layout::annotate);
+    toolbar_->setStyleBarAbove(layout->toolbar->styleBarAbove);
+  }
+  layout = model_->chromeLayout(chromeSizes());
+  if (!layout) return;
+  applyChromeLayout(*layout);
   if (toolbar_->isHidden()) tooltip_->hide();
   if (redraw) {
     QWidget::update();
@@ -129,114 +124,67 @@ void ScreenshotCanvasView::updateChrome(bool redraw) {
   }
 }
 
-void ScreenshotCanvasView::layoutModeBar() {
-  const ScreenshotCanvasModel& m = *model_;
-  const bool hidden = m.insertsImage() || m.isSelectionLocked() || !std::holds_alternative<CanvasDrag::None>(m.dragMode()) ||
-                      m.mode() == CaptureMode::colorPicker || isEditingText();
-  modeBar_->setMaximumWidth(width() - 32);
-  modeBar_->move(roundedPoint(width() / 2.0 - modeBar_->width() / 2.0), 14);
-  modeBar_->setVisible(!hidden);
+CanvasChromeSizes ScreenshotCanvasView::chromeSizes() const {
+  CanvasChromeSizes sizes;
+  sizes.modeBar = modeBar_->size();
+  sizes.hintBar = hintBar_->size();
+  sizes.toolbar = toolbar_->size();
+  sizes.toolbarMainBarWidth = toolbar_->mainBarSize().width();
+  if (textEditor_) sizes.textEditor = canvasRect(textEditor_->geometry());
+  return sizes;
 }
 
-void ScreenshotCanvasView::layoutHintBar() {
-  std::vector<OverlayHintBar::Item> items;
-  for (const CanvasHintItem& item : model_->hints()) items.push_back(hintBarItem(item));
-  hintBar_->setItems(std::move(items));
-  hintBar_->move(roundedPoint(width() / 2.0 - hintBar_->width() / 2.0), height() - 24 - hintBar_->height());
-  const QRect grown = hintBar_->geometry().adjusted(-6, -6, 6, 6);
-  bool hidden = !model_->showsCaptureHints() || hintBar_->width() > width() - 16;
-  if (!toolbar_->isHidden() && grown.intersects(toolbar_->geometry())) hidden = true;
-  if (textEditor_ && grown.intersects(textEditor_->geometry())) hidden = true;
-  hintBar_->setVisible(!hidden);
+void ScreenshotCanvasView::applyChromeLayout(const CanvasChromeLayout& layout) {
+  const auto place = [this](QWidget* bar, QPointF origin) {
+    bar->move(widgetRect(QRectF(origin, QSizeF(bar->size()))).topLeft().toPoint());
+  };
+  place(modeBar_, layout.modeBarOrigin);
+  modeBar_->setVisible(!layout.modeBarHidden);
+  placeToolbar(layout.toolbar, layout.toolbarScrollingLayout);
+  applySelectionButtons(layout.selectionButtons);
+  place(hintBar_, layout.hintBarOrigin);
+  hintBar_->setVisible(!layout.hintBarHidden);
 }
 
-void ScreenshotCanvasView::layoutToolbar() {
-  const ScreenshotCanvasModel& m = *model_;
-  const QRectF sel = m.selectionRect();
-  const DragMode& drag = m.dragMode();
-  const bool busy = std::holds_alternative<CanvasDrag::MovingSelection>(drag) ||
-                    std::holds_alternative<CanvasDrag::CreatingSelection>(drag) ||
-                    std::holds_alternative<CanvasDrag::ResizingSelection>(drag);
-  if (!m.isSelectionLocked() || m.mode() == CaptureMode::text || busy || sel.width() < 10 || sel.height() < 10) {
+void ScreenshotCanvasView::placeToolbar(const std::optional<ToolbarPlacement>& placement, bool scrolling) {
+  if (!placement) {
     toolbar_->hide();
     return;
   }
   const bool wasHidden = toolbar_->isHidden();
-  toolbar_->setLayout(m.mode() == CaptureMode::scrolling ? OverlayToolbarView::Layout::scrolling
-                                                         : OverlayToolbarView::Layout::annotate);
-  constexpr double full = OverlayToolbarView::mainBarHeight + OverlayToolbarView::styleBarHeight +
-                          OverlayToolbarView::barGap;
-  const double roomBelow = sel.bottom() - sel.height() - 8;  // minY - 8 in y-up points
-  const double roomAbove = height() - (sel.y() + sel.height()) - 8;
-  const double minY = sel.y();
-  const double maxY = sel.y() + sel.height();
-  const bool below = roomBelow >= full + 8 || (roomBelow >= roomAbove && roomBelow >= OverlayToolbarView::mainBarHeight + 8);
-  toolbar_->setStyleBarAbove(!below);
-  const double w = toolbar_->width();
-  const double h = toolbar_->height();
-  const double x = std::max(8.0, std::min(width() - w - 8, sel.x() + sel.width() - toolbar_->mainBarSize().width()));
-  double y;
-  if (below) {
-    y = minY - 8 - h;
-  } else if (roomAbove >= OverlayToolbarView::mainBarHeight + 8) {
-    y = maxY + 8;
-    if (const auto chip = sizeChipFrame(sel); chip && chip->intersects(QRectF(x, y, w, h))) {
-      y = chip->y() + chip->height() + 6;
-    }
-  } else {
-    toolbar_->setStyleBarAbove(true);
-    y = minY + 8;
-  }
-  y = std::max(8.0, std::min(y, height() - toolbar_->height() - 8.0));
-  toolbar_->move(widgetRect(QRectF(roundedPoint(x), roundedPoint(y), toolbar_->width(), toolbar_->height()))
-                     .topLeft()
-                     .toPoint());
+  toolbar_->setLayout(scrolling ? OverlayToolbarView::Layout::scrolling : OverlayToolbarView::Layout::annotate);
+  toolbar_->setStyleBarAbove(placement->styleBarAbove);
+  toolbar_->move(widgetRect(QRectF(placement->origin, QSizeF(toolbar_->size()))).topLeft().toPoint());
   toolbar_->show();
   if (wasHidden && isVisible()) {
+    const bool below = !placement->styleBarAbove;
     const QPointF anchor(toolbar_->mainBarSize().width(), below ? 0 : toolbar_->height());
     RecordingMotion::appear(toolbar_, anchor, below ? -6 : 6, 0.96, 0.18);
   }
 }
 
-std::optional<QRectF> ScreenshotCanvasView::sizeChipFrame(const QRectF& r) const {
-  if (!(r.width() > 1 && r.height() > 1) || !model_) return std::nullopt;
-  double reserve = 8;
-  if (model_->isSelectionLocked()) {
-    reserve = model_->mode() == CaptureMode::area ? 54 : model_->mode() == CaptureMode::text ? 8 : 30;
-  }
-  const double w = OverlayChip::width(OverlayChip::Content{{}, {}, model_->sizeText(r), {}}, reserve);
-  const double h = OverlayChip::height;
-  double x = r.x();
-  double y = r.y() + r.height() + 6;
-  if (y + h > height() - 4) {
-    x = r.x() + 6;
-    y = r.y() + r.height() - h - 6;
-  }
-  x = std::max(4.0, std::min(width() - w - 4, x));
-  return QRectF(x, y, w, h);
+void ScreenshotCanvasView::layoutSelectionButtons() {
+  if (!model_ || width() <= 0) return;
+  if (const auto layout = model_->chromeLayout(chromeSizes())) applySelectionButtons(layout->selectionButtons);
 }
 
-void ScreenshotCanvasView::layoutSelectionButtons() {
-  if (!model_) return;
-  const ScreenshotCanvasModel& m = *model_;
-  const DragMode& drag = m.dragMode();
-  const bool creatingOrResizing = std::holds_alternative<CanvasDrag::CreatingSelection>(drag) ||
-                                  std::holds_alternative<CanvasDrag::ResizingSelection>(drag);
-  const auto chip = sizeChipFrame(m.selectionRect());
-  if (!(m.isSelectionLocked() || creatingOrResizing) || !chip || m.mode() == CaptureMode::text) {
-    ratioButton_->hide();
-    presetButton_->hide();
-    return;
-  }
-  const double right = chip->x() + chip->width();
-  ratioButton_->setGeometry(widgetRect(QRectF(right - 26, chip->y() + 3, 22, 20)).toRect());
-  presetButton_->setGeometry(widgetRect(QRectF(right - 50, chip->y() + 3, 22, 20)).toRect());
-  ratioButton_->setVisible(m.isSelectionLocked());
-  presetButton_->setVisible(m.isSelectionLocked() && m.mode() == CaptureMode::area);
-  presetButton_->setOn(!m.selectionPreset().isFree());
+void ScreenshotCanvasView::applySelectionButtons(const CanvasSelectionButtons& buttons) {
+  ratioButton_->setSymbol(buttons.aspectLockSymbol);
+  ratioButton_->setOn(buttons.aspectLockIsOn);
+  ratioButton_->setLabel(buttons.aspectLockLabel);
+  presetButton_->setOn(buttons.presetIsOn);
   if (modeBar_->sizeButton()) presetButton_->setLabel(modeBar_->sizeButton()->label());
-  ratioButton_->raise();
-  presetButton_->raise();
+  const auto place = [this](OverlayHUDButton* button, const std::optional<QRectF>& frame) {
+    if (!frame) {
+      button->hide();
+      return;
+    }
+    button->setGeometry(widgetRect(*frame).toRect());
+    button->show();
+    button->raise();
+  };
+  place(ratioButton_, buttons.aspectLock);
+  place(presetButton_, buttons.preset);
 }
 
 void ScreenshotCanvasView::animateChromeIn() {
@@ -267,6 +215,25 @@ void ScreenshotCanvasView::setLastAreaAvailable(bool available) {
 
 void ScreenshotCanvasView::setSizePreset(const QString& storedPreset) {
   modeBar_->setSizePreset(SelectionPreset::fromStoredValue(storedPreset).value_or(SelectionPreset::free()));
+}
+
+void ScreenshotCanvasView::setDelay(int seconds) { modeBar_->setDelay(seconds); }
+
+// CanvasMetrics.
+
+double ScreenshotCanvasView::chipWidth(const CanvasChipContent& content, double trailingPadding) const {
+  return OverlayChip::width(OverlayChip::Content{content.symbol, content.title, content.detail, content.hint},
+                            trailingPadding);
+}
+
+std::optional<QRectF> ScreenshotCanvasView::modeBarFrame() const {
+  if (!modeBar_->isVisibleTo(this)) return std::nullopt;
+  return canvasRect(modeBar_->geometry());
+}
+
+std::optional<QRectF> ScreenshotCanvasView::hintBarFrame() const {
+  if (!hintBar_->isVisibleTo(this)) return std::nullopt;
+  return canvasRect(hintBar_->geometry());
 }
 
 // CanvasMenus.
@@ -311,17 +278,10 @@ void ScreenshotCanvasView::toggleDelayMenu(OverlayHUDButton* from) {
     closeDelayMenu();
   } else {
     auto* menu = new OverlayDelayMenu(-1, this);
-    const QRect anchor(from->mapTo(this, QPoint(0, 0)), from->size());
-    menu->move(anchor.x(), anchor.bottom() + 1 + 10);
-    menu->onSelect = [this](int seconds) {
-      if (delayMenu_) {
-        closeDelayMenu();
-        updateOverlay(false);
-      }
-      modeBar_->setDelay(seconds);
-      updateChrome(true);
-      if (seconds > 0 && model_->delegate()) model_->delegate()->canvasDidRequestDelay(model_->mode(), seconds);
-    };
+    const QRectF anchor = canvasRect(QRectF(from->mapTo(this, QPoint(0, 0)), from->size()));
+    const QSizeF size(menu->size());
+    menu->move(widgetRect(QRectF(ScreenshotCanvasModel::delayMenuOrigin(anchor, size), size)).topLeft().toPoint());
+    menu->onSelect = [this](int seconds) { model_->chooseDelay(seconds); };
     delayMenu_ = menu;
     menu->show();
     menu->raise();
@@ -364,14 +324,11 @@ void ScreenshotCanvasView::toggleSizeMenu(OverlayHUDButton* from) {
 void ScreenshotCanvasView::placeSizeMenu(OverlayHUDButton* from) {
   const QRectF anchor = canvasRect(QRectF(from->mapTo(this, QPoint(0, 0)), from->size()));
   const QSizeF size = sizeMenu_->size();
-  double y = anchor.y() - 8 - size.height();
-  const bool under = y >= 4;
-  if (!under) y = std::min(height() - 4 - size.height(), anchor.y() + anchor.height() + 8);
-  const double x = std::max(4.0, std::min(width() - 4 - size.width(), anchor.x()));
-  sizeMenu_->move(widgetRect(QRectF(QPointF(x, y), size)).topLeft().toPoint());
+  const auto placement = model_->sizeMenuPlacement(anchor, size);
+  sizeMenu_->move(widgetRect(QRectF(placement.origin, size)).topLeft().toPoint());
   sizeMenu_->show();
   sizeMenu_->raise();
-  RecordingMotion::appear(sizeMenu_, QPointF(20, under ? 0 : size.height()), 0, 0.96, 0.16);
+  RecordingMotion::appear(sizeMenu_, QPointF(20, placement.underButton ? 0 : size.height()), 0, 0.96, 0.16);
 }
 
 }  // namespace pictavo

@@ -147,8 +147,8 @@ void ScreenshotCanvasView::updateLockedCursor(QPointF p) {
 // A step back: commit the text, unlock an empty selection, else end the session.
 void ScreenshotCanvasView::rightMouseDown() {
   const ScreenshotCanvasModel& m = *model_;
-  if (isEditingText()) {
-    commitTextEditing();
+  if (m.isEditingText()) {
+    model_->commitTextEditing();
   } else if (m.isSelectionLocked() && m.annotations().empty() && !selectedTool()) {
     model_->unlockSelection();
   } else if (m.delegate()) {

@@ -7,6 +7,7 @@
 #include "capture/session/model/capture_options.h"
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/overlay_size_menu.h"
+#include "capture/overlay/editor/overlay_text_editor.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "platform/testing/event_loop.h"
 
@@ -126,6 +127,18 @@ TEST_F(OverlayPictures, LockedWithToolBarAndAnnotations) {
     typeKey(view, Qt::Key_A, "a");
     drag(view, QPoint(700, 480), QPoint(540, 340));
     EXPECT_EQ(view.model().annotations().values().size(), 2u);
+  });
+}
+
+TEST_F(OverlayPictures, TextBeingTyped) {
+  save("text-editing", [](ScreenshotCanvasView& view) {
+    drag(view, QPoint(200, 180), QPoint(760, 540));
+    typeKey(view, Qt::Key_T, "t");
+    mouse(view, QEvent::MouseButtonPress, QPoint(260, 260), Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, QPoint(260, 260), Qt::NoButton);
+    ASSERT_NE(view.textEditor(), nullptr);
+    for (const QChar c : QStringLiteral("Hello")) typeKey(*view.textEditor(), Qt::Key_A + (c.toUpper().unicode() - 'A'), c);
+    EXPECT_TRUE(view.model().isEditingText());
   });
 }
 

@@ -5,6 +5,7 @@
 #include "capture/overlay/views/overlay_hint_bar.h"
 #include "capture/overlay/views/overlay_mode_bar.h"
 #include "capture/overlay/views/overlay_selection_frame.h"
+#include "capture/overlay/views/overlay_tooltip_view.h"
 #include "capture/overlay/views/overlay_chip.h"
 #include "capture/session/model/selection_preset_settings.h"
 #include "capture/session/view/overlay_size_menu.h"
@@ -317,6 +318,29 @@ TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) 
   }
 }
 
+TEST_F(ScreenshotCanvasViewTest, ToolTipSitsOnTheSelectionSideOfTheMainBarInsideTheCanvas) {
+  drag(QPoint(100, 100), QPoint(300, 250));
+  OverlayToolbarView* bar = view_.toolbar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_FALSE(bar->styleBarAbove());
+  auto* tooltip = view_.findChild<OverlayTooltipView*>();
+  ASSERT_NE(tooltip, nullptr);
+  const QRect mainBar = bar->mainBar()->geometry().translated(bar->pos());
+
+  // The bar hangs below the selection: the tip goes between them, 10 points over the main bar, at the button.
+  bar->delegate()->toolbarDidHover(QRectF(40, 4, 32, 32), QStringLiteral("Rectangle"), QStringLiteral("R"));
+  ASSERT_TRUE(tooltip->isVisible());
+  EXPECT_EQ(tooltip->geometry().bottom() + 1, mainBar.top() - 10);
+  EXPECT_EQ(tooltip->x(), bar->x() + 40);
+
+  // A button far right keeps its tip 4 points inside the canvas.
+  bar->delegate()->toolbarDidHover(QRectF(screenSize.width(), 4, 32, 32), QStringLiteral("Done"), std::nullopt);
+  EXPECT_EQ(tooltip->geometry().right() + 1, screenSize.width() - 4);
+
+  bar->delegate()->toolbarDidHover(std::nullopt, {}, std::nullopt);
+  EXPECT_FALSE(tooltip->isVisible());
+}
+
 TEST_F(ScreenshotCanvasViewTest, ToolBarEndsAtTheSelectionsRightEdgeWhenThereIsRoom) {
   ScreenshotCanvasView wide(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(1600, 900));
   wide.show();
@@ -358,6 +382,25 @@ TEST_F(ScreenshotCanvasViewTest, DelayMenuStartsTheTimerOnlyForADelay) {
   view_.toggleDelayMenu(view_.modeBar()->delayButton());
   view_.delayMenu()->onSelect(3);
   EXPECT_EQ(delegate_.reported(), QStringList{"delay 3"});
+}
+
+TEST_F(ScreenshotCanvasViewTest, AspectLockButtonTogglesTheLockAndShowsIt) {
+  drag(QPoint(100, 100), QPoint(300, 250));
+  ASSERT_TRUE(view_.ratioButton()->isVisible());
+  const auto press = [this] {
+    const QPoint centre = view_.ratioButton()->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(centre), view_.ratioButton()->mapToGlobal(QPointF(centre)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view_.ratioButton(), &event);
+    }
+  };
+  press();
+  EXPECT_TRUE(view_.model().lockAspect());
+  EXPECT_TRUE(view_.ratioButton()->isOn());
+  press();
+  EXPECT_FALSE(view_.model().lockAspect());
+  EXPECT_FALSE(view_.ratioButton()->isOn());
 }
 
 TEST_F(ScreenshotCanvasViewTest, SizeMenuOpensClosesAndAppliesAPreset) {

@@ -1,8 +1,8 @@
 // The annotation tool bar seen from both sides: the model's CanvasToolbar over the bar's fields, and the
 // bar's delegate forwarding every press to the model.
-#include "capture/overlay/editor/overlay_text_editor.h"
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/overlay/views/overlay_tooltip_view.h"
+#include "capture/session/model/toolbar_placement.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "foundation/l10n/l10n.h"
 
@@ -35,17 +35,6 @@ ToolbarOption modelOption(const OverlayToolbarOption& option) {
 // CanvasToolbar.
 
 std::optional<AnnotationTool> ScreenshotCanvasView::selectedTool() const { return toolbar_->selectedTool(); }
-
-bool ScreenshotCanvasView::isEditingText() const { return !textEditor_.isNull(); }
-
-void ScreenshotCanvasView::commitTextEditing() {
-  if (!textEditor_) return;
-  textEditor_->hide();
-  textEditor_->deleteLater();
-  textEditor_ = nullptr;
-  setFocus();
-  updateChrome(true);
-}
 
 void ScreenshotCanvasView::setUndoState(bool canUndo, bool canRedo) {
   toolbar_->setCanUndo(canUndo);
@@ -131,16 +120,16 @@ void ScreenshotCanvasView::toolbarDidFinish() { model_->toolbarDidFinish(); }
 
 void ScreenshotCanvasView::toolbarDidHover(const std::optional<QRectF>& rect, const QString& label,
                                            const std::optional<QString>& shortcut) {
-  if (!rect) {
+  if (!rect || toolbar_->isHidden()) {
     tooltip_->hide();
     return;
   }
   tooltip_->show(label, shortcut);
-  const QRectF button = rect->translated(toolbar_->pos());
-  const double x = std::clamp(button.center().x() - tooltip_->width() / 2.0, 4.0, width() - tooltip_->width() - 4.0);
-  double y = button.bottom() + 6;
-  if (y + tooltip_->height() > height() - 4) y = button.top() - 6 - tooltip_->height();
-  tooltip_->move(QPointF(x, y).toPoint());
+  const QRectF mainBar = canvasRect(QRectF(toolbar_->mainBar()->geometry()).translated(toolbar_->pos()));
+  const QSizeF size(tooltip_->size());
+  const QPointF origin = ToolbarPlacement::tooltipOrigin(model_->bounds(), mainBar, rect->x() + toolbar_->x(), size,
+                                                         toolbar_->styleBarAbove());
+  tooltip_->move(widgetRect(QRectF(origin, size)).topLeft().toPoint());
   tooltip_->raise();
 }
 
