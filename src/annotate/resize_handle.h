@@ -14,6 +14,11 @@ namespace pictavo {
 // The eight handles of an annotation edited as a box. Rectangles are y-up: "top" is the greater y.
 enum class ResizeHandle { topLeft, topCenter, topRight, middleLeft, middleRight, bottomLeft, bottomCenter, bottomRight };
 
+// Every handle in declaration order: the order in which handles are hit-tested.
+inline constexpr ResizeHandle allResizeHandles[] = {
+    ResizeHandle::topLeft,     ResizeHandle::topCenter,  ResizeHandle::topRight,     ResizeHandle::middleLeft,
+    ResizeHandle::middleRight, ResizeHandle::bottomLeft, ResizeHandle::bottomCenter, ResizeHandle::bottomRight};
+
 template <>
 struct RawValues<ResizeHandle> {
   static constexpr auto entries = positionalRawValues<ResizeHandle, 8>();

@@ -9,11 +9,6 @@ namespace pictavo {
 
 namespace {
 
-constexpr ResizeHandle handleHitOrder[] = {ResizeHandle::topLeft,     ResizeHandle::topCenter,
-                                           ResizeHandle::topRight,    ResizeHandle::middleLeft,
-                                           ResizeHandle::middleRight, ResizeHandle::bottomLeft,
-                                           ResizeHandle::bottomCenter, ResizeHandle::bottomRight};
-
 double pointerDistance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 bool isLeftHandle(ResizeHandle h) {
@@ -86,7 +81,7 @@ void ScreenshotCanvasModel::mouseDown(const PointerEvent& event) {
 bool ScreenshotCanvasModel::pressInsideLockedSelection(QPointF p, std::uint64_t flags, int clickCount) {
   const auto tool = selectedTool();
   if (!tool && selectionRect_.width() > 0) {
-    for (ResizeHandle handle : handleHitOrder) {
+    for (ResizeHandle handle : allResizeHandles) {
       if (ResizeHandles::rect(handle, selectionRect_, handleHitSide).contains(p)) {
         dragMode_ = CanvasDrag::ResizingSelection{handle, selectionRect_};
         if (chrome_.refresh) chrome_.refresh->updateChrome(false);

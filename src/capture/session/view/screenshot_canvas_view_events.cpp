@@ -15,11 +15,6 @@ namespace pictavo {
 
 namespace {
 
-constexpr ResizeHandle cursorHandleOrder[] = {ResizeHandle::topLeft,     ResizeHandle::topCenter,
-                                              ResizeHandle::topRight,    ResizeHandle::middleLeft,
-                                              ResizeHandle::middleRight, ResizeHandle::bottomLeft,
-                                              ResizeHandle::bottomCenter, ResizeHandle::bottomRight};
-
 Qt::CursorShape handleCursor(ResizeHandle handle) {
   switch (handle) {
     case ResizeHandle::middleLeft:
@@ -124,7 +119,7 @@ void ScreenshotCanvasView::updateLockedCursor(QPointF p) {
   const QRectF sel = m.selectionRect();
   const auto tool = selectedTool();
   if (!tool && m.isSelectionLocked() && sel.width() > 0) {
-    for (ResizeHandle handle : cursorHandleOrder) {
+    for (ResizeHandle handle : allResizeHandles) {
       if (ResizeHandles::rect(handle, sel, ScreenshotCanvasModel::handleHitSide).contains(p)) {
         setCursor(handleCursor(handle));
         return;
