@@ -9,6 +9,7 @@
 #include "platform/notifications/notification_center.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QThreadPool>
@@ -68,6 +69,12 @@ QThreadPool& compressPool() {
   static QThreadPool* pool = [] {
     auto* p = new QThreadPool;
     p->setObjectName(QStringLiteral("com.tessarine.quensor.compress"));
+    // Work still running after the application object has gone reads pictures through image plugins that are
+    // being unloaded. What has not started is dropped: a file is only ever replaced whole, so it stays intact.
+    qAddPostRoutine([] {
+      compressPool().clear();
+      compressPool().waitForDone();
+    });
     return p;
   }();
   return *pool;
