@@ -281,11 +281,16 @@ std::optional<std::pair<double, double>> overlaySession(Desk& d) {
   return std::pair{mapped, *usable};
 }
 
-void BM_AreaShortcutToOverlayCold(benchmark::State& state) {
+// Cold starts the application before every session; warm starts it once and throws the first session away.
+void measureOverlay(benchmark::State& state, bool cold) {
   if (!ready(state)) return;
+  if (!cold) {
+    if (!desk().launch()) return state.SkipWithError("the application did not start");
+    overlaySession(desk());
+  }
   std::vector<double> mapped, usable;
   for (auto _ : state) {
-    if (!desk().launch()) return state.SkipWithError("the application did not start");
+    if (cold && !desk().launch()) return state.SkipWithError("the application did not start");
     const auto times = overlaySession(desk());
     if (!times) return state.SkipWithError("no usable overlay");
     mapped.push_back(times->first);
@@ -296,21 +301,8 @@ void BM_AreaShortcutToOverlayCold(benchmark::State& state) {
   report(state, usable, "usable_");
 }
 
-void BM_AreaShortcutToOverlayWarm(benchmark::State& state) {
-  if (!ready(state)) return;
-  if (!desk().launch()) return state.SkipWithError("the application did not start");
-  overlaySession(desk());
-  std::vector<double> mapped, usable;
-  for (auto _ : state) {
-    const auto times = overlaySession(desk());
-    if (!times) return state.SkipWithError("no usable overlay");
-    mapped.push_back(times->first);
-    usable.push_back(times->second);
-    state.SetIterationTime(times->first / 1000);
-  }
-  report(state, mapped, "mapped_");
-  report(state, usable, "usable_");
-}
+void BM_AreaShortcutToOverlayCold(benchmark::State& state) { measureOverlay(state, true); }
+void BM_AreaShortcutToOverlayWarm(benchmark::State& state) { measureOverlay(state, false); }
 
 void BM_FullScreenShortcutToClipboard(benchmark::State& state) {
   if (!ready(state)) return;
