@@ -7,6 +7,7 @@
 #include "app/permissions.h"
 #include "app/pin_installation.h"
 #include "app/recognition_launch.h"
+#include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "capture/session/model/window_capture.h"
@@ -273,6 +274,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installRecordingSelection(services);
 }
 
 }  // namespace pictavo
