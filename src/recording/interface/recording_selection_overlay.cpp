@@ -55,6 +55,8 @@ RecordingSelectionOverlay::RecordingSelectionOverlay(KeyboardGrab* keyboard) : k
 RecordingSelectionOverlay::~RecordingSelectionOverlay() { close(); }
 
 bool RecordingSelectionOverlay::isOpen() const { return panel_ != nullptr; }
+RecordingSelectionView* RecordingSelectionOverlay::view() const { return view_; }
+OverlayPanel* RecordingSelectionOverlay::panel() const { return panel_; }
 
 void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> still) {
   close();

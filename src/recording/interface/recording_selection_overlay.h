@@ -43,8 +43,8 @@ class RecordingSelectionOverlay {
   void begin(const Setup& setup, std::optional<QImage> still = std::nullopt);
   void close();
   bool isOpen() const;
-  RecordingSelectionView* view() const { return view_; }
-  OverlayPanel* panel() const { return panel_; }
+  RecordingSelectionView* view() const;
+  OverlayPanel* panel() const;
 
   static RecordingSelectionOverlay& shared();
 

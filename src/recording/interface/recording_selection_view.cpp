@@ -432,7 +432,6 @@ void RecordingSelectionView::showEvent(QShowEvent* event) {
 
 void RecordingSelectionView::layoutBars() {
   modeBar_->setHidden(isDragging_);
-  modeBar_->resize(modeBar_->sizeHint());
   modeBar_->move(int(std::lround(width() / 2.0 - modeBar_->width() / 2.0)), 14);
   if (isDragging_) {
     setupBar_->closeMenus(false);

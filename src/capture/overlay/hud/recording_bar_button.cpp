@@ -113,6 +113,10 @@ RecordingBarButton::RecordingBarButton(Style style, const std::optional<QString>
     : OverlayHUDButton(Kind::iconText, symbol, title, label, identifier, parent), style_(style) {
   static const bool factoryInstalled = (QAccessible::installFactory(barButtonAccessibleFactory), true);
   (void)factoryInstalled;
+  // A cross-fade starts from a grab of the button, which paints the palette's window colour behind it.
+  QPalette clear = palette();
+  clear.setBrush(QPalette::Window, Qt::transparent);
+  setPalette(clear);
   if (style == Style::record || style == Style::start)
     RecordingBarStyle::applyShadow(this, RecordingBarStyle::recordRed(), cornerRadius(), 12, 3, 0);
   const auto role = accessibleRole();

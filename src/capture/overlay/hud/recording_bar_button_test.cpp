@@ -102,6 +102,13 @@ TEST(RecordingBarButtonTest, OptionsBadgeKeepsARingOfTheBarBackground) {
   EXPECT_LT(std::abs(picture.pixelColor(options->width() - 8, 3).red() - 24), 8) << "ring of the background";
 }
 
+// Cross-fades start from a grab; a light window colour there would flash behind the dark bar.
+TEST(RecordingBarButtonTest, AGrabOfAnOffTileIsClearBehindItsContents) {
+  auto tile = makeBarButton(Style::tile, QStringLiteral("Area"), QStringLiteral("rectangle.dashed"));
+  const QImage grabbed = tile->grab().toImage();
+  EXPECT_EQ(qAlpha(grabbed.pixel(1, 1)), 0);
+}
+
 TEST(RecordingBarMeterTest, LitBarsFollowTheLevel) {
   struct Case {
     float level;
