@@ -36,6 +36,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "recording/session/recording_recovery.h"
 #include "video/scene/video_edit.h"
 #include "pins/pin_hooks.h"
 #include "recognition/window/ocr_window_controller.h"
@@ -274,6 +275,8 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
+  services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installRecordingSelection(services);
 }
 
