@@ -9,6 +9,8 @@
 #include "platform/testing/other_x_client.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_selection_view.h"
+#include "recording/interface/recording_start_badge.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -134,6 +136,32 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
   user.click(QPoint(900, 450));
   ASSERT_TRUE(view->selectedWindow());
   EXPECT_EQ(view->selectedWindow()->windowID, other);
+
+  // Its size menu resizes it to 1280 x 720, frame included, as the picked window was measured.
+  const QSize decoration = view->selectedWindow()->frame.size().toSize() - QSize(400, 300);
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+  QWidget* sizeButton = view->startBadge()->sizeButton();
+  ASSERT_TRUE(sizeButton->isVisible());
+  user.click(sizeButton->mapToGlobal(sizeButton->rect().center()));
+  QWidget* row = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    row = firstSubview<QWidget>(overlay.panel(), QStringLiteral("rec.menu.windowSize.1280x720"));
+    return row && row->isVisible();
+  }));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  user.click(row->mapToGlobal(row->rect().center()));
+  EXPECT_EQ(view->setupBar()->openMenuKind(), std::nullopt) << "the row closes its menu";
+  EXPECT_TRUE(view->noteChip()->isHidden()) << view->noteChip()->text().toStdString();
+  QSize clientSize;
+  EXPECT_TRUE(processEventsUntil([&] {
+    auto* geometry = xcb_get_geometry_reply(user.connection(), xcb_get_geometry(user.connection(), other), nullptr);
+    if (geometry) clientSize = QSize(geometry->width, geometry->height);
+    std::free(geometry);
+    return clientSize == QSize(1280, 720) - decoration;
+  }, std::chrono::seconds(10))) << clientSize.width() << "x" << clientSize.height() << " selection "
+                                 << view->selection()->width() << "x" << view->selection()->height();
+  ASSERT_TRUE(view->selectedWindow());
+  EXPECT_EQ(view->selectedWindow()->frame.size(), QSizeF(1280, 720));
 
   // Return (focus on a group of several tiles) hands the target over and closes the overlay first.
   user.tap(returnKeysym);

@@ -11,6 +11,7 @@
 #include "recording/interface/recording_devices.h"
 #include "recording/interface/recording_selection_frame.h"
 #include "recording/interface/recording_start_badge.h"
+#include "recording/session/recording_window_size.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,15 +50,6 @@ std::array<QPointF, 8> modelHandlePoints(const QRectF& r) {
 }
 
 }  // namespace
-
-RecordingSelectionView::WindowSizing& RecordingSelectionView::windowSizing() {
-  static WindowSizing sizing;
-  return sizing;
-}
-
-bool RecordingSelectionView::WindowSizing::isSize(const QRectF& frame, const QSizeF& size) {
-  return std::abs(frame.width() - size.width()) < 1 && std::abs(frame.height() - size.height()) < 1;
-}
 
 RecordingSelectionView::RecordingSelectionView(const QRectF& screenFrame, std::uint32_t displayID,
                                                std::vector<DetectedWindow> windows, const RecordingOptions& options,
@@ -466,8 +458,8 @@ void RecordingSelectionView::refreshChrome() {
     if (!name.isEmpty()) parts << name;
     parts << pixelText(*selection_);
     bool offersSizes = false;
-    if (selectedWindow_ && kind == Target::window && windowSizing().resize) {
-      for (const QSizeF& preset : windowSizing().presets)
+    if (selectedWindow_ && kind == Target::window) {
+      for (const QSizeF& preset : RecordingWindowSize::presets())
         if (preset.width() <= visibleFrame_.width() && preset.height() <= visibleFrame_.height()) offersSizes = true;
     }
     startBadge_->configure(parts.join(QStringLiteral(" · ")), offersSizes);
@@ -515,10 +507,10 @@ RecordingChoiceMenu* RecordingSelectionView::windowSizeMenu() {
   if (!selectedWindow_ || setupBar_->target() != Target::window) return nullptr;
   std::vector<RecordingChoiceMenu::Row> rows;
   QPointer<RecordingSelectionView> self(this);
-  for (const QSizeF& preset : windowSizing().presets) {
+  for (const QSizeF& preset : RecordingWindowSize::presets()) {
     if (preset.width() > visibleFrame_.width() || preset.height() > visibleFrame_.height()) continue;
     rows.push_back({Format::pixelSize(std::llround(preset.width()), std::llround(preset.height())),
-                    WindowSizing::isSize(selectedWindow_->frame, preset),
+                    RecordingWindowSize::isSize(selectedWindow_->frame, preset),
                     QStringLiteral("rec.menu.windowSize.%1x%2").arg(std::llround(preset.width())).arg(std::llround(preset.height())),
                     false, false, [self, preset] {
                       if (!self) return;
@@ -532,30 +524,29 @@ RecordingChoiceMenu* RecordingSelectionView::windowSizeMenu() {
 
 void RecordingSelectionView::resizeWindow(QSizeF size) {
   if (!selectedWindow_) return;
-  const auto& sizing = windowSizing();
-  if (sizing.isTrusted && !sizing.isTrusted()) {
+  using Failure = RecordingWindowSize::Failure;
+  const auto& trusted = RecordingWindowSize::isTrusted();
+  if (trusted && !trusted()) {
     if (onAllowResizing) onAllowResizing();
     return;
   }
-  if (!sizing.resize) {
-    showNote(viewText("Not available yet"));
-    return;
-  }
-  const auto result = sizing.resize(selectedWindow_->windowID, size, visibleFrame_);
-  if (const auto* failure = std::get_if<WindowSizing::Failure>(&result)) {
-    switch (*failure) {
-      case WindowSizing::Failure::notAllowed:
+  const auto& resize = RecordingWindowSize::resize();
+  const RecordingWindowSize::Result result =
+      resize ? resize(selectedWindow_->windowID, size, visibleFrame_) : std::unexpected(Failure::notFound);
+  if (!result) {
+    switch (result.error()) {
+      case Failure::notAllowed:
         if (onAllowResizing) onAllowResizing();
         break;
-      case WindowSizing::Failure::notFound: showNote(viewText("The window couldn't be resized")); break;
-      case WindowSizing::Failure::fixedSize: showNote(viewText("This window can't be resized")); break;
-      case WindowSizing::Failure::tooLarge:
+      case Failure::notFound: showNote(viewText("The window couldn't be resized")); break;
+      case Failure::fixedSize: showNote(viewText("This window can't be resized")); break;
+      case Failure::tooLarge:
         showNote(L10n::localized(QStringLiteral("The window doesn't fit on this screen at %@"), {Format::pixelSize(size)}));
         break;
     }
     return;
   }
-  const QRectF global = std::get<QRectF>(result);
+  const QRectF global = *result;
   const QRectF local = integral(global.translated(-screenFrame_.topLeft())).intersected(bounds());
   if (local.isEmpty()) return;
   DetectedWindow resized = *selectedWindow_;
@@ -563,7 +554,7 @@ void RecordingSelectionView::resizeWindow(QSizeF size) {
   for (auto& w : windows_)
     if (w.windowID == resized.windowID) w = resized;
   select(resized, local);
-  if (!WindowSizing::isSize(global, size))
+  if (!RecordingWindowSize::isSize(global, size))
     showNote(L10n::localized(QStringLiteral("Resized to %@, the closest size this window takes"),
                              {Format::pixelSize(std::llround(global.width()), std::llround(global.height()))}));
 }

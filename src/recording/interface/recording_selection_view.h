@@ -44,17 +44,6 @@ class RecordingSelectionView : public QWidget {
   };
   using Drag = std::variant<CreateDrag, MoveDrag, ResizeDrag>;
 
-  // How a picked window is resized to a preset size; empty hooks say so in a note.
-  struct WindowSizing {
-    enum class Failure { notAllowed, notFound, fixedSize, tooLarge };
-    std::vector<QSizeF> presets{QSizeF(1280, 720), QSizeF(1920, 1080)};
-    std::function<bool()> isTrusted;
-    // The window's frame afterwards (global, y up), or why not.
-    std::function<std::variant<QRectF, Failure>(std::uint32_t, QSizeF, QRectF)> resize;
-    static bool isSize(const QRectF& frame, const QSizeF& size);
-  };
-  static WindowSizing& windowSizing();
-
   // `windows`: frames relative to the screen's bottom-left corner, frontmost first.
   RecordingSelectionView(const QRectF& screenFrame, std::uint32_t displayID, std::vector<DetectedWindow> windows,
                          const RecordingOptions& options, bool keystrokesAllowed, double backingScale,
