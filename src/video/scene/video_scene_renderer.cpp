@@ -333,8 +333,14 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
   if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
 
-  // The picture's rounded corners: coverage of the (zoomed) content's rounded rectangle.
+  // The picture's rounded corners: coverage of the (zoomed) content's rounded rectangle. A square picture on whole
+  // pixels needs no coverage.
   const double radius = layout.cornerRadius * scale;
+  if (radius < 0.5 && QRectF(clip) == contentOnScreen) {
+    QPainter p(&out);
+    p.drawImage(clip.topLeft(), layer);
+    return out;
+  }
   QImage shape(clip.size(), QImage::Format_ARGB32_Premultiplied);
   shape.fill(Qt::transparent);
   {
