@@ -90,6 +90,16 @@ struct MovieReader::State {
 };
 
 std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::open(const std::filesystem::path& file) {
+  return openFile(file, true);
+}
+
+std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openSound(
+    const std::filesystem::path& file) {
+  return openFile(file, false);
+}
+
+std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openFile(const std::filesystem::path& file,
+                                                                                    bool needsVideo) {
   std::unique_ptr<MovieReader> reader(new MovieReader);
   reader->d_ = std::make_unique<State>();
   State& d = *reader->d_;
@@ -106,13 +116,25 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::open(
       d.videoStream = int(i);
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) d.audioStreams.push_back(int(i));
   }
-  if (d.videoStream < 0) return std::unexpected(VideoExportError::noVideo());
-  const AVStream* video = raw->streams[d.videoStream];
-  for (unsigned i = 0; i < raw->nb_streams; ++i) raw->streams[i]->discard = int(i) == d.videoStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-
+  if (d.videoStream < 0 && needsVideo) return std::unexpected(VideoExportError::noVideo());
   VideoFileInfo& info = reader->info_;
   const double duration = raw->duration > 0 ? double(raw->duration) / AV_TIME_BASE : 0;
   info.duration = std::isfinite(duration) ? duration : 0;
+  for (int index : d.audioStreams) {
+    std::vector<QString> names;
+    for (const char* key : {"title", "handler_name"})
+      if (const AVDictionaryEntry* entry = av_dict_get(raw->streams[index]->metadata, key, nullptr, 0))
+        names.push_back(QString::fromUtf8(entry->value));
+    reader->audioNames_.push_back(std::move(names));
+  }
+  info.audioRoles = audioRoles(reader->audioNames_);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  info.byteCount = error ? 0 : std::int64_t(size);
+  if (d.videoStream < 0) return reader;
+  const AVStream* video = raw->streams[d.videoStream];
+  for (unsigned i = 0; i < raw->nb_streams; ++i) raw->streams[i]->discard = int(i) == d.videoStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
   if (const auto* matrix = reinterpret_cast<const int32_t*>(
           av_stream_get_side_data(video, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
     const double rotation = av_display_rotation_get(matrix);  // counter-clockwise degrees
@@ -123,17 +145,6 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::open(
   info.pixelSize = QSizeF(std::round(std::abs(turned.width())), std::round(std::abs(turned.height())));
   const AVRational rate = video->avg_frame_rate.num > 0 ? video->avg_frame_rate : video->r_frame_rate;
   info.framesPerSecond = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  info.byteCount = error ? 0 : std::int64_t(size);
-  for (int index : d.audioStreams) {
-    std::vector<QString> names;
-    for (const char* key : {"title", "handler_name"})
-      if (const AVDictionaryEntry* entry = av_dict_get(raw->streams[index]->metadata, key, nullptr, 0))
-        names.push_back(QString::fromUtf8(entry->value));
-    reader->audioNames_.push_back(std::move(names));
-  }
-  info.audioRoles = audioRoles(reader->audioNames_);
   info.isHDR = VideoHDR::isHDRTransfer(video->codecpar->color_trc);
   d.video = openDecoder(video);
   if (!d.video) return std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read."))));
@@ -148,12 +159,14 @@ int MovieReader::audioChannels(int track) const {
 }
 
 VideoColorTags MovieReader::videoTags() const {
+  if (d_->videoStream < 0) return {};
   const AVCodecParameters* p = d_->format->streams[d_->videoStream]->codecpar;
   return {int(p->color_primaries), int(p->color_trc), int(p->color_space), false};
 }
 
 std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   State& d = *d_;
+  if (!d.video) return std::nullopt;
   if (d.lookahead) {
     auto held = std::move(d.lookahead);
     d.lookahead.reset();
@@ -243,6 +256,7 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
 
 std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   State& d = *d_;
+  if (!d.video) return std::nullopt;
   const AVStream* stream = d.format->streams[d.videoStream];
   const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   const auto target = start + std::int64_t(std::max(seconds, 0.0) / av_q2d(stream->time_base));

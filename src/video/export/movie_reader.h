@@ -29,6 +29,8 @@ class MovieReader {
 
   // Fails with the reason when the file cannot be read as a movie, or `noVideo` when it has no video.
   static std::expected<std::unique_ptr<MovieReader>, VideoExportError> open(const std::filesystem::path& file);
+  // A sound file (a voice sidecar): audio tracks only; it has no frames.
+  static std::expected<std::unique_ptr<MovieReader>, VideoExportError> openSound(const std::filesystem::path& file);
   ~MovieReader();
   MovieReader(const MovieReader&) = delete;
   MovieReader& operator=(const MovieReader&) = delete;
@@ -53,6 +55,8 @@ class MovieReader {
 
  private:
   MovieReader() = default;
+  static std::expected<std::unique_ptr<MovieReader>, VideoExportError> openFile(const std::filesystem::path& file,
+                                                                                bool needsVideo);
   struct State;
   std::unique_ptr<State> d_;
   VideoFileInfo info_;
