@@ -179,8 +179,11 @@ std::expected<void, VideoExportError> run(const Job& job) {
   if (!reader) return std::unexpected(reader.error());
   DenoiseGraph graph;
   VoiceFileWriter writer;
+  if (!avfilter_get_by_name("afftdn"))
+    return std::unexpected(
+        VideoExportError::failed(L10n::localized(QStringLiteral("Noise reduction isn't available on this computer."))));
   if (!graph.open()) return std::unexpected(notReduced());
-  if (!writer.open(job.output)) return std::unexpected(VideoExportError::failed(QStringLiteral("The voice file couldn't be written.")));
+  if (!writer.open(job.output)) return std::unexpected(notReduced());
 
   std::int64_t written = 0, skip = latencyFrames;
   double reported = 0;
