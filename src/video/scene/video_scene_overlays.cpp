@@ -144,6 +144,21 @@ QImage VideoSceneRenderer::keyCardImage(const QString& text, double unit, double
   return card;
 }
 
+std::optional<VideoSceneRenderer::CardLook> VideoSceneRenderer::keyCardLook(const std::vector<VideoKeyCard>& cards,
+                                                                          std::size_t i, double u) {
+  const VideoKeyCard& card = cards[i];
+  const double w = u - card.end;
+  const double out = i + 1 < cards.size() && cards[i + 1].follows ? 0.1 : 0.2;
+  if (u < card.start || w >= out) return std::nullopt;
+  const double e = std::clamp((u - card.start) / 0.1, 0.0, 1.0);
+  const double v = smootherstep(std::clamp((u - card.start) / 0.22, 0.0, 1.0));
+  // A card that continues the previous one fades in where it stands; any other pops in.
+  CardLook look{card.follows ? smootherstep(e) : v, card.follows ? 1 : v};
+  if (w > 0) look.alpha *= 1 - smootherstep(std::clamp(w / out, 0.0, 1.0));
+  if (look.alpha <= 0.005) return std::nullopt;
+  return look;
+}
+
 void VideoSceneRenderer::drawKeys(QImage& image, const VideoSceneLayout& layout, double u) const {
   const auto& cards = keys_->cards;
   const auto started = std::upper_bound(cards.begin(), cards.end(), u,
@@ -156,15 +171,9 @@ void VideoSceneRenderer::drawKeys(QImage& image, const VideoSceneLayout& layout,
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   for (std::size_t i = lo >= 2 ? lo - 2 : 0; i < lo; ++i) {
     const VideoKeyCard& card = cards[i];
-    const double w = u - card.end;
-    const double out = i + 1 < cards.size() && cards[i + 1].follows ? 0.1 : 0.2;
-    if (w >= out) continue;
-    const double e = std::clamp((u - card.start) / 0.1, 0.0, 1.0);
-    const double v = smootherstep(std::clamp((u - card.start) / 0.22, 0.0, 1.0));
-    double alpha = card.follows ? smootherstep(e) : v;
-    const double pop = card.follows ? 1 : v;
-    if (w > 0) alpha *= 1 - smootherstep(std::clamp(w / out, 0.0, 1.0));
-    if (alpha <= 0.005) continue;
+    const auto looks = keyCardLook(cards, i, u);
+    if (!looks) continue;
+    const double alpha = looks->alpha, pop = looks->pop;
     QString text = card.steps.empty() ? QString() : card.steps.front().second;
     for (auto step = card.steps.rbegin(); step != card.steps.rend(); ++step)
       if (step->first <= u) {

@@ -112,6 +112,13 @@ class VideoSceneRenderer {
   // Drawing steps, shared with the editor's preview.
   static QImage drawBubble(const VideoBubble& bubble, const QImage& camera, QImage scene, const QRectF& rect);
   QImage keyCardImage(const QString& text, double unit, double maxWidth) const;
+  // How visible card i is at output second u (alpha) and how far it has popped in (1 = full size, in place); none
+  // while it is not shown.
+  struct CardLook {
+    double alpha = 1;
+    double pop = 1;
+  };
+  static std::optional<CardLook> keyCardLook(const std::vector<VideoKeyCard>& cards, std::size_t i, double u);
   // The text a card shows: cut at its start with "…" when wider than the card allows, so the latest keys stay.
   static QString keyCardText(const QString& text, double unit, double maxWidth);
 

@@ -256,6 +256,34 @@ TEST(VideoSceneRenderer, OverlappingKeyCardsAreShortened) {
   EXPECT_TRUE(cards[1].follows);
 }
 
+TEST(VideoSceneRenderer, KeyCardsPopFadeAndHandOver) {
+  std::vector<VideoKeyCard> cards(2);
+  cards[0] = {1.0, 1.5, {{1.0, QStringLiteral("a")}}, false};
+  cards[1] = {1.5, 3.0, {{1.5, QStringLiteral("b")}}, true};
+  struct Row {
+    std::size_t card;
+    double u;
+    std::optional<double> alpha, pop;
+  };
+  const Row rows[] = {
+      {0, 0.99, {}, {}},
+      {0, 1.11, smootherstep(0.5), smootherstep(0.5)},  // popping in over 0.22 s
+      {0, 1.3, 1, 1},
+      {0, 1.55, 1 - smootherstep(0.5), 1},  // handed over: gone 0.1 s after its end
+      {0, 1.6, {}, {}},
+      {1, 1.55, smootherstep(0.5), 1},  // the follower fades in without popping
+      {1, 3.1, 1 - smootherstep(0.5), 1},  // the last card takes 0.2 s
+      {1, 3.2, {}, {}},
+  };
+  for (const Row& row : rows) {
+    const auto look = VideoSceneRenderer::keyCardLook(cards, row.card, row.u);
+    ASSERT_EQ(look.has_value(), row.alpha.has_value()) << row.card << " " << row.u;
+    if (!look) continue;
+    EXPECT_NEAR(look->alpha, *row.alpha, 1e-9) << row.card << " " << row.u;
+    EXPECT_NEAR(look->pop, *row.pop, 1e-9) << row.card << " " << row.u;
+  }
+}
+
 TEST(VideoSceneRenderer, LongKeyTextLosesItsBeginning) {
   const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog and keeps running");
   const QString shown = VideoSceneRenderer::keyCardText(typed, 1, 300);
