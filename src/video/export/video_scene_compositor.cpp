@@ -8,7 +8,8 @@ VideoSceneCompositor::VideoSceneCompositor(VideoColorRange range)
     : range_(range), queue_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.VideoScene.render"))) {}
 
 VideoSceneCompositor::~VideoSceneCompositor() {
-  // The queue's thread ends before the members its work uses go.
+  // Requests still queued end as cancelled, and the queue's thread ends before the members its work uses go.
+  cancelAll();
   queue_.reset();
 }
 
