@@ -1,5 +1,7 @@
 #include "video/export/video_edit_composition.h"
 
+#include "video/export/video_scene_source.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -107,5 +109,11 @@ std::optional<std::vector<VideoEditComposition::MixInput>> VideoEditComposition:
 }
 
 int VideoEditComposition::frameRate(int requested) { return requested < 2 ? 1 : std::min(requested, 120); }
+
+int VideoEditComposition::prepare(VideoSceneSource& scene, int requestedRate) {
+  const int fps = frameRate(requestedRate);
+  scene.setFrameDuration(1.0 / fps);
+  return fps;
+}
 
 }  // namespace pictavo

@@ -13,6 +13,8 @@
 
 namespace pictavo {
 
+class VideoSceneSource;
+
 // An edited recording's timeline as data: the kept parts of the screen video, audio and camera laid end to end,
 // sped-up parts time-scaled and silent, a click sound at recorded clicks. Playback and export read frames and
 // sound through it in sequence or at any moment. Times are ticks of 1/48000 s; part boundaries and scaled lengths
@@ -77,6 +79,9 @@ struct VideoEditComposition {
 
   // Frames per second of the output: 1 below 2, at most 120.
   static int frameRate(int requested);
+  // Readies a frame source to draw this composition's frames at a frame rate: its frame duration becomes one frame
+  // (which sets the motion-blur shutter). The rate used is returned.
+  static int prepare(VideoSceneSource& scene, int requestedRate);
 };
 
 }  // namespace pictavo

@@ -1,5 +1,7 @@
 #include "video/export/video_scene_compositor.h"
 
+#include "video/export/video_edit_composition.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -84,7 +86,9 @@ TEST(VideoSceneSource, ASwappedRendererDrawsTheNextFrames) {
   EXPECT_EQ(scene.frame(frame, std::nullopt, 1, {32, 18}).pixel(0, 0), qRgb(255, 0, 0));
   scene.setRenderer(std::make_shared<const VideoSceneRenderer>(padded, source));
   EXPECT_EQ(scene.frame(frame, std::nullopt, 1, {32, 18}).pixel(0, 0), qRgb(0, 255, 0));
-  EXPECT_EQ(scene.frameDuration(), 0);
+  EXPECT_EQ(scene.frameDuration(), 0);  // no motion blur until a composition is prepared
+  EXPECT_EQ(VideoEditComposition::prepare(scene, 240), 120);
+  EXPECT_DOUBLE_EQ(scene.frameDuration(), 1.0 / 120);
   // A frame stored turned a quarter is drawn upright.
   VideoSceneSource turned(plain, plain->timeMap(), QTransform().rotate(90), 8);
   QImage tall(18, 32, QImage::Format_ARGB32_Premultiplied);
