@@ -146,7 +146,7 @@ TEST_F(PinWindowControllerTest, TheMenuOfTheOnlyPinShowsItsStateAndItemsActOnThe
     if (action->menu()) opacity = action->menu();
   }
   EXPECT_EQ(titles, (QStringList{"Copy Image", "Save As…", "Copy Link", "Share…", "Recognize Text & QR Codes",
-                                 "Open in Editor", "", "Actual Size (100%)", "Opacity", "Lock and Click Through",
+                                 "Open in Editor", "Measure & Pick Colors", "", "Actual Size (100%)", "Opacity", "Lock and Click Through",
                                  "Show on All Desktops", "", "Hide All Pins", "Close Pin", "Close All Pins (1)"}));
   ASSERT_TRUE(desktops && closeAll && opacity);
   EXPECT_TRUE(desktops->isChecked());

@@ -43,7 +43,8 @@ class PixelInspectorCanvas : public QAbstractScrollArea {
   double maximumMagnification() const { return maximumMagnification_; }
   // The visible part of the canvas (canvas units; y is its bottom), centred where the picture is smaller.
   QRectF visibleRect() const;
-  QSizeF contentSize() const { return viewport()->size(); }
+  // The viewport's size without scroll bars, known once the window is laid out, shown or not.
+  QSizeF contentSize() const { return maximumViewportSize(); }
   QPointF toCanvas(QPointF viewportPoint) const;
   QPointF toViewport(QPointF canvasPoint) const;
   void scrollToVisible(const QRectF& canvasRect);

@@ -68,7 +68,9 @@ void PixelInspectorCanvas::drawPicture(QPainter& painter, const QRectF& area) co
 
 void PixelInspectorCanvas::drawOverlay(QPainter& painter, const QRectF& area) const {
   const QRectF placed = overlayRect();
-  const QRectF target = inspectorImageRect(area, cg_.height()).adjusted(-1, -1, 1, 1).intersected(placed);
+  // Like everything else, the overlay stays within the picture.
+  const QRectF target =
+      inspectorImageRect(area, cg_.height()).adjusted(-1, -1, 1, 1).intersected(placed).intersected(QRectF(cg_.rect()));
   if (target.isEmpty() || placed.width() <= 0 || placed.height() <= 0) return;
   const double scale = placed.width() / overlay_.width();
   const QRectF source((target.topLeft() - placed.topLeft()) / scale, target.size() / scale);

@@ -287,6 +287,8 @@ QWidget* PixelInspectorWindow::buildSidePanel() {
   layout->addWidget(sections);
   layout->addStretch(1);
   scroll->setWidget(content);
+  // The panel's own fill shows through; the scroll area would paint the style's window colour.
+  content->setAutoFillBackground(false);
   return panel;
 }
 

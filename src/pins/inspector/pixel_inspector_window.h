@@ -75,6 +75,8 @@ class PixelInspectorWindow : public QObject {
   QMenu* overlayMenu() const { return overlayMenu_; }
 
   void showWindow();
+  // The history the overlay menu lists; made from the store on first use unless set.
+  void setHistoryIndex(std::shared_ptr<CaptureIndex> index) { historyIndex_ = std::move(index); }
 
   // Actions of the window's controls.
   void zoomChosen(std::optional<double> value);
