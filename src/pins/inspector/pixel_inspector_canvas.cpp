@@ -35,7 +35,6 @@ PixelInspectorCanvas::PixelInspectorCanvas(const QImage& image, AppSettings& set
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   horizontalScrollBar()->setSingleStep(16);
   verticalScrollBar()->setSingleStep(16);
-  viewport()->grabGesture(Qt::PinchGesture);
   updateScrollBars();
 }
 

@@ -35,6 +35,10 @@ bool PixelInspectorCanvas::event(QEvent* event) {
       return true;
     }
   }
+  return QAbstractScrollArea::event(event);
+}
+
+bool PixelInspectorCanvas::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture) {
@@ -46,7 +50,7 @@ bool PixelInspectorCanvas::event(QEvent* event) {
       return true;
     }
   }
-  return QAbstractScrollArea::event(event);
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void PixelInspectorCanvas::wheelEvent(QWheelEvent* event) {

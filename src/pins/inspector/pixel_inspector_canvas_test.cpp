@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -81,7 +83,7 @@ TEST_F(InspectorCanvasTest, MagnificationStaysWithinItsLimitsAndKeepsTheAnchored
   EXPECT_NEAR(canvas->toCanvas(anchor).y(), before.y(), 1.0 / 8);
 }
 
-TEST_F(InspectorCanvasTest, CtrlWheelZoomsAtThePointerAndAPlainWheelScrollsByItsDelta) {
+TEST_F(InspectorCanvasTest, CtrlWheelAndPinchZoomAtThePointerAndAPlainWheelScrollsByItsDelta) {
   make(QSize(2000, 2000));
   canvas->setMagnification(1);
   const QPointF pointer(100, 100);
@@ -91,6 +93,20 @@ TEST_F(InspectorCanvasTest, CtrlWheelZoomsAtThePointerAndAPlainWheelScrollsByIts
   QCoreApplication::sendEvent(canvas->viewport(), &zoom);
   EXPECT_DOUBLE_EQ(canvas->magnification(), 1.25);
   EXPECT_NEAR(canvas->toCanvas(pointer).x(), under.x(), 1);
+
+  int ended = 0;
+  canvas->onMagnifyEnded = [&] { ++ended; };
+  const auto pinch = [&](Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, pointer, pointer,
+                              canvas->viewport()->mapToGlobal(pointer), value, QPointF());
+    QCoreApplication::sendEvent(canvas->viewport(), &event);
+  };
+  pinch(Qt::ZoomNativeGesture, 1);
+  EXPECT_DOUBLE_EQ(canvas->magnification(), 2.5);
+  EXPECT_EQ(ended, 0);
+  pinch(Qt::EndNativeGesture, 0);
+  EXPECT_EQ(ended, 1);
+  canvas->setMagnification(1.25, pointer);
 
   const QRectF visible = canvas->visibleRect();
   QWheelEvent scroll(pointer, canvas->viewport()->mapToGlobal(pointer), QPoint(-30, -50), QPoint(0, -120), Qt::NoButton,

@@ -239,7 +239,7 @@ QWidget* PixelInspectorWindow::buildTopBar() {
   modeSwitcher_->onChange = [self](InspectorMode mode) {
     if (self) self->setMode(mode);
   };
-  zoomButton_ = new QPushButton(QStringLiteral("100%"));
+  zoomButton_ = new OBButton(QStringLiteral("100%"), OBButton::Style::secondary, OBButton::Size::small);
   setIdentifier(zoomButton_, QStringLiteral("inspector.zoom"));
   zoomButton_->setAccessibleName(inspectorText("Zoom"));
   auto* zoomMenu = new QMenu(zoomButton_);
@@ -252,7 +252,8 @@ QWidget* PixelInspectorWindow::buildTopBar() {
     item->setData(value);
     connect(item, &QAction::triggered, this, [this, value] { zoomChosen(value); });
   }
-  zoomButton_->setMenu(zoomMenu);
+  connect(zoomButton_, &QAbstractButton::clicked, zoomMenu,
+          [this, zoomMenu] { zoomMenu->popup(zoomButton_->mapToGlobal(QPoint(0, zoomButton_->height() + 4))); });
   auto* clear = new OBButton(inspectorText("Clear Rulers"), OBButton::Style::secondary, OBButton::Size::small);
   setIdentifier(clear, QStringLiteral("inspector.clear"));
   connect(clear, &QAbstractButton::clicked, this, [this] { clearRulers(); });
@@ -359,7 +360,7 @@ void PixelInspectorWindow::zoomToFit() {
 }
 
 void PixelInspectorWindow::syncZoomDisplay() {
-  zoomButton_->setText(QString::number(std::lround(canvas_->magnification() * 100)) + QLatin1Char('%'));
+  zoomButton_->setTitle(QString::number(std::lround(canvas_->magnification() * 100)) + QLatin1Char('%'));
   topRuler_->update();
   leftRuler_->update();
   canvas_->viewport()->update();
@@ -488,7 +489,7 @@ QWidget* PixelInspectorWindow::measurementRow(const InspectorMeasurement& measur
   auto* name = new QLineEdit(measurement.name);
   name->setFrame(false);
   name->setFont(Theme::font(12));
-  name->setStyleSheet(QStringLiteral("background: transparent"));
+  name->setStyleSheet(QStringLiteral("background: transparent; color: %1").arg(Theme::textPrimary().resolve().name()));
   setIdentifier(name, QStringLiteral("inspector.measurement.") + id);
   name->setAccessibleName(inspectorText("Measurement name"));
   name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -18,7 +18,6 @@
 
 class QLineEdit;
 
-class QPushButton;
 class QWidget;
 
 namespace pictavo {
@@ -31,6 +30,7 @@ class FormatRow;
 class InspectorRuler;
 class Label;
 class ModeSwitcher;
+class OBButton;
 class PixelInspectorCanvas;
 class StackView;
 struct InspectorMeasurement;
@@ -60,7 +60,7 @@ class PixelInspectorWindow : public QObject {
   QWidget* window() const { return window_; }
   PixelInspectorCanvas* canvas() const { return canvas_; }
   ModeSwitcher* modeSwitcher() const { return modeSwitcher_; }
-  QPushButton* zoomButton() const { return zoomButton_; }
+  OBButton* zoomButton() const { return zoomButton_; }
   Label* hintLabel() const { return hintLabel_; }
   Label* positionLabel() const { return positionLabel_; }
   Label* offsetLabel() const { return offsetLabel_; }
@@ -134,7 +134,7 @@ class PixelInspectorWindow : public QObject {
   InspectorRuler* topRuler_ = nullptr;
   InspectorRuler* leftRuler_ = nullptr;
   ModeSwitcher* modeSwitcher_ = nullptr;
-  QPushButton* zoomButton_ = nullptr;
+  OBButton* zoomButton_ = nullptr;
   Label* positionLabel_ = nullptr;
   CardView* statusSwatch_ = nullptr;
   Label* statusHex_ = nullptr;

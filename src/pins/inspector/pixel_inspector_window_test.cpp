@@ -5,6 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
