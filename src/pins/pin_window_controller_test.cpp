@@ -214,6 +214,16 @@ TEST_F(PinWindowControllerTest, ACapsuleKeepsRoundEndsAndARadiusNeverPassesHalfT
   EXPECT_EQ(PinHUDSurface::cornerRadius(14, 40), 14);
 }
 
+TEST_F(PinWindowControllerTest, ALargePictureIsSmoothedOnAWorkerWhileTheFirstPaintGoesOnWithoutIt) {
+  PinWindowController* controller = PinManager::shared().pin(gradientPicture({2000, 1000}), {200, 100}, {}, QRectF(100, 100, 200, 100));
+  PinContentView* view = controller->pinView();
+  QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
+  view->render(&target);
+  EXPECT_FALSE(view->scaledCopy());
+  ASSERT_TRUE(processEventsUntil([&] { return view->scaledCopy().has_value(); }));
+  EXPECT_EQ(view->scaledCopy()->size(), (view->size() * view->devicePixelRatioF()));
+}
+
 // A picture of a pin with its toolbar and of a locked pin with its hint, over a desktop backdrop.
 QImage renderPinSheet() {
   PinWindowController* open = PinManager::shared().pin(gradientPicture({360, 200}), {360, 200}, {}, QRectF(40, 40, 360, 200));

@@ -82,12 +82,16 @@ void PixelInspectorWindow::reloadCompareBox() {
   slider->setAccessibleName(compareText("Overlay opacity"));
   connect(slider, &QSlider::valueChanged, this, [this](int value) { overlayOpacityChanged(value / 100.0); });
   compareBox_->addArrangedView(hStack({makeLabel(compareText("Opacity"), 12), slider}, 8));
+  // Check boxes draw their text in the style's colour, not the theme's.
+  const QString checkText = QStringLiteral("color: %1").arg(Theme::textPrimary().resolve(effectiveAppearance(window_)).name());
   auto* difference = new QCheckBox(compareText("Show differences"));
+  difference->setStyleSheet(checkText);
   difference->setChecked(canvas_->overlayDifference());
   setIdentifier(difference, QStringLiteral("inspector.compare.difference"));
   connect(difference, &QCheckBox::toggled, this, [this](bool on) { overlayDifferenceChanged(on); });
   compareBox_->addArrangedView(difference);
   auto* match = new QCheckBox(compareText("Scale to the same width"));
+  match->setStyleSheet(checkText);
   match->setChecked(canvas_->overlayMatchesWidth());
   setIdentifier(match, QStringLiteral("inspector.compare.matchWidth"));
   connect(match, &QCheckBox::toggled, this, [this](bool on) { overlayMatchChanged(on); });
