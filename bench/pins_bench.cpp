@@ -1,5 +1,5 @@
-// A 7680 × 4320 capture pinned at 1440 × 810: the first paint (which reduces the picture once) and one
-// wheel step of zoom with its repaint; the pixel inspector panning that picture at fit, 100 %, 800 % and
+// A 7680 × 4320 capture pinned at 1440 × 810: the first paint (the smooth copy follows from a worker) and
+// one wheel step of zoom with its repaint; the pixel inspector panning that picture at fit, 100 %, 800 % and
 // 3200 %, and one hover read-out; all against a 16 ms frame.
 
 #include "foundation/settings/app_settings.h"
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +41,14 @@ void paintOnce(PinContentView* view) {
 }
 
 void BM_FirstPaintOfAPinned8KCapture(benchmark::State& state) {
+  picture();  // made once, outside the timing
   for (auto _ : state) {
     PinWindowController* pin = PinManager::shared().pin(picture(), QSizeF(7680, 4320), {}, QRectF(0, 0, 1440, 810));
     paintOnce(pin->pinView());
     state.PauseTiming();
     PinManager::shared().closeAll();
+    // The smooth copy is made on a worker; one pin's at a time, as a user pins them.
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }

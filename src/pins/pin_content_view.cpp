@@ -83,15 +83,18 @@ void PinContentView::paintEvent(QPaintEvent*) {
 }
 
 void PinContentView::requestScaledCopy(QSize size) {
-  if (size.isEmpty() || scaling_ == size) return;
+  if (size.isEmpty()) return;
+  wanted_ = size;
+  if (scaling_) return;
   scaling_ = size;
   const QPointer self(this);
   QThreadPool::globalInstance()->start([self, picture = displayImage(), size] {
     QImage copy = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QMetaObject::invokeMethod(qApp, [self, copy = std::move(copy), size] {
-      if (!self || self->scaling_ != size) return;
+    QMetaObject::invokeMethod(qApp, [self, copy = std::move(copy)] {
+      if (!self) return;
       self->scaling_.reset();
       self->scaled_ = copy;
+      if (self->wanted_ && *self->wanted_ != copy.size()) self->requestScaledCopy(*self->wanted_);
       self->update();
     }, Qt::QueuedConnection);
   });

@@ -50,7 +50,9 @@ class PinContentView : public QWidget {
   // back the last copy (or the picture itself, unsmoothed) stands in.
   void requestScaledCopy(QSize size);
   std::optional<QImage> scaled_;
+  // One worker at a time: while it runs, only the latest size asked for is remembered.
   std::optional<QSize> scaling_;
+  std::optional<QSize> wanted_;
   QSizeF pinnedSize_;
   bool middleClickStarted_ = false;
   std::optional<QPoint> pressedAt_;
