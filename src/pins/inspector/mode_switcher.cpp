@@ -23,11 +23,11 @@ ModeSwitcher::ModeButton::ModeButton(InspectorMode mode, const QString& title, Q
 }
 
 void ModeSwitcher::ModeButton::setOn(bool on) {
-  const bool changed = on != isOn_;
-  isOn_ = on;
   setChecked(on);
-  if (!changed) return;
+  if (on == isOn_) return;
+  // The fade starts from the old look, so it is taken before the change.
   RecordingMotion::crossFade(this, 0.16);
+  isOn_ = on;
   update();
 }
 

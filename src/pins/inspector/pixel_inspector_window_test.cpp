@@ -355,6 +355,7 @@ TEST_F(InspectorWindowTest, WritesPicturesOfTheInspectorInItsThreeModesInBothApp
       } else if (mode == InspectorMode::color) {
         window->setMode(mode);
         window->zoomChosen(8);
+        canvas->scrollToVisible(QRectF(0, 500, 90, 100));
         canvas->updateHover(QPointF(30, 560));
       } else {
         QImage design = sceneOfBlocks(QSize(900, 600));
@@ -369,6 +370,7 @@ TEST_F(InspectorWindowTest, WritesPicturesOfTheInspectorInItsThreeModesInBothApp
       QElapsedTimer fade;
       fade.start();
       while (fade.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       const QImage shot = window->window()->grab().toImage();
       const char* names[] = {"measure", "color", "compare"};
       const QString name = QStringLiteral("pins-inspector-%1-%2.png").arg(names[int(mode)], dark ? "dark" : "light");
