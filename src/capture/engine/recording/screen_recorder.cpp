@@ -183,7 +183,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
     }
   }
   o.framesPerSecond = fps;
-  const bool hdr = RecordingOptions::allowsHDR && o.recordsHDR && o.format == RecordingFormat::video &&
+  const bool hdr = RecordingOptions::hdrEnabled && o.recordsHDR && o.format == RecordingFormat::video &&
                    source_->supportsHDR(target.displayID);
   o.recordsHDR = hdr;
   const bool microphone = o.microphoneID && source_->canRecordMicrophone(o);
@@ -408,7 +408,7 @@ void ScreenRecorder::setCameraFrame(const QRectF& frame) {
 }
 
 RecordingEvents::InVideo ScreenRecorder::inVideo() const {
-  return {options_.capturesCursor(), options_.drawsClicks(), options_.drawsKeystrokes(),
+  return {options_.capturesPointer(), options_.showsLiveClicks(), options_.showsLiveKeystrokes(),
           options_.showsCamera && !options_.recordsCamera()};
 }
 
