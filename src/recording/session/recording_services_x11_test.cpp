@@ -62,8 +62,7 @@ TEST(RecordingServicesX11Test, TheDefaultEngineRecordsPointerSamplesIntoTheEvent
   const auto events = RecordingEvents::load(*result.eventsURL);
   ASSERT_TRUE(events);
   EXPECT_TRUE(std::ranges::any_of(events->cursor, [](const auto& s) { return s.x == 120 && s.y == 90; }))
-      << events->cursor.size() << " samples, last at " << (events->cursor.empty() ? -1 : events->cursor.back().x) << ","
-      << (events->cursor.empty() ? -1 : events->cursor.back().y);
+      << events->cursor.size() << " samples";
   // The pointer is not in the picture, so the first edit draws it.
   ASSERT_TRUE(result.edit);
   const auto edit = VideoEdit::fromJsonText(*result.edit);
