@@ -35,6 +35,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "recording/session/recording_recovery.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -275,6 +276,8 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
+  services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
 }
 
 }  // namespace pictavo

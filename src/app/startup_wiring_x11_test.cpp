@@ -219,7 +219,7 @@ std::vector<Seam> seams() {
       {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},
       {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), false,
        [] { perform(AppAction::addRecordingMarker); }},
-      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), false},
+      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), true},
       {"ShellServices::showPhoneCapture", shell(&ShellServices::showPhoneCapture), false, [] { perform(AppAction::phone); }},
 
       // windows
