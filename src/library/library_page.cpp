@@ -107,6 +107,8 @@ LibraryPage::LibraryPage(const LVC::Main& main, QWidget* parent)
 LibraryPage::~LibraryPage() {
   teardown();
   model_->hooks = {};
+  // The views go after the model: what they report while they are taken down is ignored.
+  syncingSelection_ = true;
 }
 
 QLineEdit* LibraryPage::searchField() const { return searchBox_->field(); }
