@@ -1,6 +1,7 @@
 #include "app/interface_services.h"
 
 #include "app/assistant_toolbox_services.h"
+#include "app/main_window_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -273,6 +274,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installMainWindow(services);
 }
 
 }  // namespace pictavo

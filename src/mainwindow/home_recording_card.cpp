@@ -35,10 +35,10 @@ HomeRecordingCard::HomeRecordingCard(const std::optional<QString>& shortcut, boo
   subtitleLabel_ = makeLabel(L10n::localized(QStringLiteral("Area, window or display")), 12, Theme::textTertiary(), 3);
   videoButton_ = new OBButton(L10n::localized(QStringLiteral("Video")), OBButton::Style::record, OBButton::Size::regular,
                               QStringLiteral("circle.fill"));
-  setIdentifier(videoButton_, QStringLiteral("home.record.video"));
+  videoButton_->setObjectName(QStringLiteral("home.record.video"));
   videoButton_->setAccessibleName(L10n::localized(QStringLiteral("Record Video")));
   gifButton_ = new OBButton(L10n::localized(QStringLiteral("GIF")), OBButton::Style::outline);
-  setIdentifier(gifButton_, QStringLiteral("home.record.gif"));
+  gifButton_->setObjectName(QStringLiteral("home.record.gif"));
   gifButton_->setAccessibleName(L10n::localized(QStringLiteral("Record GIF")));
   connect(videoButton_, &QAbstractButton::clicked, this, [] { startRecording()(false); });
   connect(gifButton_, &QAbstractButton::clicked, this, [] { startRecording()(true); });

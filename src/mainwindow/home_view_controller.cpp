@@ -88,9 +88,9 @@ void HomeViewController::loadView() {
   Label* title = MainUI::pageTitle(L10n::localized(QStringLiteral("Home")));
   hint_ = new QLabel;
   hint_->setTextFormat(Qt::RichText);
-  setIdentifier(hint_, QStringLiteral("home.hint"));
+  hint_->setObjectName(QStringLiteral("home.hint"));
   searchBox_ = new SearchBox(L10n::localized(QStringLiteral("Search captures and text")), QStringLiteral("Ctrl+F"), 36, 13);
-  setIdentifier(searchBox_->field(), QStringLiteral("home.search"));
+  searchBox_->field()->setObjectName(QStringLiteral("home.search"));
   connect(searchBox_->field(), &QLineEdit::returnPressed, this, [this] { search(); });
   auto* header = new HomeHeaderView(title, hint_, searchBox_, HomeHeaderView::searchWidthFor(searchBox_->preferredWidth()));
 
@@ -101,9 +101,9 @@ void HomeViewController::loadView() {
   recentGrid_ = new MainUI::Grid(96, 134, 12);
   recentGrid_->setMaxColumns(5);
   recentEmpty_ = makeLabel(QString(), 13, Theme::textTertiary(), 2);
-  setIdentifier(recentEmpty_, QStringLiteral("home.recentEmpty"));
+  recentEmpty_->setObjectName(QStringLiteral("home.recentEmpty"));
   recentAll_ = new OBButton(QString(), OBButton::Style::link);
-  setIdentifier(recentAll_, QStringLiteral("home.allCaptures"));
+  recentAll_->setObjectName(QStringLiteral("home.allCaptures"));
   connect(recentAll_, &QAbstractButton::clicked, this, [this] { main_.select(MainPage::library); });
   recentHeader_ = new QWidget;
   auto* recentRow = new QHBoxLayout(recentHeader_);
@@ -141,7 +141,7 @@ void HomeViewController::loadView() {
 
   QScrollArea* scroll = MainUI::scrollView(content, MainUI::pageInsets());
   view_ = scroll;
-  setIdentifier(view_, QStringLiteral("main.page.home"));
+  view_->setObjectName(QStringLiteral("main.page.home"));
 
   auto refreshWhenShown = [this](const Notification&) {
     if (isShown()) refreshPage();
@@ -253,7 +253,7 @@ void HomeViewController::buildCards() {
     auto* made = new HomeActionCard(QString::fromLatin1(symbol), cardTitle, L10n::localized(QString::fromUtf8(subtitle)),
                                     shortcutAccessory(action, primary ? KeyCapView::Style::onBrand : KeyCapView::Style::window, true),
                                     primary);
-    setIdentifier(made, QStringLiteral("home.action.") + rawValue(action));
+    made->setObjectName(QStringLiteral("home.action.") + rawValue(action));
     made->onClick = [self, action](MainUI::ClickableCard*) {
       if (self) self->perform(action);
     };
@@ -285,7 +285,7 @@ void HomeViewController::buildCards() {
   const std::optional<KeyCombo> recordCombo = main_.settings().shortcut(AppAction::recordScreen);
   auto* recording = new HomeRecordingCard(recordCombo ? std::optional(recordCombo->displayString()) : std::nullopt,
                                           recordInUse);
-  setIdentifier(recording, QStringLiteral("home.action.recordScreen"));
+  recording->setObjectName(QStringLiteral("home.action.recordScreen"));
   auto* record = new HomeActionGroup(
       L10n::localized(QStringLiteral("Record")),
       {recording, new HomeActionGroup::Divider,
@@ -298,7 +298,7 @@ void HomeViewController::buildCards() {
 
 QWidget* HomeViewController::makeActionRow(AppAction action, const QString& rowTitle, const QString& subtitle) {
   auto* row = new HomeActionRow(symbol(action), rowTitle, subtitle, shortcutAccessory(action, KeyCapView::Style::window, false));
-  setIdentifier(row, QStringLiteral("home.action.") + rawValue(action));
+  row->setObjectName(QStringLiteral("home.action.") + rawValue(action));
   QPointer<HomeViewController> self(this);
   row->onClick = [self, action](MainUI::ClickableCard*) {
     if (self) self->perform(action);
@@ -310,7 +310,7 @@ QWidget* HomeViewController::makeDelayRow() {
   auto* row = new HomeActionRow(QStringLiteral("timer"), L10n::localized(QStringLiteral("Delayed")),
                                 L10n::localized(QStringLiteral("Menus and hover states")),
                                 new KeyCapView(QStringLiteral("3 / 5 / 10 s"), KeyCapView::Style::window, false));
-  setIdentifier(row, QStringLiteral("home.action.delay"));
+  row->setObjectName(QStringLiteral("home.action.delay"));
   row->onClick = [](MainUI::ClickableCard* card) {
     auto* menu = new MainUI::ActionMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -344,7 +344,7 @@ void HomeViewController::buildWhatsNew(bool hasRecording) {
     }
     Label* accessory = makeLabel(where, 12, Theme::accentText(), 1, false, Theme::FontWeight::medium);
     auto* row = new HomeActionRow(item.symbol, item.title, item.detail, accessory);
-    setIdentifier(row, QStringLiteral("home.whatsNew.") + item.id);
+    row->setObjectName(QStringLiteral("home.whatsNew.") + item.id);
     row->onClick = [self, item](MainUI::ClickableCard*) {
       if (self) destinationHandler()(item, self->main_);
     };
@@ -367,7 +367,7 @@ void HomeViewController::buildTiles(const std::vector<CaptureEntry>& shown, cons
       return QuickDrag::pasteboardWriter(id, store, settings).release();
     };
     tile->onOpen = [id, &store] { CaptureActions::openEditor(id, store); };
-    setIdentifier(tile, QStringLiteral("home.recent.") + id.toString(QUuid::WithoutBraces).toUpper());
+    tile->setObjectName(QStringLiteral("home.recent.") + id.toString(QUuid::WithoutBraces).toUpper());
     QPointer<ThumbnailView> thumbnail(tile->thumbnail());
     ThumbnailLoader::shared().load(store.thumbnailURL(id), entry.updatedAt, std::nullopt,
                                    [thumbnail](std::optional<QImage> image) {

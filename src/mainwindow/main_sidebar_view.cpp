@@ -57,7 +57,7 @@ QWidget* makeSidebarHeader(Label*& version) {
   row->addWidget(icon, 0, Qt::AlignVCenter);
   row->addLayout(texts);
   row->addStretch(1);
-  setIdentifier(header, QStringLiteral("main.sidebar.app"));
+  header->setObjectName(QStringLiteral("main.sidebar.app"));
   return header;
 }
 
@@ -75,7 +75,7 @@ MainSidebarView::MainSidebarView(QWidget* parent) : QWidget(parent) {
   QPointer<MainSidebarView> self(this);
   for (const SidebarRowSpec& spec : sidebarRows) {
     auto* row = new MainUI::NavRow(QString::fromLatin1(spec.symbol), mainPageTitle(spec.page), 36);
-    setIdentifier(row, QString::fromLatin1(spec.identifier));
+    row->setObjectName(QString::fromLatin1(spec.identifier));
     const MainPage page = spec.page;
     row->onClick = [self, page] {
       if (self && self->onSelect) self->onSelect(page);
@@ -93,7 +93,7 @@ MainSidebarView::MainSidebarView(QWidget* parent) : QWidget(parent) {
   };
   settingsRow_ = new MainUI::NavRow(QStringLiteral("gearshape"), L10n::localized(QStringLiteral("Settings")), 36);
   settingsRow_->setTrailingText(QStringLiteral("Ctrl+,"));
-  setIdentifier(settingsRow_, QStringLiteral("main.sidebar.settings"));
+  settingsRow_->setObjectName(QStringLiteral("main.sidebar.settings"));
   settingsRow_->onClick = [self] {
     if (self && self->onSettings) self->onSettings();
   };
@@ -115,7 +115,7 @@ MainSidebarView::MainSidebarView(QWidget* parent) : QWidget(parent) {
   bottom->addWidget(permissionBox_);
   bottom->addWidget(settingsRow_);
   column->addLayout(bottom);
-  setIdentifier(this, QStringLiteral("main.sidebar"));
+  this->setObjectName(QStringLiteral("main.sidebar"));
 }
 
 std::optional<QString> MainSidebarView::countText(int count) {

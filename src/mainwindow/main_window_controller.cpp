@@ -84,7 +84,7 @@ void MainWindowController::buildWindow() {
   auto* container = new QWidget;
   container_ = new QStackedLayout(container);
   container_->setContentsMargins(0, 0, 0, 0);
-  setIdentifier(container, QStringLiteral("main.container"));
+  container->setObjectName(QStringLiteral("main.container"));
 
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);

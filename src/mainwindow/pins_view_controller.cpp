@@ -64,12 +64,12 @@ bool PinsViewController::isShown() const { return view_ && view_->parentWidget()
 
 void PinsViewController::loadView() {
   view_ = new QWidget;
-  setIdentifier(view_, QStringLiteral("main.page.pins"));
+  view_->setObjectName(QStringLiteral("main.page.pins"));
   pinClipboardButton_ = new OBButton(L10n::localized(QStringLiteral("Pin Clipboard Image")), OBButton::Style::primary,
                                      OBButton::Size::regular, QStringLiteral("pin"));
-  setIdentifier(pinClipboardButton_, QStringLiteral("pins.pinClipboard"));
-  setIdentifier(unlockAll_, QStringLiteral("pins.unlockAll"));
-  setIdentifier(closeAll_, QStringLiteral("pins.closeAll"));
+  pinClipboardButton_->setObjectName(QStringLiteral("pins.pinClipboard"));
+  unlockAll_->setObjectName(QStringLiteral("pins.unlockAll"));
+  closeAll_->setObjectName(QStringLiteral("pins.closeAll"));
   connect(pinClipboardButton_, &QAbstractButton::clicked, this, [] { PinManager::shared().pinClipboard(); });
   connect(unlockAll_, &QAbstractButton::clicked, this, [] { PinManager::shared().unlockAll(); });
   connect(closeAll_, &QAbstractButton::clicked, this, [] { PinManager::shared().closeAll(); });
@@ -142,7 +142,7 @@ void PinsViewController::rebuild() {
         L10n::localized(QStringLiteral("Pin a capture to keep it above other windows while you work, or pin the image "
                                        "on your clipboard.")),
         L10n::localized(QStringLiteral("Pin Clipboard Image")), true);
-    setIdentifier(empty, QStringLiteral("pins.empty"));
+    empty->setObjectName(QStringLiteral("pins.empty"));
     connect(empty->actionButton(), &QAbstractButton::clicked, this, [] { PinManager::shared().pinClipboard(); });
     emptyHolder_->layout()->addWidget(empty);
   }
@@ -153,7 +153,7 @@ QWidget* PinsViewController::makeCard(PinWindowController* pin, const QString& t
   auto* preview = new PinPreview(pin->sourceImage(), pin->pointSize(), pin->storedOpacity());
   preview->setFixedHeight(180);
   preview->setAccessibleName(L10n::localized(QStringLiteral("Pinned image")));
-  setIdentifier(preview, QStringLiteral("pins.card.preview"));
+  preview->setObjectName(QStringLiteral("pins.card.preview"));
   preview->setAccessibleName(L10n::localized(QStringLiteral("Pinned image")));
 
   QList<QWidget*> chips;
@@ -182,9 +182,9 @@ QWidget* PinsViewController::makeCard(PinWindowController* pin, const QString& t
                             OBButton::Style::outline);
   lock->setToolTip(L10n::localized(QStringLiteral("A locked pin lets clicks pass through to the window below.")));
   auto* close = new OBButton(L10n::localized(QStringLiteral("Close")), OBButton::Style::dangerText);
-  setIdentifier(show, QStringLiteral("pins.card.show"));
-  setIdentifier(lock, QStringLiteral("pins.card.lock"));
-  setIdentifier(close, QStringLiteral("pins.card.close"));
+  show->setObjectName(QStringLiteral("pins.card.show"));
+  lock->setObjectName(QStringLiteral("pins.card.lock"));
+  close->setObjectName(QStringLiteral("pins.card.close"));
   connect(show, &QAbstractButton::clicked, this, [weak] {
     if (weak) weak->reveal();
   });
@@ -216,14 +216,14 @@ QWidget* PinsViewController::makeCard(PinWindowController* pin, const QString& t
   buttonInset->addLayout(buttons);
   column->addLayout(buttonInset);
   card->setAccessibleName(title + QStringLiteral(", ") + sizeText);
-  setIdentifier(card, QStringLiteral("pins.card"));
+  card->setObjectName(QStringLiteral("pins.card"));
   card->setAccessibleName(title + QStringLiteral(", ") + sizeText);
   return card;
 }
 
 QWidget* PinsViewController::makeAnotherCard(const std::optional<QString>& shortcut) {
   auto* outline = new DashedOutline(14);
-  setIdentifier(outline, QStringLiteral("pins.another"));
+  outline->setObjectName(QStringLiteral("pins.another"));
   Label* title = makeLabel(L10n::localized(QStringLiteral("Pin another capture")), 13.5, Theme::textPrimary(), 1, false,
                            Theme::FontWeight::semibold);
   const QString hintText =
@@ -236,7 +236,7 @@ QWidget* PinsViewController::makeAnotherCard(const std::optional<QString>& short
   hint->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
   hint->setPreferredMaxLayoutWidth(220);
   hint->setMaximumWidth(220);
-  setIdentifier(hint, QStringLiteral("pins.another.hint"));
+  hint->setObjectName(QStringLiteral("pins.another.hint"));
   auto* column = new QVBoxLayout(outline);
   column->setContentsMargins(20, 0, 20, 0);
   column->setSpacing(8);

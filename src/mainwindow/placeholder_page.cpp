@@ -16,12 +16,12 @@ PlaceholderPage::~PlaceholderPage() { delete view_; }
 QWidget* PlaceholderPage::view() {
   if (view_) return view_;
   view_ = new QWidget;
-  setIdentifier(view_, identifier_);
+  view_->setObjectName(identifier_);
   auto* layout = new QVBoxLayout(view_);
   layout->setContentsMargins(36, 26, 36, 32);
   auto* empty = new EmptyStateView(QStringLiteral("exclamationmark.triangle"), title_,
                                    L10n::localized(QStringLiteral("Not available yet")));
-  setIdentifier(empty, identifier_ + QStringLiteral(".notAvailable"));
+  empty->setObjectName(identifier_ + QStringLiteral(".notAvailable"));
   layout->addWidget(empty);
   return view_;
 }

@@ -59,7 +59,7 @@ class TutorialRowCell : public QWidget {
   TutorialRowCell(const QList<QWidget*>& cards, int columns) : cards_(cards), columns_(columns) {
     for (QWidget* card : cards_) card->setParent(this);
     setFixedHeight(262);
-    setIdentifier(this, QStringLiteral("tutorials.cell"));
+    this->setObjectName(QStringLiteral("tutorials.cell"));
   }
 
  protected:
@@ -91,7 +91,7 @@ void loadTutorialThumbnail(ThumbnailView* view, const std::filesystem::path& fil
 
 QWidget* makeHowItWorksCard(Label*& firstDetail) {
   auto* card = new CardView(Theme::surface(), Theme::border(), 14);
-  setIdentifier(card, QStringLiteral("tutorials.howItWorks"));
+  card->setObjectName(QStringLiteral("tutorials.howItWorks"));
   card->setAccessibleName(L10n::localized(QStringLiteral("How it works")));
   struct Step {
     const char* title;
@@ -169,13 +169,13 @@ void TutorialsViewController::record() {
 
 void TutorialsViewController::loadView() {
   view_ = new QWidget;
-  setIdentifier(view_, QStringLiteral("main.page.tutorials"));
+  view_->setObjectName(QStringLiteral("main.page.tutorials"));
   recordButton_ = new OBButton(L10n::localized(QStringLiteral("Record Steps")), OBButton::Style::primary,
                                OBButton::Size::regular, QStringLiteral("circle.fill"));
-  setIdentifier(recordButton_, QStringLiteral("tutorials.record"));
+  recordButton_->setObjectName(QStringLiteral("tutorials.record"));
   connect(recordButton_, &QAbstractButton::clicked, this, [this] { record(); });
   auto* open = new OBButton(L10n::localized(QStringLiteral("Open Guide File…")), OBButton::Style::secondary);
-  setIdentifier(open, QStringLiteral("tutorials.open"));
+  open->setObjectName(QStringLiteral("tutorials.open"));
   connect(open, &QAbstractButton::clicked, this, [] {
     if (const auto& openFile = MainWindowServices::shared().openGuideFile) return openFile();
     mainWindowNotAvailable(L10n::localized(QStringLiteral("Open Guide File…")));
@@ -186,7 +186,7 @@ void TutorialsViewController::loadView() {
   QWidget* steps = makeHowItWorksCard(firstDetail_);
   listTitle_ = MainUI::sectionTitle(L10n::localized(QStringLiteral("Your Tutorials")));
   list_ = new QWidget;
-  setIdentifier(list_, QStringLiteral("tutorials.list"));
+  list_->setObjectName(QStringLiteral("tutorials.list"));
   list_->setAccessibleName(L10n::localized(QStringLiteral("Tutorials")));
   rows_ = new QVBoxLayout(list_);
   rows_->setContentsMargins(0, 0, 0, 0);
@@ -270,7 +270,7 @@ void TutorialsViewController::refreshPage() {
         L10n::localized(QStringLiteral("Start recording, then click through the task. Pictavo captures each click and "
                                        "numbers it for you.")),
         L10n::localized(QStringLiteral("Record Steps")), true);
-    setIdentifier(empty, QStringLiteral("tutorials.empty"));
+    empty->setObjectName(QStringLiteral("tutorials.empty"));
     connect(empty->actionButton(), &QAbstractButton::clicked, this, [this] { record(); });
     emptyHolder_->layout()->addWidget(empty);
   }
@@ -302,7 +302,7 @@ QWidget* TutorialsViewController::makeCard(const Tutorial& tutorial) {
   card->setFill(Theme::surface());
   card->setHoverFill(Theme::surfaceSecondary());
   card->setBorder(Theme::border());
-  setIdentifier(card, QStringLiteral("tutorials.row.") + tutorial.id.toString(QUuid::WithoutBraces).toUpper());
+  card->setObjectName(QStringLiteral("tutorials.row.") + tutorial.id.toString(QUuid::WithoutBraces).toUpper());
 
   auto* thumbnail = new ThumbnailView(13);
   thumbnail->setShowsBorder(false);
@@ -341,12 +341,12 @@ QWidget* TutorialsViewController::makeCard(const Tutorial& tutorial) {
   };
   card->onClick = [open](MainUI::ClickableCard*) { open(); };
   auto* openButton = new OBButton(L10n::localized(QStringLiteral("Open")), OBButton::Style::tinted);
-  setIdentifier(openButton, QStringLiteral("tutorials.row.open"));
+  openButton->setObjectName(QStringLiteral("tutorials.row.open"));
   connect(openButton, &QAbstractButton::clicked, card, open);
   auto* trash = new SymbolButton(QStringLiteral("trash"), L10n::localized(QStringLiteral("Delete Tutorial")),
                                  SymbolButton::Style::plain, 30);
   trash->setToolTip(L10n::localized(QStringLiteral("Delete Tutorial")));
-  setIdentifier(trash, QStringLiteral("tutorials.row.delete"));
+  trash->setObjectName(QStringLiteral("tutorials.row.delete"));
   connect(trash, &QAbstractButton::clicked, card, remove);
 
   auto* column = new QVBoxLayout(card);
