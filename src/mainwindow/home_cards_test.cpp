@@ -24,13 +24,14 @@ TEST(HomeCardsTest, ARowIsAtLeastFiftyTwoHighAndGrowsWithAWrappedSubtitle) {
                         QStringLiteral("Menus and hover states that only show while the pointer rests on them, and more "
                                        "words than three lines can hold in a narrow column"),
                         keyCap(QStringLiteral("Alt+Shift+D")));
-  const int textWidth = static_cast<int>(longRow.textWidth(200));
-  EXPECT_EQ(textWidth, static_cast<int>(200 - 10 - 32 - 12 - 12 - longRow.accessory()->sizeHint().width() - 10));
+  const int textWidth = static_cast<int>(longRow.textWidth(230));
+  EXPECT_EQ(textWidth, static_cast<int>(230 - 10 - 32 - 12 - 12 - longRow.accessory()->sizeHint().width() - 10));
+  EXPECT_EQ(longRow.textWidth(120), 60);
   const double subtitle = longRow.subtitleLabel()->heightForWidth(textWidth);
-  EXPECT_DOUBLE_EQ(longRow.preferredHeight(200),
+  EXPECT_DOUBLE_EQ(longRow.preferredHeight(230),
                    8 + longRow.titleLabel()->heightForWidth(textWidth) + 1 + subtitle + 8);
   EXPECT_LE(longRow.subtitleLabel()->visibleLines(textWidth).size(), 3);
-  EXPECT_GT(longRow.preferredHeight(200), 52);
+  EXPECT_GT(longRow.preferredHeight(230), 52);
 }
 
 TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {
@@ -58,6 +59,7 @@ TEST(HomeCardsTest, TheRecordGroupStacksItsItemsInsideTheCardAndInsetsTheDivider
   EXPECT_DOUBLE_EQ(group.preferredHeight(w), group.headerHeight() + 10 + 12 + items);
 
   group.resize(static_cast<int>(w), static_cast<int>(group.preferredHeight(w)));
+  group.show();
   EXPECT_EQ(group.card()->geometry().top(), static_cast<int>(group.headerHeight() + 10));
   EXPECT_EQ(recording->geometry().topLeft(), QPoint(6, 6));
   EXPECT_EQ(divider->geometry().left(), 16);

@@ -140,6 +140,8 @@ void HomeViewController::loadView() {
   stack->addStretch(1);
 
   QScrollArea* scroll = MainUI::scrollView(content, MainUI::pageInsets());
+  // QScrollArea makes its document fill with the palette; the page background must show through.
+  scroll->widget()->setAutoFillBackground(false);
   view_ = scroll;
   view_->setObjectName(QStringLiteral("main.page.home"));
 

@@ -8,6 +8,7 @@
 #include "pins/pin_manager.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,10 @@ using testsupport::MainWindowFixture;
 // A page that counts how often it is made and refreshed.
 struct CountingPage : MainPageRefreshable {
   int* refreshes;
-  std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+  QPointer<QWidget> widget = new QWidget;
   explicit CountingPage(int* r) : refreshes(r) {}
-  QWidget* view() override { return widget.get(); }
+  ~CountingPage() override { delete widget; }
+  QWidget* view() override { return widget; }
   void refreshPage() override { ++*refreshes; }
   void stopObserving() override {}
 };

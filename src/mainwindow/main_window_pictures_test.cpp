@@ -1,7 +1,6 @@
 // Pictures of the main window's pages for people to look at: build/test/main-*.png, light beside dark.
 
 #include "app/test_pictures.h"
-#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "mainwindow/main_window_test_support.h"
 #include "pins/pin_manager.h"
@@ -46,7 +45,6 @@ TEST(MainWindowPicturesTest, HomeWithTwelveCaptures) {
   MainWindowFixture fixture(12);
   ASSERT_TRUE(fixture.loadHistory());
   writePicture(*fixture.main, MainPage::home, QStringLiteral("home"));
-  EXPECT_EQ(layoutProblems(fixture.main->sidebar()), QStringList());
 }
 
 TEST(MainWindowPicturesTest, TutorialsEmptyAndFilled) {

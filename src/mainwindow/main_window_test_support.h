@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 
 #include <filesystem>
 #include <memory>
@@ -25,9 +26,11 @@ struct RecordingHistoryPage : HistoryPage {
   std::vector<QString>* searches;
   int* focusCount;
   int* recordingsShown;
-  std::unique_ptr<QLabel> label = std::make_unique<QLabel>(QStringLiteral("History"));
+  // The window owns the view once it shows it.
+  QPointer<QLabel> label = new QLabel(QStringLiteral("History"));
   RecordingHistoryPage(std::vector<QString>* s, int* f, int* r) : searches(s), focusCount(f), recordingsShown(r) {}
-  QWidget* view() override { return label.get(); }
+  ~RecordingHistoryPage() override { delete label; }
+  QWidget* view() override { return label; }
   void refreshPage() override {}
   void stopObserving() override {}
   void search(const QString& text) override { searches->push_back(text); }

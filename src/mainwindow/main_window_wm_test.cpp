@@ -136,7 +136,8 @@ TEST_F(MainWindowManagerTest, ThePagesAnswerTheSidebarThePinCardsAndTheSearch) {
   ASSERT_TRUE(processEventsUntil([&] { return PinManager::shared().controllers().size() == 1; }));
   ASSERT_TRUE(processEventsUntil([&] { return pins.grid()->items().size() == 2; }));
   const QString gone = xwininfo(firstWindow);
-  EXPECT_TRUE(gone.contains(QStringLiteral("BadWindow")) || gone.contains(QStringLiteral("IsUnMapped"))) << gone.toStdString();
+  EXPECT_TRUE(gone.contains(QStringLiteral("No such window")) || gone.contains(QStringLiteral("IsUnMapped")))
+      << gone.toStdString();
 
   // On Home, a word typed into the search field and Return show it in History.
   pointerClick(main.sidebar()->row(MainPage::home));

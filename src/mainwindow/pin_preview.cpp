@@ -25,7 +25,8 @@ std::optional<QRectF> PinPreview::imageFrame(const QRectF& bounds, QSizeF imageS
   if (imageSize.width() <= 0 || imageSize.height() <= 0) return std::nullopt;
   const double scale =
       std::min(0.72 * bounds.width() / imageSize.width(), 0.70 * bounds.height() / imageSize.height());
-  const QSizeF size(std::floor(imageSize.width() * scale), std::floor(imageSize.height() * scale));
+  // The epsilon keeps a product like 1000 × 0.126 from flooring to one point less.
+  const QSizeF size(std::floor(imageSize.width() * scale + 1e-9), std::floor(imageSize.height() * scale + 1e-9));
   const QPointF origin(std::round(bounds.center().x() - size.width() / 2),
                        std::round(bounds.center().y() - size.height() / 2));
   return QRectF(origin, size);

@@ -35,12 +35,16 @@ PinsViewController::PinsViewController(MainWindowController& main) : main_(main)
   emptyHolder_ = new QWidget;
   unlockAll_ = new OBButton(L10n::localized(QStringLiteral("Unlock All")), OBButton::Style::secondary);
   closeAll_ = new OBButton(L10n::localized(QStringLiteral("Close All")), OBButton::Style::danger);
-  scroll_ = MainUI::scrollView(grid_, QMargins(36, 0, 36, 32));
+  QScrollArea* scroll = MainUI::scrollView(grid_, QMargins(36, 0, 36, 32));
+  // QScrollArea makes its document fill with the palette; the page background must show through.
+  scroll->widget()->setAutoFillBackground(false);
+  scroll_ = scroll;
 }
 
 PinsViewController::~PinsViewController() {
   observers_.clear();
-  if (view_) {
+  // Once the view is built it owns everything; it may be gone with the window already.
+  if (loaded_) {
     delete view_;
   } else {
     delete scroll_;
@@ -63,6 +67,7 @@ std::optional<QString> PinsViewController::opacityChipText(double opacity) {
 bool PinsViewController::isShown() const { return view_ && view_->parentWidget() && view_->isVisible(); }
 
 void PinsViewController::loadView() {
+  loaded_ = true;
   view_ = new QWidget;
   view_->setObjectName(QStringLiteral("main.page.pins"));
   pinClipboardButton_ = new OBButton(L10n::localized(QStringLiteral("Pin Clipboard Image")), OBButton::Style::primary,
@@ -86,12 +91,9 @@ void PinsViewController::loadView() {
   column->addLayout(headerRow);
   column->addSpacing(22);
   column->addWidget(scroll_, 1);
-  auto* emptyRow = new QHBoxLayout;
-  emptyRow->setContentsMargins(36, 0, 36, 32);
-  emptyRow->addWidget(emptyHolder_);
-  column->addLayout(emptyRow, 1);
+  column->addWidget(emptyHolder_, 1);
   new QVBoxLayout(emptyHolder_);
-  emptyHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  emptyHolder_->layout()->setContentsMargins(36, 0, 36, 32);
 
   auto rebuildWhenShown = [this](const Notification&) {
     if (isShown()) rebuild();

@@ -54,6 +54,7 @@ class PinsViewController : public QObject, public MainPageRefreshable {
 
   MainWindowController& main_;
   QPointer<QWidget> view_;
+  bool loaded_ = false;
   MainUI::Grid* grid_ = nullptr;
   QWidget* emptyHolder_ = nullptr;
   QWidget* scroll_ = nullptr;

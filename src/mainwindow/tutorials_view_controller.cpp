@@ -191,10 +191,13 @@ void TutorialsViewController::loadView() {
   rows_ = new QVBoxLayout(list_);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(16);
-  scroll_ = MainUI::scrollView(list_, QMargins(36, 0, 36, 32));
+  QScrollArea* scroll = MainUI::scrollView(list_, QMargins(36, 0, 36, 32));
+  // QScrollArea makes its document fill with the palette; the page background must show through.
+  scroll->widget()->setAutoFillBackground(false);
+  scroll_ = scroll;
   emptyHolder_ = new QWidget;
   new QVBoxLayout(emptyHolder_);
-  emptyHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+  emptyHolder_->layout()->setContentsMargins(36, 0, 36, 32);
 
   auto* column = new QVBoxLayout(view_);
   column->setContentsMargins(0, 26, 0, 0);
@@ -210,10 +213,7 @@ void TutorialsViewController::loadView() {
   column->addLayout(top);
   column->addSpacing(12);
   column->addWidget(scroll_, 1);
-  auto* emptyRow = new QHBoxLayout;
-  emptyRow->setContentsMargins(36, 0, 36, 32);
-  emptyRow->addWidget(emptyHolder_);
-  column->addLayout(emptyRow, 1);
+  column->addWidget(emptyHolder_, 1);
 
   observers_.push_back(observeOnMain(this, QStringLiteral("Orbeni.TutorialChanged"), [this](const Notification&) {
     main_.clearCachedTutorials();
