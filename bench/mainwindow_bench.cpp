@@ -82,6 +82,7 @@ void showHomeAndWait(MainWindowController& main, PaintWatch& watch) {
 }
 
 void BM_ListHistory(benchmark::State& state) {
+  history();
   for (auto _ : state) {
     CaptureStore store(history(), false);
     auto entries = store.allEntries();

@@ -3,6 +3,9 @@
 #include "mainwindow/main_page_refreshable.h"
 
 #include <QString>
+#include <QUuid>
+
+class QMenu;
 
 namespace pictavo {
 
@@ -14,6 +17,8 @@ class HistoryPage : public MainPageRefreshable {
   virtual void focusSearch() = 0;
   // Shows the recordings filter (and keeps it as the page's choice).
   virtual void showRecordings() = 0;
+  // The page's context menu for one capture; the caller owns it. None when the page has none.
+  virtual QMenu* contextMenu(const QUuid& id) = 0;
 };
 
 }  // namespace pictavo

@@ -369,6 +369,8 @@ void HomeViewController::buildTiles(const std::vector<CaptureEntry>& shown, cons
       return QuickDrag::pasteboardWriter(id, store, settings).release();
     };
     tile->onOpen = [id, &store] { CaptureActions::openEditor(id, store); };
+    QPointer<HomeViewController> self(this);
+    tile->menuProvider = [self, id]() -> QMenu* { return self ? self->main_.library().contextMenu(id) : nullptr; };
     tile->setObjectName(QStringLiteral("home.recent.") + id.toString(QUuid::WithoutBraces).toUpper());
     QPointer<ThumbnailView> thumbnail(tile->thumbnail());
     ThumbnailLoader::shared().load(store.thumbnailURL(id), entry.updatedAt, std::nullopt,

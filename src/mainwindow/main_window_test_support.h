@@ -36,6 +36,7 @@ struct RecordingHistoryPage : HistoryPage {
   void search(const QString& text) override { searches->push_back(text); }
   void focusSearch() override { ++*focusCount; }
   void showRecordings() override { ++*recordingsShown; }
+  QMenu* contextMenu(const QUuid&) override { return nullptr; }
 };
 
 // Writes `count` captures, newest last in time; `recordings` of them (the newest) are recordings.

@@ -19,6 +19,7 @@ class PlaceholderPage : public HistoryPage {
   void search(const QString&) override {}
   void focusSearch() override {}
   void showRecordings() override {}
+  QMenu* contextMenu(const QUuid&) override { return nullptr; }
 
  private:
   QString identifier_;
