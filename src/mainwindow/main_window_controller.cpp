@@ -9,15 +9,14 @@
 #include "foundation/widgets/surfaces/card_view.h"
 #include "mainwindow/history_page.h"
 #include "mainwindow/home_view_controller.h"
+#include "mainwindow/library_history_page.h"
 #include "mainwindow/pins_view_controller.h"
 #include "mainwindow/tutorials_view_controller.h"
 #include "mainwindow/kit/main_ui.h"
-#include "mainwindow/main_page_title.h"
 #include "mainwindow/main_sidebar_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_frame.h"
 #include "mainwindow/main_thread_observer.h"
-#include "mainwindow/placeholder_page.h"
 #include "pins/pin_manager.h"
 #include "platform/paths/app_paths.h"
 
@@ -41,9 +40,7 @@ const SettingKey<std::optional<QByteArray>>& mainWindowFrameKey() {
 MainWindowController::PageFactories MainWindowController::standardPages() {
   PageFactories pages;
   pages.home = [](MainWindowController& main) { return std::make_unique<HomeViewController>(main); };
-  pages.library = [](MainWindowController&) {
-    return std::make_unique<PlaceholderPage>(QStringLiteral("main.page.library"), mainPageTitle(MainPage::library));
-  };
+  pages.library = [](MainWindowController& main) { return std::make_unique<LibraryHistoryPage>(main); };
   pages.tutorials = [](MainWindowController& main) { return std::make_unique<TutorialsViewController>(main); };
   pages.pins = [](MainWindowController& main) { return std::make_unique<PinsViewController>(main); };
   return pages;

@@ -69,11 +69,12 @@ struct MainWindowFixture {
   int recordingsShown = 0;
   int libraryMade = 0;
 
-  explicit MainWindowFixture(int captures, int recordings = 0) {
+  // With `realHistory` the window hosts the real History page instead of one that records what it is asked.
+  explicit MainWindowFixture(int captures, int recordings = 0, bool realHistory = false) {
     writeHistory(folder, captures, recordings);
     store = std::make_unique<CaptureStore>(folder, false);
     MainWindowController::PageFactories pages = MainWindowController::standardPages();
-    pages.library = [this](MainWindowController&) {
+    if (!realHistory) pages.library = [this](MainWindowController&) {
       ++libraryMade;
       return std::make_unique<RecordingHistoryPage>(&searches, &focusCount, &recordingsShown);
     };

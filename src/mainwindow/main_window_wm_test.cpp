@@ -4,6 +4,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/home_view_controller.h"
 #include "mainwindow/kit/grid.h"
+#include "mainwindow/library_history_page.h"
 #include "mainwindow/kit/nav_row.h"
 #include "mainwindow/main_sidebar_view.h"
 #include "mainwindow/main_window_test_support.h"
@@ -13,6 +14,7 @@
 #include "pins/pin_window_controller.h"
 #include "platform/testing/other_x_client.h"
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QWindow>
 
@@ -104,7 +106,7 @@ TEST_F(MainWindowManagerTest, TheWindowIsANormalPictavoWindowThatTheCloseButtonO
 }
 
 TEST_F(MainWindowManagerTest, ThePagesAnswerTheSidebarThePinCardsAndTheSearch) {
-  MainWindowFixture fixture(12);
+  MainWindowFixture fixture(12, 0, true);
   ASSERT_TRUE(fixture.loadHistory());
   PinWindowController* first = PinManager::shared().pin(pinImage(), QSizeF(160, 90), {}, QRectF(900, 80, 160, 90));
   PinWindowController* second = PinManager::shared().pin(pinImage(), QSizeF(160, 90), {}, QRectF(900, 300, 160, 90));
@@ -145,7 +147,10 @@ TEST_F(MainWindowManagerTest, ThePagesAnswerTheSidebarThePinCardsAndTheSearch) {
   ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "30", "invoice"}), 0);
   ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"}), 0);
   ASSERT_TRUE(processEventsUntil([&] { return main.page() == MainPage::library; }, std::chrono::seconds(5)));
-  EXPECT_EQ(fixture.searches, std::vector<QString>{QStringLiteral("invoice")});
+  QLineEdit* historyField = static_cast<LibraryHistoryPage&>(main.library()).searchField();
+  ASSERT_NE(historyField, nullptr);
+  EXPECT_EQ(historyField->text(), QStringLiteral("invoice"));
+  EXPECT_TRUE(historyField->hasFocus());
 }
 
 }  // namespace
