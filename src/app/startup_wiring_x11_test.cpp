@@ -277,7 +277,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), true},
       {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), false},
       {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
-      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), false},
+      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), true},
       {"MCPToolboxActions::showCountdown", toolbox(&MCPToolboxActions::showCountdown), true},
       {"MCPToolboxActions::frontmostApp", toolbox(&MCPToolboxActions::frontmostApp), true},
       {"MCPToolboxActions::recognize", toolbox(&MCPToolboxActions::recognize), true},
