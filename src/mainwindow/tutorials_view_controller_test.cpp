@@ -2,7 +2,11 @@
 
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/status/status_views.h"
 #include "mainwindow/main_window_test_support.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,48 @@ TEST(TutorialsViewControllerTest, GuidesFillRowsAndTheShortcutFillsTheFirstStep)
   AppSettings::shared().setShortcut(std::optional<KeyCombo>(), AppAction::recordSteps, false);
   page.updateShortcut();
   EXPECT_EQ(page.firstStepDetail()->text(), QStringLiteral("Use the button above"));
+  MainWindowServices::shared() = saved;
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(TutorialsViewControllerTest, ThumbnailsArriveFromDiskAndOversizedFilesAreNotRead) {
+  const std::filesystem::path folder = std::filesystem::path(QDir::tempPath().toStdString()) / "Thumbs";
+  std::filesystem::create_directories(folder);
+  QImage picture(64, 40, QImage::Format_RGB32);
+  picture.fill(Qt::magenta);
+  ASSERT_TRUE(picture.save(QString::fromStdString((folder / "small.png").string())));
+  {
+    // A valid picture padded past the limit: the size alone keeps it out.
+    QFile big(QString::fromStdString((folder / "big.png").string()));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    QFile small(QString::fromStdString((folder / "small.png").string()));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    big.write(small.readAll());
+    big.write(QByteArray(TutorialsViewController::thumbnailByteLimit, '\0'));
+  }
+  MainWindowServices saved = MainWindowServices::shared();
+  const QDateTime now = QDateTime::currentDateTime();
+  std::vector<MainWindowServices::Tutorial> guides{{QUuid::createUuid(), QStringLiteral("Small"), 2, now, now, folder / "small.png"},
+                                                   {QUuid::createUuid(), QStringLiteral("Big"), 2, now, now, folder / "big.png"}};
+  MainWindowServices::shared().tutorialSummaries = [&](const std::filesystem::path&) { return guides; };
+  MainWindowFixture fixture(0);
+  fixture.main->window()->resize(1236, 700);
+  fixture.main->show(MainPage::tutorials);
+  auto& page = static_cast<TutorialsViewController&>(fixture.main->pageController(MainPage::tutorials));
+  auto thumbnailOf = [&](const QUuid& id) {
+    QWidget* card = page.list()->findChild<QWidget*>(QStringLiteral("tutorials.row.") + id.toString(QUuid::WithoutBraces).toUpper());
+    return card ? card->findChild<ThumbnailView*>() : nullptr;
+  };
+  ASSERT_NE(thumbnailOf(guides[0].id), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return !thumbnailOf(guides[0].id)->image().isNull(); }));
+  EXPECT_EQ(thumbnailOf(guides[0].id)->image().pixelColor(3, 3), QColor(Qt::magenta));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(thumbnailOf(guides[1].id)->image().isNull());
   MainWindowServices::shared() = saved;
 }
 
