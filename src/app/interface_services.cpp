@@ -1,4 +1,6 @@
 #include "app/interface_services.h"
+#include "app/app_actions.h"
+#include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
 #include "app/observability.h"
@@ -35,6 +37,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "library/library_page_services.h"
 #include "video/scene/video_edit.h"
 #include "pins/pin_hooks.h"
 #include "recognition/window/ocr_window_controller.h"
@@ -236,6 +239,21 @@ void installScreenshotSession(ShellServices& services) {
 
 }  // namespace
 
+// The History page reaches the shell's capture, open panel and shortcut text through its own seam.
+void installHistoryPage(ShellServices& services) {
+  LibraryPageServices& page = LibraryPageServices::shared();
+  page.captureNow = [] { AppActions::perform(AppAction::captureArea); };
+  page.importProject = [] {
+    if (const auto& open = ShellServices::shared().showOpenPanel) return open();
+    notAvailable(shellText("Import…"));
+  };
+  page.areaShortcut = [] {
+    const auto combo = HotKeyManager::shared().shortcut(AppAction::captureArea);
+    return combo ? combo->displayString() : QString();
+  };
+  (void)services;
+}
+
 void installInterfaceServices() {
   DesktopAppearance::apply();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
@@ -273,6 +291,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installHistoryPage(services);
 }
 
 }  // namespace pictavo
