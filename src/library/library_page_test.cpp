@@ -188,5 +188,23 @@ TEST_F(LibraryPageTest, ANarrowingThatMatchesNothingOffersToClearIt) {
   savePicture(QStringLiteral("library-no-match.png"));
 }
 
+TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
+  makeHistory(4);
+  CaptureEntry& movie = history[1];
+  movie.kind = CaptureKind::recording;
+  movie.duration = 12.5;
+  movie.mediaFile = QStringLiteral("video.mp4");
+  movie.framesPerSecond = 30;
+  history[0].recognizedText = QStringLiteral("Total due: 42.00");
+  history[0].annotationCount = 2;
+  openPage();
+  page->model().select({history[0].id});
+  EXPECT_FALSE(page->inspector()->currentIsRecording());
+  savePicture(QStringLiteral("library-inspector-image.png"));
+  page->model().select({movie.id});
+  EXPECT_TRUE(page->inspector()->currentIsRecording());
+  savePicture(QStringLiteral("library-inspector-recording.png"));
+}
+
 }  // namespace
 }  // namespace pictavo
