@@ -1,4 +1,6 @@
 #include "app/interface_services.h"
+#include "app/app_actions.h"
+#include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
 #include "app/main_window_installation.h"
@@ -36,6 +38,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "library/library_page_services.h"
 #include "video/scene/video_edit.h"
 #include "pins/pin_hooks.h"
 #include "recognition/window/ocr_window_controller.h"
@@ -237,6 +240,21 @@ void installScreenshotSession(ShellServices& services) {
 
 }  // namespace
 
+// The History page reaches the shell's capture, open panel and shortcut text through its own seam.
+void installHistoryPage(ShellServices& services) {
+  LibraryPageServices& page = LibraryPageServices::shared();
+  page.captureNow = [] { AppActions::perform(AppAction::captureArea); };
+  page.importProject = [] {
+    if (const auto& open = ShellServices::shared().showOpenPanel) return open();
+    notAvailable(shellText("Import…"));
+  };
+  page.areaShortcut = [] {
+    const auto combo = HotKeyManager::shared().shortcut(AppAction::captureArea);
+    return combo ? combo->displayString() : QString();
+  };
+  (void)services;
+}
+
 void installInterfaceServices() {
   DesktopAppearance::apply();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
@@ -274,6 +292,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installHistoryPage(services);
   installMainWindow(services);
 }
 

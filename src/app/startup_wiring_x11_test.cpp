@@ -4,6 +4,7 @@
 #include "app/app_actions.h"
 #include "app/app_delegate.h"
 #include "app/interface_services.h"
+#include "library/library_page_services.h"
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
 #include "app/assistant_toolbox_services.h"
@@ -287,6 +288,11 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::screenshotSession",
        [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), false},
+
+      // history page
+      {"LibraryPageServices::captureNow", [] { return bool(LibraryPageServices::shared().captureNow); }, true},
+      {"LibraryPageServices::importProject", [] { return bool(LibraryPageServices::shared().importProject); }, true},
+      {"LibraryPageServices::areaShortcut", [] { return bool(LibraryPageServices::shared().areaShortcut); }, true},
 
       // video editor and export
       {"RecordingLibrary::setDefaultVideoEdit",

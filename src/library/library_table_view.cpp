@@ -214,6 +214,11 @@ LibraryTableView::LibraryTableView(QWidget* parent) : QTableView(parent), model_
   setDragDropMode(QAbstractItemView::DragOnly);
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
+  // Selection is drawn as a rounded band beneath the cells, not by the style.
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Highlight, Qt::transparent);
+  palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
+  setPalette(palette);
   setObjectName(QStringLiteral("library.list"));
   setAccessibleName(L10n::localized(QStringLiteral("Captures")));
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

@@ -60,6 +60,8 @@ QScrollArea* scrollView(QWidget* view, QMargins insets) {
   layout->addWidget(view);
   layout->addStretch(1);
   scroll->setWidget(document);
+  // setWidget turns the background on; the page's own colour shows through instead.
+  document->setAutoFillBackground(false);
   return scroll;
 }
 
