@@ -3,6 +3,7 @@
 #include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
+#include "app/main_window_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -297,6 +298,7 @@ void installInterfaceServices() {
   // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);
+  installMainWindow(services);
 }
 
 }  // namespace pictavo
