@@ -19,7 +19,7 @@ void recoverAtLaunch() {
     if (recovered.empty()) return;
     MainQueue::async([recovered = std::move(recovered)] {
       pending().insert(pending().end(), recovered.begin(), recovered.end());
-      NotificationCenter::defaultCenter().post(recoveredNotification, QVariant::fromValue(int(recovered.size())));
+      NotificationCenter::defaultCenter().post(recoveredNotification, QVariant::fromValue(recovered));
     });
   });
 }

@@ -4,7 +4,9 @@
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "capture/store/capture_store.h"
+#include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -293,6 +295,28 @@ TEST_F(RecordingRecoveryTest, FilingMovesTheRecordingIntoTheHistoryAndAnnouncesI
   remove();
   RecordingRecovery::hooks() = {};
   EXPECT_FALSE(fs::exists(*media));
+}
+
+TEST_F(RecordingRecoveryTest, AtLaunchLeftoversAreRepairedOffTheMainThreadThenFiled) {
+  const fs::path f = RecordingRecovery::directory() / "N";
+  fs::create_directories(f);
+  ASSERT_TRUE(makeMovie(f / "recording.mp4", 1, 0));
+  cutTo(f / "recording.mp4", 0.8);
+  std::vector<double> announced;
+  RecordingRecovery::hooks().announceRecovered = [&](const CaptureEntry&, auto, double d) { announced.push_back(d); };
+  std::optional<QVariant> posted;
+  auto observation = NotificationCenter::defaultCenter().addObserver(
+      RecordingRecovery::recoveredNotification, [&](const Notification& n) { posted = n.object; });
+  RecordingRecovery::recoverAtLaunch();
+  EXPECT_TRUE(fs::exists(f));  // nothing happens on the main thread before the scan reports
+  ASSERT_TRUE(processEventsUntil([&] { return !announced.empty(); }, std::chrono::seconds(60)));
+  RecordingRecovery::hooks() = {};
+  EXPECT_EQ(announced.size(), 1u);
+  EXPECT_GT(announced[0], 0);
+  EXPECT_FALSE(fs::exists(f));
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->value<std::vector<RecoveredRecording>>().size(), 1u);
+  EXPECT_TRUE(RecordingRecovery::pending().empty());
 }
 
 }  // namespace
