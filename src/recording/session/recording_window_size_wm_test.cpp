@@ -108,7 +108,8 @@ TEST(RecordingWindowSizeWm, LocatesHiddenAndClosedWindows) {
   SizedClient client;
   const auto id = client.open(QRect(100, 100, 300, 200));
   ASSERT_TRUE(processEventsUntil([&] { return client.framed(); }, 5s));
-  ASSERT_EQ(RecordedWindowState::locate(id).kind, RecordedWindowState::Kind::at);
+  // The window manager lists a new window a moment after framing it.
+  ASSERT_TRUE(processEventsUntil([&] { return RecordedWindowState::locate(id).kind == RecordedWindowState::Kind::at; }, 5s));
   client.iconify();
   EXPECT_TRUE(processEventsUntil([&] { return RecordedWindowState::locate(id) == RecordedWindowState::hidden(); }, 5s));
   client.destroy();
