@@ -1,6 +1,7 @@
 #include "app/interface_services.h"
 
 #include "app/assistant_toolbox_services.h"
+#include "app/editor_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -261,6 +262,7 @@ void installInterfaceServices() {
   MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
+  installEditor(services);
   installAssistantToolbox(services);
   installRecordingPresenter();
   // The history answers the empty edit for a recording that has none.
@@ -273,6 +275,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installEditorOpeners();
 }
 
 }  // namespace pictavo

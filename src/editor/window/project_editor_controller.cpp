@@ -95,7 +95,7 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
   window_ = new EditorWindow;
   window_->resize(1200, 780);
   window_->setMinimumSize(1000, 560);
-  window_->setWindowTitle(document.title);
+  window_->setWindowTitle(document.title + QStringLiteral("[*]"));
   window_->setObjectName(QStringLiteral("editor.window"));
 
   QPointer<ProjectEditorController> self(this);

@@ -119,11 +119,11 @@ bool ProjectEditorController::shouldClose() {
 
 void ProjectEditorController::askToSave() {
   QMessageBox* alert = makeSaveChangesAlert().release();
-  alert->setAttribute(Qt::WA_DeleteOnClose);
   alert->setWindowModality(Qt::WindowModal);
   QPointer<ProjectEditorController> self(this);
   QObject::connect(alert, &QMessageBox::finished, alert, [self, alert] {
     const int answer = reviewAnswer(*alert);
+    alert->deleteLater();
     if (!self) return;
     if (answer == saveAnswer) {
       self->save_.setClosesAfterSave(true);
