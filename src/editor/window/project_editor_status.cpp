@@ -73,7 +73,7 @@ void ProjectEditorController::refreshStatus() {
   views_.saveButton->setEnabled(state != EditorStatus::State::saving);
   views_.dirtyDot->setVisible(isDirty());
   // "[*]" shows the unsaved mark in the window manager's title.
-  window_->setWindowTitle(QString(doc.title).replace(QStringLiteral("[*]"), QStringLiteral("[**]")) + QStringLiteral("[*]"));
+  window_->setWindowTitle(doc.title + QStringLiteral("[*]"));
   if (!views_.titleField->hasFocus()) views_.titleField->setText(doc.title);
   const QFontMetricsF metrics(Theme::font(13, Theme::FontWeight::semibold));
   views_.titleField->setFixedWidth(
