@@ -3,10 +3,16 @@
 #include "annotate/annotation_item.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QCache>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace pictavo::ImageLayer {
@@ -56,7 +62,9 @@ std::optional<QSize> pixelSize(const QByteArray& bytes) {
 
 std::optional<QImage> image(const AnnotationItem& item) {
   if (!item.image || item.image->isEmpty()) return std::nullopt;
-  const QString key = item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') + QString::number(item.image->size());
+  // Keyed on the content: a changed picture of the same byte count must not show the old one.
+  const QString key = item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') +
+                      QString::fromLatin1(QCryptographicHash::hash(*item.image, QCryptographicHash::Sha256).toHex());
   auto& cache = layerCache();
   {
     std::lock_guard lock(cache.mutex);
@@ -81,6 +89,95 @@ std::optional<QByteArray> turnedData(const QByteArray& bytes, ImageTurn turn) {
   QImageWriter writer(&buffer, "png");
   if (!writer.write(*turned)) return std::nullopt;
   return out;
+}
+
+namespace {
+
+constexpr qint64 decodeAllocationMegabytes = 256;
+
+QByteArray pngBytes(const QImage& image) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  if (!writer.write(image)) return {};
+  return out;
+}
+
+double roundedAwayFromZero(double value) { return std::round(value); }
+
+}  // namespace
+
+std::optional<QByteArray> normalized(const QByteArray& bytes) {
+  if (bytes.size() > maximumBytes || bytes.isEmpty()) return std::nullopt;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() < 1 || size.height() < 1) return std::nullopt;
+  const bool upright = reader.transformation() == QImageIOHandler::TransformationNone;
+  const int longest = std::max(size.width(), size.height());
+  if (upright && longest <= maximumSide && reader.format() == "png") return bytes;
+  // Decoded at the stored bound, never whole: the header's size may be far beyond what memory holds.
+  if (longest > maximumSide) {
+    const double f = double(maximumSide) / longest;
+    reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * f))),
+                               std::max(1, int(std::lround(size.height() * f)))));
+  }
+  reader.setAllocationLimit(int(decodeAllocationMegabytes));
+  const QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  QByteArray png = pngBytes(image);
+  if (png.isEmpty()) return std::nullopt;
+  return png;
+}
+
+std::optional<QByteArray> readFile(const std::filesystem::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 size = file.size();
+  if (size < 0 || size > maximumBytes) return std::nullopt;
+  // One byte more than allowed tells a file that grew meanwhile.
+  QByteArray bytes = file.read(maximumBytes + 1);
+  if (bytes.size() > maximumBytes) return std::nullopt;
+  return normalized(bytes);
+}
+
+bool canRead(const QMimeData& data) {
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty()) return true;
+  return data.hasFormat(QStringLiteral("image/png")) || data.hasFormat(QStringLiteral("image/tiff"));
+}
+
+std::vector<QByteArray> read(const QMimeData& data) {
+  std::vector<QByteArray> pictures;
+  std::vector<QString> files;
+  for (const QUrl& url : data.urls())
+    if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty()) files.push_back(url.toLocalFile());
+  if (!files.empty()) {
+    for (std::size_t i = 0; i < files.size() && i < std::size_t(maximumFiles); ++i)
+      if (auto picture = readFile(files[i].toStdString())) pictures.push_back(*picture);
+    return pictures;
+  }
+  if (auto png = normalized(data.data(QStringLiteral("image/png")))) return {*png};
+  if (auto tiff = normalized(data.data(QStringLiteral("image/tiff")))) return {*tiff};
+  return pictures;
+}
+
+std::optional<AnnotationItem> makeItem(const QByteArray& data, double pixelScale, QSizeF bound, QPointF center) {
+  const auto pixels = pixelSize(data);
+  if (!pixels) return std::nullopt;
+  const double naturalW = pixelScale >= 1 ? pixels->width() / pixelScale : pixels->width();
+  const double naturalH = pixels->height() / std::max(pixelScale, 1.0);
+  const double f = std::min({1.0, bound.width() / naturalW, bound.height() / naturalH});
+  const double w = std::max(minimumLayerSide, roundedAwayFromZero(naturalW * f));
+  const double h = std::max(minimumLayerSide, roundedAwayFromZero(naturalH * f));
+  const QPointF start(roundedAwayFromZero(center.x() - w / 2), roundedAwayFromZero(center.y() - h / 2));
+  AnnotationItem item(AnnotationTool::image, RgbaColor::fromRgb(0xFFFFFF), StrokeSize::medium, start,
+                      start + QPointF(w, h));
+  item.image = data;
+  return item;
 }
 
 }  // namespace pictavo::ImageLayer
