@@ -15,8 +15,7 @@ class QWidget;
 
 namespace pictavo {
 
-// What the editor window needs of the editing canvas. The canvas library provides the editing one; until it
-// is in the build the window shows the document through a still canvas that cannot change it.
+// What the editor window needs of its canvas; tests and the window's pictures stand in their own.
 class EditorCanvas {
  public:
   virtual ~EditorCanvas() = default;
@@ -47,8 +46,6 @@ class EditorCanvas {
   virtual QImage visibleSnapshot() const = 0;
   // Adds a picture as a new image layer, centred and selected, as one undo step; false when it cannot.
   virtual bool addImage(const QByteArray& data) = 0;
-  // False for the still canvas: the tools say they are not available.
-  virtual bool edits() const = 0;
 
   std::function<void()> onChange;
   std::function<void()> onStateChange;

@@ -32,7 +32,7 @@ struct EditorHooks {
   // Adds images from files to the canvas (the annotate pane's sheet).
   std::function<void(QWidget* window)> addImageFromFiles;
   std::function<void(const QString& feature)> notAvailable;
-  // The editing canvas; the still canvas when unset.
+  // Another canvas for the documents; the editing canvas when unset.
   EditorCanvasFactory makeCanvas;
   // Writes a document into a history store; completes on the main thread. Tests replace it.
   std::function<void(CaptureStore&, const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> save;

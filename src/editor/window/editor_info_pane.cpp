@@ -139,6 +139,10 @@ void EditorInfoPane::refresh() {
     grid_->addWidget(shown, row++, 1);
   }
 
+  QPalette palette = titleField_->palette();
+  palette.setColor(QPalette::Base, Theme::controlSurface());
+  palette.setColor(QPalette::Text, Theme::textPrimary());
+  titleField_->setPalette(palette);
   titleField_->setReadOnly(!historyCapture_);
   titleField_->setFrame(historyCapture_);
   QString text;

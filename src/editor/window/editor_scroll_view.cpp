@@ -39,13 +39,14 @@ void EditorScrollView::setMagnification(double magnification, QPointF anchor) {
   magnification = std::clamp(magnification, minimumMagnification, maximumMagnification);
   const QPointF documentPoint = (anchor - documentOrigin()) / magnification_;
   magnification_ = magnification;
+  // The canvas sizes itself to the magnification first; the frame follows.
+  if (magnify_) magnify_(magnification_);
   updateGeometry_();
   // Scroll so that the anchored document point is under the anchor again.
   const QPointF wanted = documentPoint * magnification_ - anchor;
   horizontalScrollBar()->setValue(static_cast<int>(std::lround(wanted.x())));
   verticalScrollBar()->setValue(static_cast<int>(std::lround(wanted.y())));
   updateGeometry_();
-  if (magnify_) magnify_(magnification_);
   if (onBoundsChanged) onBoundsChanged();
 }
 

@@ -6,7 +6,7 @@
 #include "editor/window/editor_info_pane.h"
 #include "editor/window/editor_scroll_view.h"
 #include "editor/window/editor_window.h"
-#include "editor/window/still_canvas.h"
+#include "editor/window/editing_canvas.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -88,7 +88,7 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
                                                  const std::optional<QString>& saveTitle, WriteBack writeBack)
     : writeBack_(std::move(writeBack)), savedTitle_(document.title) {
   const EditorHooks& hooks = EditorHooks::shared();
-  canvas_ = hooks.makeCanvas ? hooks.makeCanvas(document) : std::make_unique<StillCanvas>(document);
+  canvas_ = hooks.makeCanvas ? hooks.makeCanvas(document) : std::make_unique<EditingCanvas>(document);
   if (!writeBack_ && CaptureStore::shared().entry(document.id)) historyStore_ = &CaptureStore::shared();
   saveTitle_ = saveTitle.value_or(L10n::localized(QStringLiteral("Save Changes")));
 
@@ -139,6 +139,8 @@ ProjectEditorController::~ProjectEditorController() {
   canvas_.reset();
   delete window_.data();
 }
+
+EditorWindow* ProjectEditorController::window() const { return window_.data(); }
 
 void ProjectEditorController::installCallbacks() {
   QPointer<ProjectEditorController> self(this);

@@ -72,7 +72,7 @@ class ProjectEditorController final : public QObject {
 
   ~ProjectEditorController() override;
 
-  EditorWindow* window() const { return window_; }
+  EditorWindow* window() const;
   EditorCanvas& canvas() const { return *canvas_; }
   const CaptureDocument& document() const { return canvas_->document(); }
   EditorInspectorTab inspectorTab() const { return inspectorTab_; }
@@ -191,7 +191,6 @@ class ProjectEditorController final : public QObject {
   void chooseCrop();
   void chooseTool(AnnotationTool tool);
   void canvasTakesKeys();
-  bool toolsAvailable();
 
   std::unique_ptr<EditorCanvas> canvas_;
   QPointer<EditorWindow> window_;

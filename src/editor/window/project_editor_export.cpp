@@ -97,8 +97,6 @@ void ProjectEditorController::insertCapturedImage(const std::expected<QByteArray
   if (insertionRequest_ != requestID || isClosed_) return;
   if (!result) {
     CaptureUI::present(result.error());
-  } else if (!canvas_->edits()) {
-    if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Insert Screenshot"));
   } else if (!canvas_->addImage(*result)) {
     CaptureUI::present(CaptureError::imageUnavailable());
   }

@@ -145,7 +145,7 @@ QWidget* ProjectEditorController::buildTopBar() {
                                     QStringLiteral("editor.tool.crop"));
   QObject::connect(views_.cropButton, &QAbstractButton::clicked, this, [this] { chooseCrop(); });
   tools->addWidget(views_.cropButton);
-  row->addWidget(strip);
+  row->addWidget(strip, 0, Qt::AlignVCenter);
 
   auto* compare = new QWidget;
   views_.compareControl = compare;
@@ -167,7 +167,7 @@ QWidget* ProjectEditorController::buildTopBar() {
   views_.beautifiedSegment = group->button(1);
   views_.beautifiedSegment->setChecked(true);
   QObject::connect(group, &QButtonGroup::idClicked, this, [this](int id) { canvas_->setPreviewsBeautify(id == 1); });
-  row->addWidget(compare);
+  row->addWidget(compare, 0, Qt::AlignVCenter);
   row->addStretch(1);
   row->addSpacing(12);
 
@@ -284,12 +284,17 @@ QWidget* ProjectEditorController::buildCanvasArea() {
   views_.hintLabel->setTextAlignment(Qt::AlignCenter);
   views_.hintLabel->setObjectName(QStringLiteral("editor.hint"));
   area->installEventFilter(this);
+  // The canvas sizes itself (crop, turn, background); the scroll view follows.
+  canvas->view()->installEventFilter(this);
   return area;
 }
 
 bool ProjectEditorController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == views_.canvasArea && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
     placeCanvasOverlays();
+  }
+  if (canvas_ && watched == canvas_->view() && event->type() == QEvent::Resize) {
+    views_.scroll->setDocumentSize(canvas_->canvasSize());
   }
   return QObject::eventFilter(watched, event);
 }
@@ -436,18 +441,11 @@ void ProjectEditorController::refreshControls() {
   refreshHint();
 }
 
-bool ProjectEditorController::toolsAvailable() {
-  if (canvas_->edits()) return true;
-  if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Annotation tools"));
-  return false;
-}
-
 void ProjectEditorController::canvasTakesKeys() {
   if (!canvas_->isEditingText()) canvas_->view()->setFocus();
 }
 
 void ProjectEditorController::chooseSelect() {
-  if (!toolsAvailable()) return refreshControls();
   canvas_->setCropping(false);
   canvas_->setTool(std::nullopt);
   canvasTakesKeys();
@@ -455,14 +453,12 @@ void ProjectEditorController::chooseSelect() {
 }
 
 void ProjectEditorController::chooseCrop() {
-  if (!toolsAvailable()) return refreshControls();
   canvas_->setCropping(!canvas_->isCropping());
   canvasTakesKeys();
   refreshControls();
 }
 
 void ProjectEditorController::chooseTool(AnnotationTool tool) {
-  if (!toolsAvailable()) return refreshControls();
   canvas_->setTool(tool);
   canvasTakesKeys();
   refreshControls();
