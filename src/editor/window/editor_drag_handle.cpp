@@ -35,7 +35,11 @@ EditorDragHandle::EditorDragHandle() {
     // Only the file's address: a drop target never asks this process for data it would have to wait for.
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    QuickDrag::drag(source, std::move(data), QPixmap::fromImage(image));
+    // The picture under the pointer is at most 220 points on its longer side.
+    const QImage shown = image.width() > 220 || image.height() > 220
+                             ? image.scaled(220, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : image;
+    QuickDrag::drag(source, std::move(data), QPixmap::fromImage(shown));
   };
 }
 

@@ -30,10 +30,10 @@ int titleWidth(int textWidth);
 struct HintInput {
   bool beautifyTab = false;
   bool backgroundEnabled = false;
-  QSize outputPixelSize;
+  QSize outputPixelSize{};
   bool editingText = false;
   bool cropping = false;
-  std::optional<AnnotationTool> tool;
+  std::optional<AnnotationTool> tool{};
   bool snapsHighlighterToText = false;
 };
 QString hint(const HintInput& input);
