@@ -12,8 +12,7 @@ namespace pictavo {
 namespace {
 
 double firstLineHeight(const AnnotationItem& item) {
-  const QFontMetricsF metrics(item.font());
-  return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) + 2 * item.textInsets().height();
+  return annotationLineHeight(item) + 2 * item.textInsets().height();
 }
 
 bool sameTexts(const std::vector<AnnotationItem>& a, const std::vector<AnnotationItem>& b) {
