@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <QCache>
 #include <QImageReader>
@@ -144,9 +145,18 @@ std::optional<QByteArray> readFile(const std::filesystem::path& path) {
   return normalized(bytes);
 }
 
+// Files count as pictures by their type, as a file manager names it, whatever they hold.
+bool isImageFile(const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  static const QMimeDatabase database;
+  return database.mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension)
+      .name()
+      .startsWith(QLatin1String("image/"));
+}
+
 bool canRead(const QMimeData& data) {
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty()) return true;
+    if (isImageFile(url)) return true;
   return data.hasFormat(QStringLiteral("image/png")) || data.hasFormat(QStringLiteral("image/tiff"));
 }
 
@@ -154,7 +164,7 @@ std::vector<QByteArray> read(const QMimeData& data) {
   std::vector<QByteArray> pictures;
   std::vector<QString> files;
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty()) files.push_back(url.toLocalFile());
+    if (isImageFile(url)) files.push_back(url.toLocalFile());
   if (!files.empty()) {
     for (std::size_t i = 0; i < files.size() && i < std::size_t(maximumFiles); ++i)
       if (auto picture = readFile(files[i].toStdString())) pictures.push_back(*picture);

@@ -4,6 +4,7 @@
 #include "foundation/l10n/l10n.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,20 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <cmath>
+
 namespace pictavo {
+
+double annotationLineHeight(const AnnotationItem& item) {
+  static const QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(2835);  // 72 dpi: a point is one unit
+    image.setDotsPerMeterY(2835);
+    return image;
+  }();
+  const QFontMetricsF metrics(item.font(), &device);
+  return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+}
 
 AnnotationTextView::AnnotationTextView(const AnnotationItem& item, double scale, QWidget* parent)
     : QTextEdit(parent) {
@@ -37,9 +51,8 @@ void AnnotationTextView::apply(const AnnotationItem& item, double scale) {
   item_ = item;
   scale_ = scale;
   QFont font = item.font();
-  // The editor shows the text at the canvas's zoom.
-  font.setPointSizeF(font.pointSizeF() * scale);
-  if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+  // Annotation points are layout units; on screen one is `scale` pixels.
+  font.setPointSizeF(font.pointSizeF() * 72.0 / logicalDpiY() * scale);
   setFont(font);
   document()->setDefaultFont(font);
   const auto colors = AnnotationRenderer::textColors(item);
@@ -116,7 +129,7 @@ void AnnotationTextView::paintEvent(QPaintEvent* event) {
           path.addText(used.x(), used.y() + line.ascent(), font(),
                        block.text().mid(line.textStart(), line.textLength()));
           QPen pen(AnnotationRenderer::contrastingColor(item_).toQColor(),
-                   font().pointSizeF() * AnnotationRenderer::outlineStrokeWidth / 100);
+                   font().pointSizeF() * logicalDpiY() / 72.0 * AnnotationRenderer::outlineStrokeWidth / 100);
           pen.setJoinStyle(Qt::RoundJoin);
           painter.strokePath(path, pen);
         }

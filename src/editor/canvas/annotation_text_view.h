@@ -8,6 +8,10 @@
 
 namespace pictavo {
 
+// One line of an annotation's text in annotation points: ascent, descent and leading measured as the text
+// layout measures them (one point is one unit), rounded up.
+double annotationLineHeight(const AnnotationItem& item);
+
 // The plain-text editor placed over a text annotation while it is typed in place. Its document's own undo
 // stack is the typing history (`typingUndo`), apart from the canvas's.
 class AnnotationTextView : public QTextEdit {

@@ -184,6 +184,7 @@ void ProjectCanvasView::recordEdit(const EditState& before, const QString& actio
 
 void ProjectCanvasView::restore(const EditState& state) {
   stopCoalescing();
+  if (pendingGrowth_) *pendingGrowth_ = true;
   const EditState inverse = snapshot();
   std::weak_ptr<bool> alive = alive_;
   history_.registerUndo([this, alive, inverse] {

@@ -305,6 +305,8 @@ class ProjectCanvasView : public QWidget {
   PreviewRenderAssets previewAssets_;
   AnnotationTextView* textEditor_ = nullptr;
   std::optional<QUuid> editingID_;
+  // Set when an enlargement still computing must not be applied.
+  std::shared_ptr<bool> pendingGrowth_;
   double editingTop_ = 0;
   QRectF editorFrame_;
   std::optional<EditState> editingBefore_;

@@ -1,5 +1,6 @@
 // Pointer gestures: drawing new annotations, step markers, text boxes, and moving and reshaping annotations.
 #include "annotate/image_layer.h"
+#include "capture/store/capture_work.h"
 #include "editor/canvas/project_canvas_view.h"
 #include "foundation/l10n/l10n.h"
 
@@ -350,11 +351,28 @@ bool ProjectCanvasView::growCanvas(const std::vector<QRectF>& rects) {
   if (target == whole) return false;
   const auto image = currentBaseImage();
   if (!image) return false;
-  auto prepared = CaptureDocument::cropImage(*image, document_.logicalSize.width(), target);
-  if (!prepared) return false;
-  document_.cropped(prepared->first, prepared->second, target);
-  bumpRevision();
-  reloadBaseImage(prepared->first);
+  // The enlarged picture is pixel work: it goes through the capture work, and a result that arrives after
+  // the base changed or the step was undone is dropped.
+  if (pendingGrowth_) *pendingGrowth_ = true;
+  auto cancelled = std::make_shared<bool>(false);
+  pendingGrowth_ = cancelled;
+  const int revision = baseRevision_;
+  const double logicalWidth = document_.logicalSize.width();
+  const double pixels = target.width() * target.height() * pixelScale_ * pixelScale_;
+  std::weak_ptr<bool> alive = alive_;
+  using Result = std::optional<CaptureDocument::Prepared>;
+  CaptureWork::perform<Result>(
+      L10n::localized(QStringLiteral("Resizing the image…")), pixels, false,
+      [image = *image, logicalWidth, target] { return CaptureDocument::cropImage(image, logicalWidth, target); },
+      [this, alive, cancelled, revision, target](Result result) {
+        if (!alive.lock() || *cancelled || baseRevision_ != revision || !result) return;
+        pendingGrowth_.reset();
+        document_.cropped(result->first, result->second, target);
+        bumpRevision();
+        reloadBaseImage(result->first);
+        relayout();
+        if (onChange) onChange();
+      });
   return true;
 }
 

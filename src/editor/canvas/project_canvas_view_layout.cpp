@@ -97,8 +97,7 @@ void ProjectCanvasView::layoutTextEditor() {
   if (!index) return;
   AnnotationItem& item = document_.annotations[*index];
   const QSizeF measured = item.text.isEmpty() ? QSizeF(item.textWidth.value_or(0), 0) : item.textBoxSize();
-  const QFontMetricsF metrics(item.font());
-  const double lineHeight = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+  const double lineHeight = annotationLineHeight(item);
   const int lines = std::max<qsizetype>(1, item.text.split(QLatin1Char('\n')).size());
   const QSizeF insets = item.textInsets();
   const double minimumHeight = (item.textWidth ? lineHeight : lines * lineHeight) + 2 * insets.height();

@@ -12,8 +12,7 @@ namespace pictavo {
 namespace {
 
 double firstLineHeight(const AnnotationItem& item) {
-  const QFontMetricsF metrics(item.font());
-  return std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) + 2 * item.textInsets().height();
+  return annotationLineHeight(item) + 2 * item.textInsets().height();
 }
 
 bool sameTexts(const std::vector<AnnotationItem>& a, const std::vector<AnnotationItem>& b) {
@@ -120,6 +119,9 @@ void ProjectCanvasView::finishTextEditing() {
     if (item.id == id) changed.push_back(item);
   if (auto index = indexOf(id)) {
     document_.annotations[*index].text = text;
+    // Placing the editor may have nudged an unchanged text by a rounding of its line height.
+    for (const AnnotationItem& old : before.annotations)
+      if (old.id == id && old.text == text) document_.annotations[*index].startPoint = old.startPoint;
     if (text.trimmed().isEmpty()) {
       changed.push_back(document_.annotations[*index]);
       document_.annotations.erase(document_.annotations.begin() + *index);
