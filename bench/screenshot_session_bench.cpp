@@ -92,6 +92,7 @@ class Desk {
     QThread::msleep(1000);
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     symbols_ = xcb_key_symbols_alloc(c_);
+    publishWallpaper();
     free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
     xfixesEvent_ = xcb_get_extension_data(c_, &xcb_xfixes_id)->first_event;
     clipboard_ = atom("CLIPBOARD");
@@ -118,11 +119,29 @@ class Desk {
   }
 
   bool ok() const { return c_ != nullptr; }
+
+  // A background setter's wallpaper: what lies behind the application's own quick panel, without which a grab
+  // over bare desktop refuses rather than show the panel.
+  void publishWallpaper() {
+    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+    xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root, kWidth, kHeight);
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    const std::uint32_t colour = 0x285a8c;
+    xcb_create_gc(c_, gc, pixmap, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t whole{0, 0, kWidth, kHeight};
+    xcb_poly_fill_rectangle(c_, pixmap, gc, 1, &whole);
+    xcb_free_gc(c_, gc);
+    xcb_change_window_attributes(c_, screen_->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1,
+                        &pixmap);
+    xcb_clear_area(c_, 0, screen_->root, 0, 0, 0, 0);
+    xcb_flush(c_);
+  }
   const QProcessEnvironment& environment() const { return environment_; }
 
   xcb_atom_t atom(const char* name) {
     auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     free(reply);
     return a;
   }

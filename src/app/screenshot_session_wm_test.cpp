@@ -84,7 +84,6 @@ class User : public testing::OtherXClient {
   // Mapped override-redirect windows of process `pid`, as root rectangles.
   std::vector<QRect> overlays(qint64 pid) {
     std::vector<QRect> found;
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
     auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
     if (!tree) return found;
     const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -93,19 +92,32 @@ class User : public testing::OtherXClient {
       const bool candidate = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
       std::free(attributes);
       if (!candidate) continue;
-      auto* property = xcb_get_property_reply(
-          c_, xcb_get_property(c_, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-      const bool ours = property && xcb_get_property_value_length(property) == 4 &&
-                        *static_cast<std::uint32_t*>(xcb_get_property_value(property)) == pid;
-      std::free(property);
-      auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
-      if (ours && geometry && geometry->width > 1) {
-        found.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
-      }
-      std::free(geometry);
+      const QRect frame = ownFrame(children[i], pid);
+      if (frame.width() > 1) found.push_back(frame);
     }
     std::free(tree);
     return found;
+  }
+
+  // From now on, windows mapped on the root are heard, in the order the server maps them.
+  void watchMaps() {
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &mask);
+    sync();
+  }
+  // Root rectangles of process `pid`'s override-redirect windows mapped on screen since `watchMaps`, in order.
+  std::vector<QRect> mappedOverlays(qint64 pid) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (map->override_redirect) {
+          const QRect frame = ownFrame(map->window, pid);
+          if (frame.width() > 1 && frame.x() >= 0 && frame.y() >= 0) mapped_.push_back(frame);
+        }
+      }
+      std::free(event);
+    }
+    return mapped_;
   }
 
   bool canGrabKeyboard() {
@@ -143,7 +155,21 @@ class User : public testing::OtherXClient {
   }
 
  private:
+  // The window's frame on the root when process `pid` owns it, else an empty rectangle.
+  QRect ownFrame(xcb_window_t window, qint64 pid) {
+    auto* property = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool ours = property && xcb_get_property_value_length(property) == 4 &&
+                      *static_cast<std::uint32_t*>(xcb_get_property_value(property)) == pid;
+    std::free(property);
+    auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+    const QRect frame = ours && geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+    std::free(geometry);
+    return frame;
+  }
+
   xcb_key_symbols_t* symbols_;
+  std::vector<QRect> mapped_;
 };
 
 // Every pixel different, so an area off by one shows.
@@ -332,11 +358,17 @@ TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {
     ASSERT_TRUE(xrandr.waitForFinished(10'000) && xrandr.exitCode() == 0) << xrandr.readAllStandardError().toStdString();
   }
   user_->moveTo({2500, 600});
+  user_->watchMaps();
   launch();
   ASSERT_TRUE(openOverlay(2)) << output();
   auto shown = overlays();
   std::sort(shown.begin(), shown.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
   EXPECT_EQ(shown, (std::vector<QRect>{QRect(0, 0, 1920, 2160), QRect(1920, 0, 1920, 2160)}));
+  // The monitor under the pointer freezes first.
+  const std::vector<QRect> order = user_->mappedOverlays(running_.processId());
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ((std::vector<QRect>(order.end() - 2, order.end())),
+            (std::vector<QRect>{QRect(1920, 0, 1920, 2160), QRect(0, 0, 1920, 2160)}));
   user_->tap(escapeKeysym);
   EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
 }
