@@ -3,6 +3,7 @@
 #include "editor/window/editor_colors.h"
 #include "editor/window/editor_drag_handle.h"
 #include "editor/window/editor_info_pane.h"
+#include "editor/window/editor_pill_button.h"
 #include "editor/window/editor_scroll_view.h"
 #include "editor/window/editor_status.h"
 #include "editor/window/editor_tab_button.h"
@@ -153,13 +154,13 @@ QWidget* ProjectEditorController::buildTopBar() {
   compare->setAccessibleName(editorText("Preview"));
   auto* segments = new QHBoxLayout(compare);
   segments->setContentsMargins(0, 0, 0, 0);
-  segments->setSpacing(0);
+  segments->setSpacing(4);
   auto* group = new QButtonGroup(compare);
   int index = 0;
   for (const char* label : {"Original", "Beautified"}) {
-    auto* segment = new QPushButton(editorText(label));
+    auto* segment = new EditorPillButton(editorText(label));
     segment->setCheckable(true);
-    segment->setFont(Theme::font(12));
+    QObject::connect(segment, &QAbstractButton::toggled, segment, &EditorPillButton::setChosen);
     group->addButton(segment, index++);
     segments->addWidget(segment);
   }
