@@ -6,7 +6,10 @@
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/editor_zoom.h"
+#include "foundation/raw_value.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/testing/event_loop.h"
 
@@ -361,6 +364,41 @@ TEST_F(Editor, TheInfoPaneShowsTheFactsAndRestoresAnEmptyTitle) {
   info->commitTitle();
   EXPECT_TRUE(editor->isDirty());
   EXPECT_EQ(editor->document().title, QStringLiteral("Receipt"));
+}
+
+TEST_F(Editor, TabsAndTheToolStripFollowTheCanvas) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  EditorWindow* window = editor->window();
+  window->resize(1000, 560);
+  window->show();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  // At the minimum size the canvas area keeps all but the inspector and its line.
+  EXPECT_EQ(editor->views().canvasArea->width(), 699);
+
+  EditorCanvas& canvas = editor->canvas();
+  canvas.setTool(AnnotationTool::arrow);
+  canvas.setCropping(true);
+  editor->refreshControls();
+  EXPECT_FALSE(editor->views().selectButton->isSelectedState());
+  EXPECT_TRUE(editor->views().cropButton->isSelectedState());
+  // Each tool button mirrors the canvas's tool, whatever crop mode did to it.
+  for (const auto& [raw, button] : editor->views().toolButtons) {
+    EXPECT_EQ(button->isSelectedState(), canvas.tool() && static_cast<int>(rawValue(*canvas.tool())) == raw) << raw;
+  }
+
+  // The Beautify tab leaves crop mode and hides the tools; leaving it shows the beautified view again.
+  editor->selectTab(EditorInspectorTab::beautify);
+  EXPECT_FALSE(canvas.isCropping());
+  EXPECT_TRUE(editor->views().toolStrip->isHidden());
+  EXPECT_FALSE(editor->views().compareControl->isHidden());
+  ASSERT_TRUE(editor->pane(EditorInspectorTab::beautify));
+  editor->views().originalSegment->click();
+  EXPECT_FALSE(canvas.previewsBeautify());
+  editor->selectTab(EditorInspectorTab::annotate);
+  EXPECT_TRUE(canvas.previewsBeautify());
+  EXPECT_TRUE(editor->views().beautifiedSegment->isChecked());
+  EXPECT_TRUE(editor->pane(EditorInspectorTab::beautify)->isHidden());
+  EXPECT_FALSE(editor->views().toolStrip->isHidden());
 }
 
 }  // namespace
