@@ -160,6 +160,9 @@ class ProjectCanvasView : public QWidget {
   // Later insertions.
   void snapHighlighter(const AnnotationItem& stroke);
   void addSpokenLabel(const AnnotationItem& label, const QString& actionName);
+  // The export gate of spoken labels: true when `then` was kept to run once labels are transcribed. No label
+  // is ever being transcribed yet, so it answers false and the caller goes on at once.
+  bool waitForLabels(const std::function<void()>& then);
   int snappingCount() const { return snappingCount_; }
   bool addImage(const std::vector<QByteArray>& pictures, std::optional<QPointF> at = std::nullopt);
   // Inserts pictures from the clipboard; beeps when none could be inserted.

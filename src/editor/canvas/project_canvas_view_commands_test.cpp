@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+
 namespace pictavo {
 namespace {
 
@@ -211,6 +215,58 @@ TEST(CanvasLayout, VisibleSnapshot) {
   const auto snapshot = canvas->visibleSnapshot();
   ASSERT_TRUE(snapshot.has_value());
   EXPECT_EQ(snapshot->size(), QSize(880, 440));
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+using testsupport::canvasOver;
+
+std::unique_ptr<ProjectCanvasView> canvasHolding(std::initializer_list<AnnotationItem> items) {
+  auto canvas = canvasOver();
+  for (const AnnotationItem& item : items) canvas->addSpokenLabel(item, QStringLiteral("Add"));
+  return canvas;
+}
+
+TEST(CanvasMenus, ContextMenuOffersTextEditingOnlyForTexts) {
+  AnnotationItem text(AnnotationTool::text, RgbaColor::fromRgb(0), StrokeSize::medium, {50, 50}, {50, 50},
+                      AnnotationItem::Options{.text = QStringLiteral("Text")});
+  const AnnotationItem box = testsupport::rectangleAt(QRectF(200, 100, 60, 60));
+  auto canvas = canvasHolding({text, box});
+  struct Case {
+    QPointF at;
+    int items;
+  };
+  const Case cases[] = {{{55, 55}, 5}, {{230, 130}, 4}, {{350, 250}, 0}};
+  for (const Case& c : cases) {
+    for (QMenu* old : canvas->findChildren<QMenu*>()) delete old;
+    const QPoint local = canvas->widgetRect(canvas->imageToView(QRectF(c.at, QSizeF()))).topLeft().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, canvas->mapToGlobal(local));
+    QApplication::sendEvent(canvas.get(), &event);
+    const auto menus = canvas->findChildren<QMenu*>();
+    EXPECT_EQ(menus.empty() ? 0 : int(menus.front()->actions().size()), c.items);
+  }
+}
+
+TEST(CanvasHighlighter, SnappingIsAskedForUnlessCommandIsHeld) {
+  auto canvas = canvasOver();
+  canvas->setSnapsHighlighterToText(true);
+  canvas->setTool(AnnotationTool::highlighter);
+  testsupport::Pointer(*canvas).drag({50, 100}, {200, 100}, Qt::ControlModifier);
+  EXPECT_EQ(canvas->snappingCount(), 0);
+  testsupport::Pointer(*canvas).drag({50, 200}, {200, 200});
+  EXPECT_EQ(canvas->snappingCount(), 1);
+  // Undone before the answer: the answer is dropped and the undone state stays.
+  canvas->undo();
+  QElapsedTimer timer;
+  timer.start();
+  while (canvas->snappingCount() > 0 && timer.elapsed() < 30'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(canvas->snappingCount(), 0);
+  EXPECT_EQ(canvas->document().annotations.size(), 1u);
+  EXPECT_EQ(canvas->document().annotations[0].points.front().y(), 100);
 }
 
 }  // namespace

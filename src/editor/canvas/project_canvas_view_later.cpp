@@ -38,4 +38,9 @@ void ProjectCanvasView::addSpokenLabel(const AnnotationItem& label, const QStrin
   recordEdit(before, actionName, std::vector{label});
 }
 
+bool ProjectCanvasView::waitForLabels(const std::function<void()>& then) {
+  Q_UNUSED(then);
+  return false;
+}
+
 }  // namespace pictavo

@@ -35,6 +35,7 @@ void ProjectCanvasView::paintEvent(QPaintEvent* event) {
   view.scale(m, -m);
   view.translate(0, -frameSize_.height());
   painter.setTransform(view);
+  painter.setRenderHint(QPainter::Antialiasing);
   const QRectF dirty = QRectF(viewPoint(event->rect().bottomLeft() + QPoint(0, 1)),
                               viewPoint(event->rect().topRight() + QPoint(1, 0)))
                            .normalized();
@@ -42,8 +43,7 @@ void ProjectCanvasView::paintEvent(QPaintEvent* event) {
   QPainterPath clip;
   clip.addRect(shownImage);
   if (auto style = shownStyle()) {
-    BeautifyRenderer::drawPreview(painter, *style, QRectF(QPointF(0, 0), frameSize_), shownImage,
-                                  m * devicePixelRatioF());
+    BeautifyRenderer::drawPreview(painter, *style, QRectF(QPointF(0, 0), frameSize_), shownImage, m);
     const double radius = std::min(0.5 * std::min(shownImage.width(), shownImage.height()), style->cornerRadius);
     clip = QPainterPath();
     clip.addRoundedRect(shownImage, radius, radius);
@@ -102,8 +102,7 @@ void ProjectCanvasView::paintEvent(QPaintEvent* event) {
   if (current_) items.push_back(*current_);
   if (!items.empty()) {
     const RenderAssets assets = currentAssets();
-    AnnotationRenderer::draw(painter, items, assets, QRectF(QPointF(0, 0), document_.logicalSize),
-                             m * devicePixelRatioF());
+    AnnotationRenderer::draw(painter, items, assets, QRectF(QPointF(0, 0), document_.logicalSize), m);
   }
   painter.restore();
   if (isCropping_) paintCropOverlay(painter);

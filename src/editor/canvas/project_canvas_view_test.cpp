@@ -2,7 +2,12 @@
 
 #include "editor/canvas/canvas_test_support.h"
 
+#include "capture/store/capture_work.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 
 namespace pictavo {
@@ -118,6 +123,30 @@ TEST(ProjectCanvasView, TitleChangesAreNotUndone) {
   canvas->undo();
   EXPECT_EQ(canvas->document().title, QStringLiteral("New name"));
   EXPECT_FALSE(canvas->document().outputScale.has_value());
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(ProjectCanvasView, ATurnResultArrivingAfterAnUndoChangedTheBaseIsDropped) {
+  auto canvas = testsupport::canvasOver({40, 20}, {40, 20});
+  canvas->turnImage(ImageTurn::right);  // inline: nothing pending
+  ASSERT_EQ(canvas->document().logicalSize, QSizeF(20, 40));
+  const auto release = CaptureWork::hold();  // the next turn waits on the queue
+  canvas->turnImage(ImageTurn::right);
+  ASSERT_TRUE(canvas->isTurning());
+  canvas->turnImage(ImageTurn::left);  // ignored while one runs
+  canvas->undo();                      // back to the first base
+  release();
+  QElapsedTimer timer;
+  timer.start();
+  while (canvas->isTurning() && timer.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(canvas->isTurning());
+  EXPECT_EQ(canvas->document().logicalSize, QSizeF(40, 20));
+  EXPECT_FALSE(canvas->canUndo());
 }
 
 }  // namespace
