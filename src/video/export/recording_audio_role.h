@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -13,5 +14,8 @@ enum class RecordingAudioRole { microphone, systemAudio };
 QString trackName(RecordingAudioRole role);
 // The role a track title names, if any.
 std::optional<RecordingAudioRole> audioRoleFromTrackName(const QString& name);
+// One role per audio track from the names each carries ("title", "handler_name"): the first name that is a role
+// name decides; unnamed tracks take the roles no track is named for, microphone first, then system audio.
+std::vector<RecordingAudioRole> audioRoles(const std::vector<std::vector<QString>>& trackNames);
 
 }  // namespace pictavo

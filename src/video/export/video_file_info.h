@@ -1,10 +1,13 @@
 #pragma once
 
 #include "video/export/recording_audio_role.h"
+#include "video/export/video_export_error.h"
 
 #include <QSizeF>
 
 #include <algorithm>
+#include <expected>
+#include <filesystem>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +23,9 @@ struct VideoFileInfo {
   bool isHDR = false;
 
   bool operator==(const VideoFileInfo&) const = default;
+
+  // Read through the movie reader; `noVideo` for a file without video, the reader's reason otherwise.
+  static std::expected<VideoFileInfo, VideoExportError> load(const std::filesystem::path& file);
 
   bool hasMicrophone() const { return std::ranges::find(audioRoles, RecordingAudioRole::microphone) != audioRoles.end(); }
   bool hasSystemAudio() const {

@@ -2,6 +2,7 @@
 
 #include "foundation/raw_value.h"
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
@@ -43,6 +44,13 @@ struct VideoMask {
   // The masks fitted to a recording of `duration` seconds: each inside it and at least 0.3 s long; masks with a
   // non-finite time are dropped, and a recording too short for a mask keeps none.
   static std::vector<VideoMask> clamped(const std::vector<VideoMask>& masks, double duration);
+
+  // How strongly the mask acts at source time t: none outside start...end; a highlight eases in and out over
+  // 0.2 s and counts as inactive at a weight of 0.001 or less.
+  std::optional<double> weight(double t) const;
+  // The active masks drawn into a frame (premultiplied, top-left rows): blur and pixelate regions in list order,
+  // then the highlights' dimming with their holes. The frame itself when no mask is active.
+  static QImage apply(const std::vector<VideoMask>& masks, const QImage& frame, double t);
 
   nlohmann::json toJson() const;
   // Nothing when "start" or "end" is missing or not a number; every other key falls back to its default.

@@ -1,0 +1,86 @@
+// One output frame of an edited recording at 1080p and 4K: passed through, with a look and a zoom, and with a zoom,
+// a drawn pointer and 8-sample motion blur. The 4K figures tell whether the editor's preview needs a lighter path.
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "video/scene/video_scene_renderer.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace pictavo;
+
+QImage screenFrame(QSize size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(236, 238, 242));
+  QPainter p(&image);
+  for (int i = 0; i < 40; ++i)
+    p.fillRect(QRect(i * size.width() / 40, (i * 37) % size.height(), size.width() / 50, size.height() / 6),
+               QColor::fromHsv(i * 9 % 360, 120, 200));
+  return image;
+}
+
+std::shared_ptr<const RecordingEvents> movingPointer(QSize size) {
+  RecordingEvents::Source source;
+  source.frame = {0, 0, double(size.width()), double(size.height())};
+  auto events = std::make_shared<RecordingEvents>(20, 60, source, RecordingEvents::InVideo{}, std::nullopt);
+  for (int i = 0; i <= 1200; ++i)
+    events->cursor.push_back({i / 60.0, size.width() * (0.2 + 0.6 * i / 1200.0), size.height() * 0.5});
+  return events;
+}
+
+enum class Scene { passThrough, lookWithZoom, zoomPointerBlur };
+
+VideoEdit editFor(Scene scene) {
+  VideoEdit edit;
+  if (scene == Scene::passThrough) return edit;
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 18, zoom.scale = 2, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  if (scene == Scene::lookWithZoom) {
+    VideoLook look;
+    look.background = QStringLiteral("aurora");
+    look.padding = 0.08;
+    look.roundness = 1;
+    look.shadow = 0.6;
+    edit.look = look.normalized();
+  } else {
+    edit.cursor = VideoCursorStyle{};
+    edit.motionBlur = 1;
+  }
+  return edit;
+}
+
+void BM_SceneFrame(benchmark::State& state) {
+  const QSize size = state.range(0) == 2160 ? QSize(3840, 2160) : QSize(1920, 1080);
+  const auto scene = Scene(state.range(1));
+  const QImage frame = screenFrame(size);
+  const VideoSceneRenderer renderer(editFor(scene), {movingPointer(size), nullptr, VideoColorRange::standard,
+                                                     nullptr, QSizeF(size), 20});
+  double t = 10;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(frame, std::nullopt, t, size, 1.0 / 30));
+    t += 1.0 / 30;  // a pointer that keeps moving
+    if (t > 17) t = 10;
+  }
+}
+BENCHMARK(BM_SceneFrame)
+    ->ArgsProduct({{1080, 2160}, {int(Scene::passThrough), int(Scene::lookWithZoom), int(Scene::zoomPointerBlur)}})
+    ->ArgNames({"height", "scene"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "video/export/video_export_error.h"
+#include "video/export/video_file_info.h"
+#include "video/scene/video_hdr.h"
+
+#include <QImage>
+#include <QString>
+#include <QTransform>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// The one FFmpeg layer of the video side: a movie file's facts, its video frames as pictures and its audio tracks as
+// 48 kHz float samples. Nothing else sees FFmpeg.
+class MovieReader {
+ public:
+  struct Frame {
+    QImage image;  // premultiplied ARGB32, rows from the top, in the stored orientation
+    double time = 0;  // seconds from the movie's start
+    VideoColorTags tags;
+  };
+
+  // Fails with the reason when the file cannot be read as a movie, or `noVideo` when it has no video.
+  static std::expected<std::unique_ptr<MovieReader>, VideoExportError> open(const std::filesystem::path& file);
+  // A sound file (a voice sidecar): audio tracks only; it has no frames.
+  static std::expected<std::unique_ptr<MovieReader>, VideoExportError> openSound(const std::filesystem::path& file);
+  ~MovieReader();
+  MovieReader(const MovieReader&) = delete;
+  MovieReader& operator=(const MovieReader&) = delete;
+
+  const VideoFileInfo& info() const { return info_; }
+  // Rotation stored with the video track, applied to frames to show them upright.
+  QTransform orientation() const { return orientation_; }
+  // The text metadata ("title", "handler_name") of each audio track in order.
+  const std::vector<std::vector<QString>>& audioTrackNames() const { return audioNames_; }
+  int audioChannels(int track) const;
+  VideoColorTags videoTags() const;
+
+  // Frames in decoding order. HDR frames (PQ, HLG) arrive tone-mapped into sRGB: the scene is drawn on 8-bit
+  // pictures.
+  std::optional<Frame> nextFrame();
+  // The frame shown at `seconds` (the last one starting at or before it); later calls read on from there.
+  std::optional<Frame> frame(double seconds);
+
+  // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
+  // returns false to stop. False when the track cannot be read.
+  bool readAudio(int track, int channels, const std::function<bool(const float*, std::size_t frames)>& sink);
+
+ private:
+  MovieReader() = default;
+  static std::expected<std::unique_ptr<MovieReader>, VideoExportError> openFile(const std::filesystem::path& file,
+                                                                                bool needsVideo);
+  struct State;
+  std::unique_ptr<State> d_;
+  VideoFileInfo info_;
+  QTransform orientation_;
+  std::vector<std::vector<QString>> audioNames_;
+};
+
+}  // namespace pictavo

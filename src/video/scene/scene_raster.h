@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QTransform>
+
+#include <vector>
+
+namespace pictavo::SceneRaster {
+
+// The few raster operations the scene is drawn with, on ARGB32 premultiplied images with Qt's top-left pixel
+// coordinates. Pixels stay sRGB-encoded throughout, so the linear/sRGB curve pair around the Lanczos filter is
+// the identity here and is not applied.
+
+enum class Edges { transparent, extended };  // extended: edge pixels repeat without end (clamp to extent)
+enum class Filter { bilinear, smoothDownsampling, lanczos };
+
+struct Placement {
+  QTransform transform;  // source pixel -> destination pixel
+  Edges edges = Edges::transparent;
+  Filter filter = Filter::bilinear;
+  double opacity = 1;
+  bool adds = false;  // added to the destination (for sums of weighted samples) instead of drawn over it
+};
+
+// Draws `source` through the placement over `destination` (source over), only inside `clip`.
+void draw(QImage& destination, const QImage& source, const Placement& placement, QRect clip);
+
+// `source` resampled to `size` with a Lanczos-3 filter.
+QImage lanczosScaled(const QImage& source, QSize size);
+
+// The images summed with equal weights 1/n (sizes must match); an empty list gives a null image.
+QImage average(const std::vector<QImage>& images);
+
+// Square cells of `cell` pixels whose grid starts at `origin` (image pixels), each filled with the colour at its
+// centre, within `region` of the image.
+void pixellate(QImage& image, QRect region, double cell, QPointF origin);
+
+// A premultiplied ARGB32 copy (or the image itself when it already is one).
+QImage premultiplied(const QImage& image);
+
+// The rectangle (x, y up from the bottom) of a picture `height` pixels high, in Qt's top-left coordinates.
+inline QRectF fromBottomLeft(const QRectF& rect, double height) {
+  return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};
+}
+// A transform between bottom-left spaces made one between top-left pixel spaces of the given heights.
+inline QTransform fromBottomLeft(const QTransform& transform, double sourceHeight, double destinationHeight) {
+  return QTransform(1, 0, 0, -1, 0, sourceHeight) * transform * QTransform(1, 0, 0, -1, 0, destinationHeight);
+}
+
+}  // namespace pictavo::SceneRaster

@@ -1,0 +1,365 @@
+#include "video/scene/video_scene_renderer.h"
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "video/scene/scene_raster.h"
+#include "video/scene/video_crop.h"
+#include "video/scene/video_device_frame.h"
+#include "video/scene/video_pointer_glyph.h"
+#include "video/scene/video_scene_canvas.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+
+namespace {
+
+constexpr double framingSmoothing = 0.45;
+constexpr double cameraSmoothing = 0.15;
+constexpr double hiddenKeyTolerance = 0.0005;
+constexpr double lanczosThreshold = 1.05;
+
+bool insideKeptPart(const VideoTimeMap& map, double t) {
+  return std::any_of(map.parts.begin(), map.parts.end(),
+                     [t](const VideoSourceRange& part) { return part.lower <= t && t <= part.upper; });
+}
+
+QRect roundedOut(const QRectF& rect) {
+  return QRect(QPoint(int(std::floor(rect.left())), int(std::floor(rect.top()))),
+               QPoint(int(std::ceil(rect.right())) - 1, int(std::ceil(rect.bottom())) - 1));
+}
+
+std::vector<VideoKeyCard> drawnCards(const VideoEdit& edit, const RecordingEvents& events, const VideoTimeMap& map,
+                                     double duration) {
+  std::vector<VideoKeyCard> kept;
+  for (const VideoKeyCard& card : VideoKeyCard::cards(events)) {
+    if (card.steps.empty() || !(card.start <= duration) || !insideKeptPart(map, card.start)) continue;
+    const bool hidden = std::any_of(edit.hiddenKeys.begin(), edit.hiddenKeys.end(), [&](double h) {
+      return std::abs(h - card.start) <= hiddenKeyTolerance;
+    });
+    if (hidden) continue;
+    VideoKeyCard drawn;
+    for (const auto& [time, text] : card.steps) drawn.steps.emplace_back(map.outputTime(time), text);
+    drawn.start = drawn.steps.front().first;
+    drawn.end = drawn.steps.back().first + VideoKeyCard::holdTime;
+    kept.push_back(std::move(drawn));
+  }
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+    if (kept[i].end > kept[i + 1].start) {
+      kept[i].end = kept[i + 1].start;
+      kept[i + 1].follows = true;
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+VideoSceneRenderer::VideoSceneRenderer(const VideoEdit& edit, Source source)
+    : look_(edit.look ? *edit.look : VideoLook{}.normalized()),
+      sourceSize_(source.size),
+      motionBlur_(std::isfinite(edit.motionBlur) ? std::clamp(edit.motionBlur, 0.0, 1.0) : 0),
+      range_(source.range) {
+  const double duration = source.duration;
+  const RecordingEvents* events = source.events.get();
+  crop_ = VideoCrop::unitRect(edit.crop, sourceSize_);
+  shownSize_ = edit.croppedSize(sourceSize_);
+  masks_ = VideoMask::clamped(edit.masks, duration);
+  auto pathFor = [&](double smoothing) -> std::shared_ptr<const VideoPointerPath> {
+    if (source.paths) return source.paths->path(smoothing);
+    if (!events) return nullptr;
+    auto made = VideoPointerPath::make(*events, duration, smoothing);
+    return made ? std::make_shared<const VideoPointerPath>(std::move(*made)) : nullptr;
+  };
+  auto insideCrop = [&](const std::shared_ptr<const VideoPointerPath>& path) -> std::shared_ptr<const VideoPointerPath> {
+    return path ? std::make_shared<const VideoPointerPath>(path->relative(crop_)) : nullptr;
+  };
+  if (look_.framing == VideoFraming::followPointer) framingPath_ = insideCrop(pathFor(framingSmoothing));
+
+  std::vector<VideoZoom> zooms = VideoZoom::normalized(edit.zooms.value_or(std::vector<VideoZoom>{}), duration);
+  bool followsPointer = false;
+  for (VideoZoom& zoom : zooms) {
+    if (!zoom.focus) {
+      followsPointer = true;
+      continue;
+    }
+    const double w = crop_.width(), h = crop_.height();
+    zoom.focus = QPointF(std::clamp((zoom.focus->x() - crop_.x()) / w, 0.0, 1.0),
+                         std::clamp((zoom.focus->y() - crop_.y()) / h, 0.0, 1.0));
+  }
+  const auto cameraPath = followsPointer ? insideCrop(pathFor(cameraSmoothing)) : nullptr;
+  timeMap_ = VideoTimeMap(edit, duration);
+  if (edit.captions && edit.captions->burnsCaptions() && source.captions && !source.captions->isEmpty()) {
+    captions_ = source.captions;
+    captionStyle_ = edit.captions->style;
+  }
+  camera_ = std::make_unique<VideoCamera>(zooms, cameraPath, timeMap_, edit.zoomMotion);
+
+  const double areaWidth = events ? events->source.frame.width : 0;
+  const double areaHeight = events ? events->source.frame.height : 0;
+  if (edit.cursor && edit.cursor->shows && events && !events->inVideo.cursor && areaWidth > 0 &&
+      sourceSize_.width() > 0) {
+    if (auto path = pathFor(0.03 + 0.25 * edit.cursor->smoothing)) {
+      DrawnPointer pointer{*edit.cursor, path, std::make_shared<const VideoPointerShapes>(*events),
+                           areaWidth / sourceSize_.width(), {}, VideoPointerHide::normalized(edit.pointerHides, duration)};
+      if (edit.cursor->pulsesOnClick) {
+        for (const auto& click : events->clicks)
+          if (std::isfinite(click.t)) pointer.presses.push_back(click.t);
+        std::sort(pointer.presses.begin(), pointer.presses.end());
+      }
+      cursor_ = std::move(pointer);
+    }
+  }
+  if (edit.clicks && events && !events->inVideo.clicks && areaWidth > 0 && areaHeight > 0 &&
+      sourceSize_.width() > 0) {
+    if (auto glyph = VideoClickGlyph::make(edit.clicks->color)) {
+      std::vector<RecordingEvents::Click> clicks;
+      for (const auto& click : events->clicks)
+        if (std::isfinite(click.x) && std::isfinite(click.y) && std::isfinite(click.t) && click.t >= 0 &&
+            click.t <= duration && insideKeptPart(timeMap_, click.t))
+          clicks.push_back(click);
+      std::stable_sort(clicks.begin(), clicks.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+      if (!clicks.empty()) {
+        DrawnRings drawn{{}, *glyph, areaWidth / sourceSize_.width()};
+        for (const auto& click : clicks)
+          drawn.clicks.emplace_back(timeMap_.outputTime(click.t), QPointF(click.x / areaWidth, click.y / areaHeight));
+        rings_ = std::move(drawn);
+      }
+    }
+  }
+  if (edit.keys && events && !events->inVideo.keys && areaWidth > 0) {
+    auto cards = drawnCards(edit, *events, timeMap_, duration);
+    if (!cards.empty()) keys_ = DrawnKeys{*edit.keys, std::move(cards), areaWidth};
+  }
+  if (edit.bubble && edit.bubble->shows && events && events->camera && !events->inVideo.camera) bubble_ = edit.bubble;
+}
+
+QSizeF VideoSceneRenderer::canvasSize() const { return VideoSceneCanvas::size(look_, shownSize_); }
+
+bool VideoSceneRenderer::isPassThrough() const {
+  return range_ == VideoColorRange::standard && look_ == VideoLook{}.normalized() && camera_->zooms().empty() &&
+         !cursor_ && !rings_ && !keys_ && !bubble_ && masks_.empty() && !captions_ && crop_ == QRectF(0, 0, 1, 1);
+}
+
+bool VideoSceneRenderer::isAnimated() const {
+  return !camera_->zooms().empty() || cursor_ || rings_ || keys_ || framingPath_;
+}
+
+std::optional<QRectF> VideoSceneRenderer::bubbleFrame(double t, QSizeF canvas) const {
+  if (!bubble_) return std::nullopt;
+  return bubble_->frame(canvas, camera_->zoomAmount(t));
+}
+
+VideoSceneLayout VideoSceneRenderer::computeLayout(QSizeF size) const {
+  const double W = size.width(), H = size.height();
+  const double pad = std::min(W, H) * look_.padding;
+  const QRectF available = QRectF(0, 0, W, H).adjusted(pad, pad, -pad, -pad);
+  VideoSceneLayout layout{size, available, 0, std::nullopt, 0};
+  const bool device = look_.device.has_value();
+  if (look_.framing != VideoFraming::fit && !device) {
+    layout.cornerRadius = look_.roundness * 0.05 * std::min(available.width(), available.height());
+    return layout;
+  }
+  const double w = shownSize_.width(), h = shownSize_.height();
+  const double b = device ? 0.04 * std::min(w, h) : 0;
+  const QSizeF frame(w + 2 * b, h + 2 * b);
+  const double k = std::min(available.width() / std::max(frame.width(), 1.0),
+                            frame.height() >= 1 ? available.height() / frame.height() : available.height());
+  const QSizeF content(w * k, h * k);
+  layout.content = QRectF(available.center().x() - content.width() / 2, available.center().y() - content.height() / 2,
+                          content.width(), content.height());
+  if (!device) {
+    layout.cornerRadius = look_.roundness * 0.05 * std::min(content.width(), content.height());
+    return layout;
+  }
+  const double bezel = VideoDeviceFrame::bezelWidth(content);
+  layout.outer = layout.content.adjusted(-bezel, -bezel, bezel, bezel);
+  const auto recorded = VideoDeviceFrame::device(look_.device->kind, look_.device->frameColor);
+  layout.cornerRadius = VideoDeviceFrame::screenCornerRadius(
+      recorded ? recorded->kind : RecordingEvents::Device::Kind::android, content);
+  layout.outerRadius = bezel + layout.cornerRadius;
+  return layout;
+}
+
+std::pair<VideoSceneLayout, QImage> VideoSceneRenderer::layout(QSize size) const {
+  const std::pair key(size.width(), size.height());
+  {
+    std::lock_guard guard(lock_);
+    if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  }
+  const VideoSceneLayout made = computeLayout(QSizeF(size));
+  std::pair entry(made, backdrop(made));
+  std::lock_guard guard(lock_);
+  if (layouts_.size() > 3) layouts_.clear();
+  layouts_[key] = entry;
+  return entry;
+}
+
+QTransform VideoSceneRenderer::placement(QSizeF extent, const QRectF& content, double t) const {
+  const QRectF visible(extent.width() * crop_.x(), extent.height() * (1 - crop_.y() - crop_.height()),
+                       extent.width() * crop_.width(), extent.height() * crop_.height());
+  const double sx = content.width() / std::max(visible.width(), 0.0001);
+  const double sy = content.height() / std::max(visible.height(), 0.0001);
+  if (look_.framing == VideoFraming::fit)
+    return QTransform::fromTranslate(-visible.x(), -visible.y()) * QTransform::fromScale(sx, sy) *
+           QTransform::fromTranslate(content.x(), content.y());
+  const double k = std::max(sx, sy);
+  const QPointF focus = framingPath_ ? framingPath_->position(t) : QPointF(0.5, 0.5);
+  const double w = visible.width() * k, h = visible.height() * k;
+  double ox = content.center().x() - w * focus.x();
+  double oy = content.center().y() - h * (1 - focus.y());
+  ox = std::clamp(ox, std::min(content.right() - w, content.left()), std::max(content.right() - w, content.left()));
+  oy = std::clamp(oy, std::min(content.bottom() - h, content.top()), std::max(content.bottom() - h, content.top()));
+  return QTransform::fromScale(k, k) * QTransform::fromTranslate(ox - visible.x() * k, oy - visible.y() * k);
+}
+
+QTransform VideoSceneRenderer::zoom(const QRectF& content, double t, double* scaleOut) const {
+  const VideoCameraState state = camera_->state(t);
+  const QPointF anchor = VideoCamera::panFraction(state.scale, state.focus);
+  const QPointF p(content.left() + content.width() * anchor.x(), content.bottom() - content.height() * anchor.y());
+  if (scaleOut) *scaleOut = state.scale;
+  return QTransform::fromTranslate(-p.x(), -p.y()) * QTransform::fromScale(state.scale, state.scale) *
+         QTransform::fromTranslate(p.x(), p.y());
+}
+
+int VideoSceneRenderer::sampleCount(int limit, double shift) {
+  if (!(shift >= 0.75) || limit <= 1) return 1;
+  int n = int(std::ceil(shift / 1.5));
+  if (n < 3) n = 2;
+  return std::min(n, limit);
+}
+
+VideoSceneRenderer::Samples VideoSceneRenderer::samples(double t, QSize size, double frameDuration,
+                                                        int sampleLimit) const {
+  const Samples single{{t}, {t}};
+  const double shutter = frameDuration * motionBlur_;
+  if (sampleLimit <= 1 || !(shutter > 0.0001)) return single;
+  const double u = timeMap_.outputTime(t), h = shutter / 2;
+  if (u - h < 0 || u + h > timeMap_.duration) return single;
+  const double t0 = timeMap_.sourceTime(u - h), t1 = timeMap_.sourceTime(u + h);
+  if (!(std::abs(t1 - t0 - timeMap_.rate(t) * shutter) < 0.0005)) return single;
+  auto times = [&](int n) {
+    std::vector<double> list;
+    for (int i = 0; i < n; ++i) list.push_back(timeMap_.sourceTime(u + ((i + 0.5) / n - 0.5) * shutter));
+    return list;
+  };
+  const VideoSceneLayout layout = computeLayout(QSizeF(size));
+  auto moved = [&](double x) {
+    return placement(sourceSize_, layout.content, x) * zoom(layout.content, x);
+  };
+  const QTransform a = moved(t0), b = moved(t1);
+  const QPointF corners[] = {{0, 0}, {sourceSize_.width(), sourceSize_.height()}};
+  double shift = 0;
+  for (const QPointF& corner : corners) shift = std::max(shift, QLineF(a.map(corner), b.map(corner)).length());
+  if (const int n = sampleCount(sampleLimit, shift); n > 1) return {times(n), {}};
+  if (!cursor_) return single;
+  const QPointF p0 = pointerPosition(t0), p1 = pointerPosition(t1);
+  const double dx = (p0.x() - p1.x()) * layout.content.width() / crop_.width();
+  const double dy = (p0.y() - p1.y()) * layout.content.height() / crop_.height();
+  const int n = sampleCount(sampleLimit, std::hypot(dx, dy) * camera_->state(t).scale);
+  if (n > 1) return {{t}, times(n)};
+  return single;
+}
+
+QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
+                                  double frameDuration, int sampleLimit) const {
+  if (size.isEmpty()) return {};
+  const QImage masked = VideoMask::apply(masks_, SceneRaster::premultiplied(frame), t);
+  const auto [layout, backdrop] = this->layout(size);
+  const Samples plan = samples(t, size, frameDuration, sampleLimit);
+  QImage image;
+  if (plan.scene.size() > 1) {
+    std::vector<QImage> composed;
+    for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, ti));
+    image = SceneRaster::average(composed);
+  } else {
+    image = compose(masked, layout, backdrop, plan.pointer, true, t);
+  }
+  if (bubble_ && camera && !camera->isNull())
+    image = drawBubble(*bubble_, *camera, std::move(image), bubble_->frame(QSizeF(size), camera_->zoomAmount(t)));
+  if (keys_) drawKeys(image, layout, timeMap_.outputTime(t));
+  if (captions_) {
+    if (auto caption = captions_->image(t, QSizeF(size), captionStyle_)) {
+      QPainter p(&image);
+      const QRectF at = SceneRaster::fromBottomLeft(
+          QRectF(caption->second.topLeft(), QSizeF(caption->first.size())), size.height());
+      p.drawImage(at.topLeft(), caption->first);
+    }
+  }
+  return image;
+}
+
+QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
+                                   const std::vector<double>& pointerTimes, bool highQuality, double t) const {
+  const QSizeF extent(frame.size());
+  const double H = layout.canvas.height();
+  double scale = 1;
+  const QTransform z = zoom(layout.content, t, &scale);
+  const QTransform m = placement(extent, layout.content, t);
+  const QTransform moved = m * z;
+  const QRectF crop(extent.width() * crop_.x(), extent.height() * (1 - crop_.y() - crop_.height()),
+                    extent.width() * crop_.width(), extent.height() * crop_.height());
+  const QRectF zoomedContent = z.mapRect(layout.content);
+  const QRectF contentOnScreen = SceneRaster::fromBottomLeft(zoomedContent, H);
+  const QRect clip = roundedOut(contentOnScreen) & QRect(QPoint(0, 0), layout.canvas.toSize());
+
+  QImage out = backdrop.copy();
+  if (scale != 1) {
+    out.fill(Qt::black);
+    SceneRaster::draw(out, backdrop,
+                      {SceneRaster::fromBottomLeft(z, H, H), SceneRaster::Edges::extended,
+                       SceneRaster::Filter::bilinear, 1},
+                      out.rect());
+  }
+  if (clip.isEmpty()) return out;
+
+  const QImage visible = crop == QRectF(QPointF(0, 0), extent)
+                             ? frame
+                             : frame.copy(roundedOut(SceneRaster::fromBottomLeft(crop, extent.height())));
+  const QTransform pictureToCanvas = QTransform::fromTranslate(crop.x(), crop.y()) * moved;
+  const QTransform toLayer = QTransform::fromTranslate(-clip.x(), -clip.y());
+  const double verticalScale = std::hypot(moved.m21(), moved.m22());
+  const bool lanczos = highQuality && verticalScale > lanczosThreshold;
+  QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  SceneRaster::draw(layer, visible,
+                    {SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer,
+                     SceneRaster::Edges::extended,
+                     lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1},
+                    layer.rect());
+  if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
+  if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
+
+  // The picture's rounded corners: coverage of the (zoomed) content's rounded rectangle. A square picture on whole
+  // pixels needs no coverage.
+  const double radius = layout.cornerRadius * scale;
+  if (radius < 0.5 && QRectF(clip) == contentOnScreen) {
+    QPainter p(&out);
+    p.drawImage(clip.topLeft(), layer);
+    return out;
+  }
+  QImage shape(clip.size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const QRectF local = contentOnScreen.translated(-clip.topLeft());
+    if (radius >= 0.5) p.drawRoundedRect(local, radius, radius);
+    else p.drawRect(local);
+  }
+  {
+    QPainter p(&layer);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, shape);
+  }
+  QPainter p(&out);
+  p.drawImage(clip.topLeft(), layer);
+  return out;
+}
+
+}  // namespace pictavo

@@ -1,0 +1,60 @@
+#pragma once
+
+// Small recordings for the scene renderer's tests: a 320 x 180 picture of a 320 x 180 point area.
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "video/scene/video_scene_renderer.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+namespace pictavo::scenetest {
+
+inline std::shared_ptr<RecordingEvents> events(double duration = 20) {
+  RecordingEvents::Source source;
+  source.frame = {0, 0, 320, 180};
+  source.videoSize = {320, 180};
+  return std::make_shared<RecordingEvents>(duration, 30, source, RecordingEvents::InVideo{}, std::nullopt);
+}
+
+inline VideoSceneRenderer renderer(const VideoEdit& edit, std::shared_ptr<const RecordingEvents> recorded,
+                                   double duration = 20, QSizeF size = {320, 180}) {
+  return VideoSceneRenderer(edit, {std::move(recorded), nullptr, VideoColorRange::standard, nullptr, size, duration});
+}
+
+inline QImage solid(QSize size, QColor colour) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  return image;
+}
+
+// A test card: quadrants in four colours with a white diagonal, so placement and scaling errors show.
+inline QImage testCard(QSize size = {320, 180}) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  const int w = size.width() / 2, h = size.height() / 2;
+  p.fillRect(0, 0, w, h, QColor(220, 40, 40));
+  p.fillRect(w, 0, size.width() - w, h, QColor(40, 160, 60));
+  p.fillRect(0, h, w, size.height() - h, QColor(40, 80, 220));
+  p.fillRect(w, h, size.width() - w, size.height() - h, QColor(230, 200, 40));
+  p.setPen(QPen(Qt::white, 3));
+  p.drawLine(0, 0, size.width(), size.height());
+  return image;
+}
+
+// Pixels that differ from `reference` by more than `tolerance` in any channel.
+inline int changedPixels(const QImage& image, const QImage& reference, int tolerance = 8) {
+  int changed = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb a = image.pixel(x, y), b = reference.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+          std::abs(qBlue(a) - qBlue(b)) > tolerance || std::abs(qAlpha(a) - qAlpha(b)) > tolerance)
+        ++changed;
+    }
+  return changed;
+}
+
+}  // namespace pictavo::scenetest
