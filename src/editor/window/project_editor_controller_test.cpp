@@ -318,7 +318,7 @@ TEST_F(Editor, ZoomKeysStepAndFitFollowsTheWindowUntilAStep) {
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument({3000, 2000}));
   EditorWindow* window = editor->window();
   window->resize(1200, 780);
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 899; }));
   const double fitted = editor->zoom();
   EXPECT_LT(fitted, 1);
   EXPECT_EQ(editor->views().zoomLabel->text(), EditorZoom::label(fitted));
@@ -329,7 +329,7 @@ TEST_F(Editor, ZoomKeysStepAndFitFollowsTheWindowUntilAStep) {
   ASSERT_TRUE(window->handleKey(Qt::Key_Equal, QStringLiteral("="), Qt::ControlModifier));
   EXPECT_DOUBLE_EQ(editor->zoom(), 1.25);
   window->resize(1400, 900);
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 1099; }));
   EXPECT_DOUBLE_EQ(editor->zoom(), 1.25);
   ASSERT_TRUE(window->handleKey(Qt::Key_9, QStringLiteral("9"), Qt::ControlModifier));
   EXPECT_TRUE(editor->fitsToWindow());
