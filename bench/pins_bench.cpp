@@ -1,12 +1,18 @@
-// A 7680 × 4320 capture pinned at 1440 × 810: the first paint (which reduces the picture once) and one
-// wheel step of zoom with its repaint, against a 16 ms frame.
+// A 7680 × 4320 capture pinned at 1440 × 810: the first paint (the smooth copy follows from a worker) and
+// one wheel step of zoom with its repaint; the pixel inspector panning that picture at fit, 100 %, 800 % and
+// 3200 %, and one hover read-out; all against a 16 ms frame.
 
+#include "foundation/settings/app_settings.h"
+#include "pins/inspector/pixel_inspector_canvas.h"
 #include "pins/pin_content_view.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -35,11 +41,14 @@ void paintOnce(PinContentView* view) {
 }
 
 void BM_FirstPaintOfAPinned8KCapture(benchmark::State& state) {
+  picture();  // made once, outside the timing
   for (auto _ : state) {
     PinWindowController* pin = PinManager::shared().pin(picture(), QSizeF(7680, 4320), {}, QRectF(0, 0, 1440, 810));
     paintOnce(pin->pinView());
     state.PauseTiming();
     PinManager::shared().closeAll();
+    // The smooth copy is made on a worker; one pin's at a time, as a user pins them.
+    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
@@ -58,6 +67,52 @@ void BM_OneWheelZoomStepAndRepaint(benchmark::State& state) {
   PinManager::shared().closeAll();
 }
 BENCHMARK(BM_OneWheelZoomStepAndRepaint)->Unit(benchmark::kMillisecond);
+
+// The inspector's image area of its 1180 × 800 window.
+struct InspectorBench {
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("settings.json")).toStdString()};
+  AppSettings settings{defaults};
+  PixelInspectorCanvas canvas{picture(), settings};
+  InspectorBench() {
+    canvas.resize(835, 690);
+    canvas.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+// One pan step (a wheel's worth, both ways) and the repaint of the whole viewport.
+void BM_InspectorPan(benchmark::State& state) {
+  InspectorBench bench;
+  const double zoom = state.range(0) == 0 ? 0.96 * std::min(835.0 / 7680, 690.0 / 4320) : state.range(0) / 100.0;
+  bench.canvas.setMagnification(zoom);
+  QImage target(bench.canvas.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  int step = 48;
+  for (auto _ : state) {
+    bench.canvas.horizontalScrollBar()->setValue(bench.canvas.horizontalScrollBar()->value() + step);
+    bench.canvas.verticalScrollBar()->setValue(bench.canvas.verticalScrollBar()->value() + step);
+    step = -step;
+    bench.canvas.viewport()->render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+  state.SetLabel(state.range(0) == 0 ? "fit" : std::to_string(state.range(0)) + " %");
+}
+BENCHMARK(BM_InspectorPan)->Arg(0)->Arg(100)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+// The pointer moves one pixel: the read-out samples it and reports it.
+void BM_InspectorHoverReadOut(benchmark::State& state) {
+  InspectorBench bench;
+  bench.canvas.setMagnification(8);
+  int reads = 0;
+  bench.canvas.onHover = [&](int, int, std::optional<PixelColor> color) { reads += color.has_value(); };
+  double x = 3000;
+  for (auto _ : state) {
+    bench.canvas.updateHover(QPointF(x, 2000));
+    x = x == 3000 ? 3001 : 3000;
+  }
+  benchmark::DoNotOptimize(reads);
+}
+BENCHMARK(BM_InspectorHoverReadOut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -37,6 +37,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
 #include "video/scene/video_edit.h"
+#include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
 #include "recognition/window/ocr_window_controller.h"
 
@@ -161,6 +162,7 @@ void installDeliveryHooks() {
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
   // The recognised-text window is a work window: shown through the shell's registry.
   OCRWindowController::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
+  PixelInspectorWindow::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
   hooks.showRecognizedText = [](const QImage& image, const std::optional<QString>& title) {
     OCRWindowController::shared().show(image, title);
   };

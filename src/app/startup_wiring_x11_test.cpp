@@ -11,6 +11,7 @@
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
+#include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_panel.h"
@@ -203,6 +204,7 @@ std::vector<Seam> seams() {
        },
        true},
       {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
+      {"PixelInspectorWindow::setWindowPresenter", [] { return PixelInspectorWindow::hasInstalledPresenter(); }, true},
       {"CaptureExclusion::setPinProvider",
        [] {
          QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);

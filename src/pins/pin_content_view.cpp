@@ -12,6 +12,7 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr double pinCornerRadius = 6;
 constexpr double scrollZoomFactor = 1.06;
+// A picture up to this many times the view's size is drawn smoothly straight away.
+constexpr int pinCopyFactor = 2;
 
 }  // namespace
 
@@ -58,11 +61,43 @@ void PinContentView::paintEvent(QPaintEvent*) {
   clip.addRoundedRect(bounds, pinCornerRadius, pinCornerRadius);
   painter.save();
   painter.setClipPath(clip);
-  painter.drawImage(bounds, displayImage());
+  const QImage& picture = displayImage();
+  const QSize device = (bounds.size() * devicePixelRatioF()).toSize();
+  if (picture.width() <= pinCopyFactor * device.width() && picture.height() <= pinCopyFactor * device.height()) {
+    painter.drawImage(bounds, picture);
+  } else if (scaled_ && scaled_->size() == device) {
+    painter.drawImage(bounds, *scaled_);
+  } else {
+    requestScaledCopy(device);
+    if (scaled_) {
+      painter.drawImage(bounds, *scaled_);
+    } else {
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      painter.drawImage(bounds, picture);
+    }
+  }
   painter.restore();
   painter.setPen(QPen(QColor(0, 0, 0, int(0.15 * 255)), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), pinCornerRadius, pinCornerRadius);
+}
+
+void PinContentView::requestScaledCopy(QSize size) {
+  if (size.isEmpty()) return;
+  wanted_ = size;
+  if (scaling_) return;
+  scaling_ = size;
+  const QPointer self(this);
+  QThreadPool::globalInstance()->start([self, picture = displayImage(), size] {
+    QImage copy = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QMetaObject::invokeMethod(qApp, [self, copy = std::move(copy)] {
+      if (!self) return;
+      self->scaling_.reset();
+      self->scaled_ = copy;
+      if (self->wanted_ && *self->wanted_ != copy.size()) self->requestScaledCopy(*self->wanted_);
+      self->update();
+    }, Qt::QueuedConnection);
+  });
 }
 
 void PinContentView::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,8 @@ class PinContentView : public QWidget {
   void updateHoverRing();
   // The picture drawn: a reduced copy when the picture is far denser than the pin.
   const QImage& displayImage();
+  // The picture at the view's device size, once a worker has made it; none before.
+  const std::optional<QImage>& scaledCopy() const { return scaled_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,13 @@ class PinContentView : public QWidget {
   PinHoverRing* hoverRing_;
   bool hovered_ = false;
   std::optional<QImage> displayImage_;
+  // Scaling a large picture smoothly takes far longer than a frame: it happens on a worker, and until it is
+  // back the last copy (or the picture itself, unsmoothed) stands in.
+  void requestScaledCopy(QSize size);
+  std::optional<QImage> scaled_;
+  // One worker at a time: while it runs, only the latest size asked for is remembered.
+  std::optional<QSize> scaling_;
+  std::optional<QSize> wanted_;
   QSizeF pinnedSize_;
   bool middleClickStarted_ = false;
   std::optional<QPoint> pressedAt_;

@@ -20,6 +20,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "imagelib/bridge/image_compression.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_panel.h"
@@ -161,6 +162,14 @@ void PinWindowController::recognizeText() {
   pinFeatureUnavailable(L10n::localized(QStringLiteral("Recognize Text & QR Codes")));
 }
 
+void PinWindowController::openInspector() {
+  std::optional<QString> title = pinnedTitle();
+  if (!documentID_.isNull()) {
+    if (const auto entry = CaptureStore::shared().entry(documentID_); entry && !entry->title.isEmpty()) title = entry->title;
+  }
+  PixelInspectorWindow::open(sourceImage_, title, AppSettings::shared(), CaptureStore::shared());
+}
+
 QMenu* PinWindowController::makeMenu() {
   auto* menu = new QMenu(L10n::localized(QStringLiteral("Pin")));
   menu->setObjectName(QStringLiteral("pin.menu"));
@@ -189,6 +198,8 @@ QMenu* PinWindowController::makeMenu() {
   }
   add(QStringLiteral("Recognize Text & QR Codes"), &PinWindowController::recognizeText);
   add(QStringLiteral("Open in Editor"), &PinWindowController::openInEditor, QKeySequence(Qt::CTRL | Qt::Key_E));
+  add(QStringLiteral("Measure & Pick Colors"), &PinWindowController::openInspector)
+      ->setObjectName(QStringLiteral("pin.menu.inspector"));
   menu->addSeparator();
   add(QStringLiteral("Actual Size (100%)"), [](PinWindowController& pin) { pin.setZoom(1); },
       QKeySequence(Qt::CTRL | Qt::Key_0));

@@ -82,6 +82,8 @@ class PinWindowController : public QObject {
   void saveImage();
   void openInEditor();
   void recognizeText();
+  // The pixel inspector on this pin's picture.
+  void openInspector();
   bool waitsForPendingCapture() const;
   QMenu* makeMenu();
 

@@ -146,7 +146,7 @@ TEST_F(PinWindowControllerTest, TheMenuOfTheOnlyPinShowsItsStateAndItemsActOnThe
     if (action->menu()) opacity = action->menu();
   }
   EXPECT_EQ(titles, (QStringList{"Copy Image", "Save As…", "Copy Link", "Share…", "Recognize Text & QR Codes",
-                                 "Open in Editor", "", "Actual Size (100%)", "Opacity", "Lock and Click Through",
+                                 "Open in Editor", "Measure & Pick Colors", "", "Actual Size (100%)", "Opacity", "Lock and Click Through",
                                  "Show on All Desktops", "", "Hide All Pins", "Close Pin", "Close All Pins (1)"}));
   ASSERT_TRUE(desktops && closeAll && opacity);
   EXPECT_TRUE(desktops->isChecked());
@@ -212,6 +212,16 @@ TEST_F(PinWindowControllerTest, ACapsuleKeepsRoundEndsAndARadiusNeverPassesHalfT
   EXPECT_EQ(PinHUDSurface::cornerRadius(std::nullopt, 44), 22);
   EXPECT_EQ(PinHUDSurface::cornerRadius(14, 20), 10);
   EXPECT_EQ(PinHUDSurface::cornerRadius(14, 40), 14);
+}
+
+TEST_F(PinWindowControllerTest, ALargePictureIsSmoothedOnAWorkerWhileTheFirstPaintGoesOnWithoutIt) {
+  PinWindowController* controller = PinManager::shared().pin(gradientPicture({2000, 1000}), {200, 100}, {}, QRectF(100, 100, 200, 100));
+  PinContentView* view = controller->pinView();
+  QImage target(view->size(), QImage::Format_ARGB32_Premultiplied);
+  view->render(&target);
+  EXPECT_FALSE(view->scaledCopy());
+  ASSERT_TRUE(processEventsUntil([&] { return view->scaledCopy().has_value(); }));
+  EXPECT_EQ(view->scaledCopy()->size(), (view->size() * view->devicePixelRatioF()));
 }
 
 // A picture of a pin with its toolbar and of a locked pin with its hint, over a desktop backdrop.
