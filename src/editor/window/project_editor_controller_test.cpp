@@ -318,9 +318,9 @@ TEST_F(Editor, ZoomKeysStepAndFitFollowsTheWindowUntilAStep) {
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument({3000, 2000}));
   EditorWindow* window = editor->window();
   window->resize(1200, 780);
-  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 899; }));
+  // The capture is larger than the window: fitting shows it below actual size.
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 899 && editor->zoom() < 1; }));
   const double fitted = editor->zoom();
-  EXPECT_LT(fitted, 1);
   EXPECT_EQ(editor->views().zoomLabel->text(), EditorZoom::label(fitted));
 
   ASSERT_TRUE(window->handleKey(Qt::Key_0, QStringLiteral("0"), Qt::ControlModifier));
