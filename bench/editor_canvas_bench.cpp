@@ -85,7 +85,7 @@ struct Setup {
     settle(*canvas);
   }
   void send(QEvent::Type type, QPointF image, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    const QPointF local = canvas->widgetRect(canvas->imageToView(QRectF(image, QSizeF()))).topLeft();
+    const QPointF local = canvas->widgetRect(canvas->imageToView(QRectF(image, QSizeF(0, 0)))).topLeft();
     QMouseEvent event(type, local, canvas->mapToGlobal(local), button, buttons, {});
     QApplication::sendEvent(canvas.get(), &event);
   }

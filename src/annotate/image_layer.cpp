@@ -3,7 +3,6 @@
 #include "annotate/annotation_item.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -25,10 +24,17 @@ bool looksLikePng(const QByteArray& bytes) {
   return bytes.startsWith(signature);
 }
 
+// A decoded layer with the bytes it came from. Holding the bytes keeps their buffer alive, so the same buffer
+// address always means the same content and a hit needs no comparison; another buffer is compared in full.
+struct LayerImageEntry {
+  QByteArray bytes;
+  QImage image;
+};
+
 struct LayerImageCache {
   std::mutex mutex;
   // Cost is in kilobytes of decoded pixels; 256 MB in all.
-  QCache<QString, QImage> images{262'144};
+  QCache<QString, LayerImageEntry> images{262'144};
 };
 
 LayerImageCache& layerCache() {
@@ -63,19 +69,21 @@ std::optional<QSize> pixelSize(const QByteArray& bytes) {
 
 std::optional<QImage> image(const AnnotationItem& item) {
   if (!item.image || item.image->isEmpty()) return std::nullopt;
-  // Keyed on the content: a changed picture of the same byte count must not show the old one.
-  const QString key = item.id.toString(QUuid::WithoutBraces) + QLatin1Char('-') +
-                      QString::fromLatin1(QCryptographicHash::hash(*item.image, QCryptographicHash::Sha256).toHex());
+  // Matched on the content: a changed picture of the same byte count must not show the old one.
+  const QString key = item.id.toString(QUuid::WithoutBraces);
   auto& cache = layerCache();
   {
     std::lock_guard lock(cache.mutex);
-    if (QImage* found = cache.images.object(key)) return *found;
+    if (LayerImageEntry* found = cache.images.object(key);
+        found && found->bytes.size() == item.image->size() &&
+        (found->bytes.constData() == item.image->constData() || found->bytes == *item.image))
+      return found->image;
   }
   auto decoded = decodePng(*item.image);
   if (!decoded) return std::nullopt;
   std::lock_guard lock(cache.mutex);
-  const qsizetype cost = std::max<qsizetype>(1, decoded->sizeInBytes() / 1024);
-  cache.images.insert(key, new QImage(*decoded), cost);
+  const qsizetype cost = std::max<qsizetype>(1, (decoded->sizeInBytes() + item.image->size()) / 1024);
+  cache.images.insert(key, new LayerImageEntry{*item.image, *decoded}, cost);
   return decoded;
 }
 

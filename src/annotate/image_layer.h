@@ -26,9 +26,9 @@ inline constexpr int maximumSide = 8000;
 inline constexpr int maximumFiles = 8;
 inline constexpr double minimumLayerSide = 4;
 
-// The decoded picture of an image item, from a process-wide cache keyed by the item's id and a digest of its
-// bytes (a changed picture of the same length is a new entry); nothing when the item has no bytes or they
-// do not decode.
+// The decoded picture of an image item, from a process-wide cache of one entry per item id that is used only
+// for the very bytes it was decoded from (a changed picture of the same length is decoded again); nothing
+// when the item has no bytes or they do not decode.
 std::optional<QImage> image(const AnnotationItem& item);
 // Pixel size of PNG bytes read from the header alone; nothing for non-PNG data, more than `maximumBytes`,
 // or a side outside 1...8000.

@@ -168,6 +168,9 @@ class ProjectCanvasView : public QWidget {
   // Inserts pictures from the clipboard; beeps when none could be inserted.
   void paste();
   bool canPaste() const;
+  // A drop of `data` at a widget position from a drag started by `source`; false when refused or nothing
+  // could be inserted.
+  bool performDragOperation(const QMimeData* data, QObject* source, QPointF widgetPosition);
 
   // Selection handles and hit tests.
   std::optional<AnnotationItem> shownSelection() const;

@@ -243,7 +243,7 @@ TEST(CanvasMenus, ContextMenuOffersTextEditingOnlyForTexts) {
   const Case cases[] = {{{55, 55}, 5}, {{230, 130}, 4}, {{350, 250}, 0}};
   for (const Case& c : cases) {
     for (QMenu* old : canvas->findChildren<QMenu*>()) delete old;
-    const QPoint local = canvas->widgetRect(canvas->imageToView(QRectF(c.at, QSizeF()))).topLeft().toPoint();
+    const QPoint local = canvas->widgetRect(canvas->imageToView(QRectF(c.at, QSizeF(0, 0)))).topLeft().toPoint();
     QContextMenuEvent event(QContextMenuEvent::Mouse, local, canvas->mapToGlobal(local));
     QApplication::sendEvent(canvas.get(), &event);
     const auto menus = canvas->findChildren<QMenu*>();

@@ -223,18 +223,19 @@ void ProjectCanvasView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ProjectCanvasView::dropEvent(QDropEvent* event) {
-  if (!canAcceptDrop(event->mimeData(), event->source())) {
-    event->ignore();
-    return;
-  }
-  const QPointF point = viewToImage(viewPoint(event->position()));
-  if (!addImage(ImageLayer::read(*event->mimeData()), point)) {
+  if (!performDragOperation(event->mimeData(), event->source(), event->position())) {
     event->ignore();
     return;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
+}
+
+bool ProjectCanvasView::performDragOperation(const QMimeData* data, QObject* source, QPointF widgetPosition) {
+  if (!canAcceptDrop(data, source)) return false;
+  if (!addImage(ImageLayer::read(*data), viewToImage(viewPoint(widgetPosition)))) return false;
   setFocus();
+  return true;
 }
 
 bool ProjectCanvasView::canPaste() const {

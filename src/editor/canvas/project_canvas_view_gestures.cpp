@@ -93,10 +93,14 @@ void ProjectCanvasView::commitStep(QPointF point) {
     playBeep();
     return;
   }
+  AnnotationItem::Options options;
+  options.stepNumber = highest + 1;
+  options.fill = FillStyle::none;
+  options.mosaicShape = MosaicShape::brush;
+  options.stepStyle = stepStyle_;
+  options.textStyle = TextStyle::plain;
   AnnotationItem marker(AnnotationTool::step, RgbaColor::fromQColor(color_), strokeSize_, point, QPointF(0, 0),
-                        AnnotationItem::Options{.stepNumber = highest + 1, .fill = FillStyle::none,
-                                                .mosaicShape = MosaicShape::brush, .stepStyle = stepStyle_,
-                                                .textStyle = TextStyle::plain});
+                        options);
   const EditState before = snapshot();
   document_.annotations.push_back(marker);
   recordEdit(before, title(AnnotationTool::step), std::vector{marker});

@@ -85,3 +85,28 @@ TEST(EditorWarmUp, RunsOnceAndSkipsDuringRecordings) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(CanvasPaste, DropsFromOutsideAreTakenAndDropsFromTheSameWindowRefused) {
+  QWidget window;
+  auto* canvas = new ProjectCanvasView(testsupport::documentWith({400, 300}, {400, 300}), &window);
+  auto* layersTable = new QWidget(&window);
+  QMimeData data;
+  data.setData("image/png", picture(20, 20));
+  const QPointF local = canvas->widgetRect(canvas->imageToView(QRectF(QPointF(100, 200), QSizeF(0, 0)))).topLeft();
+  struct Case {
+    QObject* source;
+    bool accepted;
+  };
+  QObject elsewhere;
+  const Case cases[] = {{layersTable, false}, {&elsewhere, true}};
+  // Qt fills a drop's source from the drag in progress; the drop itself takes it as given.
+  for (const Case& c : cases) EXPECT_EQ(canvas->performDragOperation(&data, c.source, local), c.accepted);
+  ASSERT_EQ(canvas->document().annotations.size(), 1u);
+  EXPECT_EQ(canvas->document().annotations[0].rect().center(), QPointF(100, 200));
+}
+
+}  // namespace
+}  // namespace pictavo

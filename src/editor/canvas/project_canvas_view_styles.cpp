@@ -162,7 +162,9 @@ bool ProjectCanvasView::applyPaletteColor(int index) {
   }
   const auto& entry = palette[std::size_t(index)];
   color_ = entry.color;
-  rememberToolStyle(StyleChange{.color = entry.color});
+  StyleChange change;
+  change.color = entry.color;
+  rememberToolStyle(change);
   std::optional<AnnotationItem> edited;
   if (textEditor_ && editingID_) {
     if (auto at = indexOf(*editingID_)) {
@@ -209,7 +211,9 @@ bool ProjectCanvasView::stepSize(bool up) {
       playBeep();
       return false;
     }
-    applyStyle(StyleChange{.strength = next});
+    StyleChange change;
+    change.strength = next;
+    applyStyle(change);
     announce(title(*next));
     return true;
   }
@@ -237,7 +241,9 @@ bool ProjectCanvasView::stepSize(bool up) {
     playBeep();
     return false;
   }
-  applyStyle(StyleChange{.size = next});
+  StyleChange change;
+  change.size = next;
+  applyStyle(change);
   if (tool == AnnotationTool::step) {
     static const char* names[] = {"Small", "Medium", "Large"};
     announce(L10n::localized(QString::fromLatin1(names[raw])));

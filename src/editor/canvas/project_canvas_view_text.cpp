@@ -37,8 +37,9 @@ void ProjectCanvasView::setEditingText(const QString& text) {
 }
 
 void ProjectCanvasView::beginText(QPointF at) {
-  AnnotationItem item(AnnotationTool::text, RgbaColor::fromQColor(color_), strokeSize_, at, at,
-                      AnnotationItem::Options{.textStyle = textStyle_});
+  AnnotationItem::Options options;
+  options.textStyle = textStyle_;
+  AnnotationItem item(AnnotationTool::text, RgbaColor::fromQColor(color_), strokeSize_, at, at, options);
   item.fontSize = fontSize_;
   const double h = firstLineHeight(item);
   item.startPoint = item.endPoint = QPointF(at.x(), at.y() - h / 2);
@@ -52,9 +53,10 @@ void ProjectCanvasView::beginText(QPointF at) {
 
 void ProjectCanvasView::beginText(const QRectF& box) {
   const QPointF start(box.left(), box.bottom());
-  AnnotationItem item(AnnotationTool::text, RgbaColor::fromQColor(color_), strokeSize_, start, start,
-                      AnnotationItem::Options{.textStyle = textStyle_,
-                                              .textWidth = std::max(box.width(), AnnotationItem::minimumTextWidth)});
+  AnnotationItem::Options options;
+  options.textStyle = textStyle_;
+  options.textWidth = std::max(box.width(), AnnotationItem::minimumTextWidth);
+  AnnotationItem item(AnnotationTool::text, RgbaColor::fromQColor(color_), strokeSize_, start, start, options);
   item.fontSize = fontSize_;
   finishTextEditing();
   const EditState before = snapshot();
