@@ -2,8 +2,7 @@
 
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
-#include "platform/files/file_ops.h"
-#include "platform/json/json_qt.h"
+#include "history_fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,55 +15,9 @@ namespace {
 
 using namespace pictavo;
 
-const char* words[] = {"invoice", "terminal", "error", "meeting", "diagram", "receipt", "build", "report"};
+using bench::historyOf;
+using bench::BM_ListHistory;
 
-// One history folder per size, written once per run.
-const std::filesystem::path& historyOf(int count) {
-  static std::map<int, std::filesystem::path> made;
-  if (auto found = made.find(count); found != made.end()) return found->second;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base ? base : "/tmp") + "/store-bench-XXXXXX";
-  std::vector<char> buffer(templ.begin(), templ.end());
-  buffer.push_back('\0');
-  const std::filesystem::path root = ::mkdtemp(buffer.data());
-  static std::vector<std::filesystem::path> roots;
-  if (roots.empty()) std::atexit([] {
-    std::error_code ignored;
-    for (const auto& r : roots) std::filesystem::remove_all(r, ignored);
-  });
-  roots.push_back(root);
-  const auto folder = root / "Captures";
-  std::filesystem::create_directories(folder);
-  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
-  for (int i = 0; i < count; ++i) {
-    CaptureEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.title = QStringLiteral("Screenshot %1 %2").arg(i).arg(QLatin1String(words[i % 8]));
-    entry.createdAt = entry.updatedAt = start.addSecs(i);
-    entry.pixelWidth = 2880;
-    entry.pixelHeight = 1800;
-    entry.recognizedText = QStringLiteral("%1 line of text %2").arg(QLatin1String(words[(i * 3) % 8])).arg(i);
-    entry.kind = CaptureKind::area;
-    entry.annotationCount = i % 4;
-    entry.qrCount = 0;
-    entry.byteCount = 400'000;
-    const auto item = folder / json::uuidString(entry.id).toStdString();
-    std::filesystem::create_directory(item);
-    (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
-  }
-  return made.emplace(count, folder).first->second;
-}
-
-void BM_ListHistory(benchmark::State& state) {
-  const auto& folder = historyOf(int(state.range(0)));
-  for (auto _ : state) {
-    CaptureStore store(folder, false);
-    auto entries = store.allEntries();
-    benchmark::DoNotOptimize(entries);
-    if (!entries || entries->size() != std::size_t(state.range(0))) state.SkipWithError("listing failed");
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
 BENCHMARK(BM_ListHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SearchHistory(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "app/assistant_toolbox_services.h"
 
 #include "app/shell_services.h"
+#include "app/shell_text.h"
 #include "assistant/server/mcp_service.h"
 #include "assistant/tools/mcp_client_notice.h"
 #include "assistant/tools/mcp_live_capture_source.h"
@@ -61,11 +62,14 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
     };
   }
   actions.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
-  if (services.showMainWindow && services.showSettings) {
+  if (services.showMainWindow) {
     actions.openWindow = [](const QString& page) {
       ShellServices& shell = ShellServices::shared();
       if (page == QLatin1String("history")) return shell.showMainWindow(MainPage::library);
-      if (page == QLatin1String("settings")) return shell.showSettings(QStringLiteral("settings.section.general"));
+      if (page == QLatin1String("settings")) {
+        if (shell.showSettings) return shell.showSettings(QStringLiteral("settings.section.general"));
+        return notAvailable(shellText("Settings"));
+      }
       shell.showMainWindow(MainPage::home);
     };
   }

@@ -1,7 +1,10 @@
 #include "app/interface_services.h"
+#include "app/app_actions.h"
+#include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
 #include "app/editor_installation.h"
+#include "app/main_window_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -36,6 +39,8 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "library/library_page_services.h"
+#include "recording/session/recording_recovery.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -239,6 +244,21 @@ void installScreenshotSession(ShellServices& services) {
 
 }  // namespace
 
+// The History page reaches the shell's capture, open panel and shortcut text through its own seam.
+void installHistoryPage(ShellServices& services) {
+  LibraryPageServices& page = LibraryPageServices::shared();
+  page.captureNow = [] { AppActions::perform(AppAction::captureArea); };
+  page.importProject = [] {
+    if (const auto& open = ShellServices::shared().showOpenPanel) return open();
+    notAvailable(shellText("Import…"));
+  };
+  page.areaShortcut = [] {
+    const auto combo = HotKeyManager::shared().shortcut(AppAction::captureArea);
+    return combo ? combo->displayString() : QString();
+  };
+  (void)services;
+}
+
 void installInterfaceServices() {
   DesktopAppearance::apply();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
@@ -278,6 +298,10 @@ void installInterfaceServices() {
   installScreenshotSession(services);
   installQuickPanel(services);
   installEditorOpeners();
+  // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
+  services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
+  installHistoryPage(services);
+  installMainWindow(services);
 }
 
 }  // namespace pictavo

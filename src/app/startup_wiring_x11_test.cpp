@@ -5,12 +5,15 @@
 #include "app/app_delegate.h"
 #include "editor/window/editor_hooks.h"
 #include "app/interface_services.h"
+#include "library/library_page_services.h"
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
 #include "app/assistant_toolbox_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
+#include "mainwindow/kit/permission_summary.h"
+#include "mainwindow/main_window_services.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
 #include "pins/pin_manager.h"
@@ -57,6 +60,11 @@ std::function<bool()> shell(F ShellServices::*hook) {
 }
 
 void perform(AppAction action) { AppActions::perform(action); }
+
+template <typename F>
+std::function<bool()> mainWindow(F MainWindowServices::*hook) {
+  return [hook] { return bool(MainWindowServices::shared().*hook); };
+}
 
 template <typename F>
 std::function<bool()> session(F SessionServices::*hook) {
@@ -220,11 +228,30 @@ std::vector<Seam> seams() {
       {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},
       {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), false,
        [] { perform(AppAction::addRecordingMarker); }},
-      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), false},
+      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), true},
       {"ShellServices::showPhoneCapture", shell(&ShellServices::showPhoneCapture), false, [] { perform(AppAction::phone); }},
 
       // windows
-      {"ShellServices::showMainWindow", shell(&ShellServices::showMainWindow), false, [] { perform(AppAction::openHistory); }},
+      {"ShellServices::showMainWindow", shell(&ShellServices::showMainWindow), true, [] { perform(AppAction::openHistory); }},
+      {"MainWindowServices::perform", mainWindow(&MainWindowServices::perform), true},
+      {"MainWindowServices::unavailableShortcuts", mainWindow(&MainWindowServices::unavailableShortcuts), true},
+      {"MainWindowServices::snapshotPermissions", mainWindow(&MainWindowServices::snapshotPermissions), true},
+      {"MainWindowServices::requestScreenRecording", mainWindow(&MainWindowServices::requestScreenRecording), true},
+      {"MainWindowServices::showSettings", mainWindow(&MainWindowServices::showSettings), true},
+      {"MainWindowServices::showWorkWindow", mainWindow(&MainWindowServices::showWorkWindow), true},
+      {"MainWindowServices::workWindowsChanged", mainWindow(&MainWindowServices::workWindowsChanged), true},
+      {"MainWindowServices::startDelayedAreaCapture", mainWindow(&MainWindowServices::startDelayedAreaCapture), true},
+      {"MainWindowServices::beginRecordingSelection", mainWindow(&MainWindowServices::beginRecordingSelection), true},
+      {"MainWindowServices::whatsNew", [] {
+         const MainWindowServices& s = MainWindowServices::shared();
+         return s.whatsNewShouldShow && s.whatsNewMarkSeen && s.whatsNewItems && s.makeWhatsNewCard && s.setWhatsNewRows;
+       }, true},
+      {"MainWindowServices::tutorialSummaries", mainWindow(&MainWindowServices::tutorialSummaries), false},
+      {"MainWindowServices::openTutorial", mainWindow(&MainWindowServices::openTutorial), false},
+      {"MainWindowServices::deleteTutorial", mainWindow(&MainWindowServices::deleteTutorial), false},
+      {"MainWindowServices::openGuideFile", mainWindow(&MainWindowServices::openGuideFile), false},
+      {"PermissionSummary::setSystem",
+       [] { return bool(MainUI::PermissionSummary::system().screenRecordingGranted); }, true},
       {"ShellServices::showOnboarding", shell(&ShellServices::showOnboarding), false,
        [] { AppDelegate().applicationShouldHandleReopen(); }},
       {"ShellServices::showSettings", shell(&ShellServices::showSettings), false, [] { AppDelegate().openSettings(); }},
@@ -256,7 +283,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), true},
       {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), true},
       {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
-      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), false},
+      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), true},
       {"MCPToolboxActions::showCountdown", toolbox(&MCPToolboxActions::showCountdown), true},
       {"MCPToolboxActions::frontmostApp", toolbox(&MCPToolboxActions::frontmostApp), true},
       {"MCPToolboxActions::recognize", toolbox(&MCPToolboxActions::recognize), true},
@@ -266,6 +293,11 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::screenshotSession",
        [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), false},
+
+      // history page
+      {"LibraryPageServices::captureNow", [] { return bool(LibraryPageServices::shared().captureNow); }, true},
+      {"LibraryPageServices::importProject", [] { return bool(LibraryPageServices::shared().importProject); }, true},
+      {"LibraryPageServices::areaShortcut", [] { return bool(LibraryPageServices::shared().areaShortcut); }, true},
 
       // video editor and export
       {"RecordingLibrary::setDefaultVideoEdit",

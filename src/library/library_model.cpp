@@ -85,6 +85,12 @@ void LibraryModel::searchTextChanged(const QString& text) {
   });
 }
 
+void LibraryModel::stopSearching() {
+  ++searchGeneration_;
+  if (searchOperation_) searchOperation_->cancel();
+  searchOperation_.reset();
+}
+
 void LibraryModel::restartReload() {
   ++searchGeneration_;
   if (searchOperation_) searchOperation_->cancel();

@@ -66,6 +66,8 @@ class LibraryModel {
   void search(const QString& query);
 
   void restartReload();
+  // Drops a running search and every answer still to come.
+  void stopSearching();
   void reload(std::optional<Entries> searchResults = std::nullopt);
 
   const std::vector<LVC::Section>& sections() const { return sections_; }

@@ -50,6 +50,7 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
   Hooks hooks;
 
   CaptureStore& store() const { return store_; }
+  std::vector<QUuid> selectedIDs() const { return model_.selectedIDs(); }
   AppSettings& settings() const { return settings_; }
 
   void copyCapture(const QUuid& id);

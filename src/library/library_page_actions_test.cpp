@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace pictavo {
 namespace {

@@ -2,8 +2,10 @@
 
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "library/library_page.h"
 
 #include <QCollator>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -174,5 +176,32 @@ std::optional<LibraryViewController::Sort> LibraryViewController::sortForDescrip
   if (descriptor.key == QLatin1String("time")) return descriptor.ascending ? Sort::oldest : Sort::newest;
   return std::nullopt;
 }
+
+LibraryViewController::LibraryViewController(Main main) : main_(std::make_unique<Main>(std::move(main))) {}
+
+LibraryViewController::~LibraryViewController() {
+  // A page nobody hosts goes with its controller; a hosted one goes with its host.
+  if (page_) {
+    page_->teardown();
+    if (!page_->parentWidget()) delete page_.data();
+  }
+}
+
+LibraryPage* LibraryViewController::page() {
+  if (!page_) page_ = new LibraryPage(*main_);
+  return page_;
+}
+
+QWidget* LibraryViewController::view() { return page(); }
+
+void LibraryViewController::refreshPage() { page()->restartReload(); }
+
+void LibraryViewController::stopObserving() {
+  if (page_) page_->teardown();
+}
+
+void LibraryViewController::search(const QString& query) { page()->search(query); }
+
+QLineEdit* LibraryViewController::searchField() { return page()->searchField(); }
 
 }  // namespace pictavo

@@ -5,19 +5,56 @@
 #include "platform/defaults/user_defaults.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <variant>
 #include <vector>
 
+class QLineEdit;
+class QWidget;
+
 namespace pictavo {
 
-// The History page's choices and the pure steps that narrow, order and group the history for it.
+class AppSettings;
+class CaptureIndex;
+class CaptureStore;
+class LibraryPage;
+
+// The History page: its choices, the pure steps that narrow, order and group the history for it, and the
+// page itself, built on first use as a widget the main window hosts.
 class LibraryViewController {
  public:
+  // What the page uses of the main window.
+  struct Main {
+    CaptureStore& store;
+    std::shared_ptr<CaptureIndex> index;
+    AppSettings& settings;
+    std::function<QWidget*()> window;        // the page's window, the parent of panels and printing
+    std::function<std::set<QUuid>()> pinned;  // captures pinned on screen now; empty: none
+  };
+
+  explicit LibraryViewController(Main main);
+  ~LibraryViewController();
+  LibraryViewController(const LibraryViewController&) = delete;
+  LibraryViewController& operator=(const LibraryViewController&) = delete;
+
+  // The page's root view, made on first use; the caller may reparent it.
+  QWidget* view();
+  LibraryPage* page();
+  bool isViewLoaded() const { return !page_.isNull(); }
+  // The main window's page protocol: bring the page up to date; stop observing.
+  void refreshPage();
+  void stopObserving();
+  // Runs a search on this page (the home page's entry); the caller then focuses `searchField()`.
+  void search(const QString& query);
+  QLineEdit* searchField();
+
   enum class Filter { all, area, window, scrolling, recordings, annotated, text, qr, pinned };
   enum class Range { anyTime, today, week, month };
   enum class Sort { newest, oldest, name, size, duration };
@@ -66,6 +103,10 @@ class LibraryViewController {
   // The list's header indicator for a sort, and the sort a clicked header asks for (none: restore the indicator).
   static std::optional<SortDescriptor> sortDescriptor(Sort sort);
   static std::optional<Sort> sortForDescriptor(const SortDescriptor& descriptor);
+
+ private:
+  std::unique_ptr<Main> main_;
+  QPointer<LibraryPage> page_;
 };
 
 template <>

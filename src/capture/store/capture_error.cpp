@@ -21,6 +21,8 @@ QString CaptureError::message() const {
       return storeText("The screen couldn't be captured. Check Screen Recording permission and try again.");
     case Kind::permissionDenied:
       return storeText("Pictavo doesn't have Screen Recording permission.");
+    case Kind::unavailable:
+      return storeText("Not available yet");
   }
   return {};
 }

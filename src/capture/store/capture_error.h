@@ -11,7 +11,7 @@ namespace pictavo {
 
 // The errors of capturing, saving and opening captures, each with its user-facing sentence.
 struct CaptureError {
-  enum class Kind { folderUnavailable, invalidProject, imageUnavailable, captureFailed, permissionDenied };
+  enum class Kind { folderUnavailable, invalidProject, imageUnavailable, captureFailed, permissionDenied, unavailable };
 
   Kind kind = Kind::invalidProject;
   QString path;  // folderUnavailable only
@@ -21,6 +21,8 @@ struct CaptureError {
   static CaptureError imageUnavailable() { return {Kind::imageUnavailable, {}}; }
   static CaptureError captureFailed() { return {Kind::captureFailed, {}}; }
   static CaptureError permissionDenied() { return {Kind::permissionDenied, {}}; }
+  // Refused by a part that is not in this build.
+  static CaptureError unavailable() { return {Kind::unavailable, {}}; }
 
   QString message() const;
   friend bool operator==(const CaptureError&, const CaptureError&) = default;

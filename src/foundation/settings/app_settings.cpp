@@ -149,13 +149,18 @@ ImageFormat AppSettings::imageFormat() const { return value(AppSettingsKeys::ima
 void AppSettings::setImageFormat(ImageFormat newValue) { setValue(AppSettingsKeys::imageFormat, newValue); }
 
 std::filesystem::path AppSettings::saveFolder() const {
-  if (auto text = value(AppSettingsKeys::saveFolder)) {
-    if (*text == u'~' || text->startsWith(QStringLiteral("~/"))) {
-      *text = QString::fromStdString(AppPaths::home().string()) + text->mid(1);
-    }
-    if (text->startsWith(u'/') && !text->contains(QChar(0))) return std::filesystem::path(text->toStdString());
+  if (const auto text = value(AppSettingsKeys::saveFolder)) {
+    if (auto folder = storedFolder(*text)) return *folder;
   }
   return defaultSaveFolder(AppPaths::pictures());
+}
+
+std::optional<std::filesystem::path> AppSettings::storedFolder(QString text) {
+  if (text == u'~' || text.startsWith(QStringLiteral("~/"))) {
+    text = QString::fromStdString(AppPaths::home().string()) + text.mid(1);
+  }
+  if (text.startsWith(u'/') && !text.contains(QChar(0))) return std::filesystem::path(text.toStdString());
+  return std::nullopt;
 }
 
 void AppSettings::setSaveFolder(const std::filesystem::path& folder) {

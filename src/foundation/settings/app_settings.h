@@ -195,6 +195,8 @@ class AppSettings {
   void setSaveFolder(const std::filesystem::path& folder);
   // "Orbeni" inside `base` when that folder exists, else "Pictavo" inside it; creates nothing.
   static std::filesystem::path defaultSaveFolder(const std::filesystem::path& base);
+  // A stored folder text with a leading "~" expanded; none unless it is then absolute and free of NUL.
+  static std::optional<std::filesystem::path> storedFolder(QString text);
 
   QString filenameTemplate() const;
   void setFilenameTemplate(const QString& value);

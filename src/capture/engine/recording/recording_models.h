@@ -1,25 +1,32 @@
 #pragma once
 
-// The recording models the engine reads and produces. The recording session owns them in the end; until it
-// exists, this is the part of them that the engine needs.
+// The records of a recording that the engine reads and produces: what is asked of it (options, target) and
+// what comes out (result, stop reason). The recording session and the recording interface share them.
 
 #include "foundation/raw_value.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace pictavo {
 
 enum class RecordingFormat { video, gif };
 enum class VideoCodec { h264, hevc };
 enum class VideoQuality { high, standard, small };
+enum class KeystrokeScope { combinations, all };
 enum class CameraShape { circle, roundedRect };
+enum class CameraSize { small, medium, large };
 
 template <>
 struct RawValues<RecordingFormat> {
@@ -31,15 +38,30 @@ struct RawValues<VideoCodec> {
   static constexpr auto entries =
       rawValueTable<VideoCodec, std::string_view>({{VideoCodec::h264, "h264"}, {VideoCodec::hevc, "hevc"}});
 };
-
+template <>
+struct RawValues<VideoQuality> {
+  static constexpr auto entries = rawValueTable<VideoQuality, std::string_view>(
+      {{VideoQuality::high, "high"}, {VideoQuality::standard, "standard"}, {VideoQuality::small, "small"}});
+};
+template <>
+struct RawValues<KeystrokeScope> {
+  static constexpr auto entries = rawValueTable<KeystrokeScope, std::string_view>(
+      {{KeystrokeScope::combinations, "combinations"}, {KeystrokeScope::all, "all"}});
+};
 template <>
 struct RawValues<CameraShape> {
   static constexpr auto entries = rawValueTable<CameraShape, std::string_view>(
       {{CameraShape::circle, "circle"}, {CameraShape::roundedRect, "roundedRect"}});
 };
+template <>
+struct RawValues<CameraSize> {
+  static constexpr auto entries = rawValueTable<CameraSize, std::string_view>(
+      {{CameraSize::small, "small"}, {CameraSize::medium, "medium"}, {CameraSize::large, "large"}});
+};
 
 double cornerRadiusFraction(CameraShape shape);
 
+// The user's standing choice of how a screen recording is made. Stored as JSON under "RecordingOptions".
 struct RecordingOptions {
   RecordingFormat format = RecordingFormat::video;
   int framesPerSecond = 30;
@@ -47,26 +69,54 @@ struct RecordingOptions {
   VideoCodec codec = VideoCodec::h264;
   std::optional<QString> microphoneID;
   bool recordsSystemAudio = true;
+  bool separateAudioTracks = true;
   bool showsCursor = true;
   bool pointerInPicture = false;
   bool showsClicks = true;
-  QString clickColor = QStringLiteral("#FF9F0A");
+  QString clickColor = defaultClickColor();
   bool showsKeystrokes = true;
+  KeystrokeScope keystrokeScope = KeystrokeScope::combinations;
   bool showsCamera = false;
+  std::optional<QString> cameraID;
   CameraShape cameraShape = CameraShape::circle;
+  CameraSize cameraSize = CameraSize::medium;
   int countdown = 3;
   bool hidesDesktopIcons = true;
   bool recordsHDR = false;
 
+  // The hexadecimal text of the theme's warning colour.
+  static QString defaultClickColor();
+  static int screensMaximumFrameRate();
+
+  static constexpr std::array<int, 3> frameRateChoices{30, 60, 120};
+  static constexpr std::array<int, 3> countdownChoices{0, 3, 5};
   static constexpr double gifMaximumDuration = 30.0;
-  // Off: HDR recording is not offered.
-  static inline bool allowsHDR = false;
+  static constexpr int gifMaximumWidth = 1280;
+
+  // Process-wide; nothing replaces them while the application runs.
+  // The highest refresh rate of the connected screens, 60 without screens.
+  static inline std::function<int()> maximumFrameRateProvider = &screensMaximumFrameRate;
+  static inline std::function<bool()> hdrDisplayProvider = [] { return false; };
+  // Off: HDR recording is not offered and never made.
+  static inline bool hdrEnabled = false;
+  // On: a movie's clicks and keys are drawn by the editor from the recorded events, not live.
+  static inline bool editorEffects = true;
+  static inline bool cameraTrackEnabled = true;
 
   // Stored values that are not valid for recording replaced by valid ones.
   RecordingOptions normalized() const;
-  bool capturesCursor() const;
-  bool drawsClicks() const;
-  bool drawsKeystrokes() const;
+  // Every field, optional texts only when present. Never throws.
+  QByteArray toJsonData() const;
+  // Lenient: fails only when `data` is not a JSON object; bad fields read as their defaults.
+  static std::optional<RecordingOptions> fromJsonData(QByteArrayView data);
+
+  static int displayMaximumFrameRate();
+  static std::vector<int> frameRates(int upTo);
+  static int supportedFrameRate(int wanted, const std::vector<int>& offered);
+
+  bool capturesPointer() const;
+  bool showsLiveClicks() const;
+  bool showsLiveKeystrokes() const;
   bool recordsCamera() const;
 
   bool operator==(const RecordingOptions&) const = default;
@@ -79,6 +129,7 @@ struct RecordingTarget {
   std::optional<std::uint32_t> windowID;
   QString title;
   std::optional<QString> sourceApp;
+  bool operator==(const RecordingTarget&) const = default;
 };
 
 struct RecordingStopReason {
@@ -99,7 +150,12 @@ struct RecordingResult {
   bool hasSystemAudio = false;
   RecordingStopReason stopReason;
   std::optional<std::filesystem::path> eventsURL;
+  // The first edit document as its JSON text: the edit model lives above the engine.
+  std::optional<QByteArray> edit;
   std::optional<std::filesystem::path> cameraURL;
 };
+
+// The one error of recording services that are not available; it has no sentence of its own.
+enum class RecordingError { unavailable };
 
 }  // namespace pictavo

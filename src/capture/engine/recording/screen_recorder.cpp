@@ -1,11 +1,11 @@
 #include "capture/engine/recording/screen_recorder.h"
 
+#include "capture/engine/recording/recording_folder_info.h"
 #include "capture/engine/recording/recording_geometry.h"
 #include "capture/engine/recording/recording_latency.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
-#include "platform/json/json_qt.h"
 #include "platform/paths/app_paths.h"
 
 #include <QDateTime>
@@ -183,7 +183,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
     }
   }
   o.framesPerSecond = fps;
-  const bool hdr = RecordingOptions::allowsHDR && o.recordsHDR && o.format == RecordingFormat::video &&
+  const bool hdr = RecordingOptions::hdrEnabled && o.recordsHDR && o.format == RecordingFormat::video &&
                    source_->supportsHDR(target.displayID);
   o.recordsHDR = hdr;
   const bool microphone = o.microphoneID && source_->canRecordMicrophone(o);
@@ -199,13 +199,12 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return unwind(ScreenRecorderError::writer(QString::fromStdString(ec.message())));
-  json::Json info = {{"title", target.title.toStdString()},
-                     {"startedAt", json::secondsSinceReferenceDate(QDateTime::currentDateTimeUtc())},
-                     {"format", rawValue(o.format).toStdString()},
-                     {"hasMicrophone", microphone},
-                     {"hasSystemAudio", systemAudio}};
-  if (target.sourceApp) info["sourceApp"] = target.sourceApp->toStdString();
-  if (auto written = FileOps::writeAtomically(folder / "recording.json", json::dump(info), 0600); !written) {
+  const RecordingFolderInfo info{target.title, target.sourceApp, QDateTime::currentDateTimeUtc(), o.format, microphone,
+                                 systemAudio};
+  const QByteArray infoText = info.toJsonData();
+  if (auto written = FileOps::writeAtomically(folder / RecordingFolderInfo::fileName,
+                                              std::string_view(infoText.constData(), infoText.size()), 0600);
+      !written) {
     return unwind(ScreenRecorderError::writer(QString::fromStdString(written.error().message())));
   }
   const auto encoding = RecordingWriter::Encoding::make(o, hdr, pixelSize);
@@ -408,7 +407,7 @@ void ScreenRecorder::setCameraFrame(const QRectF& frame) {
 }
 
 RecordingEvents::InVideo ScreenRecorder::inVideo() const {
-  return {options_.capturesCursor(), options_.drawsClicks(), options_.drawsKeystrokes(),
+  return {options_.capturesPointer(), options_.showsLiveClicks(), options_.showsLiveKeystrokes(),
           options_.showsCamera && !options_.recordsCamera()};
 }
 

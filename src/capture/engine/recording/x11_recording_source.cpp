@@ -12,7 +12,11 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -246,8 +250,18 @@ std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
   return coordinates.frame(primary != screens.end() ? *primary : screens.front());
 }
 
-// The X11 layer does not report refresh rates; 60 is what the engine assumes for an unknown display.
-int X11RecordingSource::maximumFrameRate(std::uint32_t) { return 60; }
+// Qt's screens carry the refresh rate of their RandR mode; they are matched to the display by output name.
+int X11RecordingSource::maximumFrameRate(std::uint32_t displayID) {
+  x11::DisplayServer* s = server();
+  if (!s || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 60;
+  for (const x11::Monitor& monitor : s->monitors()) {
+    if (monitor.id != displayID) continue;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (screen->name() == monitor.name && screen->refreshRate() > 0) return int(std::lround(screen->refreshRate()));
+    }
+  }
+  return 60;
+}
 
 bool X11RecordingSource::supportsHDR(std::uint32_t) { return false; }
 
@@ -349,7 +363,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   settings.displayID = r.displayID;
   settings.rect = rect;
   settings.framesPerSecond = r.options.framesPerSecond;
-  settings.showsCursor = r.options.capturesCursor();
+  settings.showsCursor = r.options.capturesPointer();
   settings.queue = sampleQueue_;
   settings.output = output_;
   settings.failure = failure_;

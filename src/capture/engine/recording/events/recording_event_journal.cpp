@@ -18,6 +18,11 @@ std::shared_ptr<RecordingEventJournal> RecordingEventJournal::create(const std::
   if (::unlink(url.c_str()) != 0 && errno != ENOENT) return nullptr;
   const int fd = ::open(url.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
   if (fd < 0) return nullptr;
+  // The new name must survive a power loss as well as the lines written under it.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
   std::shared_ptr<RecordingEventJournal> journal(new RecordingEventJournal(url, fd));
   Chunk first;
   first.header = header;
@@ -45,7 +50,9 @@ void RecordingEventJournal::write(const Chunk& chunk) {
   line->push_back('\n');
   // One write per line on an unbuffered descriptor: whatever reached the file before a crash is whole lines
   // plus at most one cut-off line, which the replay skips.
-  (void)FileOps::writeAll(handle_, std::as_bytes(std::span(line->data(), line->size())), url_);
+  if (!FileOps::writeAll(handle_, std::as_bytes(std::span(line->data(), line->size())), url_)) return;
+  // Recovery is promised after a power loss too: each chunk (one every 2 s) reaches the device.
+  ::fdatasync(handle_);
 }
 
 void RecordingEventJournal::close(bool removingFile) {

@@ -440,12 +440,16 @@ std::expected<void, RecordingEventsError> RecordingEvents::write(const std::file
 std::optional<RecordingEvents> RecordingEvents::load(const std::filesystem::path& url) {
   const auto json = readDocumentJson(url);
   if (!json) return std::nullopt;
+  return fromJson(*json);
+}
+
+std::optional<RecordingEvents> RecordingEvents::fromJson(const nlohmann::json& json) {
   try {
     // The version decides how the rest is read, so it is checked first.
-    if (RecordingEventsJson::integer(RecordingEventsJson::required(*json, "version")) > currentVersion)
+    if (RecordingEventsJson::integer(RecordingEventsJson::required(json, "version")) > currentVersion)
       return std::nullopt;
     RecordingEvents document;
-    RecordingEventsJson::decode(*json, document);
+    RecordingEventsJson::decode(json, document);
     return document;
   } catch (const std::exception&) {
     return std::nullopt;

@@ -191,6 +191,8 @@ struct RecordingEvents {
   std::expected<void, RecordingEventsError> write(const std::filesystem::path& url) const;
   // None when the file is missing, unreadable, damaged or newer than this version.
   static std::optional<RecordingEvents> load(const std::filesystem::path& url);
+  // The same rules over a document already parsed (the history hands events on as JSON).
+  static std::optional<RecordingEvents> fromJson(const nlohmann::json& json);
   // Reads only the version and frame rate, so damage elsewhere does not hide the rate.
   static std::optional<int> recordedFrameRate(const std::filesystem::path& url);
 

@@ -1,0 +1,163 @@
+// The History page over a large history: opening it beside the bare listing of the same folder, one search
+// keystroke, and scrolling the grid and the list from top to bottom with thumbnails in the cache.
+
+#include "capture/store/capture_index.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/thumbnail_loader.h"
+#include "foundation/settings/app_settings.h"
+#include "history_fixture.h"
+#include "library/library_collection_view.h"
+#include "library/library_page.h"
+#include "library/library_table_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace pictavo;
+using bench::BM_ListHistory;
+using bench::historyOf;
+using LVC = LibraryViewController;
+
+constexpr int historySize = 10'000;
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < limit.count()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+// Thumbnails beside the metadata, once, so that scrolling draws real pictures.
+const std::filesystem::path& historyWithThumbnails() {
+  const auto& folder = historyOf(historySize);
+  static bool made = false;
+  if (!made) {
+    QImage thumbnail(288, 180, QImage::Format_RGB32);
+    int n = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) {
+      thumbnail.fill(QColor::fromHsv((n++ * 37) % 360, 120, 220));
+      thumbnail.save(QString::fromStdString((item.path() / "thumbnail.png").string()));
+    }
+    made = true;
+  }
+  return folder;
+}
+
+struct OpenPage {
+  explicit OpenPage(const std::filesystem::path& folder)
+      : store(folder, false), settings(defaults), index(CaptureIndex::create(store)) {
+    index->entries();
+    waitUntil([&] { return index->isLoaded(); }, std::chrono::minutes(2));
+    controller = std::make_unique<LibraryViewController>(LVC::Main{store, index, settings, {}, {}});
+    page = controller->page();
+    page->resize(1200, 820);
+    page->show();
+    QApplication::processEvents();
+  }
+  QTemporaryDir folder;
+  UserDefaults defaults{folder.filePath(QStringLiteral("settings.json")).toStdString()};
+  CaptureStore store;
+  AppSettings settings;
+  std::shared_ptr<CaptureIndex> index;
+  std::unique_ptr<LibraryViewController> controller;
+  LibraryPage* page = nullptr;
+};
+
+// Index load, the page's reload and its first painted frame.
+void BM_OpenHistoryPage(benchmark::State& state) {
+  const auto& folder = historyWithThumbnails();
+  for (auto _ : state) {
+    OpenPage open(folder);
+    QImage frame = open.page->grab().toImage();
+    benchmark::DoNotOptimize(frame);
+    if (open.page->model().allCount() != historySize) state.SkipWithError("history not loaded");
+  }
+}
+
+void BM_HistorySearchKeystroke(benchmark::State& state) {
+  OpenPage open(historyWithThumbnails());
+  QLineEdit* field = open.page->searchField();
+  bool narrow = true;
+  for (auto _ : state) {
+    const std::uint64_t before = open.page->model().searchGeneration();
+    field->setText(narrow ? QStringLiteral("invoice") : QString());
+    const int wanted = narrow ? historySize / 8 : historySize;
+    waitUntil([&] { return open.page->model().visibleCount() == wanted; }, std::chrono::seconds(30));
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(before);
+    narrow = !narrow;
+  }
+}
+
+// Frame times of a scroll from top to bottom, one viewport height per frame.
+void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* paintTarget) {
+  QScrollBar* bar = view->verticalScrollBar();
+  // An unmeasured pass fills the thumbnail cache; the measured pass draws from it.
+  for (int value = 0;; value += view->viewport()->height()) {
+    bar->setValue(std::min(value, bar->maximum()));
+    waitUntil([] { return false; }, std::chrono::milliseconds(15));
+    if (value >= bar->maximum()) break;
+  }
+  bar->setValue(0);
+  QApplication::processEvents();
+  double total = 0;
+  double worst = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    for (int value = 0;; value += view->viewport()->height()) {
+      QElapsedTimer timer;
+      timer.start();
+      bar->setValue(std::min(value, bar->maximum()));
+      QApplication::processEvents();
+      QImage frame = paintTarget->grab().toImage();
+      benchmark::DoNotOptimize(frame);
+      const double ms = timer.nsecsElapsed() / 1e6;
+      total += ms;
+      worst = std::max(worst, ms);
+      ++frames;
+      if (value >= bar->maximum()) break;
+    }
+  }
+  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["frames"] = frames;
+}
+
+void BM_ScrollHistoryGrid(benchmark::State& state) {
+  OpenPage open(historyWithThumbnails());
+  scrollAndTime(state, open.page->collectionView(), open.page->collectionView()->viewport());
+}
+
+void BM_ScrollHistoryList(benchmark::State& state) {
+  OpenPage open(historyWithThumbnails());
+  open.page->model().setViewMode(LVC::ViewMode::list);
+  QApplication::processEvents();
+  scrollAndTime(state, open.page->tableView(), open.page->tableView()->viewport());
+}
+
+BENCHMARK(BM_ListHistory)->Arg(historySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenHistoryPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HistorySearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollHistoryGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScrollHistoryList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

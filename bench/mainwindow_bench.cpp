@@ -1,0 +1,152 @@
+// The main window over a history of 10,000 captures: opening it at Home until its first painted frame, with the
+// index cold and warm, and switching Home → History → Home; listing the history alone for comparison.
+
+#include "capture/store/capture_index.h"
+#include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
+#include "mainwindow/main_window_controller.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using namespace pictavo;
+
+constexpr int historySize = 10'000;
+
+const std::filesystem::path& history() {
+  static std::filesystem::path folder;
+  if (!folder.empty()) return folder;
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base ? base : "/tmp") + "/mainwindow-bench-XXXXXX";
+  std::vector<char> buffer(templ.begin(), templ.end());
+  buffer.push_back('\0');
+  static const std::filesystem::path root = ::mkdtemp(buffer.data());
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  });
+  folder = root / "Captures";
+  std::filesystem::create_directories(folder);
+  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+  for (int i = 0; i < historySize; ++i) {
+    CaptureEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.title = QStringLiteral("Screenshot %1").arg(i);
+    entry.createdAt = entry.updatedAt = start.addSecs(i);
+    entry.pixelWidth = 2880;
+    entry.pixelHeight = 1800;
+    entry.kind = CaptureKind::area;
+    const auto item = folder / json::uuidString(entry.id).toStdString();
+    std::filesystem::create_directory(item);
+    (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
+  }
+  return folder;
+}
+
+// Counts the paints that reach a widget tree's top.
+class PaintWatch : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+void waitUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Shows Home and waits for the history to be listed and the page to paint.
+void showHomeAndWait(MainWindowController& main, PaintWatch& watch) {
+  watch.paints = 0;
+  main.show(MainPage::home);
+  waitUntil([&] { return main.index()->isLoaded() && watch.paints > 0; });
+  main.select(MainPage::home);  // the tiles, once the index answered
+  watch.paints = 0;
+  main.window()->update();
+  waitUntil([&] { return watch.paints > 0; });
+}
+
+void BM_ListHistory(benchmark::State& state) {
+  history();
+  for (auto _ : state) {
+    CaptureStore store(history(), false);
+    auto entries = store.allEntries();
+    benchmark::DoNotOptimize(entries);
+    if (!entries || entries->size() != std::size_t(historySize)) state.SkipWithError("listing failed");
+  }
+}
+BENCHMARK(BM_ListHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShowMainWindowAtHomeCold(benchmark::State& state) {
+  for (auto _ : state) {
+    CaptureStore store(history(), false);
+    MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
+    PaintWatch watch;
+    main.window()->installEventFilter(&watch);
+    showHomeAndWait(main, watch);
+    state.PauseTiming();
+    main.window()->removeEventFilter(&watch);
+    main.window()->hide();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ShowMainWindowAtHomeCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ShowMainWindowAtHomeWarm(benchmark::State& state) {
+  CaptureStore store(history(), false);
+  MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
+  PaintWatch watch;
+  main.window()->installEventFilter(&watch);
+  showHomeAndWait(main, watch);
+  for (auto _ : state) {
+    state.PauseTiming();
+    main.window()->hide();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    showHomeAndWait(main, watch);
+  }
+}
+BENCHMARK(BM_ShowMainWindowAtHomeWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SwitchHomeHistoryHome(benchmark::State& state) {
+  CaptureStore store(history(), false);
+  MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
+  PaintWatch watch;
+  main.window()->installEventFilter(&watch);
+  showHomeAndWait(main, watch);
+  for (auto _ : state) {
+    for (const MainPage page : {MainPage::library, MainPage::home}) {
+      watch.paints = 0;
+      main.select(page);
+      main.window()->update();
+      waitUntil([&] { return watch.paints > 0; });
+    }
+  }
+}
+BENCHMARK(BM_SwitchHomeHistoryHome)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

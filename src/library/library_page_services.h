@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace pictavo {
+
+// What the History page needs from the application shell, which sits above it: filled once at launch. An
+// empty hook says "Not available yet" when the user reaches it.
+struct LibraryPageServices {
+  static LibraryPageServices& shared();
+
+  // "Capture Now" of the empty history: an area capture.
+  std::function<void()> captureNow;
+  // Import…: the open panel for pictures and projects.
+  std::function<void()> importProject;
+  // The area capture's shortcut as the user reads it; empty when unbound.
+  std::function<QString()> areaShortcut;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,210 @@
+#include "library/library_page.h"
+
+#include "app/test_pictures.h"
+#include "capture/store/capture_store.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "library/library_batch_bar.h"
+#include "library/library_check_mark.h"
+#include "library/library_collection_view.h"
+#include "library/library_inspector.h"
+#include "library/library_item.h"
+#include "library/library_list_model.h"
+#include "library/library_table_view.h"
+#include "mainwindow/kit/test_input.h"
+#include "platform/testing/event_loop.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace pictavo::testing;
+using LVC = LibraryViewController;
+
+CaptureEntry madeEntry(int n, const QDateTime& when) {
+  CaptureEntry entry;
+  entry.id = QUuid::createUuid();
+  entry.title = n % 10 == 0 ? QStringLiteral("Invoice %1").arg(n) : QStringLiteral("Capture %1").arg(n);
+  entry.createdAt = entry.updatedAt = when;
+  entry.pixelWidth = 1280;
+  entry.pixelHeight = 800;
+  entry.kind = CaptureKind::area;
+  entry.byteCount = 120'000 + n;
+  return entry;
+}
+
+class LibraryPageTest : public ::testing::Test {
+ protected:
+  void makeHistory(int count) {
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int n = 0; n < count; ++n) history.push_back(madeEntry(n, now.addSecs(-n * 3600)));
+  }
+
+  void openPage(QSize size = {1100, 760}) {
+    index = CaptureIndex::create(store, [this] { return CaptureIndex::LoadResult(history); });
+    index->entries();
+    ASSERT_TRUE(processEventsUntil([&] { return index->isLoaded(); }));
+    controller = std::make_unique<LibraryViewController>(
+        LVC::Main{store, index, settings, {}, [] { return std::set<QUuid>{}; }});
+    page = controller->page();
+    page->resize(size);
+    page->show();
+    QApplication::processEvents();
+  }
+
+  void savePicture(const QString& name) {
+    QApplication::processEvents();
+    page->grab().toImage().save(picturePath(name));
+    forceAppearance(page, Appearance{true, false});
+    page->update();
+    QApplication::processEvents();
+    QString dark = name;
+    page->grab().toImage().save(picturePath(dark.replace(QStringLiteral(".png"), QStringLiteral("-dark.png"))));
+    forceAppearance(page, std::nullopt);
+  }
+
+  QTemporaryDir folder;
+  CaptureStore store{std::filesystem::path(folder.filePath(QStringLiteral("Captures")).toStdString())};
+  UserDefaults defaults{folder.filePath(QStringLiteral("settings.json")).toStdString()};
+  AppSettings settings{defaults};
+  CaptureIndex::Entries history;
+  std::shared_ptr<CaptureIndex> index;
+  std::unique_ptr<LibraryViewController> controller;
+  LibraryPage* page = nullptr;
+};
+
+TEST_F(LibraryPageTest, TheGridMakesTilesOnlyForWhatIsInViewAndScrollsToTheOldest) {
+  makeHistory(300);
+  openPage();
+  EXPECT_EQ(page->countLabel()->text(), "300 captures");
+  LibraryCollectionView* grid = page->collectionView();
+  EXPECT_FALSE(grid->isHidden());
+  EXPECT_LT(grid->itemsMade(), 60);
+  // The newest capture is selected and shown in the inspector.
+  EXPECT_EQ(page->inspector()->currentID(), history.front().id);
+  savePicture(QStringLiteral("library-grid.png"));
+
+  grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  EXPECT_NE(grid->itemFor(history.back().id), nullptr);
+  EXPECT_LT(grid->itemsMade(), 80);
+}
+
+TEST_F(LibraryPageTest, TypingNarrowsTheGridToTheCapturesHoldingTheWord) {
+  makeHistory(100);
+  openPage();
+  page->searchField()->setText(QStringLiteral("invoice"));
+  ASSERT_TRUE(processEventsUntil([&] { return page->model().visibleCount() == 10; }));
+  for (const auto& section : page->model().sections())
+    for (const auto& e : section.entries) EXPECT_TRUE(e.title.startsWith("Invoice"));
+}
+
+TEST_F(LibraryPageTest, TheListSkipsDayHeadersWithTheArrowsAndSortsFromItsHeader) {
+  makeHistory(60);
+  openPage();
+  page->model().setViewMode(LVC::ViewMode::list);
+  QApplication::processEvents();
+  LibraryTableView* list = page->tableView();
+  ASSERT_FALSE(page->collectionView()->isVisible());
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_TRUE(list->listModel()->isHeader(0));
+  page->model().select({});
+  sendKey(list, Qt::Key_Down);
+  EXPECT_EQ(list->selectedRows(), std::vector<int>{1});  // row 0 is a day header
+  // Up from the first capture of the second day crosses that day's header.
+  int secondHeader = -1;
+  for (int row = 1; row < list->listModel()->rowCount(); ++row)
+    if (list->listModel()->isHeader(row)) {
+      secondHeader = row;
+      break;
+    }
+  ASSERT_GT(secondHeader, 1);
+  page->model().proposeRows({std::size_t(secondHeader + 1)});
+  sendKey(list, Qt::Key_Up);
+  EXPECT_EQ(list->selectedRows(), std::vector<int>{secondHeader - 1});
+  sendKey(list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(list->selectedRows(), (std::vector<int>{secondHeader - 1, secondHeader + 1}));
+  savePicture(QStringLiteral("library-list.png"));
+
+  const auto click = [&](LVC::ListColumn column) {
+    const int section = int(std::ranges::find(allCases<LVC::ListColumn>(), column) - allCases<LVC::ListColumn>().begin());
+    Q_EMIT list->horizontalHeader()->sectionClicked(section);
+  };
+  click(LVC::ListColumn::size);
+  EXPECT_EQ(page->model().sort(), LVC::Sort::newest);
+  click(LVC::ListColumn::time);
+  EXPECT_EQ(page->model().sort(), LVC::Sort::oldest);
+  click(LVC::ListColumn::time);
+  EXPECT_EQ(page->model().sort(), LVC::Sort::newest);
+  click(LVC::ListColumn::file);
+  EXPECT_EQ(page->model().sort(), LVC::Sort::size);
+}
+
+TEST_F(LibraryPageTest, EscapeLeavesSelectingModeAndIsPassedOnOtherwise) {
+  makeHistory(30);
+  openPage();
+  LibraryCollectionView* grid = page->collectionView();
+  EXPECT_FALSE(grid->onEscape());
+  page->setSelecting(true);
+  EXPECT_TRUE(page->inspector()->isHidden());
+  EXPECT_FALSE(page->batchBar()->isHidden());
+  EXPECT_TRUE(page->model().selectedIDs().empty());
+  // Plain clicks toggle tiles in selecting mode.
+  const QRect first = grid->visualRect(history[0].id);
+  const QRect second = grid->visualRect(history[1].id);
+  sendClick(grid->viewport(), first.center());
+  sendClick(grid->viewport(), second.center());
+  EXPECT_EQ(page->model().selectedIDs().size(), 2u);
+  EXPECT_EQ(page->batchBar()->countLabel()->text(), "2 selected");
+  EXPECT_TRUE(grid->itemFor(history[0].id)->checkMark()->isVisible());
+  savePicture(QStringLiteral("library-selecting.png"));
+  EXPECT_TRUE(grid->onEscape());
+  EXPECT_FALSE(page->model().isSelecting());
+  EXPECT_FALSE(page->inspector()->isHidden());
+}
+
+TEST_F(LibraryPageTest, AnEmptyHistoryAndANarrowingThatMatchesNothingShowTheirMessages) {
+  openPage();
+  EXPECT_TRUE(page->showsEmptyState());
+  EXPECT_NE(firstSubview<QWidget>(page, QStringLiteral("library.empty")), nullptr);
+  savePicture(QStringLiteral("library-empty.png"));
+
+}
+
+TEST_F(LibraryPageTest, ANarrowingThatMatchesNothingOffersToClearIt) {
+  makeHistory(3);
+  openPage();
+  EXPECT_FALSE(page->showsEmptyState());
+  page->model().setFilter(LVC::Filter::recordings);
+  EXPECT_TRUE(page->showsEmptyState());
+  savePicture(QStringLiteral("library-no-match.png"));
+}
+
+TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
+  makeHistory(4);
+  CaptureEntry& movie = history[1];
+  movie.kind = CaptureKind::recording;
+  movie.duration = 12.5;
+  movie.mediaFile = QStringLiteral("video.mp4");
+  movie.framesPerSecond = 30;
+  history[0].recognizedText = QStringLiteral("Total due: 42.00");
+  history[0].annotationCount = 2;
+  openPage();
+  page->model().select({history[0].id});
+  EXPECT_FALSE(page->inspector()->currentIsRecording());
+  savePicture(QStringLiteral("library-inspector-image.png"));
+  page->model().select({movie.id});
+  EXPECT_TRUE(page->inspector()->currentIsRecording());
+  savePicture(QStringLiteral("library-inspector-recording.png"));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,84 @@
+#include "mainwindow/home_action_card.h"
+
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/status/status_views.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace pictavo {
+
+QString accessoryText(const QWidget* accessory) {
+  if (const auto* cap = qobject_cast<const KeyCapView*>(accessory)) return cap->text();
+  if (const auto* chip = qobject_cast<const Chip*>(accessory)) return chip->text();
+  if (const auto* label = qobject_cast<const Label*>(accessory)) return label->text();
+  return {};
+}
+
+HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, const QString& subtitle, QWidget* accessory,
+                               bool primary, QWidget* parent)
+    : ClickableCard(parent), accessory_(accessory), primary_(primary) {
+  const ThemeColor& text = primary ? Theme::white() : Theme::textPrimary();
+  titleLabel_ = makeLabel(title, 16, text, 2, false, Theme::FontWeight::semibold);
+  subtitleLabel_ = makeLabel(subtitle, 12.5, primary ? Theme::white() : Theme::textTertiary(), 4);
+  subtitleLabel_->setPreferredMaxLayoutWidth(200);
+  setRadius(16);
+  IconTile* icon = nullptr;
+  if (primary) {
+    setFill(Theme::accent());
+    setHoverFill(Theme::accentHover());
+    setBorder(Theme::dynamic(QColor(0, 0, 0, 0), QColor(0, 0, 0, 0)));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 8);
+    shadow->setBlurRadius(22);
+    shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));
+    setGraphicsEffect(shadow);
+    icon = new IconTile(symbol, Theme::dynamic(QColor(255, 255, 255, 46), QColor(255, 255, 255, 46)), Theme::white(), 40,
+                        11, 19);
+  } else {
+    setFill(Theme::surface());
+    setHoverFill(Theme::surfaceSecondary());
+    setBorder(Theme::border());
+    icon = new IconTile(symbol, Theme::accentSoft(), Theme::accentText(), 40, 11, 19);
+  }
+  auto* top = new QHBoxLayout;
+  top->setSpacing(8);
+  top->addWidget(titleLabel_, 1);
+  top->addWidget(accessory_, 0, Qt::AlignVCenter);
+  auto* content = new QVBoxLayout(this);
+  content->setContentsMargins(18, 18, 18, 0);
+  content->setSpacing(4);
+  content->addWidget(icon, 0, Qt::AlignLeft);
+  content->addSpacing(18);
+  content->addLayout(top);
+  content->addWidget(subtitleLabel_);
+  content->addStretch(1);
+  const QString keys = accessoryText(accessory_);
+  setAccessibleName(keys.isEmpty() ? title : title + QStringLiteral(", ") + keys);
+  setAccessibleDescription(subtitle);
+  setToolTip(subtitle);
+}
+
+double HomeActionCard::preferredHeight(double width) const {
+  const double accessoryWidth = accessory_->sizeHint().width();
+  const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 52 - accessoryWidth, 40.0)));
+  const double subtitle = subtitleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 80.0)));
+  return 18 + 40 + 22 + std::max(title, double(accessory_->sizeHint().height())) + 4 + subtitle + 18;
+}
+
+void HomeActionCard::resizeEvent(QResizeEvent* event) {
+  const int subtitleWidth = static_cast<int>(std::max(width() - 36.0, 80.0));
+  if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
+  const int titleWidth = static_cast<int>(std::max(width() - 36.0 - 16 - accessory_->sizeHint().width(), 40.0));
+  if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
+  ClickableCard::resizeEvent(event);
+  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+    shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));
+  }
+}
+
+}  // namespace pictavo

@@ -1,0 +1,96 @@
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
+#include "foundation/widgets/surfaces/card_view.h"
+#include "mainwindow/home_action_card.h"
+#include "mainwindow/home_action_group.h"
+#include "mainwindow/home_action_row.h"
+#include "mainwindow/home_recording_card.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+QWidget* keyCap(const QString& text) { return new KeyCapView(text, KeyCapView::Style::window, false); }
+
+TEST(HomeCardsTest, ARowIsAtLeastFiftyTwoHighAndGrowsWithAWrappedSubtitle) {
+  HomeActionRow shortRow(QStringLiteral("timer"), QStringLiteral("Delayed"), QStringLiteral("Menus"), keyCap(QStringLiteral("Alt+D")));
+  EXPECT_DOUBLE_EQ(shortRow.preferredHeight(300), 52);
+
+  HomeActionRow longRow(QStringLiteral("timer"), QStringLiteral("Delayed"),
+                        QStringLiteral("Menus and hover states that only show while the pointer rests on them, and more "
+                                       "words than three lines can hold in a narrow column"),
+                        keyCap(QStringLiteral("Alt+Shift+D")));
+  const int textWidth = static_cast<int>(longRow.textWidth(230));
+  EXPECT_EQ(textWidth, static_cast<int>(230 - 10 - 32 - 12 - 12 - longRow.accessory()->sizeHint().width() - 10));
+  EXPECT_EQ(longRow.textWidth(120), 60);
+  const double subtitle = longRow.subtitleLabel()->heightForWidth(textWidth);
+  EXPECT_DOUBLE_EQ(longRow.preferredHeight(230),
+                   8 + longRow.titleLabel()->heightForWidth(textWidth) + 1 + subtitle + 8);
+  EXPECT_LE(longRow.subtitleLabel()->visibleLines(textWidth).size(), 3);
+  EXPECT_GT(longRow.preferredHeight(230), 52);
+}
+
+TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {
+  HomeActionCard card(QStringLiteral("display"), QStringLiteral("Full Screen"), QStringLiteral("The whole display under the pointer."),
+                      keyCap(QStringLiteral("Alt+F")), false);
+  const double w = 220;
+  const double accessory = card.accessory()->sizeHint().width();
+  const double title = card.titleLabel()->heightForWidth(static_cast<int>(std::max(w - 52 - accessory, 40.0)));
+  const double subtitle = card.subtitleLabel()->heightForWidth(static_cast<int>(w - 36));
+  EXPECT_DOUBLE_EQ(card.preferredHeight(w),
+                   18 + 40 + 22 + std::max(title, double(card.accessory()->sizeHint().height())) + 4 + subtitle + 18);
+}
+
+TEST(HomeCardsTest, TheRecordGroupStacksItsItemsInsideTheCardAndInsetsTheDivider) {
+  auto* recording = new HomeRecordingCard(std::nullopt, false);
+  auto* divider = new HomeActionGroup::Divider;
+  auto* steps = new HomeActionRow(QStringLiteral("list.number"), QStringLiteral("Record Steps"),
+                                  QStringLiteral("Clicks become a tutorial"), keyCap(QStringLiteral("Alt+S")));
+  auto* phone = new HomeActionRow(QStringLiteral("iphone"), QStringLiteral("Phone"),
+                                  QStringLiteral("Capture an iPhone or iPad screen"), keyCap(QStringLiteral("Alt+P")));
+  HomeActionGroup group(QStringLiteral("Record"), {recording, divider, steps, phone});
+  const double w = 300;
+  const double items = std::ceil(recording->preferredHeight(w - 12)) + 1 + std::ceil(steps->preferredHeight(w - 12)) +
+                       std::ceil(phone->preferredHeight(w - 12));
+  EXPECT_DOUBLE_EQ(group.preferredHeight(w), group.headerHeight() + 10 + 12 + items);
+
+  group.resize(static_cast<int>(w), static_cast<int>(group.preferredHeight(w)));
+  group.show();
+  EXPECT_EQ(group.card()->geometry().top(), static_cast<int>(group.headerHeight() + 10));
+  EXPECT_EQ(recording->geometry().topLeft(), QPoint(6, 6));
+  EXPECT_EQ(divider->geometry().left(), 16);
+  EXPECT_EQ(group.card()->width() - divider->geometry().right() - 1, 16);
+  EXPECT_EQ(divider->height(), 1);
+  EXPECT_EQ(steps->geometry().top(), divider->geometry().bottom() + 1);
+}
+
+TEST(HomeCardsTest, TheRecordingCardShowsItsShortcutAndStartsVideoOrGIF) {
+  struct Case {
+    std::optional<QString> shortcut;
+    bool unavailable;
+    QString accessory;
+    QString tooltip;
+  };
+  for (const Case& c : {Case{std::nullopt, false, QStringLiteral("No shortcut"), QString()},
+                        Case{QStringLiteral("Alt+R"), true, QStringLiteral("Shortcut in use"), QString()},
+                        Case{QStringLiteral("Alt+R"), false, QStringLiteral("Alt+R"), QStringLiteral("Alt+R")}}) {
+    HomeRecordingCard card(c.shortcut, c.unavailable);
+    EXPECT_EQ(accessoryText(card.accessory()), c.accessory);
+    EXPECT_EQ(card.videoButton()->toolTip(), c.tooltip);
+  }
+  std::vector<bool> started;
+  auto saved = HomeRecordingCard::startRecording();
+  HomeRecordingCard::startRecording() = [&](bool gif) { started.push_back(gif); };
+  HomeRecordingCard card(std::nullopt, false);
+  card.videoButton()->click();
+  card.gifButton()->click();
+  HomeRecordingCard::startRecording() = saved;
+  EXPECT_EQ(started, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/widgets/status/status_views.h"
+#include "mainwindow/kit/grid_sizing.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace pictavo {
+
+class Label;
+class OBButton;
+
+// The "Record Screen" card of the home page's Record group: starts the recording source selection as a
+// video or a GIF.
+class HomeRecordingCard : public QWidget, public GridSizing {
+  Q_OBJECT
+
+ public:
+  // Takes whether the recording is a GIF; the default opens the recording source selection.
+  static std::function<void(bool gif)>& startRecording();
+
+  HomeRecordingCard(const std::optional<QString>& shortcut, bool shortcutUnavailable, QWidget* parent = nullptr);
+
+  double preferredHeight(double width) const override;
+  double textWidth(double width) const;
+
+  Label* titleLabel() const { return titleLabel_; }
+  Label* subtitleLabel() const { return subtitleLabel_; }
+  QWidget* accessory() const { return accessory_; }
+  OBButton* videoButton() const { return videoButton_; }
+  OBButton* gifButton() const { return gifButton_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  Label* titleLabel_;
+  Label* subtitleLabel_;
+  QWidget* accessory_;
+  OBButton* videoButton_;
+  OBButton* gifButton_;
+};
+
+// The shortcut's place on a card or row: "Shortcut in use" when another application holds it, its key cap
+// when bound, else "No shortcut".
+QWidget* makeShortcutAccessory(const std::optional<QString>& shortcut, bool unavailable, KeyCapView::Style style, bool large);
+
+}  // namespace pictavo

@@ -1,0 +1,159 @@
+#include "mainwindow/home_view_controller.h"
+
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/status/status_views.h"
+#include "mainwindow/home_action_card.h"
+#include "mainwindow/home_action_row.h"
+#include "mainwindow/kit/grid.h"
+#include "mainwindow/main_window_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testsupport::MainWindowFixture;
+
+HomeViewController& homeOf(MainWindowFixture& fixture) {
+  fixture.main->show(MainPage::home);
+  return static_cast<HomeViewController&>(fixture.main->pageController(MainPage::home));
+}
+
+QString accessoryOf(QWidget* page, const QString& identifier) {
+  auto* card = firstSubview<MainUI::ClickableCard>(page, identifier);
+  if (auto* big = dynamic_cast<HomeActionCard*>(card)) return accessoryText(big->accessory());
+  if (auto* row = dynamic_cast<HomeActionRow*>(card)) return accessoryText(row->accessory());
+  return QStringLiteral("(no card)");
+}
+
+// Restores the shell hooks a test replaced.
+struct ServicesGuard {
+  MainWindowServices saved = MainWindowServices::shared();
+  ~ServicesGuard() { MainWindowServices::shared() = saved; }
+};
+
+TEST(HomeViewControllerTest, ASearchHandsOnlyTheWordsToHistory) {
+  struct Case {
+    QString typed;
+    std::optional<QString> handed;
+  };
+  for (const Case& c : {Case{QStringLiteral(" invoice\n"), QStringLiteral("invoice")},
+                        Case{QStringLiteral("\tq3 report "), QStringLiteral("q3 report")},
+                        Case{QStringLiteral("   "), std::nullopt}, Case{QString(), std::nullopt}}) {
+    EXPECT_EQ(HomeViewController::searchText(c.typed), c.handed) << c.typed.toStdString();
+  }
+}
+
+TEST(HomeViewControllerTest, SearchingSwitchesToHistoryWithTheWordAndEmptiesTheField) {
+  MainWindowFixture fixture(0);
+  HomeViewController& home = homeOf(fixture);
+  home.searchBox()->field()->setText(QStringLiteral("   "));
+  home.search();
+  EXPECT_EQ(fixture.main->page(), MainPage::home);
+  EXPECT_EQ(home.searchBox()->field()->text(), QStringLiteral("   "));
+  EXPECT_TRUE(fixture.searches.empty());
+
+  home.searchBox()->field()->setText(QStringLiteral(" invoice\n"));
+  home.search();
+  EXPECT_EQ(fixture.main->page(), MainPage::library);
+  EXPECT_EQ(fixture.searches, std::vector<QString>{QStringLiteral("invoice")});
+  EXPECT_EQ(fixture.focusCount, 1);
+  EXPECT_TRUE(home.searchBox()->field()->text().isEmpty());
+}
+
+TEST(HomeViewControllerTest, CardsAreRebuiltOnlyWhenShortcutsOrConflictsChange) {
+  ServicesGuard guard;
+  std::set<AppAction> unavailable;
+  MainWindowServices::shared().unavailableShortcuts = [&] { return unavailable; };
+  MainWindowFixture fixture(0);
+  HomeViewController& home = homeOf(fixture);
+  EXPECT_EQ(home.cardBuilds(), 1);
+  home.refreshPage();
+  fixture.main->select(MainPage::home);
+  EXPECT_EQ(home.cardBuilds(), 1);
+
+  AppSettings::shared().setShortcut(std::optional<KeyCombo>(), AppAction::captureWindow, false);
+  home.refreshPage();
+  EXPECT_EQ(home.cardBuilds(), 2);
+  EXPECT_EQ(accessoryOf(home.view(), QStringLiteral("home.action.captureWindow")), QStringLiteral("No shortcut"));
+
+  unavailable = {AppAction::captureArea};
+  home.refreshPage();
+  EXPECT_EQ(home.cardBuilds(), 3);
+  EXPECT_EQ(accessoryOf(home.view(), QStringLiteral("home.action.captureArea")), QStringLiteral("Shortcut in use"));
+  // The hint then names no shortcut.
+  EXPECT_TRUE(home.hint()->text().contains(QStringLiteral("Everything you capture lands in History.")));
+}
+
+TEST(HomeViewControllerTest, TheHintAndTheEmptyHistoryNameTheAreaShortcut) {
+  MainWindowFixture fixture(0);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  const QString keys = AppSettings::shared().shortcut(AppAction::captureArea)->displayString();
+  EXPECT_TRUE(home.hint()->text().contains(QStringLiteral("font-weight:600\">%1</span>").arg(keys)));
+  EXPECT_EQ(home.recentEmpty()->text(),
+            QStringLiteral("Your captures will appear here. Press %1 to take the first one.").arg(keys));
+  EXPECT_FALSE(home.recentEmpty()->isHidden());
+  EXPECT_TRUE(home.recentAll()->isHidden());
+  EXPECT_TRUE(home.recentGrid()->isHidden());
+}
+
+TEST(HomeViewControllerTest, TwelveCapturesShowTheNewestFiveAndALinkToAllTwelve) {
+  MainWindowFixture fixture(12);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  ASSERT_EQ(home.recentGrid()->items().size(), 5);
+  const std::vector<CaptureEntry> entries = fixture.main->index()->entries();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(home.recentGrid()->items()[i]->objectName(),
+              QStringLiteral("home.recent.") + json::uuidString(entries[i].id));
+  }
+  EXPECT_EQ(entries.front().title, QStringLiteral("Capture 11"));
+  EXPECT_EQ(home.recentAll()->title(), QStringLiteral("See all 12"));
+  EXPECT_TRUE(home.recentEmpty()->isHidden());
+  // Nothing changed: the tiles stay.
+  const int builds = home.tileBuilds();
+  home.refreshPage();
+  EXPECT_EQ(home.tileBuilds(), builds);
+
+  home.recentAll()->click();
+  EXPECT_EQ(fixture.main->page(), MainPage::library);
+}
+
+TEST(HomeViewControllerTest, WhatsNewNamesRecordingsUntilTheFirstRecordingThenTheLatestOne) {
+  ServicesGuard guard;
+  MainWindowServices& services = MainWindowServices::shared();
+  std::vector<QWidget*> shownRows;
+  services.whatsNewShouldShow = [] { return true; };
+  services.whatsNewItems = [] {
+    return std::vector<MainWindowServices::WhatsNewItem>{
+        {QStringLiteral("captions"), QStringLiteral("film"), QStringLiteral("Captions"), QStringLiteral("From your voice."),
+         MainWindowServices::WhatsNewItem::Destination::latestRecording, {}}};
+  };
+  services.makeWhatsNewCard = [](std::function<void()>) { return new QWidget; };
+  services.setWhatsNewRows = [&](QWidget* card, const std::vector<QWidget*>& rows) {
+    for (QWidget* row : rows) row->setParent(card);
+    shownRows = rows;
+  };
+  MainWindowFixture fixture(3);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  ASSERT_EQ(shownRows.size(), 1u);
+  EXPECT_EQ(accessoryText(static_cast<HomeActionRow*>(shownRows[0])->accessory()), QStringLiteral("Recordings"));
+  static_cast<HomeActionRow*>(shownRows[0])->activate();
+  EXPECT_EQ(fixture.main->page(), MainPage::library);
+  EXPECT_EQ(fixture.recordingsShown, 1);
+
+  // The first recording arrives: the rows are built again once.
+  testsupport::writeHistory(fixture.folder, 1, 1);
+  fixture.main->index()->reload();
+  ASSERT_TRUE(processEventsUntil([&] { return fixture.main->index()->entries().size() == 4; }));
+  home.refreshPage();
+  ASSERT_EQ(shownRows.size(), 1u);
+  EXPECT_EQ(accessoryText(static_cast<HomeActionRow*>(shownRows[0])->accessory()), QStringLiteral("Latest Recording"));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,133 @@
+#include "mainwindow/kit/pressable_view.h"
+
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pictavo::MainUI {
+namespace {
+
+// Screen readers' press and show-menu reach the view through this interface.
+class PressableAccessible : public QAccessibleWidget {
+ public:
+  explicit PressableAccessible(PressableView* view) : QAccessibleWidget(view, QAccessible::Button) {}
+
+  QAccessible::Role role() const override {
+    auto* view = static_cast<PressableView*>(widget());
+    const QVariant role = view->property("pictavoAccessibleRole");
+    return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Button;
+  }
+  QStringList actionNames() const override {
+    return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+  }
+  void doAction(const QString& name) override {
+    auto* view = static_cast<PressableView*>(widget());
+    if (name == QAccessibleActionInterface::pressAction()) view->activate();
+    if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
+  }
+};
+
+QAccessibleInterface* pressableAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("pictavo::MainUI::PressableView") && object && object->isWidgetType()) {
+    return new PressableAccessible(static_cast<PressableView*>(object));
+  }
+  return nullptr;
+}
+
+void installPressableAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(pressableAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+PressableView::PressableView(QWidget* parent) : QWidget(parent) {
+  installPressableAccessibility();
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void PressableView::setFocusRadius(double radius) {
+  focusRadius_ = radius;
+  update();
+}
+
+void PressableView::updateFocusPolicy() {
+  setFocusPolicy(acceptsFirstResponder() ? Qt::StrongFocus : Qt::NoFocus);
+  if (!acceptsFirstResponder() && hasFocus()) clearFocus();
+}
+
+QMenu* PressableView::menuForEvent(QPoint) { return nullptr; }
+
+bool PressableView::showMenu() {
+  if (!window() || !window()->isVisible()) return false;
+  const QPoint centre = rect().center();
+  QMenu* menu = menuForEvent(centre);
+  if (!menu) return false;
+  popUp(menu, centre);
+  return true;
+}
+
+QPainterPath PressableView::focusRingPath() const {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), focusRadius_, focusRadius_);
+  return path;
+}
+
+void PressableView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+      if (!event->isAutoRepeat() || event->key() != Qt::Key_Space) activate();
+      event->accept();
+      return;
+    default: QWidget::keyPressEvent(event);
+  }
+}
+
+void PressableView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = menuForEvent(event->pos());
+  if (!menu) {
+    event->ignore();
+    return;
+  }
+  popUp(menu, event->pos());
+}
+
+void PressableView::popUp(QMenu* menu, QPoint localPoint) {
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(mapToGlobal(localPoint));
+}
+
+void PressableView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PressableView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+void PressableView::paintFocusRing(QPainter& painter) const {
+  if (!hasFocus()) return;
+  QColor ring = Theme::accent().resolve(effectiveAppearance(this));
+  ring.setAlphaF(0.6);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(ring, 3));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(focusRingPath());
+  painter.restore();
+}
+
+}  // namespace pictavo::MainUI

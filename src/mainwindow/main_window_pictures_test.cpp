@@ -1,0 +1,81 @@
+// Pictures of the main window's pages for people to look at: build/test/main-*.png, light beside dark.
+
+#include "app/test_pictures.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "mainwindow/main_window_test_support.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_window_controller.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testsupport::MainWindowFixture;
+
+QImage shotOf(MainWindowController& main, bool dark) {
+  forceAppearance(main.window(), Appearance{dark, false});
+  main.window()->update();
+  QCoreApplication::processEvents();
+  return main.window()->grab().toImage();
+}
+
+void writePicture(MainWindowController& main, MainPage page, const QString& name) {
+  main.show(page);
+  QCoreApplication::processEvents();
+  const QImage sheet = testing::sideBySide({shotOf(main, false), shotOf(main, true)});
+  forceAppearance(main.window(), std::nullopt);
+  ASSERT_TRUE(sheet.save(testing::picturePath(QStringLiteral("main-%1.png").arg(name))));
+}
+
+QImage pinPicture(int width, int height, QColor from, QColor to) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, width, height);
+  gradient.setColorAt(0, from);
+  gradient.setColorAt(1, to);
+  painter.fillRect(image.rect(), gradient);
+  return image;
+}
+
+TEST(MainWindowPicturesTest, HomeWithTwelveCaptures) {
+  MainWindowFixture fixture(12);
+  ASSERT_TRUE(fixture.loadHistory());
+  writePicture(*fixture.main, MainPage::home, QStringLiteral("home"));
+}
+
+TEST(MainWindowPicturesTest, TutorialsEmptyAndFilled) {
+  MainWindowFixture empty(0);
+  writePicture(*empty.main, MainPage::tutorials, QStringLiteral("tutorials-empty"));
+
+  MainWindowServices saved = MainWindowServices::shared();
+  std::vector<MainWindowServices::Tutorial> guides;
+  for (int i = 0; i < 4; ++i) {
+    guides.push_back({QUuid::createUuid(), QStringLiteral("Set up a shared printer %1").arg(i + 1), i * 3 + 1,
+                      QDateTime::currentDateTime().addDays(-3), QDateTime::currentDateTime().addSecs(-600 * (i + 1)), {}});
+  }
+  MainWindowServices::shared().tutorialSummaries = [&](const std::filesystem::path&) { return guides; };
+  MainWindowFixture filled(0);
+  writePicture(*filled.main, MainPage::tutorials, QStringLiteral("tutorials-filled"));
+  MainWindowServices::shared() = saved;
+}
+
+TEST(MainWindowPicturesTest, PinsEmptyAndFilled) {
+  MainWindowFixture fixture(0);
+  writePicture(*fixture.main, MainPage::pins, QStringLiteral("pins-empty"));
+  PinManager::shared().pin(pinPicture(600, 360, QColor(70, 130, 220), QColor(160, 90, 210)), QSizeF(600, 360), QUuid(),
+                           QRectF(40, 40, 300, 180));
+  PinWindowController* faded = PinManager::shared().pin(pinPicture(1000, 100, QColor(240, 170, 60), QColor(220, 80, 80)),
+                                                        QSizeF(1000, 100), QUuid(), QRectF(40, 300, 500, 50));
+  faded->setOpacity(0.6);
+  faded->setLocked(true);
+  PinManager::shared().pinsDidChange();
+  writePicture(*fixture.main, MainPage::pins, QStringLiteral("pins-filled"));
+  PinManager::shared().closeAll();
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,157 @@
+// The main window on a desktop with a window manager, driven by the pointer and keyboard as a user would.
+
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/status/status_views.h"
+#include "mainwindow/home_view_controller.h"
+#include "mainwindow/kit/grid.h"
+#include "mainwindow/library_history_page.h"
+#include "mainwindow/kit/nav_row.h"
+#include "mainwindow/main_sidebar_view.h"
+#include "mainwindow/main_window_test_support.h"
+#include "mainwindow/pins_view_controller.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_panel.h"
+#include "pins/pin_window_controller.h"
+#include "platform/testing/other_x_client.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testsupport::MainWindowFixture;
+
+void settleFor(int milliseconds) { processEventsUntil([] { return false; }, std::chrono::milliseconds(milliseconds)); }
+
+void pointerClick(QWidget* target) {
+  const QPoint spot = target->mapToGlobal(target->rect().center());
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(spot.x()), QString::number(spot.y()),
+                                                          "click", "1"}),
+            0);
+  settleFor(200);
+}
+
+QString tool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished();
+  return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+QString xwininfo(WId window) { return tool(QStringLiteral("xwininfo"), {"-id", QString::number(window)}); }
+
+// The frame as the X server has it: "Absolute upper-left X/Y", "Width", "Height".
+QRect serverFrame(WId window) {
+  const QString info = xwininfo(window);
+  auto number = [&](const QString& key) {
+    const int at = info.indexOf(key);
+    return at < 0 ? -1 : info.mid(at + key.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+  };
+  return QRect(number(QStringLiteral("Absolute upper-left X:")), number(QStringLiteral("Absolute upper-left Y:")),
+               number(QStringLiteral("Width:")), number(QStringLiteral("Height:")));
+}
+
+QImage pinImage() {
+  QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(0x30, 0x80, 0xD0));
+  return image;
+}
+
+class MainWindowManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { PinManager::shared().closeAll(); }
+};
+
+TEST_F(MainWindowManagerTest, TheWindowIsANormalPictavoWindowThatTheCloseButtonOnlyHides) {
+  MainWindowFixture fixture(0);
+  MainWindowController& main = *fixture.main;
+  main.show(MainPage::home);
+  ASSERT_TRUE(processEventsUntil([&] { return main.window()->windowHandle()->isExposed(); }));
+  settleFor(300);
+  const WId id = main.window()->winId();
+  const QString props = tool(QStringLiteral("xprop"), {"-id", QString::number(id), "WM_NAME", "_NET_WM_WINDOW_TYPE",
+                                                        "WM_NORMAL_HINTS"});
+  EXPECT_TRUE(props.contains(QStringLiteral("WM_NAME(STRING) = \"Pictavo\"")) ||
+              props.contains(QStringLiteral("WM_NAME(UTF8_STRING) = \"Pictavo\"")))
+      << props.toStdString();
+  EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL"))) << props.toStdString();
+  EXPECT_TRUE(props.contains(QStringLiteral("program specified minimum size: 860 by 580"))) << props.toStdString();
+  const QRect before = serverFrame(id);
+
+  // The window manager's close button sends _NET_CLOSE_WINDOW for the window.
+  testing::OtherXClient wm;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(id);
+  message.type = wm.atom("_NET_CLOSE_WINDOW");
+  message.data.data32[1] = 2;
+  xcb_send_event(wm.connection(), 0, wm.screen()->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  wm.sync();
+  ASSERT_TRUE(processEventsUntil([&] { return !main.window()->isVisible(); }, std::chrono::seconds(5)));
+  EXPECT_TRUE(xwininfo(id).contains(QStringLiteral("IsUnMapped")));
+
+  main.show(MainPage::home);
+  ASSERT_TRUE(processEventsUntil([&] { return xwininfo(id).contains(QStringLiteral("IsViewable")); }, std::chrono::seconds(5)));
+  settleFor(300);
+  EXPECT_EQ(serverFrame(id), before);
+}
+
+TEST_F(MainWindowManagerTest, ThePagesAnswerTheSidebarThePinCardsAndTheSearch) {
+  MainWindowFixture fixture(12, 0, true);
+  ASSERT_TRUE(fixture.loadHistory());
+  PinWindowController* first = PinManager::shared().pin(pinImage(), QSizeF(160, 90), {}, QRectF(900, 80, 160, 90));
+  PinWindowController* second = PinManager::shared().pin(pinImage(), QSizeF(160, 90), {}, QRectF(900, 300, 160, 90));
+  const WId firstWindow = first->window()->winId();
+  MainWindowController& main = *fixture.main;
+  main.window()->move(20, 20);
+  main.show(MainPage::home);
+  ASSERT_TRUE(processEventsUntil([&] { return main.window()->windowHandle()->isExposed(); }));
+  settleFor(300);
+
+  auto& home = static_cast<HomeViewController&>(main.pageController(MainPage::home));
+  EXPECT_EQ(home.recentGrid()->items().size(), 5);
+  EXPECT_EQ(home.recentAll()->title(), QStringLiteral("See all 12"));
+
+  pointerClick(main.sidebar()->row(MainPage::library));
+  EXPECT_EQ(main.page(), MainPage::library);
+  EXPECT_EQ(main.sidebar()->row(MainPage::library)->trailingText(), QStringLiteral("12"));
+
+  pointerClick(main.sidebar()->row(MainPage::pins));
+  ASSERT_EQ(main.page(), MainPage::pins);
+  auto& pins = static_cast<PinsViewController&>(main.pageController(MainPage::pins));
+  ASSERT_EQ(pins.grid()->items().size(), 3);  // two pins and the card that explains pinning
+
+  // "Lock" on the second card makes that pin let clicks through.
+  pointerClick(pins.grid()->items()[1]->findChild<OBButton*>(QStringLiteral("pins.card.lock")));
+  EXPECT_TRUE(second->isLocked());
+  // "Close" on the first card takes its window off the X server.
+  pointerClick(pins.grid()->items()[0]->findChild<OBButton*>(QStringLiteral("pins.card.close")));
+  ASSERT_TRUE(processEventsUntil([&] { return PinManager::shared().controllers().size() == 1; }));
+  ASSERT_TRUE(processEventsUntil([&] { return pins.grid()->items().size() == 2; }));
+  const QString gone = xwininfo(firstWindow);
+  EXPECT_TRUE(gone.contains(QStringLiteral("No such window")) || gone.contains(QStringLiteral("IsUnMapped")))
+      << gone.toStdString();
+
+  // On Home, a word typed into the search field and Return show it in History.
+  pointerClick(main.sidebar()->row(MainPage::home));
+  pointerClick(home.searchBox()->field());
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "30", "invoice"}), 0);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"}), 0);
+  ASSERT_TRUE(processEventsUntil([&] { return main.page() == MainPage::library; }, std::chrono::seconds(5)));
+  QLineEdit* historyField = static_cast<LibraryHistoryPage&>(main.library()).searchField();
+  ASSERT_NE(historyField, nullptr);
+  EXPECT_EQ(historyField->text(), QStringLiteral("invoice"));
+  EXPECT_TRUE(historyField->hasFocus());
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "capture/engine/recording/recording_folder_info.h"
+#include "capture/store/capture_entry.h"
+#include "recording/session/recovered_recording.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+// The in-progress folders recordings are written into, and the repair of those a crash or power loss left
+// behind: no recording is ever lost.
+namespace RecordingRecovery {
+
+using Info = RecordingFolderInfo;
+
+inline constexpr const char* videoFileName = "recording.mp4";
+inline constexpr const char* infoFileName = RecordingFolderInfo::fileName;
+inline constexpr const char* copyFileName = "recovered.mp4";
+inline const QString recoveredNotification = QStringLiteral("Orbeni.recordingsRecovered");
+
+// "Orbeni/Recordings-in-progress" in Application Support; never created here.
+std::filesystem::path directory();
+// "Recordings-damaged" beside `root`: folders whose movie exists but cannot be repaired are kept there for
+// the user, never scanned again.
+std::filesystem::path damagedDirectory(const std::filesystem::path& root);
+
+// What a probe learns of a movie.
+struct Media {
+  double duration = 0;  // above 0
+  QSizeF pixelSize;     // of the first video track
+  int audioTracks = 0;
+};
+
+inline constexpr std::chrono::seconds probeLimit{30};
+inline constexpr std::chrono::seconds remuxLimit{120};
+
+// None without a video track, without a duration above 0, unreadable, or not answered within `limit`.
+std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::milliseconds limit = probeLimit);
+// Copies every stream's samples into a new MP4 with its index first; false when it fails or runs past `limit`.
+bool remux(const std::filesystem::path& source, const std::filesystem::path& destination,
+           std::chrono::milliseconds limit = remuxLimit);
+
+// What a folder holds when it cannot be repaired.
+enum class Verdict { repaired, noMovie, unplayable };
+struct Repair {
+  Verdict verdict = Verdict::noMovie;
+  std::optional<RecoveredRecording> recording;
+};
+// Repairs one session folder in place. Blocks while it probes and remuxes: never on the main thread.
+Repair repair(const std::filesystem::path& folder);
+// The repaired recording, none when the folder holds nothing playable.
+std::optional<RecoveredRecording> recover(const std::filesystem::path& folder);
+// For the screen recorder whose finishing failed.
+std::optional<RecordingResult> recoverResult(const std::filesystem::path& folder);
+
+// Repairs every leftover folder of `root` in name order; folders being written are skipped, folders without a
+// movie deleted, unplayable ones moved aside. Sorted by start time.
+std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root);
+
+// Deletes the session folder holding `fileURL` when it is a direct child of `root` and not being written.
+// Main thread.
+void discardFolder(const std::filesystem::path& fileURL, const std::filesystem::path& root);
+
+// Repaired recordings waiting to be filed; main thread only.
+std::vector<RecoveredRecording>& pending();
+
+// What filing does after a recording reached the history; the recording session fills them.
+struct Hooks {
+  // Tells the user a recording was repaired and filed; `remove` deletes it again.
+  std::function<void(const CaptureEntry& entry, std::function<void()> remove, double duration)> announceRecovered;
+  // Asks before deleting the history item; true when the user confirmed.
+  std::function<void(const QUuid& entryID, std::function<void()> onConfirmed)> confirmDelete;
+};
+Hooks& hooks();
+
+// Main thread, once at launch: observes the recovered notification, then scans `directory()` off the main
+// thread. Returns at once.
+void recoverAtLaunch();
+// Files everything pending through the recording library; main thread.
+void fileRecovered();
+
+}  // namespace RecordingRecovery
+}  // namespace pictavo

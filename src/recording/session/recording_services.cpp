@@ -1,0 +1,48 @@
+#include "recording/session/recording_services.h"
+
+#include "capture/engine/recording/media_time.h"
+#include "capture/engine/recording/recording_writer.h"
+#include "capture/engine/recording/x11_recording_input.h"
+#include "capture/engine/recording/x11_recording_source.h"
+#include "capture/store/capture_store.h"
+#include "recording/session/recording_recovery.h"
+#include "recording/session/screen_recorder_engine.h"
+
+namespace pictavo::RecordingServices {
+
+std::shared_ptr<RecordingEngine> makeDefaultEngine() {
+  // The input is what gives a movie its pointer, clicks and keys: the editor draws them from the events.
+  auto recorder = ScreenRecorder::make(std::make_shared<X11RecordingSource>(), std::make_shared<SystemRecordingInput>(),
+                                       &MediaTime::now, RecordingRecovery::directory());
+  recorder->repair = &RecordingRecovery::recoverResult;
+  return ScreenRecorderEngine::make(std::move(recorder));
+}
+
+EngineFactory& engine() {
+  static EngineFactory factory = &makeDefaultEngine;
+  return factory;
+}
+
+std::function<void(const RecordingOptions&)>& writerWarmUp() {
+  static std::function<void(const RecordingOptions&)> warmUp = [](const RecordingOptions& options) {
+    RecordingWriter::warmUp(options);
+  };
+  return warmUp;
+}
+
+std::function<void()>& editorWarmUp() {
+  static std::function<void()> warmUp = [] {};
+  return warmUp;
+}
+
+RecordingLibrary& library() {
+  static RecordingLibrary& shared = CaptureStore::shared();  // thread-safe static initialisation
+  return shared;
+}
+
+CaptureStore& store() {
+  if (auto* store = dynamic_cast<CaptureStore*>(&library())) return *store;
+  return CaptureStore::shared();
+}
+
+}  // namespace pictavo::RecordingServices

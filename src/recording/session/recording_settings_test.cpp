@@ -1,0 +1,104 @@
+#include "recording/session/recording_settings.h"
+
+#include "foundation/settings/app_settings.h"
+#include "platform/paths/app_paths.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using Value = UserDefaults::Value;
+
+class RecordingSettingsTest : public ::testing::Test {
+ protected:
+  RecordingSettingsTest()
+      : defaults_(std::filesystem::path(folder_.path().toStdString()) / "settings.json"),
+        settings_(defaults_, center_) {
+    observation_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification&) { ++notices_; });
+  }
+  void store(const char* name, const std::optional<Value>& value) {
+    defaults_.set(value, AppSettings::fullKey(QString::fromLatin1(name)));
+  }
+  std::optional<Value> stored(const char* name) const { return settings_.stored(QString::fromLatin1(name)); }
+
+  QTemporaryDir folder_;
+  UserDefaults defaults_;
+  NotificationCenter center_;
+  AppSettings settings_;
+  NotificationCenter::Observation observation_;
+  int notices_ = 0;
+};
+
+TEST_F(RecordingSettingsTest, OptionsReadAsDefaultsUnlessStoredAsAnObject) {
+  EXPECT_EQ(RecordingSettings::recordingOptions(settings_), RecordingOptions{});
+  for (const char* data : {"{}", "[1]", "not json"}) {
+    store("RecordingOptions", Value{QByteArray(data)});
+    EXPECT_EQ(RecordingSettings::recordingOptions(settings_), RecordingOptions{}) << data;
+  }
+  store("RecordingOptions", Value{QStringLiteral("{\"countdown\": 0}")});  // text, not data
+  EXPECT_EQ(RecordingSettings::recordingOptions(settings_), RecordingOptions{});
+  store("RecordingOptions", Value{QByteArray(R"({"countdown": 0, "framesPerSecond": 24})")});
+  EXPECT_EQ(RecordingSettings::recordingOptions(settings_).countdown, 0);
+  EXPECT_EQ(RecordingSettings::recordingOptions(settings_).framesPerSecond, 30);
+}
+
+TEST_F(RecordingSettingsTest, WritingOptionsStoresTheRepairedValueAndAnnounces) {
+  RecordingOptions o;
+  o.framesPerSecond = 25;
+  o.microphoneID = QString();
+  o.showsCamera = true;
+  RecordingSettings::setRecordingOptions(settings_, o);
+  EXPECT_EQ(notices_, 1);
+  const auto data = stored("RecordingOptions");
+  ASSERT_TRUE(data && std::holds_alternative<QByteArray>(*data));
+  const auto read = RecordingSettings::recordingOptions(settings_);
+  EXPECT_EQ(read.framesPerSecond, 30);
+  EXPECT_FALSE(read.microphoneID);
+  EXPECT_TRUE(read.showsCamera);
+}
+
+TEST_F(RecordingSettingsTest, LastSourceIsWrittenSilentlyAndNoneRemovesIt) {
+  EXPECT_FALSE(RecordingSettings::recordingLastSource(settings_));
+  const RecordingLastSource window{RecordingLastSource::Kind::window, std::nullopt, 4242u};
+  RecordingSettings::setRecordingLastSource(settings_, window);
+  EXPECT_EQ(RecordingSettings::recordingLastSource(settings_), window);
+  RecordingSettings::setRecordingLastSource(settings_, std::nullopt);
+  EXPECT_FALSE(stored("RecordingLastSource"));
+  EXPECT_FALSE(RecordingSettings::recordingLastSource(settings_));
+  EXPECT_EQ(notices_, 0);
+}
+
+TEST_F(RecordingSettingsTest, RecordingFolderExpandsTildeAndFallsBackToTheVideosFolder) {
+  const auto home = AppPaths::home();
+  const auto movies = AppPaths::movies();
+  EXPECT_EQ(RecordingSettings::recordingFolder(settings_), movies / "Pictavo");
+  std::filesystem::create_directories(movies / "Orbeni");
+  EXPECT_EQ(RecordingSettings::recordingFolder(settings_), movies / "Orbeni");
+
+  struct Row {
+    std::optional<Value> stored;
+    std::filesystem::path expected;
+  };
+  const Row rows[] = {
+      {Value{QStringLiteral("~/Videos")}, home / "Videos"},
+      {Value{QStringLiteral("/srv/clips")}, "/srv/clips"},
+      {Value{QStringLiteral("clips/mine")}, movies / "Orbeni"},
+      {Value{QStringLiteral("/srv/a") + QChar(0) + QStringLiteral("b")}, movies / "Orbeni"},
+      {Value{std::int64_t(3)}, movies / "Orbeni"},
+  };
+  for (const Row& row : rows) {
+    store("RecordingFolder", row.stored);
+    EXPECT_EQ(RecordingSettings::recordingFolder(settings_), row.expected);
+  }
+  EXPECT_FALSE(std::filesystem::exists(movies / "Pictavo"));
+
+  RecordingSettings::setRecordingFolder(settings_, "~/Clips");
+  EXPECT_EQ(stored("RecordingFolder"), std::optional<Value>(Value{QStringLiteral("~/Clips")}));
+  EXPECT_EQ(notices_, 1);
+}
+
+}  // namespace
+}  // namespace pictavo

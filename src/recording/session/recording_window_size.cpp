@@ -1,0 +1,164 @@
+#include "recording/session/recording_window_size.h"
+
+#include "capture/engine/capture_platform.h"
+#include "capture/engine/screen_geometry.h"
+#include "platform/x11/desktop_coordinates.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pictavo::RecordingWindowSize {
+namespace {
+
+constexpr int windowSizeReadBackMilliseconds = 500;
+
+struct WindowSizeConnection {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ~WindowSizeConnection() { xcb_disconnect(c); }
+  bool ok() const { return xcb_connection_has_error(c) == 0; }
+  xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+  xcb_atom_t atom(const char* name) const {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+  }
+};
+
+// WM_NORMAL_HINTS with equal minimum and maximum sizes: the application pins its size.
+bool windowSizePinned(const WindowSizeConnection& x, xcb_window_t window) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                             nullptr),
+      &std::free);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 9 * 4) return false;
+  const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  constexpr std::uint32_t minimumSize = 1u << 4;
+  constexpr std::uint32_t maximumSize = 1u << 5;
+  if ((hints[0] & minimumSize) == 0 || (hints[0] & maximumSize) == 0) return false;
+  return hints[5] == hints[7] && hints[6] == hints[8];
+}
+
+struct WindowSizeLookup {
+  x11::TopLevelWindow window;
+  x11::DesktopCoordinates coordinates;
+};
+
+std::optional<WindowSizeLookup> windowSizeLookup(std::uint32_t windowID) {
+  x11::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return std::nullopt;
+  const auto windows = server->windows(false);
+  if (!windows) return std::nullopt;
+  const auto found = std::ranges::find_if(*windows, [&](const auto& w) { return w.id == windowID; });
+  if (found == windows->end() || found->frameGeometry.isEmpty()) return std::nullopt;
+  return WindowSizeLookup{*found, x11::DesktopCoordinates::current(*server)};
+}
+
+// Window-server coordinates (top-left origin) to global points (bottom-left origin) and back: one flip.
+QRectF windowSizeFlip(const QRectF& rect, const x11::DesktopCoordinates& coordinates) {
+  return ScreenGeometry::flipped(rect, coordinates.primaryHeight());
+}
+
+bool windowSizeClose(double a, double b) { return std::abs(a - b) < 1; }
+
+}  // namespace
+
+const std::vector<QSizeF>& presets() {
+  static const std::vector<QSizeF> sizes{QSizeF(1280, 720), QSizeF(1920, 1080)};
+  return sizes;
+}
+
+std::function<bool()>& isTrusted() {
+  static std::function<bool()> trusted = [] { return true; };
+  return trusted;
+}
+
+Resize& resize() {
+  static Resize operation = &resizeWindow;
+  return operation;
+}
+
+bool isSize(const QRectF& frame, QSizeF size) {
+  return windowSizeClose(frame.width(), size.width()) && windowSizeClose(frame.height(), size.height());
+}
+
+std::optional<WindowInfo> windowInfo(std::uint32_t windowID) {
+  const auto lookup = windowSizeLookup(windowID);
+  if (!lookup || !lookup->window.pid) return std::nullopt;
+  return WindowInfo{*lookup->window.pid, lookup->coordinates.toPoints(lookup->window.frameGeometry)};
+}
+
+Result plannedFrame(const QRectF& window, QSizeF size, const QRectF& visible) {
+  const double w = size.width();
+  const double h = size.height();
+  if (!(w <= visible.width() + 0.5) || !(h <= visible.height() + 0.5)) return std::unexpected(Failure::tooLarge);
+  // Points are y-up: a rectangle's bottom() is its top edge.
+  const double x = std::max(visible.left(), std::min(visible.right() - w, window.left()));
+  const double y = std::max(visible.top(), std::min(visible.bottom() - h, window.bottom() - h));
+  return QRectF(x, y, w, h);
+}
+
+Result resizeWindow(std::uint32_t windowID, QSizeF size, QRectF visibleFrame) {
+  if (!isTrusted()()) return std::unexpected(Failure::notAllowed);
+  const auto lookup = windowSizeLookup(windowID);
+  if (!lookup) return std::unexpected(Failure::notFound);
+  const QRectF window = windowSizeFlip(lookup->coordinates.toPoints(lookup->window.frameGeometry), lookup->coordinates);
+  const Result planned = plannedFrame(window, size, visibleFrame);
+  if (!planned) return planned;
+  return apply(*planned, windowID);
+}
+
+Result apply(const QRectF& planned, std::uint32_t windowID) {
+  if (!isTrusted()()) return std::unexpected(Failure::notAllowed);
+  const auto lookup = windowSizeLookup(windowID);
+  if (!lookup) return std::unexpected(Failure::notFound);
+  WindowSizeConnection x;
+  if (!x.ok()) return std::unexpected(Failure::notFound);
+  if (windowSizePinned(x, windowID)) return std::unexpected(Failure::fixedSize);
+
+  const x11::TopLevelWindow& before = lookup->window;
+  const QRect target = lookup->coordinates.toPixels(windowSizeFlip(planned, lookup->coordinates));
+  // The manager sizes the client; its decorations come on top, so they are taken off the planned frame.
+  const int decorationWidth = before.frameGeometry.width() - before.geometry.width();
+  const int decorationHeight = before.frameGeometry.height() - before.geometry.height();
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = windowID;
+  message.type = x.atom("_NET_MOVERESIZE_WINDOW");
+  // North-west gravity (the frame's corner), x, y, width and height given, sent as a pager would.
+  message.data.data32[0] = 1u | (0xFu << 8) | (2u << 12);
+  message.data.data32[1] = std::uint32_t(target.x());
+  message.data.data32[2] = std::uint32_t(target.y());
+  message.data.data32[3] = std::uint32_t(std::max(1, target.width() - decorationWidth));
+  message.data.data32[4] = std::uint32_t(std::max(1, target.height() - decorationHeight));
+  xcb_send_event(x.c, 0, x.root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(x.c);
+
+  // Read back from the window list until the frame settles on the plan or the time is up.
+  std::optional<WindowSizeLookup> after;
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QThread::msleep(20);
+    after = windowSizeLookup(windowID);
+    if (after && after->window.frameGeometry == target) break;
+  } while (clock.elapsed() < windowSizeReadBackMilliseconds);
+  if (!after) return std::unexpected(Failure::notFound);
+  const QRectF frame = windowSizeFlip(after->coordinates.toPoints(after->window.frameGeometry), after->coordinates);
+  const QRectF old = lookup->coordinates.toPoints(before.frameGeometry);
+  const bool resized = !windowSizeClose(frame.width(), old.width()) || !windowSizeClose(frame.height(), old.height());
+  if (!resized && !isSize(frame, planned.size())) return std::unexpected(Failure::fixedSize);
+  return frame;
+}
+
+}  // namespace pictavo::RecordingWindowSize
