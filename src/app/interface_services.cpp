@@ -11,6 +11,7 @@
 #include "app/permissions.h"
 #include "app/pin_installation.h"
 #include "app/recognition_launch.h"
+#include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "capture/session/model/window_capture.h"
@@ -302,6 +303,7 @@ void installInterfaceServices() {
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);
   installMainWindow(services);
+  installRecordingSelection(services);
 }
 
 }  // namespace pictavo

@@ -223,8 +223,8 @@ std::vector<Seam> seams() {
          return listed;
        },
        true},
-      {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), false,
-       [] { perform(AppAction::recordScreen); }},
+      {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), true},
+      {"ShellServices::beginRecordingSelection", shell(&ShellServices::beginRecordingSelection), true},
       {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},
       {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), false,
        [] { perform(AppAction::addRecordingMarker); }},

@@ -88,6 +88,19 @@ bool PulseAudioCapture::hasSource(const QString& name) {
   return found;
 }
 
+std::vector<PulseAudioCapture::Source> PulseAudioCapture::sources() {
+  PulseQuery query;
+  std::vector<Source> found;
+  if (!query.connect()) return found;
+  auto answer = [](pa_context*, const pa_source_info* info, int, void* out) {
+    if (!info || info->monitor_of_sink != PA_INVALID_INDEX) return;
+    static_cast<std::vector<Source>*>(out)->push_back(
+        {QString::fromUtf8(info->name), QString::fromUtf8(info->description ? info->description : info->name)});
+  };
+  if (!query.wait(pa_context_get_source_info_list(query.context(), answer, &found))) return {};
+  return found;
+}
+
 std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::open(const QString& device, int channels,
                                                                                    Deliver deliver, Ended ended) {
   pa_sample_spec spec{};

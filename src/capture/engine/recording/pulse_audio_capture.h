@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 struct pa_simple;
 
@@ -32,6 +33,13 @@ class PulseAudioCapture {
                                                                          Deliver deliver, Ended ended = nullptr);
   // Whether a running server knows a source of that name. Never starts a server.
   static bool hasSource(const QString& name);
+  // The input sources of a running server, in its order, without the monitors of its sinks: what a user
+  // calls a microphone. Empty without a server; never starts one. Blocks up to two seconds.
+  struct Source {
+    QString name;
+    QString description;
+  };
+  static std::vector<Source> sources();
 
   ~PulseAudioCapture();
   PulseAudioCapture(const PulseAudioCapture&) = delete;

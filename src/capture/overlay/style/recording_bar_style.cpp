@@ -21,6 +21,15 @@ PICTAVO_STYLE_COLOR(highlightFill, whiteAlpha(0.16))
 PICTAVO_STYLE_COLOR(text, ColorCode::fromRgb(0xE6E8EC))
 PICTAVO_STYLE_COLOR(secondaryText, ColorCode::fromRgb(0xA6ADBA))
 PICTAVO_STYLE_COLOR(tertiaryText, ColorCode::fromRgb(0x8E95A3))
+PICTAVO_STYLE_COLOR(icon, ColorCode::fromRgb(0xC9CDD6))
+PICTAVO_STYLE_COLOR(accentFill, QColor::fromRgbF(31 / 255.f, 91 / 255.f, 1.f, 0.22f))
+PICTAVO_STYLE_COLOR(accentFillHover, QColor::fromRgbF(31 / 255.f, 91 / 255.f, 1.f, 0.30f))
+PICTAVO_STYLE_COLOR(accentText, ColorCode::fromRgb(0x9BBAFF))
+PICTAVO_STYLE_COLOR(levelGreen, ColorCode::fromRgb(0x4CC27A))
+PICTAVO_STYLE_COLOR(recordRed, ColorCode::fromRgb(0xE5484D))
+PICTAVO_STYLE_COLOR(selectionRed, ColorCode::fromRgb(0xFF4D55))
+PICTAVO_STYLE_COLOR(accent, ColorCode::fromRgb(0x1F5BFF))
+PICTAVO_STYLE_COLOR(chipFill, QColor::fromRgbF(12 / 255.f, 14 / 255.f, 18 / 255.f, 0.72f))
 
 QColor shadowColor() { return Qt::black; }
 

@@ -11,6 +11,8 @@ namespace pictavo {
 namespace RecordingBarStyle {
 
 inline constexpr double barRadius = 20;
+// The recording setup bar's height.
+inline constexpr double barHeight = 72;
 
 const QColor& background();
 const QColor& raisedBackground();
@@ -23,6 +25,15 @@ const QColor& highlightFill();
 const QColor& text();
 const QColor& secondaryText();
 const QColor& tertiaryText();
+const QColor& icon();
+const QColor& accentFill();
+const QColor& accentFillHover();
+const QColor& accentText();
+const QColor& levelGreen();
+const QColor& recordRed();
+const QColor& selectionRed();
+const QColor& accent();
+const QColor& chipFill();
 QColor shadowColor();
 
 // Gives `view` a drop shadow along the rounded rectangle of its bounds, drawn with the view (not by a

@@ -1,0 +1,136 @@
+#include "recording/interface/recording_selection_overlay.h"
+
+#include "capture/engine/screen_capture_manager.h"
+#include "capture/engine/screen_info.h"
+#include "capture/session/keyboard_grab.h"
+#include "capture/session/overlay_panel.h"
+#include "capture/session/session_x11.h"
+#include "recording/interface/recording_selection_view.h"
+
+#include <QPainter>
+
+namespace pictavo {
+
+namespace {
+
+// The screen's picture under the overlay, so its dimming reads without a compositing manager.
+class RecordingStillBackdrop : public QWidget {
+ public:
+  explicit RecordingStillBackdrop(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  void setStill(QImage still) {
+    still_ = std::move(still);
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (still_.isNull()) painter.fillRect(rect(), Qt::black);
+    else painter.drawImage(rect(), still_);
+  }
+
+ private:
+  QImage still_;
+};
+
+std::optional<ScreenInfo> screenForSelection() {
+  const auto screens = ScreenInfo::all();
+  if (screens.empty()) return std::nullopt;
+  if (const auto pointer = SessionX11::pointerLocation()) {
+    for (const auto& screen : screens)
+      if (screen.frame.contains(*pointer)) return screen;
+  }
+  return screens.front();
+}
+
+}  // namespace
+
+RecordingSelectionOverlay& RecordingSelectionOverlay::shared() {
+  static RecordingSelectionOverlay overlay(&KeyboardGrab::shared());
+  return overlay;
+}
+
+RecordingSelectionOverlay::RecordingSelectionOverlay(KeyboardGrab* keyboard) : keyboard_(keyboard) {}
+
+RecordingSelectionOverlay::~RecordingSelectionOverlay() { close(); }
+
+bool RecordingSelectionOverlay::isOpen() const { return panel_ != nullptr; }
+RecordingSelectionView* RecordingSelectionOverlay::view() const { return view_; }
+OverlayPanel* RecordingSelectionOverlay::panel() const { return panel_; }
+
+void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> still) {
+  close();
+  const auto screen = screenForSelection();
+  if (!screen) return;
+  const auto screens = ScreenInfo::all();
+  const double primaryHeight = screens.empty() ? screen->frame.height() : screens.front().frame.height();
+  const QRect logical = QRectF(screen->frame.x(), primaryHeight - screen->frame.bottom(), screen->frame.width(),
+                               screen->frame.height())
+                            .toAlignedRect();
+  std::vector<DetectedWindow> windows;
+  for (auto& w : ScreenCaptureManager::shared().visibleWindows(*screen))
+    if (w.windowID != 0) windows.push_back(std::move(w));
+  auto* panel = new OverlayPanel(logical, screen->frame);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->setOpaque(true);
+  auto* backdrop = new RecordingStillBackdrop(panel);
+  backdrop->setGeometry(panel->rect());
+  const bool compositor = SessionX11::hasCompositor();
+  auto* view = new RecordingSelectionView(screen->frame, screen->displayNumber.value_or(0), std::move(windows),
+                                          setup.options, setup.keystrokesAllowed, screen->backingScaleFactor,
+                                          screen->frame, panel);
+  view->setGeometry(panel->rect());
+  panel_ = panel;
+  view_ = view;
+  session_ = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = session_;
+  if (still) {
+    backdrop->setStill(*still);
+  } else if (!compositor) {
+    QPointer<RecordingStillBackdrop> target(backdrop);
+    ScreenCaptureManager::shared().captureScreenImage(*screen, false, true, [target](std::optional<ScreenCaptureManager::ScreenImage> image) {
+      if (target && image) target->setStill(image->image);
+    });
+  } else {
+    panel->setOpaque(false);
+    backdrop->hide();
+  }
+  view->restore(setup.lastSource);
+  view->setupBar()->onChange = [this, alive](const RecordingOptions& options) {
+    if (alive.lock() && onChange) onChange(options);
+  };
+  view->onStart = [this, alive](const RecordingTarget& target) {
+    if (!alive.lock()) return;
+    // The overlay and its still picture go before anything is recorded.
+    close();
+    if (onStart) onStart(target);
+  };
+  view->onCancel = [this, alive] {
+    if (!alive.lock()) return;
+    close();
+    if (onCancel) onCancel();
+  };
+  panel->setOnEscape([this, alive] {
+    if (!alive.lock()) return;
+    close();
+    if (onCancel) onCancel();
+  });
+  view->show();
+  panel->makeKeyAndOrderFront();
+  view->setFocus(Qt::OtherFocusReason);
+  if (keyboard_) keyboard_->acquire(std::uint32_t(panel->winId()));
+}
+
+void RecordingSelectionOverlay::close() {
+  session_.reset();
+  if (keyboard_) keyboard_->release();
+  if (view_) view_->setupBar()->dismissMenus();
+  if (panel_) {
+    panel_->orderOut();
+    panel_->deleteLater();
+  }
+  panel_ = nullptr;
+  view_ = nullptr;
+}
+
+}  // namespace pictavo
