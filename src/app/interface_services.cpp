@@ -3,6 +3,7 @@
 #include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
+#include "app/editor_installation.h"
 #include "app/main_window_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
@@ -284,6 +285,7 @@ void installInterfaceServices() {
   MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);
   });
+  installEditor(services);
   installAssistantToolbox(services);
   installRecordingPresenter();
   // The history answers the empty edit for a recording that has none.
@@ -296,6 +298,7 @@ void installInterfaceServices() {
   installPins(services);
   installScreenshotSession(services);
   installQuickPanel(services);
+  installEditorOpeners();
   // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);

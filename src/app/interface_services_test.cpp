@@ -3,6 +3,9 @@
 #include "app/shell_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/store/capture_document.h"
+#include "capture/store/document_test_support.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/project_editor_controller.h"
 
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -39,16 +42,18 @@ TEST(InterfaceServices, WebPExportAndTheCopiedToastAreConnected) {
 namespace pictavo {
 namespace {
 
-TEST(InterfaceServices, DeliveryReachesTheShellAndSaysWhatIsNotBuilt) {
+TEST(InterfaceServices, DeliveryReachesTheShellAndTheEditor) {
   installInterfaceServices();
   EXPECT_TRUE(ShellServices::shared().sweepDragFiles);
   EXPECT_TRUE(ShellServices::shared().importProject);
   ASSERT_TRUE(DeliveryHooks::shared().openEditor);
-  ShellServices::shared().openEditor = {};
-  DeliveryHooks::shared().openEditor(CaptureDocument{});
-  ASSERT_NE(Toast::panel(), nullptr);
-  EXPECT_TRUE(Toast::panel()->isVisible()) << "no editor in this build: a visible notice";
-  Toast::hide();
+  // A capture the history does not hold yet opens as unsaved, so that closing it asks first.
+  const CaptureDocument document = testsupport::documentWith({64, 48}, {64, 48});
+  DeliveryHooks::shared().openEditor(document);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isDirty());
+  editor->window()->closeNow();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // stays empty names the user's action that reaches it, and that action must say "Not available yet".
 #include "app/app_actions.h"
 #include "app/app_delegate.h"
+#include "editor/window/editor_hooks.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
 #include "app/opened_urls.h"
@@ -158,7 +159,7 @@ std::vector<Seam> seams() {
       // history
       {"ShellServices::historyEntries", shell(&ShellServices::historyEntries), true},
       {"ShellServices::removeExpired", shell(&ShellServices::removeExpired), true},
-      {"ShellServices::openEditor", shell(&ShellServices::openEditor), false},
+      {"ShellServices::openEditor", shell(&ShellServices::openEditor), true},
       {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), true},
       {"ShellServices::canRestoreRecentlyClosed", shell(&ShellServices::canRestoreRecentlyClosed), true},
       {"DeliveryHooks::showQuickPanel", [] { return bool(DeliveryHooks::shared().showQuickPanel); }, true},
@@ -267,9 +268,11 @@ std::vector<Seam> seams() {
       {"ShellServices::openGuide", shell(&ShellServices::openGuide), false, [] { openFile(QStringLiteral("a.orbeniguide")); }},
       {"ShellServices::importProject", shell(&ShellServices::importProject), true},
 
+      {"EditorHooks::showWindow", [] { return bool(EditorHooks::shared().showWindow); }, true},
+
       // quitting
-      {"ShellServices::reviewUnsavedChanges", shell(&ShellServices::reviewUnsavedChanges), false},
-      {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), false},
+      {"ShellServices::reviewUnsavedChanges", shell(&ShellServices::reviewUnsavedChanges), true},
+      {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), true},
 
       // assistant tools
       {"MCPService::setToolboxFactory", assistantToolsInstalled, true},
@@ -278,7 +281,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::copyCapture", toolbox(&MCPToolboxActions::copyCapture), true},
       {"MCPToolboxActions::pinDocument", toolbox(&MCPToolboxActions::pinDocument), true},
       {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), true},
-      {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), false},
+      {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), true},
       {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
       {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), true},
       {"MCPToolboxActions::showCountdown", toolbox(&MCPToolboxActions::showCountdown), true},

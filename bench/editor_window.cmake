@@ -1,0 +1,1 @@
+pictavo_add_benchmark(editor_window_bench SOURCES editor_window_bench.cpp LIBS pictavo_editor_window Qt6::Widgets)

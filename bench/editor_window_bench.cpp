@@ -1,0 +1,89 @@
+// Opening a capture in the image editor: from open() to the first painted frame of the window, and to the
+// canvas's display levels being installed, for a full-HD, a 4K and a 10000 × 6000 capture.
+
+#include "editor/canvas/project_canvas_view.h"
+#include "editor/window/editing_canvas.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/project_editor_controller.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace pictavo;
+
+CaptureDocument capture(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = qRgb((x / 7) % 256, (y / 5) % 256, (x ^ y) % 256);
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG", 100);
+  CaptureDocument document;
+  document.createdAt = QDateTime::currentDateTimeUtc();
+  document.title = QStringLiteral("Bench");
+  document.basePNG = png;
+  document.logicalSize = QSizeF(width, height);
+  document.kind = CaptureKind::area;
+  return document;
+}
+
+void closeAll() {
+  for (ProjectEditorController* editor : ProjectEditorController::openEditors()) editor->window()->closeNow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_OpenToFirstFrameAndDisplayLevels(benchmark::State& state) {
+  const CaptureDocument base = capture(int(state.range(0)), int(state.range(1)));
+  double levelsMs = 0;
+  for (auto _ : state) {
+    CaptureDocument document = base;
+    document.id = QUuid::createUuid();
+    QElapsedTimer clock;
+    clock.start();
+    ProjectEditorController::open(document);
+    ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+    QImage frame(editor->window()->size(), QImage::Format_ARGB32_Premultiplied);
+    editor->window()->render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+    state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+    while (canvas.levels().empty() || canvas.preparingDisplay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    levelsMs += clock.nsecsElapsed() / 1e6;
+    state.PauseTiming();
+    closeAll();
+    state.ResumeTiming();
+  }
+  state.counters["levels_ms"] = benchmark::Counter(levelsMs / double(state.iterations()));
+}
+BENCHMARK(BM_OpenToFirstFrameAndDisplayLevels)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({10000, 6000})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Never the user's own history or settings.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

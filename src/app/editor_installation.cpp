@@ -1,0 +1,62 @@
+#include "app/editor_installation.h"
+
+#include "app/app_quit_preparation.h"
+#include "app/app_windows.h"
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quickpanel/quick_capture_panel.h"
+#include "capture/session/session_services.h"
+#include "capture/store/capture_store.h"
+#include "editor/window/editor_hooks.h"
+#include "editor/window/project_editor_controller.h"
+#include "foundation/presentation/capture_ui.h"
+
+namespace pictavo {
+namespace {
+
+// A fresh capture not yet in the history opens as unsaved, so that closing it asks first.
+void openDocument(const CaptureDocument& document, std::optional<EditorInspectorTab> tab = std::nullopt) {
+  if (!CaptureStore::shared().entry(document.id)) {
+    ProjectEditorController::openUnsaved(document);
+    if (tab) ProjectEditorController::open(document, *tab);
+    return;
+  }
+  if (tab) return ProjectEditorController::open(document, *tab);
+  ProjectEditorController::open(document);
+}
+
+}  // namespace
+
+void installEditor(ShellServices& services) {
+  EditorHooks& hooks = EditorHooks::shared();
+  hooks.showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
+  hooks.registerHidden = [](QWidget* window) { AppWindows::shared().registerHidden(window); };
+  hooks.registerWindow = [](QWidget* window) { AppWindows::shared().registerWindow(window); };
+  hooks.notAvailable = notAvailable;
+
+  services.openEditor = [](const QUuid& id) {
+    // An already open editor comes to front without reading the history again.
+    if (ProjectEditorController::showEditor(id)) return;
+    CaptureStore::shared().loadDocument(id, [](std::expected<CaptureDocument, StoreError> loaded) {
+      if (!loaded) return CaptureUI::present(loaded.error());
+      ProjectEditorController::open(*loaded);
+    });
+  };
+  services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
+  static AppQuitPreparation preparation({}, {}, {}, {}, [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
+}
+
+void installEditorOpeners() {
+  DeliveryHooks::shared().openEditor = [](const CaptureDocument& document) { openDocument(document); };
+  QuickCapturePanel::shared().hooks.openEditor = [](const CaptureDocument& document,
+                                                    std::optional<QuickCapturePanel::EditorPane> pane) {
+    openDocument(document, pane ? std::optional(EditorInspectorTab::beautify) : std::nullopt);
+  };
+  SessionServices::shared().openBeautify = [](const CaptureDocument& document) {
+    openDocument(document, EditorInspectorTab::beautify);
+  };
+}
+
+}  // namespace pictavo

@@ -1,0 +1,180 @@
+// The image editor on a real display with a window manager: a capture filed in the history opens through the
+// shell as the history opens it; XTest draws an arrow and a blur and saves; ImageMagick reads what was stored.
+#include "app/editor_installation.h"
+#include "app/shell_services.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
+#include "editor/canvas/project_canvas_view.h"
+#include "editor/window/editing_canvas.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/project_editor_controller.h"
+#include "foundation/widgets/label/label.h"
+#include "platform/testing/event_loop.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool xdotool(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Presses the button at `from`, moves in steps to `to` and lets go, as a hand would.
+bool dragOnScreen(QPoint from, QPoint to) {
+  QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                    QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+  for (int i = 1; i <= 8; ++i) {
+    const QPoint at = from + (to - from) * i / 8;
+    steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+          << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.03");
+  }
+  steps << QStringLiteral("mouseup") << QStringLiteral("1");
+  return xdotool(steps);
+}
+
+bool key(const QString& keys) { return xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys}); }
+
+// A fine two-pixel checkerboard of two greys: any smoothing of it shows.
+QImage pattern(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, ((x / 2 + y / 2) % 2) ? qRgb(210, 210, 210) : qRgb(60, 60, 60));
+  return image;
+}
+
+// The file as another decoder reads it, as 8-bit RGBA.
+QImage decodedByImageMagick(const std::filesystem::path& file, QSize size) {
+  QProcess convert;
+  convert.start(QStandardPaths::findExecutable(QStringLiteral("convert")),
+                {QString::fromStdString(file.string()), QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("RGBA:-")});
+  processEventsUntil([&] { return convert.state() == QProcess::NotRunning; }, 60s);
+  const QByteArray bytes = convert.readAllStandardOutput();
+  if (bytes.size() != size.width() * size.height() * 4) return {};
+  return QImage(reinterpret_cast<const uchar*>(bytes.constData()), size.width(), size.height(), size.width() * 4,
+                QImage::Format_RGBA8888)
+      .copy();
+}
+
+// Image points (y up) to the screen, through the canvas's own mapping.
+QPoint onScreen(ProjectCanvasView& canvas, QPointF imagePoint) {
+  const QRectF widget = canvas.widgetRect(canvas.imageToView(QRectF(imagePoint, QSizeF(0, 0))));
+  return canvas.mapToGlobal(widget.topLeft().toPoint());
+}
+
+TEST(EditorWindowEndToEnd, DrawSaveAndDiscardThroughTheHistory) {
+  const QSize size(600, 400);
+  CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
+  document.basePNG = testsupport::pngBytes(pattern(size.width(), size.height()));
+  CaptureStore& store = CaptureStore::shared();
+  bool filed = false;
+  store.save(document, [&](std::expected<void, StoreError> saved) { filed = saved.has_value(); });
+  ASSERT_TRUE(processEventsUntil([&] { return filed; }));
+
+  ShellServices& services = ShellServices::shared();
+  installEditor(services);
+  services.openEditor(document.id);
+  ProjectEditorController* editor = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
+  auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
+  ASSERT_DOUBLE_EQ(editor->zoom(), 1);
+
+  const QPointF arrowFrom(80, 320), arrowTo(280, 260);
+  ASSERT_TRUE(key(QStringLiteral("a")));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.tool() == AnnotationTool::arrow; }, 10s));
+  ASSERT_TRUE(dragOnScreen(onScreen(canvas, arrowFrom), onScreen(canvas, arrowTo)));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 1; }, 10s));
+
+  const QPointF blurFrom(360, 330), blurTo(540, 120);
+  ASSERT_TRUE(key(QStringLiteral("b")));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.tool() == AnnotationTool::blur; }, 10s));
+  ASSERT_TRUE(dragOnScreen(onScreen(canvas, blurFrom), onScreen(canvas, blurTo)));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 2; }, 10s));
+
+  ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().statusLabel->text() == QStringLiteral("Saved"); }, 30s));
+
+  // The project holds exactly the two, where they were dragged.
+  const auto saved = store.document(document.id);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->annotations.size(), 2u);
+  const AnnotationItem& arrow = saved->annotations[0];
+  const AnnotationItem& blur = saved->annotations[1];
+  EXPECT_EQ(arrow.tool, AnnotationTool::arrow);
+  EXPECT_EQ(blur.tool, AnnotationTool::blur);
+  auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= 1.0; };
+  EXPECT_TRUE(near(arrow.startPoint, arrowFrom)) << arrow.startPoint.x() << "," << arrow.startPoint.y();
+  EXPECT_TRUE(near(arrow.endPoint, arrowTo)) << arrow.endPoint.x() << "," << arrow.endPoint.y();
+  const QRectF blurRect = blur.rect();
+  EXPECT_TRUE(near(blurRect.topLeft(), QPointF(360, 120)) && near(blurRect.bottomRight(), QPointF(540, 330)))
+      << blurRect.x() << "," << blurRect.y() << " " << blurRect.width() << "×" << blurRect.height();
+
+  // Another decoder reads the history's image exactly as the editor renders the saved project.
+  const QImage rendered = saved->renderImage()->convertToFormat(QImage::Format_RGBA8888);
+  const QImage stored = decodedByImageMagick(store.imageURL(document.id), rendered.size());
+  ASSERT_FALSE(stored.isNull());
+  EXPECT_EQ(stored, rendered);
+
+  // Pixels, y down: the arrow's colour along its line; inside the blur the checkerboard is gone; elsewhere
+  // nothing changed.
+  const QImage original = pattern(size.width(), size.height()).convertToFormat(QImage::Format_RGBA8888);
+  const QColor arrowColor = arrow.color.toQColor();
+  int onLine = 0;
+  for (int i = 2; i <= 8; ++i) {
+    const QPointF p = arrowFrom + (arrowTo - arrowFrom) * i / 10.0;
+    const QColor seen = stored.pixelColor(int(p.x()), size.height() - 1 - int(p.y()));
+    if (std::abs(seen.red() - arrowColor.red()) < 24 && std::abs(seen.green() - arrowColor.green()) < 24 &&
+        std::abs(seen.blue() - arrowColor.blue()) < 24)
+      ++onLine;
+  }
+  EXPECT_GE(onLine, 6);
+  double stepOriginal = 0, stepBlurred = 0;
+  int count = 0;
+  for (int y = size.height() - 320; y < size.height() - 130; ++y) {
+    for (int x = 370; x < 530; ++x) {
+      stepOriginal += std::abs(qGray(original.pixel(x, y)) - qGray(original.pixel(x + 2, y)));
+      stepBlurred += std::abs(qGray(stored.pixel(x, y)) - qGray(stored.pixel(x + 2, y)));
+      ++count;
+    }
+  }
+  EXPECT_LT(stepBlurred / count, stepOriginal / count / 5);
+  const QRect arrowArea = QRectF(QPointF(arrowFrom.x(), size.height() - arrowFrom.y()),
+                                 QPointF(arrowTo.x(), size.height() - arrowTo.y())).normalized().toAlignedRect().adjusted(-40, -40, 40, 40);
+  const QRect blurArea = QRect(360, size.height() - 330, 180, 210).adjusted(-40, -40, 40, 40);
+  int changed = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      if (!arrowArea.contains(x, y) && !blurArea.contains(x, y) && stored.pixel(x, y) != original.pixel(x, y)) ++changed;
+  EXPECT_EQ(changed, 0);
+
+  // Another edit, a close and "Don't Save" leave the history as saved.
+  ASSERT_TRUE(key(QStringLiteral("a")));
+  ASSERT_TRUE(dragOnScreen(onScreen(canvas, {100, 100}), onScreen(canvas, {200, 60})));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->isDirty(); }, 10s));
+  editor->window()->close();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->hasSheet(); }, 10s));
+  QMessageBox* sheet = editor->window()->findChild<QMessageBox*>();
+  ASSERT_TRUE(processEventsUntil([&] { return sheet->isActiveWindow(); }, 10s));
+  ASSERT_TRUE(key(QStringLiteral("ctrl+d")));
+  ASSERT_TRUE(processEventsUntil([&] { return !ProjectEditorController::editor(document.id); }, 10s));
+  const auto after = store.document(document.id);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->annotations, saved->annotations);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "annotate/annotation_tool.h"
+#include "capture/store/capture_document.h"
+
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace pictavo {
+
+// What the editor window needs of its canvas; tests and the window's pictures stand in their own.
+class EditorCanvas {
+ public:
+  virtual ~EditorCanvas() = default;
+
+  // The widget inside the scroll view; the scroll view sizes it to canvasSize() × magnification.
+  virtual QWidget* view() = 0;
+  virtual QSizeF canvasSize() const = 0;
+  virtual void setMagnification(double magnification) = 0;
+
+  virtual const CaptureDocument& document() const = 0;
+  // Trims and ignores an empty or unchanged title; with `notify` a change is reported through onChange.
+  virtual void setTitle(const QString& title, bool notify) = 0;
+  virtual void finishTextEditing() = 0;
+  virtual bool isEditingText() const = 0;
+  virtual std::optional<AnnotationTool> tool() const = 0;
+  virtual void setTool(std::optional<AnnotationTool> tool) = 0;
+  virtual bool isCropping() const = 0;
+  virtual void setCropping(bool cropping) = 0;
+  virtual bool previewsBeautify() const = 0;
+  virtual void setPreviewsBeautify(bool previews) = 0;
+  virtual void selectNothing() = 0;
+  virtual bool snapsHighlighterToText() const = 0;
+  virtual bool canUndo() const = 0;
+  virtual bool canRedo() const = 0;
+  virtual void undo() = 0;
+  virtual void redo() = 0;
+  // What the canvas shows now, for the drag preview.
+  virtual QImage visibleSnapshot() const = 0;
+  // Adds a picture as a new image layer, centred and selected, as one undo step; false when it cannot.
+  virtual bool addImage(const QByteArray& data) = 0;
+
+  std::function<void()> onChange;
+  std::function<void()> onStateChange;
+  std::function<void(std::optional<AnnotationTool>)> onToolChange;
+  std::function<void()> onSave;
+  std::function<void()> onCopy;
+};
+
+// Makes the canvas for a document; the application installs the editing canvas's factory.
+using EditorCanvasFactory = std::function<std::unique_ptr<EditorCanvas>(const CaptureDocument&)>;
+
+}  // namespace pictavo

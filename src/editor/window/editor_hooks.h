@@ -1,0 +1,44 @@
+#pragma once
+
+#include "capture/store/capture_document.h"
+#include "editor/window/editor_canvas.h"
+#include "foundation/errors/platform_error.h"
+
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pictavo {
+
+class CaptureStore;
+
+// What the editor reaches of the application around it; the shell installs these at start-up. An empty
+// hook means that part is not in this build.
+struct EditorHooks {
+  static EditorHooks& shared();
+
+  // Registers the window with the application's window registry and shows it.
+  std::function<void(QWidget*)> showWindow;
+  // The window steps aside for a capture; the application stays a regular one.
+  std::function<void(QWidget*)> registerHidden;
+  std::function<void(QWidget*)> registerWindow;
+  // An area capture for insertion; answers false when the session does not start.
+  using InsertionResult = std::expected<std::optional<CaptureDocument>, PlatformError>;
+  std::function<bool(std::function<void(InsertionResult)>)> captureForInsertion;
+  // Adds images from files to the canvas (the annotate pane's sheet).
+  std::function<void(QWidget* window)> addImageFromFiles;
+  std::function<void(const QString& feature)> notAvailable;
+  // Another canvas for the documents; the editing canvas when unset.
+  EditorCanvasFactory makeCanvas;
+  // Writes a document into a history store; completes on the main thread. Tests replace it.
+  std::function<void(CaptureStore&, const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> save;
+};
+
+// The store's error as the presenter reads it (a full disk stays recognisable).
+PlatformError storeSaveError(const QString& message, int posixCode);
+
+}  // namespace pictavo

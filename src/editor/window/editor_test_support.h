@@ -1,0 +1,51 @@
+#pragma once
+
+// Documents and a save hook that the editor tests hold back and finish by hand.
+
+#include "capture/store/document_test_support.h"
+#include "editor/window/editor_hooks.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo::testsupport {
+
+// Replaces the editor's save hook while alive: every save waits in `pending` until the test finishes it.
+class HeldSaves {
+ public:
+  using Done = std::function<void(std::optional<PlatformError>)>;
+  struct Save {
+    CaptureDocument document;
+    Done done;
+  };
+
+  HeldSaves() : original_(EditorHooks::shared().save) {
+    EditorHooks::shared().save = [this](CaptureStore&, const CaptureDocument& document, Done done) {
+      pending.push_back({document, std::move(done)});
+    };
+  }
+  ~HeldSaves() { EditorHooks::shared().save = original_; }
+
+  // Finishes the save at `index` (oldest first) and forgets it.
+  void finish(std::size_t index, std::optional<PlatformError> error = std::nullopt) {
+    Save save = std::move(pending.at(index));
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(index));
+    save.done(std::move(error));
+  }
+
+  std::vector<Save> pending;
+
+ private:
+  decltype(EditorHooks::save) original_;
+};
+
+inline PlatformError diskFull() { return PlatformError::posix(28); }
+
+inline CaptureDocument editorDocument(QSize pixels = {400, 300}) {
+  CaptureDocument document = documentWith(pixels, QSizeF(pixels));
+  document.title = QStringLiteral("Invoice");
+  return document;
+}
+
+}  // namespace pictavo::testsupport

@@ -1,0 +1,405 @@
+#include "editor/window/project_editor_controller.h"
+
+#include "capture/store/capture_store.h"
+#include "editor/window/editor_info_pane.h"
+#include "editor/window/editor_scroll_view.h"
+#include "editor/window/editor_test_support.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/editor_zoom.h"
+#include "foundation/raw_value.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/surfaces/card_view.h"
+#include "foundation/widgets/label/label.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+class Editor : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (ProjectEditorController* editor : ProjectEditorController::openEditors()) {
+      editor->window()->closeNow();
+    }
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    ProjectEditorController::runReviewAlert = nullptr;
+  }
+
+  // A document filed in the test's history.
+  CaptureDocument filed(const QString& title = QStringLiteral("Invoice")) {
+    CaptureDocument document = editorDocument();
+    document.title = title;
+    bool done = false;
+    CaptureStore::shared().save(document, [&](std::expected<void, StoreError> saved) {
+      EXPECT_TRUE(saved.has_value());
+      done = true;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return done; }));
+    return document;
+  }
+
+  // The sheet on screen (answered ones may linger until deleted).
+  static QMessageBox* sheet(QWidget* window) {
+    for (QMessageBox* alert : window->findChildren<QMessageBox*>()) {
+      if (alert->isVisible()) return alert;
+    }
+    return nullptr;
+  }
+  static void answer(QWidget* window, const char* button) {
+    QMessageBox* alert = sheet(window);
+    ASSERT_TRUE(alert);
+    alert->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+  }
+
+  static QString statusText(ProjectEditorController* editor) { return editor->views().statusLabel->text(); }
+};
+
+TEST_F(Editor, OneEditorPerDocumentKeepsItsOwnWorkingCopy) {
+  CaptureDocument document = editorDocument();
+  ProjectEditorController::open(document);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  ASSERT_TRUE(editor);
+  editor->commitTitle(QStringLiteral("Edited"));
+  EXPECT_TRUE(editor->isDirty());
+
+  document.title = QStringLiteral("Passed again");
+  ProjectEditorController::open(document, EditorInspectorTab::info);
+  EXPECT_EQ(ProjectEditorController::openEditors().size(), 1u);
+  EXPECT_EQ(editor->document().title, QStringLiteral("Edited"));
+  EXPECT_EQ(editor->inspectorTab(), EditorInspectorTab::info);
+
+  // An unsaved capture opened again is marked changed again.
+  const auto version = editor->saveState().changeVersion();
+  EXPECT_EQ(ProjectEditorController::openUnsaved(document), editor);
+  EXPECT_EQ(editor->saveState().changeVersion(), version + 1);
+
+  EXPECT_EQ(ProjectEditorController::showEditor(QUuid::createUuid()), nullptr);
+  EXPECT_EQ(ProjectEditorController::openEditors().size(), 1u);
+  EXPECT_EQ(ProjectEditorController::showEditor(document.id), editor);
+}
+
+TEST_F(Editor, WriteBackEditorsKeepTheFirstClosureAndNeverTouchTheHistory) {
+  const CaptureDocument document = filed();
+  std::vector<QByteArray> written;
+  ProjectEditorController* editor = ProjectEditorController::open(
+      document, QStringLiteral("Update Step"), [&](const CaptureDocument&, const QByteArray& png) {
+        written.push_back(png);
+        return std::optional<PlatformError>();
+      });
+  bool secondCalled = false;
+  EXPECT_EQ(ProjectEditorController::open(document, QStringLiteral("Other"),
+                                          [&](const CaptureDocument&, const QByteArray&) {
+                                            secondCalled = true;
+                                            return std::optional<PlatformError>();
+                                          }),
+            editor);
+  EXPECT_EQ(editor->views().saveButton->title(), QStringLiteral("Update Step"));
+  EXPECT_EQ(editor->historyStore(), nullptr);
+  EXPECT_TRUE(editor->views().titleField->isReadOnly());
+
+  HeldSaves history;
+  editor->requestSave();
+  ASSERT_TRUE(processEventsUntil([&] { return !written.empty(); }));
+  EXPECT_FALSE(secondCalled);
+  EXPECT_TRUE(history.pending.empty());
+  EXPECT_EQ(editor->historyStore(), nullptr);
+  // The closure gets the flattened picture.
+  EXPECT_EQ(QImage::fromData(written.front()).size(), document.renderImage()->size());
+}
+
+TEST_F(Editor, HistoryDeletionClosesACleanEditorAndKeepsADirtyOne) {
+  const CaptureDocument clean = filed(QStringLiteral("Clean"));
+  const CaptureDocument dirty = filed(QStringLiteral("Dirty"));
+  ProjectEditorController::open(clean);
+  ProjectEditorController::open(dirty);
+  ProjectEditorController* dirtyEditor = ProjectEditorController::editor(dirty.id);
+  EXPECT_EQ(dirtyEditor->historyStore(), &CaptureStore::shared());
+  dirtyEditor->markDirty();
+
+  ASSERT_TRUE(CaptureStore::shared().delete_(QList<QUuid>{clean.id, dirty.id}));
+  ASSERT_TRUE(processEventsUntil([&] { return !ProjectEditorController::editor(clean.id); }));
+  EXPECT_EQ(ProjectEditorController::editor(dirty.id), dirtyEditor);
+  EXPECT_EQ(dirtyEditor->historyStore(), nullptr);
+  // A notification without its list of changes never closes anything.
+  NotificationCenter::defaultCenter().post(CaptureStore::changedNotification,
+                                           QVariant::fromValue(&CaptureStore::shared()));
+  EXPECT_EQ(ProjectEditorController::openEditors().size(), 1u);
+}
+
+TEST_F(Editor, ADeletionWhileSavingIsIgnored) {
+  const CaptureDocument document = filed();
+  ProjectEditorController::open(document);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  HeldSaves saves;
+  editor->requestSave();
+  ASSERT_TRUE(CaptureStore::shared().delete_(document.id));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(ProjectEditorController::editor(document.id), editor);
+  EXPECT_EQ(editor->historyStore(), &CaptureStore::shared());
+}
+
+TEST_F(Editor, AHistoryRenameReachesAnEditorWhoseTitleWasNotChanged) {
+  const CaptureDocument first = filed(QStringLiteral("First"));
+  const CaptureDocument second = filed(QStringLiteral("Second"));
+  ProjectEditorController::open(first);
+  ProjectEditorController::open(second);
+  ProjectEditorController* untouched = ProjectEditorController::editor(first.id);
+  ProjectEditorController* retitled = ProjectEditorController::editor(second.id);
+  retitled->commitTitle(QStringLiteral("Mine"));
+
+  ASSERT_TRUE(CaptureStore::shared().rename(first.id, QStringLiteral("Renamed")));
+  ASSERT_TRUE(CaptureStore::shared().rename(second.id, QStringLiteral("Theirs")));
+  ASSERT_TRUE(processEventsUntil([&] { return untouched->document().title == QStringLiteral("Renamed"); }));
+  EXPECT_FALSE(untouched->isDirty());
+  EXPECT_EQ(untouched->views().titleField->text(), QStringLiteral("Renamed"));
+  EXPECT_EQ(retitled->document().title, QStringLiteral("Mine"));
+  EXPECT_EQ(retitled->savedTitle(), QStringLiteral("Theirs"));
+}
+
+TEST_F(Editor, SavesOfTheSameVersionRunOnceAndAnOlderSaveNeverCleans) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  HeldSaves saves;
+  editor->requestSave();
+  editor->requestSave();
+  ASSERT_EQ(saves.pending.size(), 1u);
+  EXPECT_EQ(statusText(editor), QStringLiteral("Saving…"));
+  EXPECT_FALSE(editor->views().saveButton->isEnabled());
+
+  editor->commitTitle(QStringLiteral("Changed while saving"));
+  EXPECT_EQ(statusText(editor), QStringLiteral("Unsaved changes"));
+  EXPECT_TRUE(editor->views().saveButton->isEnabled());
+  editor->requestSave();
+  ASSERT_EQ(saves.pending.size(), 2u);
+  EXPECT_EQ(saves.pending[1].document.title, QStringLiteral("Changed while saving"));
+
+  saves.finish(0);
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(statusText(editor), QStringLiteral("Saving…"));
+  saves.finish(0);
+  EXPECT_FALSE(editor->isDirty());
+  EXPECT_EQ(statusText(editor), QStringLiteral("Saved"));
+  // A clean editor still saves.
+  editor->requestSave();
+  EXPECT_EQ(saves.pending.size(), 1u);
+}
+
+TEST_F(Editor, SavingIntoTheRealHistoryMakesTheFreshCaptureAnItem) {
+  const CaptureDocument document = editorDocument();
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(document);
+  EXPECT_EQ(editor->historyStore(), nullptr);
+  editor->requestSave();
+  ASSERT_TRUE(processEventsUntil([&] { return !editor->isDirty(); }));
+  EXPECT_EQ(editor->historyStore(), &CaptureStore::shared());
+  const auto stored = CaptureStore::shared().document(document.id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->title, document.title);
+  EXPECT_EQ(stored->basePNG, document.basePNG);
+}
+
+TEST_F(Editor, ClosingADirtyEditorAsksAndSaveClosesOnlyOnceSaved) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  const QUuid id = editor->document().id;
+  HeldSaves saves;
+  EditorWindow* window = editor->window();
+  window->close();
+  ASSERT_TRUE(window->hasSheet());
+  // Ctrl+S belongs to the sheet while it is open; a second close does nothing.
+  EXPECT_FALSE(window->handleKey(Qt::Key_S, QStringLiteral("s"), Qt::ControlModifier));
+  window->close();
+  EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1u);
+
+  EXPECT_EQ(sheet(window)->text(), QStringLiteral("Save changes to “Invoice”?"));
+  answer(window, "editor.alert.save");
+  ASSERT_EQ(saves.pending.size(), 1u);
+  EXPECT_TRUE(ProjectEditorController::editor(id));
+  saves.finish(0, diskFull());
+  // The failed save keeps the window, dirty, and the next close asks again.
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_TRUE(window->isVisible());
+  window->close();
+  ASSERT_TRUE(processEventsUntil([&] { return window->hasSheet(); }));
+  answer(window, "editor.alert.save");
+  ASSERT_EQ(saves.pending.size(), 1u);
+  saves.finish(0);
+  ASSERT_TRUE(processEventsUntil([&] { return !ProjectEditorController::editor(id); }));
+}
+
+TEST_F(Editor, DontSaveClosesAndAClosingDuringASaveWaitsForIt) {
+  ProjectEditorController* discarded = ProjectEditorController::openUnsaved(editorDocument());
+  const QUuid discardedID = discarded->document().id;
+  HeldSaves saves;
+  discarded->window()->close();
+  answer(discarded->window(), "editor.alert.dontSave");
+  ASSERT_TRUE(processEventsUntil([&] { return !ProjectEditorController::editor(discardedID); }));
+  EXPECT_TRUE(saves.pending.empty());
+
+  ProjectEditorController* saving = ProjectEditorController::openUnsaved(editorDocument());
+  const QUuid savingID = saving->document().id;
+  saving->requestSave();
+  saving->window()->close();
+  EXPECT_FALSE(saving->window()->hasSheet());
+  EXPECT_TRUE(ProjectEditorController::editor(savingID));
+  saves.finish(0);
+  ASSERT_TRUE(processEventsUntil([&] { return !ProjectEditorController::editor(savingID); }));
+}
+
+TEST_F(Editor, TheQuitReviewAsksEveryDirtyEditor) {
+  ProjectEditorController* first = ProjectEditorController::openUnsaved(editorDocument());
+  ProjectEditorController* second = ProjectEditorController::openUnsaved(editorDocument());
+  HeldSaves saves;
+  std::vector<int> answers{1000, 1002};
+  ProjectEditorController::runReviewAlert = [&](QMessageBox&) {
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  EXPECT_FALSE(ProjectEditorController::reviewUnsavedChanges());
+  // "Save" on the first started its save, which goes on.
+  ASSERT_EQ(saves.pending.size(), 1u);
+  EXPECT_EQ(saves.pending[0].document.id, first->document().id);
+
+  // Quitting again skips the editor whose current version is being saved.
+  answers = {1001};
+  EXPECT_TRUE(ProjectEditorController::reviewUnsavedChanges());
+  EXPECT_FALSE(second->isDirty());
+  EXPECT_TRUE(ProjectEditorController::hasUnsavedChanges());
+
+  // The save fails: its editor stays dirty, so the quit preparation answers no and the next quit asks again.
+  saves.finish(0, diskFull());
+  EXPECT_TRUE(ProjectEditorController::hasUnsavedChanges());
+  int asked = 0;
+  ProjectEditorController::runReviewAlert = [&](QMessageBox&) {
+    ++asked;
+    return 1001;
+  };
+  EXPECT_TRUE(ProjectEditorController::reviewUnsavedChanges());
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(ProjectEditorController::hasUnsavedChanges());
+}
+
+TEST_F(Editor, TheQuitReviewStopsAtAnOpenSheet) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  editor->window()->close();
+  ASSERT_TRUE(editor->window()->hasSheet());
+  ProjectEditorController::runReviewAlert = [](QMessageBox&) -> int {
+    ADD_FAILURE() << "no alert while a sheet is open";
+    return 1001;
+  };
+  EXPECT_FALSE(ProjectEditorController::reviewUnsavedChanges());
+}
+
+TEST_F(Editor, TheExportMenuOffersTheFolderOnlyForHistoryItems) {
+  ProjectEditorController* fresh = ProjectEditorController::openUnsaved(editorDocument());
+  std::vector<QString> actions;
+  for (const auto& item : fresh->exportMenuItems()) actions.push_back(item.action);
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage"}));
+
+  const CaptureDocument document = filed();
+  ProjectEditorController::open(document);
+  actions.clear();
+  std::vector<QString> titles;
+  for (const auto& item : ProjectEditorController::editor(document.id)->exportMenuItems()) {
+    actions.push_back(item.action);
+    titles.push_back(item.title);
+  }
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "revealInFinder"}));
+  EXPECT_EQ(titles.back(), QStringLiteral("Show in Folder"));
+}
+
+TEST_F(Editor, ZoomKeysStepAndFitFollowsTheWindowUntilAStep) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument({3000, 2000}));
+  EditorWindow* window = editor->window();
+  window->resize(1200, 780);
+  // The capture is larger than the window: fitting shows it below actual size.
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 899 && editor->zoom() < 1; }));
+  const double fitted = editor->zoom();
+  EXPECT_EQ(editor->views().zoomLabel->text(), EditorZoom::label(fitted));
+
+  ASSERT_TRUE(window->handleKey(Qt::Key_0, QStringLiteral("0"), Qt::ControlModifier));
+  EXPECT_DOUBLE_EQ(editor->zoom(), 1);
+  EXPECT_EQ(editor->views().zoomLabel->text(), QStringLiteral("100%"));
+  ASSERT_TRUE(window->handleKey(Qt::Key_Equal, QStringLiteral("="), Qt::ControlModifier));
+  EXPECT_DOUBLE_EQ(editor->zoom(), 1.25);
+  window->resize(1400, 900);
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().scroll->width() == 1099; }));
+  EXPECT_DOUBLE_EQ(editor->zoom(), 1.25);
+  ASSERT_TRUE(window->handleKey(Qt::Key_9, QStringLiteral("9"), Qt::ControlModifier));
+  EXPECT_TRUE(editor->fitsToWindow());
+  EXPECT_GT(editor->zoom(), fitted);
+}
+
+TEST_F(Editor, TheInfoPaneShowsTheFactsAndRestoresAnEmptyTitle) {
+  CaptureDocument document = editorDocument();
+  document.frameCount = 12;
+  document.sourceApp = QStringLiteral("Terminal");
+  ProjectEditorController::open(document, EditorInspectorTab::info);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  EditorInfoPane* info = editor->infoPane();
+  const auto facts = info->facts();
+  ASSERT_EQ(facts.size(), 7u);
+  EXPECT_EQ(facts[0].second, QStringLiteral("Area"));
+  EXPECT_EQ(facts[1].second, QStringLiteral("Terminal"));
+  EXPECT_EQ(facts[2].second, QStringLiteral("400 × 300 px"));
+  EXPECT_EQ(facts[6].second, QStringLiteral("12"));
+  // Not in the history: no text yet, nothing to show in the folder.
+  EXPECT_FALSE(info->noText()->isHidden());
+  EXPECT_FALSE(info->copyText()->isEnabled());
+  EXPECT_TRUE(info->reveal()->isHidden());
+
+  info->titleField()->setText(QStringLiteral("   "));
+  info->commitTitle();
+  EXPECT_EQ(info->titleField()->text(), QStringLiteral("Invoice"));
+  info->titleField()->setText(QStringLiteral("  Invoice "));
+  info->commitTitle();
+  EXPECT_FALSE(editor->isDirty());
+  info->titleField()->setText(QStringLiteral("Receipt"));
+  info->commitTitle();
+  EXPECT_TRUE(editor->isDirty());
+  EXPECT_EQ(editor->document().title, QStringLiteral("Receipt"));
+}
+
+TEST_F(Editor, TabsAndTheToolStripFollowTheCanvas) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  EditorWindow* window = editor->window();
+  window->resize(1000, 560);
+  window->show();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  // At the minimum size the canvas area keeps all but the inspector and its line.
+  EXPECT_EQ(editor->views().canvasArea->width(), 699);
+
+  EditorCanvas& canvas = editor->canvas();
+  canvas.setTool(AnnotationTool::arrow);
+  canvas.setCropping(true);
+  editor->refreshControls();
+  EXPECT_FALSE(editor->views().selectButton->isSelectedState());
+  EXPECT_TRUE(editor->views().cropButton->isSelectedState());
+  // Each tool button mirrors the canvas's tool, whatever crop mode did to it.
+  for (const auto& [raw, button] : editor->views().toolButtons) {
+    EXPECT_EQ(button->isSelectedState(), canvas.tool() && static_cast<int>(rawValue(*canvas.tool())) == raw) << raw;
+  }
+
+  // The Beautify tab leaves crop mode and hides the tools; leaving it shows the beautified view again.
+  editor->selectTab(EditorInspectorTab::beautify);
+  EXPECT_FALSE(canvas.isCropping());
+  EXPECT_TRUE(editor->views().toolStrip->isHidden());
+  EXPECT_FALSE(editor->views().compareControl->isHidden());
+  ASSERT_TRUE(editor->pane(EditorInspectorTab::beautify));
+  editor->views().originalSegment->click();
+  EXPECT_FALSE(canvas.previewsBeautify());
+  editor->selectTab(EditorInspectorTab::annotate);
+  EXPECT_TRUE(canvas.previewsBeautify());
+  EXPECT_TRUE(editor->views().beautifiedSegment->isChecked());
+  EXPECT_TRUE(editor->pane(EditorInspectorTab::beautify)->isHidden());
+  EXPECT_FALSE(editor->views().toolStrip->isHidden());
+}
+
+}  // namespace
+}  // namespace pictavo

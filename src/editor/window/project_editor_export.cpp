@@ -1,0 +1,113 @@
+#include "editor/window/project_editor_controller.h"
+
+#include "capture/delivery/capture_actions.h"
+#include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
+#include "editor/window/editor_window.h"
+#include "editor/window/editor_text.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/ob_button.h"
+
+#include <QMenu>
+
+namespace pictavo {
+std::vector<ProjectEditorController::ExportMenuItem> ProjectEditorController::exportMenuItems() const {
+  std::vector<ExportMenuItem> items{
+      {editorText("Export Image…"), QStringLiteral("exportImage")},
+      {editorText("Export Project…"), QStringLiteral("exportProject")},
+      {editorText("Pin to Screen"), QStringLiteral("pinImage")},
+      {editorText("Print…"), QStringLiteral("printImage")},
+  };
+  // Link sharing is not in this build: no sharing items.
+  if (CaptureStore::shared().entry(document().id)) {
+    items.push_back({QString(), QString()});
+    items.push_back({editorText("Show in Folder"), QStringLiteral("revealInFinder")});
+  }
+  return items;
+}
+
+void ProjectEditorController::showExportMenu() {
+  canvas_->finishTextEditing();
+  auto* menu = new QMenu(window_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("editor.exportMenu"));
+  QPointer<ProjectEditorController> self(this);
+  for (const ExportMenuItem& item : exportMenuItems()) {
+    if (item.action.isEmpty()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(item.title);
+    action->setObjectName(item.action);
+    if (item.action == QLatin1String("printImage")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    const QString name = item.action;
+    QObject::connect(action, &QAction::triggered, menu, [self, name] {
+      if (!self) return;
+      if (name == QLatin1String("exportImage")) self->exportImage();
+      else if (name == QLatin1String("exportProject")) self->exportProject();
+      else if (name == QLatin1String("pinImage")) self->pinImage();
+      else if (name == QLatin1String("printImage")) self->requestPrint();
+      else if (name == QLatin1String("revealInFinder")) self->revealInFinder();
+    });
+  }
+  QWidget* anchor = views_.exportButton;
+  menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
+}
+
+void ProjectEditorController::exportImage() { CaptureActions::saveAs(document(), AppSettings::shared()); }
+
+void ProjectEditorController::exportProject() { CaptureActions::exportProject(document()); }
+
+void ProjectEditorController::pinImage() {
+  CaptureActions::pin(document(), [](std::optional<PlatformError> error) {
+    if (error) CaptureUI::present(*error);
+  });
+}
+
+void ProjectEditorController::revealInFinder() { CaptureActions::reveal(document().id, CaptureStore::shared()); }
+
+void ProjectEditorController::finishInsertionCapture(const EditorHooks::InsertionResult& result,
+                                                     const QUuid& requestID) {
+  if (insertionRequest_ != requestID || isClosed_) return;
+  if (!result) {
+    CaptureUI::present(result.error());
+    return endInsertionCapture();
+  }
+  if (!*result) return endInsertionCapture();
+  const CaptureDocument captured = **result;
+  using Data = std::expected<QByteArray, PlatformError>;
+  QPointer<ProjectEditorController> self(this);
+  CaptureWork::perform<Data>(
+      captured, editorText("Preparing screenshot…"),
+      [captured]() -> Data {
+        if (captured.annotations.empty()) return captured.basePNG;
+        auto png = captured.renderPNG();
+        if (!png) return std::unexpected(PlatformError::other(QStringLiteral("Orbeni.Error"), 0, png.error().message()));
+        return *png;
+      },
+      [self, requestID](Data data) {
+        if (self) self->insertCapturedImage(data, requestID);
+      });
+}
+
+void ProjectEditorController::insertCapturedImage(const std::expected<QByteArray, PlatformError>& result,
+                                                  const QUuid& requestID) {
+  if (insertionRequest_ != requestID || isClosed_) return;
+  if (!result) {
+    CaptureUI::present(result.error());
+  } else if (!canvas_->addImage(*result)) {
+    CaptureUI::present(CaptureError::imageUnavailable());
+  }
+  endInsertionCapture();
+}
+
+void ProjectEditorController::endInsertionCapture() {
+  insertionRequest_.reset();
+  if (const auto& registerWindow = EditorHooks::shared().registerWindow) registerWindow(window_);
+  window_->show();
+  bringToFront();
+}
+
+}  // namespace pictavo
