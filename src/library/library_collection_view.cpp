@@ -273,26 +273,10 @@ void LibraryCollectionView::moveSelection(std::optional<Path> to, bool extend) {
 }
 
 void LibraryCollectionView::keyPressEvent(QKeyEvent* event) {
+  if (answerItemKey(*event)) return;
   const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
   const bool extend = modifiers & Qt::ShiftModifier;
   switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (onOpen) onOpen();
-      return;
-    case Qt::Key_Space:
-      if (modifiers == Qt::NoModifier) {
-        if (onQuickLook) onQuickLook();
-        return;
-      }
-      break;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-      if (onDelete) onDelete();
-      return;
-    case Qt::Key_Escape:
-      if (onEscape && onEscape()) return;
-      break;
     case Qt::Key_A:
       if (modifiers == Qt::ControlModifier) {
         selectAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_grid_layout.h"
+#include "library/library_item_keys.h"
 #include "library/library_view_controller.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +25,7 @@ class LibraryItem;
 // The History grid: a virtualised scroll area in which only the tiles in view exist (reused as the view
 // scrolls) and the day headers are painted. It keeps the selection as capture ids and reports changes the
 // user makes; keys, clicks, the context menu and drags follow the page's hooks.
-class LibraryCollectionView : public QAbstractScrollArea {
+class LibraryCollectionView : public QAbstractScrollArea, public LibraryItemKeys {
   Q_OBJECT
 
  public:
@@ -34,10 +35,6 @@ class LibraryCollectionView : public QAbstractScrollArea {
   explicit LibraryCollectionView(QWidget* parent = nullptr);
   ~LibraryCollectionView() override;
 
-  std::function<void()> onDelete;
-  std::function<void()> onOpen;
-  std::function<void()> onQuickLook;
-  std::function<bool()> onEscape;
   std::function<QMenu*()> menuProvider;
   std::function<void()> onSelectAll;
   // Selecting mode: a plain click toggles one tile.

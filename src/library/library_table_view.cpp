@@ -378,25 +378,9 @@ void LibraryTableView::moveSelection(int step, bool extend) {
 }
 
 void LibraryTableView::keyPressEvent(QKeyEvent* event) {
+  if (answerItemKey(*event)) return;
   const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
   switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (onOpen) onOpen();
-      return;
-    case Qt::Key_Space:
-      if (modifiers == Qt::NoModifier) {
-        if (onQuickLook) onQuickLook();
-        return;
-      }
-      break;
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-      if (onDelete) onDelete();
-      return;
-    case Qt::Key_Escape:
-      if (onEscape && onEscape()) return;
-      break;
     case Qt::Key_Down:
       moveSelection(1, modifiers & Qt::ShiftModifier);
       return;

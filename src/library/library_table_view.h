@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/library_item_keys.h"
 #include "library/library_view_controller.h"
 
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@ class LibraryListModel;
 
 // The History list: a table whose day-header rows span every column and are never selected, with a painted
 // floating header for the day in view, sort indicators on its header, and type-select in the name column.
-class LibraryTableView : public QTableView {
+class LibraryTableView : public QTableView, public LibraryItemKeys {
   Q_OBJECT
 
  public:
@@ -31,10 +32,6 @@ class LibraryTableView : public QTableView {
   explicit LibraryTableView(QWidget* parent = nullptr);
   ~LibraryTableView() override;
 
-  std::function<void()> onDelete;
-  std::function<void()> onOpen;
-  std::function<void()> onQuickLook;
-  std::function<bool()> onEscape;
   std::function<QMenu*()> menuProvider;
   std::function<bool(int row)> isSelectableRow;
   bool togglesOnClick = false;
