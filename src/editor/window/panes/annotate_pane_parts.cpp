@@ -175,6 +175,9 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
       stepper->setSingleStep(1);
       stepper->setWrapping(false);
       stepper->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+      // Only its arrows: the field beside it shows the number.
+      stepper->setFixedWidth(22);
+      stepper->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; background: transparent; border: none; }"));
       stepper->setAccessibleName(editorText("Font Size"));
       stepper->setObjectName(QStringLiteral("editor.style.fontSizeStepper"));
       connect(stepper, &QSpinBox::valueChanged, this, [this] { fontSizeStepped(); });

@@ -27,6 +27,13 @@ AnnotateSegments::AnnotateSegments(const QStringList& titles, QWidget* parent) :
     buttons_.push_back(button);
     row->addWidget(button, 1);
   }
+  // The platform style ignores the app's light or dark look; these follow it.
+  const auto css = [](const ThemeColor& color) { return QColor(color).name(QColor::HexArgb); };
+  setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 5px;"
+                               " padding: 2px 6px; }"
+                               "QToolButton:checked { background: %4; color: %5; border-color: %6; }")
+                    .arg(css(Theme::fillSecondary()), css(Theme::textPrimary()), css(Theme::separator()),
+                         css(Theme::accentSoft()), css(Theme::accentText()), css(Theme::accent())));
   connect(group_, &QButtonGroup::idClicked, this, [this](int) {
     if (onChosen) onChosen();
   });

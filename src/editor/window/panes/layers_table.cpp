@@ -3,6 +3,7 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,12 +168,38 @@ void EditorLayersTable::keyPressEvent(QKeyEvent* event) {
 }
 
 void EditorLayersTable::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
   // A click below the rows clears the selection.
-  if (!indexAt(event->position().toPoint()).isValid()) {
+  if (!index.isValid()) {
+    pressedRow_ = -1;
     clearSelection();
     return;
   }
+  pressedRow_ = event->button() == Qt::LeftButton ? index.row() : -1;
+  pressedAt_ = event->position().toPoint();
   QTableView::mousePressEvent(event);
+}
+
+void EditorLayersTable::mouseMoveEvent(QMouseEvent* event) {
+  // The drag starts here rather than in the item view: selecting the row refreshes the pane under the press.
+  if (pressedRow_ >= 0 && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+    const int row = pressedRow_;
+    pressedRow_ = -1;
+    if (row < model_->rowCount()) {
+      auto* drag = new QDrag(this);
+      drag->setMimeData(mimeDataForRow(row));
+      drag->exec(Qt::MoveAction);
+    }
+    return;
+  }
+  if (pressedRow_ >= 0) return;
+  QTableView::mouseMoveEvent(event);
+}
+
+void EditorLayersTable::mouseReleaseEvent(QMouseEvent* event) {
+  pressedRow_ = -1;
+  QTableView::mouseReleaseEvent(event);
 }
 
 void EditorLayersTable::startDrag(Qt::DropActions) {

@@ -56,6 +56,8 @@ class EditorLayersTable final : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -63,6 +65,9 @@ class EditorLayersTable final : public QTableView {
 
  private:
   LayersModel* model_;
+  // The row pressed and where, until the press becomes a drag or ends.
+  int pressedRow_ = -1;
+  QPoint pressedAt_;
 };
 
 // The row-index text of a layer drag: an optional sign and decimal digits only, within int.
