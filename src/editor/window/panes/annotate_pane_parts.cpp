@@ -167,6 +167,10 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
       field->setFont(Theme::monoFont(12));
       field->setAlignment(Qt::AlignRight);
       field->setFixedWidth(48);
+      field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; }")
+                               .arg(QColor(Theme::fillSecondary()).name(QColor::HexArgb),
+                                    QColor(Theme::textPrimary()).name(QColor::HexArgb),
+                                    QColor(Theme::separator()).name(QColor::HexArgb)));
       field->setAccessibleName(editorText("Font Size"));
       field->setObjectName(QStringLiteral("editor.style.fontSize"));
       connect(field, &QLineEdit::editingFinished, this, [this] { fontSizeTyped(); });
@@ -177,7 +181,8 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
       stepper->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
       // Only its arrows: the field beside it shows the number.
       stepper->setFixedWidth(22);
-      stepper->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; background: transparent; border: none; }"));
+      stepper->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; selection-color: transparent;"
+                                            " selection-background-color: transparent; }"));
       stepper->setAccessibleName(editorText("Font Size"));
       stepper->setObjectName(QStringLiteral("editor.style.fontSizeStepper"));
       connect(stepper, &QSpinBox::valueChanged, this, [this] { fontSizeStepped(); });
