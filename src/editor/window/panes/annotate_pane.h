@@ -82,8 +82,6 @@ class EditorAnnotatePane final : public QWidget {
   // The answer of the custom width alert: the typed text; false when it changed nothing.
   bool applyCustomWidth(const QString& text);
   QDialog* resizeChosen();
-  // A whole decimal number in the C locale, blanks and tabs around it allowed.
-  static std::optional<double> readNumber(const QString& text);
 
   // Layers.
   const std::vector<AnnotationItem>& rows() const { return rows_; }

@@ -2,7 +2,9 @@
 
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
-#include "editor/window/panes/resize_fields.h"
+#include "editor/window/panes/export_resize_choice.h"
+#include "editor/window/panes/export_resize_fields.h"
+#include "editor/window/panes/pane_alert.h"
 #include "foundation/format/format.h"
 #include "foundation/raw_value.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -25,10 +27,6 @@
 namespace pictavo {
 namespace {
 
-constexpr std::array<double, 4> outputScaleChoices{1.0, 0.75, 0.5, 0.25};
-
-bool sameScale(double a, double b) { return std::abs(a - b) < 0.0005; }
-
 Label* cropLabel(const QString& text) { return makeLabel(text, 12, Theme::textSecondary()); }
 
 QWidget* cropRow(const QList<QWidget*>& before, const QList<QWidget*>& after, int spacing) {
@@ -40,32 +38,6 @@ QWidget* cropRow(const QList<QWidget*>& before, const QList<QWidget*>& after, in
   layout->addStretch(1);
   for (QWidget* view : after) layout->addWidget(view);
   return row;
-}
-
-// A window-modal alert with a message, an explanation, the caller's fields and two buttons.
-QDialog* cropAlert(QWidget* parent, const QString& message, const QString& informative, QWidget* fields,
-                   const QString& confirm) {
-  auto* alert = new QDialog(parent);
-  alert->setAttribute(Qt::WA_DeleteOnClose);
-  alert->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-  alert->setWindowTitle(message);
-  auto* column = new QVBoxLayout(alert);
-  column->setContentsMargins(20, 20, 20, 16);
-  column->setSpacing(10);
-  column->addWidget(makeLabel(message, 13, Theme::textPrimary(), 1, false, Theme::FontWeight::bold));
-  Label* detail = makeLabel(informative, 12, Theme::textSecondary(), 0);
-  detail->setPreferredMaxLayoutWidth(300);
-  column->addWidget(detail);
-  column->addWidget(fields);
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-  ok->setDefault(true);
-  ok->setObjectName(QStringLiteral("alert.confirm"));
-  buttons->addButton(editorText("Cancel"), QDialogButtonBox::RejectRole);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, alert, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, alert, &QDialog::reject);
-  column->addWidget(buttons);
-  return alert;
 }
 
 }  // namespace
@@ -146,16 +118,12 @@ void EditorAnnotatePane::refreshCropControls() {
 
   const CaptureDocument& document = canvas_.document();
   const double scale = document.outputScale.value_or(1);
-  std::vector<double> scales(outputScaleChoices.begin(), outputScaleChoices.end());
-  if (std::none_of(scales.begin(), scales.end(), [&](double each) { return sameScale(each, scale); })) {
-    scales.insert(scales.begin(), scale);
-  }
   QComboBox* output = views_.outputPopup;
   output->clear();
   int chosen = -1;
-  for (const double each : scales) {
-    output->addItem(QString::number(static_cast<long long>(std::round(each * 100))) + QLatin1Char('%'), each);
-    if (chosen < 0 && sameScale(each, scale)) chosen = output->count() - 1;
+  for (const double each : ExportScale::choices(scale)) {
+    output->addItem(ExportScale::title(each), each);
+    if (chosen < 0 && ExportScale::same(each, scale)) chosen = output->count() - 1;
   }
   output->insertSeparator(output->count());
   output->addItem(editorText("Custom Width…"));
@@ -194,51 +162,49 @@ QDialog* EditorAnnotatePane::askCustomWidth() {
   field->setFixedSize(120, 24);
   field->setAccessibleName(editorText("Width"));
   field->setObjectName(QStringLiteral("editor.crop.customWidth"));
-  QDialog* alert = cropAlert(window(), editorText("Image Size"),
-                             editorText("The exported image's width in pixels. Its height keeps the proportions."), field,
-                             editorText("Resize"));
+  auto* alert = new PaneAlert(window(), editorText("Image Size"),
+                              editorText("The exported image's width in pixels. Its height keeps the proportions."), field,
+                              {editorText("Resize"), editorText("Cancel")});
   alert->setObjectName(QStringLiteral("editor.crop.customWidthAlert"));
   QPointer<EditorAnnotatePane> self(this);
-  connect(alert, &QDialog::accepted, alert, [self, field] {
-    if (self) self->applyCustomWidth(field->text());
+  QPointer<QLineEdit> typed(field);
+  alert->begin(field, [self, typed](int answer) {
+    if (answer == 1000 && self && typed) self->applyCustomWidth(typed->text());
   });
-  alert->open();
-  field->setFocus();
   field->selectAll();
   return alert;
 }
 
 bool EditorAnnotatePane::applyCustomWidth(const QString& text) {
-  const std::optional<double> width = readNumber(text);
-  if (!width || !std::isfinite(*width) || *width < 1) return false;
   const CaptureDocument& document = canvas_.document();
   const double scale = document.outputScale.value_or(1);
-  const double baseWidth = std::max(1.0, document.outputPixelSize().width() / scale);
-  canvas_.setOutputScale(*width / baseWidth);
+  const std::optional<double> custom = ExportScale::customScale(text, document.outputPixelSize().width(), scale);
+  if (!custom) return false;
+  canvas_.setOutputScale(*custom);
   refresh();
   return true;
 }
 
 QDialog* EditorAnnotatePane::resizeChosen() {
   const QSizeF pixels = canvas_.imagePixelSize();
-  auto fields = std::make_shared<ResizeFields>(pixels.width(), pixels.height(), canvas_.document().pixelScale());
-  QDialog* alert = cropAlert(window(), editorText("Resize"),
-                             editorText("The image is resampled to this size. The annotations and the crop follow."),
-                             fields->view(), editorText("Resize"));
+  // The form belongs to its view, which the alert owns.
+  auto* fields = new ResizeFields(pixels.width(), pixels.height(), canvas_.document().pixelScale());
+  auto* alert = new PaneAlert(window(), editorText("Resize"),
+                              editorText("The image is resampled to this size. The annotations and the crop follow."),
+                              fields->view(), {editorText("Resize"), editorText("Cancel")});
   alert->setObjectName(QStringLiteral("editor.crop.resizeAlert"));
-  QPushButton* confirm = alert->findChild<QPushButton*>(QStringLiteral("alert.confirm"));
-  std::weak_ptr<ResizeFields> weakFields = fields;
+  QAbstractButton* confirm = alert->button(0);
+  QPointer<ResizeFields> weakFields(fields);
   fields->onChange = [weakFields, confirm] {
-    if (const auto held = weakFields.lock()) confirm->setEnabled(held->choice().isAcceptable());
+    if (weakFields) confirm->setEnabled(weakFields->choice().isAcceptable());
   };
   fields->onChange();
   QPointer<EditorAnnotatePane> self(this);
-  // The alert keeps the form alive for as long as it is open.
-  connect(alert, &QDialog::accepted, alert, [self, fields] {
-    if (self && fields->choice().isAcceptable()) self->canvas_.resizeImage(fields->choice().size);
+  alert->begin(fields->percentField(), [self, weakFields](int answer) {
+    if (answer != 1000 || !self || !weakFields || !weakFields->choice().isAcceptable()) return;
+    // The canvas resamples off the main thread and reports the change when done.
+    self->canvas_.resizeImage(weakFields->choice().size);
   });
-  alert->open();
-  fields->percentField()->setFocus();
   return alert;
 }
 

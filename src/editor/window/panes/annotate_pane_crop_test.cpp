@@ -2,7 +2,7 @@
 #include "editor/window/panes/annotate_pane.h"
 
 #include "editor/canvas/canvas_test_support.h"
-#include "editor/window/panes/resize_fields.h"
+#include "editor/window/panes/pane_alert.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/testing/event_loop.h"
 
@@ -99,14 +99,14 @@ TEST(AnnotatePaneCrop, TurningShowsTheTurnedSizeOnceTheCanvasIsDone) {
 TEST(AnnotatePaneCrop, ResizeCanBeConfirmedOnlyForAValidNewSize) {
   CropFixture f({400, 300});
   QDialog* alert = f.pane->resizeChosen();
-  auto* confirm = alert->findChild<QPushButton*>(QStringLiteral("alert.confirm"));
+  auto* confirm = static_cast<PaneAlert*>(alert)->button(0);
   ASSERT_NE(confirm, nullptr);
   EXPECT_FALSE(confirm->isEnabled());
   auto* percent = alert->findChild<QLineEdit*>(QStringLiteral("editor.resize.percent"));
   percent->setText(QStringLiteral("50"));
   Q_EMIT percent->textEdited(percent->text());
   EXPECT_TRUE(confirm->isEnabled());
-  alert->accept();
+  confirm->click();
   processEventsUntil([&] { return f.canvas->imagePixelSize() == QSizeF(200, 150); }, 5s);
   EXPECT_EQ(f.canvas->imagePixelSize(), QSizeF(200, 150));
 }

@@ -4,6 +4,7 @@
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
 #include "editor/window/panes/annotate_segments.h"
+#include "editor/window/panes/export_resize_choice.h"
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -133,22 +134,7 @@ QWidget* titledRow(const QString& title, QWidget* control) {
   return row;
 }
 
-// A whole decimal number in the C locale, blanks and tabs around it allowed; none otherwise.
-std::optional<double> annotateNumber(const QString& text) {
-  QString trimmed = text;
-  while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t'))) trimmed.remove(0, 1);
-  while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t'))) trimmed.chop(1);
-  const QByteArray bytes = trimmed.toLatin1();
-  if (bytes.isEmpty() || QString::fromLatin1(bytes) != trimmed) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-  if (error != std::errc() || end != bytes.constData() + bytes.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
-
-std::optional<double> EditorAnnotatePane::readNumber(const QString& text) { return annotateNumber(text); }
 
 QWidget* EditorAnnotatePane::makePart(Part which) {
   const auto segments = [this, which](const QStringList& titles, const QStringList& tips, const QString& name,
@@ -314,7 +300,7 @@ void EditorAnnotatePane::fontSizeStepped() {
 
 void EditorAnnotatePane::fontSizeTyped() {
   QLineEdit* field = views_.fontSizeField;
-  if (const std::optional<double> size = annotateNumber(field->text()); size && std::isfinite(*size)) {
+  if (const std::optional<double> size = readDecimal(field->text()); size && std::isfinite(*size)) {
     canvas_.setFontSize(*size);
   }
   refresh();
