@@ -77,10 +77,8 @@ class EditorAnnotatePane final : public QWidget {
   void cropRatioChosen();
   void turnChosen(int tag);
   void outputChosen();
-  // Shows the custom width alert; returns it (window-modal, deletes itself when done).
+  // The custom width and resize alerts (window-modal, deleting themselves when done).
   QDialog* askCustomWidth();
-  // The answer of the custom width alert: the typed text; false when it changed nothing.
-  bool applyCustomWidth(const QString& text);
   QDialog* resizeChosen();
 
   // Layers.

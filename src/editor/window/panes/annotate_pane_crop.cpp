@@ -2,8 +2,8 @@
 
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
+#include "editor/window/panes/export_resize_alerts.h"
 #include "editor/window/panes/export_resize_choice.h"
-#include "editor/window/panes/export_resize_fields.h"
 #include "editor/window/panes/pane_alert.h"
 #include "foundation/format/format.h"
 #include "foundation/raw_value.h"
@@ -13,15 +13,11 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-#include <array>
-#include <memory>
 #include <cmath>
 
 namespace pictavo {
@@ -157,55 +153,23 @@ void EditorAnnotatePane::outputChosen() {
 }
 
 QDialog* EditorAnnotatePane::askCustomWidth() {
-  const QSize exportSize = canvas_.document().outputPixelSize();
-  auto* field = new QLineEdit(QString::number(exportSize.width()));
-  field->setFixedSize(120, 24);
-  field->setAccessibleName(editorText("Width"));
-  field->setObjectName(QStringLiteral("editor.crop.customWidth"));
-  auto* alert = new PaneAlert(window(), editorText("Image Size"),
-                              editorText("The exported image's width in pixels. Its height keeps the proportions."), field,
-                              {editorText("Resize"), editorText("Cancel")});
-  alert->setObjectName(QStringLiteral("editor.crop.customWidthAlert"));
-  QPointer<EditorAnnotatePane> self(this);
-  QPointer<QLineEdit> typed(field);
-  alert->begin(field, [self, typed](int answer) {
-    if (answer == 1000 && self && typed) self->applyCustomWidth(typed->text());
-  });
-  field->selectAll();
-  return alert;
-}
-
-bool EditorAnnotatePane::applyCustomWidth(const QString& text) {
   const CaptureDocument& document = canvas_.document();
-  const double scale = document.outputScale.value_or(1);
-  const std::optional<double> custom = ExportScale::customScale(text, document.outputPixelSize().width(), scale);
-  if (!custom) return false;
-  canvas_.setOutputScale(*custom);
-  refresh();
-  return true;
+  QPointer<EditorAnnotatePane> self(this);
+  return ExportResizeAlerts::askCustomWidth(window(), document.outputPixelSize().width(), document.outputScale.value_or(1),
+                                            [self](double scale) {
+                                              if (!self) return;
+                                              self->canvas_.setOutputScale(scale);
+                                              self->refresh();
+                                            });
 }
 
 QDialog* EditorAnnotatePane::resizeChosen() {
-  const QSizeF pixels = canvas_.imagePixelSize();
-  // The form belongs to its view, which the alert owns.
-  auto* fields = new ResizeFields(pixels.width(), pixels.height(), canvas_.document().pixelScale());
-  auto* alert = new PaneAlert(window(), editorText("Resize"),
-                              editorText("The image is resampled to this size. The annotations and the crop follow."),
-                              fields->view(), {editorText("Resize"), editorText("Cancel")});
-  alert->setObjectName(QStringLiteral("editor.crop.resizeAlert"));
-  QAbstractButton* confirm = alert->button(0);
-  QPointer<ResizeFields> weakFields(fields);
-  fields->onChange = [weakFields, confirm] {
-    if (weakFields) confirm->setEnabled(weakFields->choice().isAcceptable());
-  };
-  fields->onChange();
   QPointer<EditorAnnotatePane> self(this);
-  alert->begin(fields->percentField(), [self, weakFields](int answer) {
-    if (answer != 1000 || !self || !weakFields || !weakFields->choice().isAcceptable()) return;
-    // The canvas resamples off the main thread and reports the change when done.
-    self->canvas_.resizeImage(weakFields->choice().size);
-  });
-  return alert;
+  // The canvas resamples off the main thread and reports the change when done: no refresh here.
+  return ExportResizeAlerts::askResize(window(), canvas_.imagePixelSize(), canvas_.document().pixelScale(),
+                                       [self](QSizeF size) {
+                                         if (self) self->canvas_.resizeImage(size);
+                                       });
 }
 
 }  // namespace pictavo

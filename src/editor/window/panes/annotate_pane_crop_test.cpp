@@ -33,6 +33,12 @@ struct CropFixture {
     return items;
   }
   QString chosenSize() const { return pane->views().outputPopup->currentText(); }
+  // Answers the custom width alert with `text` and its "Resize" button.
+  void typeCustomWidth(const QString& text) {
+    auto* alert = static_cast<PaneAlert*>(pane->askCustomWidth());
+    alert->findChild<QLineEdit*>(QStringLiteral("editor.crop.customWidth"))->setText(text);
+    alert->button(0)->click();
+  }
 };
 
 TEST(AnnotatePaneCrop, WithoutAnExportScaleTheFullSizeIsChosen) {
@@ -61,12 +67,13 @@ TEST(AnnotatePaneCrop, CustomWidths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     CropFixture f;
-    EXPECT_EQ(f.pane->applyCustomWidth(c.typed), c.applied);
+    f.typeCustomWidth(c.typed);
+    EXPECT_EQ(f.canvas->document().outputScale.has_value(), c.applied);
     EXPECT_EQ(f.chosenSize(), c.chosen);
     EXPECT_EQ(f.sizeItems().first(), c.first);
   }
   CropFixture f;
-  f.pane->applyCustomWidth(QStringLiteral("1000"));
+  f.typeCustomWidth(QStringLiteral("1000"));
   EXPECT_DOUBLE_EQ(f.canvas->document().outputScale.value_or(1), 0.78125);
   EXPECT_EQ(f.pane->views().outputValue->text(), QStringLiteral("1000 × 563 px"));
 }
