@@ -140,7 +140,8 @@ void EditorBeautifyPane::build() {
 
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 16, 16, 16);
+  // The scroller takes its own room on the right: the six swatch columns still fit beside it.
+  column->setContentsMargins(16, 16, 12, 16);
   column->setSpacing(18);
   for (QWidget* view : {windowShadowRow_, switchRow, background, ratioRow, paddingRow, radiusRow, shadowRow, alignmentRow, presets})
     column->addWidget(view);

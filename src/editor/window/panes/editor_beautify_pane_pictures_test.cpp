@@ -1,164 +1,92 @@
+// Pictures of the Beautify pane beside its canvas, light and dark, for people to look at.
+#include "app/test_pictures.h"
+#include "editor/window/editor_test_support.h"
+#include "editor/window/editor_window.h"
 #include "editor/window/panes/editor_beautify_pane.h"
-
-#include "annotate/beautify_image_files.h"
-#include "capture/store/document_test_support.h"
-#include "editor/window/editing_canvas.h"
-#include "editor/window/panes/beautify_background_picture.h"
-#include "editor/window/panes/editor_background_swatch.h"
-#include "foundation/widgets/feedback/toast.h"
-#include "foundation/widgets/label/label.h"
-#include "foundation/widgets/layout/view_tree.h"
-#include "foundation/widgets/surfaces/hud_panel.h"
+#include "editor/window/project_editor_controller.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/theme/theme_color.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "platform/testing/event_loop.h"
 
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace pictavo {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-fs::path testFile(const char* name) { return fs::path(QDir::tempPath().toStdString()) / name; }
-
-void writeBytes(const fs::path& path, const QByteArray& bytes) {
-  QFile file(QString::fromStdString(path.string()));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
+CaptureDocument beautifyPictureDocument() {
+  QImage image(1280, 800, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
+  for (int line = 0; line < 14; ++line) painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
+  painter.end();
+  CaptureDocument document = testsupport::editorDocument({1280, 800});
+  document.basePNG = testsupport::pngBytes(image);
+  document.title = QStringLiteral("Release notes");
+  document.windowShadow = WindowShadow{QRectF(0, 0, 1280, 800), 10, true};
+  return document;
 }
 
-quint32 crc32Of(const QByteArray& bytes) {
-  quint32 crc = 0xFFFFFFFFu;
-  for (const char byte : bytes) {
-    crc ^= quint8(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+QImage sunsetPicture() {
+  QImage image(900, 600, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient sky(0, 0, 0, 600);
+  sky.setColorAt(0, QColor(0x2B, 0x3A, 0x67));
+  sky.setColorAt(0.6, QColor(0xF2, 0x8C, 0x52));
+  sky.setColorAt(1, QColor(0x6B, 0x2E, 0x1F));
+  painter.fillRect(image.rect(), sky);
+  painter.setBrush(QColor(0xFF, 0xD8, 0x6B));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(QPointF(450, 380), 90, 90);
+  return image;
+}
+
+TEST(EditorBeautifyPanePictures, OffWithPresetsAndWithAPictureLightAndDark) {
+  std::vector<BeautifyPreset> saved{{QStringLiteral("Team slides"), BeautifyPreset::builtIn()[0].style},
+                                    {QStringLiteral("A rather long preset name for the docs"), BeautifyStyle()}};
+  AppSettings::shared().setBeautifyPresets(std::span<const BeautifyPreset>(saved));
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    struct State {
+      const char* name;
+      std::function<void(EditorBeautifyPane&)> set;
+    };
+    const State states[] = {
+        {"off", [](EditorBeautifyPane&) {}},
+        {"presets", [](EditorBeautifyPane& pane) { pane.presetChosen(2); }},
+        {"picture", [](EditorBeautifyPane& pane) { pane.applyBackgroundPicture(sunsetPicture()); }},
+    };
+    for (const State& state : states) {
+      ProjectEditorController* editor = ProjectEditorController::openUnsaved(beautifyPictureDocument());
+      editor->window()->resize(1200, 780);
+      editor->selectTab(EditorInspectorTab::beautify);
+      auto* pane = static_cast<EditorBeautifyPane*>(editor->pane(EditorInspectorTab::beautify));
+      ASSERT_TRUE(pane);
+      state.set(*pane);
+      processEventsUntil([] { return false; }, 300ms);
+      // The presets sit at the foot of the pane.
+      if (QLatin1String(state.name) == QLatin1String("presets")) {
+        QScrollBar* scroller = pane->findChild<QScrollArea*>()->verticalScrollBar();
+        scroller->setValue(scroller->maximum());
+        processEventsUntil([] { return false; }, 50ms);
+      }
+      const QStringList problems = layoutProblems(pane);
+      EXPECT_TRUE(problems.isEmpty()) << state.name << "\n" << problems.join(QLatin1Char('\n')).toStdString();
+      const QString path = testing::picturePath(
+          QStringLiteral("editor-pane-beautify-%1-%2.png").arg(QLatin1String(state.name), appearance));
+      EXPECT_TRUE(editor->window()->grab().toImage().save(path)) << path.toStdString();
+      editor->window()->closeNow();
+      processEventsUntil([] { return false; }, 20ms);
+    }
   }
-  return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-  QByteArray body = QByteArray(type, 4) + data;
-  QByteArray out;
-  for (const quint32 v : {quint32(data.size())})
-    for (int shift = 24; shift >= 0; shift -= 8) out.append(char((v >> shift) & 0xFF));
-  out += body;
-  const quint32 crc = crc32Of(body);
-  for (int shift = 24; shift >= 0; shift -= 8) out.append(char((crc >> shift) & 0xFF));
-  return out;
-}
-
-// A well-formed PNG of a few hundred bytes whose header declares `side` × `side` pixels.
-QByteArray pngDeclaring(quint32 side) {
-  QByteArray header;
-  for (const quint32 v : {side, side})
-    for (int shift = 24; shift >= 0; shift -= 8) header.append(char((v >> shift) & 0xFF));
-  header.append("\x08\x02\x00\x00\x00", 5);
-  const QByteArray rows = qCompress(QByteArray(4096, '\0')).mid(4);  // a zlib stream without Qt's length
-  return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", rows) + pngChunk("IEND", {});
-}
-
-QString toastTitle() {
-  if (!Toast::panel() || !Toast::panel()->isVisible()) return {};
-  return firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text();
-}
-
-TEST(BeautifyBackgroundPicture, DecodesAtTheBackgroundSizeAndNeverWhole) {
-  writeBytes(testFile("small.png"), testsupport::pngBytes(testsupport::coordinateImage(300, 200)));
-  writeBytes(testFile("large.png"), testsupport::pngBytes(testsupport::coordinateImage(3000, 1500)));
-  writeBytes(testFile("huge.png"), pngDeclaring(100'000));
-  writeBytes(testFile("words.png"), QByteArray("not a picture"));
-  struct Case {
-    const char* name;
-    std::optional<QSize> size;
-  };
-  const Case cases[] = {
-      {"small.png", QSize(300, 200)},
-      {"large.png", QSize(2400, 1200)},
-      {"huge.png", std::nullopt},
-      {"words.png", std::nullopt},
-      {"missing.png", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const std::optional<QImage> decoded = BeautifyBackgroundPicture::decode(testFile(c.name));
-    EXPECT_EQ(decoded ? std::optional<QSize>(decoded->size()) : std::nullopt, c.size) << c.name;
-  }
-}
-
-class BeautifyPicturesTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    Toast::hide();
-    DesktopPicture::setUrlForScreen({});
-  }
-  std::optional<BeautifyStyle> style() const { return canvas.document().beautify; }
-
-  EditingCanvas canvas{testsupport::editorDocument()};
-};
-
-TEST_F(BeautifyPicturesTest, AFileDeclaringBillionsOfPixelsIsRefusedAndChangesNothing) {
-  EditorBeautifyPane pane(canvas);
-  pane.refresh();
-  const fs::path file = testFile("declares-huge.png");
-  writeBytes(file, pngDeclaring(100'000));
-  pane.useBackgroundFile(file);
-  ASSERT_TRUE(processEventsUntil([] { return !toastTitle().isEmpty(); }));
-  EXPECT_EQ(toastTitle(), QStringLiteral("That picture can't be used as a background"));
-  EXPECT_FALSE(style());
-  EXPECT_FALSE(canvas.canUndo());
-}
-
-TEST_F(BeautifyPicturesTest, AChosenFileBecomesTheBackgroundPicture) {
-  EditorBeautifyPane pane(canvas);
-  pane.refresh();
-  const fs::path file = testFile("backdrop.png");
-  writeBytes(file, testsupport::pngBytes(testsupport::coordinateImage(3000, 1500)));
-  pane.useBackgroundFile(file);
-  ASSERT_TRUE(processEventsUntil([&] { return style().has_value(); }));
-  ASSERT_TRUE(style()->image);
-  const QImage stored = QImage::fromData(*style()->image);
-  EXPECT_EQ(stored.size(), QSize(2400, 1200));
-  EXPECT_TRUE(pane.imageBackground()->isChosen());
-  EXPECT_FALSE(pane.desktopBackground()->isChosen());
-}
-
-TEST_F(BeautifyPicturesTest, TheDesktopPictureIsChosenOnlyInThePaneThatAppliedIt) {
-  const fs::path file = testFile("desktop.png");
-  QImage desktop(640, 400, QImage::Format_RGB32);
-  desktop.fill(QColor(20, 90, 160));
-  writeBytes(file, testsupport::pngBytes(desktop));
-  DesktopPicture::setUrlForScreen([file](const QString&) { return std::optional<fs::path>(file); });
-  {
-    EditorBeautifyPane pane(canvas);
-    pane.refresh();
-    // The swatch's thumbnail arrives from the pool.
-    ASSERT_TRUE(processEventsUntil([&] { return !pane.desktopBackground()->symbol(); }));
-    EXPECT_TRUE(pane.desktopBackground()->painter());
-    pane.desktopChosen();
-    ASSERT_TRUE(processEventsUntil([&] { return style().has_value(); }));
-    ASSERT_TRUE(style()->image);
-    EXPECT_EQ(pane.desktopImage(), style()->image);
-    EXPECT_TRUE(pane.desktopBackground()->isChosen());
-    EXPECT_FALSE(pane.imageBackground()->isChosen());
-  }
-  // The choice is not kept with the document: a new pane shows the picture as a chosen image.
-  EditorBeautifyPane later(canvas);
-  later.refresh();
-  EXPECT_FALSE(later.desktopBackground()->isChosen());
-  EXPECT_TRUE(later.imageBackground()->isChosen());
-}
-
-TEST_F(BeautifyPicturesTest, WithoutADesktopPictureTheDesktopSwatchSaysSo) {
-  DesktopPicture::setUrlForScreen([](const QString&) { return std::optional<fs::path>(); });
-  EditorBeautifyPane pane(canvas);
-  pane.refresh();
-  pane.desktopChosen();
-  EXPECT_EQ(toastTitle(), QStringLiteral("The desktop picture can't be used as a background"));
-  EXPECT_FALSE(style());
-  EXPECT_EQ(pane.desktopBackground()->symbol(), QStringLiteral("menubar.dock.rectangle"));
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ void EditorBeautifyPane::rebuildPresetRows() {
   }
   std::vector<double> widths;
   for (EditorPillButton* button : placed) widths.push_back(button->sizeHint().width());
-  for (const std::vector<int>& indices : BeautifyPresetRows::flow(widths, BeautifyPresetRows::availableWidth(width()))) {
+  // A widget never laid out still reports a default size: that is no width yet.
+  const double paneWidth = testAttribute(Qt::WA_Resized) ? width() : 0;
+  for (const std::vector<int>& indices : BeautifyPresetRows::flow(widths, BeautifyPresetRows::availableWidth(paneWidth))) {
     QList<QWidget*> views;
     for (const int index : indices) views.push_back(placed[std::size_t(index)]);
     presetRows_->addArrangedView(hStack(views, 8));
