@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
@@ -158,6 +159,19 @@ void EditorBeautifyPane::build() {
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scroll);
+  // A click on a control leaves the keys with the canvas; the keyboard still reaches every control by Tab.
+  for (QWidget* control : body->findChildren<QWidget*>()) {
+    if (control->focusPolicy() & Qt::ClickFocus) control->setFocusPolicy(Qt::TabFocus);
+  }
+}
+
+void EditorBeautifyPane::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Z && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+    modifiers.testFlag(Qt::ShiftModifier) ? canvas_.redo() : canvas_.undo();
+    return refresh();
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QWidget* EditorBeautifyPane::buildBackgroundSection() {

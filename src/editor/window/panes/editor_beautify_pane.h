@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QSlider;
 class QVBoxLayout;
@@ -112,6 +113,10 @@ class EditorBeautifyPane final : public QWidget {
   EditorPillButton* importPreset() const { return importPreset_; }
   EditorPillButton* exportPreset() const { return exportPreset_; }
   const std::vector<QWidget*>& controls() const { return controls_; }
+
+ protected:
+  // Undo and redo reach the canvas from the pane's controls too.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void build();

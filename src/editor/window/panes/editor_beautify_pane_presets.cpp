@@ -25,6 +25,7 @@ namespace {
 EditorPillButton* presetPill(const QString& title, const QString& identifier) {
   auto* button = new EditorPillButton(title);
   button->setObjectName(identifier);
+  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
 

@@ -15,7 +15,9 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QSlider>
@@ -126,11 +128,15 @@ TEST_F(BeautifyPaneTest, OneDragIsOneUndoStepAndTheReleaseEndsIt) {
   for (const int value : {1100, 1200}) pane().paddingSlider()->setValue(value);
   EXPECT_EQ(history().undoCount(), before + 2);
 
-  canvas->undo();
-  pane().refresh();
+  // Ctrl+Z in a control of the pane reaches the canvas.
+  auto undoKey = [&] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("z"));
+    QApplication::sendEvent(pane().paddingSlider(), &press);
+  };
+  undoKey();
   EXPECT_EQ(style()->padding, 100);
-  canvas->undo();
-  pane().refresh();
+  EXPECT_EQ(pane().paddingSlider()->value(), 1000);
+  undoKey();
   EXPECT_EQ(style()->padding, 64);
   EXPECT_EQ(pane().paddingSlider()->value(), 640);
 }
