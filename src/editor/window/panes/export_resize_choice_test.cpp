@@ -1,8 +1,11 @@
 #include "editor/window/panes/export_resize_choice.h"
+#include "editor/window/panes/export_resize_alerts.h"
 #include "editor/window/panes/export_resize_fields.h"
+#include "editor/window/panes/pane_alert.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QApplication>
@@ -164,6 +167,37 @@ TEST(ResizeFields, TypingRewritesTheOtherFieldsAndReportsOnlyTakenEdits) {
   fields.keepBox()->setChecked(true);
   EXPECT_EQ(fields.heightField()->text(), QStringLiteral("67"));
   EXPECT_EQ(fields.percentField()->text(), QStringLiteral("33.3"));
+}
+
+TEST(ResizeAlerts, ResizeIsOfferedOnlyForAnAcceptableSize) {
+  std::optional<QSizeF> resized;
+  PaneAlert* alert = ExportResizeAlerts::askResize(nullptr, {1001, 601}, 1, [&](QSizeF size) { resized = size; });
+  QAbstractButton* confirm = alert->button(0);
+  EXPECT_FALSE(confirm->isEnabled());  // the size as it is
+  auto* percent = alert->findChild<QLineEdit*>(QStringLiteral("editor.resize.percent"));
+  percent->selectAll();
+  typeInto(percent, QStringLiteral("50"));
+  EXPECT_TRUE(confirm->isEnabled());
+  confirm->click();
+  EXPECT_EQ(resized, QSizeF(501, 301));
+}
+
+TEST(ResizeAlerts, ACustomWidthSetsTheScaleAndCancelChangesNothing) {
+  struct Case {
+    const char* typed;
+    int button;
+    std::optional<double> scale;
+  };
+  const Case cases[] = {{"640", 0, 0.5}, {"1000", 0, 0.78125}, {"640", 1, std::nullopt}, {"wide", 0, std::nullopt}};
+  for (const Case& c : cases) {
+    std::optional<double> scale;
+    PaneAlert* alert = ExportResizeAlerts::askCustomWidth(nullptr, 1280, 1, [&](double chosen) { scale = chosen; });
+    auto* field = alert->findChild<QLineEdit*>(QStringLiteral("editor.crop.customWidth"));
+    EXPECT_EQ(field->text(), QStringLiteral("1280"));
+    field->setText(QString::fromUtf8(c.typed));
+    alert->button(c.button)->click();
+    EXPECT_EQ(scale, c.scale) << c.typed;
+  }
 }
 
 }  // namespace
