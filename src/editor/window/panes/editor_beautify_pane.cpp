@@ -149,6 +149,8 @@ void EditorBeautifyPane::build() {
   column->addStretch(1);
 
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->viewport()->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,19 +161,33 @@ void EditorBeautifyPane::build() {
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scroll);
-  // A click on a control leaves the keys with the canvas; the keyboard still reaches every control by Tab.
+  // A click on a control gives the pane the keys, so Ctrl+Z reaches it whatever was clicked; the keyboard
+  // still reaches every control by Tab.
   for (QWidget* control : body->findChildren<QWidget*>()) {
     if (control->focusPolicy() & Qt::ClickFocus) control->setFocusPolicy(Qt::TabFocus);
   }
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+bool EditorBeautifyPane::isUndoKey(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  return event->key() == Qt::Key_Z &&
+         (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool EditorBeautifyPane::event(QEvent* event) {
+  // The application's Edit menu would take the key before the pane sees it.
+  if (event->type() == QEvent::ShortcutOverride && isUndoKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void EditorBeautifyPane::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if (event->key() == Qt::Key_Z && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
-    modifiers.testFlag(Qt::ShiftModifier) ? canvas_.redo() : canvas_.undo();
-    return refresh();
-  }
-  QWidget::keyPressEvent(event);
+  if (!isUndoKey(event)) return QWidget::keyPressEvent(event);
+  event->modifiers().testFlag(Qt::ShiftModifier) ? canvas_.redo() : canvas_.undo();
+  refresh();
 }
 
 QWidget* EditorBeautifyPane::buildBackgroundSection() {
