@@ -60,15 +60,15 @@ QColor beautifyHexColor(const QString& hex) {
   return parsed ? parsed->toQColor() : QColor(Qt::white);
 }
 
-bool sameHex(const std::optional<QString>& a, const std::optional<QString>& b) {
+bool sameBeautifyHex(const std::optional<QString>& a, const std::optional<QString>& b) {
   if (!a || !b) return !a && !b;
   return a->compare(*b, Qt::CaseInsensitive) == 0;
 }
 
-const char* const alignmentTitles[] = {"Top Left", "Top",         "Top Right", "Left",        "Center",
+const char* const beautifyAlignmentTitles[] = {"Top Left", "Top",         "Top Right", "Left",        "Center",
                                        "Right",    "Bottom Left", "Bottom",    "Bottom Right"};
 
-void setViewAlpha(QWidget* view, double alpha) {
+void setBeautifyAlpha(QWidget* view, double alpha) {
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
   if (!effect) {
     effect = new QGraphicsOpacityEffect(view);
@@ -77,7 +77,7 @@ void setViewAlpha(QWidget* view, double alpha) {
   effect->setOpacity(alpha);
 }
 
-void markSelected(QWidget* view, bool chosen) {
+void markBeautifySelected(QWidget* view, bool chosen) {
   view->setAccessibleDescription(chosen ? editorText("Selected") : QString());
 }
 
@@ -269,8 +269,8 @@ QWidget* EditorBeautifyPane::buildAlignmentRow() {
   grid->setSpacing(4);
   for (int i = 0; i < 9; ++i) {
     auto* button = new EditorAlignmentButton;
-    button->setToolTip(editorText(alignmentTitles[i]));
-    button->setAccessibleName(editorText(alignmentTitles[i]));
+    button->setToolTip(editorText(beautifyAlignmentTitles[i]));
+    button->setAccessibleName(editorText(beautifyAlignmentTitles[i]));
     button->setObjectName(QStringLiteral("editor.beautify.align.%1").arg(i));
     connect(button, &QAbstractButton::clicked, this, [this, i] { alignmentChosen(i); });
     alignmentButtons_.push_back(button);
@@ -313,15 +313,15 @@ void EditorBeautifyPane::refresh() {
   const auto entries = BeautifyStyle::backgroundSwatches();
   for (std::size_t i = 0; i < backgroundSwatches_.size(); ++i) {
     const bool chosen = plainColor && entries[i].background.compare(style.background, Qt::CaseInsensitive) == 0 &&
-                        sameHex(entries[i].gradientEnd, style.gradientEnd);
+                        sameBeautifyHex(entries[i].gradientEnd, style.gradientEnd);
     backgroundSwatches_[i]->setChosen(chosen);
-    markSelected(backgroundSwatches_[i], chosen);
+    markBeautifySelected(backgroundSwatches_[i], chosen);
   }
   const auto wallpapers = allCases<BeautifyWallpaper>();
   for (std::size_t p = 0; p < wallpaperSwatches_.size(); ++p) {
     const bool chosen = !style.image && style.wallpaper == wallpapers[p];
     wallpaperSwatches_[p]->setChosen(chosen);
-    markSelected(wallpaperSwatches_[p], chosen);
+    markBeautifySelected(wallpaperSwatches_[p], chosen);
   }
   refreshPictureSwatches(style);
 
@@ -342,7 +342,7 @@ void EditorBeautifyPane::refresh() {
   for (std::size_t i = 0; i < alignmentButtons_.size(); ++i) {
     const bool chosen = int(i) == style.alignment;
     alignmentButtons_[i]->setChosen(chosen);
-    markSelected(alignmentButtons_[i], chosen);
+    markBeautifySelected(alignmentButtons_[i], chosen);
   }
 
   refreshPresets(on, document.beautify);
@@ -353,7 +353,7 @@ void EditorBeautifyPane::refresh() {
   autoWindowsOnly_->setEnabled(autoApply_->isChecked());
 
   // Dimmed, not disabled: using a control turns the background on.
-  for (QWidget* view : controls_) setViewAlpha(view, on ? 1.0 : 0.45);
+  for (QWidget* view : controls_) setBeautifyAlpha(view, on ? 1.0 : 0.45);
 }
 
 void EditorBeautifyPane::apply(const std::optional<BeautifyStyle>& style, bool merge) {
