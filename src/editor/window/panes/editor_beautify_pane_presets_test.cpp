@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QPointer>
 #include <QSlider>
 
 #include <gtest/gtest.h>
