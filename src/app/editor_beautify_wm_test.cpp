@@ -11,6 +11,7 @@
 #include "editor/window/project_editor_controller.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAction>
 #include <QProcess>
 #include <QScrollArea>
 #include <QSlider>
@@ -66,6 +67,11 @@ TEST(EditorBeautifyEndToEnd, OneSliderDragIsUndoneByOneCtrlZ) {
   ProjectEditorController* editor = nullptr;
   ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
   ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
+  // As the application's Edit menu does: Ctrl+Z goes to the focused widget unless it claims the key first.
+  auto* menuUndo = new QAction(editor->window());
+  menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  menuUndo->setShortcutContext(Qt::ApplicationShortcut);
+  editor->window()->addAction(menuUndo);
 
   ASSERT_TRUE(clickOnScreen(centreOf(editor->views().tabButtons[1])));
   EditorBeautifyPane* pane = nullptr;

@@ -455,7 +455,11 @@ void ProjectEditorController::selectTab(EditorInspectorTab tab) {
     }
     if (tab == EditorInspectorTab::info) infoPane()->refresh();
   }
-  if (beautify) static_cast<EditorBeautifyPane*>(pane(tab))->refresh();
+  if (beautify) {
+    auto* beautifyPane = static_cast<EditorBeautifyPane*>(pane(tab));
+    beautifyPane->refresh();
+    beautifyPane->setFocus();
+  }
   refreshHint();
 }
 

@@ -16,7 +16,7 @@ QString presetFilter() {
   return editorText("Presets") + QStringLiteral(" (*.%1)").arg(QLatin1String(AppearancePreset::fileExtension));
 }
 
-std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
+std::filesystem::path presetLocalPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void exportPreset(const AppearancePreset& preset, QWidget* window) {
   panel->selectFile(preset.suggestedFileName());
   panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(panel, &QFileDialog::fileSelected, panel, [preset](const QString& path) {
-    if (!path.isEmpty()) writeFile(preset, localPath(path));
+    if (!path.isEmpty()) writeFile(preset, presetLocalPath(path));
   });
   panel->open();
 }
@@ -55,7 +55,7 @@ void chooseImport(QWidget* window, std::optional<AppearancePreset::Kind> kind, I
   panel->setNameFilters({presetFilter(), editorText("JSON") + QStringLiteral(" (*.json)")});
   panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(panel, &QFileDialog::fileSelected, panel, [kind, imported = std::move(imported)](const QString& path) {
-    if (!path.isEmpty()) importFile(localPath(path), kind, imported);
+    if (!path.isEmpty()) importFile(presetLocalPath(path), kind, imported);
   });
   panel->open();
 }

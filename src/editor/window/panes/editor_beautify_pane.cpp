@@ -60,15 +60,15 @@ QColor beautifyHexColor(const QString& hex) {
   return parsed ? parsed->toQColor() : QColor(Qt::white);
 }
 
-bool sameHex(const std::optional<QString>& a, const std::optional<QString>& b) {
+bool sameBeautifyHex(const std::optional<QString>& a, const std::optional<QString>& b) {
   if (!a || !b) return !a && !b;
   return a->compare(*b, Qt::CaseInsensitive) == 0;
 }
 
-const char* const alignmentTitles[] = {"Top Left", "Top",         "Top Right", "Left",        "Center",
+const char* const beautifyAlignmentTitles[] = {"Top Left", "Top",         "Top Right", "Left",        "Center",
                                        "Right",    "Bottom Left", "Bottom",    "Bottom Right"};
 
-void setViewAlpha(QWidget* view, double alpha) {
+void setBeautifyAlpha(QWidget* view, double alpha) {
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
   if (!effect) {
     effect = new QGraphicsOpacityEffect(view);
@@ -77,7 +77,7 @@ void setViewAlpha(QWidget* view, double alpha) {
   effect->setOpacity(alpha);
 }
 
-void markSelected(QWidget* view, bool chosen) {
+void markBeautifySelected(QWidget* view, bool chosen) {
   view->setAccessibleDescription(chosen ? editorText("Selected") : QString());
 }
 
@@ -149,6 +149,8 @@ void EditorBeautifyPane::build() {
   column->addStretch(1);
 
   auto* scroll = new QScrollArea;
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->viewport()->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,19 +161,33 @@ void EditorBeautifyPane::build() {
   auto* fill = new QVBoxLayout(this);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(scroll);
-  // A click on a control leaves the keys with the canvas; the keyboard still reaches every control by Tab.
+  // A click on a control gives the pane the keys, so Ctrl+Z reaches it whatever was clicked; the keyboard
+  // still reaches every control by Tab.
   for (QWidget* control : body->findChildren<QWidget*>()) {
     if (control->focusPolicy() & Qt::ClickFocus) control->setFocusPolicy(Qt::TabFocus);
   }
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+bool EditorBeautifyPane::isUndoKey(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  return event->key() == Qt::Key_Z &&
+         (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool EditorBeautifyPane::event(QEvent* event) {
+  // The application's Edit menu would take the key before the pane sees it.
+  if (event->type() == QEvent::ShortcutOverride && isUndoKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void EditorBeautifyPane::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if (event->key() == Qt::Key_Z && (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
-    modifiers.testFlag(Qt::ShiftModifier) ? canvas_.redo() : canvas_.undo();
-    return refresh();
-  }
-  QWidget::keyPressEvent(event);
+  if (!isUndoKey(event)) return QWidget::keyPressEvent(event);
+  event->modifiers().testFlag(Qt::ShiftModifier) ? canvas_.redo() : canvas_.undo();
+  refresh();
 }
 
 QWidget* EditorBeautifyPane::buildBackgroundSection() {
@@ -253,8 +269,8 @@ QWidget* EditorBeautifyPane::buildAlignmentRow() {
   grid->setSpacing(4);
   for (int i = 0; i < 9; ++i) {
     auto* button = new EditorAlignmentButton;
-    button->setToolTip(editorText(alignmentTitles[i]));
-    button->setAccessibleName(editorText(alignmentTitles[i]));
+    button->setToolTip(editorText(beautifyAlignmentTitles[i]));
+    button->setAccessibleName(editorText(beautifyAlignmentTitles[i]));
     button->setObjectName(QStringLiteral("editor.beautify.align.%1").arg(i));
     connect(button, &QAbstractButton::clicked, this, [this, i] { alignmentChosen(i); });
     alignmentButtons_.push_back(button);
@@ -297,15 +313,15 @@ void EditorBeautifyPane::refresh() {
   const auto entries = BeautifyStyle::backgroundSwatches();
   for (std::size_t i = 0; i < backgroundSwatches_.size(); ++i) {
     const bool chosen = plainColor && entries[i].background.compare(style.background, Qt::CaseInsensitive) == 0 &&
-                        sameHex(entries[i].gradientEnd, style.gradientEnd);
+                        sameBeautifyHex(entries[i].gradientEnd, style.gradientEnd);
     backgroundSwatches_[i]->setChosen(chosen);
-    markSelected(backgroundSwatches_[i], chosen);
+    markBeautifySelected(backgroundSwatches_[i], chosen);
   }
   const auto wallpapers = allCases<BeautifyWallpaper>();
   for (std::size_t p = 0; p < wallpaperSwatches_.size(); ++p) {
     const bool chosen = !style.image && style.wallpaper == wallpapers[p];
     wallpaperSwatches_[p]->setChosen(chosen);
-    markSelected(wallpaperSwatches_[p], chosen);
+    markBeautifySelected(wallpaperSwatches_[p], chosen);
   }
   refreshPictureSwatches(style);
 
@@ -326,7 +342,7 @@ void EditorBeautifyPane::refresh() {
   for (std::size_t i = 0; i < alignmentButtons_.size(); ++i) {
     const bool chosen = int(i) == style.alignment;
     alignmentButtons_[i]->setChosen(chosen);
-    markSelected(alignmentButtons_[i], chosen);
+    markBeautifySelected(alignmentButtons_[i], chosen);
   }
 
   refreshPresets(on, document.beautify);
@@ -337,7 +353,7 @@ void EditorBeautifyPane::refresh() {
   autoWindowsOnly_->setEnabled(autoApply_->isChecked());
 
   // Dimmed, not disabled: using a control turns the background on.
-  for (QWidget* view : controls_) setViewAlpha(view, on ? 1.0 : 0.45);
+  for (QWidget* view : controls_) setBeautifyAlpha(view, on ? 1.0 : 0.45);
 }
 
 void EditorBeautifyPane::apply(const std::optional<BeautifyStyle>& style, bool merge) {

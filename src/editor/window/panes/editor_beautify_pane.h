@@ -117,8 +117,10 @@ class EditorBeautifyPane final : public QWidget {
  protected:
   // Undo and redo reach the canvas from the pane's controls too.
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  static bool isUndoKey(const QKeyEvent* event);
   void build();
   QWidget* buildBackgroundSection();
   QWidget* buildSliderRow(QSlider*& slider, Label*& value, const char* title, const char* identifier, int maximum,

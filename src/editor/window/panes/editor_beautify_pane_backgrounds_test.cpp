@@ -2,8 +2,8 @@
 
 #include "annotate/beautify_image_files.h"
 #include "capture/store/document_test_support.h"
-#include "editor/window/editing_canvas.h"
 #include "editor/window/editor_test_support.h"
+#include "editor/window/editing_canvas.h"
 #include "editor/window/panes/beautify_background_picture.h"
 #include "editor/window/panes/editor_background_swatch.h"
 #include "foundation/widgets/feedback/toast.h"

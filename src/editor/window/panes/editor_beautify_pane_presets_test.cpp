@@ -2,6 +2,7 @@
 
 #include "annotate/appearance_preset.h"
 #include "capture/store/document_test_support.h"
+#include "editor/window/editor_test_support.h"
 #include "editor/window/editing_canvas.h"
 #include "editor/window/editor_pill_button.h"
 #include "editor/window/panes/beautify_preset_files.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QPointer>
 #include <QSlider>
 
 #include <gtest/gtest.h>

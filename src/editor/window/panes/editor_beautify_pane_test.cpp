@@ -2,6 +2,7 @@
 
 #include "annotate/beautify_image_files.h"
 #include "capture/store/document_test_support.h"
+#include "editor/window/editor_test_support.h"
 #include "editor/window/editing_canvas.h"
 #include "editor/window/editor_pill_button.h"
 #include "editor/window/panes/beautify_switch.h"

@@ -9,7 +9,7 @@ namespace pictavo {
 namespace {
 
 // Base-10 whole number with an optional sign, the whole text.
-std::optional<long long> readWhole(const QString& text) {
+std::optional<long long> readWholeNumber(const QString& text) {
   std::string bytes = text.trimmed().toStdString();
   if (!bytes.empty() && bytes.front() == '+') bytes.erase(0, 1);
   if (bytes.empty() || bytes.front() == '+') return std::nullopt;
@@ -19,7 +19,7 @@ std::optional<long long> readWhole(const QString& text) {
   return value;
 }
 
-double proportional(double side, double to, double from) { return std::max(1.0, std::round(side * to / std::max(from, 1.0))); }
+double proportionalSide(double side, double to, double from) { return std::max(1.0, std::round(side * to / std::max(from, 1.0))); }
 
 }  // namespace
 
@@ -51,18 +51,18 @@ bool ResizeChoice::setPercent(const QString& text) {
 }
 
 bool ResizeChoice::setWidth(const QString& text) {
-  const std::optional<long long> width = readWhole(text);
+  const std::optional<long long> width = readWholeNumber(text);
   if (!width || *width <= 0) return false;
   const double w = double(*width);
-  size = QSizeF(w, keepsProportions ? proportional(w, original.height(), original.width()) : size.height());
+  size = QSizeF(w, keepsProportions ? proportionalSide(w, original.height(), original.width()) : size.height());
   return true;
 }
 
 bool ResizeChoice::setHeight(const QString& text) {
-  const std::optional<long long> height = readWhole(text);
+  const std::optional<long long> height = readWholeNumber(text);
   if (!height || *height <= 0) return false;
   const double h = double(*height);
-  size = QSizeF(keepsProportions ? proportional(h, original.width(), original.height()) : size.width(), h);
+  size = QSizeF(keepsProportions ? proportionalSide(h, original.width(), original.height()) : size.width(), h);
   return true;
 }
 
@@ -71,7 +71,7 @@ void ResizeChoice::setKeepsProportions(bool keeps) {
   keepsProportions = keeps;
   if (!turnedOn) return;
   const double width = std::max(1.0, std::trunc(size.width()));
-  size = QSizeF(width, proportional(width, original.height(), original.width()));
+  size = QSizeF(width, proportionalSide(width, original.height(), original.width()));
 }
 
 QString ResizeChoice::percentText() const {
