@@ -1,5 +1,7 @@
 #include "editor/window/project_editor_controller.h"
 
+#include "editor/window/panes/annotate_pane.h"
+
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/capture_print.h"
 #include "capture/store/capture_store.h"
@@ -145,7 +147,11 @@ EditorWindow* ProjectEditorController::window() const { return window_.data(); }
 void ProjectEditorController::installCallbacks() {
   QPointer<ProjectEditorController> self(this);
   canvas_->onChange = [self] { if (self) self->markDirty(); };
-  canvas_->onStateChange = [self] { if (self) self->refreshControls(); };
+  canvas_->onStateChange = [self] {
+    if (!self) return;
+    self->refreshControls();
+    self->refreshAnnotatePane();
+  };
   canvas_->onToolChange = [self](std::optional<AnnotationTool>) { if (self) self->refreshControls(); };
   canvas_->onSave = [self] { if (self) self->requestSave(); };
   canvas_->onCopy = [self] { if (self) self->requestCopy(); };
@@ -162,6 +168,7 @@ void ProjectEditorController::markDirty() {
   window_->setWindowModified(true);
   refreshStatus();
   refreshControls();
+  refreshAnnotatePane();
   if (inspectorTab_ == EditorInspectorTab::info) infoPane()->refresh();
 }
 
@@ -209,6 +216,7 @@ void ProjectEditorController::endTextEditingForCommand() {
 
 void ProjectEditorController::willClose() {
   isClosed_ = true;
+  if (EditorAnnotatePane* annotate = annotatePane()) annotate->releaseColorPanel();
   insertionRequest_.reset();
   auto& editors = registry();
   std::erase_if(editors, [this](const auto& entry) { return entry.second == this; });

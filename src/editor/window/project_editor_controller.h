@@ -30,6 +30,7 @@ namespace pictavo {
 class CaptureStore;
 class CardView;
 class EditorDragHandle;
+class EditorAnnotatePane;
 class EditorInfoPane;
 class EditorPillButton;
 class EditorScrollView;
@@ -103,6 +104,9 @@ class ProjectEditorController final : public QObject {
   void refreshStatus();
   void refreshHint();
   EditorInfoPane* infoPane();
+  // The Annotate tab's pane; null when the canvas is a stand-in.
+  EditorAnnotatePane* annotatePane() const;
+  void refreshAnnotatePane();
   QWidget* pane(EditorInspectorTab tab) const;
 
   // Zoom.
@@ -177,6 +181,7 @@ class ProjectEditorController final : public QObject {
   QWidget* buildCanvasArea();
   QWidget* buildInspector();
   QWidget* buildStatusBar();
+  QWidget* makeAnnotatePane();
   void placeCanvasOverlays();
   void installCallbacks();
   void historyChanged(const Notification& notification);

@@ -9,6 +9,8 @@
 #include "editor/window/editor_tab_button.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/not_available_pane.h"
+#include "editor/window/panes/annotate_pane.h"
+#include "editor/window/editing_canvas.h"
 #include "editor/window/panes/editor_beautify_pane.h"
 #include "foundation/actions/key_combo.h"
 #include "editor/window/editor_text.h"
@@ -343,12 +345,38 @@ QWidget* ProjectEditorController::buildInspector() {
   auto* host = new QVBoxLayout(paneHost_);
   host->setContentsMargins(0, 0, 0, 0);
   stack->addWidget(paneHost_, 1);
-  // The annotate pane is made with the window; its controls come with the inspector.
-  auto* annotate = new NotAvailablePane(editorText("Annotation styles, colours and layers"));
-  annotate->setObjectName(QStringLiteral("editor.pane.annotate"));
+  // The annotate pane is made with the window; a stand-in canvas has no annotations to show.
+  QWidget* annotate = makeAnnotatePane();
   host->addWidget(annotate);
   panes_[EditorInspectorTab::annotate] = annotate;
   return column;
+}
+
+QWidget* ProjectEditorController::makeAnnotatePane() {
+  auto* editing = dynamic_cast<EditingCanvas*>(canvas_.get());
+  if (!editing) {
+    auto* missing = new NotAvailablePane(editorText("Annotation styles, colours and layers"));
+    missing->setObjectName(QStringLiteral("editor.pane.annotate"));
+    return missing;
+  }
+  auto* annotate = new EditorAnnotatePane(editing->canvas());
+  QPointer<ProjectEditorController> self(this);
+  annotate->onAddImage = [self] {
+    if (self && self->window_->onInsertImage) self->window_->onInsertImage(false);
+  };
+  annotate->onCaptureImage = [self] {
+    if (self && self->window_->onInsertImage) self->window_->onInsertImage(true);
+  };
+  return annotate;
+}
+
+EditorAnnotatePane* ProjectEditorController::annotatePane() const {
+  return dynamic_cast<EditorAnnotatePane*>(pane(EditorInspectorTab::annotate));
+}
+
+void ProjectEditorController::refreshAnnotatePane() {
+  if (inspectorTab_ != EditorInspectorTab::annotate) return;
+  if (EditorAnnotatePane* annotate = annotatePane()) annotate->refresh();
 }
 
 QWidget* ProjectEditorController::buildStatusBar() {
@@ -410,6 +438,7 @@ void ProjectEditorController::selectTab(EditorInspectorTab tab) {
     panes_[tab] = beautify;
   }
   if (tab == EditorInspectorTab::info) infoPane();
+  if (tab == EditorInspectorTab::annotate) refreshAnnotatePane();
   for (const auto& [paneTab, widget] : panes_) widget->setVisible(paneTab == tab);
   const bool beautify = tab == EditorInspectorTab::beautify;
   views_.toolStrip->setVisible(!beautify);

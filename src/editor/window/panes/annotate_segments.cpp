@@ -1,0 +1,66 @@
+#include "editor/window/panes/annotate_segments.h"
+
+#include "foundation/theme/theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace pictavo {
+
+AnnotateSegments::AnnotateSegments(const QStringList& titles, QWidget* parent) : QWidget(parent) {
+  group_ = new QButtonGroup(this);
+  group_->setExclusive(true);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  int index = 0;
+  for (const QString& title : titles) {
+    auto* button = new QToolButton;
+    button->setText(title);
+    button->setCheckable(true);
+    button->setAutoRaise(false);
+    button->setFont(Theme::font(12));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    group_->addButton(button, index++);
+    buttons_.push_back(button);
+    row->addWidget(button, 1);
+  }
+  // The platform style ignores the app's light or dark look; these follow it.
+  const auto css = [](const ThemeColor& color) { return QColor(color).name(QColor::HexArgb); };
+  setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 5px;"
+                               " padding: 2px 6px; }"
+                               "QToolButton:checked { background: %4; color: %5; border-color: %6; }")
+                    .arg(css(Theme::fillSecondary()), css(Theme::textPrimary()), css(Theme::separator()),
+                         css(Theme::accentSoft()), css(Theme::accentText()), css(Theme::accent())));
+  connect(group_, &QButtonGroup::idClicked, this, [this](int) {
+    if (onChosen) onChosen();
+  });
+}
+
+int AnnotateSegments::selectedSegment() const { return group_->checkedId(); }
+
+void AnnotateSegments::setSelectedSegment(int index) {
+  if (index < 0 || index >= count()) {
+    // An exclusive group keeps one button checked; let go of it for a moment.
+    group_->setExclusive(false);
+    for (QToolButton* button : buttons_) button->setChecked(false);
+    group_->setExclusive(true);
+    return;
+  }
+  buttons_[std::size_t(index)]->setChecked(true);
+}
+
+void AnnotateSegments::setSegmentTitle(int index, const QString& title) { segment(index)->setText(title); }
+
+void AnnotateSegments::setSegmentToolTip(int index, const QString& tip) { segment(index)->setToolTip(tip); }
+
+void AnnotateSegments::setSegmentIcon(int index, const QImage& icon) {
+  QToolButton* button = segment(index);
+  button->setIcon(QIcon(QPixmap::fromImage(icon)));
+  button->setIconSize(icon.deviceIndependentSize().toSize());
+  button->setAccessibleName(button->toolTip());
+}
+
+}  // namespace pictavo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QButtonGroup;
+class QToolButton;
+
+namespace pictavo {
+
+// A select-one segmented control: exclusive tool buttons of equal width. Index -1 is "nothing selected".
+class AnnotateSegments final : public QWidget {
+ public:
+  explicit AnnotateSegments(const QStringList& titles, QWidget* parent = nullptr);
+
+  int count() const { return int(buttons_.size()); }
+  int selectedSegment() const;
+  // Quietly: onChosen runs only for the user's clicks.
+  void setSelectedSegment(int index);
+  QToolButton* segment(int index) const { return buttons_.at(std::size_t(index)); }
+  void setSegmentTitle(int index, const QString& title);
+  void setSegmentToolTip(int index, const QString& tip);
+  void setSegmentIcon(int index, const QImage& icon);
+
+  std::function<void()> onChosen;
+
+ private:
+  QButtonGroup* group_;
+  std::vector<QToolButton*> buttons_;
+};
+
+}  // namespace pictavo
