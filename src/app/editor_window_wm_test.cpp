@@ -1,6 +1,7 @@
 // The image editor on a real display with a window manager: a capture filed in the history opens through the
 // shell as the history opens it; XTest draws an arrow and a blur and saves; ImageMagick reads what was stored.
 #include "app/editor_installation.h"
+#include "app/main_menu.h"
 #include "app/shell_services.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
@@ -8,6 +9,7 @@
 #include "editor/window/editing_canvas.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/project_editor_controller.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/testing/event_loop.h"
 
@@ -174,6 +176,41 @@ TEST(EditorWindowEndToEnd, DrawSaveAndDiscardThroughTheHistory) {
   const auto after = store.document(document.id);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->annotations, saved->annotations);
+}
+
+// With the application's Edit menu attached, its Ctrl+Z takes the key before the canvas sees it: the command
+// must still reach the canvas's history.
+TEST(EditorWindowEndToEnd, TheEditMenusUndoAndRedoReachTheCanvas) {
+  const QSize size(400, 300);
+  CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
+  CaptureStore& store = CaptureStore::shared();
+  bool filed = false;
+  store.save(document, [&](std::expected<void, StoreError> saved) { filed = saved.has_value(); });
+  ASSERT_TRUE(processEventsUntil([&] { return filed; }));
+
+  MainMenu menu;
+  menu.build({});
+  ShellServices& services = ShellServices::shared();
+  installEditor(services);
+  services.openEditor(document.id);
+  ProjectEditorController* editor = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
+  menu.attach(editor->window());
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
+  auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
+
+  ASSERT_TRUE(key(QStringLiteral("a")));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.tool() == AnnotationTool::arrow; }, 10s));
+  ASSERT_TRUE(dragOnScreen(onScreen(canvas, QPointF(60, 200)), onScreen(canvas, QPointF(240, 120))));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 1; }, 10s));
+
+  ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+  EXPECT_TRUE(processEventsUntil([&] { return canvas.document().annotations.empty(); }, 10s));
+  EXPECT_TRUE(editor->views().redoButton->isEnabled());
+  ASSERT_TRUE(key(QStringLiteral("ctrl+shift+z")));
+  EXPECT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 1; }, 10s));
+  editor->window()->closeNow();
 }
 
 }  // namespace

@@ -32,9 +32,17 @@ QAction* item(QMenu* menu, const char* title, const char* identifier, QChar key,
 }
 
 // The focused widget handles the standard editing commands when it has them.
+// The edit commands go to the focused view, else to the nearest enclosing view that answers them (an editor
+// window's undo when its canvas has the focus).
 std::function<void()> toFocus(const char* slot) {
   return [slot] {
-    if (QWidget* focus = QApplication::focusWidget()) QMetaObject::invokeMethod(focus, slot);
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QWidget* view = QApplication::focusWidget(); view; view = view->parentWidget()) {
+      if (view->metaObject()->indexOfMethod(signature.constData()) >= 0) {
+        QMetaObject::invokeMethod(view, slot);
+        return;
+      }
+    }
   };
 }
 

@@ -73,4 +73,12 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
   if (willClose) willClose();
 }
 
+void EditorWindow::undo() {
+  if (onUndo) onUndo();
+}
+
+void EditorWindow::redo() {
+  if (onRedo) onRedo();
+}
+
 }  // namespace pictavo

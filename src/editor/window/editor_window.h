@@ -21,6 +21,8 @@ class EditorWindow final : public QWidget {
   std::function<void()> onPrint;
   std::function<void(EditorZoomKey)> onZoom;
   std::function<void(bool capture)> onInsertImage;
+  std::function<void()> onUndo;
+  std::function<void()> onRedo;
   // Asked before closing; false keeps the window open.
   std::function<bool()> shouldClose;
   std::function<void()> willClose;
@@ -31,6 +33,10 @@ class EditorWindow final : public QWidget {
   void closeNow();
   // The key handling on its own, for a key that reaches the window.
   bool handleKey(int key, const QString& text, Qt::KeyboardModifiers modifiers);
+
+  // The Edit menu's undo and redo land here when the focused view has none of its own.
+  Q_INVOKABLE void undo();
+  Q_INVOKABLE void redo();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -110,6 +111,8 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
     if (const auto& missing = EditorHooks::shared().notAvailable) missing(L10n::localized(QStringLiteral("Add Image")));
   };
   window_->onZoom = [self](EditorZoomKey key) { if (self) self->zoomKey(key); };
+  window_->onUndo = [self] { if (self && self->views_.undoButton) self->views_.undoButton->click(); };
+  window_->onRedo = [self] { if (self && self->views_.redoButton) self->views_.redoButton->click(); };
   window_->shouldClose = [self] { return !self || self->shouldClose(); };
   window_->willClose = [self] { if (self) self->willClose(); };
 
