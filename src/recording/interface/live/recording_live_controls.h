@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/recording_models.h"
 #include "foundation/actions/key_combo.h"
+#include "platform/x11/secure_input_monitor.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -84,8 +85,9 @@ class RecordingLiveControls {
   // The pause shortcut, once registered.
   std::optional<KeyCombo> pauseShortcut() const { return pauseShortcut_; }
 
-  // The input as it arrives (public so that tests can feed it).
-  void keyPressed(const KeystrokePress& press);
+  // The input as it arrives (public so that tests can feed it). `privacy`: whether password text had the
+  // focus at the press.
+  void keyPressed(const KeystrokePress& press, SecureInputMonitor::Answer privacy);
   // A press of X button `button` (1 left, 3 right) at a point in model points.
   void mousePressed(QPointF point, int button);
   void microphoneDidDisconnect();
@@ -106,6 +108,8 @@ class RecordingLiveControls {
 
  private:
   struct State;
+  SecureInputMonitor::Answer secureInputAnswer(std::optional<std::uint32_t> activeProcess) const;
+
   std::unique_ptr<State> d_;
   std::optional<KeyCombo> pauseShortcut_;
 };
