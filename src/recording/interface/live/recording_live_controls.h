@@ -1,8 +1,7 @@
 #pragma once
 
-#include "capture/engine/recording/recording_models.h"
-#include "foundation/actions/key_combo.h"
 #include "platform/x11/secure_input_monitor.h"
+#include "recording/interface/coordinator/recording_chrome.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -17,91 +16,63 @@ class QWidget;
 
 namespace pictavo {
 
-class RecordingEngine;
-class RecordingHotKeys;
-class RecordingFrameWindow;
+class HUDPanel;
 class RecordingClickRings;
+class RecordingControlPill;
+class RecordingFrameWindow;
 class RecordingKeystrokeHUD;
 struct KeystrokePress;
 
-// What runs on screen and listens to the user while one recording is made: the control pill and its panel,
-// the frame around the area, the click rings, the keystroke card, the pause shortcut, the clicks and keys
-// handed to the engine, and the loss of the microphone. The recording coordinator owns one per recording and
-// drives it; everything here reaches the coordinator only through `Hooks`. Main thread only.
-class RecordingLiveControls {
+// What runs on screen and listens to the user while one recording is made: the frame around the area, the
+// control pill in its panel, the click rings, the keystroke card, the pause shortcut, the session's clicks and
+// keys, and the loss of the microphone. The recording coordinator drives it as its chrome; the countdown and
+// the finishing card are not drawn here. Main thread only.
+class RecordingLiveControls : public RecordingChrome {
  public:
-  // The coordinator's state as the live input needs it.
-  enum class Phase { idle, countdown, starting, recording, paused, stopping };
-
-  struct Hooks {
-    // The pill's buttons.
-    std::function<void()> togglePause;
-    std::function<void()> restart;
-    std::function<void()> discard;
-    std::function<void()> stop;  // a stop by the user
-    std::function<void()> addMarker;
-    // The coordinator's state at the moment of asking.
-    std::function<Phase()> phase;
-    // The current engine, or nullptr.
-    std::function<RecordingEngine*()> engine;
-    // The camera bubble: built for a recorded camera during the countdown, shown at the start, and its X
-    // window (none while it has none) left out of the capture only while the camera is its own track.
-    std::function<void(const RecordingTarget&)> prepareCamera;
-    std::function<void(const RecordingTarget&)> showCamera;
-    std::function<std::optional<std::uint32_t>()> cameraWindow;
-    // The speaker-notes panel's X window, and whether it has the keyboard focus (keys typed there are notes).
-    std::function<std::optional<std::uint32_t>()> notesWindow;
+  // Windows of other parts that the capture leaves out too (the speaker notes, a camera recorded as its own
+  // track, the share progress); none while they have no window.
+  struct ExtraWindows {
+    std::function<std::optional<std::uint32_t>()> notes;
     std::function<bool()> notesHaveFocus;
-    // The share progress window while it is visible.
-    std::function<std::optional<std::uint32_t>()> sharePillWindow;
+    std::function<std::optional<std::uint32_t>()> camera;
+    std::function<std::optional<std::uint32_t>()> sharePill;
   };
 
-  RecordingLiveControls(Hooks hooks, RecordingOptions options);
-  ~RecordingLiveControls();
-  RecordingLiveControls(const RecordingLiveControls&) = delete;
-  RecordingLiveControls& operator=(const RecordingLiveControls&) = delete;
+  explicit RecordingLiveControls(ExtraWindows extra = {});
+  ~RecordingLiveControls() override;
 
-  // At the start of the countdown (or of a recording without one): the frame around the area, the camera
-  // bubble when it is recorded, and the pill with its panel, not shown yet. Again safe at the start.
-  void buildControls(const RecordingTarget& target);
-  // When writing begins: shows the pill and the camera, makes the click rings, the keystroke card and the
-  // 0.1 s refresh.
-  void showRecordingChrome(const RecordingTarget& target);
-  // Once writing has started and no quit waits: clicks, keys and the microphone watch.
-  void startInputMonitors();
-  // Once writing has started: Record Screen with Shift added, when free, pauses and resumes.
-  void registerPauseShortcut(RecordingHotKeys& hotKeys);
-  // The recorded area moved (a window recording follows its window).
-  void setTarget(const RecordingTarget& target);
-  // Pausing and resuming: the frame's colour follows.
-  void setPaused(bool paused);
-  // The pill's timer, level and phase from the engine; also every tick.
-  void refreshPill();
-  // The X windows the engine leaves out of the capture: frame, pill panel, notes, recorded camera, share pill.
-  std::vector<std::uint32_t> excludedWindowNumbers() const;
-  // Everything down: windows closed, monitors stopped, the timer ended. `animated` fades the frame out.
-  void tearDown(bool animated);
-
-  // The pause shortcut, once registered.
-  std::optional<KeyCombo> pauseShortcut() const { return pauseShortcut_; }
+  void stateChanged(const RecordingState& state) override;
+  void showFrame(const QRectF& area) override;
+  void setPaused(bool paused) override;
+  void buildControls(const RecordingTarget& target, const RecordingOptions& options, Controls controls) override;
+  void showControls(const RecordingTarget& target, const RecordingOptions& options) override;
+  void refresh(Phase phase, double elapsed, float level) override;
+  void flashMarker() override;
+  bool registerPauseShortcut(const KeyCombo& combo, std::function<void()> handler) override;
+  void startInput(const RecordingTarget& target, const RecordingOptions& options) override;
+  void areaMoved(const QRectF& area, QPointF offset) override;
+  std::optional<QRectF> pillCardFrame() const override;
+  std::vector<std::uint32_t> excludedWindows() const override;
+  void tearDown(bool animated) override;
 
   // The input as it arrives (public so that tests can feed it). `privacy`: whether password text had the
   // focus at the press.
   void keyPressed(const KeystrokePress& press, SecureInputMonitor::Answer privacy);
   // A press of X button `button` (1 left, 3 right) at a point in model points.
   void mousePressed(QPointF point, int button);
-  void microphoneDidDisconnect();
+
+  // For the coordinator's `isSecureInput`: the answer for the key being handed over, none when it cannot be
+  // told (and outside a key).
+  static std::optional<bool> isSecureInput();
 
   // Where the pill's panel goes, in model points (origin bottom-left, y up): the area, the pill's card and
-  // content frames in panel coordinates, and the visible frame of the screen.
+  // content frames in the panel (model orientation), and the visible frame of the screen.
   static QPointF positionPill(const QRectF& area, const QRectF& card, const QRectF& content,
                               const QRectF& visibleFrame);
-  // Record Screen with Shift added, unless it is unbound, already has Shift, or belongs to another action.
-  static std::optional<KeyCombo> pauseShortcutFor(const std::optional<KeyCombo>& recordScreen,
-                                                  const std::vector<KeyCombo>& allShortcuts);
 
   // The live windows, for tests and pictures.
-  QWidget* pillPanel() const;
+  HUDPanel* pillPanel() const;
+  RecordingControlPill* pill() const;
   RecordingFrameWindow* frameWindow() const;
   RecordingClickRings* clickRings() const;
   RecordingKeystrokeHUD* keystrokeHUD() const;
@@ -109,9 +80,10 @@ class RecordingLiveControls {
  private:
   struct State;
   SecureInputMonitor::Answer secureInputAnswer(std::optional<std::uint32_t> activeProcess) const;
+  void placePill();
+  void placeKeystrokeCard();
 
   std::unique_ptr<State> d_;
-  std::optional<KeyCombo> pauseShortcut_;
 };
 
 }  // namespace pictavo
