@@ -85,7 +85,7 @@ RecordingControlPill::RecordingControlPill(const RecordingOptions& options, cons
   noteCard_ = new RecordingHUDCard(13, 10, 4, this);
   card_ = new RecordingHUDCard(18, 18, 10, this);
   setAccessibleRole(card_, QAccessible::ToolBar);
-  card_->setAccessibleName(L10n::localized(QStringLiteral("Recording Controls")));
+  card_->setAccessibleDescription(L10n::localized(QStringLiteral("Recording Controls")));
   // The pointer is an arrow over the pill whatever the recorded application shows.
   card_->setCursor(Qt::ArrowCursor);
 
@@ -314,8 +314,8 @@ void RecordingControlPill::layOut() {
     if (metered) {
       dividers.push_back(x + 2);
       x += 13;
-      in(meter_, x, 18, RecordingMeterView::width, 16);
-      x += RecordingMeterView::width + 6;
+      in(meter_, x, 18, RecordingMeterView::meterWidth, 16);
+      x += RecordingMeterView::meterWidth + 6;
     }
   }
   dividers.push_back(x + 2);
@@ -324,7 +324,7 @@ void RecordingControlPill::layOut() {
       {markerButton_, 2}, {pauseButton_, 2}, {restartButton_, 2}, {discardButton_, 6}, {stopButton_, 0}};
   for (const auto& [b, gap] : row) {
     const double width = b->preferredWidth();
-    in(b, x, 8, width, RecordingPillButton::height);
+    in(b, x, 8, width, RecordingPillButton::buttonHeight);
     x += width + gap;
   }
   card_->setDividers(dividers);
