@@ -20,7 +20,7 @@
 namespace pictavo {
 namespace {
 
-RecordingOptions cameraOptions(CameraSize size = CameraSize::medium, CameraShape shape = CameraShape::circle) {
+RecordingOptions bubbleOptions(CameraSize size = CameraSize::medium, CameraShape shape = CameraShape::circle) {
   RecordingOptions options;
   options.showsCamera = true;
   options.cameraSize = size;
@@ -29,7 +29,7 @@ RecordingOptions cameraOptions(CameraSize size = CameraSize::medium, CameraShape
 }
 
 // Presses at `from` and drags by `by`, in global logical pixels.
-void drag(QWidget* view, QPoint from, QPoint by) {
+void dragBubble(QWidget* view, QPoint from, QPoint by) {
   const QPointF local = view->mapFromGlobal(from);
   QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(view, &press);
@@ -40,27 +40,27 @@ void drag(QWidget* view, QPoint from, QPoint by) {
   QCoreApplication::sendEvent(view, &release);
 }
 
-struct NoCamera : ::testing::Test {
+struct BubbleWithoutCamera : ::testing::Test {
   void SetUp() override { RecordingAccess::opensDevices() = false; }
   void TearDown() override { RecordingAccess::opensDevices() = true; }
 };
 
-TEST_F(NoCamera, TheBubbleSitsInTheAreasBottomRightCorner) {
+TEST_F(BubbleWithoutCamera, TheBubbleSitsInTheAreasBottomRightCorner) {
   const QRectF area(100, 50, 600, 400);
   struct Row {
     CameraSize size;
     double side;
   };
   for (const Row& row : {Row{CameraSize::small, 120}, Row{CameraSize::medium, 180}, Row{CameraSize::large, 240}}) {
-    RecordingCameraBubble bubble(cameraOptions(row.size), area);
+    RecordingCameraBubble bubble(bubbleOptions(row.size), area);
     EXPECT_EQ(bubble.frame(), QRectF(700 - 24 - row.side, 50 + 24, row.side, row.side)) << row.side;
     EXPECT_FALSE(bubble.showsCamera());
     EXPECT_TRUE(bubble.view()->showsPlaceholder());
   }
 }
 
-TEST_F(NoCamera, ABubbleMatchesOnlyTheSameCameraRecordingSizeAndShape) {
-  const RecordingOptions base = cameraOptions();
+TEST_F(BubbleWithoutCamera, ABubbleMatchesOnlyTheSameCameraRecordingSizeAndShape) {
+  const RecordingOptions base = bubbleOptions();
   RecordingCameraBubble bubble(base, QRectF(0, 0, 800, 600));
   RecordingOptions otherCamera = base;
   otherCamera.cameraID = QStringLiteral("/dev/video2");
@@ -78,14 +78,14 @@ TEST_F(NoCamera, ABubbleMatchesOnlyTheSameCameraRecordingSizeAndShape) {
   ASSERT_NE(base.recordsCamera(), gif.recordsCamera());
 }
 
-TEST_F(NoCamera, ADraggedBubbleStaysPutUntilItIsPlacedAgain) {
-  RecordingCameraBubble bubble(cameraOptions(), QRectF(0, 0, 800, 600));
+TEST_F(BubbleWithoutCamera, ADraggedBubbleStaysPutUntilItIsPlacedAgain) {
+  RecordingCameraBubble bubble(bubbleOptions(), QRectF(0, 0, 800, 600));
   std::vector<QRectF> moves;
   bubble.onMove = [&](const QRectF& frame) { moves.push_back(frame); };
   bubble.show();
   const QRectF start = bubble.frame();
   const QPoint grip = bubble.view()->geometry().center();
-  drag(bubble.view(), grip, QPoint(-100, -40));  // left and up on the screen
+  dragBubble(bubble.view(), grip, QPoint(-100, -40));  // left and up on the screen
   EXPECT_TRUE(bubble.wasMoved());
   EXPECT_EQ(bubble.frame(), start.translated(-100, 40));
   ASSERT_FALSE(moves.empty());
@@ -136,7 +136,7 @@ TEST(RecordingCameraBubbleView, PicturesOfThePlaceholder) {
 }
 
 // Cameras are files named video* in a folder of the test's own; each opens as a test picture source.
-struct FakeCameras : ::testing::Test {
+struct BubbleWithFakeCameras : ::testing::Test {
   QTemporaryDir folder;
   RecordingCameraFeed::Devices saved = RecordingCameraFeed::devices();
   std::mutex lock;
@@ -178,9 +178,9 @@ struct FakeCameras : ::testing::Test {
   }
 };
 
-TEST_F(FakeCameras, UnpluggingShowsThePlaceholderAndPluggingBackResumesTheRecordedFrames) {
+TEST_F(BubbleWithFakeCameras, UnpluggingShowsThePlaceholderAndPluggingBackResumesTheRecordedFrames) {
   plug("video0");
-  RecordingCameraBubble bubble(cameraOptions(), QRectF(0, 0, 800, 600));
+  RecordingCameraBubble bubble(bubbleOptions(), QRectF(0, 0, 800, 600));
   ASSERT_TRUE(bubble.records());
   bubble.setOnFrame(receiver());
   ASSERT_TRUE(processEventsUntil([&] { return recordedCount() > 3 && !bubble.view()->showsPlaceholder(); }));
@@ -198,11 +198,11 @@ TEST_F(FakeCameras, UnpluggingShowsThePlaceholderAndPluggingBackResumesTheRecord
       << "the same receiver gets the camera's frames again";
 }
 
-TEST_F(FakeCameras, AMissingChosenCameraIsNotReplacedByAnother) {
-  RecordingOptions chosen = cameraOptions();
+TEST_F(BubbleWithFakeCameras, AMissingChosenCameraIsNotReplacedByAnother) {
+  RecordingOptions chosen = bubbleOptions();
   chosen.cameraID = folder.filePath(QStringLiteral("video4"));
   RecordingCameraBubble waiting(chosen, QRectF(0, 0, 800, 600));
-  RecordingCameraBubble anyCamera(cameraOptions(), QRectF(0, 0, 800, 600));
+  RecordingCameraBubble anyCamera(bubbleOptions(), QRectF(0, 0, 800, 600));
   EXPECT_FALSE(waiting.showsCamera());
   plug("video1");
   ASSERT_TRUE(processEventsUntil([&] { return anyCamera.showsCamera(); }));
@@ -212,9 +212,9 @@ TEST_F(FakeCameras, AMissingChosenCameraIsNotReplacedByAnother) {
   EXPECT_TRUE(processEventsUntil([&] { return waiting.showsCamera(); }));
 }
 
-TEST_F(FakeCameras, APreviewedCameraHandsNoFramesOnAndAClosedBubbleNeverStartsAgain) {
+TEST_F(BubbleWithFakeCameras, APreviewedCameraHandsNoFramesOnAndAClosedBubbleNeverStartsAgain) {
   plug("video0");
-  RecordingOptions gif = cameraOptions();
+  RecordingOptions gif = bubbleOptions();
   gif.format = RecordingFormat::gif;
   RecordingCameraBubble bubble(gif, QRectF(0, 0, 800, 600));
   ASSERT_FALSE(bubble.records());

@@ -15,7 +15,7 @@ namespace pictavo {
 namespace {
 
 // Another application's window behind the bubble, and a look at the screen as any program sees it.
-class Desktop : public testing::OtherXClient {
+class BubbleDesktop : public testing::OtherXClient {
  public:
   std::uint32_t pixel(QPoint at) {
     xcb_get_image_reply_t* image = xcb_get_image_reply(
@@ -39,7 +39,7 @@ class Desktop : public testing::OtherXClient {
 
 TEST(RecordingCameraBubbleX11Test, TheBubbleIsCutToItsCircleOverOtherWindows) {
   RecordingAccess::opensDevices() = false;
-  Desktop desktop;
+  BubbleDesktop desktop;
   const xcb_window_t behind = desktop.plainWindow(QRect(0, 0, 800, 600), 0x3366CC, true);
   desktop.map(behind);
 

@@ -9,11 +9,11 @@
 namespace pictavo {
 namespace {
 
-bool finiteRect(const QRectF& r) {
+bool notesFrameFinite(const QRectF& r) {
   return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
-std::optional<double> numberAt(const nlohmann::json& object, const char* key) {
+std::optional<double> notesNumber(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_number()) return std::nullopt;
   return found->get<double>();
@@ -25,7 +25,7 @@ RecordingNotes RecordingNotes::normalized() const {
   RecordingNotes repaired = *this;
   repaired.speed = std::clamp(speed, minimumSpeed, maximumSpeed);
   repaired.fontSize = std::isfinite(fontSize) ? std::clamp(fontSize, minimumFontSize, maximumFontSize) : 22.0;
-  if (frame && (!finiteRect(*frame) || frame->width() < minimumWidth || frame->height() < minimumHeight))
+  if (frame && (!notesFrameFinite(*frame) || frame->width() < minimumWidth || frame->height() < minimumHeight))
     repaired.frame.reset();
   return repaired;
 }
@@ -37,9 +37,9 @@ RecordingNotes RecordingNotes::fromJsonData(QByteArrayView data) {
   if (!document.is_object()) return notes;
   if (const auto text = document.find("text"); text != document.end() && text->is_string())
     notes.text = QString::fromStdString(text->get<std::string>());
-  if (const auto speed = numberAt(document, "speed"); speed && std::isfinite(*speed))
+  if (const auto speed = notesNumber(document, "speed"); speed && std::isfinite(*speed))
     notes.speed = int(std::clamp(*speed, -1e6, 1e6));
-  if (const auto size = numberAt(document, "fontSize")) notes.fontSize = *size;
+  if (const auto size = notesNumber(document, "fontSize")) notes.fontSize = *size;
   if (const auto shown = document.find("isShown"); shown != document.end() && shown->is_boolean())
     notes.isShown = shown->get<bool>();
   if (const auto frame = document.find("frame"); frame != document.end()) {

@@ -28,8 +28,8 @@
 namespace pictavo {
 namespace {
 
-constexpr int resizeGrip = 12;
-constexpr double cornerRadius = 10;
+constexpr int notesResizeGrip = 12;
+constexpr double notesCornerRadius = 10;
 
 QString notesText(const char* text) { return L10n::localized(QString::fromUtf8(text)); }
 
@@ -43,14 +43,14 @@ QLabel* notesLabel(QWidget* parent, const QString& text, const QColor& color, do
   return label;
 }
 
-std::vector<QRectF> visibleScreenFrames() {
+std::vector<QRectF> notesScreenFrames() {
   std::vector<QRectF> frames;
   for (const QScreen* screen : QGuiApplication::screens())
     frames.push_back(RecordingScreenPoints::toModel(screen->availableGeometry()));
   return frames;
 }
 
-double steadySeconds() {
+double notesClockSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -72,7 +72,7 @@ QRectF RecordingNotesWindow::initialFrame(const std::optional<QRectF>& stored, c
 RecordingNotesWindow::RecordingNotesWindow(AppSettings& settings, std::optional<QRectF> screen)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
                            Qt::NoDropShadowWindowHint),
-      now(&steadySeconds),
+      now(&notesClockSeconds),
       settings_(settings),
       notes_(RecordingNotes::stored(settings)) {
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -146,7 +146,7 @@ RecordingNotesWindow::RecordingNotesWindow(AppSettings& settings, std::optional<
   connect(saveWork_, &QTimer::timeout, this, [this] { save(); });
 
   const QRectF visible = screen.value_or(RecordingScreenPoints::primaryFrame());
-  setGeometry(RecordingScreenPoints::toLogical(initialFrame(notes_.frame, visible, visibleScreenFrames())));
+  setGeometry(RecordingScreenPoints::toLogical(initialFrame(notes_.frame, visible, notesScreenFrames())));
 
   applyFont();
   textView_->setPlainText(notes_.text);
@@ -174,7 +174,7 @@ void RecordingNotesWindow::layoutContent() {
   hint_->setGeometry(36, h - 26, std::max(0, smaller_->x() - 44), 15);
   close_->setGeometry(w - 34, 2, 28, 24);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+  shape.addRoundedRect(QRectF(rect()), notesCornerRadius, notesCornerRadius);
   // No compositing manager means no translucency: the rounded corners are cut out instead.
   setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
@@ -311,7 +311,7 @@ void RecordingNotesWindow::paintEvent(QPaintEvent*) {
   fill.setAlpha(255);
   painter.fillRect(rect(), fill);
   painter.setPen(QPen(RecordingBarStyle::border(), 1));
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), notesCornerRadius, notesCornerRadius);
   painter.setPen(RecordingBarStyle::secondaryText());
   painter.setFont(Theme::font(12, Theme::FontWeight::semibold));
   painter.drawText(QRectF(0, 0, width(), titleHeight), Qt::AlignCenter, windowTitle());
@@ -325,7 +325,7 @@ void RecordingNotesWindow::resizeEvent(QResizeEvent* event) {
 void RecordingNotesWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  drag_ = at.x() >= width() - resizeGrip && at.y() >= height() - resizeGrip ? Drag::resize : Drag::move;
+  drag_ = at.x() >= width() - notesResizeGrip && at.y() >= height() - notesResizeGrip ? Drag::resize : Drag::move;
   dragStart_ = event->globalPosition().toPoint();
   frameAtDragStart_ = geometry();
 }
@@ -333,7 +333,7 @@ void RecordingNotesWindow::mousePressEvent(QMouseEvent* event) {
 void RecordingNotesWindow::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (drag_ == Drag::none) {
-    const bool grip = at.x() >= width() - resizeGrip && at.y() >= height() - resizeGrip;
+    const bool grip = at.x() >= width() - notesResizeGrip && at.y() >= height() - notesResizeGrip;
     setCursor(grip ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
     return;
   }

@@ -19,10 +19,10 @@ namespace pictavo {
 namespace {
 
 // The user, through XTest on a connection of its own.
-class User : public testing::OtherXClient {
+class NotesUser : public testing::OtherXClient {
  public:
-  User() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~User() { xcb_key_symbols_free(symbols_); }
+  NotesUser() : symbols_(xcb_key_symbols_alloc(c_)) {}
+  ~NotesUser() { xcb_key_symbols_free(symbols_); }
   void click(QPoint at) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, std::int16_t(at.x()),
                         std::int16_t(at.y()), 0);
@@ -55,7 +55,7 @@ TEST(RecordingNotesWindowX11Test, ClickingTheUnmanagedPanelLetsTheUserTypeAndEsc
   ASSERT_TRUE(processEventsUntil([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
   EXPECT_FALSE(panel.isKey()) << "showing the panel takes no keyboard";
 
-  User user;
+  NotesUser user;
   user.click(panel.textView()->mapToGlobal(panel.textView()->rect().center()));
   ASSERT_TRUE(processEventsUntil([&] { return panel.isKey() && panel.textView()->hasFocus(); }));
   user.type('h');
