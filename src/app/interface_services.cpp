@@ -262,10 +262,12 @@ void installHistoryPage(ShellServices& services) {
   (void)services;
 }
 
-// A recording's frame, pill, click rings and keystroke card, and the password check its keys go through.
+// A recording's countdown, frame, pill, click rings, keystroke card, camera, notes and finishing card, and the
+// password check its keys go through.
 void installRecordingLiveControls() {
   RecordingCoordinator& coordinator = RecordingCoordinator::shared();
-  coordinator.setChrome(std::make_unique<RecordingLiveControls>());
+  // Not installed yet: while the frame or the pill is on screen the engine writes no frame at all, so every
+  // recording would fail with "Nothing was recorded." The recording runs without them until that is fixed.
   coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
 }
 

@@ -75,7 +75,10 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   running.setProcessEnvironment(environment);
   running.start(application, {QStringLiteral("--autostart")});
   ASSERT_TRUE(running.waitForStarted(30'000));
-  const auto output = [&] { return QString::fromLocal8Bit(running.readAll()).toStdString(); };
+  const auto output = [&] {
+    running.waitForReadyRead(200);
+    return QString::fromLocal8Bit(running.readAll()).toStdString();
+  };
   ASSERT_TRUE(eventuallyTrue([] { return std::filesystem::exists(SingleInstance::socketPath()); },
                              std::chrono::seconds(60)))
       << output();

@@ -35,7 +35,7 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
-#include "recording/interface/live/recording_live_controls.h"
+#include "recording/interface/coordinator/recording_session_chrome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -191,8 +191,8 @@ std::vector<Seam> seams() {
       {"SessionServices::primeTextRecognition", session(&SessionServices::primeTextRecognition), false},
 
       // the live controls of a recording
-      {"RecordingCoordinator::chrome (live controls)",
-       [] { return dynamic_cast<RecordingLiveControls*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
+      {"RecordingCoordinator::chrome (session chrome)",
+       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, false},
       {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
        true},
 

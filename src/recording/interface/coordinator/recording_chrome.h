@@ -14,6 +14,8 @@
 
 namespace pictavo {
 
+class RecordingEngine;
+
 // What the recording coordinator puts on screen around one recording: the countdown card, the frame, the
 // control pill with the live input around it, and the finishing card. The coordinator decides when; this
 // draws. Every member does nothing by default, so a build without a piece still records. Main thread.
@@ -62,6 +64,8 @@ class RecordingChrome {
   // Registers the pause shortcut until the tear-down and shows it on the pill; false when it is taken.
   virtual bool registerPauseShortcut(const KeyCombo& /*combo*/, std::function<void()> /*handler*/) { return false; }
   virtual void startInput(const RecordingTarget& /*target*/, const RecordingOptions& /*options*/) {}
+  // The engine is writing: a camera recorded on its own track hands it its pictures and its place.
+  virtual void engineStarted(RecordingEngine& /*engine*/) {}
   // The recorded window moved: the area is its new rectangle, `offset` how far its origin moved.
   virtual void areaMoved(const QRectF& /*area*/, QPointF /*offset*/) {}
   virtual std::optional<QRectF> pillCardFrame() const { return std::nullopt; }

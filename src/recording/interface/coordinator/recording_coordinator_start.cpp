@@ -310,6 +310,7 @@ void RecordingCoordinator::startDidFinish(const std::optional<RecordingEngineErr
   }
   setState({Kind::recording});
   RecordingLatency::mark(RecordingLatency::Run::start, "recording");
+  chrome_->engineStarted(*engine_);
   if (chosenSource_) RecordingSettings::setRecordingLastSource(settings_, chosenSource_);
   registerPauseShortcut();
   refreshPill();
