@@ -36,4 +36,14 @@ void EditingCanvas::redo() { view_->redo(); }
 QImage EditingCanvas::visibleSnapshot() const { return view_->visibleSnapshot().value_or(QImage()); }
 bool EditingCanvas::addImage(const QByteArray& data) { return view_->addImage({data}); }
 
+void EditingCanvas::applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) {
+  view_->applyBeautify(style, merge);
+}
+
+void EditingCanvas::setWindowShadow(bool shown) { view_->setWindowShadow(shown); }
+
+bool EditingCanvas::autoBalance(const BeautifyStyle& style) { return view_->autoBalance(style); }
+
+void EditingCanvas::stopCoalescing() { view_->stopCoalescing(); }
+
 }  // namespace pictavo

@@ -37,6 +37,10 @@ class EditingCanvas final : public EditorCanvas {
   void redo() override;
   QImage visibleSnapshot() const override;
   bool addImage(const QByteArray& data) override;
+  void applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) override;
+  void setWindowShadow(bool shown) override;
+  bool autoBalance(const BeautifyStyle& style) override;
+  void stopCoalescing() override;
 
  private:
   std::unique_ptr<ProjectCanvasView> view_;

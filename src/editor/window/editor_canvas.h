@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/annotation_tool.h"
+#include "annotate/beautify_style.h"
 #include "capture/store/capture_document.h"
 
 #include <QImage>
@@ -46,6 +47,12 @@ class EditorCanvas {
   virtual QImage visibleSnapshot() const = 0;
   // Adds a picture as a new image layer, centred and selected, as one undo step; false when it cannot.
   virtual bool addImage(const QByteArray& data) = 0;
+  // The background framing, each change one undo step; with `merge` a change joins the step still open.
+  virtual void applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) = 0;
+  virtual void setWindowShadow(bool shown) = 0;
+  // Crops to the content with even margins and centres it; false when the edges are not one colour.
+  virtual bool autoBalance(const BeautifyStyle& style) = 0;
+  virtual void stopCoalescing() = 0;
 
   std::function<void()> onChange;
   std::function<void()> onStateChange;

@@ -9,6 +9,7 @@
 #include "editor/window/editor_tab_button.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/not_available_pane.h"
+#include "editor/window/panes/editor_beautify_pane.h"
 #include "foundation/actions/key_combo.h"
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
@@ -403,7 +404,7 @@ void ProjectEditorController::selectTab(EditorInspectorTab tab) {
   }
   builtPanes_.insert(tab);
   if (tab == EditorInspectorTab::beautify && !pane(tab)) {
-    auto* beautify = new NotAvailablePane(editorText("Backgrounds, padding, corners and shadows"));
+    auto* beautify = new EditorBeautifyPane(*canvas_);
     beautify->setObjectName(QStringLiteral("editor.pane.beautify"));
     paneHost_->layout()->addWidget(beautify);
     panes_[tab] = beautify;
@@ -425,6 +426,11 @@ void ProjectEditorController::selectTab(EditorInspectorTab tab) {
     }
     if (tab == EditorInspectorTab::info) infoPane()->refresh();
   }
+  if (beautify) {
+    auto* beautifyPane = static_cast<EditorBeautifyPane*>(pane(tab));
+    beautifyPane->refresh();
+    beautifyPane->setFocus();
+  }
   refreshHint();
 }
 
@@ -439,6 +445,9 @@ void ProjectEditorController::refreshControls() {
   views_.undoButton->setEnabled(canvas_->canUndo());
   views_.redoButton->setEnabled(canvas_->canRedo());
   views_.dirtyDot->setVisible(isDirty());
+  if (inspectorTab_ == EditorInspectorTab::beautify) {
+    if (QWidget* beautify = pane(EditorInspectorTab::beautify)) static_cast<EditorBeautifyPane*>(beautify)->refresh();
+  }
   refreshHint();
 }
 

@@ -120,8 +120,9 @@ void RecordingCameraBubble::close() {
 void RecordingCameraBubble::startFeed() {
   if (feed_ || closed_) return;
   std::weak_ptr<int> alive = alive_;
+  const int pixels = int(std::ceil(side(size_) * (view_ ? view_->devicePixelRatioF() : 1.0)));
   feed_ = RecordingCameraFeed::make(
-      cameraID_, records_,
+      cameraID_, records_, QSize(pixels, pixels),
       [this, alive](const QImage& picture) {
         if (alive.lock() && view_) view_->setPicture(picture);
       },

@@ -141,6 +141,7 @@ struct BubbleWithFakeCameras : ::testing::Test {
   RecordingCameraFeed::Devices saved = RecordingCameraFeed::devices();
   std::mutex lock;
   std::vector<MediaTime> recorded;
+  QSize recordedSize;
 
   void SetUp() override {
     auto& devices = RecordingCameraFeed::devices();
@@ -173,7 +174,9 @@ struct BubbleWithFakeCameras : ::testing::Test {
   RecordingCameraFrames::Receiver receiver() {
     return [this](const QImage& frame, MediaTime at) {
       std::lock_guard guard(lock);
-      if (!frame.isNull()) recorded.push_back(at);
+      if (frame.isNull()) return;
+      recorded.push_back(at);
+      recordedSize = frame.size();
     };
   }
 };
@@ -184,6 +187,11 @@ TEST_F(BubbleWithFakeCameras, UnpluggingShowsThePlaceholderAndPluggingBackResume
   ASSERT_TRUE(bubble.records());
   bubble.setOnFrame(receiver());
   ASSERT_TRUE(processEventsUntil([&] { return recordedCount() > 3 && !bubble.view()->showsPlaceholder(); }));
+  EXPECT_EQ(bubble.view()->picture().size(), QSize(240, 180)) << "the preview covers the bubble, no larger";
+  {
+    std::lock_guard guard(lock);
+    EXPECT_EQ(recordedSize, QSize(320, 240)) << "the recording gets the camera's own pictures";
+  }
 
   unplug("video0");
   ASSERT_TRUE(processEventsUntil([&] { return bubble.view()->showsPlaceholder(); }));

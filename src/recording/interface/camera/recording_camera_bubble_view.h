@@ -19,6 +19,7 @@ class RecordingCameraBubbleView : public QWidget {
   // The latest camera picture, unmirrored; a null image shows the placeholder.
   void setPicture(const QImage& picture);
   bool showsPlaceholder() const { return picture_.isNull(); }
+  const QImage& picture() const { return picture_; }
   int side() const { return side_; }
   CameraShape shape() const { return shape_; }
   // Called after each step of a drag by the user.

@@ -38,6 +38,7 @@ RecordingCameraFeed::Devices& RecordingCameraFeed::devices() {
 }
 
 std::unique_ptr<RecordingCameraFeed> RecordingCameraFeed::make(const std::optional<QString>& cameraID, bool records,
+                                                               QSize previewSize,
                                                                std::function<void(const QImage&)> preview,
                                                                std::function<void(const CameraCaptureError&)> lost) {
   if (!RecordingAccess::opensDevices()) return nullptr;
@@ -63,14 +64,19 @@ std::unique_ptr<RecordingCameraFeed> RecordingCameraFeed::make(const std::option
 
   std::weak_ptr<State> weakState = feed->state_;
   std::weak_ptr<RecordingCameraFrames> weakFrames = feed->frames_;
-  CameraCapture::FrameHandler onFrame = [weakState, weakFrames](const QImage& frame, MediaTime at) {
+  CameraCapture::FrameHandler onFrame = [weakState, weakFrames, previewSize](const QImage& frame, MediaTime at) {
     if (const auto frames = weakFrames.lock()) frames->deliver(frame, at);
     const auto state = weakState.lock();
-    if (!state) return;
+    if (!state || frame.isNull()) return;
+    // Scaled here, on the capture thread, so the main thread only paints a picture of the bubble's size.
+    const bool fits = frame.width() <= previewSize.width() && frame.height() <= previewSize.height();
+    const QImage small = previewSize.isEmpty() || fits
+                             ? frame
+                             : frame.scaled(previewSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     {
       std::lock_guard guard(state->lock);
       if (state->stopped) return;
-      state->latest = frame;
+      state->latest = small;
       if (state->previewPending) return;
       state->previewPending = true;
     }

@@ -31,11 +31,12 @@ class RecordingCameraFeed {
   };
   static Devices& devices();
 
-  // `preview` gets the latest picture on the main thread (pictures that arrive faster are skipped); `lost`
+  // `preview` gets the latest picture, cut down to cover `previewSize` off the main thread, on the main thread
+  // (pictures that arrive faster are skipped); `lost`
   // runs once on the main thread when the camera stops by itself. None when devices may not be opened,
   // video is not allowed, or the camera (`cameraID`, else the first one) is not there.
   static std::unique_ptr<RecordingCameraFeed> make(const std::optional<QString>& cameraID, bool records,
-                                                   std::function<void(const QImage&)> preview,
+                                                   QSize previewSize, std::function<void(const QImage&)> preview,
                                                    std::function<void(const CameraCaptureError&)> lost);
   ~RecordingCameraFeed();
   RecordingCameraFeed(const RecordingCameraFeed&) = delete;

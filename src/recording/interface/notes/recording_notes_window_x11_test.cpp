@@ -1,9 +1,12 @@
 #include "recording/interface/notes/recording_notes_window.h"
 
+#include "capture/session/keyboard_grab.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QWindow>
@@ -43,11 +46,20 @@ class NotesUser : public testing::OtherXClient {
   xcb_key_symbols_t* symbols_;
 };
 
-TEST(RecordingNotesWindowX11Test, ClickingTheUnmanagedPanelLetsTheUserTypeAndEscapeGivesTheKeyboardBack) {
+TEST(RecordingNotesWindowX11Test, ClickingThePanelOverTheSelectionLetsTheUserTypeAndEscapeGivesTheKeyboardBack) {
   QTemporaryDir folder;
   UserDefaults defaults(std::filesystem::path(folder.path().toStdString()) / "settings.json");
   NotificationCenter center;
   AppSettings settings(defaults, center);
+  // The source selection: an unmanaged window over the screen holding the keyboard.
+  QWidget selection(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+  selection.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  selection.show();
+  ASSERT_TRUE(processEventsUntil([&] { return selection.windowHandle()->isExposed(); }));
+  KeyboardGrab grab;
+  grab.acquire(std::uint32_t(selection.winId()));
+  ASSERT_TRUE(processEventsUntil([&] { return grab.isHeld(); }));
+
   RecordingNotesWindow panel(settings);
   int doneTyping = 0;
   panel.onDoneTyping = [&] { ++doneTyping; };
@@ -57,13 +69,21 @@ TEST(RecordingNotesWindowX11Test, ClickingTheUnmanagedPanelLetsTheUserTypeAndEsc
 
   NotesUser user;
   user.click(panel.textView()->mapToGlobal(panel.textView()->rect().center()));
-  ASSERT_TRUE(processEventsUntil([&] { return panel.isKey() && panel.textView()->hasFocus(); }));
+  ASSERT_TRUE(processEventsUntil([&] {
+    grab.beat();
+    return panel.isKey() && panel.textView()->hasFocus();
+  }));
   user.type('h');
   user.type('i');
-  ASSERT_TRUE(processEventsUntil([&] { return panel.textView()->toPlainText() == QStringLiteral("hi"); }));
+  ASSERT_TRUE(processEventsUntil([&] {
+    grab.beat();
+    return panel.textView()->toPlainText() == QStringLiteral("hi");
+  }));
+  EXPECT_TRUE(grab.isHeld());
   user.type(0xff1b);  // Escape
   ASSERT_TRUE(processEventsUntil([&] { return doneTyping == 1; }));
   EXPECT_FALSE(panel.textView()->hasFocus());
+  grab.release();
 }
 
 }  // namespace

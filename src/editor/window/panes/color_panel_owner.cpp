@@ -1,0 +1,66 @@
+#include "editor/window/panes/color_panel_owner.h"
+
+#include <QColorDialog>
+#include <QPointer>
+
+namespace pictavo::ColorPanel {
+namespace {
+
+struct SharedPanel {
+  QPointer<QColorDialog> panel;
+  QPointer<QObject> owner;
+  Action action;
+};
+
+SharedPanel& sharedPanel() {
+  static SharedPanel shared;
+  return shared;
+}
+
+QColorDialog& panel() {
+  SharedPanel& shared = sharedPanel();
+  if (!shared.panel) {
+    auto* dialog = new QColorDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setObjectName(QStringLiteral("colorPanel"));
+    // Only the final choice: colorSelected, never currentColorChanged.
+    QObject::connect(dialog, &QColorDialog::colorSelected, dialog, [](const QColor& color) {
+      SharedPanel& shared = sharedPanel();
+      if (!shared.owner || !shared.action) return;
+      const Action action = shared.action;
+      action(color);
+    });
+    shared.panel = dialog;
+  }
+  return *shared.panel;
+}
+
+}  // namespace
+
+void open(QObject* owner, const QColor& color, Action action) {
+  QColorDialog& dialog = panel();
+  dialog.setOption(QColorDialog::ShowAlphaChannel, false);
+  dialog.setOption(QColorDialog::NoButtons, false);
+  dialog.setCurrentColor(color);
+  SharedPanel& shared = sharedPanel();
+  shared.owner = owner;
+  shared.action = std::move(action);
+  dialog.setModal(false);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+}
+
+QObject* colorPanelOwner() { return sharedPanel().owner.data(); }
+
+void release(QObject* owner) {
+  SharedPanel& shared = sharedPanel();
+  if (!shared.owner || shared.owner != owner) return;
+  if (!shared.panel) return;
+  shared.action = nullptr;
+  shared.owner = nullptr;
+}
+
+QColorDialog* existingPanel() { return sharedPanel().panel.data(); }
+
+}  // namespace pictavo::ColorPanel
