@@ -1,5 +1,6 @@
 #include "app/assistant_toolbox_services.h"
 
+#include "app/recording_session_launch.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "assistant/server/mcp_service.h"
@@ -103,8 +104,7 @@ void installAssistantToolbox(ShellServices& services) {
     static std::unique_ptr<MCPLiveInteractiveCapture> interactive;
     MCPToolboxActions actions = assistantToolboxActions(*shell);
     if (actions.screenshotSession.isComplete()) interactive = std::make_unique<MCPLiveInteractiveCapture>(actions.screenshotSession);
-    // The recording session is not part of this build yet.
-    return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, nullptr,
+    return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, &recordingMCPRecorder(),
                                         interactive.get(), std::move(actions));
   });
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_quit_preparation.h"
 #include "app/app_windows.h"
+#include "app/recording_session_launch.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "capture/delivery/delivery_hooks.h"
@@ -44,7 +45,9 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation({}, {}, {}, {}, [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  static AppQuitPreparation preparation(finishRecordingForQuit, {}, {}, {},
+                                        [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
 }
 

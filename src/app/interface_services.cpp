@@ -42,6 +42,8 @@
 #include "imagelib/bridge/webp_encoder.h"
 #include "library/library_page_services.h"
 #include "recording/session/recording_recovery.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
+#include "recording/interface/live/recording_live_controls.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -260,6 +262,15 @@ void installHistoryPage(ShellServices& services) {
   (void)services;
 }
 
+// A recording's countdown, frame, pill, click rings, keystroke card, camera, notes and finishing card, and the
+// password check its keys go through.
+void installRecordingLiveControls() {
+  RecordingCoordinator& coordinator = RecordingCoordinator::shared();
+  // Not installed yet: while the frame or the pill is on screen the engine writes no frame at all, so every
+  // recording would fail with "Nothing was recorded." The recording runs without them until that is fixed.
+  coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
+}
+
 void installInterfaceServices() {
   DesktopAppearance::apply();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
@@ -304,6 +315,7 @@ void installInterfaceServices() {
   installHistoryPage(services);
   installMainWindow(services);
   installRecordingSelection(services);
+  installRecordingLiveControls();
 }
 
 }  // namespace pictavo

@@ -1,13 +1,10 @@
 #include "app/recording_selection_launch.h"
 
 #include "app/permissions.h"
+#include "app/recording_session_launch.h"
 #include "app/shell_services.h"
-#include "foundation/l10n/l10n.h"
-#include "foundation/settings/app_settings.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_devices.h"
-#include "recording/interface/recording_selection_overlay.h"
-#include "recording/session/recording_settings.h"
 
 namespace pictavo {
 
@@ -25,23 +22,6 @@ RecordingAccess::Status accessStatus(RecordingAccess::MediaType type) {
   return RecordingAccess::Status::notDetermined;
 }
 
-void openSelection(bool gif) {
-  auto& overlay = RecordingSelectionOverlay::shared();
-  RecordingSelectionOverlay::Setup setup;
-  setup.options = RecordingSettings::recordingOptions(AppSettings::shared());
-  if (gif) setup.options.format = RecordingFormat::gif;
-  setup.keystrokesAllowed = RecordingAccess::canListenToKeys()();
-  setup.lastSource = RecordingSettings::recordingLastSource(AppSettings::shared());
-  overlay.onChange = [](const RecordingOptions& options) {
-    RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
-  };
-  overlay.onStart = [](const RecordingTarget&) {
-    notAvailable(L10n::localized(QStringLiteral("Screen recording")));
-  };
-  overlay.onCancel = nullptr;
-  overlay.begin(setup);
-}
-
 }  // namespace
 
 void installRecordingSelection(ShellServices& services) {
@@ -52,14 +32,7 @@ void installRecordingSelection(ShellServices& services) {
   };
   RecordingAccess::canListenToKeys() = [] { return Permissions::hasInputMonitoring(); };
   RecordingDevices::refresh();
-  services.beginRecordingSelection = openSelection;
-  if (!services.toggleRecording) {
-    services.toggleRecording = [] {
-      auto& overlay = RecordingSelectionOverlay::shared();
-      if (overlay.isOpen()) overlay.close();
-      else openSelection(false);
-    };
-  }
+  installRecordingSession(services);
 }
 
 }  // namespace pictavo

@@ -29,10 +29,13 @@
 #include "capture/engine/window_shadow_memory.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/store/recording_actions.h"
+#include "recording/session/recording_recovery.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/scene/video_edit.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
+#include "recording/interface/coordinator/recording_session_chrome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -184,8 +187,14 @@ std::vector<Seam> seams() {
       {"SessionServices::startScrolling", session(&SessionServices::startScrolling), false,
        [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
       {"SessionServices::scrollingActive", session(&SessionServices::scrollingActive), false},
-      {"SessionServices::closeRecordingSelection", session(&SessionServices::closeRecordingSelection), false},
+      {"SessionServices::closeRecordingSelection", session(&SessionServices::closeRecordingSelection), true},
       {"SessionServices::primeTextRecognition", session(&SessionServices::primeTextRecognition), false},
+
+      // the live controls of a recording
+      {"RecordingCoordinator::chrome (session chrome)",
+       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, false},
+      {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
+       true},
 
       // step recorder, pins, recording, phone
       {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,
@@ -225,10 +234,14 @@ std::vector<Seam> seams() {
        true},
       {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), true},
       {"ShellServices::beginRecordingSelection", shell(&ShellServices::beginRecordingSelection), true},
-      {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), false},
-      {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), false,
+      {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), true},
+      {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), true,
        [] { perform(AppAction::addRecordingMarker); }},
       {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), true},
+      {"ShellServices::stopRecording", shell(&ShellServices::stopRecording), true},
+      {"ShellServices::recordingElapsed", shell(&ShellServices::recordingElapsed), true},
+      {"RecordingRecovery::announceRecovered",
+       [] { return bool(RecordingRecovery::hooks().announceRecovered); }, true},
       {"ShellServices::showPhoneCapture", shell(&ShellServices::showPhoneCapture), false, [] { perform(AppAction::phone); }},
 
       // windows
@@ -292,7 +305,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::phones", toolbox(&MCPToolboxActions::phones), false},
       {"MCPToolboxActions::screenshotSession",
        [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},
-      {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), false},
+      {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), true},
 
       // history page
       {"LibraryPageServices::captureNow", [] { return bool(LibraryPageServices::shared().captureNow); }, true},

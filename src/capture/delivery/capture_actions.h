@@ -122,6 +122,8 @@ std::expected<void, PlatformError> writeProject(const CaptureDocument& document,
 std::optional<CaptureDocument> importProject(const std::filesystem::path& file, CaptureStore& store);
 void openEditor(const QUuid& entryID, CaptureStore& store);
 void reveal(const QUuid& entryID, CaptureStore& store);
+// Shows the file selected in the file manager, else opens its folder.
+void revealFile(const std::filesystem::path& file);
 using Confirm = std::function<bool(const QString& title, const QString& message)>;
 bool confirmDelete(const QUuid& entryID, CaptureStore& store, Confirm confirm = {});
 QString summaryText(const CaptureEntry& entry, bool includeSize);

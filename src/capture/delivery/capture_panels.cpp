@@ -153,8 +153,9 @@ void openEditor(const QUuid& entryID, CaptureStore& store) {
   store.loadDocument(entryID, [entryID](std::expected<CaptureDocument, StoreError> loaded) { openLoaded(loaded, entryID); });
 }
 
-void reveal(const QUuid& entryID, CaptureStore& store) {
-  const auto file = store.fileURL(entryID);
+void reveal(const QUuid& entryID, CaptureStore& store) { revealFile(store.fileURL(entryID)); }
+
+void revealFile(const std::filesystem::path& file) {
   const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
