@@ -92,7 +92,6 @@ class RecordingControlPill : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   struct Look {
@@ -129,7 +128,6 @@ class RecordingControlPill : public QWidget {
   RecordingPillButton* stopButton_;
   std::optional<Look> shown_;
   bool showsNote_ = false;
-  bool noteVisible_ = false;
   std::optional<QString> pauseShortcut_;
   std::optional<QString> markerShortcut_;
   MainTimers::Handle markerFlash_;
