@@ -314,8 +314,8 @@ void RecordingControlPill::layOut() {
     if (metered) {
       dividers.push_back(x + 2);
       x += 13;
-      in(meter_, x, 18, RecordingMeterView::width, 16);
-      x += RecordingMeterView::width + 6;
+      in(meter_, x, 18, RecordingMeterView::meterWidth, 16);
+      x += RecordingMeterView::meterWidth + 6;
     }
   }
   dividers.push_back(x + 2);
@@ -324,7 +324,7 @@ void RecordingControlPill::layOut() {
       {markerButton_, 2}, {pauseButton_, 2}, {restartButton_, 2}, {discardButton_, 6}, {stopButton_, 0}};
   for (const auto& [b, gap] : row) {
     const double width = b->preferredWidth();
-    in(b, x, 8, width, RecordingPillButton::height);
+    in(b, x, 8, width, RecordingPillButton::buttonHeight);
     x += width + gap;
   }
   card_->setDividers(dividers);

@@ -144,10 +144,10 @@ RecordingCountdownView::~RecordingCountdownView() { releaseKeyboard(); }
 void RecordingCountdownView::layOut() {
   const double h = fittingTextWidth(hint_) + 28;
   const double w = std::max(h, double(cardSize)) + 72;
-  resize(int(w), height);
-  hintCard_->setGeometry(hudFrame(std::round((w - h) / 2), 36, h, 28, height));
+  resize(int(w), viewHeight);
+  hintCard_->setGeometry(hudFrame(std::round((w - h) / 2), 36, h, 28, viewHeight));
   hint_->setGeometry(hudFrame(8, 5, h - 16, 17, 28));
-  card_->setGeometry(hudFrame(std::round((w - cardSize) / 2), 78, cardSize, cardSize, height));
+  card_->setGeometry(hudFrame(std::round((w - cardSize) / 2), 78, cardSize, cardSize, viewHeight));
   ring_->setGeometry(card_->rect());
   const double n = std::ceil(number_->sizeHint().height());
   const double y = std::round((cardSize - n) / 2) - 1;

@@ -22,7 +22,7 @@ class RecordingCountdownView : public QWidget {
 
  public:
   static constexpr int cardSize = 148;
-  static constexpr int height = 262;
+  static constexpr int viewHeight = 262;
 
   // `keyboard` nullptr: the application's shared grab.
   explicit RecordingCountdownView(int seconds, QWidget* parent = nullptr, KeyboardGrab* keyboard = nullptr);

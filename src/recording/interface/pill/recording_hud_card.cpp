@@ -62,11 +62,11 @@ void RecordingHUDCard::setDividers(const std::vector<double>& dividers) {
   background_->update();
 }
 
-double RecordingHUDCard::drawnRadius() const { return background_->drawnRadius(); }
+double RecordingHUDCard::drawnRadius() const { return std::max(0.0, std::min(radius_, height() / 2.0)); }
 
 QPainterPath RecordingHUDCard::outline() const {
   QPainterPath path;
-  const double r = std::max(0.0, std::min(radius_, height() / 2.0));
+  const double r = drawnRadius();
   path.addRoundedRect(QRectF(rect()), r, r);
   return path;
 }

@@ -13,7 +13,7 @@ class RecordingMeterView : public QWidget {
 
  public:
   // The meter's natural width plus 16.
-  static constexpr int width = 34;
+  static constexpr int meterWidth = 34;
 
   explicit RecordingMeterView(QWidget* parent = nullptr);
   RecordingBarMeter* bars() const { return bars_; }

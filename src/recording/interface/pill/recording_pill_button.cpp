@@ -68,7 +68,7 @@ RecordingPillButton::RecordingPillButton(Style style, const QString& symbol, con
   clear.setBrush(QPalette::Window, Qt::transparent);
   setPalette(clear);
   if (style == Style::stop) S::applyShadow(this, S::recordRed(), pillButtonRadius, 12, 3, 0);
-  resize(preferredWidth(), height);
+  resize(preferredWidth(), buttonHeight);
 }
 
 void RecordingPillButton::setEmphasized(bool emphasized) {
@@ -89,7 +89,7 @@ int RecordingPillButton::preferredWidth() const {
     if (trailingKey()) trailing = std::max(measuredWidth(*trailingKey(), keyFont()) + 10, 20.0) + 16;
     return int(title + 31 + trailing);
   }
-  if (text().isEmpty()) return height;
+  if (text().isEmpty()) return buttonHeight;
   return int(std::max(textSlot_, title) + 48);
 }
 

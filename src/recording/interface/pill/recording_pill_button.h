@@ -15,7 +15,7 @@ class RecordingPillButton : public OverlayHUDButton {
 
  public:
   enum class Style { control, stop };
-  static constexpr int height = 36;
+  static constexpr int buttonHeight = 36;
 
   RecordingPillButton(Style style, const QString& symbol, const QString& title, const QString& label,
                       const QString& identifier, QWidget* parent = nullptr);
@@ -29,7 +29,7 @@ class RecordingPillButton : public OverlayHUDButton {
   void setTextSlot(double slot);
 
   int preferredWidth() const;
-  QSize sizeHint() const override { return {preferredWidth(), height}; }
+  QSize sizeHint() const override { return {preferredWidth(), buttonHeight}; }
 
   // The colour the symbol is drawn in for the current state.
   QColor contentColor() const;
