@@ -1,0 +1,135 @@
+// The floating recording displays as the X server sees them: window and input shapes, and the countdown's
+// hold on the keyboard.
+#include "capture/session/keyboard_grab.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
+#include "recording/interface/pill/recording_control_pill.h"
+#include "recording/interface/pill/recording_countdown_view.h"
+#include "recording/interface/pill/recording_hud_card.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/shape.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+xcb_connection_t* qtConnection() {
+  return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window's input shape as the server keeps it (XFixes cannot read an input shape back).
+QRegion inputShape(xcb_window_t window) {
+  xcb_connection_t* c = qtConnection();
+  QRegion shape;
+  if (auto* reply = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_INPUT), nullptr)) {
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+      shape += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    std::free(reply);
+  }
+  return shape;
+}
+
+class KeyboardUser : public testing::OtherXClient {
+ public:
+  KeyboardUser() : symbols_(xcb_key_symbols_alloc(c_)) {}
+  ~KeyboardUser() { xcb_key_symbols_free(symbols_); }
+  void tap(std::uint32_t keysym) {
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    for (auto type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+      xcb_test_fake_input(c_, std::uint8_t(type), code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    sync();
+  }
+  bool canGrabKeyboard() {
+    auto* reply = xcb_grab_keyboard_reply(
+        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (granted) {
+      xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+      sync();
+    }
+    return granted;
+  }
+
+ private:
+  xcb_key_symbols_t* symbols_;
+};
+
+TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls) {
+  RecordingOptions options;
+  auto* pill = new RecordingControlPill(options, std::nullopt);
+  pill->setShowsNote(true);
+  HUDPanel panel(pill->size());
+  panel.setContentView(pill);
+  panel.move(100, 100);
+  panel.orderFrontRegardless();
+  ASSERT_TRUE(processEventsUntil([&] { return pill->isVisible() && !panel.mask().isEmpty(); }, 5s));
+  const QPoint cardCentre = pill->cardFrame().center();
+  const QPoint noteCentre = pill->noteCard()->geometry().center();
+  const QPoint margin(4, 4);
+
+  const QRegion input = inputShape(xcb_window_t(panel.winId()));
+  EXPECT_TRUE(input.contains(cardCentre));
+  EXPECT_FALSE(input.contains(noteCentre)) << "the note lets clicks through";
+  EXPECT_FALSE(input.contains(margin)) << "the shadow margin lets clicks through";
+
+  // No compositing manager on this display: the window itself is cut to the two cards.
+  const QRegion visible = panel.mask();
+  EXPECT_TRUE(visible.contains(cardCentre));
+  EXPECT_TRUE(visible.contains(noteCentre));
+  EXPECT_FALSE(visible.contains(margin));
+
+  pill->setShowsNote(false);
+  ASSERT_TRUE(processEventsUntil([&] { return pill->noteCard()->isHidden(); }, 2s));
+  EXPECT_FALSE(panel.mask().contains(noteCentre)) << "the shape follows the layout";
+}
+
+TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) {
+  KeyboardUser user;
+  int cancels = 0;
+  auto* view = new RecordingCountdownView(3);
+  view->onCancel = [&] { ++cancels; };
+  HUDPanel panel(view->size(), HUDPanel::screenSaverLevel);
+  panel.setAllowsKey(true);
+  panel.setContentView(view);
+  panel.orderFrontRegardless();
+  ASSERT_TRUE(processEventsUntil([&] { return KeyboardGrab::shared().isHeld(); }, 5s));
+  EXPECT_FALSE(user.canGrabKeyboard());
+  user.tap(0xff1b);  // Escape
+  ASSERT_TRUE(processEventsUntil([&] { return cancels == 1; }, 5s));
+  EXPECT_TRUE(user.canGrabKeyboard());
+}
+
+TEST(RecordingHUDWindows, SpaceStartsTheRecordingAtOnce) {
+  KeyboardUser user;
+  int starts = 0;
+  auto* view = new RecordingCountdownView(3);
+  HUDPanel panel(view->size(), HUDPanel::screenSaverLevel);
+  view->onStartNow = [&] {
+    ++starts;
+    panel.orderOut();
+  };
+  panel.setAllowsKey(true);
+  panel.setContentView(view);
+  panel.orderFrontRegardless();
+  ASSERT_TRUE(processEventsUntil([&] { return KeyboardGrab::shared().isHeld(); }, 5s));
+  user.tap(0x20);  // space
+  ASSERT_TRUE(processEventsUntil([&] { return starts == 1; }, 5s));
+  EXPECT_TRUE(user.canGrabKeyboard());
+}
+
+}  // namespace
+}  // namespace pictavo
