@@ -1,5 +1,6 @@
 #include "recording/interface/pill/recording_finishing_card.h"
 
+#include "capture/overlay/style/overlay_surface_effect.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
@@ -149,6 +150,33 @@ TEST(RecordingFinishingCardDismiss, AHiddenPanelClosesAtOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(panel.isNull());
   RecordingFinishingCard::dismissPanel(nullptr, 0.16);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(RecordingFinishingCardDismiss, ShrinksWhileFadingUnlessMotionIsReduced) {
+  for (bool reduced : {false, true}) {
+    const SystemAppearance saved = SystemAppearance::current();
+    SystemAppearance changed = saved;
+    changed.reduceMotion = reduced;
+    SystemAppearance::setCurrent(changed);
+    QPointer<HUDPanel> panel = new HUDPanel(QSize(100, 40));
+    auto* content = new QWidget;
+    panel->setContentView(content);
+    panel->orderFrontRegardless();
+    RecordingFinishingCard::dismissPanel(panel, 0.3);
+    EXPECT_TRUE(panel->ignoresMouseEvents());
+    auto* effect = OverlaySurfaceEffect::find(content);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return effect->opacity() < 0.8; }, std::chrono::seconds(2)));
+    EXPECT_EQ(effect->scale() < 1, !reduced) << "reduced " << reduced;
+    EXPECT_TRUE(processEventsUntil([&] { return panel.isNull(); }, std::chrono::seconds(2)));
+    SystemAppearance::setCurrent(saved);
+  }
 }
 
 }  // namespace
