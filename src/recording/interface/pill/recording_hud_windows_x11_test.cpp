@@ -5,6 +5,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "recording/interface/pill/recording_control_pill.h"
+#include "recording/interface/pill/recording_countdown_panel.h"
 #include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/pill/recording_hud_card.h"
 
@@ -100,12 +101,8 @@ TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls)
 TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) {
   KeyboardUser user;
   int cancels = 0;
-  auto* view = new RecordingCountdownView(3);
-  view->onCancel = [&] { ++cancels; };
-  HUDPanel panel(view->size(), HUDPanel::screenSaverLevel);
-  panel.setAllowsKey(true);
-  panel.setContentView(view);
-  panel.orderFrontRegardless();
+  RecordingCountdownPanel countdown(3, QRect(100, 100, 640, 480), [&] { ++cancels; }, {});
+  countdown.show();
   ASSERT_TRUE(processEventsUntil([&] { return KeyboardGrab::shared().isHeld(); }, 5s));
   EXPECT_FALSE(user.canGrabKeyboard());
   user.tap(0xff1b);  // Escape
