@@ -1,6 +1,9 @@
 #include "app/app_quit_preparation.h"
 
 #include "capture/store/capture_work.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/presentation/capture_ui.h"
 
 #include <memory>
 
@@ -9,7 +12,7 @@ namespace {
 
 int quittingCount = 0;
 
-void run(const AppQuitPreparation::Part& part, AppQuitPreparation::Reply reply) {
+void runQuitPart(const AppQuitPreparation::Part& part, AppQuitPreparation::Reply reply) {
   if (part) return part(std::move(reply));
   reply(true);
 }
@@ -24,41 +27,85 @@ AppQuitPreparation::AppQuitPreparation(Part finishRecording, Part finishSteps, P
       saveGuides_(std::move(saveGuides)),
       projectsSaved_(std::move(projectsSaved)) {}
 
+AppQuitPreparation::~AppQuitPreparation() {
+  limit_.cancel();
+  if (!completions_.empty()) --quittingCount;
+}
+
 bool AppQuitPreparation::isQuitting() { return quittingCount > 0; }
+
+bool AppQuitPreparation::confirmQuitAnyway() {
+  return CaptureUI::confirm(
+      L10n::localized(QStringLiteral("Quit Pictavo anyway?")),
+      L10n::localized(QStringLiteral("A recording or an export still hasn't finished. If you quit now, an unfinished "
+                                     "recording is repaired the next time Pictavo opens.")),
+      L10n::localized(QStringLiteral("Quit Anyway")));
+}
 
 void AppQuitPreparation::prepare(Reply reply) {
   completions_.push_back(std::move(reply));
   // One preparation answers every quit request made while it runs.
   if (completions_.size() > 1) return;
   ++quittingCount;
+  const std::uint64_t run = ++run_;
+  armLimit(run);
   struct Pending {
     int count = 3;
     bool clean = true;
   };
   auto pending = std::make_shared<Pending>();
-  auto step = [this, pending](bool clean) {
+  auto step = [this, run, pending](bool clean) {
+    if (run != run_) return;
     pending->clean = pending->clean && clean;
-    if (--pending->count == 0) partsFinished(pending->clean);
+    if (--pending->count == 0) partsFinished(run, pending->clean);
   };
-  run(finishRecording_, step);
-  run(finishSteps_, step);
-  run(finishScrolling_, step);
+  runQuitPart(finishRecording_, step);
+  runQuitPart(finishSteps_, step);
+  runQuitPart(finishScrolling_, step);
 }
 
-void AppQuitPreparation::partsFinished(bool clean) {
-  run(saveGuides_, [this, clean](bool saved) { finishAfterCaptureWork(clean && saved); });
-}
-
-void AppQuitPreparation::finishAfterCaptureWork(bool clean) {
-  // The saves that the editors' review started are capture work: their outcome decides the answer.
-  CaptureWork::afterPending([this, clean] {
-    if (CaptureWork::pendingCount() > 0) return finishAfterCaptureWork(clean);
-    const bool answer = clean && (!projectsSaved_ || projectsSaved_());
-    std::vector<Reply> replies = std::move(completions_);
-    completions_.clear();
-    --quittingCount;
-    for (const Reply& reply : replies) reply(answer);
+void AppQuitPreparation::partsFinished(std::uint64_t run, bool clean) {
+  armLimit(run);
+  runQuitPart(saveGuides_, [this, run, clean](bool saved) {
+    if (run != run_) return;
+    armLimit(run);
+    finishAfterMediaWork(run, clean && saved);
   });
+}
+
+void AppQuitPreparation::finishAfterMediaWork(std::uint64_t run, bool clean) {
+  MediaWork::whenIdle([this, run, clean] {
+    if (run != run_) return;
+    // The saves that the editors' review started are capture work: their outcome decides the answer.
+    CaptureWork::afterPending([this, run, clean] {
+      if (run != run_) return;
+      if (MediaWork::count() > 0 || CaptureWork::pendingCount() > 0) return finishAfterMediaWork(run, clean);
+      answer(clean && (!projectsSaved_ || projectsSaved_()));
+    });
+  });
+}
+
+void AppQuitPreparation::armLimit(std::uint64_t run) {
+  limit_.cancel();
+  limit_ = MainTimers::shared().schedule(waitLimit, [this, run] { limitReached(run); });
+}
+
+void AppQuitPreparation::limitReached(std::uint64_t run) {
+  if (run != run_ || !askQuitAnyway) return;
+  const bool quit = askQuitAnyway();
+  // The work may have finished while the question was open.
+  if (run != run_ || completions_.empty()) return;
+  answer(quit);
+}
+
+void AppQuitPreparation::answer(bool value) {
+  if (completions_.empty()) return;
+  limit_.cancel();
+  ++run_;
+  std::vector<Reply> replies = std::move(completions_);
+  completions_.clear();
+  --quittingCount;
+  for (const Reply& reply : replies) reply(value);
 }
 
 }  // namespace pictavo

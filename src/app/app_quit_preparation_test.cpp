@@ -1,6 +1,8 @@
 #include "app/app_quit_preparation.h"
 
 #include "capture/store/capture_work.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/widgets/timing/main_timers.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,85 @@ TEST(AppQuitPreparation, WaitsForPendingCaptureWorkBeforeAskingTheEditors) {
   ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer);
   EXPECT_EQ(asked, 1);
+}
+
+TEST(AppQuitPreparation, WaitsForMediaWorkBegunWhileItWaits) {
+  auto exportJob = MediaWork::begin();
+  AppQuitPreparation preparation({}, {}, {}, {}, [] { return true; });
+  std::optional<bool> answer;
+  preparation.prepare([&](bool value) { answer = value; });
+  auto copyJob = MediaWork::begin();
+  exportJob();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_FALSE(answer);
+  copyJob();
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+}
+
+// A recording engine that never reports must not keep the application from quitting for ever.
+class AppQuitPreparationBound : public ::testing::Test {
+ protected:
+  void SetUp() override { MainTimers::setShared(&timers); }
+  void TearDown() override { MainTimers::setShared(nullptr); }
+  ManualMainTimers timers;
+};
+
+TEST_F(AppQuitPreparationBound, AsksAfterTheLimitAndIgnoresAPartThatAnswersLate) {
+  struct Case {
+    bool quitAnyway;
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.quitAnyway);
+    AppQuitPreparation::Reply heldRecording;
+    AppQuitPreparation preparation([&](AppQuitPreparation::Reply reply) { heldRecording = std::move(reply); }, {}, {},
+                                   {}, [] { return true; });
+    int asked = 0;
+    preparation.askQuitAnyway = [&] {
+      ++asked;
+      return c.quitAnyway;
+    };
+    std::vector<bool> answers;
+    preparation.prepare([&](bool value) { answers.push_back(value); });
+    timers.advance(AppQuitPreparation::waitLimit - std::chrono::milliseconds(1));
+    EXPECT_EQ(asked, 0);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(answers, std::vector<bool>{c.quitAnyway});
+    EXPECT_FALSE(AppQuitPreparation::isQuitting());
+
+    // The recording delivered after all: nothing more is answered, and no second question comes.
+    heldRecording(true);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    timers.advance(AppQuitPreparation::waitLimit * 2);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(asked, 1);
+  }
+}
+
+TEST_F(AppQuitPreparationBound, EachWaitHasItsOwnLimit) {
+  AppQuitPreparation::Reply heldRecording;
+  AppQuitPreparation preparation([&](AppQuitPreparation::Reply reply) { heldRecording = std::move(reply); }, {}, {},
+                                 {}, [] { return true; });
+  int asked = 0;
+  preparation.askQuitAnyway = [&] {
+    ++asked;
+    return true;
+  };
+  std::optional<bool> answer;
+  preparation.prepare([&](bool value) { answer = value; });
+  timers.advance(std::chrono::seconds(25));
+  heldRecording(true);
+  // The recording's copy started on delivery: the media wait starts a new limit.
+  auto copyJob = MediaWork::begin();
+  timers.advance(std::chrono::seconds(25));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(answer);
+  copyJob();
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ void installEditor(ShellServices& services) {
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
   static AppQuitPreparation preparation({}, {}, {}, {}, [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
 }
 

@@ -42,6 +42,8 @@
 #include "imagelib/bridge/webp_encoder.h"
 #include "library/library_page_services.h"
 #include "recording/session/recording_recovery.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
+#include "recording/interface/live/recording_live_controls.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -260,6 +262,13 @@ void installHistoryPage(ShellServices& services) {
   (void)services;
 }
 
+// A recording's frame, pill, click rings and keystroke card, and the password check its keys go through.
+void installRecordingLiveControls() {
+  RecordingCoordinator& coordinator = RecordingCoordinator::shared();
+  coordinator.setChrome(std::make_unique<RecordingLiveControls>());
+  coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
+}
+
 void installInterfaceServices() {
   DesktopAppearance::apply();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
@@ -304,6 +313,7 @@ void installInterfaceServices() {
   installHistoryPage(services);
   installMainWindow(services);
   installRecordingSelection(services);
+  installRecordingLiveControls();
 }
 
 }  // namespace pictavo

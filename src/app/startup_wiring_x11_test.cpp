@@ -33,6 +33,8 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/scene/video_edit.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
+#include "recording/interface/live/recording_live_controls.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -186,6 +188,12 @@ std::vector<Seam> seams() {
       {"SessionServices::scrollingActive", session(&SessionServices::scrollingActive), false},
       {"SessionServices::closeRecordingSelection", session(&SessionServices::closeRecordingSelection), false},
       {"SessionServices::primeTextRecognition", session(&SessionServices::primeTextRecognition), false},
+
+      // the live controls of a recording
+      {"RecordingCoordinator::chrome (live controls)",
+       [] { return dynamic_cast<RecordingLiveControls*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
+      {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
+       true},
 
       // step recorder, pins, recording, phone
       {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,

@@ -1,5 +1,7 @@
 #include "capture/store/recording_actions.h"
 
+#include "foundation/media_work/media_work.h"
+
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
 #include "foundation/files/file_naming.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -67,6 +70,15 @@ constexpr qint64 inlineClipboardLimit = 32 * 1024 * 1024;
 
 void showActionToast(const QString& title, const std::optional<QString>& detail, const QString& symbol) {
   if (const auto& show = RecordingPresenter::shared().showToast) show(title, detail, symbol);
+}
+
+// Counts the job as media work until its completion has run, so a quit waits for the file.
+template <typename Completion>
+auto asMediaJob(Completion completion) {
+  return [completion = std::move(completion), end = MediaWork::begin()](auto&&... args) {
+    completion(std::forward<decltype(args)>(args)...);
+    end();
+  };
 }
 
 bool needsRender(const CaptureEntry& entry) {
@@ -154,7 +166,7 @@ std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::file
 
 void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::path& folder, const QString& name,
                   std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion) {
-  deliverableFile(id, store, [folder, name, completion = std::move(completion)](DeliverableResult deliverable) {
+  deliverableFile(id, store, [folder, name, completion = asMediaJob(std::move(completion))](DeliverableResult deliverable) {
     if (!deliverable) return completion(std::unexpected(deliverable.error()));
     QThreadPool::globalInstance()->start([folder, name, completion, file = *deliverable] {
       auto result = copyIntoFolder(file.url, folder, name,
@@ -165,7 +177,8 @@ void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::p
 }
 
 void save(const QUuid& id, const std::filesystem::path& destination, CaptureStore& store,
-          std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion) {
+          std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
+  auto completion = asMediaJob(std::move(done));
   const auto recording = store.mediaURL(id, nullptr);
   if (!recording) return completion(std::unexpected(missingFile()));
   if (isSameFile(destination, *recording)) return completion(std::unexpected(wouldOverwriteSource()));
@@ -225,7 +238,8 @@ std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem
 }
 
 void copy(const QUuid& id, CaptureStore& store, const AppSettings&,
-          std::function<void(std::optional<PlatformError>)> completion) {
+          std::function<void(std::optional<PlatformError>)> done) {
+  auto completion = asMediaJob(std::move(done));
   if (!lookUpRecording(id, store)) return completion(missingFile());
   const auto ticket = ClipboardRequest::begin();
   deliverableFile(id, store, [ticket, completion = std::move(completion)](DeliverableResult deliverable) {
@@ -308,15 +322,18 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
   const auto edit = item->entry.videoEdit.value_or(RecordingLibrary::defaultVideoEdit());
   RecordingHooks::makeGIF()(
       item->recording, edit,
-      [saving, folder, name, ticket, recording = item->recording](
+      [saving, folder, name, ticket, recording = item->recording, end = MediaWork::begin()](
           std::expected<std::filesystem::path, PlatformError> rendered) {
+        // The render is over; a save's copy below counts as a job of its own.
+        const auto ended = qScopeGuard([&end] { end(); });
         if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
         if (!rendered) return CaptureUI::present(rendered.error());
         const auto gif = *rendered;
         if (saving) {
-          QThreadPool::globalInstance()->start([gif, folder, name, recording] {
+          QThreadPool::globalInstance()->start([gif, folder, name, recording, copying = MediaWork::begin()] {
             auto result = copyIntoFolder(gif, folder, name, QStringLiteral("gif"));
             removeFile(gif, recording);
+            copying();
             MainQueue::async([result] { reportSaved(result); });
           });
           return;

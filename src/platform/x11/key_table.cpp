@@ -41,6 +41,24 @@ constexpr std::array<KeyRow, 80> rows = {{
     {64, 0xffce, Qt::Key_F17},  {79, 0xffcf, Qt::Key_F18},  {80, 0xffd0, Qt::Key_F19},
 }};
 
+struct PositionRow {
+  std::uint8_t x11;
+  std::uint8_t code;
+};
+
+// Evdev key codes plus 8, as the X server numbers them. The keys after F12 carry other symbols there.
+constexpr std::array<PositionRow, 73> positions = {{
+    {38, 0},   {39, 1},   {40, 2},   {41, 3},   {43, 4},   {42, 5},   {52, 6},   {53, 7},   {54, 8},   {55, 9},
+    {56, 11},  {24, 12},  {25, 13},  {26, 14},  {27, 15},  {29, 16},  {28, 17},  {10, 18},  {11, 19},  {12, 20},
+    {13, 21},  {15, 22},  {14, 23},  {21, 24},  {18, 25},  {16, 26},  {20, 27},  {17, 28},  {19, 29},  {35, 30},
+    {32, 31},  {30, 32},  {34, 33},  {31, 34},  {33, 35},  {46, 37},  {44, 38},  {48, 39},  {45, 40},  {47, 41},
+    {51, 42},  {59, 43},  {61, 44},  {57, 45},  {58, 46},  {60, 47},  {49, 50},
+    {36, 36},  {23, 48},  {65, 49},  {22, 51},  {9, 53},   {110, 115}, {112, 116}, {119, 117}, {115, 119},
+    {117, 121}, {113, 123}, {114, 124}, {116, 125}, {111, 126},
+    {67, 122}, {68, 120}, {69, 99},  {70, 118}, {71, 96},  {72, 97},  {73, 98},  {74, 100}, {75, 101}, {76, 109},
+    {95, 103}, {96, 111},
+}};
+
 const KeyRow* rowOfCode(std::uint32_t code) {
   for (const KeyRow& row : rows)
     if (row.code == code) return &row;
@@ -92,6 +110,21 @@ std::uint16_t x11Modifiers(std::uint32_t bits) {
   if (bits & optionBit) mask |= 8;
   if (bits & controlBit) mask |= 64;
   return mask;
+}
+
+std::uint32_t modifierBitsOfX11(std::uint16_t mask) {
+  std::uint32_t bits = 0;
+  if (mask & 1) bits |= shiftBit;
+  if (mask & 4) bits |= commandBit;
+  if (mask & 8) bits |= optionBit;
+  if (mask & 64) bits |= controlBit;
+  return bits;
+}
+
+std::optional<std::uint32_t> keyCodeOfX11(std::uint8_t x11KeyCode) {
+  for (const PositionRow& row : positions)
+    if (row.x11 == x11KeyCode) return row.code;
+  return std::nullopt;
 }
 
 }  // namespace pictavo::KeyTable

@@ -29,6 +29,11 @@ std::uint32_t modifierBits(Qt::KeyboardModifiers modifiers);
 Qt::KeyboardModifiers qtModifiers(std::uint32_t bits);
 // The X11 modifier mask of stored bits: Control, Mod1 (Alt), Mod4 (Super), Shift.
 std::uint16_t x11Modifiers(std::uint32_t bits);
+// Stored bits of an X11 modifier mask (Lock, Mod2, Mod3 and Mod5 are dropped).
+std::uint32_t modifierBitsOfX11(std::uint16_t mask);
+// The stored key code of an X key code by the key's position (evdev codes, as Xorg and Xvfb use them; F1 to F12 only), so that a
+// key reads as its place on the ANSI layout whatever the layout types; none for a key without a stored code.
+std::optional<std::uint32_t> keyCodeOfX11(std::uint8_t x11KeyCode);
 
 }  // namespace KeyTable
 }  // namespace pictavo

@@ -4,6 +4,7 @@
 #include "capture/engine/recording/events/recording_cursor_tracker.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/desktop_coordinates.h"
+#include "platform/x11/raw_input_reader.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -12,20 +13,14 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
-#include <xcb/xinput.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -128,157 +123,50 @@ struct SystemRecordingInput::Sampling {
   std::optional<QPointF> last;
 };
 
-// Raw button events (XInput 2.1 or later) on the root window, read on a thread of its own with its own
-// connection: raw events reach every client that asks, whatever window or grab takes the press.
+// The session's raw button events, from the process's one reader: presses become downs with their click
+// count, presses on our own windows (the recording controls) are left out together with their releases.
 class SystemRecordingInput::ButtonMonitor {
  public:
   static std::unique_ptr<ButtonMonitor> start(Handler handler, x11::DesktopCoordinates coordinates,
                                               std::chrono::milliseconds doubleClickInterval) {
-    std::unique_ptr<ButtonMonitor> monitor(
-        new ButtonMonitor(std::move(handler), std::move(coordinates), doubleClickInterval));
-    if (!monitor->listen()) return nullptr;
-    monitor->thread_ = std::thread([m = monitor.get()] { m->run(); });
-    return monitor;
+    auto state = std::make_shared<State>(std::move(handler), std::move(coordinates), doubleClickInterval);
+    auto subscription = x11::RawInputReader::subscribe(
+        [state](const x11::RawInputReader::Button& event) { state->take(event); });
+    if (!subscription) return nullptr;
+    return std::unique_ptr<ButtonMonitor>(new ButtonMonitor(std::move(subscription)));
   }
-
-  ~ButtonMonitor() {
-    if (thread_.joinable()) {
-      const std::uint64_t one = 1;
-      [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
-      thread_.join();
-    }
-    if (wake_ >= 0) ::close(wake_);
-    if (c_) xcb_disconnect(c_);
-  }
-  ButtonMonitor(const ButtonMonitor&) = delete;
-  ButtonMonitor& operator=(const ButtonMonitor&) = delete;
 
  private:
-  ButtonMonitor(Handler handler, x11::DesktopCoordinates coordinates, std::chrono::milliseconds interval)
-      : handler_(std::move(handler)), coordinates_(std::move(coordinates)), clicks_(interval) {}
+  // Touched only on the reader's thread.
+  struct State {
+    State(Handler h, x11::DesktopCoordinates c, std::chrono::milliseconds interval)
+        : handler(std::move(h)), coordinates(std::move(c)), clicks(interval) {}
 
-  bool listen() {
-    int screenNumber = 0;
-    c_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c_)) return false;
-    root_ = inputRootOf(c_, screenNumber);
-    const xcb_query_extension_reply_t* input = xcb_get_extension_data(c_, &xcb_input_id);
-    if (root_ == XCB_NONE || !input || !input->present) return false;
-    opcode_ = input->major_opcode;
-    InputReply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr));
-    // Before 2.1, raw events went only to a client holding a grab.
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
-      return false;
-    }
-    struct {
-      xcb_input_event_mask_t head;
-      std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    // Checked, so that a press right after start() is already seen.
-    const xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(c_, root_, 1, &mask.head);
-    if (xcb_generic_error_t* error = xcb_request_check(c_, selected)) {
-      std::free(error);
-      return false;
-    }
-    // Raw events carry the device's button, before the pointer mapping that left-handed set-ups change.
-    InputReply<xcb_get_pointer_mapping_reply_t> mapping(
-        xcb_get_pointer_mapping_reply(c_, xcb_get_pointer_mapping(c_), nullptr));
-    if (mapping) {
-      const std::uint8_t* map = xcb_get_pointer_mapping_map(mapping.get());
-      buttonMap_.assign(map, map + xcb_get_pointer_mapping_map_length(mapping.get()));
-    }
-    InputReply<xcb_intern_atom_reply_t> pid(
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr));
-    if (pid) pidAtom_ = pid->atom;
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    return wake_ >= 0;
-  }
-
-  void run() {
-    for (;;) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-        dispatch(event);
-        std::free(event);
+    void take(const x11::RawInputReader::Button& event) {
+      const auto button = SystemRecordingInput::button(event.button);
+      if (!button) return;
+      if (!event.pressed) {
+        if (ownPresses.erase(event.button) == 0) handler(RecordingInputEvent{RecordingInputEvent::Up{*button}});
+        return;
       }
-      if (xcb_connection_has_error(c_)) return;
-      pollfd fds[2] = {{xcb_get_file_descriptor(c_), POLLIN, 0}, {wake_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-      if (fds[1].revents != 0) return;
-    }
-  }
-
-  void dispatch(const xcb_generic_event_t* event) {
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return;
-    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (generic->extension != opcode_) return;
-    if (generic->event_type != XCB_INPUT_RAW_BUTTON_PRESS && generic->event_type != XCB_INPUT_RAW_BUTTON_RELEASE) {
-      return;
-    }
-    const auto* raw = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
-    const std::uint32_t logical =
-        raw->detail >= 1 && raw->detail <= buttonMap_.size() ? buttonMap_[raw->detail - 1] : raw->detail;
-    const auto button = SystemRecordingInput::button(logical);
-    if (!button) return;
-    if (generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
-      // The release of a press on one of our windows is ours too.
-      if (ownPresses_.erase(logical) == 0) handler_(RecordingInputEvent{RecordingInputEvent::Up{*button}});
-      return;
-    }
-    // Raw events carry no position: the pointer's, as the press is handled, like the moves.
-    InputReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
-    if (!pointer) return;
-    // Presses on the application's own windows (the recording controls) are not the user's input to record.
-    if (isOwnWindow(pointer->child)) {
-      ownPresses_.insert(logical);
-      return;
-    }
-    ownPresses_.erase(logical);
-    const QPoint pixel(pointer->root_x, pointer->root_y);
-    const int count = clicks_.press(logical, pixel, raw->time);
-    handler_(RecordingInputEvent{RecordingInputEvent::Down{*button, coordinates_.toPoints(pixel), count}});
-  }
-
-  std::optional<std::uint32_t> pidOf(xcb_window_t window) {
-    InputReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  }
-
-  // A top-level window of this process: its _NET_WM_PID, or that of the client inside a window manager's frame
-  // (a child or grandchild of the frame, depending on the window manager).
-  bool isOwnWindow(xcb_window_t topLevel) {
-    if (topLevel == XCB_NONE || pidAtom_ == XCB_NONE) return false;
-    const std::uint32_t self = std::uint32_t(::getpid());
-    std::vector<xcb_window_t> level{topLevel};
-    for (int depth = 0; depth < 3 && !level.empty(); ++depth) {
-      std::vector<xcb_window_t> next;
-      for (xcb_window_t window : level) {
-        if (pidOf(window) == self) return true;
-        InputReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
-        if (!tree) continue;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        next.insert(next.end(), children, children + xcb_query_tree_children_length(tree.get()));
+      if (event.onOwnWindow) {
+        ownPresses.insert(event.button);
+        return;
       }
-      if (next.size() > 64) break;  // not a frame: an application's own window tree
-      level = std::move(next);
+      ownPresses.erase(event.button);
+      const int count = clicks.press(event.button, event.pixel, event.time);
+      handler(RecordingInputEvent{RecordingInputEvent::Down{*button, coordinates.toPoints(event.pixel), count}});
     }
-    return false;
-  }
 
-  Handler handler_;
-  x11::DesktopCoordinates coordinates_;
-  ClickCounter clicks_;
-  xcb_connection_t* c_ = nullptr;
-  xcb_window_t root_ = XCB_NONE;
-  std::uint8_t opcode_ = 0;
-  std::vector<std::uint8_t> buttonMap_;
-  xcb_atom_t pidAtom_ = XCB_NONE;
-  std::set<std::uint32_t> ownPresses_;  // buttons pressed on our own windows, not yet released
-  int wake_ = -1;
-  std::thread thread_;
+    Handler handler;
+    x11::DesktopCoordinates coordinates;
+    ClickCounter clicks;
+    std::set<std::uint32_t> ownPresses;  // buttons pressed on our own windows, not yet released
+  };
+
+  explicit ButtonMonitor(x11::RawInputReader::Subscription subscription) : subscription_(std::move(subscription)) {}
+
+  x11::RawInputReader::Subscription subscription_;
 };
 
 std::optional<RecordingEvents::MouseButton> SystemRecordingInput::button(std::uint32_t xButton) {

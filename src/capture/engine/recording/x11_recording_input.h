@@ -18,8 +18,8 @@ class DispatchQueue;
 class RecordingCursorTracker;
 
 // The pointer input of a recording on X11. Pointer positions are sampled on "Orbeni.RecordingInput" about 60
-// times a second (a move only when the position changed); button presses and releases are XInput 2 raw events
-// on the root window, read on a thread of their own so that the interface thread never waits for them; the
+// times a second (a move only when the position changed); button presses and releases come from the session's
+// one raw input reader (x11::RawInputReader), on its thread, so that the interface thread never waits for them; the
 // cursor image comes from XFixes, polled every 0.1 s on the main thread. Points are model points (origin
 // bottom-left of the primary screen, y up). start() and stop() are called on the main thread; the handler is
 // called on all three threads and must not wait for the main thread.

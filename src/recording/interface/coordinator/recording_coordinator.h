@@ -1,0 +1,202 @@
+#pragma once
+
+#include "capture/engine/recording/recording_models.h"
+#include "foundation/actions/capture_mode.h"
+#include "foundation/actions/key_combo.h"
+#include "foundation/widgets/feedback/notice.h"
+#include "foundation/widgets/timing/main_timers.h"
+#include "recording/interface/coordinator/recording_chrome.h"
+#include "recording/interface/coordinator/recording_state.h"
+#include "recording/session/recorded_window_state.h"
+#include "recording/session/recording_engine.h"
+#include "recording/session/recording_last_source.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+class AppSettings;
+class RecordingLibrary;
+struct CaptureEntry;
+
+// Owns the one screen recording that can exist at a time, from choosing what to record until the movie is in
+// the history. Drives the engine and the windows; everything outside it is reached through `hooks` and
+// `chrome`, so tests replace them. Main thread.
+class RecordingCoordinator {
+ public:
+  using State = RecordingState;
+  using Kind = RecordingState::Kind;
+  using GIFResult = std::expected<std::filesystem::path, QString>;
+  using GIFConverter = std::function<void(const std::filesystem::path& movie, std::function<void(double)> progress,
+                                          std::function<void(GIFResult)> completion)>;
+
+  // The replaceable actions and the reach into the rest of the application; the initialiser installs the
+  // defaults.
+  struct Hooks {
+    std::function<bool(double elapsed)> confirmDiscard;
+    std::function<bool(double elapsed)> confirmRestart;
+    std::function<void(const CaptureEntry&)> presentRecording;
+    std::function<void(const QUuid&)> openRecording;
+    std::function<void(const QUuid&)> saveRecording;
+    std::function<void(const QUuid&)> copyRecording;
+    std::function<void(const QString&)> announce;
+    // Empty: the export's GIF renderer when installed, else the movie is filed with a notice.
+    GIFConverter convertToGIF;
+    std::function<std::optional<CaptureActivity>()> otherActivity;
+    std::function<RecordedWindowState(std::uint32_t)> locateWindow;
+    // True while a password field has the keyboard; none when that cannot be told.
+    std::function<std::optional<bool>()> isSecureInput;
+
+    std::function<bool()> isQuitting;
+    std::function<void(const Notice&)> showNotice;
+    std::function<void(const QString& key)> dismissNotice;
+    std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol)> showToast;
+    std::function<void()> beep;
+    std::function<void(const std::filesystem::path&)> revealFile;
+    std::function<void(const QUuid&)> captureCompleted;
+    std::function<void()> warmUp;
+    std::function<void(const QString& pane)> openPrivacySettings;
+
+    // The screenshot session beside us.
+    std::function<bool()> screenshotActive;
+    std::function<bool()> screenshotCapturing;
+    std::function<void()> screenshotHandOver;
+    std::function<void()> cancelScreenshotTimer;
+
+    // The source selection: opened with the options and the source to restore, answering through the
+    // callbacks; closed without answering.
+    struct SelectionCallbacks {
+      std::function<void(const RecordingTarget&, std::optional<RecordingLastSource>)> start;
+      std::function<void()> cancel;
+      std::function<void(const RecordingOptions&)> change;
+    };
+    std::function<bool(const RecordingOptions&, const std::optional<RecordingLastSource>&, SelectionCallbacks)>
+        openSelection;
+    std::function<void()> closeSelection;
+    // Starts with the selection's current target; false when it has none.
+    std::function<bool()> startSelection;
+  };
+
+  static RecordingCoordinator& shared();
+  explicit RecordingCoordinator(AppSettings& settings, std::unique_ptr<RecordingChrome> chrome = nullptr);
+  ~RecordingCoordinator();
+  RecordingCoordinator(const RecordingCoordinator&) = delete;
+  RecordingCoordinator& operator=(const RecordingCoordinator&) = delete;
+
+  Hooks hooks;
+  // Where finished recordings are filed; none: `RecordingServices::library()`.
+  RecordingLibrary* library = nullptr;
+  // Seconds before the finishing card shows; 0 or less shows it at once.
+  double finishingCardDelay = 0.3;
+
+  const State& state() const { return state_; }
+  const RecordingOptions& options() const { return options_; }
+  const std::optional<RecordingTarget>& target() const { return target_; }
+  int markerCount() const { return markerCount_; }
+  double elapsed() const;
+  bool isBusy() const { return !state_.is(Kind::idle); }
+  RecordingEngine* engine() const { return engine_.get(); }
+  void setChrome(std::unique_ptr<RecordingChrome> chrome);
+  RecordingChrome& chrome() { return *chrome_; }
+
+  void toggle();
+  void beginSelection(std::optional<RecordingFormat> format, bool restoringLastSource);
+  void cancelSelection();
+  // The assistant's start: no selection, the options not saved, the target never remembered.
+  bool start(const RecordingTarget& target, const RecordingOptions& options);
+  void stop();
+  void stop(const RecordingStopReason& reason);
+  void cancel();
+  void togglePause();
+  void restart();
+  void discard();
+  void addMarker();
+  void prepareForQuit(std::function<void(bool)> reply);
+
+  void finish(RecordingEngine::Outcome outcome);
+  void showRecoveredPrompt(const QUuid& entryID, double duration, std::function<void()> onDelete);
+  void showStartFailure(const RecordingEngineError& error);
+
+  // The shortcut for pause and resume: Record Screen with Shift added, unless Record Screen is unbound or
+  // has Shift already, or another action holds the result.
+  static std::optional<KeyCombo> pauseShortcut(const std::optional<KeyCombo>& recordScreen,
+                                               const std::vector<KeyCombo>& allShortcuts);
+
+ private:
+  void setState(const State& state);
+  void stateDidChange(const State& old);
+  void publishActivity();
+
+  // start
+  void selectionDidStart(const RecordingTarget& target, std::optional<RecordingLastSource> source);
+  void runStartChecks();
+  void checkDevice(bool microphone, std::function<void()> next);
+  void showDevicePermissionNotice(bool microphone, std::function<void()> next);
+  void beginCountdown();
+  void countdownTick();
+  void startFollowing();
+  void followWindow();
+  void begin();
+  std::shared_ptr<RecordingEngine> makeEngine();
+  void startDidFinish(const std::optional<RecordingEngineError>& error);
+  void registerPauseShortcut();
+  void startInputMonitors();
+  bool keyPressed(const RecordingChrome::KeyPress& key);
+  void microphoneDidDisconnect();
+  std::vector<std::uint32_t> excludedWindowNumbers() const;
+  void buildControls();
+  void refreshPill();
+  void scheduleTick();
+  void stopCountdown(bool animated);
+  void tearDownChrome(bool animated);
+  bool stillLive(const std::shared_ptr<RecordingEngine>& engine) const;
+
+  // delivery
+  void convertToGIF(RecordingResult result);
+  void deliver(RecordingResult result, const std::filesystem::path& recordedFile, bool gifFailed);
+  void showStopNotice(const RecordingResult& result, const QUuid& entryID);
+  void runQuitCompletions(bool value);
+  void scheduleFinishingCard();
+  void hideFinishingCard();
+  void setFinishingProgress(std::optional<double> progress);
+  void notify(const Notice& notice);
+  void toast(const QString& title, const std::optional<QString>& detail, const QString& symbol);
+
+  AppSettings& settings_;
+  std::unique_ptr<RecordingChrome> chrome_;
+  State state_;
+  RecordingOptions options_;
+  std::optional<RecordingTarget> target_;
+  std::optional<RecordingLastSource> chosenSource_;
+  std::shared_ptr<RecordingEngine> engine_;
+  std::vector<std::function<void(bool)>> quitCompletions_;
+  int markerCount_ = 0;
+  bool selectionOpen_ = false;
+  bool permissionNoticeOpen_ = false;
+  std::optional<KeyCombo> pauseShortcut_;
+
+  MainTimers::Handle countdownTimer_;
+  MainTimers::Handle windowTimer_;
+  MainTimers::Handle tick_;
+  MainTimers::Handle finishingWork_;
+  bool finishingShown_ = false;
+  struct FollowStart {
+    QRectF window;
+    QRectF area;
+  };
+  std::optional<FollowStart> followStart_;
+  std::optional<QRectF> finishingAnchor_;
+  std::optional<double> finishingProgress_;
+  // Callbacks hold this weakly: they do nothing once the coordinator is gone.
+  std::shared_ptr<RecordingCoordinator*> alive_;
+};
+
+}  // namespace pictavo
