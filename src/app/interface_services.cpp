@@ -44,6 +44,7 @@
 #include "recording/session/recording_recovery.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/live/recording_live_controls.h"
+#include "recording/interface/pill/recording_session_chrome.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -262,10 +263,11 @@ void installHistoryPage(ShellServices& services) {
   (void)services;
 }
 
-// A recording's frame, pill, click rings and keystroke card, and the password check its keys go through.
+// A recording's countdown, frame, pill, click rings, keystroke card and finishing card, and the password check
+// its keys go through.
 void installRecordingLiveControls() {
   RecordingCoordinator& coordinator = RecordingCoordinator::shared();
-  coordinator.setChrome(std::make_unique<RecordingLiveControls>());
+  coordinator.setChrome(std::make_unique<RecordingSessionChrome>());
   coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
 }
 

@@ -35,6 +35,7 @@
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/live/recording_live_controls.h"
+#include "recording/interface/pill/recording_session_chrome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -192,6 +193,8 @@ std::vector<Seam> seams() {
       // the live controls of a recording
       {"RecordingCoordinator::chrome (live controls)",
        [] { return dynamic_cast<RecordingLiveControls*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
+      {"RecordingCoordinator::chrome (countdown and finishing card)",
+       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
       {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
        true},
 

@@ -57,6 +57,9 @@ void RecordingCountdownPanel::dismiss(bool animated) {
   RecordingFinishingCard::dismissPanel(panel, animated ? 0.16 : 0);
 }
 
+HUDPanel* RecordingCountdownPanel::panel() const { return panel_; }
+RecordingCountdownView* RecordingCountdownPanel::view() const { return view_; }
+
 std::uint32_t RecordingCountdownPanel::windowNumber() const {
   return panel_ ? std::uint32_t(panel_->winId()) : 0;
 }

@@ -34,8 +34,8 @@ class RecordingCountdownPanel {
 
   // The X window to leave out of the capture; the window exists from construction.
   std::uint32_t windowNumber() const;
-  HUDPanel* panel() const { return panel_; }
-  RecordingCountdownView* view() const { return view_; }
+  HUDPanel* panel() const;
+  RecordingCountdownView* view() const;
 
   // Where a panel of `size` goes to be centred on `area`: the origin rounded half away from zero.
   static QPoint centredOrigin(QSize size, const QRectF& area);
