@@ -44,6 +44,7 @@
 #include "recording/session/recording_recovery.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/live/recording_live_controls.h"
+#include "recording/interface/coordinator/recording_session_chrome.h"
 #include "video/scene/video_edit.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
@@ -266,8 +267,7 @@ void installHistoryPage(ShellServices& services) {
 // password check its keys go through.
 void installRecordingLiveControls() {
   RecordingCoordinator& coordinator = RecordingCoordinator::shared();
-  // Not installed yet: while the frame or the pill is on screen the engine writes no frame at all, so every
-  // recording would fail with "Nothing was recorded." The recording runs without them until that is fixed.
+  coordinator.setChrome(std::make_unique<RecordingSessionChrome>(AppSettings::shared()));
   coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
 }
 

@@ -192,7 +192,7 @@ std::vector<Seam> seams() {
 
       // the live controls of a recording
       {"RecordingCoordinator::chrome (session chrome)",
-       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, false},
+       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
       {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
        true},
 

@@ -4,6 +4,7 @@
 #include "capture/overlay/style/recording_motion.h"
 #include "foundation/l10n/l10n.h"
 #include "recording/interface/recording_choice_menu.h"
+#include "recording/interface/microphone_level_monitor.h"
 #include "recording/interface/recording_focus_ring.h"
 #include "recording/interface/recording_options_popover.h"
 #include "recording/interface/recording_setup_bar.h"

@@ -45,6 +45,8 @@ class RecordingCountdownView : public QWidget {
   // The ring's stroke end, 1 full; it drains to 0 over each second unless motion is reduced.
   double ringStrokeEnd() const;
   bool holdsKeyboard() const { return grabbing_; }
+  // Gives the keyboard back now (a dismissal that fades releases it before the fade).
+  void releaseKeyboard();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -55,7 +57,6 @@ class RecordingCountdownView : public QWidget {
   void showSeconds(int value, int previous, bool animated);
   void layOut();
   void applyShape();
-  void releaseKeyboard();
   void run(const std::function<void()>& callback);
 
   int seconds_;

@@ -39,6 +39,8 @@ RecordingFinishingCard::~RecordingFinishingCard() {
   delete panel_.data();
 }
 
+HUDPanel* RecordingFinishingCard::panel() const { return panel_; }
+
 RecordingFinishingView* RecordingFinishingCard::view() const {
   return panel_ ? static_cast<RecordingFinishingView*>(panel_->contentView()) : nullptr;
 }

@@ -59,7 +59,7 @@ class RecordingFinishingCard {
   void hide();
 
   bool isScheduled() const { return pending_.isPending(); }
-  HUDPanel* panel() const { return panel_; }
+  HUDPanel* panel() const;
   RecordingFinishingView* view() const;
 
   // The panel's top-left for a view whose card is `card` (in the view), centred on `centre`, kept 8 points

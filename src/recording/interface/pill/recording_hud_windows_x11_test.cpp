@@ -1,14 +1,18 @@
 // The floating recording displays as the X server sees them: window and input shapes, and the countdown's
 // hold on the keyboard.
+#include "app/test_pictures.h"
 #include "capture/session/keyboard_grab.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "recording/interface/pill/recording_control_pill.h"
+#include "recording/interface/pill/recording_countdown_panel.h"
 #include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/pill/recording_hud_card.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/shape.h>
@@ -69,6 +73,10 @@ class KeyboardUser : public testing::OtherXClient {
 };
 
 TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls) {
+  // Another application's window behind the pill, so that what the pill leaves uncovered shows.
+  testing::OtherXClient other;
+  const xcb_window_t behind = other.plainWindow(QRect(0, 0, 900, 400), 0x4a7fb5, true);
+  other.map(behind);
   RecordingOptions options;
   auto* pill = new RecordingControlPill(options, std::nullopt);
   pill->setShowsNote(true);
@@ -92,6 +100,12 @@ TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls)
   EXPECT_TRUE(visible.contains(noteCentre));
   EXPECT_FALSE(visible.contains(margin));
 
+  // What a user sees on a desktop without a compositing manager: the cards, no black corners.
+  processEventsUntil([] { return false; }, 500ms);
+  const QPixmap onScreen = QGuiApplication::primaryScreen()->grabWindow(0, 80, 80, panel.width() + 40, panel.height() + 40);
+  const QString path = testing::picturePath(QStringLiteral("recording-pill-x11-no-compositor.png"));
+  ASSERT_TRUE(onScreen.save(path)) << path.toStdString();
+
   pill->setShowsNote(false);
   ASSERT_TRUE(processEventsUntil([&] { return pill->noteCard()->isHidden(); }, 2s));
   EXPECT_FALSE(panel.mask().contains(noteCentre)) << "the shape follows the layout";
@@ -100,12 +114,8 @@ TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls)
 TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) {
   KeyboardUser user;
   int cancels = 0;
-  auto* view = new RecordingCountdownView(3);
-  view->onCancel = [&] { ++cancels; };
-  HUDPanel panel(view->size(), HUDPanel::screenSaverLevel);
-  panel.setAllowsKey(true);
-  panel.setContentView(view);
-  panel.orderFrontRegardless();
+  RecordingCountdownPanel countdown(3, QRect(100, 100, 640, 480), [&] { ++cancels; }, {});
+  countdown.show();
   ASSERT_TRUE(processEventsUntil([&] { return KeyboardGrab::shared().isHeld(); }, 5s));
   EXPECT_FALSE(user.canGrabKeyboard());
   user.tap(0xff1b);  // Escape

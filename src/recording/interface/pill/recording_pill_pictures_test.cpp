@@ -6,6 +6,7 @@
 #include "recording/interface/pill/recording_control_pill.h"
 #include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/pill/recording_finishing_view.h"
+#include "recording/interface/pill/recording_hud_card.h"
 #include "recording/interface/pill/recording_pill_button.h"
 
 #include <QLinearGradient>

@@ -1,0 +1,96 @@
+// The recording chrome on a real X display without a compositing manager: shaped windows over another
+// program's window, as the user sees them (build/test/recording-frame-*.png, recording-clickring-*.png,
+// recording-keystrokes-*.png).
+#include "app/test_pictures.h"
+#include "foundation/widgets/timing/main_timers.h"
+#include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
+#include "recording/interface/chrome/recording_chrome_window.h"
+#include "recording/interface/chrome/recording_click_rings.h"
+#include "recording/interface/chrome/recording_frame_window.h"
+#include "recording/interface/chrome/recording_keystroke_hud.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+constexpr std::uint32_t chromeBackdrop = 0x3C6E9A;  // another program's window under the chrome
+
+QImage chromeScreenShot() {
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void saveChromePicture(const QImage& shot, const QRect& crop, const QString& name) {
+  const QString path = testing::picturePath(QStringLiteral("recording-%1.png").arg(name));
+  ASSERT_TRUE(shot.copy(crop).save(path)) << path.toStdString();
+}
+
+bool chromeIsRedder(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 140 && qBlue(pixel) < 140; }
+bool chromeIsOrange(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 160; }
+
+class RecordingChromeX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backdrop = other.plainWindow(QRect(0, 0, 1280, 800), chromeBackdrop, true);
+    other.map(backdrop);
+  }
+  testing::OtherXClient other;
+  std::uint32_t backdrop = 0;
+};
+
+TEST_F(RecordingChromeX11, FrameIsADashedBandThatLeavesTheAreaVisible) {
+  const double height = QGuiApplication::primaryScreen()->geometry().height();
+  // The area (200, 150, 600, 400) in Qt's coordinates, in model points.
+  const QRectF area(200, height - 150 - 400, 600, 400);
+  RecordingFrameWindow frame(area, RecordingFrameWindow::screenFrames());
+  frame.orderFront();
+  QImage shot = chromeScreenShot();
+  const QRect crop(150, 100, 700, 500);
+  saveChromePicture(shot, crop, QStringLiteral("frame-recording"));
+  EXPECT_EQ(shot.pixel(500, 350) & 0xFFFFFF, chromeBackdrop);  // inside: the program beneath, not black
+  int red = 0;
+  for (int x = 200; x < 800; ++x) red += chromeIsRedder(shot.pixel(x, 150 - 3 + 2)) ? 1 : 0;
+  EXPECT_GT(red, 200);  // dashes of 7 in every 12 along the top edge
+  EXPECT_LT(red, 500);
+
+  frame.setPaused(true);
+  shot = chromeScreenShot();
+  saveChromePicture(shot, crop, QStringLiteral("frame-paused"));
+  int orange = 0;
+  for (int x = 200; x < 800; ++x) orange += chromeIsOrange(shot.pixel(x, 150 - 3 + 2)) ? 1 : 0;
+  EXPECT_GT(orange, 200);
+  EXPECT_NE(frame.windowNumber(), 0u);
+}
+
+TEST_F(RecordingChromeX11, ClickRingAndKeystrokeCardShowOverTheProgramBeneath) {
+  const double height = QGuiApplication::primaryScreen()->geometry().height();
+  RecordingClickRings rings(RecordingClickRings::colorFor("#FFC400"));
+  rings.show(QPointF(400, height - 300));
+  // The ring at full size: the animation's end, before the window goes.
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  QImage shot = chromeScreenShot();
+  saveChromePicture(shot, QRect(400 - 48, 300 - 48, 96, 96), QStringLiteral("clickring-recording"));
+  EXPECT_EQ(shot.pixel(400, 300) & 0xFFFFFF, chromeBackdrop);  // the middle of the ring shows through
+  rings.removeAll();
+
+  const QRectF area(100, height - 700, 1000, 600);
+  RecordingKeystrokeHUD hud(area);
+  hud.position(area);
+  for (const char* key : {"H", "E", "L", "L", "O"}) hud.show(QString::fromLatin1(key), true);
+  shot = chromeScreenShot();
+  const QRect window = hud.window()->geometry();
+  saveChromePicture(shot, window.adjusted(-20, -20, 20, 20), QStringLiteral("keystrokes-typing"));
+  const QPoint cardCentre = window.topLeft() + hud.cardRect().center().toPoint();
+  EXPECT_NE(shot.pixel(window.x() + int(hud.cardRect().x()) + 6, cardCentre.y()) & 0xFFFFFF, chromeBackdrop);
+  EXPECT_EQ(shot.pixel(window.x() + 2, window.y() + 2) & 0xFFFFFF, chromeBackdrop);  // around it: not black
+  hud.show(QStringLiteral("Ctrl+Shift+4"), false);
+  saveChromePicture(chromeScreenShot(), window.adjusted(-20, -20, 20, 20), QStringLiteral("keystrokes-combination"));
+}
+
+}  // namespace
+}  // namespace pictavo
