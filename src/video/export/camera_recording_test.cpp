@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 RecordingEvents withCamera(const QString& file, bool inVideo = false) {
   RecordingEvents events;
-  events.camera = RecordingEvents::Camera{file};
+  RecordingEvents::Camera camera;
+  camera.file = file;
+  events.camera = camera;
   events.inVideo.camera = inVideo;
   return events;
 }

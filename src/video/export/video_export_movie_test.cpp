@@ -124,7 +124,9 @@ TEST(VideoExportMovie, ColourHandlingPerRange) {
     EXPECT_EQ((*video)["pix_fmt"], row.pixelFormat);
     EXPECT_EQ(video->value("color_primaries", ""), row.primaries);
     EXPECT_EQ(video->value("color_transfer", ""), row.transfer);
-    if (row.codecName == "hevc") EXPECT_EQ((*video)["codec_tag_string"], "hvc1");
+    if (row.codecName == "hevc") {
+      EXPECT_EQ((*video)["codec_tag_string"], "hvc1");
+    }
     EXPECT_EQ(stream(probed, "audio"), nullptr);
     QFile::remove(out);
   }
