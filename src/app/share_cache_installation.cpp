@@ -2,22 +2,12 @@
 
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
-#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/export/recording_share_cache.h"
+#include "video/export/view/recording_share_pill.h"
 #include "video/scene/video_edit.h"
 
 namespace pictavo {
-
-namespace {
-
-// The store speaks in platform errors; a cancel keeps the code by which it is recognised and never presented.
-PlatformError shareRenderError(const VideoExportError& error) {
-  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain),
-                              error.kind == VideoExportError::Kind::cancelled ? CaptureUI::videoExportCancelledCode : 0,
-                              error.errorDescription());
-}
-
-}  // namespace
 
 void installShareCache() {
   RecordingHooks::renderShareable() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
@@ -26,7 +16,7 @@ void installShareCache() {
     RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
                                  RecordingShareCache::renderForSharing,
                                  [done = std::move(done)](RecordingShareCache::Result result) {
-                                   if (!result) return done(std::unexpected(shareRenderError(result.error())));
+                                   if (!result) return done(std::unexpected(result.error().platformError()));
                                    done(*result);
                                  });
   };
@@ -34,6 +24,17 @@ void installShareCache() {
     const auto edit = VideoEdit::fromJson(editJSON);
     return edit && RecordingShareCache::needsRender(*edit);
   };
+  // Made on first show and kept for the process (never destroyed after the application object); its button
+  // cancels every running render.
+  static RecordingSharePill* pill = nullptr;
+  RecordingShareCache::setPill(
+      [](int count, double fraction) {
+        if (!pill) pill = new RecordingSharePill([] { RecordingShareCache::cancelAll(); });
+        pill->show(count, fraction);
+      },
+      [] {
+        if (pill) pill->hide();
+      });
   // The store's start-up clean-up of old share renders.
   RecordingShareCache::sweep(CaptureStore::shared().directory());
 }
