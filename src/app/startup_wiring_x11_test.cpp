@@ -33,6 +33,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "video/export/video_export.h"
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
@@ -316,9 +317,10 @@ std::vector<Seam> seams() {
       {"RecordingLibrary::setDefaultVideoEdit",
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
-      {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, false},
-      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},
-      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, false},
+      {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
+      {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
+      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
+      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
   };
 }
 

@@ -1,0 +1,42 @@
+#include "app/share_cache_installation.h"
+
+#include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "video/export/recording_share_cache.h"
+#include "video/export/view/recording_share_pill.h"
+#include "video/scene/video_edit.h"
+
+namespace pictavo {
+
+void installShareCache() {
+  RecordingHooks::renderShareable() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
+                                         RecordingHooks::Rendered done) {
+    const VideoEdit edit = VideoEdit::fromJson(editJSON).value_or(VideoEdit{});
+    RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
+                                 RecordingShareCache::renderForSharing,
+                                 [done = std::move(done)](RecordingShareCache::Result result) {
+                                   if (!result) return done(std::unexpected(result.error().platformError()));
+                                   done(*result);
+                                 });
+  };
+  RecordingHooks::drawsOverlaysOnly() = [](const nlohmann::json& editJSON) {
+    const auto edit = VideoEdit::fromJson(editJSON);
+    return edit && RecordingShareCache::needsRender(*edit);
+  };
+  // Made on first show and kept for the process (never destroyed after the application object); its button
+  // cancels every running render.
+  static RecordingSharePill* pill = nullptr;
+  RecordingShareCache::setPill(
+      [](int count, double fraction) {
+        if (!pill) pill = new RecordingSharePill([] { RecordingShareCache::cancelAll(); });
+        pill->show(count, fraction);
+      },
+      [] {
+        if (pill) pill->hide();
+      });
+  // The store's start-up clean-up of old share renders.
+  RecordingShareCache::sweep(CaptureStore::shared().directory());
+}
+
+}  // namespace pictavo
