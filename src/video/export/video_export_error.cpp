@@ -1,5 +1,7 @@
 #include "video/export/video_export_error.h"
 
+#include "foundation/presentation/capture_ui.h"
+
 #include <QCoreApplication>
 
 namespace pictavo {
@@ -14,6 +16,12 @@ QString VideoExportError::errorDescription() const {
                                          "The export can't replace the original recording. Choose another name.");
   }
   return message;
+}
+
+PlatformError VideoExportError::platformError() const {
+  static_assert(int(Kind::cancelled) == CaptureUI::videoExportCancelledCode);
+  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain), std::int64_t(kind),
+                              errorDescription());
 }
 
 }  // namespace pictavo

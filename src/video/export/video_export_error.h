@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
+
 #include <QString>
 
 namespace pictavo {
@@ -22,6 +24,9 @@ struct VideoExportError {
 
   // A failure's own message unchanged; the other sentences localised.
   QString errorDescription() const;
+  // As the error presentation sees it: the export's domain, the case's index as code (a cancel is the one it
+  // stays quiet about), the sentence.
+  PlatformError platformError() const;
 };
 
 }  // namespace pictavo
