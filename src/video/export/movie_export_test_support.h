@@ -20,6 +20,9 @@ struct RecordingSpec {
   int audioTracks = 1;  // sine tones, 48 kHz stereo
   bool video = true;
   bool hdr = false;  // 10-bit HEVC tagged BT.2020 / PQ
+  int channels = 2;
+  double volume = 1;  // of the tones
+  double offset = 0;  // a leading gap before the first sample, seconds
 };
 
 inline bool makeRecording(const QString& file, const RecordingSpec& spec) {
@@ -46,7 +49,10 @@ inline bool makeRecording(const QString& file, const RecordingSpec& spec) {
       args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
            << QStringLiteral("yuv420p");
   }
-  if (spec.audioTracks > 0) args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-ac") << QStringLiteral("2");
+  if (spec.audioTracks > 0)
+    args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-ac") << QString::number(spec.channels)
+         << QStringLiteral("-af") << QStringLiteral("volume=%1").arg(spec.volume);
+  if (spec.offset > 0) args << QStringLiteral("-output_ts_offset") << QString::number(spec.offset);
   args << file;
   return ffmpeg(args).exitCode == 0;
 }

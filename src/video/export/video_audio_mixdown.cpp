@@ -20,10 +20,20 @@ bool mixTrack(const Inputs& inputs, const VideoEditComposition::AudioTrack& trac
   std::vector<float> piece;
   const std::int64_t length = std::int64_t(out.size() / 2);
   bool stopped = false;
-  (*reader)->readAudio(source.track, 2, [&](const float* samples, std::size_t frames) {
+  // A mono voice plays at full level on both sides, as its loudness is measured (dual mono); a resampler's
+  // upmix would lower it by 3 dB.
+  const bool mono = (*reader)->audioChannels(source.track) == 1;
+  std::vector<float> doubled;
+  (*reader)->readAudio(source.track, mono ? 1 : 2, [&](const float* input, std::size_t frames) {
     if (inputs.cancelled && inputs.cancelled()) {
       stopped = true;
       return false;
+    }
+    const float* samples = input;
+    if (mono) {
+      doubled.resize(frames * 2);
+      for (std::size_t i = 0; i < frames; ++i) doubled[2 * i] = doubled[2 * i + 1] = input[i];
+      samples = doubled.data();
     }
     const std::int64_t begin = position, end = position + std::int64_t(frames);
     position = end;
