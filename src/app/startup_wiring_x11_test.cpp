@@ -32,6 +32,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "video/export/video_export.h"
 #include "video/scene/video_edit.h"
 
 #include <QCoreApplication>
@@ -303,7 +304,8 @@ std::vector<Seam> seams() {
       {"RecordingLibrary::setDefaultVideoEdit",
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
-      {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, false},
+      {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
+      {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, false},
   };
