@@ -7,6 +7,7 @@
 #include "video/export/gif_frame_encoder.h"
 #include "video/export/gif_frame_plan.h"
 #include "video/export/movie_reader.h"
+#include "video/export/video_bubble_camera.h"
 #include "video/export/video_edit_export.h"
 #include "video/scene/video_scene_renderer.h"
 
@@ -117,6 +118,9 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   // Half a recorded frame ahead, so the frame nearest each moment is taken rather than the one before it.
   const double nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
   const int workers = GIFFramePlan::encodingWorkers(int(std::thread::hardware_concurrency()));
+  std::shared_ptr<VideoBubbleCamera> camera;
+  if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
+  if (camera) task.onCancel([camera] { camera->cancel(); });
 
   QThreadPool encoders;
   encoders.setMaxThreadCount(workers);
@@ -150,7 +154,9 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
     QImage picture = last.size() == decoded ? last
                                             : last.scaled(decoded, passThrough ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
                                                           Qt::SmoothTransformation);
-    if (!passThrough) picture = renderer.render(picture, std::nullopt, t, size, 1.0 / plan.framesPerSecond, 8);
+    if (!passThrough)
+      picture = renderer.render(picture, camera ? camera->picture(t) : std::nullopt, t, size,
+                                1.0 / plan.framesPerSecond, 8);
     if (picture.isNull()) {
       failure = gifWriteFailure();
       break;

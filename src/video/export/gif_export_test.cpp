@@ -128,6 +128,8 @@ TEST(GIFExport, FrameRatesAndEditsSetCountSizeAndDelays) {
   trimmed.end = 1.5;
   VideoEdit cropped;
   cropped.crop = QRectF(0, 0, 0.5, 1);
+  VideoEdit bubble;
+  bubble.bubble = VideoBubble{};
   struct Case {
     const char* name;
     VideoEdit edit;
@@ -141,6 +143,7 @@ TEST(GIFExport, FrameRatesAndEditsSetCountSizeAndDelays) {
       {"60 fps is 30", VideoEdit{}, 60, 60, {160, 90}, {3, 4, 3}},
       {"trimmed to 1 s", trimmed, 10, 10, {160, 90}, {10, 10}},
       {"cropped to the left half, rendered", cropped, 10, 20, {80, 90}, {10, 10}},
+      {"bubble without a camera movie", bubble, 10, 20, {160, 90}, {10, 10}},
   };
   for (const Case& c : cases) {
     const std::filesystem::path gif = folder.filePath(QStringLiteral("%1.gif").arg(c.name)).toStdString();

@@ -4,6 +4,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
 #include "video/export/movie_reader.h"
+#include "video/export/video_bubble_camera.h"
 #include "video/export/video_edit_export.h"
 #include "video/scene/video_scene_renderer.h"
 
@@ -47,7 +48,10 @@ std::expected<QImage, PlatformError> renderStill(const std::filesystem::path& so
     return picture;
   }
   const double frameDuration = 1.0 / (framesPerSecond < 2 ? 1 : framesPerSecond);
-  QImage rendered = renderer.render(picture, std::nullopt, chosen, size, frameDuration, 8);
+  std::optional<QImage> cameraPicture;
+  if (renderer.bubble())
+    if (auto camera = VideoBubbleCamera::open(source, events.get())) cameraPicture = camera->picture(chosen);
+  QImage rendered = renderer.render(picture, cameraPicture, chosen, size, frameDuration, 8);
   if (rendered.isNull()) return std::unexpected(ImageEncoder::imageUnavailable());
   return rendered;
 }
