@@ -306,8 +306,8 @@ std::vector<Seam> seams() {
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
-      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},
-      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, false},
+      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
+      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
   };
 }
 
