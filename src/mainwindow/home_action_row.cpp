@@ -4,7 +4,11 @@
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/home_action_card.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -20,34 +24,66 @@ HomeActionRow::HomeActionRow(const QString& symbol, const QString& title, const 
   setHoverFill(Theme::surfaceSecondary());
   setBorder(clear);
   auto* icon = new IconTile(symbol, Theme::dynamic(QColor(241, 243, 246), QColor(42, 47, 56)), Theme::textTertiary());
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(1);
-  texts->addWidget(titleLabel_);
-  texts->addWidget(subtitleLabel_);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 8, 10, 8);
-  row->setSpacing(0);
-  row->addWidget(icon, 0, Qt::AlignVCenter);
-  row->addSpacing(12);
-  row->addLayout(texts, 1);
-  row->addSpacing(12);
-  row->addWidget(accessory_, 0, Qt::AlignVCenter);
+  texts_ = new QVBoxLayout;
+  texts_->setSpacing(1);
+  texts_->addWidget(titleLabel_);
+  texts_->addWidget(subtitleLabel_);
+  row_ = new QHBoxLayout(this);
+  row_->setContentsMargins(10, 8, 10, 8);
+  row_->setSpacing(0);
+  row_->addWidget(icon, 0, Qt::AlignVCenter);
+  row_->addSpacing(12);
+  row_->addLayout(texts_, 1);
+  accessoryGap_ = new QSpacerItem(12, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row_->addSpacerItem(accessoryGap_);
+  row_->addWidget(accessory_, 0, Qt::AlignVCenter);
+  const QFontMetricsF metrics(titleLabel_->font());
+  for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    longestTitleWord_ = std::max(longestTitleWord_, metrics.horizontalAdvance(word));
+  }
   const QString keys = accessoryText(accessory_);
   setAccessibleName(keys.isEmpty() ? title : title + QStringLiteral(", ") + keys);
   setAccessibleDescription(subtitle);
   setToolTip(subtitle);
 }
 
+double HomeActionRow::besideTextWidth(double width) const {
+  return width - 10 - 32 - 12 - 12 - accessory_->sizeHint().width() - 10;
+}
+
+bool HomeActionRow::stacksAccessory(double width) const { return besideTextWidth(width) < longestTitleWord_; }
+
 double HomeActionRow::textWidth(double width) const {
-  return std::max(width - 10 - 32 - 12 - 12 - accessory_->sizeHint().width() - 10, 60.0);
+  const double text = stacksAccessory(width) ? width - 10 - 32 - 12 - 10 : besideTextWidth(width);
+  return std::max(text, 60.0);
 }
 
 double HomeActionRow::preferredHeight(double width) const {
   const int text = static_cast<int>(textWidth(width));
-  return std::max(8.0 + titleLabel_->heightForWidth(text) + 1 + subtitleLabel_->heightForWidth(text) + 8, minimumHeight);
+  const double accessory = stacksAccessory(width) ? 4.0 + accessory_->sizeHint().height() : 0.0;
+  return std::max(8.0 + titleLabel_->heightForWidth(text) + 1 + subtitleLabel_->heightForWidth(text) + accessory + 8,
+                  minimumHeight);
+}
+
+void HomeActionRow::placeAccessory(bool stacked) {
+  if (stacked == stacked_) return;
+  stacked_ = stacked;
+  if (stacked) {
+    row_->removeWidget(accessory_);
+    accessoryGap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    texts_->addSpacing(4);
+    texts_->addWidget(accessory_, 0, Qt::AlignLeft);
+  } else {
+    texts_->removeWidget(accessory_);
+    delete texts_->takeAt(texts_->count() - 1);  // the spacing above it
+    accessoryGap_->changeSize(12, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row_->addWidget(accessory_, 0, Qt::AlignVCenter);
+  }
+  row_->invalidate();
 }
 
 void HomeActionRow::resizeEvent(QResizeEvent* event) {
+  placeAccessory(stacksAccessory(width()));
   const int text = static_cast<int>(textWidth(width()));
   if (titleLabel_->preferredMaxLayoutWidth() != text) titleLabel_->setPreferredMaxLayoutWidth(text);
   if (subtitleLabel_->preferredMaxLayoutWidth() != text) subtitleLabel_->setPreferredMaxLayoutWidth(text);

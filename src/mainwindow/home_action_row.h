@@ -3,6 +3,9 @@
 #include "mainwindow/kit/clickable_card.h"
 #include "mainwindow/kit/grid_sizing.h"
 
+class QBoxLayout;
+class QSpacerItem;
+
 namespace pictavo {
 
 class Label;
@@ -21,6 +24,9 @@ class HomeActionRow : public MainUI::ClickableCard, public GridSizing {
   double preferredHeight(double width) const override;
   // The width the two labels wrap at in a row `width` wide.
   double textWidth(double width) const;
+  // Whether the shortcut sits under the texts at `width`: Linux key names are long, and a title word cut in
+  // two reads worse than a shortcut on a line of its own.
+  bool stacksAccessory(double width) const;
 
   Label* titleLabel() const { return titleLabel_; }
   Label* subtitleLabel() const { return subtitleLabel_; }
@@ -30,9 +36,17 @@ class HomeActionRow : public MainUI::ClickableCard, public GridSizing {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  double besideTextWidth(double width) const;
+  void placeAccessory(bool stacked);
+
   Label* titleLabel_;
   Label* subtitleLabel_;
   QWidget* accessory_;
+  QBoxLayout* row_;
+  QBoxLayout* texts_;
+  QSpacerItem* accessoryGap_;
+  double longestTitleWord_ = 0;
+  bool stacked_ = false;
 };
 
 }  // namespace pictavo

@@ -7,6 +7,8 @@
 #include "mainwindow/home_action_row.h"
 #include "mainwindow/home_recording_card.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +34,33 @@ TEST(HomeCardsTest, ARowIsAtLeastFiftyTwoHighAndGrowsWithAWrappedSubtitle) {
                    8 + longRow.titleLabel()->heightForWidth(textWidth) + 1 + subtitle + 8);
   EXPECT_LE(longRow.subtitleLabel()->visibleLines(textWidth).size(), 3);
   EXPECT_GT(longRow.preferredHeight(230), 52);
+}
+
+TEST(HomeCardsTest, ALongShortcutMovesUnderTheTextsRatherThanCutATitleWord) {
+  QWidget grid;
+  grid.resize(400, 200);
+  auto& row = *new HomeActionRow(QStringLiteral("arrow.down"), QStringLiteral("Scrolling"),
+                                 QStringLiteral("Long pages in one image"), keyCap(QStringLiteral("Alt+Super+S")), &grid);
+  grid.show();
+  const int narrow = 170;
+  ASSERT_TRUE(row.stacksAccessory(narrow));
+  row.setGeometry(0, 0, narrow, static_cast<int>(row.preferredHeight(narrow)));
+  QCoreApplication::processEvents();
+  const int text = static_cast<int>(row.textWidth(narrow));
+  EXPECT_EQ(row.titleLabel()->visibleLines(text), QStringList{QStringLiteral("Scrolling")});
+  EXPECT_GE(row.accessory()->geometry().top(), row.subtitleLabel()->geometry().bottom());
+  EXPECT_DOUBLE_EQ(row.preferredHeight(narrow),
+                   std::max(8.0 + row.titleLabel()->heightForWidth(text) + 1 + row.subtitleLabel()->heightForWidth(text) +
+                                4 + row.accessory()->sizeHint().height() + 8,
+                            HomeActionRow::minimumHeight));
+
+  // Given room again, the shortcut goes back to the trailing edge.
+  const int wide = 320;
+  EXPECT_FALSE(row.stacksAccessory(wide));
+  row.setGeometry(0, 0, wide, 52);
+  QCoreApplication::processEvents();
+  EXPECT_GT(row.accessory()->geometry().left(), row.titleLabel()->geometry().right());
+  EXPECT_LT(row.accessory()->geometry().top(), row.subtitleLabel()->geometry().bottom());
 }
 
 TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {

@@ -39,6 +39,25 @@ namespace {
 
 QString homeHtmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
+QString hintHtml(const std::optional<QString>& areaShortcut, Appearance appearance) {
+  const QString tertiary = Theme::textTertiary().resolve(appearance).name();
+  if (!areaShortcut) {
+    return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        .arg(tertiary, homeHtmlEscaped(L10n::localized(QStringLiteral("Everything you capture lands in History."))));
+  }
+  const QString sentence =
+      L10n::localized(QStringLiteral("Press %@ anywhere to capture an area. Everything lands in History."), {*areaShortcut});
+  const int at = sentence.indexOf(*areaShortcut);
+  QString html = homeHtmlEscaped(sentence);
+  if (at >= 0) {
+    html = homeHtmlEscaped(sentence.left(at)) +
+           QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>")
+               .arg(Theme::textPrimary().resolve(appearance).name(), homeHtmlEscaped(*areaShortcut)) +
+           homeHtmlEscaped(sentence.mid(at + areaShortcut->size()));
+  }
+  return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(tertiary, html);
+}
+
 }  // namespace
 
 std::function<void(const MainWindowServices::WhatsNewItem&, MainWindowController&)>&
@@ -86,8 +105,7 @@ std::optional<QString> HomeViewController::searchText(const QString& typed) {
 
 void HomeViewController::loadView() {
   Label* title = MainUI::pageTitle(L10n::localized(QStringLiteral("Home")));
-  hint_ = new QLabel;
-  hint_->setTextFormat(Qt::RichText);
+  hint_ = new ThemedRichLabel;
   hint_->setObjectName(QStringLiteral("home.hint"));
   searchBox_ = new SearchBox(L10n::localized(QStringLiteral("Search captures and text")), QStringLiteral("Ctrl+F"), 36, 13);
   searchBox_->field()->setObjectName(QStringLiteral("home.search"));
@@ -165,25 +183,8 @@ std::optional<QString> HomeViewController::shortcutText(AppAction action) const 
 
 void HomeViewController::refreshPage() {
   if (!view_) return loadView();
-  const Appearance appearance = effectiveAppearance(view_);
   const std::optional<QString> areaShortcut = shortcutText(AppAction::captureArea);
-  const QString tertiary = Theme::textTertiary().resolve(appearance).name();
-  if (areaShortcut) {
-    QString sentence = L10n::localized(QStringLiteral("Press %@ anywhere to capture an area. Everything lands in History."),
-                                       {*areaShortcut});
-    const int at = sentence.indexOf(*areaShortcut);
-    QString html = homeHtmlEscaped(sentence);
-    if (at >= 0) {
-      html = homeHtmlEscaped(sentence.left(at)) +
-             QStringLiteral("<span style=\"color:%1; font-weight:600\">%2</span>")
-                 .arg(Theme::textPrimary().resolve(appearance).name(), homeHtmlEscaped(*areaShortcut)) +
-             homeHtmlEscaped(sentence.mid(at + areaShortcut->size()));
-    }
-    hint_->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(tertiary, html));
-  } else {
-    hint_->setText(QStringLiteral("<span style=\"color:%1\">%2</span>")
-                       .arg(tertiary, homeHtmlEscaped(L10n::localized(QStringLiteral("Everything you capture lands in History.")))));
-  }
+  hint_->setHtml([areaShortcut](Appearance appearance) { return hintHtml(areaShortcut, appearance); });
   hint_->setFont(Theme::font(13.5));
 
   std::vector<std::optional<KeyCombo>> shortcuts;

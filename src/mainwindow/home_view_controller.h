@@ -2,6 +2,7 @@
 
 #include "capture/store/capture_entry.h"
 #include "foundation/actions/app_action.h"
+#include "foundation/widgets/label/themed_rich_label.h"
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/main_page_refreshable.h"
 #include "mainwindow/main_window_services.h"
@@ -52,7 +53,7 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   static std::optional<QString> searchText(const QString& typed);
 
   SearchBox* searchBox() const { return searchBox_; }
-  QLabel* hint() const { return hint_; }
+  ThemedRichLabel* hint() const { return hint_; }
   MainUI::Grid* screenshotGrid() const { return screenshotGrid_; }
   MainUI::Grid* groupsGrid() const { return groupsGrid_; }
   MainUI::Grid* recentGrid() const { return recentGrid_; }
@@ -78,7 +79,7 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   MainWindowController& main_;
   QPointer<QWidget> view_;
   SearchBox* searchBox_ = nullptr;
-  QLabel* hint_ = nullptr;
+  ThemedRichLabel* hint_ = nullptr;
   MainUI::Grid* screenshotGrid_ = nullptr;
   MainUI::Grid* groupsGrid_ = nullptr;
   MainUI::Grid* recentGrid_ = nullptr;

@@ -87,6 +87,24 @@ TEST(HomeViewControllerTest, CardsAreRebuiltOnlyWhenShortcutsOrConflictsChange) 
   EXPECT_TRUE(home.hint()->text().contains(QStringLiteral("Everything you capture lands in History.")));
 }
 
+TEST(HomeViewControllerTest, TheHintsShortcutTakesThePrimaryTextColourOfTheAppearanceItIsDrawnIn) {
+  MainWindowFixture fixture(0);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  const QString keys = AppSettings::shared().shortcut(AppAction::captureArea)->displayString();
+  const auto keyColour = [&](bool dark) {
+    forceAppearance(fixture.main->window(), Appearance{dark, false});
+    home.hint()->grab();
+    return QStringLiteral("color:%1; font-weight:600\">%2</span>")
+        .arg(Theme::textPrimary().resolve(Appearance{dark, false}).name(), keys);
+  };
+  for (const bool dark : {true, false, true}) {
+    const QString expected = keyColour(dark);
+    EXPECT_TRUE(home.hint()->text().contains(expected)) << (dark ? "dark" : "light");
+  }
+  forceAppearance(fixture.main->window(), std::nullopt);
+}
+
 TEST(HomeViewControllerTest, TheHintAndTheEmptyHistoryNameTheAreaShortcut) {
   MainWindowFixture fixture(0);
   ASSERT_TRUE(fixture.loadHistory());

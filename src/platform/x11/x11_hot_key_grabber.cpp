@@ -24,6 +24,14 @@ constexpr std::uint8_t badAccess = 10;
 // Shift, Control, Mod1 (Alt), Mod4 (Super): the modifiers a combination is made of; locks do not count.
 constexpr std::uint16_t comboModifierMask = 1 | 4 | 8 | 64;
 
+// Combinations this process holds, across every grabber: the server lets one client grab a combination twice
+// and drops both with one ungrab, so a second holder in this process is refused as another client would be.
+using HeldCombination = std::pair<xcb_keycode_t, std::uint16_t>;
+std::map<HeldCombination, std::pair<const void*, int>>& heldInProcess() {
+  static std::map<HeldCombination, std::pair<const void*, int>> held;
+  return held;
+}
+
 double steadyNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -40,6 +48,7 @@ double HotKeyGrabber::uptimeOfServerTime(std::uint32_t serverTime, double now) {
 
 struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
   struct GrabbedKey {
+    int id = 0;
     xcb_keycode_t keycode = 0;
     std::uint16_t modifiers = 0;
     std::uint32_t storedCode = 0;
@@ -84,6 +93,9 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
   }
 
   void ungrabKey(const GrabbedKey& key) {
+    const auto held = heldInProcess().find({key.keycode, key.modifiers});
+    if (held != heldInProcess().end() && held->second == std::pair<const void*, int>{this, key.id})
+      heldInProcess().erase(held);
     for (const std::uint16_t variant : lockVariants())
       xcb_ungrab_key(c, key.keycode, root, static_cast<std::uint16_t>(key.modifiers | variant));
     xcb_flush(c);
@@ -101,6 +113,7 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     key.keycode = codes[0];
     std::free(codes);
     key.modifiers = KeyTable::x11Modifiers(key.storedModifiers);
+    if (heldInProcess().contains({key.keycode, key.modifiers})) return false;
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint16_t variant : lockVariants())
       cookies.push_back(xcb_grab_key_checked(c, 0, root, static_cast<std::uint16_t>(key.modifiers | variant),
@@ -114,8 +127,14 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
         std::free(error);
       }
     }
-    if (refused) ungrabKey(key);
-    return !refused;
+    if (refused) {
+      for (const std::uint16_t variant : lockVariants())
+        xcb_ungrab_key(c, key.keycode, root, static_cast<std::uint16_t>(key.modifiers | variant));
+      xcb_flush(c);
+      return false;
+    }
+    heldInProcess()[{key.keycode, key.modifiers}] = {this, key.id};
+    return true;
   }
 
   void regrabAll() {
@@ -204,7 +223,7 @@ X11HotKeyGrabber::~X11HotKeyGrabber() {
 
 bool X11HotKeyGrabber::grab(int id, std::uint32_t keyCode, std::uint32_t modifiers) {
   ungrab(id);
-  Connection::GrabbedKey key{0, 0, keyCode, modifiers};
+  Connection::GrabbedKey key{id, 0, 0, keyCode, modifiers};
   if (!x_->grabKey(key)) return false;
   x_->grabs[id] = key;
   return true;
