@@ -1,32 +1,37 @@
 #include "app/video_export_installation.h"
 
 #include "capture/store/recording_actions.h"
-#include "platform/paths/app_paths.h"
 #include "video/export/gif_export.h"
+#include "video/export/quick_export.h"
+#include "video/export/recording_share_cache.h"
+#include "video/export/view/recording_share_pill.h"
 #include "video/export/video_export.h"
 #include "video/scene/video_edit.h"
 
 namespace pictavo {
+
 namespace {
 
-// A fresh private folder for each quick GIF, so its name can be the plain title.
-std::expected<std::filesystem::path, PlatformError> quickGIFDestination() {
-  auto folder = AppPaths::makeTemporaryFolder("Orbeni-Exports", AppPaths::TemporarySize::large);
-  if (!folder) return std::unexpected(PlatformError::fromPosix(folder.error()));
-  return *folder / "Pictavo Recording.gif";
+// Made on the first share render (its views need the application object) and never destroyed: deleting its
+// windows after the application object has gone would crash at exit.
+RecordingSharePill& sharePill() {
+  static auto* pill = new RecordingSharePill([] { RecordingShareCache::cancelAll(); });
+  return *pill;
 }
 
 }  // namespace
 
 void installVideoExport() {
+  RecordingShareCache::setPill([](int count, double fraction) { sharePill().show(count, fraction); },
+                               [] { sharePill().hide(); });
   VideoExport::gifWriter() = VideoExport::writeGIF;
   RecordingHooks::makeGIF() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
                                  RecordingHooks::Rendered done) {
-    const auto destination = quickGIFDestination();
-    if (!destination) return done(std::unexpected(destination.error()));
+    const auto destination =
+        QuickExport::quickExportURL(QString::fromLatin1(QuickExport::defaultExportTitle), QStringLiteral("gif"));
     const auto edit = VideoEdit::fromJson(editJSON);
     VideoExport::startQuickExport(recording, edit.value_or(VideoEdit{}), nullptr,
-                                  VideoExport::quickGIFFramesPerSecond, VideoResolution::original, *destination, {},
+                                  VideoExport::quickGIFFramesPerSecond, VideoResolution::original, destination, {},
                                   [done = std::move(done)](VideoExport::Result result) {
                                     if (!result) return done(std::unexpected(result.error().platformError()));
                                     done(*result);

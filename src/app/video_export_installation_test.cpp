@@ -1,10 +1,21 @@
 #include "app/video_export_installation.h"
 
+#include "app/share_cache_installation.h"
+#include "capture/store/capture_store.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/progress_pills.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "video/export/movie_export_test_support.h"
+
 #include "capture/store/recording_actions.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "video/export/quick_export.h"
 #include "video/export/video_export_test_support.h"
 #include "video/scene/video_edit.h"
+
+#include <QAbstractButton>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +40,8 @@ TEST(VideoExportInstallation, TheHistorysGIFIsWrittenWholeIntoAPrivateFolder) {
   ASSERT_TRUE(*rendered) << rendered->error().message().toStdString();
   const std::filesystem::path gif = **rendered;
   EXPECT_EQ(gif.extension(), ".gif");
-  EXPECT_EQ(gif.parent_path().filename(), "Orbeni-Exports");
+  EXPECT_EQ(gif.filename(), "Pictavo Recording.gif");
+  EXPECT_EQ(gif.parent_path().parent_path(), QuickExport::quickExportsFolder());
   EXPECT_EQ(std::filesystem::status(gif.parent_path()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
   // Only the finished file is left: no partial beside it.
@@ -53,6 +65,37 @@ TEST(VideoExportInstallation, AnUnreadableRecordingReportsTheExportsError) {
   ASSERT_FALSE(*rendered);
   EXPECT_EQ(rendered->error().domain, QStringLiteral("Orbeni.VideoExportError"));
   EXPECT_FALSE(rendered->error().message().isEmpty());
+}
+
+TEST(VideoExportInstallation, TheSharePillCancelsTheRenderAndLeavesNothing) {
+  installShareCache();
+  installVideoExport();
+  const std::filesystem::path work = AppPaths::caches() / "pill-test";
+  std::filesystem::create_directories(work);
+  const QString movie = QString::fromStdString((work / "take.mp4").string());
+  ASSERT_TRUE(exporttest::makeRecording(movie, {.seconds = 20}));
+  CaptureStore store(AppPaths::applicationSupport() / "Captures", false);
+  VideoEdit edit;
+  edit.crop = QRectF(0, 0, 0.5, 1);
+  auto filed = store.addRecording({.fileURL = movie.toStdString(), .duration = 20, .pixelSize = {320, 180},
+                                   .hasMicrophone = true, .edit = edit.toJson()},
+                                  QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(filed);
+
+  std::optional<RecordingActions::DeliverableResult> delivered;
+  RecordingActions::deliverableFile(filed->id, store, [&](RecordingActions::DeliverableResult r) { delivered = r; });
+  ASSERT_TRUE(processEventsUntil([] { return !ProgressPills::visibleWindows().isEmpty(); }, 60s));
+  ASSERT_FALSE(delivered.has_value());
+  QWidget* pill = ProgressPills::visibleWindows().front();
+  auto* cancel = firstSubview<QAbstractButton>(pill, QStringLiteral("recording.share.cancel"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }, 60s));
+  ASSERT_FALSE(*delivered);
+  EXPECT_TRUE(delivered->error().is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode))
+      << delivered->error().message().toStdString();
+  EXPECT_TRUE(processEventsUntil([] { return ProgressPills::visibleWindows().isEmpty(); }, 5s));
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(filed->id) / "shared.mp4"));
 }
 
 }  // namespace

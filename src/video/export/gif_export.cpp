@@ -6,6 +6,7 @@
 #include "video/export/gif_assembler.h"
 #include "video/export/gif_frame_encoder.h"
 #include "video/export/gif_frame_plan.h"
+#include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_bubble_camera.h"
 #include "video/export/video_edit_export.h"
@@ -135,6 +136,7 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
     if (!frame) failure = frame.error();
     else if (auto added = order.collect(index, std::move(*frame)); !added) failure = added.error();
   };
+  MovieFrameCursor cursor(reader);
   QImage last;
   for (int i = 0; i < plan.frameCount && !failure; ++i) {
     if (task.isCancelled()) {
@@ -142,7 +144,7 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
       break;
     }
     const double t = renderer.timeMap().sourceTime(plan.outputTime(i));
-    if (auto frame = reader.frame(t + nearest); frame && !frame->image.isNull()) {
+    if (auto frame = cursor.at(t + nearest); frame && !frame->image.isNull()) {
       last = frame->image;
       if (!reader.orientation().isIdentity()) last = last.transformed(reader.orientation());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/widgets/surfaces/hud_panel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -12,7 +14,6 @@ class QWidget;
 
 namespace pictavo {
 
-class HUDPanel;
 class Label;
 class ProgressLine;
 
