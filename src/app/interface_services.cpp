@@ -14,6 +14,7 @@
 #include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
 #include "app/shell_services.h"
+#include "app/share_cache_installation.h"
 #include "capture/session/model/window_capture.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/session_services.h"
@@ -290,6 +291,7 @@ void installInterfaceServices() {
   installRecordingPresenter();
   // The history answers the empty edit for a recording that has none.
   RecordingLibrary::setDefaultVideoEdit(VideoEdit{}.toJson());
+  installShareCache();
   installDeliveryHooks();
   // Window capture finds window bodies (and their shadows) with the selection model's geometry.
   WindowCapture::install();

@@ -304,8 +304,8 @@ std::vector<Seam> seams() {
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, false},
-      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, false},
-      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, false},
+      {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
+      {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
   };
 }
 

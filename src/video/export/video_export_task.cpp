@@ -29,4 +29,10 @@ void VideoExportTask::cancel() {
   for (auto& handler : taken) handler();
 }
 
+void VideoExportTask::clearHandlers() {
+  std::vector<std::function<void()>> dropped;
+  std::lock_guard guard(lock_);
+  dropped.swap(handlers_);
+}
+
 }  // namespace pictavo

@@ -14,6 +14,8 @@ class VideoExportTask {
   void onCancel(std::function<void()> handler);
   // Runs the registered handlers in order on the calling thread; a second cancel does nothing.
   void cancel();
+  // Drops the handlers: the run they would stop is over.
+  void clearHandlers();
 
  private:
   mutable std::mutex lock_;

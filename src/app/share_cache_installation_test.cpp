@@ -1,0 +1,54 @@
+#include "app/share_cache_installation.h"
+
+#include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+#include "video/export/movie_export_test_support.h"
+#include "video/scene/video_edit.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The history hands out an edited recording as the render of its edit, made once and then reused.
+TEST(ShareCacheInstallation, AnEditedRecordingIsDeliveredAsItsRenderedMovie) {
+  installShareCache();
+  const fs::path work = AppPaths::caches() / "share-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / "take.mp4").string());
+  ASSERT_TRUE(exporttest::makeRecording(movie, {.seconds = 3}));
+  CaptureStore store(AppPaths::applicationSupport() / "Captures", false);
+  VideoEdit edit;
+  edit.start = 1;
+  auto filed = store.addRecording({.fileURL = movie.toStdString(), .duration = 3, .pixelSize = {320, 180},
+                                   .hasMicrophone = true, .edit = edit.toJson()},
+                                  QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(filed);
+
+  std::optional<RecordingActions::DeliverableResult> delivered;
+  RecordingActions::deliverableFile(filed->id, store, [&](RecordingActions::DeliverableResult r) { delivered = r; });
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(*delivered) << delivered->error().message().toStdString();
+  const fs::path shared = store.folderURL(filed->id) / "shared.mp4";
+  EXPECT_EQ((*delivered)->url, shared);
+
+  const auto probed = exporttest::probe(QString::fromStdString(shared.string()));
+  const auto* video = exporttest::stream(probed, "video");
+  const auto* audio = exporttest::stream(probed, "audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_NEAR(exporttest::number(*video, "duration"), 2.0, 1.0 / 30);
+  EXPECT_LE(std::abs(exporttest::number(*audio, "start_time") - exporttest::number(*video, "start_time")), 0.040);
+
+  std::optional<RecordingActions::DeliverableResult> again;
+  RecordingActions::deliverableFile(filed->id, store, [&](RecordingActions::DeliverableResult r) { again = r; });
+  ASSERT_TRUE(again.has_value());  // reused at once, no render
+  ASSERT_TRUE(*again);
+  EXPECT_EQ((*again)->url, shared);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,276 @@
+// The movie writer: recorded frames are decoded on one thread, drawn through the scene and encoded on another,
+// the mixed sound encoded on a third; bounded queues between them keep memory flat and pace the decoder.
+#include "capture/engine/recording/events/recording_events.h"
+#include "foundation/l10n/l10n.h"
+#include "video/export/bounded_queue.h"
+#include "video/export/camera_recording.h"
+#include "video/export/movie_encoder.h"
+#include "video/export/movie_reader.h"
+#include "video/export/sample_pump.h"
+#include "video/export/video_audio_gain.h"
+#include "video/export/video_audio_mixdown.h"
+#include "video/export/video_click_sound.h"
+#include "video/export/video_edit_composition.h"
+#include "video/export/video_edit_export.h"
+#include "video/export/video_export.h"
+#include "video/export/video_scene_source.h"
+#include "video/export/voice_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo::VideoExport {
+
+namespace {
+
+// Frames of one movie in presentation order, fetched by time: reads on while the wanted time moves forward,
+// seeks when it jumps (over a cut, or back).
+class ExportFrameCursor {
+ public:
+  explicit ExportFrameCursor(MovieReader& reader) : reader_(reader) {}
+
+  std::optional<MovieReader::Frame> at(double seconds) {
+    if (!current_ || seconds < current_->time - 1e-3 || seconds > current_->time + 2.0) {
+      current_ = reader_.frame(seconds);
+      ahead_.reset();
+      ended_ = !current_;
+      if (!current_) return std::nullopt;
+    }
+    while (!ended_) {
+      if (!ahead_) ahead_ = reader_.nextFrame();
+      if (!ahead_) {
+        ended_ = true;
+        break;
+      }
+      if (ahead_->time > seconds + 1e-4) break;
+      current_ = std::move(ahead_);
+      ahead_.reset();
+    }
+    return current_;
+  }
+
+ private:
+  MovieReader& reader_;
+  std::optional<MovieReader::Frame> current_, ahead_;
+  bool ended_ = false;
+};
+
+struct ExportDecoded {
+  std::int64_t index = 0;
+  double time = 0;  // output seconds
+  QImage recorded;
+  std::optional<QImage> camera;
+};
+
+struct ExportErrors {
+  std::mutex lock;
+  std::optional<VideoExportError> reader, writer;
+  void setWriter(const VideoExportError& error) {
+    std::lock_guard guard(lock);
+    if (!writer) writer = error;
+  }
+};
+
+constexpr std::size_t audioChunkFrames = 4800;
+
+}  // namespace
+
+std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& source, const VideoEdit& requested,
+                                                 Events givenEvents, const VideoExportSettings& settings,
+                                                 const std::filesystem::path& output, VideoExportTask& task,
+                                                 const std::function<void(double)>& progress) {
+  auto opened = MovieReader::open(source);
+  if (!opened) return std::unexpected(opened.error());
+  std::shared_ptr<MovieReader> reader = std::move(*opened);
+  const VideoFileInfo info = reader->info();
+  const double duration = info.duration;
+  const VideoEdit edit = VideoEditExport::normalized(requested, duration);
+  const auto& roles = info.audioRoles;
+  const VideoColorRange range = VideoHDR::colorRange(info.isHDR, settings.keepsHDR);
+  const VideoTimeMap map(edit, duration);
+  if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+
+  auto voice = VoicePreparation::prepare(source, edit, roles, task);
+  if (!voice) return std::unexpected(voice.error());
+  std::vector<VideoAudioMixdown::TrackSource> trackSources;
+  bool replaced = false;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    if (voice->voice && !replaced && roles[i] == RecordingAudioRole::microphone) {
+      trackSources.push_back({*voice->voice, 0});
+      replaced = true;
+    } else {
+      trackSources.push_back({source, int(i)});
+    }
+  }
+
+  Events events = givenEvents;
+  if (!events && VideoEditExport::usesRecordedEvents(edit))
+    if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
+      events = std::make_shared<const RecordingEvents>(std::move(*loaded));
+
+  VideoEditComposition::Inputs inputs;
+  inputs.audioRoles = roles;
+  inputs.includes = [&edit](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); };
+  std::optional<VideoClickSound::Track> clickSound;
+  if (edit.clickSounds && events && !events->clicks.empty()) {
+    clickSound = VideoClickSound::load();
+    if (clickSound) {
+      std::vector<double> times;
+      for (const auto& click : events->clicks) times.push_back(click.t);
+      inputs.clicks = std::make_pair(std::int64_t(clickSound->samples.size()), std::move(times));
+    }
+  }
+  std::optional<CameraRecording> camera;
+  if (edit.bubble && edit.bubble->shows) camera = CameraRecording::lookUp(source, events.get());
+  if (camera) inputs.camera = std::make_pair(camera->start, camera->duration);
+  auto made = VideoEditComposition::make(inputs, map);
+  if (!made) return std::unexpected(made.error());
+  const VideoEditComposition composition = std::move(*made);
+  // Sound of the voice and the system, where the composition lists them (trackSources follow the recording).
+  std::vector<VideoAudioMixdown::TrackSource> compositionSources;
+  for (const auto& track : composition.audio) compositionSources.push_back(trackSources[std::size_t(track.sourceTrack)]);
+
+  const QSizeF oriented = info.pixelSize;
+  auto renderer = std::make_shared<const VideoSceneRenderer>(
+      edit, VideoSceneRenderer::Source{events, nullptr, range, nullptr, oriented, duration});
+  VideoExportSettings sizing = settings;
+  sizing.format = RecordingFormat::video;
+  sizing.codec = range == VideoColorRange::hdr ? VideoCodec::hevc : settings.codec;
+  const QSizeF pixels = sizing.pixelSize(renderer->canvasSize());
+  const QSize size(int(pixels.width()), int(pixels.height()));
+  const int fps = VideoEditComposition::frameRate(settings.framesPerSecond);
+  const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
+  MovieEncoderSettings encoding{size,    fps, videoBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
+                                sizing.codec, range, hasAudio};
+  auto encoderMade = MovieEncoder::open(output, encoding);
+  if (!encoderMade) return std::unexpected(encoderMade.error());
+  std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
+
+  const bool passThrough = renderer->isPassThrough();
+  auto scene = std::make_shared<VideoSceneSource>(renderer, map, reader->orientation(),
+                                                  VideoSceneRenderer::defaultSampleLimit);
+  VideoEditComposition::prepare(*scene, fps);
+  std::shared_ptr<MovieReader> cameraReader;
+  if (camera && composition.camera)
+    if (auto cameraOpened = MovieReader::open(camera->file)) cameraReader = std::move(*cameraOpened);
+
+  const double outputDuration = std::max(composition.duration(), 0.01);
+  const auto frameCount = std::max<std::int64_t>(1, std::int64_t(std::ceil(composition.duration() * fps - 1e-6)));
+  auto decoded = std::make_shared<BoundedQueue<ExportDecoded>>(4);
+  auto errors = std::make_shared<ExportErrors>();
+  // Stopping the decoder is what cancelling the reader means here.
+  task.onCancel([decoded] { decoded->abort(); });
+  auto group = std::make_shared<SamplePumpGroup>();
+  task.onCancel([group] { group->finishAll(); });
+
+  auto sharedTask = std::shared_ptr<VideoExportTask>(&task, [](VideoExportTask*) {});
+  // Decoding: the recorded frame (and camera frame) shown at each output frame's moment.
+  auto cursor = std::make_shared<ExportFrameCursor>(*reader);
+  auto cameraCursor = cameraReader ? std::make_shared<ExportFrameCursor>(*cameraReader) : nullptr;
+  auto nextIndex = std::make_shared<std::int64_t>(0);
+  auto lastRecorded = std::make_shared<QImage>();
+  SamplePump::start(
+      QStringLiteral("Orbeni.VideoExport.decode"), sharedTask, group,
+      SamplePump::ends<ExportDecoded>(
+          [=, &map, &composition]() -> std::optional<ExportDecoded> {
+            if (*nextIndex >= frameCount) return std::nullopt;
+            ExportDecoded out;
+            out.index = (*nextIndex)++;
+            out.time = double(out.index) / fps;
+            if (auto frame = cursor->at(map.sourceTime(out.time))) *lastRecorded = frame->image;
+            // A decoder that fails part-way leaves the last picture standing rather than a black frame.
+            if (lastRecorded->isNull()) {
+              std::lock_guard guard(errors->lock);
+              errors->reader = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+              return std::nullopt;
+            }
+            out.recorded = *lastRecorded;
+            if (cameraCursor)
+              if (auto at = composition.cameraTime(out.time))
+                if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
+            return out;
+          },
+          {}, [decoded](ExportDecoded& sample) { return decoded->push(std::move(sample)); },
+          [decoded] { decoded->close(); }, [decoded] { decoded->abort(); }));
+
+  // Drawing and encoding, paced by the encoder.
+  const QTransform orientation = reader->orientation();
+  SamplePump::start(
+      QStringLiteral("Orbeni.VideoExport.video"), sharedTask, group,
+      SamplePump::ends<ExportDecoded>(
+          [decoded] { return decoded->pop(); },
+          [progress, outputDuration](const ExportDecoded& sample) {
+            const double fraction = sample.time / outputDuration;
+            if (progress) progress(std::isnan(fraction) ? 1.0 : std::min(fraction, 1.0));
+          },
+          [=](ExportDecoded& sample) {
+            QImage frame;
+            if (passThrough)
+              frame = orientation.isIdentity() ? sample.recorded
+                                               : sample.recorded.transformed(orientation, Qt::SmoothTransformation);
+            else
+              frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
+            auto appended = encoder->appendVideo(frame, sample.index);
+            if (!appended) errors->setWriter(appended.error());
+            return appended.has_value();
+          },
+          [encoder, errors] {
+            if (auto done = encoder->finishVideo(); !done) errors->setWriter(done.error());
+          },
+          [decoded] { decoded->abort(); }));
+
+  if (encoder->settings().audio) {
+    auto mixed = std::make_shared<std::optional<std::vector<float>>>();
+    auto position = std::make_shared<std::size_t>(0);
+    auto rendered = std::make_shared<bool>(false);
+    VideoAudioMixdown::Inputs mixInputs;
+    mixInputs.composition = &composition;
+    mixInputs.sources = compositionSources;
+    mixInputs.gain = [&edit, loudness = voice->loudness](RecordingAudioRole role) {
+      return VideoAudioGain::gain(edit, role, loudness);
+    };
+    if (clickSound) mixInputs.clickSound = clickSound->samples;
+    mixInputs.cancelled = [&task] { return task.isCancelled(); };
+    SamplePump::start(
+        QStringLiteral("Orbeni.VideoExport.audio"), sharedTask, group,
+        SamplePump::ends<std::vector<float>>(
+            [=]() -> std::optional<std::vector<float>> {
+              if (!*rendered) {
+                *mixed = VideoAudioMixdown::render(mixInputs);
+                *rendered = true;
+              }
+              if (!*mixed || *position >= (*mixed)->size()) return std::nullopt;
+              const std::size_t end = std::min((*mixed)->size(), *position + audioChunkFrames * 2);
+              std::vector<float> chunk((*mixed)->begin() + std::ptrdiff_t(*position),
+                                       (*mixed)->begin() + std::ptrdiff_t(end));
+              *position = end;
+              return chunk;
+            },
+            {},
+            [encoder, errors](std::vector<float>& chunk) {
+              auto appended = encoder->appendAudio(chunk);
+              if (!appended) errors->setWriter(appended.error());
+              return appended.has_value();
+            },
+            [encoder, errors] {
+              if (auto done = encoder->finishAudio(); !done) errors->setWriter(done.error());
+            }));
+  }
+  group->waitAll();
+
+  std::optional<VideoExportError> failure;
+  {
+    std::lock_guard guard(errors->lock);
+    failure = errors->reader ? errors->reader : errors->writer;
+  }
+  if (task.isCancelled() || failure) {
+    encoder->cancel();
+    if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+    return std::unexpected(*failure);
+  }
+  if (progress) progress(1.0);
+  if (auto finished = encoder->finish(); !finished) return std::unexpected(finished.error());
+  return {};
+}
+
+}  // namespace pictavo::VideoExport
