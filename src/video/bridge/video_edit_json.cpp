@@ -4,6 +4,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_depth.h"
 #include "platform/json/json_qt.h"
 #include "video/bridge/exclusive_copy.h"
 #include "video/bridge/video_edit_patch.h"
@@ -110,7 +111,7 @@ std::string VideoEditJSON::revision(const VideoEdit& edit) {
 std::expected<VideoEdit, std::string> VideoEditJSON::apply(std::string_view patchText, const VideoEdit& current,
                                                            double duration) {
   // Checked before anything recursive reads the text: a deeply nested patch would exhaust the stack.
-  if (!VideoEditPatch::nestsWithin(patchText))
+  if (!json::nestsWithin(patchText, VideoEditPatch::maximumDepth))
     return std::unexpected("\"edit\" nests deeper than " + std::to_string(VideoEditPatch::maximumDepth) + " levels.");
   const Json patch = json::parse(patchText);
   if (patch.is_discarded()) return std::unexpected(std::string("The edit isn't valid JSON."));

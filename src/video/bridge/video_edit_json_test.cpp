@@ -189,6 +189,7 @@ TEST_F(VideoEditJSONStoreTest, AnythingButARecordingIsRefused) {
 }
 
 TEST_F(VideoEditJSONStoreTest, RefusedExportsStartNothing) {
+  ASSERT_TRUE(fileRecording(60));
   MCPVideoExportOptions fast;
   fast.fps = 120;
   const MCPToolResult slow = exportAs(fast);
@@ -233,6 +234,17 @@ TEST_F(VideoEditJSONStoreTest, ExportsTheNormalisedEditToTheGivenPath) {
   // A still edit of a 30 fps recording is exported at 30 fps.
   EXPECT_EQ((*video)["r_frame_rate"], "30/1");
   EXPECT_NEAR(exporttest::number(probed["format"], "duration"), 1.5, 1.0 / 30 + 0.03);
+}
+
+TEST_F(VideoEditJSONStoreTest, AMovingEditExportsAtSixtyFramesIntoAQuickExportFolder) {
+  payload(set(R"({"zooms": [{"start": 0.2, "end": 1.5, "scale": 2, "focus": [0.5, 0.5]}]})"));
+  const Json exported = payload(exportAs({}));
+  const fs::path path = exported["path"].get<std::string>();
+  EXPECT_EQ(path.parent_path().parent_path(), QuickExport::quickExportsFolder());
+  const Json probed = exporttest::probe(QString::fromStdString(path.string()));
+  const Json* video = exporttest::stream(probed, "video");
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ((*video)["r_frame_rate"], "60/1");
 }
 
 }  // namespace

@@ -103,30 +103,6 @@ std::optional<std::string> checkAt(const Json& requested, const Json* actual, co
 
 }  // namespace
 
-bool nestsWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > limit) return false;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 Json merge(const Json& base, const Json& patch) {
   Json out = base.is_object() ? base : Json::object();
   for (const auto& [key, value] : patch.items()) {

@@ -14,10 +14,6 @@ namespace VideoEditPatch {
 
 inline constexpr int maximumDepth = 64;
 
-// True when no array or object in the JSON text nests deeper than `limit`; scanned without parsing, so a hostile
-// text never reaches a recursive reader.
-bool nestsWithin(std::string_view text, int limit = maximumDepth);
-
 // Objects merge key by key; anything else in the patch, null included, replaces the base's value.
 nlohmann::json merge(const nlohmann::json& base, const nlohmann::json& patch);
 
