@@ -18,6 +18,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "recognition/capture_recognition.h"
+#include "video/bridge/video_edit_json.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -94,6 +95,9 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   session.cancelCountdown = [] { ScreenshotCoordinator::shared().cancelCountdown(); };
   session.cancelOverlay = [] { ScreenshotCoordinator::shared().canvasDidCancel(); };
   if (services.recordingBusy) session.recordingBusy = services.recordingBusy;
+  actions.videoEdit = [](const MCPToolCall& call, MCPToolboxActions::Reply reply) {
+    VideoEditJSON(CaptureStore::shared()).perform(call, std::move(reply));
+  };
   return actions;
 }
 

@@ -302,7 +302,7 @@ std::vector<Seam> seams() {
       {"MCPToolboxActions::frontmostApp", toolbox(&MCPToolboxActions::frontmostApp), true},
       {"MCPToolboxActions::recognize", toolbox(&MCPToolboxActions::recognize), true},
       {"MCPToolboxActions::lastCaptureArea", toolbox(&MCPToolboxActions::lastCaptureArea), true},
-      {"MCPToolboxActions::videoEdit", toolbox(&MCPToolboxActions::videoEdit), false},
+      {"MCPToolboxActions::videoEdit", toolbox(&MCPToolboxActions::videoEdit), true},
       {"MCPToolboxActions::phones", toolbox(&MCPToolboxActions::phones), false},
       {"MCPToolboxActions::screenshotSession",
        [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},

@@ -1,5 +1,7 @@
 #include "assistant/server/mcp_tool_result.h"
 
+#include "platform/json/json_depth.h"
+
 #include <cmath>
 
 namespace pictavo {
@@ -151,6 +153,8 @@ std::string string(const MCPValue& value) {
 std::string data(const MCPValue& value) { return string(value); }
 
 std::optional<MCPValue> parse(std::string_view bytes) {
+  // Copying and writing a value recurse; a line of deep brackets would exhaust the stack there.
+  if (!json::nestsWithin(bytes, maximumDepth)) return std::nullopt;
   MCPValue parsed = MCPValue::parse(bytes.begin(), bytes.end(), nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;

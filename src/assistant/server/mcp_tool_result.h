@@ -80,7 +80,8 @@ namespace MCPJSON {
 // "{}" when the value cannot be written (a text that is not UTF-8).
 std::string string(const MCPValue& value);
 std::string data(const MCPValue& value);
-// Top-level fragments are accepted; invalid JSON gives nothing.
+inline constexpr int maximumDepth = 256;
+// Top-level fragments are accepted; invalid JSON, or JSON nested deeper than maximumDepth, gives nothing.
 std::optional<MCPValue> parse(std::string_view bytes);
 bool isBool(const MCPValue& value);
 // The value as a double when it is a finite JSON number (never a boolean).

@@ -40,6 +40,13 @@ const record = JSON.parse(item.content[1].text);
 assert.equal(record.path, fields.path);
 assert.equal(differingPixels(record.path, `${work}/root.png`), "0", "the history's image.png against the screen");
 
+// The edit tools reach the edit bridge, which finds that a screenshot has no edit.
+for (const name of ["get_video_edit", "export_recording"]) {
+  const edit = await client.callTool({ name, arguments: { capture_id: fields.capture_id } });
+  assert.equal(edit.isError, true);
+  assert.equal(edit.content[0].text, "This capture isn't an available recording.");
+}
+
 const missing = await client.callTool({ name: "capture_screenshot", arguments: { target: "window", window_id: 999999 } });
 assert.equal(missing.isError, true);
 assert.match(missing.content[0].text, /^No window with id 999999 is on screen\./);
