@@ -47,6 +47,10 @@ struct TopLevelWindow {
   bool operator==(const TopLevelWindow&) const = default;
 };
 
+// What the desktop under a left-out window reads as where no background setter published a picture of it:
+// unknown (the grab fails, so a screenshot never shows a guess) or black (a recording keeps its frames).
+enum class BareDesktop { unknown, black };
+
 // What the capture engine needs of the display server. The X11 backend talks to the X server; the fake keeps
 // a scene in memory for tests. Every call may come from any thread.
 class DisplayServer {
@@ -60,7 +64,7 @@ class DisplayServer {
   // The pixels of `area` of the root window, with the windows `leftOut` (client or frame ids) taken out as if
   // they were not there. None when that cannot be done exactly: a left-out window is never shown instead.
   virtual std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                           bool showsCursor) = 0;
+                                           bool showsCursor, BareDesktop bare = BareDesktop::unknown) = 0;
   // The pixels of one window with its frame decorations, whether or not other windows cover it.
   virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
 

@@ -73,7 +73,7 @@ std::optional<std::vector<TopLevelWindow>> FakeDisplayServer::windows(bool onScr
 }
 
 std::optional<QImage> FakeDisplayServer::grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                                    bool showsCursor) {
+                                                    bool showsCursor, BareDesktop) {
   ++screenGrabs_;
   lastShowsCursor_ = showsCursor;
   if (takeFailure()) return std::nullopt;

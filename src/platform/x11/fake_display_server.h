@@ -41,7 +41,7 @@ class FakeDisplayServer : public DisplayServer {
   std::vector<Monitor> monitors() override;
   std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                   bool showsCursor) override;
+                                   bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
   std::optional<int> cursorSize() override { return cursorSize_; }
   Subscription watchScreenChanges(std::function<void()> onChange) override;

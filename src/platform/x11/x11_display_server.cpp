@@ -178,7 +178,7 @@ class X11DisplayServer final : public DisplayServer {
   std::vector<Monitor> monitors() override;
   std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                   bool showsCursor) override;
+                                   bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
   std::optional<int> cursorSize() override {
     auto resources = property(root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 65536 / 4);
@@ -215,7 +215,7 @@ class X11DisplayServer final : public DisplayServer {
   QImage::Format formatFor(std::uint8_t depth) const;
   std::optional<QImage> toImage(const std::uint8_t* data, std::size_t length, QSize size, std::uint8_t depth);
   bool repair(QImage& image, const QRect& area, const QRegion& damaged, const std::vector<Child>& children,
-              const std::set<xcb_window_t>& leftOutFrames);
+              const std::set<xcb_window_t>& leftOutFrames, BareDesktop bare);
   void paintCursor(QImage& image, QPoint origin);
   void releaseShm();
 
@@ -504,7 +504,8 @@ void X11DisplayServer::releaseShm() {
 }
 
 bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged,
-                              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames) {
+                              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames,
+                              BareDesktop bare) {
   if (!hasComposite_) return false;
   QImage patch(area.size(), QImage::Format_ARGB32_Premultiplied);
   patch.fill(Qt::transparent);
@@ -513,6 +514,10 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
     QPainter painter(&patch);
     painter.translate(-area.topLeft());
     painter.setClipRegion(damaged);
+    if (bare == BareDesktop::black) {
+      painter.fillRect(damaged.boundingRect(), Qt::black);
+      known = damaged;
+    }
     // The desktop background, when a background setter published its pixmap.
     for (const xcb_atom_t atom : {atoms_[kRootPixmap], atoms_[kSetRootPixmap]}) {
       const std::optional<std::uint32_t> pixmap = cardinal(root_, atom, XCB_ATOM_PIXMAP);
@@ -560,7 +565,7 @@ void X11DisplayServer::paintCursor(QImage& image, QPoint origin) {
 }
 
 std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const std::vector<std::uint32_t>& leftOut,
-                                                   bool showsCursor) {
+                                                   bool showsCursor, BareDesktop bare) {
   const QRect area = requested.intersected(QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels));
   if (area.isEmpty()) return std::nullopt;
   std::optional<QImage> image = getImage(root_, area, screen_->root_depth);
@@ -573,7 +578,7 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
     for (const Child& child : children) {
       if (child.viewable && frames.contains(child.window)) damaged += child.geometry.intersected(area);
     }
-    if (!damaged.isEmpty() && !repair(*image, area, damaged, children, frames)) return std::nullopt;
+    if (!damaged.isEmpty() && !repair(*image, area, damaged, children, frames, bare)) return std::nullopt;
   }
   if (showsCursor) paintCursor(*image, area.topLeft());
   if (requested != area) {

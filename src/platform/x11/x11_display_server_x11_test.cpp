@@ -164,6 +164,24 @@ TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundFailsUntilTheBack
   EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected);
 }
 
+// A recording asks for black there instead: its frames must keep coming while our controls stand over the
+// bare desktop.
+TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundReadsBlackWhenAskedSo) {
+  auto server = connectX11();
+  OtherClient other;
+  const xcb_window_t below = other.window(QRect(440, 440, 80, 80), solid({80, 80}, 0x00ff00), 8, "Below", "below");
+  const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
+  other.map(below);
+  other.map(ours);
+  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, x11::BareDesktop::unknown));
+
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, x11::BareDesktop::black);
+  ASSERT_TRUE(image);
+  const QImage rgb = image->convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(rgb.pixel(30, 30), qRgb(0, 255, 0));  // the other window, under ours' corner
+  EXPECT_EQ(rgb.pixel(60, 60), qRgb(0, 0, 0));    // bare desktop where ours stood
+}
+
 TEST(X11DisplayServerTest, WindowGrabKeepsTheCoveredPartsOfTheWindow) {
   auto server = connectX11();
   OtherClient other;

@@ -168,7 +168,8 @@ class X11RecordingSource::Capture {
       }
       if (!watch.changed(s_.showsCursor) && !rectChanged && delivered) continue;
       const MediaTime at = MediaTime::now();
-      std::optional<QImage> image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor);
+      // A frame with black where our controls stand over a bare desktop beats a recording without frames.
+      std::optional<QImage> image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
       if (!image) {
         if (!failingSince) failingSince = now;
         const bool displayGone = std::ranges::none_of(
