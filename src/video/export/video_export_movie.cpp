@@ -4,6 +4,7 @@
 #include "foundation/l10n/l10n.h"
 #include "video/export/bounded_queue.h"
 #include "video/export/camera_recording.h"
+#include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_encoder.h"
 #include "video/export/movie_reader.h"
 #include "video/export/sample_pump.h"
@@ -22,38 +23,6 @@
 namespace pictavo::VideoExport {
 
 namespace {
-
-// Frames of one movie in presentation order, fetched by time: reads on while the wanted time moves forward,
-// seeks when it jumps (over a cut, or back).
-class ExportFrameCursor {
- public:
-  explicit ExportFrameCursor(MovieReader& reader) : reader_(reader) {}
-
-  std::optional<MovieReader::Frame> at(double seconds) {
-    if (!current_ || seconds < current_->time - 1e-3 || seconds > current_->time + 2.0) {
-      current_ = reader_.frame(seconds);
-      ahead_.reset();
-      ended_ = !current_;
-      if (!current_) return std::nullopt;
-    }
-    while (!ended_) {
-      if (!ahead_) ahead_ = reader_.nextFrame();
-      if (!ahead_) {
-        ended_ = true;
-        break;
-      }
-      if (ahead_->time > seconds + 1e-4) break;
-      current_ = std::move(ahead_);
-      ahead_.reset();
-    }
-    return current_;
-  }
-
- private:
-  MovieReader& reader_;
-  std::optional<MovieReader::Frame> current_, ahead_;
-  bool ended_ = false;
-};
 
 struct ExportDecoded {
   std::int64_t index = 0;
@@ -165,8 +134,8 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
 
   auto sharedTask = std::shared_ptr<VideoExportTask>(&task, [](VideoExportTask*) {});
   // Decoding: the recorded frame (and camera frame) shown at each output frame's moment.
-  auto cursor = std::make_shared<ExportFrameCursor>(*reader);
-  auto cameraCursor = cameraReader ? std::make_shared<ExportFrameCursor>(*cameraReader) : nullptr;
+  auto cursor = std::make_shared<MovieFrameCursor>(*reader);
+  auto cameraCursor = cameraReader ? std::make_shared<MovieFrameCursor>(*cameraReader) : nullptr;
   auto nextIndex = std::make_shared<std::int64_t>(0);
   auto lastRecorded = std::make_shared<QImage>();
   SamplePump::start(
