@@ -3,7 +3,9 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/chrome/recording_chrome_window.h"
+#include "recording/interface/recording_screen_points.h"
 
+#include <QBitmap>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -22,14 +24,18 @@ void RecordingFrameView::setPaused(bool paused) {
   update();
 }
 
-void RecordingFrameView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  QPen pen(paused_ ? QColor(Theme::hudCaution()) : QColor(Theme::recordingRed()), 2);
+void RecordingFrameView::drawDashes(QPainter& painter, const QColor& color, const QSize& size) {
+  QPen pen(color, 2);
   pen.setDashPattern({7.0 / 2, 5.0 / 2});  // in pen widths: 7 drawn, 5 gap
   pen.setCapStyle(Qt::FlatCap);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+  painter.drawRect(QRectF(QPointF(), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+void RecordingFrameView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawDashes(painter, paused_ ? QColor(Theme::hudCaution()) : QColor(Theme::recordingRed()), size());
 }
 
 RecordingFrameWindow::RecordingFrameWindow(const QRectF& area, const std::vector<QRectF>& screens)
@@ -54,15 +60,19 @@ QRectF RecordingFrameWindow::frameFor(const QRectF& area, const std::vector<QRec
 std::vector<QRectF> RecordingFrameWindow::screenFrames() {
   std::vector<QRectF> frames;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    frames.push_back(RecordingChromeWindow::modelRect(screen->geometry()));
+    frames.push_back(RecordingScreenPoints::toModel(screen->geometry()));
   }
   return frames;
 }
 
 void RecordingFrameWindow::shape() {
-  // The dashed band only: 1.5 inside the edge with a 2-point line, so 4 points from every edge.
-  const QRect all = QRect(QPoint(), window_->size());
-  window_->setMask(QRegion(all).subtracted(QRegion(all.adjusted(4, 4, -4, -4))));
+  // Only the dashes themselves: a gap shaped in would be black without a compositing manager.
+  QBitmap mask(window_->size());
+  mask.fill(Qt::color0);
+  QPainter painter(&mask);
+  RecordingFrameView::drawDashes(painter, Qt::color1, window_->size());
+  painter.end();
+  window_->setMask(mask);
 }
 
 void RecordingFrameWindow::orderFront() {

@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +20,8 @@ class RecordingFrameView : public QWidget {
   explicit RecordingFrameView(QWidget* parent = nullptr);
   bool paused() const { return paused_; }
   void setPaused(bool paused);
+  // The dashed rectangle inside `size`; the window's shape is drawn with it too.
+  static void drawDashes(QPainter& painter, const QColor& color, const QSize& size);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
