@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace pictavo {
 
@@ -114,7 +115,16 @@ class RecordingWriter {
   std::int64_t ticks(MediaTime outputTime) const;
   void repeatNewest(std::int64_t upTo);
   bool writeFrame(std::int64_t at);
+  void writeAudio(const AudioBuffer& buffer, RecordingAudioTrack track, MediaTime time);
   void fail();
+
+  // Sound that reached the writer before the first picture, which may be of a later moment than the sound.
+  struct EarlyAudio {
+    AudioBuffer buffer;
+    RecordingAudioTrack track;
+    MediaTime time;
+  };
+  std::vector<EarlyAudio> earlyAudio_;
 
   std::filesystem::path url_;
   QSize pixelSize_;
