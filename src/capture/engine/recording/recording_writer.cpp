@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace pictavo {
 
@@ -167,9 +166,6 @@ void RecordingWriter::appendVideo(const QImage& picture, MediaTime time) {
   const bool first = frameCount_ == 0;
   if (!writeFrame(at)) return;
   if (first && timesStart_) RecordingLatency::end(RecordingLatency::Run::start, "frame");
-  if (first) {
-    for (const EarlyAudio& early : std::exchange(earlyAudio_, {})) writeAudio(early.buffer, early.track, early.time);
-  }
 }
 
 void RecordingWriter::appendAudio(const AudioBuffer& buffer, RecordingAudioTrack track, MediaTime time) {
@@ -178,38 +174,12 @@ void RecordingWriter::appendAudio(const AudioBuffer& buffer, RecordingAudioTrack
     if (auto l = audioLevel(buffer)) level_->setLevel(*l);
   }
   const bool present = track == RecordingAudioTrack::microphone ? hasMicrophoneTrack_ : hasSystemTrack_;
-  if (!present || !time.isValid()) return;
-  if (!timeline_.start) {
-    // The first picture is converted before it arrives, so sound of its moment may come first: it waits for the
-    // picture, a second at most.
-    std::erase_if(earlyAudio_, [&](const EarlyAudio& early) { return early.time < time - MediaTime::seconds(1); });
-    earlyAudio_.push_back({buffer, track, time});
-    return;
-  }
-  writeAudio(buffer, track, time);
-}
-
-void RecordingWriter::writeAudio(const AudioBuffer& buffer, RecordingAudioTrack track, MediaTime time) {
-  if (isDone_ || !timeline_.start || timeline_.isPaused(time)) return;
+  if (!present || !timeline_.start || !time.isValid() || timeline_.isPaused(time)) return;
   const MediaTime t = timeline_.outputTime(time);
-  const AudioBuffer* written = &buffer;
-  AudioBuffer rest;
-  std::int64_t sample = 0;
-  if (t < *timeline_.start) {
-    // A buffer begun before the first picture keeps only what follows it.
-    const int frames = buffer.frameCount();
-    if (frames <= 0 || buffer.sampleRate <= 0) return;
-    const auto skipped = std::int64_t(std::ceil(double((*timeline_.start - t).ns()) * buffer.sampleRate / 1e9));
-    if (skipped >= frames) return;
-    const std::size_t frameBytes = buffer.data.size() / std::size_t(frames);
-    rest = buffer;
-    rest.data.erase(rest.data.begin(), rest.data.begin() + std::ptrdiff_t(std::size_t(skipped) * frameBytes));
-    written = &rest;
-  } else {
-    sample = std::llround(double((t - *timeline_.start).ns()) * 48000 / 1e9);
-  }
+  if (t < *timeline_.start) return;
+  const std::int64_t sample = std::llround(double((t - *timeline_.start).ns()) * 48000 / 1e9);
   const int index = track == RecordingAudioTrack::microphone || !hasMicrophoneTrack_ ? 0 : 1;
-  if (!file_->writeAudio(index, *written, sample)) {
+  if (!file_->writeAudio(index, buffer, sample)) {
     fail();
     return;
   }

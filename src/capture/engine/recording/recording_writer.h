@@ -16,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <vector>
 
 namespace pictavo {
 
@@ -115,16 +114,7 @@ class RecordingWriter {
   std::int64_t ticks(MediaTime outputTime) const;
   void repeatNewest(std::int64_t upTo);
   bool writeFrame(std::int64_t at);
-  void writeAudio(const AudioBuffer& buffer, RecordingAudioTrack track, MediaTime time);
   void fail();
-
-  // Sound that reached the writer before the first picture, which may be of a later moment than the sound.
-  struct EarlyAudio {
-    AudioBuffer buffer;
-    RecordingAudioTrack track;
-    MediaTime time;
-  };
-  std::vector<EarlyAudio> earlyAudio_;
 
   std::filesystem::path url_;
   QSize pixelSize_;
