@@ -1,5 +1,5 @@
 // One screen recording made from the tray with the built `Pictavo`, as a user makes it: the tray menu's
-// "Record Screen…", the Display tile, Return and Space through the countdown, pointer moves and clicks over
+// "Record Screen…", the Display tile, Return and the countdown, pointer moves and clicks over
 // another program drawing a moving pattern, pause, resume and a marker from the pill, and Stop. The movie,
 // its events and its sound are checked as filed in the history.
 #include "app/recording_e2e_support.h"
@@ -169,9 +169,18 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   click(barAt + displayTile->geometry().center());
   QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
-  QThread::msleep(1000);
-  pressKeys(QStringLiteral("space"));  // the countdown starts at once
-  ASSERT_TRUE(eventuallyTrue(recordingBeingWritten, std::chrono::seconds(15))) << running.output();
+  // Recording once the pill says so, as a user sees it.
+  ASSERT_TRUE(eventuallyTrue(
+      [&] {
+        for (const ShownWindow& window : shownWindows(pid))
+          if (pillButtonCentre(options, RecordingControlPill::Phase::recording, window.frame,
+                               &RecordingControlPill::pauseButton))
+            return true;
+        return false;
+      },
+      std::chrono::seconds(15)))
+      << running.output();
+  ASSERT_TRUE(recordingBeingWritten());
 
   // Pointer moves and clicks over the desktop and the moving pattern.
   std::vector<QPoint> path;
