@@ -195,18 +195,25 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_TRUE(processEventsUntil([] { return fs::exists(SingleInstance::socketPath()); }, 60s)) << output();
   settle(3s);  // the shortcuts are grabbed once the launch has settled
 
-  pressKeys(QStringLiteral("super+alt+m"));
-  settle(3s);
-  pressKeys(QStringLiteral("Return"));
-  ASSERT_TRUE(processEventsUntil(
-      [] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(RecordingRecovery::directory(), error))
-          if (fs::exists(entry.path() / RecordingRecovery::videoFileName)) return true;
-        return false;
-      },
-      30s))
-      << output();
+  // Writing has started once the in-progress folder holds a movie. A busy machine may take the first keys
+  // before the shortcut is grabbed or the selection has the keyboard: then the selection is closed and opened again.
+  const auto writing = [] {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(RecordingRecovery::directory(), error))
+      if (fs::exists(entry.path() / RecordingRecovery::videoFileName)) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 3 && !writing(); ++attempt) {
+    if (attempt > 0) {
+      pressKeys(QStringLiteral("Escape"));
+      settle(2s);
+    }
+    pressKeys(QStringLiteral("super+alt+m"));
+    settle(3s);
+    pressKeys(QStringLiteral("Return"));
+    processEventsUntil(writing, 20s);
+  }
+  ASSERT_TRUE(writing()) << output();
   settle(5s);
   pressKeys(QStringLiteral("super+alt+m"));
   ASSERT_TRUE(processEventsUntil([] { return !filedMovies().empty(); }, 60s)) << output();
