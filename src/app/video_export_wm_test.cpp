@@ -197,12 +197,16 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
 
   // Writing has started once the in-progress folder holds a movie. A busy machine may take the first keys
   // before the shortcut is grabbed or the selection has the keyboard: then the selection is closed and opened again.
-  const auto writing = [] {
+  const auto writtenBytes = [] {
+    std::optional<std::uintmax_t> bytes;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(RecordingRecovery::directory(), error))
-      if (fs::exists(entry.path() / RecordingRecovery::videoFileName)) return true;
-    return false;
+    for (const auto& entry : fs::directory_iterator(RecordingRecovery::directory(), error)) {
+      const auto size = fs::file_size(entry.path() / RecordingRecovery::videoFileName, error);
+      if (!error) bytes = bytes.value_or(0) + size;
+    }
+    return bytes;
   };
+  const auto writing = [&] { return writtenBytes().has_value(); };
   for (int attempt = 0; attempt < 3 && !writing(); ++attempt) {
     if (attempt > 0) {
       pressKeys(QStringLiteral("Escape"));
@@ -215,8 +219,15 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   }
   ASSERT_TRUE(writing()) << output();
   settle(5s);
+  // A stop key lost the same way leaves the movie growing: then it is pressed again.
   pressKeys(QStringLiteral("super+alt+m"));
-  ASSERT_TRUE(processEventsUntil([] { return !filedMovies().empty(); }, 60s)) << output();
+  const auto filed = [] { return !filedMovies().empty(); };
+  for (int attempt = 0; attempt < 3 && !processEventsUntil(filed, 20s); ++attempt) {
+    const auto before = writtenBytes();
+    settle(3s);
+    if (before && writtenBytes() > before) pressKeys(QStringLiteral("super+alt+m"));
+  }
+  ASSERT_TRUE(processEventsUntil(filed, 20s)) << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const QUuid id = itemOf(movies.front());
