@@ -3,6 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/content_filter.h"
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/recording/recording_stage_times.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -169,7 +170,11 @@ class X11RecordingSource::Capture {
       if (!watch.changed(s_.showsCursor) && !rectChanged && delivered) continue;
       const MediaTime at = MediaTime::now();
       // A frame with black where our controls stand over a bare desktop beats a recording without frames.
-      std::optional<QImage> image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
+      std::optional<QImage> image;
+      {
+        RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
+        image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
+      }
       if (!image) {
         if (!failingSince) failingSince = now;
         const bool displayGone = std::ranges::none_of(
@@ -184,7 +189,10 @@ class X11RecordingSource::Capture {
       }
       failingSince.reset();
       delivered = true;
-      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}] { output(sample); });
+      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}, queued = SteadyClock::now()] {
+        RecordingStageTimes::add(RecordingStageTimes::Stage::queueWait, SteadyClock::now() - queued);
+        output(sample);
+      });
     }
   }
 
