@@ -51,6 +51,8 @@ pictavo::RecordingOptions benchOptions(int fps) {
   return options;
 }
 
+void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
+
 void BM_RecordingWriterSustained(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
   const int fps = int(state.range(2));
@@ -68,6 +70,7 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-bench.mp4";
   int frames = 0;
   double cpu = 0;
+  pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
     auto writer = pictavo::RecordingWriter::create(url, options, false, false, false, false, size);
     if (!writer) {
@@ -88,6 +91,7 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   state.counters["frames_written"] = frames;
   state.counters["frames_expected"] = expected;
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
 
 // Frames of the movie's picture track whose decoded picture differs from the one before (ffmpeg's framemd5

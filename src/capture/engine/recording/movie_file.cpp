@@ -1,10 +1,13 @@
 #include "capture/engine/recording/movie_file.h"
 
+#include "capture/engine/recording/picture_converter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -41,6 +44,19 @@ AVSampleFormat movieSampleFormat(AudioBuffer::SampleFormat f) {
   return AV_SAMPLE_FMT_FLT;
 }
 
+constexpr int moviePictureAlign = 64;
+
+// BGRA to the track's format and size when they differ from the screen's (or for 10-bit pictures). The
+// scaler's own threads were measured to gain nothing for this conversion.
+SwsContext* movieScaler(QSize in, QSize out, AVPixelFormat format) {
+  SwsContext* scaler = sws_getContext(in.width(), in.height(), AV_PIX_FMT_BGRA, out.width(), out.height(), format,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler) return nullptr;
+  const int* matrix = sws_getCoefficients(format == AV_PIX_FMT_YUV420P ? SWS_CS_ITU709 : SWS_CS_BT2020);
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, matrix, 0, 0, 1 << 16, 1 << 16);
+  return scaler;
+}
+
 }  // namespace
 
 struct MovieFile::Picture {
@@ -65,6 +81,9 @@ struct MovieFile::State {
   AVStream* videoStream = nullptr;
   SwsContext* scaler = nullptr;
   QSize scalerInput;
+  std::unique_ptr<PictureConverter> converter;
+  // Converted pictures reuse these buffers once the encoder has taken its copy.
+  AVBufferPool* pictures = nullptr;
   AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
   std::vector<MovieAudioTrack> audio;
   AVPacket* packet = nullptr;
@@ -79,6 +98,7 @@ struct MovieFile::State {
     }
     avcodec_free_context(&video);
     sws_freeContext(scaler);
+    av_buffer_pool_uninit(&pictures);
     av_packet_free(&packet);
     if (format) {
       if (format->pb) avio_closep(&format->pb);
@@ -198,22 +218,42 @@ std::shared_ptr<MovieFile::Picture> MovieFile::convert(const QImage& source) {
     image = image.convertToFormat(QImage::Format_RGB32);
   }
   State& d = *d_;
-  if (!d.scaler || d.scalerInput != image.size()) {
+  const bool direct = d.pixelFormat == AV_PIX_FMT_YUV420P && image.width() == d.video->width &&
+                      image.height() == d.video->height && PictureConverter::handles(image.width(), image.height());
+  if (direct && !d.converter) {
+    // About one thread per two million pixels keeps a 4K frame well inside a 60th of a second.
+    const int threads = std::clamp(int(double(image.width()) * image.height() / 2e6), 1, 4);
+    d.converter = std::make_unique<PictureConverter>(threads);
+  }
+  if (!direct && (!d.scaler || d.scalerInput != image.size())) {
     sws_freeContext(d.scaler);
-    d.scaler = sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, d.video->width, d.video->height,
-                              d.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.scaler = movieScaler(image.size(), QSize(d.video->width, d.video->height), d.pixelFormat);
     if (!d.scaler) return nullptr;
-    const int* matrix = sws_getCoefficients(d.pixelFormat == AV_PIX_FMT_YUV420P ? SWS_CS_ITU709 : SWS_CS_BT2020);
-    sws_setColorspaceDetails(d.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, matrix, 0, 0, 1 << 16, 1 << 16);
     d.scalerInput = image.size();
+  }
+  if (!d.pictures) {
+    const int size = av_image_get_buffer_size(d.pixelFormat, d.video->width, d.video->height, moviePictureAlign);
+    if (size <= 0) return nullptr;
+    d.pictures = av_buffer_pool_init(size_t(size), nullptr);
+    if (!d.pictures) return nullptr;
   }
   auto picture = std::make_shared<Picture>();
   picture->frame.reset(av_frame_alloc());
   AVFrame* f = picture->frame.get();
+  if (!f) return nullptr;
   f->format = d.pixelFormat;
   f->width = d.video->width;
   f->height = d.video->height;
-  if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  f->buf[0] = av_buffer_pool_get(d.pictures);
+  if (!f->buf[0] || av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, d.pixelFormat, f->width, f->height,
+                                         moviePictureAlign) < 0) {
+    return nullptr;
+  }
+  if (direct) {
+    d.converter->convert(image.constBits(), int(image.bytesPerLine()), image.width(), image.height(),
+                         {{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]}});
+    return picture;
+  }
   const uint8_t* src[] = {image.constBits()};
   const int srcStride[] = {static_cast<int>(image.bytesPerLine())};
   sws_scale(d.scaler, src, srcStride, 0, image.height(), f->data, f->linesize);
