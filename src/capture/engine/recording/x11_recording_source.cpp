@@ -4,6 +4,7 @@
 #include "capture/engine/content_filter.h"
 #include "capture/engine/recording/recording_latency.h"
 #include "capture/engine/recording/recording_stage_times.h"
+#include "capture/engine/recording/x11_shm_screen_grab.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -54,7 +56,16 @@ class GrabChangeWatch {
   GrabChangeWatch(const GrabChangeWatch&) = delete;
   GrabChangeWatch& operator=(const GrabChangeWatch&) = delete;
 
-  bool changed(bool pointer) {
+  xcb_connection_t* connection() const { return c_; }
+  xcb_damage_damage_t damage() const { return usable_ ? damage_ : 0; }
+  QRect screen() const {
+    if (xcb_connection_has_error(c_)) return {};
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    return {0, 0, s->width_in_pixels, s->height_in_pixels};
+  }
+
+  // `empties` false: the caller empties the damage itself, in the flight of the grab on this connection.
+  bool changed(bool pointer, bool empties = true) {
     if (!usable_) return true;
     bool any = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
@@ -62,7 +73,7 @@ class GrabChangeWatch {
       any |= type == damageEvent_ || (pointer && type == cursorEvent_);
       std::free(event);
     }
-    if (any) {
+    if (any && empties) {
       // Emptied with a round trip, so a change after this point reports again and one before it is in the
       // grab that follows.
       xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
@@ -91,6 +102,8 @@ class GrabChangeWatch {
 };
 
 constexpr auto kContentRefresh = std::chrono::seconds(1);
+// Pictures handed to the writer and not yet taken by it; with this many out there is no grab.
+constexpr int kFramesInFlight = 3;
 // Grabs failing this long end the stream with an error.
 constexpr auto kFailingGrabLimit = std::chrono::seconds(2);
 
@@ -145,6 +158,10 @@ class X11RecordingSource::Capture {
  private:
   void run() {
     GrabChangeWatch watch;
+    // Besides those in flight: the writer's held picture and the one being grabbed.
+    ShmScreenGrab direct(watch.connection(), watch.damage(), kFramesInFlight + 2);
+    const QRect screen = watch.screen();
+    auto inFlight = std::make_shared<std::atomic<int>>(0);
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(s_.framesPerSecond, 1));
     auto next = SteadyClock::now();
     auto refreshAt = next + kContentRefresh;
@@ -167,13 +184,20 @@ class X11RecordingSource::Capture {
         if (auto content = s_.loadContent ? s_.loadContent() : std::nullopt) s_.leftOut = s_.filter.leftOut(content->windows);
         refreshAt = now + kContentRefresh;
       }
-      if (!watch.changed(s_.showsCursor) && !rectChanged && delivered) continue;
+      // The writer is behind: the slot is skipped with the change still reported, so memory stays bounded and
+      // the newest picture is taken once the writer catches up.
+      if (inFlight->load() >= kFramesInFlight || !direct.hasFreeSegment()) continue;
+      // Nothing to take out of the picture: grabbed in place, with the damage emptied in the same flight.
+      const bool inPlace = direct.usable() && s_.leftOut.empty() && screen.contains(rect);
+      const bool changed = watch.changed(s_.showsCursor, !inPlace);
+      if (!changed && !rectChanged && delivered) continue;
       const MediaTime at = MediaTime::now();
-      // A frame with black where our controls stand over a bare desktop beats a recording without frames.
       std::optional<QImage> image;
       {
         RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
-        image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
+        if (inPlace) image = direct.grab(rect, changed, s_.showsCursor);
+        // A frame with black where our controls stand over a bare desktop beats a recording without frames.
+        if (!image) image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
       }
       if (!image) {
         if (!failingSince) failingSince = now;
@@ -189,7 +213,10 @@ class X11RecordingSource::Capture {
       }
       failingSince.reset();
       delivered = true;
-      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}, queued = SteadyClock::now()] {
+      inFlight->fetch_add(1);
+      const std::shared_ptr<void> taken(nullptr, [inFlight](void*) { inFlight->fetch_sub(1); });
+      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}, queued = SteadyClock::now(),
+                       taken] {
         RecordingStageTimes::add(RecordingStageTimes::Stage::queueWait, SteadyClock::now() - queued);
         output(sample);
       });
