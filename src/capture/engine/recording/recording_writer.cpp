@@ -136,7 +136,6 @@ void RecordingWriter::deliver(const RecordingSample& sample) {
 }
 
 bool RecordingWriter::writeFrame(std::int64_t at) {
-  RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::encode);
   if (!file_->writeVideo(lastPicture_, at)) {
     fail();
     return false;
