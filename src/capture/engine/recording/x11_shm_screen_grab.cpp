@@ -147,6 +147,27 @@ ShmScreenGrab::~ShmScreenGrab() {
   if (ring_ && c_ && !xcb_connection_has_error(c_)) ring_->detach(c_);
 }
 
+void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
+  if (windows == leftOut_) return;
+  leftOut_ = windows;
+  leftOutFrames_.clear();
+  // Each window's child of the root: the frame its window manager put around it, or itself.
+  for (std::uint32_t window : windows) {
+    for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+      if (!tree) {
+        window = XCB_NONE;
+        break;
+      }
+      const xcb_window_t parent = tree->parent;
+      std::free(tree);
+      if (parent == root_) break;
+      window = parent;
+    }
+    if (window != XCB_NONE) leftOutFrames_.push_back(window);
+  }
+}
+
 bool ShmScreenGrab::hasFreeSegment() const { return !ring_ || ring_->hasFree(); }
 
 std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer) {
@@ -170,6 +191,11 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   const auto cookie = xcb_shm_get_image(c_, root_, std::int16_t(rect.x()), std::int16_t(rect.y()),
                                         std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u,
                                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0);
+  // Asked after the grab, as the composing grab does: a window on screen now was on screen in the picture.
+  std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> leftOut;
+  for (std::uint32_t frame : leftOutFrames_) {
+    leftOut.emplace_back(xcb_get_window_attributes(c_, frame), xcb_get_geometry(c_, frame));
+  }
   const bool pointer = drawsPointer && hasXfixes_;
   xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
   if (pointer) cursorCookie = xcb_xfixes_get_cursor_image(c_);
@@ -180,6 +206,22 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   const bool ok = reply && !error;
   std::free(reply);
   std::free(error);
+  bool covered = false;
+  for (const auto& [attributesCookie, geometryCookie] : leftOut) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, attributesCookie, nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, geometryCookie, nullptr);
+    if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                        geometry->height + 2 * geometry->border_width);
+      covered |= frame.intersects(rect);
+    }
+    std::free(attributes);
+    std::free(geometry);
+  }
+  if (ok && covered) {
+    std::free(cursor);
+    return std::nullopt;
+  }
   if (!ok) {
     std::free(cursor);
     usable_ = !xcb_connection_has_error(c_);
