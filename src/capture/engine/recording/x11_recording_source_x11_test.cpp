@@ -353,7 +353,7 @@ TEST_F(X11RecordingSourceTest, PicturesKeptByTheirConsumerDoNotStopTheGrabs) {
   }
   ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x303030u + 8 * 16; }, std::chrono::milliseconds(5000)));
   source.stop();
-  EXPECT_GE(log.count(), 10u);
+  EXPECT_GT(log.count(), 6u);  // more pictures kept than there are segments
 }
 
 }  // namespace
