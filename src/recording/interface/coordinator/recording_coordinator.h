@@ -77,12 +77,19 @@ class RecordingCoordinator {
       std::function<void(const RecordingTarget&, std::optional<RecordingLastSource>)> start;
       std::function<void()> cancel;
       std::function<void(const RecordingOptions&)> change;
+      // The chosen area moved or changed kind.
+      std::function<void()> selectionChanged;
+      // The setup bar's editor and speaker-notes switches.
+      std::function<void(bool)> toggleEditor;
+      std::function<void(bool)> toggleNotes;
     };
     std::function<bool(const RecordingOptions&, const std::optional<RecordingLastSource>&, SelectionCallbacks)>
         openSelection;
     std::function<void()> closeSelection;
     // Starts with the selection's current target; false when it has none.
     std::function<bool()> startSelection;
+    // The area the selection stands for (its target, else its screen's visible frame); none without one.
+    std::function<std::optional<QRectF>()> selectionArea;
   };
 
   static RecordingCoordinator& shared();
@@ -138,6 +145,7 @@ class RecordingCoordinator {
   // start
   void selectionDidStart(const RecordingTarget& target, std::optional<RecordingLastSource> source);
   void runStartChecks();
+  void updateCameraPreview();
   void checkDevice(bool microphone, std::function<void()> next);
   void showDevicePermissionNotice(bool microphone, std::function<void()> next);
   void beginCountdown();
