@@ -82,6 +82,9 @@ class RecordingCoordinator {
       // The setup bar's editor and speaker-notes switches.
       std::function<void(bool)> toggleEditor;
       std::function<void(bool)> toggleNotes;
+      // Leaving the selection for the step recorder or the recording settings.
+      std::function<void()> recordSteps;
+      std::function<void()> openSettings;
     };
     std::function<bool(const RecordingOptions&, const std::optional<RecordingLastSource>&, SelectionCallbacks)>
         openSelection;
@@ -90,6 +93,9 @@ class RecordingCoordinator {
     std::function<bool()> startSelection;
     // The area the selection stands for (its target, else its screen's visible frame); none without one.
     std::function<std::optional<QRectF>()> selectionArea;
+    // Where the selection can lead instead of a recording; the selection has ended when they are called.
+    std::function<void()> startStepRecording;
+    std::function<void()> openRecordingSettings;
   };
 
   static RecordingCoordinator& shared();

@@ -41,7 +41,9 @@ bool openOverlay(const RecordingOptions& options, const std::optional<RecordingL
     if (inner) inner(target);
   };
   view->onSelectionChange = callbacks.selectionChanged;
+  view->onRecordSteps = callbacks.recordSteps;
   if (RecordingSetupBar* bar = view->setupBar()) {
+    bar->onOpenSettings = callbacks.openSettings;
     bar->setOpensEditor(AppSettings::shared().recordingOpensEditor());
     bar->setShowsNotes(RecordingNotes::stored(AppSettings::shared()).isShown);
     bar->onToggleEditor = callbacks.toggleEditor;

@@ -79,6 +79,15 @@ void RecordingCoordinator::beginSelection(std::optional<RecordingFormat> format,
   callbacks.toggleNotes = [this, alive](bool shown) {
     if (!alive.expired()) chrome_->setNotesShown(shown);
   };
+  const auto leaveSelectionFor = [this, alive](std::function<void()> Hooks::*next) {
+    return [this, alive, next] {
+      if (alive.expired()) return;
+      cancelSelection();
+      if (hooks.*next) (hooks.*next)();
+    };
+  };
+  callbacks.recordSteps = leaveSelectionFor(&Hooks::startStepRecording);
+  callbacks.openSettings = leaveSelectionFor(&Hooks::openRecordingSettings);
   if (!hooks.openSelection || !hooks.openSelection(options_, lastSource, std::move(callbacks))) return;
   selectionOpen_ = true;
   setState({Kind::selecting});

@@ -82,5 +82,28 @@ TEST_F(SelectionWiringTest, TheBarsSwitchesStoreTheEditorChoiceAndShowOrHideTheN
   EXPECT_NE(std::find(log.begin(), log.end(), "notes hidden"), log.end());
 }
 
+TEST_F(SelectionWiringTest, StepRecordingAndTheSettingsEndTheSelectionFirst) {
+  using Callback = std::function<void()> RecordingCoordinator::Hooks::SelectionCallbacks::*;
+  using Hook = std::function<void()> RecordingCoordinator::Hooks::*;
+  struct Row {
+    const char* name;
+    Callback callback;
+    Hook hook;
+  };
+  for (const Row& row : {Row{"steps", &RecordingCoordinator::Hooks::SelectionCallbacks::recordSteps,
+                             &RecordingCoordinator::Hooks::startStepRecording},
+                         Row{"settings", &RecordingCoordinator::Hooks::SelectionCallbacks::openSettings,
+                             &RecordingCoordinator::Hooks::openRecordingSettings}}) {
+    std::vector<std::string> order;
+    coordinator->hooks.closeSelection = [&] { order.push_back("closed"); };
+    coordinator->hooks.*row.hook = [&] {
+      order.push_back(coordinator->state().is(Kind::idle) ? "next, idle" : "next, still selecting");
+    };
+    ASSERT_NO_FATAL_FAILURE(select(false));
+    (callbacks.*row.callback)();
+    EXPECT_EQ(order, (std::vector<std::string>{"closed", "next, idle"})) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo
