@@ -107,7 +107,9 @@ void installAssistantToolbox(ShellServices& services) {
     static MCPLiveCaptureSource source;
     static std::unique_ptr<MCPLiveInteractiveCapture> interactive;
     MCPToolboxActions actions = assistantToolboxActions(*shell);
-    if (actions.screenshotSession.isComplete()) interactive = std::make_unique<MCPLiveInteractiveCapture>(actions.screenshotSession);
+    if (actions.screenshotSession.isComplete()) {
+      interactive = std::make_unique<MCPLiveInteractiveCapture>(actions.screenshotSession, nullptr, actions.scrollingSession);
+    }
     return std::make_unique<MCPToolbox>(AppSettings::shared(), CaptureStore::shared(), source, &recordingMCPRecorder(),
                                         interactive.get(), std::move(actions));
   });

@@ -2,6 +2,7 @@
 
 #include "assistant/server/mcp_capture_interfaces.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace pictavo {
@@ -22,22 +23,40 @@ struct MCPScreenshotSession {
   }
 };
 
-// The user-driven area selection over the screenshot session; scrolling captures are not part of this build.
+// What the live interactive capture needs of the scrolling capture. The application fills it once the
+// scrolling capture is part of the build; until then scrolling_capture says it isn't available.
+struct MCPScrollingSession {
+  std::function<bool()> isActive;     // a stitched result exists and its screen is still attached
+  std::function<bool()> isScrolling;  // scrolling by itself, or waiting to finish its last frames
+  // Starts a capture of `region` (the screen's own bottom-left points) on the screen with that id, the first
+  // frame beginning the stitch; false when no screen has the id.
+  std::function<bool(std::uint32_t screen, const QImage& firstFrame, const QRectF& region)> start;
+  std::function<void()> startAutoScroll;
+  std::function<void()> finish;  // stitches what it has and files it
+
+  bool isComplete() const { return isActive && isScrolling && start && startAutoScroll && finish; }
+};
+
+// The user-driven area selection over the screenshot session, and the scrolling capture when the build has one.
 class MCPLiveInteractiveCapture final : public MCPInteractiveCapture {
  public:
-  explicit MCPLiveInteractiveCapture(MCPScreenshotSession session, std::function<int()> pendingCaptures = {});
+  explicit MCPLiveInteractiveCapture(MCPScreenshotSession session, std::function<int()> pendingCaptures = {},
+                                     MCPScrollingSession scrolling = {});
 
   bool beginAreaCapture(bool copyToClipboard, double delay) override;
   bool isAreaCaptureBusy() const override;
   void cancelAreaCapture() override;
-  bool beginScrollingCapture(const MCPDisplay&, const QImage&, const QRectF&) override { return false; }
-  bool isScrollingCaptureBusy() const override { return pendingCaptures_() > 0; }
-  bool isAutoScrolling() const override { return false; }
-  void finishScrollingCapture() override {}
+  bool beginScrollingCapture(const MCPDisplay& display, const QImage& firstFrame, const QRectF& region) override;
+  bool isScrollingCaptureBusy() const override;
+  bool isAutoScrolling() const override;
+  void finishScrollingCapture() override;
 
  private:
+  bool scrollingActive() const { return scrolling_.isComplete() && scrolling_.isActive(); }
+
   MCPScreenshotSession session_;
   std::function<int()> pendingCaptures_;
+  MCPScrollingSession scrolling_;
 };
 
 }  // namespace pictavo

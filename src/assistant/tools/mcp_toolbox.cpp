@@ -116,7 +116,10 @@ void MCPToolbox::perform(const MCPToolCall& call, Reply reply) {
             if (answerUnavailable(!interactive_, "capture_area_interactive", reply)) return;
             captureAreaInteractive(c, reply);
           },
-          [&](const MCPToolCall::ScrollingCapture&) { answerUnavailable(true, "scrolling_capture", reply); },
+          [&](const MCPToolCall::ScrollingCapture& c) {
+            if (answerUnavailable(!interactive_ || !actions_.scrollingSession.isComplete(), "scrolling_capture", reply)) return;
+            scrollingCapture(c, reply);
+          },
           [&](const MCPToolCall::RecognizeText& c) {
             if (answerUnavailable(!actions_.recognize, "recognize_text", reply)) return;
             const bool boxes = c.includeBoxes;
@@ -151,10 +154,18 @@ void MCPToolbox::perform(const MCPToolCall& call, Reply reply) {
             if (!answerUnavailable(!actions_.videoEdit, "export_recording", reply)) actions_.videoEdit(call, reply);
           },
           [&](const MCPToolCall::ListPhones&) {
-            if (!answerUnavailable(!actions_.phones, "list_phones", reply)) actions_.phones(call, reply);
+            if (answerUnavailable(!actions_.phones.makePhoneSource, "list_phones", reply)) return;
+            discoverPhones(true, reply, [](std::shared_ptr<PhoneSource> source, Reply answer) {
+              MCPValue phones = MCPValue::array();
+              for (const PhoneDevice& device : source->devices()) phones.push_back(phoneInfo(device));
+              MCPValue list = {{"phones", phones}};
+              if (source->needsAdb()) list["note"] = "Android phones need adb (sudo apt install adb), which isn't installed.";
+              answer(MCPToolResult::json(list));
+            });
           },
-          [&](const MCPToolCall::CapturePhoneScreenshot&) {
-            if (!answerUnavailable(!actions_.phones, "capture_phone_screenshot", reply)) actions_.phones(call, reply);
+          [&](const MCPToolCall::CapturePhoneScreenshot& c) {
+            if (answerUnavailable(!actions_.phones.makePhoneSource, "capture_phone_screenshot", reply)) return;
+            capturePhoneScreenshot(c, reply);
           },
           [&](const MCPToolCall::OpenWindow& c) { openWindow(c, reply); },
       },

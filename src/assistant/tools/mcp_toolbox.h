@@ -64,6 +64,7 @@ class MCPToolbox final : public MCPRequestHandler {
   MCPToolboxActions& actions() { return actions_; }
   double pollInterval = 0.1;
   double settleTime = 3.0;
+  double phoneDiscoveryTime = 3.0;
 
   // Resolution (bottom-left global points in, failures as the caller sees them).
   double primaryHeight() const;
@@ -79,6 +80,11 @@ class MCPToolbox final : public MCPRequestHandler {
   // The capture record of one history item.
   static MCPValue captureRecord(const CaptureEntry& entry, const std::filesystem::path& path, int snippetLength,
                                 bool fullText);
+
+  // Phones as the phone tools describe and choose them.
+  static MCPValue phoneInfo(const PhoneDevice& device);
+  static Outcome<PhoneDevice> selectPhone(const std::optional<std::string>& text, const std::vector<PhoneDevice>& devices);
+  static std::string phoneErrorMessage(const PhoneError& error);
 
  private:
   struct Fields;
@@ -123,6 +129,24 @@ class MCPToolbox final : public MCPRequestHandler {
   void openInEditor(const MCPImageSource& source, Reply reply);
   void addToHistoryAndOpen(const CaptureDocument& document, Reply reply);
   void copyCaptureToClipboard(const QUuid& id, Reply reply);
+
+  // Scrolling capture.
+  struct Scrolling;
+  void scrollingCapture(const MCPToolCall::ScrollingCapture& call, Reply reply);
+  void scrollingFirstFrame(std::expected<QImage, MCPFailure> grab, std::shared_ptr<Scrolling> scrolling);
+  void scrollingAutoScrollEnded(std::shared_ptr<Scrolling> scrolling);
+  void scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling);
+  static bool isScrollingEntry(const CaptureEntry& entry);
+
+  // Phones.
+  struct PhoneCapture;
+  using PhoneFound = std::function<void(std::shared_ptr<PhoneSource> source, Reply reply)>;
+  void discoverPhones(bool preferLive, Reply reply, PhoneFound completion);
+  void capturePhoneScreenshot(const MCPToolCall::CapturePhoneScreenshot& call, Reply reply);
+  void capturePhoneFrame(std::shared_ptr<PhoneSource> source, std::shared_ptr<PhoneCapture> capture);
+  void phoneFrameCaptured(std::optional<QImage> frame, std::shared_ptr<PhoneCapture> capture);
+  void finishPhoneCapture(QImage image, std::expected<CaptureDocument, QString> document,
+                          std::shared_ptr<PhoneCapture> capture);
 
   // Reading.
   void recognizeImageSource(const MCPImageSource& source, std::function<void(Outcome<Recognized>)> then);

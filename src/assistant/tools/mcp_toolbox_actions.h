@@ -3,6 +3,7 @@
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/server/mcp_tool_result.h"
 #include "assistant/tools/mcp_live_interactive_capture.h"
+#include "phone/phone_source.h"
 #include "recognition/capture_recognition_result.h"
 #include "recognition/recognition_error.h"
 #include "recognition/recognition_languages.h"
@@ -12,6 +13,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,20 @@ namespace pictavo {
 
 class CaptureStore;
 struct CaptureDocument;
+
+// What the phone tools reach of phone capture; empty until phone capture is part of the build.
+struct MCPPhoneServices {
+  struct Live {
+    std::shared_ptr<PhoneSource> source;
+    PhoneDevice device;
+  };
+  // The phone the phone window shows now, if any.
+  std::function<std::optional<Live>()> livePhone;
+  // A new source over every kind of phone; it discovers phones by itself once made.
+  std::function<std::shared_ptr<PhoneSource>()> makePhoneSource;
+  // The phone's picture inside its drawn device frame; none when it can't be drawn. Any thread.
+  std::function<std::optional<QImage>(const QImage&, const PhoneDevice&, const QColor&)> framed;
+};
 
 // What the toolbox does through the rest of the application. The application fills the table at start-up;
 // an empty entry makes the tool that needs it answer "<tool> isn't available in this build yet.".
@@ -47,10 +63,12 @@ struct MCPToolboxActions {
 
   // The screenshot session behind capture_area_interactive; incomplete until that session is part of the build.
   MCPScreenshotSession screenshotSession;
+  // The scrolling capture behind scrolling_capture; incomplete until it is part of the build.
+  MCPScrollingSession scrollingSession;
+  MCPPhoneServices phones;
 
-  // Whole tools whose services are not part of this build yet (video edits, phones, scrolling capture).
+  // A whole tool whose service answers by itself.
   std::function<void(const MCPToolCall&, Reply)> videoEdit;
-  std::function<void(const MCPToolCall&, Reply)> phones;
 };
 
 namespace MCPToolboxText {

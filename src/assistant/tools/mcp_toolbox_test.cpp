@@ -138,6 +138,7 @@ TEST_F(Toolbox, ToolsWhoseServicesAreMissingSaySo) {
       {"stop_screen_recording", "{}"},
       {"get_recording_status", "{}"},
       {"list_phones", "{}"},
+      {"capture_phone_screenshot", "{}"},
       {"get_video_edit", R"({"capture_id":"6F1C2A52-7E43-4D7B-9C11-0123456789AB"})"},
       {"recognize_text", R"({"file_path":"/nowhere.png"})"},
       {"open_window", "{}"},

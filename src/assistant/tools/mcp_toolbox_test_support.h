@@ -65,10 +65,30 @@ class FakeInteractiveCapture final : public MCPInteractiveCapture {
     ++cancelled;
     busy = false;
   }
-  bool beginScrollingCapture(const MCPDisplay&, const QImage&, const QRectF&) override { return false; }
-  bool isScrollingCaptureBusy() const override { return false; }
-  bool isAutoScrolling() const override { return false; }
-  void finishScrollingCapture() override {}
+  // The scrolling half: a begun capture is busy and scrolls until the test says otherwise.
+  bool scrollRefuses = false;
+  bool startsScrolling = true;
+  bool scrollingBusy = false;
+  bool autoScrolling = false;
+  int finishRequests = 0;
+  std::optional<std::uint32_t> scrollDisplay;
+  QImage firstFrame;
+  QRectF scrollRegion;
+  bool beginScrollingCapture(const MCPDisplay& display, const QImage& frame, const QRectF& region) override {
+    if (scrollRefuses) return false;
+    scrollDisplay = display.id;
+    firstFrame = frame;
+    scrollRegion = region;
+    scrollingBusy = true;
+    autoScrolling = startsScrolling;
+    return true;
+  }
+  bool isScrollingCaptureBusy() const override { return scrollingBusy; }
+  bool isAutoScrolling() const override { return autoScrolling; }
+  void finishScrollingCapture() override {
+    ++finishRequests;
+    autoScrolling = false;
+  }
 };
 
 inline QImage solidImage(int width, int height, QColor color) {

@@ -5,6 +5,8 @@
 #include "capture/store/document_test_support.h"
 #include "editor/window/editor_hooks.h"
 
+#include <QPainter>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,6 +47,22 @@ inline PlatformError diskFull() { return PlatformError::posix(28); }
 inline CaptureDocument editorDocument(QSize pixels = {400, 300}) {
   CaptureDocument document = documentWith(pixels, QSizeF(pixels));
   document.title = QStringLiteral("Invoice");
+  return document;
+}
+
+// A window-like capture for pictures people look at: a title strip and lines of "text" on white.
+inline CaptureDocument releaseNotesDocument() {
+  QImage image(1280, 800, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
+  for (int line = 0; line < 14; ++line) {
+    painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
+  }
+  painter.end();
+  CaptureDocument document = editorDocument({1280, 800});
+  document.basePNG = pngBytes(image);
+  document.title = QStringLiteral("Release notes");
   return document;
 }
 

@@ -8,28 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
 
 namespace pictavo {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A window-like capture: a title strip and lines of "text" on white.
-CaptureDocument pictureDocument() {
-  QImage image(1280, 800, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
-  for (int line = 0; line < 14; ++line) {
-    painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
-  }
-  painter.end();
-  CaptureDocument document = testsupport::editorDocument({1280, 800});
-  document.basePNG = testsupport::pngBytes(image);
-  document.title = QStringLiteral("Release notes");
-  return document;
-}
 
 TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
   for (const bool dark : {false, true}) {
@@ -51,7 +35,7 @@ TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
          }},
     };
     for (const State& state : states) {
-      ProjectEditorController* editor = ProjectEditorController::openUnsaved(pictureDocument());
+      ProjectEditorController* editor = ProjectEditorController::openUnsaved(testsupport::releaseNotesDocument());
       editor->window()->resize(1200, 780);
       state.set(*editor);
       processEventsUntil([] { return false; }, 300ms);

@@ -67,8 +67,9 @@ TEST(RecordingWindowSizeWm, ResizesWithinTheVisibleFrameAndReportsWhatTheWindowT
   ASSERT_TRUE(processEventsUntil([&] { return client.framed(); }, 5s));
   const QRectF visible = screenFrame();
 
+  // The window manager lists a client a moment after framing it.
+  ASSERT_TRUE(processEventsUntil([&] { return RecordedWindowState::locate(id).kind == RecordedWindowState::Kind::at; }, 5s));
   const auto before = RecordedWindowState::locate(id);
-  ASSERT_EQ(before.kind, RecordedWindowState::Kind::at);
   const auto resized = Size::resize()(id, QSizeF(500, 400), visible);
   ASSERT_TRUE(resized) << int(resized.error());
   EXPECT_TRUE(Size::isSize(*resized, QSizeF(500, 400)));

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
 
 namespace pictavo {
 namespace {
@@ -23,17 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 CaptureDocument paneDocument() {
-  QImage image(1280, 800, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
-  for (int line = 0; line < 14; ++line) {
-    painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
-  }
-  painter.end();
-  CaptureDocument document = testsupport::editorDocument({1280, 800});
-  document.basePNG = testsupport::pngBytes(image);
-  document.title = QStringLiteral("Release notes");
+  CaptureDocument document = testsupport::releaseNotesDocument();
   const auto add = [&](AnnotationTool tool, QRectF rect, unsigned rgb) {
     document.annotations.emplace_back(tool, RgbaColor::fromRgb(rgb), StrokeSize::medium, rect.topLeft(), rect.bottomRight());
   };

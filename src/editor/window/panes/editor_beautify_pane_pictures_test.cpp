@@ -21,15 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 CaptureDocument beautifyPictureDocument() {
-  QImage image(1280, 800, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
-  for (int line = 0; line < 14; ++line) painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
-  painter.end();
-  CaptureDocument document = testsupport::editorDocument({1280, 800});
-  document.basePNG = testsupport::pngBytes(image);
-  document.title = QStringLiteral("Release notes");
+  CaptureDocument document = testsupport::releaseNotesDocument();
   document.windowShadow = WindowShadow{QRectF(0, 0, 1280, 800), 10, true};
   return document;
 }

@@ -168,13 +168,15 @@ TEST(RecordingFinishingCardDismiss, ShrinksWhileFadingUnlessMotionIsReduced) {
     auto* content = new QWidget;
     panel->setContentView(content);
     panel->orderFrontRegardless();
-    RecordingFinishingCard::dismissPanel(panel, 0.3);
+    // A long fade, so a busy machine still finds the panel mid-way; the effect dies with the panel.
+    RecordingFinishingCard::dismissPanel(panel, 2);
     EXPECT_TRUE(panel->ignoresMouseEvents());
-    auto* effect = OverlaySurfaceEffect::find(content);
+    QPointer<OverlaySurfaceEffect> effect = OverlaySurfaceEffect::find(content);
     ASSERT_NE(effect, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return effect->opacity() < 0.8; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(processEventsUntil([&] { return !effect || effect->opacity() < 0.8; }, std::chrono::seconds(5)));
+    ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->scale() < 1, !reduced) << "reduced " << reduced;
-    EXPECT_TRUE(processEventsUntil([&] { return panel.isNull(); }, std::chrono::seconds(2)));
+    EXPECT_TRUE(processEventsUntil([&] { return panel.isNull(); }, std::chrono::seconds(10)));
     SystemAppearance::setCurrent(saved);
   }
 }

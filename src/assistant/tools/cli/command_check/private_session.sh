@@ -33,10 +33,11 @@ private_display() {
   export DISPLAY=:$(cat "$work/display")
 }
 
-# private_application [CLIENT]: the application with assistants allowed (and CLIENT already known, so its
-# first-use card does not cover the screen); true once it listens (within 60 s).
+# private_application [CLIENT]: the application of a user past onboarding, with assistants allowed (and CLIENT
+# already known, so its first-use card does not cover the screen); true once it listens (within 60 s).
 private_application() {
-  printf '{"Orbeni.AllowMCP":true,"Orbeni.MCPKnownClients":["%s"]}' "${1:-Pictavo command line}" \
+  printf '{"Orbeni.OnboardingCompleted":true,"Orbeni.AllowMCP":true,"Orbeni.MCPKnownClients":["%s"]}' \
+    "${1:-Pictavo command line}" \
     >"$XDG_CONFIG_HOME/Orbeni/settings.json"
   "$executable" --mcp-launch >"$work/app.log" 2>&1 &
   app_pid=$!

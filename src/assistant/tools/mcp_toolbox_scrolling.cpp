@@ -1,0 +1,137 @@
+#include "assistant/tools/mcp_toolbox.h"
+
+#include "assistant/tools/mcp_capture_waiter.h"
+#include "assistant/tools/mcp_toolbox_fields.h"
+#include "capture/engine/screen_geometry.h"
+#include "foundation/widgets/timing/main_timers.h"
+
+namespace pictavo {
+
+namespace {
+
+MCPToolbox::Clock::time_point secondsFromNow(double seconds) {
+  return MainTimers::shared().now() + std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+constexpr double minimumVisiblePoints = 60;
+constexpr double historyWaitAfterFinish = 120;
+constexpr double historyWait = 10;
+
+}  // namespace
+
+// What one scrolling_capture call carries from step to step.
+struct MCPToolbox::Scrolling {
+  MCPDisplay display;
+  QRectF visible;  // bottom-left global points
+  MCPWindow window;
+  std::int64_t maxSeconds = 90;
+  MCPOutput output;
+  Reply reply;
+  std::shared_ptr<CaptureWaiter> waiter;
+  bool finishRequested = false;
+  bool accessibilityLost = false;
+};
+
+bool MCPToolbox::isScrollingEntry(const CaptureEntry& entry) { return entry.kind == CaptureKind::scrolling; }
+
+void MCPToolbox::scrollingCapture(const MCPToolCall::ScrollingCapture& call, Reply reply) {
+  if (!source_.canPostEvents()) return reply(MCPToolResult::error(MCPMessages::accessibilityNeeded, MCPErrorKind::permission));
+
+  std::optional<MCPWindow> window;
+  const MCPTarget::Window* named = call.window ? std::get_if<MCPTarget::Window>(&call.window->kind) : nullptr;
+  if (named) {
+    const auto resolved = resolveWindow(named->id, named->app, named->title);
+    if (!resolved) return reply(MCPToolResult::error(resolved.error().message, resolved.error().kind));
+    window = *resolved;
+  } else {
+    const QPointF pointer = source_.pointerLocation();
+    for (const MCPWindow& candidate : source_.windows()) {
+      if (candidate.frame.contains(pointer)) {
+        window = candidate;
+        break;
+      }
+    }
+    if (!window) {
+      return reply(MCPToolResult::error("There's no window under the pointer. Give window_id or app.", MCPErrorKind::failed));
+    }
+  }
+
+  const auto found = displayForRegion(window->frame);
+  if (!found || found->second.width() < minimumVisiblePoints || found->second.height() < minimumVisiblePoints) {
+    return reply(MCPToolResult::error("Window " + std::to_string(window->id) + " isn't visible enough on a display to scroll.",
+                                      MCPErrorKind::failed));
+  }
+
+  auto scrolling = std::make_shared<Scrolling>();
+  scrolling->display = found->first;
+  scrolling->visible = found->second;
+  scrolling->window = *window;
+  scrolling->maxSeconds = call.maxSeconds;
+  scrolling->output = call.output;
+  scrolling->reply = std::move(reply);
+  std::weak_ptr<int> life = life_;
+  source_.captureDisplay(scrolling->display, false, [this, life, scrolling](std::expected<QImage, MCPFailure> grab) {
+    onToolboxMain([this, life, scrolling, grab = std::move(grab)] {
+      if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
+      scrollingFirstFrame(grab, scrolling);
+    });
+  });
+}
+
+void MCPToolbox::scrollingFirstFrame(std::expected<QImage, MCPFailure> grab, std::shared_ptr<Scrolling> scrolling) {
+  const MCPDisplay& display = scrolling->display;
+  std::optional<QImage> firstFrame;
+  if (grab) {
+    const QRectF local = scrolling->visible.translated(-display.frame.topLeft());
+    firstFrame = ScreenGeometry::crop(*grab, local, display.frame.size());
+  }
+  if (!firstFrame || firstFrame->isNull()) {
+    return scrolling->reply(MCPToolResult::error("The window couldn't be captured. Try again.", MCPErrorKind::failed));
+  }
+  // Made before the capture starts, so a capture that files its picture at once is still seen.
+  scrolling->waiter = CaptureWaiter::make(store_, isScrollingEntry);
+  if (!interactive_->beginScrollingCapture(display, *firstFrame, scrolling->visible)) {
+    scrolling->waiter.reset();
+    return scrolling->reply(MCPToolResult::error("Pictavo is busy with another capture. Try again when it's done.",
+                                                 MCPErrorKind::failed));
+  }
+  MCPInteractiveCapture* interactive = interactive_;
+  waitUntil([interactive] { return !interactive->isScrollingCaptureBusy() || !interactive->isAutoScrolling(); },
+            secondsFromNow(double(scrolling->maxSeconds)),
+            [this, scrolling](bool) { scrollingAutoScrollEnded(scrolling); });
+}
+
+void MCPToolbox::scrollingAutoScrollEnded(std::shared_ptr<Scrolling> scrolling) {
+  scrolling->accessibilityLost = !source_.canPostEvents();
+  if (interactive_->isScrollingCaptureBusy() && !scrolling->waiter->hasCapture()) {
+    scrolling->finishRequested = true;
+    interactive_->finishScrollingCapture();
+  }
+  const double wait = scrolling->finishRequested ? historyWaitAfterFinish : historyWait;
+  std::shared_ptr<CaptureWaiter> waiter = scrolling->waiter;
+  waitUntil([waiter] { return waiter->hasCapture(); }, secondsFromNow(wait),
+            [this, scrolling](bool) { scrollingCaptureArrived(scrolling); });
+}
+
+void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
+  scrolling->waiter->stop();
+  const std::optional<QUuid> id = scrolling->waiter->id();
+  scrolling->waiter.reset();
+  if (!id) return scrolling->reply(MCPToolResult::error("The scrolling capture was cancelled.", MCPErrorKind::cancelled));
+
+  MCPValue fields = MCPValue::object();
+  fields["app"] = scrolling->window.app.toStdString();
+  fields["window_id"] = scrolling->window.id;
+  if (scrolling->accessibilityLost) {
+    fields["note"] =
+        "Scrolling stopped early: Pictavo lost Accessibility permission. The capture holds what was scrolled so far.";
+  }
+  std::weak_ptr<int> life = life_;
+  const QUuid captureID = *id;
+  loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) {
+    if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
+    historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+  });
+}
+
+}  // namespace pictavo
