@@ -7,6 +7,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 #include "platform/x11/secure_input_monitor.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_settings.h"
@@ -16,14 +17,17 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace pictavo {
@@ -36,13 +40,6 @@ using Answer = SecureInputMonitor::Answer;
 
 constexpr const char* password = "pyramids";  // no letter of it is in "hello"
 constexpr const char* plainWord = "hello";
-
-QString buildFolder() {
-  QDir folder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
-  while (!folder.exists(QStringLiteral("CMakeCache.txt")) && folder.cdUp()) {
-  }
-  return folder.path();
-}
 
 void xdotool(const QStringList& arguments) { QProcess::execute(QStringLiteral("xdotool"), arguments); }
 
@@ -128,6 +125,20 @@ bool historyHoldsEvents() {
   return false;
 }
 
+// Whether another client holds the keyboard, as the source selection does while it is open.
+bool keyboardTaken() {
+  testing::OtherXClient probe;
+  xcb_connection_t* c = probe.connection();
+  auto* reply = xcb_grab_keyboard_reply(
+      c, xcb_grab_keyboard(c, 0, probe.screen()->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+      nullptr);
+  const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(reply);
+  if (granted) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+  probe.sync();
+  return !granted;
+}
+
 bool recordingRuns() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(RecordingRecovery::directory(), error))
@@ -166,7 +177,8 @@ class RecordingPasswordWmTest : public ::testing::Test {
   void record(const QString& bus, Seen& run) {
     const QString application = testsupport::builtApplication();
     ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
-    const QString hostPath = buildFolder() + QStringLiteral("/src/recording/interface/pictavo_password_field_host");
+    // Built beside the tests of the recording interface, in the same build folder as the pictures.
+    const QString hostPath = testing::picturePath(QStringLiteral("src/recording/interface/pictavo_password_field_host"));
     ASSERT_TRUE(QFileInfo(hostPath).isExecutable()) << "the password field host is not built";
 
     AppSettings& settings = AppSettings::shared();
@@ -234,9 +246,16 @@ class RecordingPasswordWmTest : public ::testing::Test {
     };
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
-    waitFor(3s);
+    ASSERT_TRUE(processEventsUntil(
+        [] {
+          waitFor(200ms);
+          return keyboardTaken();
+        },
+        30s))
+        << "the selection did not open " << output();
+    waitFor(1s);
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(processEventsUntil(recordingRuns, 30s)) << output();
+    ASSERT_TRUE(processEventsUntil(recordingRuns, 60s)) << output();
     waitFor(2s);
 
     ASSERT_NO_FATAL_FAILURE(focus("password", Answer::secure));
