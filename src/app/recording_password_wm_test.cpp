@@ -94,9 +94,10 @@ QString readText(const std::vector<QImage>& pictures, const QString& name) {
   return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
 }
 
-// The key texts of every "events.json" filed in the history.
-std::vector<QString> recordedKeys() {
+// The key texts of every "events.json" filed in the history, and the number of keys its typing runs count.
+std::vector<QString> recordedKeys(int& typed) {
   std::vector<QString> keys;
+  typed = 0;
   const auto root = AppPaths::applicationSupport();
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
@@ -111,6 +112,9 @@ std::vector<QString> recordedKeys() {
         for (const auto& child : node) walk(child);
     };
     walk(document);
+    if (document.is_object() && document.contains("typing") && document["typing"].is_array())
+      for (const auto& run : document["typing"])
+        if (run.is_object() && run.contains("keys") && run["keys"].is_number_integer()) typed += run["keys"].get<int>();
   }
   return keys;
 }
@@ -149,6 +153,7 @@ bool recordingRuns() {
 struct Seen {
   QString passwordText, plainText, combinationText;
   std::vector<QString> keys;
+  int typed = 0;
 };
 
 class RecordingPasswordWmTest : public ::testing::Test {
@@ -245,16 +250,24 @@ class RecordingPasswordWmTest : public ::testing::Test {
       waitFor(1500ms);  // the application hears of it on its own connection
     };
 
-    xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
-    ASSERT_TRUE(processEventsUntil(
-        [] {
-          waitFor(200ms);
-          return keyboardTaken();
-        },
-        30s))
-        << "the selection did not open " << output();
-    waitFor(1s);
-    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    // The shortcut is grabbed once the launch has settled, which takes longer on a busy machine: pressed again
+    // until the selection holds the keyboard (a press while it is open starts the recording, as Return does).
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !opened && app_.state() == QProcess::Running; ++attempt) {
+      xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
+      opened = processEventsUntil(
+          [] {
+            waitFor(200ms);
+            return keyboardTaken() || recordingRuns();
+          },
+          6s);
+    }
+    ASSERT_TRUE(opened) << "the selection did not open; running: " << (app_.state() == QProcess::Running) << "\n"
+                        << output();
+    if (!recordingRuns()) {
+      waitFor(1s);
+      xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
     ASSERT_TRUE(processEventsUntil(recordingRuns, 60s)) << output();
     waitFor(2s);
 
@@ -282,7 +295,7 @@ class RecordingPasswordWmTest : public ::testing::Test {
     run.passwordText = readText(passwordShots, kind + QStringLiteral("-typed"));
     run.plainText = readText({plainShot}, kind + QStringLiteral("-plain"));
     run.combinationText = readText({combinationShot}, kind + QStringLiteral("-combination"));
-    run.keys = recordedKeys();
+    run.keys = recordedKeys(run.typed);
   }
 
   // Neither the card nor the recorded keys hold any part of the password.
@@ -316,6 +329,7 @@ TEST_F(RecordingPasswordWmTest, APasswordReachesNeitherTheCardNorTheEventsWhileO
   for (const QChar letter : QStringLiteral("HELO")) EXPECT_TRUE(recorded(run, QString(letter))) << letter.toLatin1();
   EXPECT_TRUE(run.combinationText.contains(QStringLiteral("CTRL+SHIFT+4"))) << run.combinationText.toStdString();
   EXPECT_TRUE(recorded(run, QStringLiteral("Ctrl+Shift+4")));
+  EXPECT_EQ(run.typed, 5) << "the password's keys do not even count as typing";
 }
 
 TEST_F(RecordingPasswordWmTest, WithoutAnAccessibilityBusOnlyCombinationsAreShownAndRecorded) {
@@ -326,6 +340,7 @@ TEST_F(RecordingPasswordWmTest, WithoutAnAccessibilityBusOnlyCombinationsAreShow
   for (const QChar letter : QStringLiteral("HELO")) EXPECT_FALSE(recorded(run, QString(letter))) << letter.toLatin1();
   EXPECT_TRUE(run.combinationText.contains(QStringLiteral("CTRL+SHIFT+4"))) << run.combinationText.toStdString();
   EXPECT_TRUE(recorded(run, QStringLiteral("Ctrl+Shift+4")));
+  EXPECT_EQ(run.typed, 13) << "typing still counts, without its text";
 }
 
 }  // namespace recording_password
