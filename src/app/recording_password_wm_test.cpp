@@ -89,7 +89,8 @@ QString readText(const std::vector<QImage>& pictures, const QString& name) {
                                .filePath(QStringLiteral("ocr-%1.png").arg(name));
   if (!negated.save(readPath)) return {};
   QProcess ocr;
-  ocr.start(QStringLiteral("tesseract"), {readPath, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+  ocr.start(QStringLiteral("tesseract"),
+            {readPath, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
   if (!ocr.waitForFinished(60'000)) return {};
   return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
 }
@@ -183,7 +184,8 @@ class RecordingPasswordWmTest : public ::testing::Test {
     const QString application = testsupport::builtApplication();
     ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
     // Built beside the tests of the recording interface, in the same build folder as the pictures.
-    const QString hostPath = testing::picturePath(QStringLiteral("src/recording/interface/pictavo_password_field_host"));
+    const QString hostPath =
+        testing::picturePath(QStringLiteral("src/recording/interface/pictavo_password_field_host"));
     ASSERT_TRUE(QFileInfo(hostPath).isExecutable()) << "the password field host is not built";
 
     AppSettings& settings = AppSettings::shared();

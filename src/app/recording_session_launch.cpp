@@ -85,7 +85,8 @@ void installCoordinatorHooks() {
   };
   hooks.startStepRecording = [] { AppActions::perform(AppAction::recordSteps); };
   hooks.openRecordingSettings = [] {
-    if (const auto& show = ShellServices::shared().showSettings) return show(QStringLiteral("settings.section.recording"));
+    const auto& show = ShellServices::shared().showSettings;
+    if (show) return show(QStringLiteral("settings.section.recording"));
     notAvailable(shellText("Settings"));
   };
 }
