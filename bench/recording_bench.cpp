@@ -1,7 +1,9 @@
 // Sustained recording of a changing screen: the movie writer alone at the sizes and rates a recording may use,
 // and the live X11 path against ffmpeg's x11grab on the screen of $DISPLAY (bench/recording_x11grab.sh runs
-// both on private Xvfb screens): frames written against frames expected, and CPU seconds per recorded second.
+// both on private Xvfb screens): distinct pictures in the movie against frames expected (a repeated picture
+// counts as a dropped one), CPU seconds per recorded second, and for ours each stage's share of the time.
 
+#include "capture/engine/recording/recording_stage_times.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -14,10 +16,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <QColor>
@@ -46,6 +51,8 @@ pictavo::RecordingOptions benchOptions(int fps) {
   return options;
 }
 
+void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
+
 void BM_RecordingWriterSustained(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
   const int fps = int(state.range(2));
@@ -63,6 +70,7 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-bench.mp4";
   int frames = 0;
   double cpu = 0;
+  pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
     auto writer = pictavo::RecordingWriter::create(url, options, false, false, false, false, size);
     if (!writer) {
@@ -83,6 +91,45 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   state.counters["frames_written"] = frames;
   state.counters["frames_expected"] = expected;
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  benchReportStages(state, pictavo::RecordingStageTimes::take());
+}
+
+// Frames of the movie's picture track whose decoded picture differs from the one before (ffmpeg's framemd5
+// checksums); -1 when the movie cannot be read.
+int benchDistinctFrames(const std::filesystem::path& movie) {
+  QProcess sums;
+  sums.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()), "-map",
+                                        "0:v:0", "-f", "framemd5", "-"});
+  if (!sums.waitForFinished(300000) || sums.exitCode() != 0) return -1;
+  int distinct = 0;
+  QByteArray previous;
+  for (const QByteArray& line : sums.readAllStandardOutput().split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QByteArray sum = line.split(',').last().trimmed();
+    if (sum != previous) ++distinct;
+    previous = sum;
+  }
+  return distinct;
+}
+
+// Each stage's time per frame as counters and its share of the summed stage time on stderr.
+void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals) {
+  using pictavo::RecordingStageTimes::Stage;
+  double sum = 0;
+  for (double seconds : totals.seconds) sum += seconds;
+  std::string line = "stages:";
+  for (int i = 0; i < pictavo::RecordingStageTimes::stageCount; ++i) {
+    const auto stage = Stage(i);
+    const double perFrame = totals.counts[i] ? totals.seconds[i] * 1000 / double(totals.counts[i]) : 0;
+    std::string counter = pictavo::RecordingStageTimes::name(stage);
+    std::ranges::replace(counter, ' ', '_');
+    state.counters[counter + "_ms"] = perFrame;
+    char part[96];
+    std::snprintf(part, sizeof part, " %s %.0f%% (%.2f ms x %lld)", pictavo::RecordingStageTimes::name(stage),
+                  sum > 0 ? totals.seconds[i] * 100 / sum : 0.0, perFrame, static_cast<long long>(totals.counts[i]));
+    line += part;
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // Seconds of each live recording: PICTAVO_BENCH_SECONDS, 20 by default.
@@ -161,7 +208,9 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const pictavo::RecordingOptions options = benchOptions(fps);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
   int frames = 0;
+  int distinct = 0;
   double cpu = 0;
+  pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
     pictavo::DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
     std::shared_ptr<pictavo::RecordingWriter> writer;
@@ -191,11 +240,14 @@ void BM_RecordingX11Live(benchmark::State& state) {
       });
     });
     cpu += benchCpuSeconds() - before;
+    distinct += benchDistinctFrames(url);
   }
   std::filesystem::remove(url);
   state.counters["frames_written"] = frames;
+  state.counters["frames_distinct"] = distinct;
   state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
 
 // The reference: ffmpeg's own X11 grab of the same screen into H.264 with the preset our writer picks.
@@ -211,6 +263,7 @@ void BM_X11GrabReference(benchmark::State& state) {
   const bool large = double(size.width()) * size.height() * fps > 1920.0 * 1080 * 30;
   const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
   int frames = 0;
+  int distinct = 0;
   double cpu = 0;
   for (auto _ : state) {
     const double before = benchChildCpuSeconds();
@@ -232,9 +285,11 @@ void BM_X11GrabReference(benchmark::State& state) {
                                             QString::fromStdString(url.string())});
     probe.waitForFinished(60000);
     frames += probe.readAllStandardOutput().trimmed().toInt();
+    distinct += benchDistinctFrames(url);
   }
   std::filesystem::remove(url);
   state.counters["frames_written"] = frames;
+  state.counters["frames_distinct"] = distinct;
   state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
 }

@@ -1,10 +1,14 @@
 #include "capture/engine/recording/movie_file.h"
 
+#include "capture/engine/recording/picture_converter.h"
+#include "capture/engine/recording/recording_stage_times.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -12,6 +16,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pictavo {
@@ -41,7 +50,98 @@ AVSampleFormat movieSampleFormat(AudioBuffer::SampleFormat f) {
   return AV_SAMPLE_FMT_FLT;
 }
 
+constexpr int moviePictureAlign = 64;
+
+// BGRA to the track's format and size when they differ from the screen's (or for 10-bit pictures). The
+// scaler's own threads were measured to gain nothing for this conversion.
+SwsContext* movieScaler(QSize in, QSize out, AVPixelFormat format) {
+  SwsContext* scaler = sws_getContext(in.width(), in.height(), AV_PIX_FMT_BGRA, out.width(), out.height(), format,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!scaler) return nullptr;
+  const int* matrix = sws_getCoefficients(format == AV_PIX_FMT_YUV420P ? SWS_CS_ITU709 : SWS_CS_BT2020);
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, matrix, 0, 0, 1 << 16, 1 << 16);
+  return scaler;
+}
+
 }  // namespace
+
+// The encoders and the file on a thread of their own, fed in order, so that converting the next picture
+// overlaps with encoding this one. A caller with too much work waiting waits for room: memory stays bounded
+// and a slow encoder slows the grabs instead of queueing them.
+class MovieEncodeThread {
+ public:
+  using Work = std::function<bool(QString* error)>;
+
+  MovieEncodeThread() : thread_([this] { run(); }) {}
+  ~MovieEncodeThread() { stop(false); }
+  MovieEncodeThread(const MovieEncodeThread&) = delete;
+  MovieEncodeThread& operator=(const MovieEncodeThread&) = delete;
+
+  // False once some work failed (the reason in failure()) or after stop().
+  bool post(Work work) {
+    std::unique_lock lock(mutex_);
+    if (queue_.size() >= kWaiting) {
+      RecordingStageTimes::Scope waiting(RecordingStageTimes::Stage::queueWait);
+      room_.wait(lock, [&] { return queue_.size() < kWaiting || failed_ || stopping_; });
+    }
+    if (failed_ || stopping_) return false;
+    queue_.push_back(std::move(work));
+    wake_.notify_one();
+    return true;
+  }
+
+  // Runs the waiting work (`drains`) or drops it, and ends the thread; false when some work failed.
+  bool stop(bool drains) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      if (!drains) queue_.clear();
+    }
+    wake_.notify_all();
+    room_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    return !failed_;
+  }
+
+  QString failure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 2;
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      Work work = std::move(queue_.front());
+      queue_.pop_front();
+      room_.notify_all();
+      lock.unlock();
+      QString error;
+      const bool ok = work(&error);
+      lock.lock();
+      if (!ok) {
+        failed_ = true;
+        failure_ = error;
+        queue_.clear();
+        room_.notify_all();
+      }
+    }
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable room_;
+  std::deque<Work> queue_;
+  bool stopping_ = false;
+  bool failed_ = false;
+  QString failure_;
+  std::thread thread_;
+};
 
 struct MovieFile::Picture {
   MovieFramePtr frame;
@@ -65,13 +165,18 @@ struct MovieFile::State {
   AVStream* videoStream = nullptr;
   SwsContext* scaler = nullptr;
   QSize scalerInput;
+  std::unique_ptr<PictureConverter> converter;
+  // Converted pictures reuse these buffers once the encoder has taken its copy.
+  AVBufferPool* pictures = nullptr;
   AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;
   std::vector<MovieAudioTrack> audio;
   AVPacket* packet = nullptr;
   bool headerWritten = false;
   bool closed = false;
+  std::unique_ptr<MovieEncodeThread> encoder;
 
   ~State() {
+    encoder.reset();  // before the encoders it uses go
     for (auto& a : audio) {
       avcodec_free_context(&a.codec);
       swr_free(&a.resampler);
@@ -79,6 +184,7 @@ struct MovieFile::State {
     }
     avcodec_free_context(&video);
     sws_freeContext(scaler);
+    av_buffer_pool_uninit(&pictures);
     av_packet_free(&packet);
     if (format) {
       if (format->pb) avio_closep(&format->pb);
@@ -185,6 +291,7 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   av_dict_free(&muxOptions);
   if (rc < 0) return std::unexpected(movieAvError(rc));
   d.headerWritten = true;
+  d.encoder = std::make_unique<MovieEncodeThread>();
   return file;
 }
 
@@ -198,22 +305,42 @@ std::shared_ptr<MovieFile::Picture> MovieFile::convert(const QImage& source) {
     image = image.convertToFormat(QImage::Format_RGB32);
   }
   State& d = *d_;
-  if (!d.scaler || d.scalerInput != image.size()) {
+  const bool direct = d.pixelFormat == AV_PIX_FMT_YUV420P && image.width() == d.video->width &&
+                      image.height() == d.video->height && PictureConverter::handles(image.width(), image.height());
+  if (direct && !d.converter) {
+    // About one thread per two million pixels keeps a 4K frame well inside a 60th of a second.
+    const int threads = std::clamp(int(double(image.width()) * image.height() / 2e6), 1, 4);
+    d.converter = std::make_unique<PictureConverter>(threads);
+  }
+  if (!direct && (!d.scaler || d.scalerInput != image.size())) {
     sws_freeContext(d.scaler);
-    d.scaler = sws_getContext(image.width(), image.height(), AV_PIX_FMT_BGRA, d.video->width, d.video->height,
-                              d.pixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.scaler = movieScaler(image.size(), QSize(d.video->width, d.video->height), d.pixelFormat);
     if (!d.scaler) return nullptr;
-    const int* matrix = sws_getCoefficients(d.pixelFormat == AV_PIX_FMT_YUV420P ? SWS_CS_ITU709 : SWS_CS_BT2020);
-    sws_setColorspaceDetails(d.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, matrix, 0, 0, 1 << 16, 1 << 16);
     d.scalerInput = image.size();
+  }
+  if (!d.pictures) {
+    const int size = av_image_get_buffer_size(d.pixelFormat, d.video->width, d.video->height, moviePictureAlign);
+    if (size <= 0) return nullptr;
+    d.pictures = av_buffer_pool_init(size_t(size), nullptr);
+    if (!d.pictures) return nullptr;
   }
   auto picture = std::make_shared<Picture>();
   picture->frame.reset(av_frame_alloc());
   AVFrame* f = picture->frame.get();
+  if (!f) return nullptr;
   f->format = d.pixelFormat;
   f->width = d.video->width;
   f->height = d.video->height;
-  if (av_frame_get_buffer(f, 0) < 0) return nullptr;
+  f->buf[0] = av_buffer_pool_get(d.pictures);
+  if (!f->buf[0] || av_image_fill_arrays(f->data, f->linesize, f->buf[0]->data, d.pixelFormat, f->width, f->height,
+                                         moviePictureAlign) < 0) {
+    return nullptr;
+  }
+  if (direct) {
+    d.converter->convert(image.constBits(), int(image.bytesPerLine()), image.width(), image.height(),
+                         {{f->data[0], f->data[1], f->data[2]}, {f->linesize[0], f->linesize[1], f->linesize[2]}});
+    return picture;
+  }
   const uint8_t* src[] = {image.constBits()};
   const int srcStride[] = {static_cast<int>(image.bytesPerLine())};
   sws_scale(d.scaler, src, srcStride, 0, image.height(), f->data, f->linesize);
@@ -256,7 +383,13 @@ bool MovieFile::writeVideo(const std::shared_ptr<Picture>& picture, std::int64_t
   MovieFramePtr frame(av_frame_clone(picture->frame.get()));
   if (!frame) return false;
   frame->pts = ticks;
-  return movieEncode(d_->format, d_->video, d_->videoStream, d_->packet, frame.get(), &error_);
+  State* d = d_.get();
+  const bool posted = d->encoder->post([d, frame = std::shared_ptr<AVFrame>(frame.release(), MovieFrameFree())](QString* error) {
+    RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::encode);
+    return movieEncode(d->format, d->video, d->videoStream, d->packet, frame.get(), error);
+  });
+  if (!posted) error_ = d->encoder->failure();
+  return posted;
 }
 
 namespace {
@@ -281,10 +414,11 @@ bool movieDrainAudio(AVFormatContext* format, MovieAudioTrack& t, AVPacket* pack
 
 }  // namespace
 
-bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sample) {
-  if (!d_ || d_->closed || index < 0 || index >= int(d_->audio.size())) return false;
-  MovieAudioTrack& t = d_->audio[index];
-  if (!t.codec) return false;
+namespace {
+
+// Resamples one buffer into the track's queue and encodes every full frame; on the encode thread.
+bool movieWriteAudio(AVFormatContext* format, AVPacket* packet, MovieAudioTrack& t, const AudioBuffer& buffer,
+                     std::int64_t sample, QString* error) {
   const AVSampleFormat inFormat = movieSampleFormat(buffer.format);
   if (!t.resampler || t.inFormat != inFormat || t.inRate != buffer.sampleRate || t.inChannels != buffer.channels) {
     swr_free(&t.resampler);
@@ -304,7 +438,7 @@ bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sa
   // run of samples at its own time. Never backwards: packet times must grow.
   const std::int64_t expected = t.nextSample + av_audio_fifo_size(t.fifo);
   if (!t.anchored || sample > expected + movieAudioRate / 10) {
-    if (t.anchored && !movieDrainAudio(d_->format, t, d_->packet, true, &error_)) return false;
+    if (t.anchored && !movieDrainAudio(format, t, packet, true, error)) return false;
     t.nextSample = std::max(sample, t.anchored ? t.nextSample : sample);
     t.anchored = true;
   }
@@ -319,7 +453,20 @@ bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sa
   const int got = swr_convert(t.resampler, converted->data, converted->nb_samples, in, inFrames);
   if (got < 0) return false;
   if (av_audio_fifo_write(t.fifo, reinterpret_cast<void**>(converted->data), got) < got) return false;
-  return movieDrainAudio(d_->format, t, d_->packet, false, &error_);
+  return movieDrainAudio(format, t, packet, false, error);
+}
+
+}  // namespace
+
+bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sample) {
+  if (!d_ || d_->closed || index < 0 || index >= int(d_->audio.size())) return false;
+  if (!d_->audio[index].codec) return false;
+  State* d = d_.get();
+  const bool posted = d->encoder->post([d, index, buffer, sample](QString* error) {
+    return movieWriteAudio(d->format, d->packet, d->audio[index], buffer, sample, error);
+  });
+  if (!posted) error_ = d->encoder->failure();
+  return posted;
 }
 
 bool MovieFile::hasAudioTrack(int track) const {
@@ -329,7 +476,9 @@ bool MovieFile::hasAudioTrack(int track) const {
 bool MovieFile::finish(std::int64_t endTicks) {
   if (!d_ || d_->closed) return false;
   State& d = *d_;
-  bool ok = movieEncode(d.format, d.video, d.videoStream, d.packet, nullptr, &error_);
+  bool ok = d.encoder->stop(true);
+  if (!ok) error_ = d.encoder->failure();
+  ok = ok && movieEncode(d.format, d.video, d.videoStream, d.packet, nullptr, &error_);
   const std::int64_t endSample = av_rescale_q(endTicks, d.video->time_base, AVRational{1, movieAudioRate});
   for (auto& t : d.audio) {
     if (!t.codec || !t.anchored) continue;
@@ -367,6 +516,7 @@ bool MovieFile::finish(std::int64_t endTicks) {
 void MovieFile::abandon() {
   if (!d_ || d_->closed) return;
   d_->closed = true;
+  if (d_->encoder) d_->encoder->stop(false);
   if (d_->format && d_->format->pb) {
     avio_flush(d_->format->pb);
     avio_closep(&d_->format->pb);

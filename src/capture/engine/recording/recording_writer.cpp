@@ -1,6 +1,7 @@
 #include "capture/engine/recording/recording_writer.h"
 
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/recording/recording_stage_times.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "platform/paths/app_paths.h"
 
@@ -160,7 +161,11 @@ void RecordingWriter::appendVideo(const QImage& picture, MediaTime time) {
   // Half a frame early: the picture in hand fills the slots before the new one.
   if (keepsFrameRate_) repeatNewest(at - 1);
   if (isDone_) return;
-  auto converted = file_->convert(picture);
+  std::shared_ptr<MovieFile::Picture> converted;
+  {
+    RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::conversion);
+    converted = file_->convert(picture);
+  }
   if (!converted) return;
   lastPicture_ = std::move(converted);
   const bool first = frameCount_ == 0;

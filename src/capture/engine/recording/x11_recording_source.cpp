@@ -3,6 +3,8 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/content_filter.h"
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/recording/recording_stage_times.h"
+#include "capture/engine/recording/x11_shm_screen_grab.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -16,6 +18,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -53,7 +56,16 @@ class GrabChangeWatch {
   GrabChangeWatch(const GrabChangeWatch&) = delete;
   GrabChangeWatch& operator=(const GrabChangeWatch&) = delete;
 
-  bool changed(bool pointer) {
+  xcb_connection_t* connection() const { return c_; }
+  xcb_damage_damage_t damage() const { return usable_ ? damage_ : 0; }
+  QRect screen() const {
+    if (xcb_connection_has_error(c_)) return {};
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    return {0, 0, s->width_in_pixels, s->height_in_pixels};
+  }
+
+  // `empties` false: the caller empties the damage itself, in the flight of the grab on this connection.
+  bool changed(bool pointer, bool empties = true) {
     if (!usable_) return true;
     bool any = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
@@ -61,7 +73,7 @@ class GrabChangeWatch {
       any |= type == damageEvent_ || (pointer && type == cursorEvent_);
       std::free(event);
     }
-    if (any) {
+    if (any && empties) {
       // Emptied with a round trip, so a change after this point reports again and one before it is in the
       // grab that follows.
       xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
@@ -90,6 +102,9 @@ class GrabChangeWatch {
 };
 
 constexpr auto kContentRefresh = std::chrono::seconds(1);
+// Pictures handed to the writer and not yet taken by it; with this many out there is no grab.
+constexpr int kFramesInFlight = 3;
+constexpr auto kComposingAfterCover = std::chrono::seconds(1);
 // Grabs failing this long end the stream with an error.
 constexpr auto kFailingGrabLimit = std::chrono::seconds(2);
 
@@ -125,7 +140,10 @@ class X11RecordingSource::Capture {
     Failure failure;
   };
 
-  explicit Capture(Settings settings) : s_(std::move(settings)) { thread_ = std::thread([this] { run(); }); }
+  explicit Capture(Settings settings) : s_(std::move(settings)) {
+    thread_ = std::thread([this] { run(); });
+    if (s_.loadContent) refresher_ = std::thread([this] { refresh(); });
+  }
   ~Capture() {
     {
       std::lock_guard lock(mutex_);
@@ -133,6 +151,7 @@ class X11RecordingSource::Capture {
     }
     wake_.notify_all();
     thread_.join();
+    if (refresher_.joinable()) refresher_.join();
   }
 
   void setRect(const QRect& rect) {
@@ -144,32 +163,51 @@ class X11RecordingSource::Capture {
  private:
   void run() {
     GrabChangeWatch watch;
+    // Besides those in flight: the writer's held picture and the one being grabbed.
+    ShmScreenGrab direct(watch.connection(), watch.damage(), kFramesInFlight + 2);
+    const QRect screen = watch.screen();
+    SteadyClock::time_point composingUntil;
+    auto inFlight = std::make_shared<std::atomic<int>>(0);
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(s_.framesPerSecond, 1));
     auto next = SteadyClock::now();
-    auto refreshAt = next + kContentRefresh;
     std::optional<SteadyClock::time_point> failingSince;
     bool delivered = false;
     while (true) {
       QRect rect;
       bool rectChanged = false;
+      std::vector<std::uint32_t> leftOut;
       {
         std::unique_lock lock(mutex_);
         if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
         rect = s_.rect;
         rectChanged = std::exchange(rectChanged_, false);
+        leftOut = s_.leftOut;
       }
       const auto now = SteadyClock::now();
       // A slow grab skips the slots it missed rather than catching up with a burst.
       while (next <= now) next += interval;
-      if (now >= refreshAt) {
-        // Windows opened since the start follow the filter's rules.
-        if (auto content = s_.loadContent ? s_.loadContent() : std::nullopt) s_.leftOut = s_.filter.leftOut(content->windows);
-        refreshAt = now + kContentRefresh;
-      }
-      if (!watch.changed(s_.showsCursor) && !rectChanged && delivered) continue;
+      // The writer is behind: the slot is skipped with the change still reported, so memory stays bounded and
+      // the newest picture is taken once the writer catches up.
+      if (inFlight->load() >= kFramesInFlight) continue;
+      // Grabbed in place with the damage emptied in the same flight, unless a window to leave out shows.
+      direct.setLeftOut(leftOut);
+      // Segments all kept by a consumer that holds on to pictures: the composing grab allocates instead.
+      const bool inPlace =
+          direct.usable() && direct.hasFreeSegment() && screen.contains(rect) && now >= composingUntil;
+      const bool changed = watch.changed(s_.showsCursor, !inPlace);
+      if (!changed && !rectChanged && delivered) continue;
       const MediaTime at = MediaTime::now();
-      // A frame with black where our controls stand over a bare desktop beats a recording without frames.
-      std::optional<QImage> image = s_.server->grabScreen(rect, s_.leftOut, s_.showsCursor, x11::BareDesktop::black);
+      std::optional<QImage> image;
+      {
+        RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
+        if (inPlace) {
+          image = direct.grab(rect, changed, s_.showsCursor);
+          // A left-out window over the area tends to stay: compose for a while rather than grab twice.
+          if (!image && direct.usable()) composingUntil = now + kComposingAfterCover;
+        }
+        // A frame with black where our controls stand over a bare desktop beats a recording without frames.
+        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, x11::BareDesktop::black);
+      }
       if (!image) {
         if (!failingSince) failingSince = now;
         const bool displayGone = std::ranges::none_of(
@@ -184,7 +222,27 @@ class X11RecordingSource::Capture {
       }
       failingSince.reset();
       delivered = true;
-      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}] { output(sample); });
+      inFlight->fetch_add(1);
+      const std::shared_ptr<void> taken(nullptr, [inFlight](void*) { inFlight->fetch_sub(1); });
+      s_.queue->async([output = s_.output, sample = VideoSample{std::move(*image), at}, queued = SteadyClock::now(),
+                       taken] {
+        RecordingStageTimes::add(RecordingStageTimes::Stage::queueWait, SteadyClock::now() - queued);
+        output(sample);
+      });
+    }
+  }
+
+  // Windows opened since the start follow the filter's rules. Reading every window takes many round trips,
+  // so it runs beside the grabs rather than between two of them.
+  void refresh() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kContentRefresh, [this] { return stopping_; })) {
+      lock.unlock();
+      std::optional<ShareableContent> content = s_.loadContent();
+      std::optional<std::vector<std::uint32_t>> leftOut;
+      if (content) leftOut = s_.filter.leftOut(content->windows);
+      lock.lock();
+      if (leftOut) s_.leftOut = std::move(*leftOut);
     }
   }
 
@@ -200,6 +258,7 @@ class X11RecordingSource::Capture {
   bool stopping_ = false;
   bool rectChanged_ = false;
   std::thread thread_;
+  std::thread refresher_;
 };
 
 X11RecordingSource::X11RecordingSource(x11::DisplayServer* server, ContentLoader loadContent)

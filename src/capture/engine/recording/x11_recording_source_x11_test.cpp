@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <list>
@@ -252,6 +253,107 @@ TEST_F(X11RecordingSourceTest, AWindowNotYetListedIsWaitedForUntilStopped) {
     EXPECT_EQ(loads->load(), row.expectedLoads);
     source.stop();
   }
+}
+
+// Only what a picture shows at its centre: the pictures themselves go back to the source at once.
+struct CentreLog {
+  std::mutex mutex;
+  std::vector<std::pair<MediaTime, QRgb>> frames;
+
+  RecordingCaptureSource::Output output() {
+    return [this](const RecordingSample& s) {
+      const auto& video = std::get<VideoSample>(s);
+      const QRgb centre = video.picture.pixel(video.picture.width() / 2, video.picture.height() / 2) & 0xFFFFFF;
+      std::lock_guard lock(mutex);
+      frames.emplace_back(video.time, centre);
+    };
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return frames.size();
+  }
+  QRgb lastCentre() {
+    std::lock_guard lock(mutex);
+    return frames.empty() ? 0xFFFFFFFF : frames.back().second;
+  }
+};
+
+void moveWindow(ColourWindows& windows, xcb_window_t w, QPoint to) {
+  const std::uint32_t at[] = {std::uint32_t(to.x()), std::uint32_t(to.y())};
+  xcb_configure_window(windows.connection(), w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+  windows.sync();
+}
+
+TEST_F(X11RecordingSourceTest, AWindowLeftOutNeverShowsOverTheAreaBesideItOrBackOverIt) {
+  const xcb_window_t below = windows.open({600, 40, 120, 120}, 0x00FF00);
+  const xcb_window_t hidden = windows.open({630, 70, 60, 60}, 0xFF0000);
+  X11RecordingSource source(server.get());
+  CentreLog log;
+  RecordingCaptureRequest r = request({600, 40, 120, 120});
+  r.excludedWindows = {hidden};
+  source.start(r, &samples, log.output(), [](const ScreenRecorderError&) {}, [](auto) {});
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
+  EXPECT_EQ(log.lastCentre(), 0x00FF00u);
+  moveWindow(windows, hidden, {760, 70});
+  windows.paint(below, 0x0000FF);
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }, std::chrono::milliseconds(5000)));
+  moveWindow(windows, hidden, {630, 70});
+  windows.paint(below, 0xFFFF00);
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0xFFFF00u; }, std::chrono::milliseconds(5000)));
+  for (int i = 0; i < 10; ++i) {
+    windows.paint(below, 0x00FF00 + i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  source.stop();
+  samples.sync([] {});
+  std::lock_guard lock(log.mutex);
+  EXPECT_GE(log.frames.size(), 6u);
+  for (const auto& [time, centre] : log.frames) EXPECT_NE(centre, 0xFF0000u);
+}
+
+TEST_F(X11RecordingSourceTest, AWriterThatFallsBehindHasAtMostThreePicturesWaiting) {
+  const xcb_window_t w = windows.open({40, 600, 60, 60}, 0x202020);
+  X11RecordingSource source(server.get());
+  CentreLog log;
+  source.start(request({40, 600, 60, 60}), &samples, log.output(), [](const ScreenRecorderError&) {}, [](auto) {});
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
+  std::atomic<bool> released = false;
+  const MediaTime stuck = MediaTime::now();
+  samples.async([&] {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  // Eighteen frame slots of a changing screen while the writer takes nothing.
+  for (int i = 0; i < 30; ++i) {
+    windows.paint(w, 0x202020 + 8 * i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const MediaTime freed = MediaTime::now();
+  released = true;
+  ASSERT_TRUE(processEventsUntil([&] {
+    std::lock_guard lock(log.mutex);
+    return !log.frames.empty() && log.frames.back().first > freed;
+  }, std::chrono::milliseconds(5000)));
+  source.stop();
+  samples.sync([] {});
+  std::lock_guard lock(log.mutex);
+  const auto waiting = std::ranges::count_if(log.frames, [&](const auto& f) { return f.first > stuck && f.first < freed; });
+  EXPECT_GE(waiting, 1);
+  EXPECT_LE(waiting, 3);
+}
+
+TEST_F(X11RecordingSourceTest, PicturesKeptByTheirConsumerDoNotStopTheGrabs) {
+  const xcb_window_t w = windows.open({200, 600, 60, 60}, 0x303030);
+  X11RecordingSource source(server.get());
+  SampleLog& log = newLog();  // keeps every picture
+  start(source, request({200, 600, 60, 60}), log);
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
+  for (int i = 1; i <= 16; ++i) {
+    windows.paint(w, 0x303030 + 8 * i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x303030u + 8 * 16; }, std::chrono::milliseconds(5000)));
+  source.stop();
+  EXPECT_GT(log.count(), 6u);  // more pictures kept than there are segments
 }
 
 }  // namespace
