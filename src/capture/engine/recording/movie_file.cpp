@@ -285,7 +285,9 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   rc = avio_open(&d.format->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) return std::unexpected(movieAvError(rc));
   AVDictionary* muxOptions = nullptr;
-  av_dict_set(&muxOptions, "movflags", "empty_moov+default_base_moof+frag_keyframe", 0);
+  // The header waits for the first fragment, so its edit lists can hold the encoders' delays: without them the
+  // reordered picture would start frames after the sound.
+  av_dict_set(&muxOptions, "movflags", "empty_moov+delay_moov+default_base_moof+frag_keyframe", 0);
   av_dict_set(&muxOptions, "frag_duration", "2000000", 0);
   rc = avformat_write_header(d.format, &muxOptions);
   av_dict_free(&muxOptions);

@@ -131,6 +131,9 @@ PulseAudioCapture::~PulseAudioCapture() {
 
 void PulseAudioCapture::run() {
   const std::int64_t chunkNs = std::int64_t(kPulseChunkFrames) * 1'000'000'000 / kPulseRate;
+  // The stream captures from its opening on; its own count of buffers from there is the steadier clock.
+  MediaTime origin = MediaTime::now();
+  std::int64_t chunks = 0;
   while (!stopping_) {
     auto buffer = std::make_shared<AudioBuffer>();
     buffer->format = AudioBuffer::SampleFormat::float32;
@@ -146,7 +149,17 @@ void PulseAudioCapture::run() {
     pa_usec_t latency = pa_simple_get_latency(stream_, &error);
     if (latency == pa_usec_t(-1)) latency = 0;
     // The first frame was captured the buffer's length plus what still waits in the server before now.
-    const MediaTime at = read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000);
+    const MediaTime measured = read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000);
+    // A measurement runs late by what of the server's fragment is still unread, and never early: an earlier
+    // one moves the stream's start, and only a much later one (a source that stopped delivering for a while)
+    // starts the count again.
+    const MediaTime counted = origin + MediaTime::nanoseconds(chunks * chunkNs);
+    MediaTime at = counted;
+    if (measured < counted || measured - counted > MediaTime::seconds(1)) {
+      origin = measured - MediaTime::nanoseconds(chunks * chunkNs);
+      at = measured;
+    }
+    ++chunks;
     if (!stopping_) deliver_(std::move(buffer), at);
   }
 }

@@ -299,7 +299,8 @@ TEST_F(RecordingWriterTest, AudioTracksAreNamedAndStartWithTheMovie) {
     EXPECT_EQ(s["sample_rate"], "48000");
     EXPECT_EQ(s["channels"], row.channels);
     EXPECT_EQ(s["tags"]["handler_name"], row.title);
-    EXPECT_GE(number(s["start_time"]), videoStart);
+    // The AAC priming sits before zero, skipped through the edit list.
+    EXPECT_GE(number(s["start_time"]), videoStart - 1024.0 / 48000 - 1e-6);
     EXPECT_LE(number(s["duration"]), 1.0 + 0.03);
   }
 }

@@ -225,7 +225,8 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
     SCOPED_TRACE(stream.dump());
     titles.push_back(stream["tags"].value("handler_name", ""));
     EXPECT_EQ(stream["codec_name"], "aac");
-    EXPECT_GE(recording_test::number(stream["start_time"]), videoStart);
+    // The AAC priming sits before zero, skipped through the edit list.
+    EXPECT_GE(recording_test::number(stream["start_time"]), videoStart - 1024.0 / 48000 - 1e-6);
     EXPECT_GT(recording_test::number(stream["duration"]), 0.0);
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Pictavo Microphone", "Pictavo System Audio"}));
