@@ -1,6 +1,6 @@
 # The road of one screen recording in the built application, driven from outside on a private display; the
 # display and the user come from the tests' own support, compiled in rather than linked with its main().
-pkg_check_modules(PICTAVO_RECORDING_SESSION_BENCH_XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(PICTAVO_RECORDING_SESSION_BENCH_XCB REQUIRED IMPORTED_TARGET xcb xcb-xtest xcb-keysyms)
 pictavo_add_benchmark(recording_session_bench
   SOURCES recording_session_bench.cpp
           ${PROJECT_SOURCE_DIR}/src/platform/testing/test_display.cpp

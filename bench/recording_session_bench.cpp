@@ -11,7 +11,12 @@
 #include "recording/session/recording_settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <poll.h>
@@ -32,7 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr auto kRecorded = std::chrono::seconds(10);
-const QString kRecordShortcut = QStringLiteral("super+alt+m");
+constexpr xcb_keysym_t kSuper = 0xffeb, kAlt = 0xffe9, kM = 0x006d, kReturn = 0xff0d, kEscape = 0xff1b;
+// The record shortcut, Super+Alt+M.
+const std::initializer_list<xcb_keysym_t> kRecordShortcut{kSuper, kAlt, kM};
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -46,12 +55,20 @@ void report(benchmark::State& state, std::vector<double> samples, const std::str
   state.counters[prefix + "p95_ms"] = at(0.95);
 }
 
-// Another client watching the root: the overlay's override-redirect window mapped and unmapped.
-class MapWatch : public testing::OtherXClient {
+// A user at the keyboard through XTest, on a connection of its own that also watches the root: the overlay's
+// window (or the window manager's frame around it) mapped and unmapped. Keys go straight to the server, as
+// a keyboard's would, so no key map is changed under the application.
+class User : public testing::OtherXClient {
  public:
-  MapWatch() {
+  User() : symbols_(xcb_key_symbols_alloc(c_)) {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &mask);
+    sync();
+  }
+  ~User() { xcb_key_symbols_free(symbols_); }
+  void chord(std::initializer_list<xcb_keysym_t> keysyms) {
+    for (const xcb_keysym_t k : keysyms) key(XCB_KEY_PRESS, k);
+    for (auto k = std::rbegin(keysyms); k != std::rend(keysyms); ++k) key(XCB_KEY_RELEASE, *k);
     sync();
   }
   void drain() {
@@ -63,9 +80,7 @@ class MapWatch : public testing::OtherXClient {
     while (Clock::now() < until) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
         const std::uint8_t type = event->response_type & 0x7f;
-        const bool match = mapped ? type == XCB_MAP_NOTIFY &&
-                                        reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect
-                                  : type == XCB_UNMAP_NOTIFY;
+        const bool match = type == (mapped ? XCB_MAP_NOTIFY : XCB_UNMAP_NOTIFY);
         std::free(event);
         if (match) return true;
       }
@@ -73,6 +88,14 @@ class MapWatch : public testing::OtherXClient {
     }
     return false;
   }
+
+ private:
+  void key(std::uint8_t type, xcb_keysym_t keysym) {
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
+    xcb_test_fake_input(c_, type, codes ? codes[0] : 0, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    std::free(codes);
+  }
+  xcb_key_symbols_t* symbols_;
 };
 
 // The application's recording latency lines ("Recording start (ms): selection 41.2"), read as the log grows.
@@ -108,12 +131,27 @@ struct Session {
   bool displayReady = false;
   std::unique_ptr<RunningApplication> application;
   std::unique_ptr<LatencyLog> log;
-  std::unique_ptr<MapWatch> watch;
+  std::unique_ptr<User> user;
 };
 
 Session& session() {
   static Session instance;
   return instance;
+}
+
+// The temporary folder outside the private home, where a failed run's log outlives it.
+QString& keptLogFolder() {
+  static QString folder;
+  return folder;
+}
+
+// Skips the row, keeping the application's log for the failed step.
+void fail(benchmark::State& state, const char* why) {
+  if (session().application) {
+    QFile kept(keptLogFolder() + QStringLiteral("/recording_session_bench.log"));
+    if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) kept.write(session().application->output().c_str());
+  }
+  state.SkipWithError(why);
 }
 
 bool ready(benchmark::State& state) {
@@ -139,13 +177,13 @@ bool ready(benchmark::State& state) {
   settings.setRecordingSavesToFolder(false);
   s.application = std::make_unique<RunningApplication>();
   if (!s.application->start()) {
+    fail(state, "the application did not start");
     s.application.reset();
-    state.SkipWithError("the application did not start");
     return false;
   }
   s.log = std::make_unique<LatencyLog>(*s.application);
-  s.watch = std::make_unique<MapWatch>();
-  QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
+  s.user = std::make_unique<User>();
+  QThread::msleep(5000);  // the shortcuts are grabbed once the launch has settled
   return true;
 }
 
@@ -155,34 +193,40 @@ struct SelectionTimes {
 };
 
 // The record shortcut until the selection is on screen; left open for the caller.
-std::optional<SelectionTimes> openSelection() {
+std::optional<SelectionTimes> openSelection(benchmark::State& state) {
   Session& s = session();
-  s.watch->drain();
+  s.user->drain();
   const auto start = Clock::now();
-  pressKeys(kRecordShortcut);
-  if (!s.watch->waitFor(true)) return std::nullopt;
+  s.user->chord(kRecordShortcut);
+  if (!s.user->waitFor(true)) {
+    fail(state, "the selection was not mapped");
+    return std::nullopt;
+  }
   const double seen = msSince(start);
   const auto steps = s.log->next(QStringLiteral("start"), QStringLiteral("selection"), std::chrono::seconds(5));
-  if (!steps) return std::nullopt;
+  if (!steps) {
+    fail(state, "no selection in the latency log");
+    return std::nullopt;
+  }
   return SelectionTimes{seen, steps->at(QStringLiteral("selection"))};
 }
 
 void closeSelection() {
-  pressKeys(QStringLiteral("Escape"));
-  session().watch->waitFor(false);
-  QThread::msleep(300);
+  session().user->chord({kEscape});
+  session().user->waitFor(false);
+  QThread::msleep(1500);
 }
 
 void BM_RecordShortcutToSelection(benchmark::State& state) {
   if (!ready(state)) return;
   // The first after launch builds what later ones reuse: reported apart.
-  const auto first = openSelection();
-  if (!first) return state.SkipWithError("no selection on screen");
+  const auto first = openSelection(state);
+  if (!first) return;
   closeSelection();
   std::vector<double> seen, logged;
   for (auto _ : state) {
-    const auto times = openSelection();
-    if (!times) return state.SkipWithError("no selection on screen");
+    const auto times = openSelection(state);
+    if (!times) return;
     closeSelection();
     seen.push_back(times->seen);
     logged.push_back(times->logged);
@@ -198,25 +242,25 @@ void BM_StopAfter10sToHistory1920x1080(benchmark::State& state) {
   if (!ready(state)) return;
   std::vector<double> filed, added, delivered, durations;
   for (auto _ : state) {
-    if (!openSelection()) return state.SkipWithError("no selection on screen");
+    if (!openSelection(state)) return;
     QThread::msleep(300);
-    pressKeys(QStringLiteral("Return"));  // the whole screen
+    session().user->chord({kReturn});  // the whole screen
     if (!eventuallyTrue(recordingBeingWritten, std::chrono::seconds(30))) {
-      return state.SkipWithError("the recording did not start");
+      return fail(state, "the recording did not start");
     }
     QThread::msleep(std::chrono::milliseconds(kRecorded).count());
     const std::size_t before = filedMovies().size();
     const auto start = Clock::now();
-    pressKeys(kRecordShortcut);
+    session().user->chord(kRecordShortcut);
     bool inHistory = false;
     while (!inHistory && msSince(start) < 60'000) {
       inHistory = filedMovies().size() > before;
       if (!inHistory) QThread::msleep(5);
     }
-    if (!inHistory) return state.SkipWithError("the recording did not reach the history");
+    if (!inHistory) return fail(state, "the recording did not reach the history");
     filed.push_back(msSince(start));
     const auto steps = session().log->next(QStringLiteral("stop"), QStringLiteral("delivered"));
-    if (!steps || !steps->contains(QStringLiteral("added"))) return state.SkipWithError("no stop in the log");
+    if (!steps || !steps->contains(QStringLiteral("added"))) return fail(state, "no stop in the latency log");
     added.push_back(steps->at(QStringLiteral("added")));
     delivered.push_back(steps->at(QStringLiteral("delivered")));
     state.SetIterationTime(added.back() / 1000);
@@ -241,6 +285,7 @@ BENCHMARK(BM_StopAfter10sToHistory1920x1080)->Iterations(kRuns)->UseManualTime()
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  keptLogFolder() = QDir::tempPath();
   // A private home and display for the application and its settings; gone when the run ends.
   pictavo::testing::TemporaryHome home;
   std::string error;
