@@ -1,8 +1,8 @@
 // The road of one screen recording in the built application on a private 1920 × 1080 display with a window
 // manager, driven from outside as a user drives it: the record shortcut to the source selection on screen,
-// and Stop after 10 s of recording the whole screen to the recording in the history. Each row reports the
-// application's own figures from its recording latency log and what another client sees, as the median and
-// 95th percentile of its runs.
+// and Stop (the shortcut again) after 10 s of recording the whole screen to the recording in the history.
+// Each row reports the application's own figures from its recording latency log (from the command reaching
+// the coordinator) and what another client sees (from the key press), as the median and 95th percentile.
 
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
