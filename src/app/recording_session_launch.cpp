@@ -1,8 +1,10 @@
 #include "app/recording_session_launch.h"
 
+#include "app/app_actions.h"
 #include "app/app_quit_preparation.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
+#include "app/shell_text.h"
 #include "assistant/server/mcp_capture_interfaces.h"
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
@@ -80,6 +82,12 @@ void installCoordinatorHooks() {
   };
   hooks.openPrivacySettings = [](const QString& pane) {
     Permissions::openSettings(pane == QStringLiteral("camera") ? Permission::camera : Permission::microphone);
+  };
+  hooks.startStepRecording = [] { AppActions::perform(AppAction::recordSteps); };
+  hooks.openRecordingSettings = [] {
+    const auto& show = ShellServices::shared().showSettings;
+    if (show) return show(QStringLiteral("settings.section.recording"));
+    notAvailable(shellText("Settings"));
   };
 }
 

@@ -196,6 +196,10 @@ std::vector<Seam> seams() {
        [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
       {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
        true},
+      {"RecordingCoordinator::hooks.startStepRecording",
+       [] { return bool(RecordingCoordinator::shared().hooks.startStepRecording); }, true},
+      {"RecordingCoordinator::hooks.openRecordingSettings",
+       [] { return bool(RecordingCoordinator::shared().hooks.openRecordingSettings); }, true},
 
       // step recorder, pins, recording, phone
       {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,

@@ -64,6 +64,7 @@ class RecordingSelectionView : public QWidget {
   RecordingSetupBar::Target target() const;
 
   const std::optional<QRectF>& selection() const { return selection_; }
+  const QRectF& visibleFrame() const { return visibleFrame_; }
   const std::optional<DetectedWindow>& selectedWindow() const { return selectedWindow_; }
   const std::optional<DetectedWindow>& hovered() const { return hovered_; }
   bool isRestored() const { return isRestored_; }

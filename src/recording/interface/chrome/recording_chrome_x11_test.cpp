@@ -10,6 +10,7 @@
 #include "recording/interface/chrome/recording_frame_window.h"
 #include "recording/interface/chrome/recording_keystroke_hud.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -22,6 +23,10 @@ constexpr std::uint32_t chromeBackdrop = 0x3C6E9A;  // another program's window 
 
 QImage chromeScreenShot() {
   processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+  // Outside a running event loop, widgets let go of with deleteLater (the cross-fade's snapshots) stay on
+  // screen until deferred deletions are sent by hand.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
   return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -44,6 +44,11 @@ class RecordingChrome {
 
   // Every change of state, after the coordinator's own handling (the speaker notes follow it).
   virtual void stateChanged(const RecordingState& /*state*/) {}
+  // The speaker notes switched on or off from the setup bar: the choice is stored and the panel follows it.
+  virtual void setNotesShown(bool /*shown*/) {}
+  // The camera bubble over the source being chosen: kept, replaced or placed for `area` and `options`;
+  // none closes it.
+  virtual void previewCamera(const std::optional<QRectF>& /*area*/, const RecordingOptions& /*options*/) {}
 
   // The countdown card, centred on the area; Esc and Space answer through the callbacks.
   virtual void showCountdown(const QRectF& /*area*/, int /*seconds*/, std::function<void()> /*onCancel*/,

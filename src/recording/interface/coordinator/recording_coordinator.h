@@ -77,12 +77,25 @@ class RecordingCoordinator {
       std::function<void(const RecordingTarget&, std::optional<RecordingLastSource>)> start;
       std::function<void()> cancel;
       std::function<void(const RecordingOptions&)> change;
+      // The chosen area moved or changed kind.
+      std::function<void()> selectionChanged;
+      // The setup bar's editor and speaker-notes switches.
+      std::function<void(bool)> toggleEditor;
+      std::function<void(bool)> toggleNotes;
+      // Leaving the selection for the step recorder or the recording settings.
+      std::function<void()> recordSteps;
+      std::function<void()> openSettings;
     };
     std::function<bool(const RecordingOptions&, const std::optional<RecordingLastSource>&, SelectionCallbacks)>
         openSelection;
     std::function<void()> closeSelection;
     // Starts with the selection's current target; false when it has none.
     std::function<bool()> startSelection;
+    // The area the selection stands for (its target, else its screen's visible frame); none without one.
+    std::function<std::optional<QRectF>()> selectionArea;
+    // Where the selection can lead instead of a recording; the selection has ended when they are called.
+    std::function<void()> startStepRecording;
+    std::function<void()> openRecordingSettings;
   };
 
   static RecordingCoordinator& shared();
@@ -138,6 +151,7 @@ class RecordingCoordinator {
   // start
   void selectionDidStart(const RecordingTarget& target, std::optional<RecordingLastSource> source);
   void runStartChecks();
+  void updateCameraPreview();
   void checkDevice(bool microphone, std::function<void()> next);
   void showDevicePermissionNotice(bool microphone, std::function<void()> next);
   void beginCountdown();

@@ -7,9 +7,11 @@
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "recording/interface/notes/recording_notes.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_selection_overlay.h"
 #include "recording/interface/recording_selection_view.h"
+#include "recording/interface/recording_setup_bar.h"
 
 #include <QApplication>
 
@@ -38,6 +40,15 @@ bool openOverlay(const RecordingOptions& options, const std::optional<RecordingL
     *source = view->lastSource();
     if (inner) inner(target);
   };
+  view->onSelectionChange = callbacks.selectionChanged;
+  view->onRecordSteps = callbacks.recordSteps;
+  if (RecordingSetupBar* bar = view->setupBar()) {
+    bar->onOpenSettings = callbacks.openSettings;
+    bar->setOpensEditor(AppSettings::shared().recordingOpensEditor());
+    bar->setShowsNotes(RecordingNotes::stored(AppSettings::shared()).isShown);
+    bar->onToggleEditor = callbacks.toggleEditor;
+    bar->onToggleNotes = callbacks.toggleNotes;
+  }
   view->onSwitchMode = [cancel = callbacks.cancel](CaptureMode mode) {
     RecordingSelectionOverlay::shared().close();
     if (cancel) cancel();
@@ -90,6 +101,12 @@ RecordingCoordinator& RecordingCoordinator::shared() {
       if (!view || !view->currentTarget()) return false;
       view->start();
       return true;
+    };
+    hooks.selectionArea = []() -> std::optional<QRectF> {
+      const RecordingSelectionView* view = RecordingSelectionOverlay::shared().view();
+      if (!view) return std::nullopt;
+      if (const auto target = view->currentTarget()) return target->rect;
+      return view->visibleFrame();
     };
     return made;
   }();

@@ -108,6 +108,11 @@ class LoggingChrome : public RecordingChrome {
   }
   void setFinishingProgress(std::optional<double> progress) override { finishingProgress = progress; }
   void hideFinishingCard() override { log->push_back("finishing hidden"); }
+  void setNotesShown(bool shown) override { log->push_back(shown ? "notes shown" : "notes hidden"); }
+  void previewCamera(const std::optional<QRectF>& area, const RecordingOptions&) override {
+    log->push_back(area ? "camera " + std::to_string(int(area->x())) + "," + std::to_string(int(area->y()))
+                        : "camera none");
+  }
 
   std::function<void()> cancelCountdown, startNow;
 };

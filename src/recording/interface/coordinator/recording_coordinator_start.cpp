@@ -67,15 +67,44 @@ void RecordingCoordinator::beginSelection(std::optional<RecordingFormat> format,
     if (alive.expired()) return;
     options_ = options;
     RecordingSettings::setRecordingOptions(settings_, options);
+    updateCameraPreview();
     if (const auto& warm = RecordingServices::writerWarmUp()) warm(options);
   };
+  callbacks.selectionChanged = [this, alive] {
+    if (!alive.expired()) updateCameraPreview();
+  };
+  callbacks.toggleEditor = [this, alive](bool opens) {
+    if (!alive.expired()) settings_.setRecordingOpensEditor(opens);
+  };
+  callbacks.toggleNotes = [this, alive](bool shown) {
+    if (!alive.expired()) chrome_->setNotesShown(shown);
+  };
+  const auto leaveSelectionFor = [this, alive](std::function<void()> Hooks::*next) {
+    return [this, alive, next] {
+      if (alive.expired()) return;
+      cancelSelection();
+      if (hooks.*next) (hooks.*next)();
+    };
+  };
+  callbacks.recordSteps = leaveSelectionFor(&Hooks::startStepRecording);
+  callbacks.openSettings = leaveSelectionFor(&Hooks::openRecordingSettings);
   if (!hooks.openSelection || !hooks.openSelection(options_, lastSource, std::move(callbacks))) return;
   selectionOpen_ = true;
   setState({Kind::selecting});
   MainTimers::shared().schedule(std::chrono::milliseconds(0), [this, alive] {
     if (alive.expired() || !state_.is(Kind::selecting)) return;
+    updateCameraPreview();
     if (const auto& warm = RecordingServices::writerWarmUp()) warm(options_);
   });
+}
+
+void RecordingCoordinator::updateCameraPreview() {
+  if (!state_.is(Kind::selecting)) return;
+  const auto area = hooks.selectionArea ? hooks.selectionArea() : std::nullopt;
+  if (!area) return;
+  const auto& status = RecordingAccess::authorizationStatus();
+  const bool allowed = !status || status(RecordingAccess::MediaType::video) == RecordingAccess::Status::authorized;
+  chrome_->previewCamera(options_.showsCamera && allowed ? area : std::nullopt, options_);
 }
 
 void RecordingCoordinator::selectionDidStart(const RecordingTarget& target, std::optional<RecordingLastSource> source) {

@@ -1,5 +1,6 @@
 #include "recording/interface/coordinator/recording_session_chrome.h"
 
+#include "capture/session/overlay_panel.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "recording/interface/camera/recording_camera_bubble.h"
@@ -10,6 +11,9 @@
 #include "recording/interface/notes/recording_notes_window.h"
 #include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/pill/recording_finishing_card.h"
+#include "recording/interface/recording_selection_overlay.h"
+#include "recording/interface/recording_selection_view.h"
+#include "recording/interface/recording_setup_bar.h"
 #include "recording/session/recording_engine.h"
 
 #include <QApplication>
@@ -19,12 +23,19 @@
 namespace pictavo {
 namespace {
 
-constexpr int selectionNotesLevel = 1001;
+// Above the source selection's overlay.
+constexpr int aboveSelectionLevel = 1001;
 constexpr double panelFade = 0.16;
 
 std::optional<std::uint32_t> liveWindowNumber(unsigned long id) {
   if (id == 0) return std::nullopt;
   return std::uint32_t(id);
+}
+
+// The setup bar of the open source selection, if any.
+RecordingSetupBar* selectionBar() {
+  const RecordingSelectionView* view = RecordingSelectionOverlay::shared().view();
+  return view ? view->setupBar() : nullptr;
 }
 
 }  // namespace
@@ -50,9 +61,48 @@ RecordingSessionChrome::~RecordingSessionChrome() {
 }
 
 void RecordingSessionChrome::stateChanged(const RecordingState& state) {
+  using Kind = RecordingState::Kind;
+  const RecordingState old = state_;
   state_ = state;
   live_->stateChanged(state);
   followWithNotes(state);
+  // A restart reads the notes from the top again.
+  if (notes_ && (old.is(Kind::recording) || old.is(Kind::paused)) &&
+      (state.is(Kind::countdown) || state.is(Kind::starting)))
+    notes_->scrollToTop();
+  // The preview of the selection goes with a cancelled selection, and sinks to the chrome's level once the
+  // selection ends towards a recording.
+  if (camera_ && state.is(Kind::idle)) closeCamera();
+  if (camera_ && !state.is(Kind::selecting)) camera_->setLevel(HUDPanel::statusBarLevel);
+}
+
+void RecordingSessionChrome::setNotesShown(bool shown) {
+  RecordingNotes stored = RecordingNotes::stored(settings_);
+  stored.isShown = shown;
+  RecordingNotes::store(settings_, stored);
+  if (shown) return followWithNotes(state_);
+  if (notes_) notes_->stopScrolling();
+  notes_.reset();
+}
+
+void RecordingSessionChrome::previewCamera(const std::optional<QRectF>& area, const RecordingOptions& options) {
+  if (!area) return closeCamera();
+  std::optional<QPointF> movedCentre;
+  if (camera_ && !camera_->matches(options)) {
+    if (camera_->wasMoved()) movedCentre = camera_->frame().center();
+    closeCamera();
+  }
+  if (!camera_) {
+    camera_ = std::make_unique<RecordingCameraBubble>(options, *area);
+    if (movedCentre) {
+      const QSizeF size = camera_->frame().size();
+      camera_->moveTo(QPointF(std::round(movedCentre->x() - size.width() / 2),
+                              std::round(movedCentre->y() - size.height() / 2)));
+    }
+  }
+  if (!camera_->wasMoved() || !camera_->frame().intersects(*area)) camera_->place(*area);
+  camera_->setLevel(aboveSelectionLevel);
+  camera_->show();
 }
 
 void RecordingSessionChrome::followWithNotes(const RecordingState& state) {
@@ -69,12 +119,20 @@ void RecordingSessionChrome::followWithNotes(const RecordingState& state) {
       RecordingNotes stored = RecordingNotes::stored(settings_);
       stored.isShown = false;
       RecordingNotes::store(settings_, stored);
+      if (RecordingSetupBar* bar = selectionBar()) bar->setShowsNotes(false);
       if (!notes_) return;
       notes_->stopScrolling();
       notes_.release()->deleteLater();
     };
+    // Escape in the notes gives the keyboard back to the selection.
+    notes_->onDoneTyping = [] {
+      auto& overlay = RecordingSelectionOverlay::shared();
+      if (!overlay.panel() || !overlay.view()) return;
+      overlay.panel()->activateWindow();
+      overlay.view()->setFocus(Qt::OtherFocusReason);
+    };
   }
-  notes_->orderFront(state.is(Kind::selecting) ? selectionNotesLevel : HUDPanel::statusBarLevel);
+  notes_->orderFront(state.is(Kind::selecting) ? aboveSelectionLevel : HUDPanel::statusBarLevel);
   notes_->setScrolling(state.is(Kind::recording));
 }
 

@@ -25,6 +25,8 @@ class RecordingSessionChrome final : public RecordingChrome {
   ~RecordingSessionChrome() override;
 
   void stateChanged(const RecordingState& state) override;
+  void setNotesShown(bool shown) override;
+  void previewCamera(const std::optional<QRectF>& area, const RecordingOptions& options) override;
   void showCountdown(const QRectF& area, int seconds, std::function<void()> onCancel,
                      std::function<void()> onStartNow) override;
   void setCountdown(int seconds) override;

@@ -130,7 +130,7 @@ RecordingCountdownView::RecordingCountdownView(int seconds, QWidget* parent, Key
   number_ = makeCountdownDigits(card_);
   leaving_->hide();
   hint_->setParent(hintCard_);
-  hint_->setAlignment(Qt::AlignCenter);
+  hint_->setTextAlignment(Qt::AlignCenter);
   hint_->setText(L10n::localized(QStringLiteral("Esc to cancel · Space to start now")));
   setIdentifier(this, QStringLiteral("rec.countdown"));
   setAccessibleRole(this, QAccessible::StaticText);

@@ -10,6 +10,7 @@ class QLabel;
 namespace pictavo {
 
 class KeyboardGrab;
+class Label;
 class RecordingHUDCard;
 class RecordingCountdownRing;
 
@@ -67,7 +68,7 @@ class RecordingCountdownView : public QWidget {
   QLabel* number_;
   QLabel* leaving_;
   RecordingHUDCard* hintCard_;
-  QLabel* hint_;
+  Label* hint_;
 };
 
 }  // namespace pictavo
