@@ -256,17 +256,22 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   const auto info = recording_test::probe(movie);
   ASSERT_FALSE(info.is_discarded());
   double videoStart = -1;
+  double videoEnd = -1;
   std::vector<std::string> titles;
   for (const auto& stream : info["streams"]) {
-    if (stream["codec_type"] == "video") videoStart = recording_test::number(stream["start_time"]);
+    if (stream["codec_type"] != "video") continue;
+    videoStart = recording_test::number(stream["start_time"]);
+    videoEnd = videoStart + recording_test::number(stream["duration"]);
   }
   for (const auto& stream : info["streams"]) {
     if (stream["codec_type"] != "audio") continue;
     SCOPED_TRACE(stream.dump());
     titles.push_back(stream["tags"].value("handler_name", ""));
     EXPECT_EQ(stream["codec_name"], "aac");
-    EXPECT_GE(recording_test::number(stream["start_time"]), videoStart);
-    EXPECT_GT(recording_test::number(stream["duration"]), 0.0);
+    // Each sound track starts and ends with the picture, whatever the server handed over late or not at all.
+    const double start = recording_test::number(stream["start_time"]);
+    EXPECT_NEAR(start, videoStart, 0.02);
+    EXPECT_NEAR(start + recording_test::number(stream["duration"]), videoEnd, 0.04);
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Pictavo Microphone", "Pictavo System Audio"}));
   for (int track = 0; track < 2; ++track) {
