@@ -6,6 +6,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -81,7 +82,19 @@ class PulseQuery {
 MediaTime PulseAudioClock::stamp(MediaTime estimate, int frames) {
   const MediaTime position = MediaTime::nanoseconds(frames_ * 1'000'000'000 / rate_);
   const MediaTime offset = estimate - position;
-  if (!offset_ || offset < *offset_ || offset > *offset_ + lostAfter) offset_ = offset;
+  if (!offset_ || offset < *offset_) {
+    offset_ = offset;
+    late_.reset();
+  } else if (offset > *offset_ + lostAfter) {
+    if (!late_) late_ = Late{estimate, offset};
+    late_->least = std::min(late_->least, offset);
+    if (estimate - late_->since >= lostAfter) {
+      offset_ = late_->least;
+      late_.reset();
+    }
+  } else {
+    late_.reset();
+  }
   frames_ += frames;
   return *offset_ + position;
 }

@@ -9,6 +9,18 @@ namespace {
 
 MediaTime ms(std::int64_t m) { return MediaTime::milliseconds(100'000 + m); }  // an arbitrary clock origin
 
+// Estimates (or the stamps due) of `count` buffers of 20 ms of which those after the second come `loss` ms late:
+// the stamps keep the stream's position until the estimates have run late for a second.
+std::vector<std::int64_t> lostAfterTwo(int count, std::int64_t loss, bool stamps) {
+  std::vector<std::int64_t> out;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t late = i < 2 ? 0 : loss;
+    const bool confirmed = 20 * i + late - (20 * 2 + loss) >= 1000;
+    out.push_back(20 * i + (!stamps || confirmed ? late : 0));
+  }
+  return out;
+}
+
 // Buffers of 20 ms at 48 kHz; each row gives the read's own estimates and the stamps the clock must give.
 TEST(PulseAudioClockTest, StampsFollowTheStreamPosition) {
   struct Row {
@@ -24,8 +36,11 @@ TEST(PulseAudioClockTest, StampsFollowTheStreamPosition) {
       {"a latency figure that falls to zero", {0, 60, 120, 180, 240, 300}, {0, 20, 40, 60, 80, 100}},
       // A first estimate that was late is corrected by the earlier one that follows.
       {"an earlier estimate moves the position back", {30, 20, 40, 60}, {30, 20, 40, 60}},
-      // Sound that never arrived leaves a gap of its length, and what follows keeps its place.
-      {"a loss longer than a second", {0, 20, 1540, 1560}, {0, 20, 1540, 1560}},
+      // A stall longer than a second, caught up at once: still no gap.
+      {"a long stall", {0, 20, 1540, 1540, 1540, 1540, 1540, 140}, {0, 20, 40, 60, 80, 100, 120, 140}},
+      // Sound that never arrived: once the estimates have stayed late for a second, the position moves on and
+      // leaves a gap of the loss's length.
+      {"a loss of a second and a half", lostAfterTwo(60, 1500, false), lostAfterTwo(60, 1500, true)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
