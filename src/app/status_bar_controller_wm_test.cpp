@@ -1,5 +1,6 @@
 #include "app/status_bar_controller.h"
 
+#include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
 #include "platform/testing/event_loop.h"
 
@@ -15,18 +16,7 @@
 namespace pictavo {
 namespace {
 
-// trayer, a small tray host, on the test display.
-struct TrayHost {
-  QProcess process;
-  TrayHost() {
-    process.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                             "--height", "32", "--transparent", "false", "--tint", "0x2b2b2b"});
-  }
-  ~TrayHost() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
+using testsupport::TrayHost;
 
 bool trayIconShown() {
   for (QWidget* widget : QApplication::allWidgets())

@@ -84,7 +84,7 @@ void ScreenshotCoordinator::expireSpares() {
 
 void ScreenshotCoordinator::warmUp() {
   if (services_.scrollingActive) services_.scrollingActive();
-  if (services_.closeRecordingSelection) services_.closeRecordingSelection();
+  // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
   const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
   if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
 

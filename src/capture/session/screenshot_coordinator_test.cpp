@@ -305,6 +305,14 @@ TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
 
+TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
+  int closed = 0;
+  services_.closeRecordingSelection = [&] { ++closed; };
+  coordinator_->warmUp();
+  timers_.advance(300ms);
+  EXPECT_EQ(closed, 0);
+}
+
 TEST_F(CoordinatorTest, FocusMovesToAnIdleScreenAndStaysWithABusyOne) {
   twoMonitors();
   openSession();

@@ -272,9 +272,6 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
       av_dict_set(&track.stream->metadata, "title", title.constData(), 0);
       av_dict_set(&track.stream->metadata, "handler_name", title.constData(), 0);
       track.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, a.channels, 4096);
-      // A fragmented file has no edit list to hide the encoder's priming, which players sound first: the
-      // track's sound starts after it, so that every later sample plays at its own time.
-      track.nextSample = track.codec->initial_padding;
     } else {
       avcodec_free_context(&track.codec);
     }
@@ -288,7 +285,9 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   rc = avio_open(&d.format->pb, path.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) return std::unexpected(movieAvError(rc));
   AVDictionary* muxOptions = nullptr;
-  av_dict_set(&muxOptions, "movflags", "empty_moov+default_base_moof+frag_keyframe", 0);
+  // The header waits for the first fragment, so its edit lists can hold the encoders' delays: without them the
+  // reordered picture would start frames after the sound.
+  av_dict_set(&muxOptions, "movflags", "empty_moov+delay_moov+default_base_moof+frag_keyframe", 0);
   av_dict_set(&muxOptions, "frag_duration", "2000000", 0);
   rc = avformat_write_header(d.format, &muxOptions);
   av_dict_free(&muxOptions);

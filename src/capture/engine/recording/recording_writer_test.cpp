@@ -302,7 +302,8 @@ TEST_F(RecordingWriterTest, AudioTracksAreNamedAndStartWithTheMovie) {
     EXPECT_EQ(s["sample_rate"], "48000");
     EXPECT_EQ(s["channels"], row.channels);
     EXPECT_EQ(s["tags"]["handler_name"], row.title);
-    EXPECT_GE(number(s["start_time"]), videoStart);
+    // The AAC priming sits before zero, skipped through the edit list.
+    EXPECT_GE(number(s["start_time"]), videoStart - 1024.0 / 48000 - 1e-6);
     EXPECT_LE(number(s["duration"]), 1.0 + 0.03);
   }
 }
@@ -375,7 +376,9 @@ TEST_F(RecordingWriterTest, SoundKeepsItsPlaceOnTheClockWhateverWasLost) {
     const double videoEnd = videoStart + number(info["streams"][0]["duration"]);
     const double audioStart = number(info["streams"][1]["start_time"]);
     const double audioEnd = audioStart + number(info["streams"][1]["duration"]);
-    EXPECT_NEAR(audioStart, videoStart, 0.02);
+    // The encoder's priming sits before zero, skipped through the edit list.
+    EXPECT_GE(audioStart, videoStart - 1024.0 / 48000 - 1e-6);
+    EXPECT_LE(audioStart, videoStart + 0.02);
     EXPECT_NEAR(audioEnd, videoEnd, 0.04);
     EXPECT_NEAR(videoEnd - videoStart, 3.0 - cut, 0.04);
 
@@ -389,8 +392,9 @@ TEST_F(RecordingWriterTest, SoundKeepsItsPlaceOnTheClockWhateverWasLost) {
       offset = i;
     }
     ASSERT_TRUE(onset.has_value());
-    EXPECT_NEAR(double(*onset) / 48000, 1.0 - cut, 0.02);
-    EXPECT_NEAR(double(offset) / 48000, 2.0 - cut, 0.02);
+    // Decoded sound starts at the track's start time.
+    EXPECT_NEAR(audioStart + double(*onset) / 48000, 1.0 - cut, 0.02);
+    EXPECT_NEAR(audioStart + double(offset) / 48000, 2.0 - cut, 0.02);
     fs::remove(folder / "recording.mp4");
   }
 }

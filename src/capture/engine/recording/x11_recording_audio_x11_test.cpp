@@ -270,7 +270,9 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
     EXPECT_EQ(stream["codec_name"], "aac");
     // Each sound track starts and ends with the picture, whatever the server handed over late or not at all.
     const double start = recording_test::number(stream["start_time"]);
-    EXPECT_NEAR(start, videoStart, 0.02);
+    // The encoder's priming sits before zero, skipped through the edit list.
+    EXPECT_GE(start, videoStart - 1024.0 / 48000 - 1e-6);
+    EXPECT_LE(start, videoStart + 0.02);
     EXPECT_NEAR(start + recording_test::number(stream["duration"]), videoEnd, 0.04);
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Pictavo Microphone", "Pictavo System Audio"}));

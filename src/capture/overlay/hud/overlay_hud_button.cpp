@@ -8,6 +8,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 #include <cmath>
@@ -169,8 +170,10 @@ void OverlayHUDButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void OverlayHUDButton::mouseReleaseEvent(QMouseEvent* event) {
+  // The click may close the window holding this button.
+  const QPointer<OverlayHUDButton> alive(this);
   QAbstractButton::mouseReleaseEvent(event);
-  if (animatesStates()) animatePress(false);
+  if (alive && animatesStates()) animatePress(false);
 }
 
 bool OverlayHUDButton::event(QEvent* event) {

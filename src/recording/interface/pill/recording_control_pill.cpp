@@ -112,7 +112,8 @@ RecordingControlPill::RecordingControlPill(const RecordingOptions& options, cons
                                       *title ? L10n::localized(QString::fromUtf8(title)) : QString(),
                                       L10n::localized(QString::fromUtf8(label)), QString::fromUtf8(identifier), card_);
     QObject::connect(b, &QAbstractButton::clicked, this, [this, callback] {
-      if (const auto& run = this->*callback) run();
+      // Stop and discard close the pill from inside the callback, so the one running is a copy.
+      if (const std::function<void()> run = this->*callback) run();
     });
     return b;
   };

@@ -11,6 +11,7 @@
 #include "recording/interface/pill/recording_progress_view.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,29 @@ struct PillFixture : ::testing::Test {
   void SetUp() override { MainTimers::setShared(&timers); }
   void TearDown() override { MainTimers::setShared(nullptr); }
 };
+
+// Stop and Discard end the recording, whose controls go with the panel holding the pill while the click
+// is still being handled.
+TEST_F(PillFixture, AButtonWhoseClickClosesThePillFinishesItsClick) {
+  auto* panel = new QWidget;
+  auto* pill = new RecordingControlPill(movie(), std::nullopt, panel);
+  panel->show();
+  int stops = 0;
+  pill->onStop = [&stops, &panel] {
+    ++stops;
+    delete panel;
+    panel = nullptr;
+  };
+  RecordingPillButton* stop = pill->stopButton();
+  const QPointF at = QRectF(stop->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, stop->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(stop, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, stop->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(stop, &release);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(panel, nullptr);
+}
 
 TEST_F(PillFixture, TimerTexts) {
   struct Row {

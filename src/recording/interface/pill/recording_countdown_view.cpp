@@ -212,9 +212,10 @@ void RecordingCountdownView::releaseKeyboard() {
 }
 
 void RecordingCountdownView::run(const std::function<void()>& callback) {
-  // The owner usually closes the view from the callback; the keyboard is free before that.
+  // The owner usually closes the view from the callback; the keyboard is free before that. The owner also
+  // clears the callbacks as it closes the view, so the one running is a copy.
   releaseKeyboard();
-  if (callback) callback();
+  if (const std::function<void()> running = callback) running();
 }
 
 void RecordingCountdownView::keyPressEvent(QKeyEvent* event) {

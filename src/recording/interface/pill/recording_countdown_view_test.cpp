@@ -57,6 +57,23 @@ TEST_F(CountdownFixture, StartKeysStartEscapeCancelsOtherKeysPassOn) {
   }
 }
 
+// The owner clears the answers as it closes the view from inside one of them.
+TEST_F(CountdownFixture, AnAnswerThatClosesTheCountdownRunsToItsEnd) {
+  for (const int key : {Qt::Key_Space, Qt::Key_Escape}) {
+    auto view = make();
+    auto reached = std::make_shared<int>(0);
+    const auto closing = [&view, reached] {
+      view->onStartNow = nullptr;
+      view->onCancel = nullptr;
+      ++*reached;  // read from the answer's own captures after they were cleared
+    };
+    view->onStartNow = closing;
+    view->onCancel = closing;
+    press(view.get(), key);
+    EXPECT_EQ(*reached, 1) << key;
+  }
+}
+
 TEST_F(CountdownFixture, HoldsTheKeyboardWhileShownAndLetsGoOnEveryWayOut) {
   using Exit = std::function<void(std::unique_ptr<RecordingCountdownView>&)>;
   const std::pair<const char*, Exit> exits[] = {

@@ -1,0 +1,185 @@
+#pragma once
+
+// Shared by the end-to-end recording tests: the built application started as a user starts it, a user at
+// the keyboard and mouse through XTest (xdotool), the windows of a process, and what the history filed.
+
+#include "app/built_application.h"
+#include "app/single_instance.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/other_x_client.h"
+#include "recording/session/recording_recovery.h"
+
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace pictavo::testsupport {
+
+inline bool eventuallyTrue(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    QThread::msleep(100);
+  }
+  return condition();
+}
+
+inline QString xdotool(const QStringList& arguments) {
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  if (!tool.waitForFinished(10'000)) return {};
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+inline void pressKeys(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+
+inline void movePointer(QPoint at) {
+  xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+inline void click(QPoint at) {
+  movePointer(at);
+  QThread::msleep(80);  // a hover first, as a hand makes it
+  xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+struct ShownWindow {
+  QString id;
+  QRect frame;  // root coordinates
+};
+
+// The viewable windows carrying `pid` in _NET_WM_PID, with their frames on the screen.
+inline std::vector<ShownWindow> shownWindows(qint64 pid) {
+  std::vector<ShownWindow> windows;
+  const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                   QString::number(pid)})
+                              .split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    QRect frame;
+    for (const QString& line :
+         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(u'\n', Qt::SkipEmptyParts)) {
+      const QString value = line.section(u'=', 1);
+      if (line.startsWith(QLatin1String("X="))) frame.moveLeft(value.toInt());
+      else if (line.startsWith(QLatin1String("Y="))) frame.moveTop(value.toInt());
+      else if (line.startsWith(QLatin1String("WIDTH="))) frame.setWidth(value.toInt());
+      else if (line.startsWith(QLatin1String("HEIGHT="))) frame.setHeight(value.toInt());
+    }
+    if (!frame.isEmpty()) windows.push_back({id, frame});
+  }
+  return windows;
+}
+
+// trayer, a small tray host, on the test display.
+struct TrayHost {
+  QProcess process;
+  TrayHost() {
+    process.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                             "--height", "32", "--transparent", "false", "--tint", "0x2b2b2b"});
+  }
+  ~TrayHost() {
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+  }
+  // Once it owns the tray selection, where programs look for a tray.
+  bool ready() const {
+    testing::OtherXClient client;
+    const xcb_atom_t selection = client.atom("_NET_SYSTEM_TRAY_S0");
+    return eventuallyTrue(
+        [&] {
+          auto* reply = xcb_get_selection_owner_reply(client.connection(),
+                                                      xcb_get_selection_owner(client.connection(), selection), nullptr);
+          const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+          std::free(reply);
+          return owned;
+        },
+        std::chrono::seconds(20));
+  }
+};
+
+// The built `Pictavo`, started at login as the desktop starts it, logging to its output.
+class RunningApplication {
+ public:
+  bool start() {
+    const QString application = builtApplication();
+    if (application.isEmpty()) return false;
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+    process_.setProcessEnvironment(environment);
+    process_.start(application, {QStringLiteral("--autostart")});
+    if (!process_.waitForStarted(30'000)) return false;
+    return eventuallyTrue([] { return std::filesystem::exists(SingleInstance::socketPath()); },
+                          std::chrono::seconds(60));
+  }
+  ~RunningApplication() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(15'000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+  qint64 pid() const { return process_.processId(); }
+  // Everything logged so far.
+  std::string output() {
+    process_.waitForReadyRead(200);
+    log_ += QString::fromLocal8Bit(process_.readAll());
+    return log_.toStdString();
+  }
+
+ private:
+  QProcess process_;
+  QString log_;
+};
+
+// Writing has started once the in-progress folder holds a movie.
+inline bool recordingBeingWritten() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(RecordingRecovery::directory(), error))
+    if (std::filesystem::exists(entry.path() / RecordingRecovery::videoFileName)) return true;
+  return false;
+}
+
+inline bool nothingInProgress() {
+  std::error_code error;
+  return std::filesystem::is_empty(RecordingRecovery::directory(), error) || error;
+}
+
+// Movies filed in the history, never those still being written.
+inline std::vector<std::filesystem::path> filedMovies() {
+  std::vector<std::filesystem::path> movies;
+  const auto root = AppPaths::applicationSupport();
+  const auto inProgress = RecordingRecovery::directory();
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().string().starts_with(inProgress.string())) continue;
+    if (it->path().extension() == ".mp4" && it->path().filename() != "camera.mp4") movies.push_back(it->path());
+  }
+  return movies;
+}
+
+// One ffprobe answer, as CSV without keys: `entries` such as "format=duration" or "stream=codec_type,start_time".
+inline QStringList probed(const std::filesystem::path& movie, const QString& entries) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
+               QStringLiteral("-of"), QStringLiteral("csv=p=0"), QString::fromStdString(movie.string())});
+  if (!probe.waitForFinished(30'000)) return {};
+  return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+inline double probedDuration(const std::filesystem::path& movie) {
+  const QStringList lines = probed(movie, QStringLiteral("format=duration"));
+  return lines.isEmpty() ? -1 : lines.front().trimmed().toDouble();
+}
+
+}  // namespace pictavo::testsupport
