@@ -11,7 +11,9 @@ if(PICTAVO_CCACHE)
   set(_launcher ${CMAKE_COMMAND} -E env
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
       # Paths relative to the checkout, so a fresh clone in another folder (as CI makes) hits the cache.
-      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
+      # The prefix map below makes the output the same from folder to folder, so its folder-named option is not
+      # hashed.
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=1" "CCACHE_IGNOREOPTIONS=-ffile-prefix-map=*"
       ${PICTAVO_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
@@ -25,6 +27,9 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 add_compile_options(-fPIC)
 
+# Sources are named relative to the checkout in __FILE__ (every test assertion has one) and in debug
+# information, so a clone in another folder compiles to the same objects and hits the cache.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-omit-frame-pointer)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
 add_compile_definitions(QT_NO_KEYWORDS GTEST_HAS_PTHREAD=1

@@ -1,6 +1,7 @@
 #include "app/built_application.h"
 #include "app/single_instance.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/source_path.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -17,7 +18,7 @@ namespace pictavo {
 namespace {
 
 QString resource(const char* name) {
-  return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "resources" / name).string());
+  return QString::fromStdString((testsupport::sourceFolder(__FILE__) / "resources" / name).string());
 }
 
 struct ToolRun {

@@ -5,6 +5,7 @@
 #include "capture/store/capture_error.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/source_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +178,7 @@ TEST(ImageServicesTest, TheEntriesHandTheirModeToTheRunningApplication) {
 }
 
 TEST(ImageServicesTest, TheOpenWithEntriesValidate) {
-  const QDir resources(QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "resources").string()));
+  const QDir resources(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "resources").string()));
   for (const char* name : {"pictavo-annotate.desktop", "pictavo-pin.desktop", "pictavo-copy-text.desktop"}) {
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);

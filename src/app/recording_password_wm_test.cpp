@@ -280,23 +280,29 @@ class RecordingPasswordWmTest : public ::testing::Test {
       waitFor(300ms);
       passwordShots.push_back(cardBand());
     }
+    // A busy machine draws the card late: a few looks while it stands.
+    const auto cardShots = [] {
+      std::vector<QImage> shots;
+      for (int look = 0; look < 4; ++look) {
+        waitFor(300ms);
+        shots.push_back(cardBand());
+      }
+      return shots;
+    };
     ASSERT_NO_FATAL_FAILURE(focus("plain", Answer::notSecure));
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), QString::fromLatin1(plainWord)});
-    waitFor(300ms);
-    const QImage plainShot = cardBand();
+    const std::vector<QImage> plainShots = cardShots();
     waitFor(2s);  // the card has gone
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+4")});
-    waitFor(300ms);
-    const QImage combinationShot = cardBand();
-    waitFor(1s);
+    const std::vector<QImage> combinationShots = cardShots();
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
     ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 90s)) << output();
 
     const QString kind = bus.isEmpty() ? QStringLiteral("without-bus") : QStringLiteral("with-bus");
     run.passwordText = readText(passwordShots, kind + QStringLiteral("-typed"));
-    run.plainText = readText({plainShot}, kind + QStringLiteral("-plain"));
-    run.combinationText = readText({combinationShot}, kind + QStringLiteral("-combination"));
+    run.plainText = readText(plainShots, kind + QStringLiteral("-plain"));
+    run.combinationText = readText(combinationShots, kind + QStringLiteral("-combination"));
     run.keys = recordedKeys(run.typed);
   }
 

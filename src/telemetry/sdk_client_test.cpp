@@ -1,4 +1,5 @@
 #include "telemetry/sdk_client.h"
+#include "platform/testing/source_path.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -159,7 +160,7 @@ std::vector<nlohmann::json> envelopeLines(const std::string& body) {
 }
 
 nlohmann::json fixtureEvent() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "testdata" / "error_event.json");
+  std::ifstream in(testsupport::sourceFolder(__FILE__) / "testdata" / "error_event.json");
   return nlohmann::json::parse(in);
 }
 

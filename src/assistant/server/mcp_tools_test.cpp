@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_tools.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace pictavo {
 namespace {
 
-std::filesystem::path toolsTestData() { return std::filesystem::path(__FILE__).parent_path() / "testdata"; }
+std::filesystem::path toolsTestData() { return testsupport::sourceFolder(__FILE__) / "testdata"; }
 
 // The answer assistants read: any change to a name, text, range or default shows up here.
 TEST(MCPToolsTest, ToolsListMatchesTheGoldenFile) {

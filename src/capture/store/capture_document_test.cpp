@@ -4,6 +4,7 @@
 #include "capture/store/encoded_pixels.h"
 #include "platform/json/json_qt.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/source_path.h"
 
 #include <QDir>
 
@@ -274,7 +275,7 @@ TEST(CaptureDocumentTest, InvalidWriteLeavesTheOldFile) {
 }
 
 TEST(CaptureDocumentTest, HandWrittenProjectFixturesKeepReading) {
-  const auto folder = std::filesystem::path(__FILE__).parent_path() / "testdata" / "projects";
+  const auto folder = testsupport::sourceFolder(__FILE__) / "testdata" / "projects";
   const auto window = CaptureDocument::read(folder / "window.orbeni");
   ASSERT_TRUE(window) << window.error().message().toStdString();
   EXPECT_EQ(json::uuidString(window->id), QStringLiteral("C0FFEE00-1234-4ABC-8DEF-0123456789AB"));

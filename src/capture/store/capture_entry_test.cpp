@@ -2,6 +2,7 @@
 
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace pictavo {
 namespace {
 
 std::string entryFixture(const char* name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "testdata" / "entries" / name;
+  const auto path = testsupport::sourceFolder(__FILE__) / "testdata" / "entries" / name;
   return FileOps::readFile(path).value();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/source_path.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ void writeInfo(const fs::path& folder, const RecordingFolderInfo& i) {
 }
 
 fs::path journalFixture() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() /
+  return testsupport::sourceFolder(__FILE__).parent_path().parent_path() /
          "capture/engine/recording/events/testdata/journal_cut_off.partial";
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/test_pictures.h"
 #include "video/scene/video_scene_test_support.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 using namespace scenetest;
 
-const std::filesystem::path goldenFolder = std::filesystem::path(__FILE__).parent_path() / "testdata";
+const std::filesystem::path goldenFolder = testsupport::sourceFolder(__FILE__) / "testdata";
 
 // Mean absolute channel difference: fonts and filters may move single pixels, not the picture.
 double meanDifference(const QImage& a, const QImage& b) {

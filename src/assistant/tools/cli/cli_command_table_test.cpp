@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_helper.h"
 #include "assistant/tools/cli/cli_help_texts.h"
 #include "assistant/tools/cli/cli_test_support.h"
+#include "platform/testing/source_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,7 @@ const std::string tableDirectory = "/data/me";
 const std::string generalHint = "Run 'pictavo help' for the commands.\n";
 
 std::string goldenHelp(const std::string& name) {
-  std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "testdata" / "help" / (name + ".txt"),
+  std::ifstream file(testsupport::sourceFolder(__FILE__) / "testdata" / "help" / (name + ".txt"),
                      std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();

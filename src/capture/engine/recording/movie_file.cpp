@@ -156,7 +156,7 @@ struct MovieAudioTrack {
   int inChannels = 0;
   AVAudioFifo* fifo = nullptr;
   std::int64_t nextSample = 0;  // pts of the first sample in the fifo
-  bool anchored = false;
+  bool anchored = false;        // whether any sound came: a track without sound stays empty
 };
 
 struct MovieFile::State {
@@ -414,6 +414,25 @@ bool movieDrainAudio(AVFormatContext* format, MovieAudioTrack& t, AVPacket* pack
   return true;
 }
 
+// Queues `count` samples of silence, encoding as it goes so that a long gap never piles up in memory.
+bool movieQueueSilence(AVFormatContext* format, MovieAudioTrack& t, AVPacket* packet, std::int64_t count,
+                       QString* error) {
+  constexpr int block = movieAudioRate / 10;
+  MovieFramePtr silence(av_frame_alloc());
+  silence->nb_samples = block;
+  silence->format = AV_SAMPLE_FMT_FLTP;
+  av_channel_layout_copy(&silence->ch_layout, &t.codec->ch_layout);
+  if (av_frame_get_buffer(silence.get(), 0) < 0) return false;
+  av_samples_set_silence(silence->data, 0, block, t.codec->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
+  while (count > 0) {
+    const int n = int(std::min<std::int64_t>(count, block));
+    if (av_audio_fifo_write(t.fifo, reinterpret_cast<void**>(silence->data), n) < n) return false;
+    if (!movieDrainAudio(format, t, packet, false, error)) return false;
+    count -= n;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -436,22 +455,32 @@ bool movieWriteAudio(AVFormatContext* format, AVPacket* packet, MovieAudioTrack&
     t.inRate = buffer.sampleRate;
     t.inChannels = buffer.channels;
   }
-  // Buffers continue one another; a buffer that starts clearly later (after a pause or a gap) starts a new
-  // run of samples at its own time. Never backwards: packet times must grow.
-  const std::int64_t expected = t.nextSample + av_audio_fifo_size(t.fifo);
-  if (!t.anchored || sample > expected + movieAudioRate / 10) {
-    if (t.anchored && !movieDrainAudio(format, t, packet, true, error)) return false;
-    t.nextSample = std::max(sample, t.anchored ? t.nextSample : sample);
-    t.anchored = true;
+  // Every buffer keeps its place on the clock: sound that never arrived becomes silence, and a buffer that
+  // overlaps what is written loses its overlap, so a loss never pulls later sound earlier. A few milliseconds
+  // of jitter are joined instead, which would otherwise click.
+  constexpr std::int64_t joined = movieAudioRate / 100;
+  // The track starts with the picture even when its first sound comes later.
+  int skipped = 0;
+  t.anchored = true;
+  {
+    const std::int64_t expected = t.nextSample + av_audio_fifo_size(t.fifo);
+    if (sample > expected + joined) {
+      if (!movieQueueSilence(format, t, packet, sample - expected, error)) return false;
+    } else if (sample < expected - joined) {
+      const std::int64_t overlap = av_rescale(expected - sample, buffer.sampleRate, movieAudioRate);
+      if (overlap >= buffer.frameCount()) return true;
+      skipped = int(overlap);
+    }
   }
-  const int inFrames = buffer.frameCount();
+  const int inFrames = buffer.frameCount() - skipped;
   const int outCapacity = swr_get_out_samples(t.resampler, inFrames);
   MovieFramePtr converted(av_frame_alloc());
   converted->nb_samples = std::max(outCapacity, 1);
   converted->format = AV_SAMPLE_FMT_FLTP;
   av_channel_layout_copy(&converted->ch_layout, &t.codec->ch_layout);
   if (av_frame_get_buffer(converted.get(), 0) < 0) return false;
-  const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(buffer.data.data())};
+  const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(buffer.data.data()) +
+                         std::size_t(skipped) * buffer.data.size() / std::size_t(buffer.frameCount())};
   const int got = swr_convert(t.resampler, converted->data, converted->nb_samples, in, inFrames);
   if (got < 0) return false;
   if (av_audio_fifo_write(t.fifo, reinterpret_cast<void**>(converted->data), got) < got) return false;
@@ -484,9 +513,10 @@ bool MovieFile::finish(std::int64_t endTicks) {
   const std::int64_t endSample = av_rescale_q(endTicks, d.video->time_base, AVRational{1, movieAudioRate});
   for (auto& t : d.audio) {
     if (!t.codec || !t.anchored) continue;
-    // Nothing of the sound may outlast the picture.
+    // Nothing of the sound may outlast the picture, and sound that never arrived before its end is silence.
     const std::int64_t room = endSample - t.nextSample;
     const int queued = av_audio_fifo_size(t.fifo);
+    if (room > queued) ok = ok && movieQueueSilence(d.format, t, d.packet, room - queued, &error_);
     if (room < queued) {
       const int keep = int(std::max<std::int64_t>(room, 0));
       MovieFramePtr all(av_frame_alloc());

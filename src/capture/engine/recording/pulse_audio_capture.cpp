@@ -6,6 +6,7 @@
 #include <pulse/mainloop.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -15,8 +16,10 @@ namespace {
 constexpr int kPulseRate = 48000;
 // Buffers of 20 ms, so that a gap is never mistaken for a pause; the server hands them over 200 ms at a time
 // (shorter fragments starve a busy machine's sound server and lose sound), which bounds how long a stop waits.
+// The server keeps up to 10 s for a reader that falls behind rather than dropping it.
 constexpr int kPulseChunkFrames = kPulseRate / 50;
 constexpr int kPulseFragmentFrames = kPulseRate / 5;
+constexpr int kPulseBacklogFrames = kPulseRate * 10;
 constexpr auto kPulseQueryLimit = std::chrono::seconds(2);
 
 // A context on a private main loop, run until an answer or the time limit.
@@ -76,6 +79,26 @@ class PulseQuery {
 
 }  // namespace
 
+MediaTime PulseAudioClock::stamp(MediaTime estimate, int frames) {
+  const MediaTime position = MediaTime::nanoseconds(frames_ * 1'000'000'000 / rate_);
+  const MediaTime offset = estimate - position;
+  if (!offset_ || offset < *offset_) {
+    offset_ = offset;
+    late_.reset();
+  } else if (offset > *offset_ + lostAfter) {
+    if (!late_) late_ = Late{estimate, offset};
+    late_->least = std::min(late_->least, offset);
+    if (estimate - late_->since >= lostAfter) {
+      offset_ = late_->least;
+      late_.reset();
+    }
+  } else {
+    late_.reset();
+  }
+  frames_ += frames;
+  return *offset_ + position;
+}
+
 bool PulseAudioCapture::hasSource(const QString& name) {
   PulseQuery query;
   if (!query.connect()) return false;
@@ -110,6 +133,7 @@ std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::op
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xff, sizeof attributes);
   attributes.fragsize = std::uint32_t(kPulseFragmentFrames * channels * sizeof(float));
+  attributes.maxlength = std::uint32_t(kPulseBacklogFrames * channels * sizeof(float));
   int error = 0;
   const QByteArray name = device.toUtf8();
   pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, name.constData(), "Recording", &spec,
@@ -131,9 +155,7 @@ PulseAudioCapture::~PulseAudioCapture() {
 
 void PulseAudioCapture::run() {
   const std::int64_t chunkNs = std::int64_t(kPulseChunkFrames) * 1'000'000'000 / kPulseRate;
-  // The stream captures from its opening on; its own count of buffers from there is the steadier clock.
-  MediaTime origin = MediaTime::now();
-  std::int64_t chunks = 0;
+  PulseAudioClock clock(kPulseRate);
   while (!stopping_) {
     auto buffer = std::make_shared<AudioBuffer>();
     buffer->format = AudioBuffer::SampleFormat::float32;
@@ -149,17 +171,8 @@ void PulseAudioCapture::run() {
     pa_usec_t latency = pa_simple_get_latency(stream_, &error);
     if (latency == pa_usec_t(-1)) latency = 0;
     // The first frame was captured the buffer's length plus what still waits in the server before now.
-    const MediaTime measured = read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000);
-    // A measurement runs late by what of the server's fragment is still unread, and never early: an earlier
-    // one moves the stream's start, and only a much later one (a source that stopped delivering for a while)
-    // starts the count again.
-    const MediaTime counted = origin + MediaTime::nanoseconds(chunks * chunkNs);
-    MediaTime at = counted;
-    if (measured < counted || measured - counted > MediaTime::seconds(1)) {
-      origin = measured - MediaTime::nanoseconds(chunks * chunkNs);
-      at = measured;
-    }
-    ++chunks;
+    const MediaTime at =
+        clock.stamp(read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000), kPulseChunkFrames);
     if (!stopping_) deliver_(std::move(buffer), at);
   }
 }

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,8 +17,33 @@ struct pa_simple;
 
 namespace pictavo {
 
+// Places the buffers of one record stream on the monotonic clock by the stream's own position: each buffer
+// follows the one before by its length, so a late read or a wrong latency figure never moves the sound. The
+// read's own estimate (read time less the reported latency) runs late whenever the server under-reports its
+// latency, which it does under load, so the earliest estimate seen anchors the position. A reader that stalled
+// sees estimates far too late until it has caught up, within moments; estimates that stay later than the
+// position by more than `lostAfter` for that long again mean sound was lost, and the position moves on.
+class PulseAudioClock {
+ public:
+  static constexpr MediaTime lostAfter = MediaTime::milliseconds(1000);
+
+  explicit PulseAudioClock(int rate) : rate_(rate) {}
+  // The time of the first frame of the next buffer, `frames` long, whose own estimate is `estimate`.
+  MediaTime stamp(MediaTime estimate, int frames);
+
+ private:
+  struct Late {
+    MediaTime since;  // the estimate that first ran late
+    MediaTime least;  // the smallest late offset since
+  };
+  int rate_;
+  std::int64_t frames_ = 0;
+  std::optional<MediaTime> offset_;
+  std::optional<Late> late_;
+};
+
 // One PulseAudio record stream, 32-bit float at 48 kHz, read on a thread of its own. Every buffer is stamped
-// on the monotonic clock with the time its first frame was captured.
+// on the monotonic clock with the time its first frame was captured, by a PulseAudioClock.
 class PulseAudioCapture {
  public:
   using Deliver = std::function<void(std::shared_ptr<const AudioBuffer>, MediaTime)>;

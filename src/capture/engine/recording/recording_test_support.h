@@ -49,7 +49,8 @@ inline std::optional<ScreenRecorderError> startLive(ScreenRecorder& engine, x11:
 inline void runEventsFor(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
-  processEventsUntil([&] { return clock.elapsed() >= milliseconds; });
+  // The wait's own limit must not cut a long run short.
+  processEventsUntil([&] { return clock.elapsed() >= milliseconds; }, std::chrono::milliseconds(milliseconds + 5000));
 }
 
 // 30 frames a second with no pointer, clicks or keys drawn.

@@ -181,7 +181,9 @@ void RecordingWriter::appendAudio(const AudioBuffer& buffer, RecordingAudioTrack
   const bool present = track == RecordingAudioTrack::microphone ? hasMicrophoneTrack_ : hasSystemTrack_;
   if (!present || !timeline_.start || !time.isValid() || timeline_.isPaused(time)) return;
   const MediaTime t = timeline_.outputTime(time);
-  if (t < *timeline_.start) return;
+  // A buffer that began before the first picture keeps the part after it.
+  const std::int64_t bufferNs = buffer.sampleRate > 0 ? std::int64_t(buffer.frameCount()) * 1'000'000'000 / buffer.sampleRate : 0;
+  if (t + MediaTime::nanoseconds(bufferNs) <= *timeline_.start) return;
   const std::int64_t sample = std::llround(double((t - *timeline_.start).ns()) * 48000 / 1e9);
   const int index = track == RecordingAudioTrack::microphone || !hasMicrophoneTrack_ ? 0 : 1;
   if (!file_->writeAudio(index, buffer, sample)) {

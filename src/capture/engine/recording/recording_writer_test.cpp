@@ -12,8 +12,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -302,6 +305,97 @@ TEST_F(RecordingWriterTest, AudioTracksAreNamedAndStartWithTheMovie) {
     // The AAC priming sits before zero, skipped through the edit list.
     EXPECT_GE(number(s["start_time"]), videoStart - 1024.0 / 48000 - 1e-6);
     EXPECT_LE(number(s["duration"]), 1.0 + 0.03);
+  }
+}
+
+// The first track's sound as ffmpeg decodes it, mono at 48 kHz.
+std::vector<float> decodedSound(const fs::path& file) {
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(file.string()), "-map",
+                                     "0:a:0", "-ac", "1", "-ar", "48000", "-f", "f32le", "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  const QByteArray bytes = p.readAllStandardOutput();
+  std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// Sound that never arrived becomes silence where it belonged: what follows keeps its place, and the track lasts
+// as long as the picture. A tone from 1 s to 2 s of the capture clock must be heard there in the movie.
+TEST_F(RecordingWriterTest, SoundKeepsItsPlaceOnTheClockWhateverWasLost) {
+  struct Lost {
+    double from;
+    double to;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Lost> lost;
+    double audioFrom = 0;
+    std::optional<std::pair<double, double>> pause;
+  };
+  const Row rows[] = {
+      {"nothing lost", {}},
+      {"short losses before and inside the tone", {{0.30, 0.36}, {0.50, 0.54}, {1.40, 1.48}}},
+      {"a long loss", {{0.20, 0.80}}},
+      {"the end never arrived", {{2.80, 3.00}}},
+      {"sound that starts after the picture", {}, 0.50},
+      {"a buffer that began before the picture", {}, -0.012},
+      {"a pause with a loss after it", {{0.80, 0.86}}, 0, std::pair{0.40, 0.70}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto w = make(plainOptions(), false, true);
+    ASSERT_TRUE(w);
+    double audioAt = row.audioFrom;
+    for (int i = 0; i < 90; ++i) {  // 3 s at 30 fps
+      const double s = i / 30.0;
+      if (row.pause && std::abs(s - row.pause->first) < 1e-9) w->timeline().beginPause(at(s));
+      if (row.pause && std::abs(s - row.pause->second) < 1e-9) w->timeline().endPause(at(s));
+      w->deliver(VideoSample{frameOfColour(i), at(s)});
+      // Buffers of 20 ms up to the picture's time, as a capture thread hands them over.
+      for (; audioAt < s + 1 / 30.0 - 1e-9 && audioAt < 3.0 - 1e-9; audioAt += 0.02) {
+        const bool lost = std::ranges::any_of(row.lost, [&](const Lost& l) { return audioAt >= l.from - 1e-9 && audioAt < l.to - 1e-9; });
+        if (lost) continue;
+        auto buffer = std::make_shared<AudioBuffer>(*tone(2, 0.02, 0.5f));
+        float* samples = reinterpret_cast<float*>(buffer->data.data());
+        for (int f = 0; f < buffer->frameCount(); ++f) {
+          const double t = audioAt + f / 48000.0;
+          if (t < 1.0 - 1e-9 || t >= 2.0 - 1e-9) samples[2 * f] = samples[2 * f + 1] = 0;
+        }
+        w->deliver(AudioSample{std::move(buffer), RecordingAudioTrack::systemAudio, at(audioAt)});
+      }
+    }
+    const auto summary = finish(*w, at(3.0));
+    ASSERT_TRUE(summary) << summary.error().message().toStdString();
+
+    const double cut = row.pause ? row.pause->second - row.pause->first : 0;
+    const auto info = probe(folder / "recording.mp4");
+    ASSERT_FALSE(info.is_discarded());
+    ASSERT_EQ(info["streams"].size(), 2u);
+    const double videoStart = number(info["streams"][0]["start_time"]);
+    const double videoEnd = videoStart + number(info["streams"][0]["duration"]);
+    const double audioStart = number(info["streams"][1]["start_time"]);
+    const double audioEnd = audioStart + number(info["streams"][1]["duration"]);
+    // The encoder's priming sits before zero, skipped through the edit list.
+    EXPECT_GE(audioStart, videoStart - 1024.0 / 48000 - 1e-6);
+    EXPECT_LE(audioStart, videoStart + 0.02);
+    EXPECT_NEAR(audioEnd, videoEnd, 0.04);
+    EXPECT_NEAR(videoEnd - videoStart, 3.0 - cut, 0.04);
+
+    const std::vector<float> sound = decodedSound(folder / "recording.mp4");
+    ASSERT_FALSE(sound.empty());
+    std::optional<std::size_t> onset;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+      if (std::abs(sound[i]) < 0.1f) continue;
+      if (!onset) onset = i;
+      offset = i;
+    }
+    ASSERT_TRUE(onset.has_value());
+    // Decoded sound starts at the track's start time.
+    EXPECT_NEAR(audioStart + double(*onset) / 48000, 1.0 - cut, 0.02);
+    EXPECT_NEAR(audioStart + double(offset) / 48000, 2.0 - cut, 0.02);
+    fs::remove(folder / "recording.mp4");
   }
 }
 

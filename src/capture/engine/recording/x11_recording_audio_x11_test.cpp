@@ -195,6 +195,46 @@ TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTim
   EXPECT_GE(buffers.front().first, opened - MediaTime::seconds(1));
 }
 
+// A reader that stalls loses nothing: the server keeps the sound, and every buffer is stamped where it lies in
+// the stream, right after the one before, however late it was read.
+TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
+  PrivatePulseServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone());
+  std::mutex mutex;
+  std::vector<std::pair<MediaTime, int>> buffers;
+  auto capture = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
+                                         [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
+                                           std::size_t count;
+                                           {
+                                             std::lock_guard lock(mutex);
+                                             buffers.emplace_back(at, b->frameCount());
+                                             count = buffers.size();
+                                           }
+                                           // The consumer stalls twice, as a busy machine's would.
+                                           if (count == 10 || count == 40) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                                           }
+                                         });
+  ASSERT_TRUE(capture) << capture.error().toStdString();
+  const auto count = [&] {
+    std::lock_guard lock(mutex);
+    return buffers.size();
+  };
+  for (int waited = 0; waited < 300 && count() < 100; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const MediaTime closing = MediaTime::now();
+  capture->reset();
+  ASSERT_GE(buffers.size(), 100u);
+  for (std::size_t i = 1; i < buffers.size(); ++i) {
+    const std::int64_t step = (buffers[i].first - buffers[i - 1].first).ns();
+    const std::int64_t length = std::int64_t(buffers[i - 1].second) * 1'000'000'000 / 48000;
+    EXPECT_NEAR(double(step), double(length), 1e6) << i;
+  }
+  EXPECT_LT(buffers.back().first, closing);
+}
+
 // The whole path: a tone played into the sink is recorded from the sink's monitor (system audio) and from the
 // default source (the microphone) beside the screen, and both tracks are heard in the movie.
 TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictureAndAudible) {
@@ -216,18 +256,24 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
   const auto info = recording_test::probe(movie);
   ASSERT_FALSE(info.is_discarded());
   double videoStart = -1;
+  double videoEnd = -1;
   std::vector<std::string> titles;
   for (const auto& stream : info["streams"]) {
-    if (stream["codec_type"] == "video") videoStart = recording_test::number(stream["start_time"]);
+    if (stream["codec_type"] != "video") continue;
+    videoStart = recording_test::number(stream["start_time"]);
+    videoEnd = videoStart + recording_test::number(stream["duration"]);
   }
   for (const auto& stream : info["streams"]) {
     if (stream["codec_type"] != "audio") continue;
     SCOPED_TRACE(stream.dump());
     titles.push_back(stream["tags"].value("handler_name", ""));
     EXPECT_EQ(stream["codec_name"], "aac");
-    // The AAC priming sits before zero, skipped through the edit list.
-    EXPECT_GE(recording_test::number(stream["start_time"]), videoStart - 1024.0 / 48000 - 1e-6);
-    EXPECT_GT(recording_test::number(stream["duration"]), 0.0);
+    // Each sound track starts and ends with the picture, whatever the server handed over late or not at all.
+    const double start = recording_test::number(stream["start_time"]);
+    // The encoder's priming sits before zero, skipped through the edit list.
+    EXPECT_GE(start, videoStart - 1024.0 / 48000 - 1e-6);
+    EXPECT_LE(start, videoStart + 0.02);
+    EXPECT_NEAR(start + recording_test::number(stream["duration"]), videoEnd, 0.04);
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Pictavo Microphone", "Pictavo System Audio"}));
   for (int track = 0; track < 2; ++track) {

@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/events/recording_event_log.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using Events = RecordingEvents;
 using Journal = RecordingEventJournal;
 using Chunk = RecordingEventJournalChunk;
 
-fs::path journalFixture(const char* name) { return fs::path(__FILE__).parent_path() / "testdata" / name; }
+fs::path journalFixture(const char* name) { return testsupport::sourceFolder(__FILE__) / "testdata" / name; }
 
 fs::path recordingFolder() {
   const fs::path folder = fs::temp_directory_path() / "Recordings-in-progress" / "journal";

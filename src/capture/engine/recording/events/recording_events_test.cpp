@@ -1,6 +1,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 using Events = RecordingEvents;
 using Json = nlohmann::json;
 
-fs::path fixture(const char* name) { return fs::path(__FILE__).parent_path() / "testdata" / name; }
+fs::path fixture(const char* name) { return testsupport::sourceFolder(__FILE__) / "testdata" / name; }
 
 fs::path scratch(const char* name) {
   const fs::path folder = fs::temp_directory_path() / "events-document";

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace pictavo::testsupport {
+
+// The folder of a test's source file, from its `__FILE__`. Builds name sources relative to the checkout (so a
+// clone in another folder hits the compiler cache); this puts the checkout back in front.
+std::filesystem::path sourceFolder(const char* file);
+
+}  // namespace pictavo::testsupport
