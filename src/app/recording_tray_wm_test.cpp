@@ -1,5 +1,5 @@
 // One screen recording made from the tray with the built `Pictavo`, as a user makes it: the tray menu's
-// "Record Screen…", the Display tile, Return and the countdown, pointer moves and clicks over
+// "Record Screen…", the Display tile, Return and Space cutting the countdown short, pointer moves and clicks over
 // another program drawing a moving pattern, pause, resume and a marker from the pill, and Stop. The movie,
 // its events and its sound are checked as filed in the history.
 #include "app/recording_e2e_support.h"
@@ -10,6 +10,8 @@
 #include "foundation/actions/app_action.h"
 #include "foundation/settings/app_settings.h"
 #include "recording/interface/pill/recording_control_pill.h"
+#include "recording/interface/pill/recording_countdown_panel.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "recording/interface/pill/recording_pill_button.h"
 #include "recording/interface/recording_setup_bar.h"
 #include "recording/session/recording_settings.h"
@@ -169,6 +171,14 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   click(barAt + displayTile->geometry().center());
   QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
+  // Space cuts the countdown short once it stands on the screen (its size from a copy of it).
+  const QSize countdownSize = RecordingCountdownPanel(3, screen, {}, {}).panel()->size();
+  ASSERT_TRUE(eventuallyTrue(
+      [&] { return windowWhere(pid, [&](const QRect& r) { return r.size() == countdownSize; }).has_value(); },
+      std::chrono::seconds(15)))
+      << running.output();
+  QThread::msleep(300);
+  pressKeys(QStringLiteral("space"));
   // Recording once the pill says so, as a user sees it.
   ASSERT_TRUE(eventuallyTrue(
       [&] {
