@@ -1,5 +1,6 @@
 #include "recording/interface/recording_selection_overlay.h"
 
+#include "capture/engine/recording/recording_latency.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "capture/session/keyboard_grab.h"
@@ -119,6 +120,7 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
   panel->makeKeyAndOrderFront();
   view->setFocus(Qt::OtherFocusReason);
   if (keyboard_) keyboard_->acquire(std::uint32_t(panel->winId()));
+  RecordingLatency::end(RecordingLatency::Run::start, "selection");
 }
 
 void RecordingSelectionOverlay::close() {

@@ -88,7 +88,12 @@ void RecordingCoordinator::beginSelection(std::optional<RecordingFormat> format,
   };
   callbacks.recordSteps = leaveSelectionFor(&Hooks::startStepRecording);
   callbacks.openSettings = leaveSelectionFor(&Hooks::openRecordingSettings);
-  if (!hooks.openSelection || !hooks.openSelection(options_, lastSource, std::move(callbacks))) return;
+  // Timed until the overlay is shown; a choice made there begins the start's own timing.
+  RecordingLatency::begin(RecordingLatency::Run::start);
+  if (!hooks.openSelection || !hooks.openSelection(options_, lastSource, std::move(callbacks))) {
+    RecordingLatency::cancel(RecordingLatency::Run::start);
+    return;
+  }
   selectionOpen_ = true;
   setState({Kind::selecting});
   MainTimers::shared().schedule(std::chrono::milliseconds(0), [this, alive] {

@@ -2,8 +2,12 @@
 // preview, the editor choice and the speaker notes.
 #include "recording/interface/coordinator/recording_coordinator.h"
 
+#include "capture/engine/recording/recording_latency.h"
+#include "platform/log/log.h"
 #include "recording/interface/coordinator/recording_coordinator_fixture.h"
 #include "recording/session/recording_settings.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,39 @@ TEST_F(SelectionWiringTest, StepRecordingAndTheSettingsEndTheSelectionFirst) {
     (callbacks.*row.callback)();
     EXPECT_EQ(order, (std::vector<std::string>{"closed", "next, idle"})) << row.name;
   }
+}
+
+// The latency log times the record command until the overlay is shown (the overlay ends the run); a
+// selection that never opens leaves nothing for a later overlay to close.
+TEST_F(SelectionWiringTest, TheLatencyLogTimesTheSelectionFromTheAskUntilShown) {
+  using RecordingLatency::Run;
+  static QStringList lines;
+  Log::setTestSink([](const QString& line) {
+    if (line.contains(QStringLiteral("(ms):"))) lines << line;
+  });
+  double now = 100;
+  RecordingLatency::setUptimeSource([&] { return now; });
+  bool opens = true;
+  coordinator->hooks.openSelection = [&](const RecordingOptions&, const std::optional<RecordingLastSource>&,
+                                         RecordingCoordinator::Hooks::SelectionCallbacks given) {
+    callbacks = std::move(given);
+    now += 0.0412;
+    if (opens) RecordingLatency::end(Run::start, "selection");
+    return opens;
+  };
+  ASSERT_NO_FATAL_FAILURE(select(false));
+  callbacks.cancel();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Recording start (ms): selection 41.2"))) << lines[0].toStdString();
+
+  opens = false;
+  coordinator->beginSelection(std::nullopt, false);
+  ASSERT_TRUE(coordinator->state().is(Kind::idle));
+  RecordingLatency::end(Run::start, "selection");
+  EXPECT_EQ(lines.size(), 1);
+
+  RecordingLatency::setUptimeSource(nullptr);
+  Log::setTestSink(nullptr);
 }
 
 }  // namespace
