@@ -166,15 +166,7 @@ bool ready(benchmark::State& state) {
     return false;
   }
   // Straight to recording when the selection says so: no countdown, no sound, nothing shown after.
-  AppSettings& settings = AppSettings::shared();
-  RecordingOptions options;
-  options.countdown = 0;
-  options.recordsSystemAudio = false;
-  options.microphoneID.reset();
-  RecordingSettings::setRecordingOptions(settings, options);
-  RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
-  settings.setRecordingShowsQuickOverlay(false);
-  settings.setRecordingSavesToFolder(false);
+  setRecordingSettings(0, false);
   s.application = std::make_unique<RunningApplication>();
   if (!s.application->start()) {
     fail(state, "the application did not start");

@@ -5,9 +5,11 @@
 
 #include "app/built_application.h"
 #include "app/single_instance.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 #include "recording/session/recording_recovery.h"
+#include "recording/session/recording_settings.h"
 
 #include <QProcess>
 #include <QRect>
@@ -21,6 +23,21 @@
 #include <vector>
 
 namespace pictavo::testsupport {
+
+// The recording settings of an end-to-end run, as a user sets them: no microphone or camera, the whole screen
+// offered first, and nothing shown or saved after the recording is filed.
+inline void setRecordingSettings(int countdown, bool recordsSystemAudio) {
+  AppSettings& settings = AppSettings::shared();
+  RecordingOptions options;
+  options.countdown = countdown;
+  options.recordsSystemAudio = recordsSystemAudio;
+  options.microphoneID.reset();
+  options.showsCamera = false;
+  RecordingSettings::setRecordingOptions(settings, options);
+  RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
+  settings.setRecordingShowsQuickOverlay(false);
+  settings.setRecordingSavesToFolder(false);
+}
 
 inline bool eventuallyTrue(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;

@@ -131,18 +131,7 @@ bool historyHoldsEvents() {
 }
 
 // Whether another client holds the keyboard, as the source selection does while it is open.
-bool keyboardTaken() {
-  testing::OtherXClient probe;
-  xcb_connection_t* c = probe.connection();
-  auto* reply = xcb_grab_keyboard_reply(
-      c, xcb_grab_keyboard(c, 0, probe.screen()->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-      nullptr);
-  const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-  std::free(reply);
-  if (granted) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-  probe.sync();
-  return !granted;
-}
+bool keyboardTaken() { return !testing::OtherXClient().canGrabKeyboard(); }
 
 bool recordingRuns() {
   std::error_code error;

@@ -12,15 +12,7 @@ namespace {
 using namespace testsupport;
 
 TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
-  AppSettings& settings = AppSettings::shared();
-  RecordingOptions options;
-  options.countdown = 0;
-  options.recordsSystemAudio = false;
-  options.microphoneID.reset();
-  RecordingSettings::setRecordingOptions(settings, options);
-  RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
-  settings.setRecordingShowsQuickOverlay(false);
-  settings.setRecordingSavesToFolder(false);
+  setRecordingSettings(0, false);
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();

@@ -114,17 +114,8 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   ASSERT_TRUE(pattern.shown());
 
   // As a user sets them: system sound on, no microphone or camera, a three-second countdown.
-  AppSettings& settings = AppSettings::shared();
-  RecordingOptions options;
-  options.countdown = 3;
-  options.recordsSystemAudio = true;
-  options.microphoneID.reset();
-  options.showsCamera = false;
-  RecordingSettings::setRecordingOptions(settings, options);
-  RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
-  settings.setRecordingShowsQuickOverlay(false);
-  settings.setRecordingSavesToFolder(false);
-  options = RecordingSettings::recordingOptions(settings);
+  setRecordingSettings(3, true);
+  const RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();

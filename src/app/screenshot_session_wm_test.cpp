@@ -120,17 +120,6 @@ class User : public testing::OtherXClient {
     return mapped_;
   }
 
-  bool canGrabKeyboard() {
-    auto* reply = xcb_grab_keyboard_reply(
-        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (granted) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-    sync();
-    return granted;
-  }
-
   // One pixel of the root as the screen shows it.
   std::optional<QRgb> rootPixel(QPoint at) {
     auto* reply = xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,

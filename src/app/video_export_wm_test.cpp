@@ -3,6 +3,7 @@
 // recording can be called off in its share pill without leaving anything behind.
 #include "app/built_application.h"
 #include "app/private_sound_server.h"
+#include "app/recording_e2e_support.h"
 #include "app/share_cache_installation.h"
 #include "app/single_instance.h"
 #include "app/video_export_installation.h"
@@ -13,7 +14,6 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_recovery.h"
-#include "recording/session/recording_settings.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/view/recording_share_pill.h"
 
@@ -166,16 +166,8 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   ASSERT_TRUE(sound.startTone());
 
-  AppSettings& settings = AppSettings::shared();
-  RecordingOptions options;
-  options.countdown = 0;
-  options.recordsSystemAudio = true;
-  options.microphoneID.reset();
-  RecordingSettings::setRecordingOptions(settings, options);
-  RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
-  settings.setRecordingShowsQuickOverlay(false);
-  settings.setRecordingSavesToFolder(false);
-  settings.setAllowMCP(true);
+  testsupport::setRecordingSettings(0, true);
+  AppSettings::shared().setAllowMCP(true);
 
   MovingPattern pattern;
   QProcess running;
@@ -265,7 +257,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
                                  [&](std::expected<fs::path, PlatformError> result) { saved = result; });
   ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }, 240s));
   ASSERT_TRUE(*saved) << saved->error().message().toStdString();
-  RecordingActions::makeGIF(id, true, history, store, settings);
+  RecordingActions::makeGIF(id, true, history, store, AppSettings::shared());
   ASSERT_TRUE(processEventsUntil([&] { return !filesIn(history, ".gif").empty(); }, 240s));
   const fs::path gif = filesIn(history, ".gif").front();
 

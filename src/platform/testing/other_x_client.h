@@ -44,6 +44,8 @@ class OtherXClient {
   bool framed(xcb_window_t window);
   // Returns once the server has handled every request sent so far.
   void sync();
+  // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.
+  bool canGrabKeyboard();
 
  protected:
   xcb_connection_t* c_;

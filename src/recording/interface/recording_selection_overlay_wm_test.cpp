@@ -68,15 +68,6 @@ class RecordingUser : public testing::OtherXClient {
     for (int step = 1; step <= 8; ++step) moveTo(from + (to - from) * step / 8);
     button(false);
   }
-  bool canGrabKeyboard() {
-    auto* reply = xcb_grab_keyboard_reply(
-        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (granted) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-    sync();
-    return granted;
-  }
   xcb_window_t openWindow(QRect rect, const char* title) {
     const xcb_window_t w = plainWindow(rect, 0x3366cc, false);
     setProcess(w, 4242);

@@ -56,17 +56,6 @@ class KeyboardUser : public testing::OtherXClient {
       xcb_test_fake_input(c_, std::uint8_t(type), code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
     sync();
   }
-  bool canGrabKeyboard() {
-    auto* reply = xcb_grab_keyboard_reply(
-        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
-    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    if (granted) {
-      xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-      sync();
-    }
-    return granted;
-  }
 
  private:
   xcb_key_symbols_t* symbols_;
