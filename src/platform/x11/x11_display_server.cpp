@@ -1,4 +1,5 @@
 #include "platform/x11/display_server.h"
+#include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
 
 #include <QPainter>
@@ -556,12 +557,7 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
 void X11DisplayServer::paintCursor(QImage& image, QPoint origin) {
   if (!hasXfixes_) return;
   auto cursor = xreply(xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
-  if (!cursor || cursor->width == 0 || cursor->height == 0) return;
-  const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
-  const QImage sprite(reinterpret_cast<const uchar*>(pixels), cursor->width, cursor->height, cursor->width * 4,
-                      QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&image);
-  painter.drawImage(QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot) - origin, sprite);
+  if (cursor) drawCursorImage(image, origin, *cursor);
 }
 
 std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const std::vector<std::uint32_t>& leftOut,

@@ -1,13 +1,13 @@
 #include "capture/engine/recording/x11_shm_screen_grab.h"
 
 #include "capture/engine/recording/recording_stage_times.h"
+#include "platform/x11/cursor_image.h"
 
 #include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <QPainter>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -229,21 +229,10 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   }
   if (cursor) {
     RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);
-    drawPointer(image, rect.topLeft(), cursor);
+    x11::drawCursorImage(image, rect.topLeft(), *cursor);
     std::free(cursor);
   }
   return image;
-}
-
-void ShmScreenGrab::drawPointer(QImage& image, QPoint origin, void* cursorReply) {
-  const auto* cursor = static_cast<const xcb_xfixes_get_cursor_image_reply_t*>(cursorReply);
-  if (cursor->width == 0 || cursor->height == 0) return;
-  const std::uint32_t* pixels =
-      xcb_xfixes_get_cursor_image_cursor_image(const_cast<xcb_xfixes_get_cursor_image_reply_t*>(cursor));
-  const QImage sprite(reinterpret_cast<const uchar*>(pixels), cursor->width, cursor->height, cursor->width * 4,
-                      QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&image);
-  painter.drawImage(QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot) - origin, sprite);
 }
 
 }  // namespace pictavo

@@ -37,7 +37,6 @@ class ShmScreenGrab {
 
  private:
   class Ring;
-  void drawPointer(QImage& image, QPoint origin, void* cursorReply);
 
   xcb_connection_t* c_;
   std::uint32_t root_ = 0;
