@@ -1,5 +1,6 @@
 #include "video/export/movie_encoder.h"
 
+#include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"
 
 extern "C" {
@@ -29,12 +30,6 @@ struct EncoderPacketFreer {
 };
 
 namespace {
-
-QString encoderErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return QString::fromUtf8(text);
-}
 
 VideoExportError notWritten() {
   return VideoExportError::failed(L10n::localized(QStringLiteral("The video couldn't be written.")));
@@ -102,7 +97,7 @@ struct MovieEncoder::State {
     while (true) {
       const int received = avcodec_receive_packet(codec, packet);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
-      if (received < 0) return std::unexpected(VideoExportError::failed(encoderErrorText(received)));
+      if (received < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(received)));
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       std::lock_guard guard(muxLock);
@@ -111,7 +106,7 @@ struct MovieEncoder::State {
         return std::unexpected(VideoExportError::cancelled());
       }
       const int written = av_interleaved_write_frame(format, packet);
-      if (written < 0) return std::unexpected(VideoExportError::failed(encoderErrorText(written)));
+      if (written < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(written)));
     }
   }
 
@@ -128,7 +123,7 @@ struct MovieEncoder::State {
     frame->pts = audioSamples;
     audioSamples += count;
     if (const int sent = avcodec_send_frame(audio.get(), frame); sent < 0)
-      return std::unexpected(VideoExportError::failed(encoderErrorText(sent)));
+      return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
     return drain(audio.get(), audioStream, audioPacket.get());
   }
 };
@@ -142,7 +137,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   const int w = settings.size.width(), h = settings.size.height();
   if (w < 2 || h < 2 || w % 2 || h % 2 || settings.framesPerSecond < 1) return std::unexpected(cannotEncode());
   if (const int made = avformat_alloc_output_context2(&d.format, nullptr, "mp4", file.c_str()); made < 0)
-    return std::unexpected(VideoExportError::failed(encoderErrorText(made)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(made)));
 
   const bool hevc = settings.codec == VideoCodec::hevc || settings.range == VideoColorRange::hdr;
   const AVCodec* videoCodec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
@@ -235,7 +230,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   if (av_frame_get_buffer(frame, 0) < 0) return std::unexpected(notWritten());
 
   if (const int status = avio_open(&d.format->pb, file.c_str(), AVIO_FLAG_WRITE); status < 0)
-    return std::unexpected(VideoExportError::failed(encoderErrorText(status)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
   AVDictionary* muxing = nullptr;
   av_dict_set(&muxing, "movflags", "+faststart", 0);
   const int header = avformat_write_header(d.format, &muxing);
@@ -289,7 +284,7 @@ std::expected<void, VideoExportError> MovieEncoder::appendVideo(const QImage& im
   sws_scale(d.scaler, planes, strides, 0, source.height(), frame->data, frame->linesize);
   frame->pts = index;
   if (const int sent = avcodec_send_frame(d.video.get(), frame); sent < 0)
-    return std::unexpected(VideoExportError::failed(encoderErrorText(sent)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
   return d.drain(d.video.get(), d.videoStream, d.videoPacket.get());
 }
 
@@ -312,7 +307,7 @@ std::expected<void, VideoExportError> MovieEncoder::finishVideo() {
   if (d.videoDone) return {};
   d.videoDone = true;
   if (const int sent = avcodec_send_frame(d.video.get(), nullptr); sent < 0)
-    return std::unexpected(VideoExportError::failed(encoderErrorText(sent)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
   return d.drain(d.video.get(), d.videoStream, d.videoPacket.get());
 }
 
@@ -325,7 +320,7 @@ std::expected<void, VideoExportError> MovieEncoder::finishAudio() {
     d.pending.clear();
   }
   if (const int sent = avcodec_send_frame(d.audio.get(), nullptr); sent < 0)
-    return std::unexpected(VideoExportError::failed(encoderErrorText(sent)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
   return d.drain(d.audio.get(), d.audioStream, d.audioPacket.get());
 }
 
@@ -337,8 +332,8 @@ std::expected<void, VideoExportError> MovieEncoder::finish() {
   d.closed = true;
   const int trailer = av_write_trailer(d.format);
   const int closed = avio_closep(&d.format->pb);
-  if (trailer < 0) return std::unexpected(VideoExportError::failed(encoderErrorText(trailer)));
-  if (closed < 0) return std::unexpected(VideoExportError::failed(encoderErrorText(closed)));
+  if (trailer < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(trailer)));
+  if (closed < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(closed)));
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "video/export/movie_reader.h"
 
+#include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"
 
 extern "C" {
@@ -31,12 +32,6 @@ struct MoviePacketFreer {
 };
 
 namespace {
-
-QString readerErrorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return QString::fromUtf8(text);
-}
 
 std::unique_ptr<AVCodecContext, MovieCodecCloser> openDecoder(const AVStream* stream) {
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -105,10 +100,10 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openF
   State& d = *reader->d_;
   AVFormatContext* raw = nullptr;
   if (const int status = avformat_open_input(&raw, file.c_str(), nullptr, nullptr); status < 0)
-    return std::unexpected(VideoExportError::failed(readerErrorText(status)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
   d.format.reset(raw);
   if (const int status = avformat_find_stream_info(raw, nullptr); status < 0)
-    return std::unexpected(VideoExportError::failed(readerErrorText(status)));
+    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
     const AVStream* stream = raw->streams[i];
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&

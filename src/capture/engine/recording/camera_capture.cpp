@@ -1,5 +1,6 @@
 #include "capture/engine/recording/camera_capture.h"
 
+#include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/log/log.h"
 
@@ -62,26 +63,20 @@ struct ScalerFreer {
   void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
-QString cameraAvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return QString::fromUtf8(text);
-}
-
 CameraCaptureError openError(int code) {
   // ENODEV here is a node that is not a camera (a metadata node), not a missing one.
-  if (code == AVERROR(ENOENT)) return {CameraCaptureError::Kind::notFound, cameraAvError(code)};
-  if (code == AVERROR(EBUSY)) return {CameraCaptureError::Kind::busy, cameraAvError(code)};
-  if (code == AVERROR(EACCES) || code == AVERROR(EPERM)) return {CameraCaptureError::Kind::denied, cameraAvError(code)};
-  return {CameraCaptureError::Kind::failed, cameraAvError(code)};
+  if (code == AVERROR(ENOENT)) return {CameraCaptureError::Kind::notFound, ffmpegErrorText(code)};
+  if (code == AVERROR(EBUSY)) return {CameraCaptureError::Kind::busy, ffmpegErrorText(code)};
+  if (code == AVERROR(EACCES) || code == AVERROR(EPERM)) return {CameraCaptureError::Kind::denied, ffmpegErrorText(code)};
+  return {CameraCaptureError::Kind::failed, ffmpegErrorText(code)};
 }
 
 CameraCaptureError readError(int code) {
   // An unplugged camera answers with ENODEV or EIO; an input that simply ends is gone as well.
   if (code == AVERROR(ENODEV) || code == AVERROR(EIO) || code == AVERROR_EOF) {
-    return {CameraCaptureError::Kind::disconnected, cameraAvError(code)};
+    return {CameraCaptureError::Kind::disconnected, ffmpegErrorText(code)};
   }
-  return {CameraCaptureError::Kind::failed, cameraAvError(code)};
+  return {CameraCaptureError::Kind::failed, ffmpegErrorText(code)};
 }
 
 int interruptCameraRead(void* opaque) { return static_cast<CameraCapture::Session*>(opaque)->stopping.load() ? 1 : 0; }

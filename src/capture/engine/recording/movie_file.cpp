@@ -1,5 +1,6 @@
 #include "capture/engine/recording/movie_file.h"
 
+#include "capture/engine/recording/ffmpeg_error.h"
 #include "capture/engine/recording/picture_converter.h"
 #include "capture/engine/recording/recording_stage_times.h"
 
@@ -31,12 +32,6 @@ struct MovieFrameFree {
 using MovieFramePtr = std::unique_ptr<AVFrame, MovieFrameFree>;
 
 namespace {
-
-QString movieAvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return QString::fromUtf8(text);
-}
 
 constexpr int movieAudioRate = 48000;
 
@@ -201,7 +196,7 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   State& d = *file->d_;
   const std::string path = url.string();
   int rc = avformat_alloc_output_context2(&d.format, nullptr, "mp4", path.c_str());
-  if (rc < 0 || !d.format) return std::unexpected(movieAvError(rc));
+  if (rc < 0 || !d.format) return std::unexpected(ffmpegErrorText(rc));
   d.packet = av_packet_alloc();
 
   // Video track.
@@ -283,7 +278,7 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   // Each finished fragment reaches the file at once, so a process that dies keeps what it recorded.
   d.format->flush_packets = 1;
   rc = avio_open(&d.format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (rc < 0) return std::unexpected(movieAvError(rc));
+  if (rc < 0) return std::unexpected(ffmpegErrorText(rc));
   AVDictionary* muxOptions = nullptr;
   // The header waits for the first fragment, so its edit lists can hold the encoders' delays: without them the
   // reordered picture would start frames after the sound.
@@ -291,7 +286,7 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   av_dict_set(&muxOptions, "frag_duration", "2000000", 0);
   rc = avformat_write_header(d.format, &muxOptions);
   av_dict_free(&muxOptions);
-  if (rc < 0) return std::unexpected(movieAvError(rc));
+  if (rc < 0) return std::unexpected(ffmpegErrorText(rc));
   d.headerWritten = true;
   d.encoder = std::make_unique<MovieEncodeThread>();
   return file;
@@ -356,14 +351,14 @@ bool movieEncode(AVFormatContext* format, AVCodecContext* codec, AVStream* strea
                  const AVFrame* frame, QString* error) {
   int rc = avcodec_send_frame(codec, frame);
   if (rc < 0 && rc != AVERROR_EOF) {
-    *error = movieAvError(rc);
+    *error = ffmpegErrorText(rc);
     return false;
   }
   while (true) {
     rc = avcodec_receive_packet(codec, packet);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) {
-      *error = movieAvError(rc);
+      *error = ffmpegErrorText(rc);
       return false;
     }
     if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
@@ -372,7 +367,7 @@ bool movieEncode(AVFormatContext* format, AVCodecContext* codec, AVStream* strea
     rc = av_write_frame(format, packet);
     av_packet_unref(packet);
     if (rc < 0) {
-      *error = movieAvError(rc);
+      *error = ffmpegErrorText(rc);
       return false;
     }
   }
@@ -533,11 +528,11 @@ bool MovieFile::finish(std::int64_t endTicks) {
   }
   const int rc = av_write_trailer(d.format);
   if (rc < 0 && ok) {
-    error_ = movieAvError(rc);
+    error_ = ffmpegErrorText(rc);
     ok = false;
   }
   if (d.format->pb && d.format->pb->error < 0 && ok) {
-    error_ = movieAvError(d.format->pb->error);
+    error_ = ffmpegErrorText(d.format->pb->error);
     ok = false;
   }
   d.closed = true;
