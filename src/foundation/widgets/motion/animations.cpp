@@ -31,6 +31,17 @@ AnimationRegistry* registryOf(const QObject* target, bool create) {
   return create ? new AnimationRegistry(const_cast<QObject*>(target)) : nullptr;
 }
 
+// The widget as it looks now, without the window colour a grab paints behind it: the snapshot of a
+// see-through widget stays see-through, so the fade shows no pale block.
+QPixmap snapshotOf(QWidget* widget) {
+  const qreal ratio = widget->devicePixelRatioF();
+  QPixmap pixmap(widget->size() * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+  return pixmap;
+}
+
 // Paints a snapshot of the widget's old look over it, fading out.
 class FadeOverlay : public QWidget {
  public:
@@ -132,7 +143,7 @@ void crossFade(QWidget* widget, double seconds, bool underReducedMotion) {
   if (!widget || !widget->isVisible() || !widget->window() || widget->size().isEmpty() || seconds <= 0) return;
   if (Motion::reduceMotion() && !underReducedMotion) return;
   Animations::remove(widget, QStringLiteral("rec.crossFade"));
-  auto* overlay = new FadeOverlay(widget, widget->grab());
+  auto* overlay = new FadeOverlay(widget, snapshotOf(widget));
   auto* fade = new QVariantAnimation;
   fade->setStartValue(1.0);
   fade->setEndValue(0.0);

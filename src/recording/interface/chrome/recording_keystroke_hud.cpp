@@ -32,9 +32,6 @@ class RecordingKeystrokeHUD::Card : public QWidget {
     label_->setAlignment(Qt::AlignCenter);
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
-    // The cross-fade between texts snapshots the label with its window colour behind it: a clear one keeps
-    // the old text from flashing up as a light block over the card.
-    palette.setColor(QPalette::Window, Qt::transparent);
     label_->setPalette(palette);
   }
 

@@ -63,10 +63,6 @@ RecordingPillButton::RecordingPillButton(Style style, const QString& symbol, con
                        parent),
       style_(style) {
   setAnimatesStates(true);
-  // A cross-fade starts from a grab of the button, which would paint the window colour behind it.
-  QPalette clear = palette();
-  clear.setBrush(QPalette::Window, Qt::transparent);
-  setPalette(clear);
   if (style == Style::stop) S::applyShadow(this, S::recordRed(), pillButtonRadius, 12, 3, 0);
   resize(preferredWidth(), buttonHeight);
 }
