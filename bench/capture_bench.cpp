@@ -1,7 +1,7 @@
 // Full-screen grabs of a 3840 x 2160 private Xvfb screen: shared memory against plain GetImage, and the
 // ImageMagick `import -window root` tool as an outside reference.
 
-#include "platform/x11/display_server.h"
+#include "platform/x11/x11_display_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,7 @@ BenchDisplay& display() {
 }
 
 void grab(benchmark::State& state, bool shm) {
-  std::unique_ptr<pictavo::x11::DisplayServer> server;
+  std::unique_ptr<pictavo::display::DisplayServer> server;
   // The server may still be settling after the previous run's connection closed.
   for (int attempt = 0; attempt < 50 && !server && !display().name().empty(); ++attempt) {
     server = pictavo::x11::connectX11({QString::fromStdString(display().name()), shm});

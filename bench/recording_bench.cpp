@@ -7,7 +7,7 @@
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/x11/display_server.h"
+#include "platform/x11/x11_display_server.h"
 
 #include <QProcess>
 #include <QStringList>

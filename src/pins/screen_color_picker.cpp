@@ -1,7 +1,7 @@
 #include "pins/screen_color_picker.h"
 
 #include "foundation/theme/color_code.h"
-#include "platform/x11/display_server.h"
+#include "platform/x11/x11_display_server.h"
 
 #include <QColorSpace>
 #include <QGuiApplication>
@@ -89,7 +89,7 @@ class PickerWindow : public QWidget {
   QImage frozen_;
 };
 
-QImage frozenScreen(QScreen* screen, x11::DisplayServer* server) {
+QImage frozenScreen(QScreen* screen, display::DisplayServer* server) {
   const QRect native(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
   if (server)
     if (auto grabbed = server->grabScreen(native, {}, false); grabbed && !grabbed->isNull()) return *grabbed;
@@ -130,7 +130,7 @@ void pick(Completion completion) {
   cancel();
   auto pick = std::make_unique<ActivePick>();
   pick->completion = std::move(completion);
-  const std::unique_ptr<x11::DisplayServer> server =
+  const std::unique_ptr<display::DisplayServer> server =
       QGuiApplication::platformName() == QLatin1String("xcb") ? x11::connectX11() : nullptr;
   for (QScreen* screen : QGuiApplication::screens()) {
     QImage frozen = frozenScreen(screen, server.get());

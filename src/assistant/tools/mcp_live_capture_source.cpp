@@ -3,7 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/x11/window_levels.h"
 
 #include <QCursor>
@@ -38,7 +38,7 @@ bool MCPLiveCaptureSource::canPostEvents() const {
 }
 
 QPointF MCPLiveCaptureSource::pointerLocation() const {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return {};
   const QPoint logical = QCursor::pos();
   QPoint native = logical;
@@ -46,7 +46,7 @@ QPointF MCPLiveCaptureSource::pointerLocation() const {
     const QPoint origin = screen->geometry().topLeft();
     native = origin + (logical - origin) * screen->devicePixelRatio();
   }
-  return x11::DesktopCoordinates::current(*server).toPoints(native);
+  return display::DesktopCoordinates::current(*server).toPoints(native);
 }
 
 std::vector<MCPDisplay> MCPLiveCaptureSource::displays() const {
@@ -61,13 +61,13 @@ std::vector<MCPDisplay> MCPLiveCaptureSource::displays() const {
 
 std::vector<MCPWindow> MCPLiveCaptureSource::windows() const {
   std::vector<MCPWindow> result;
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return result;
   const auto windows = server->windows(true);
   if (!windows) return result;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   const std::int32_t ownPID = ::getpid();
-  for (const x11::TopLevelWindow& w : *windows) {
+  for (const display::TopLevelWindow& w : *windows) {
     if (!w.pid || *w.pid == ownPID) continue;
     if (w.opacity && *w.opacity < kLiveMinimumAlpha) continue;
     if (w.id == 0) continue;
@@ -104,11 +104,11 @@ void MCPLiveCaptureSource::captureWindow(const MCPWindow& window, bool showsCurs
 }
 
 std::optional<QString> MCPLiveCaptureSource::frontmostApp() {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return std::nullopt;
   const auto windows = server->windows(true);
   if (!windows) return std::nullopt;
-  for (const x11::TopLevelWindow& w : *windows) {
+  for (const display::TopLevelWindow& w : *windows) {
     if (w.active && !w.className.isEmpty()) return w.className;
   }
   return std::nullopt;

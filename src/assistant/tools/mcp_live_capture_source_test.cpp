@@ -3,7 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/shareable_content_cache.h"
 #include "platform/testing/event_loop.h"
-#include "platform/x11/fake_display_server.h"
+#include "platform/display/fake_display_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 namespace pictavo {
 namespace {
 
-x11::FakeDisplayServer::Window liveWindow(std::uint32_t id, std::optional<std::int32_t> pid, QRect rect,
+display::FakeDisplayServer::Window liveWindow(std::uint32_t id, std::optional<std::int32_t> pid, QRect rect,
                                           std::optional<double> opacity = std::nullopt, bool active = false) {
-  x11::TopLevelWindow info;
+  display::TopLevelWindow info;
   info.id = id;
   info.frame = id + 1000;
   info.pid = pid;
@@ -44,7 +44,7 @@ class LiveCaptureSource : public ::testing::Test {
   }
   void TearDown() override { CapturePlatform::queue().sync([] {}); }
 
-  std::shared_ptr<x11::FakeDisplayServer> server = std::make_shared<x11::FakeDisplayServer>(QSize(2240, 900));
+  std::shared_ptr<display::FakeDisplayServer> server = std::make_shared<display::FakeDisplayServer>(QSize(2240, 900));
   MCPLiveCaptureSource source;
 };
 

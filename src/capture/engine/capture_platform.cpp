@@ -1,4 +1,5 @@
 #include "capture/engine/capture_platform.h"
+#include "platform/x11/x11_display_server.h"
 
 #include <mutex>
 
@@ -7,7 +8,7 @@ namespace {
 
 struct PlatformState {
   std::mutex mutex;
-  std::shared_ptr<x11::DisplayServer> server;
+  std::shared_ptr<display::DisplayServer> server;
   bool tried = false;
   Marker shortcut;
   Marker delivery;
@@ -20,7 +21,7 @@ PlatformState& platformState() {
 
 }  // namespace
 
-x11::DisplayServer* displayServer() {
+display::DisplayServer* displayServer() {
   PlatformState& s = platformState();
   std::lock_guard lock(s.mutex);
   if (!s.server && !s.tried) {
@@ -30,7 +31,7 @@ x11::DisplayServer* displayServer() {
   return s.server.get();
 }
 
-void install(std::shared_ptr<x11::DisplayServer> server) {
+void install(std::shared_ptr<display::DisplayServer> server) {
   PlatformState& s = platformState();
   std::lock_guard lock(s.mutex);
   s.server = std::move(server);

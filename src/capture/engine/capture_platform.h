@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QString>
 
@@ -15,9 +15,9 @@ namespace pictavo {
 namespace CapturePlatform {
 
 // None when no display can be opened.
-x11::DisplayServer* displayServer();
+display::DisplayServer* displayServer();
 // Replaces the display server (tests install a fake); none goes back to opening X11 on next use.
-void install(std::shared_ptr<x11::DisplayServer> server);
+void install(std::shared_ptr<display::DisplayServer> server);
 
 DispatchQueue& queue();
 

@@ -7,7 +7,7 @@
 #include "capture/engine/shareable_content_cache.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/x11/window_levels.h"
 
 #include <cmath>
@@ -43,12 +43,12 @@ struct ScreenRequest {
 
 // The picture of one display through `filter`, at `size` pixels. Ownership rules are applied to the windows
 // on screen now, so a window opened since the content was read is still left out with its application.
-std::optional<QImage> grabDisplay(x11::DisplayServer& server, const ShareableContent::Display& display,
+std::optional<QImage> grabDisplay(display::DisplayServer& server, const ShareableContent::Display& display,
                                   const ContentFilter& filter, QSize size, bool showsCursor) {
   const auto live = server.windows(true);
   if (!live) return std::nullopt;
   std::vector<ShareableContent::Window> windows;
-  for (const x11::TopLevelWindow& w : *live) {
+  for (const display::TopLevelWindow& w : *live) {
     ShareableContent::Window window;
     window.windowID = w.id;
     window.ownerPID = w.pid;
@@ -75,7 +75,7 @@ void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent
                     bool hidesIcons);
 
 void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   std::optional<ShareableContent> read = server ? ShareableContent::load(*server, true) : std::nullopt;
   SharedContent fresh = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
   ShareableContentCache::store(fresh, [request](SharedContent stored) {
@@ -87,7 +87,7 @@ void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
 
 void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
                     bool hidesIcons) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   const ShareableContent::Display* display = content->display(request->displayID);
   if (!server || !display) return failScreen(request);
   const ContentFilter filter = CaptureExclusion::filter(*display, *content, request->pins, hidesIcons, request->ownPID);
@@ -120,21 +120,21 @@ void deliverWindow(const std::shared_ptr<WindowRequest>& request, ScreenCaptureM
 
 // X11 draws no shadows into window pictures and grabs at the window's own size; a grab at another size is
 // scaled to it, as a capture framework would draw into the size it is given.
-std::optional<QImage> grabWindowAt(x11::DisplayServer& server, const WindowRequest& request, QSize size) {
+std::optional<QImage> grabWindowAt(display::DisplayServer& server, const WindowRequest& request, QSize size) {
   std::optional<QImage> image = server.grabWindow(request.windowID, request.showsCursor);
   if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image;
 }
 
 void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return deliverWindow(request, {});
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
 
   // The window server's own size for the window, when it is on screen.
   std::optional<QSizeF> reference;
   if (const auto all = server->windows(false)) {
-    const auto found = std::ranges::find(*all, request->windowID, &x11::TopLevelWindow::id);
+    const auto found = std::ranges::find(*all, request->windowID, &display::TopLevelWindow::id);
     if (found != all->end() && found->viewable) reference = coordinates.toPoints(found->frameGeometry).size();
   }
   SharedContent content = ShareableContentCache::current();
@@ -269,13 +269,13 @@ bool ScreenCaptureManager::isListable(int layer, const QString& owner, double wi
 
 std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
   std::vector<DetectedWindow> result;
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return result;
   const auto windows = server->windows(true);
   if (!windows) return result;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   const std::int32_t ownPID = ::getpid();
-  for (const x11::TopLevelWindow& w : *windows) {
+  for (const display::TopLevelWindow& w : *windows) {
     if (!w.pid || *w.pid == ownPID) continue;
     if (w.opacity && *w.opacity < kMinimumAlpha) continue;
     const QRectF frame = coordinates.toPoints(w.frameGeometry);  // model points, bottom-left

@@ -4,7 +4,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/shareable_content_cache.h"
 #include "foundation/settings/app_settings.h"
-#include "platform/x11/fake_display_server.h"
+#include "platform/display/fake_display_server.h"
 #include "platform/x11/window_levels.h"
 
 #include <QCoreApplication>
@@ -19,10 +19,10 @@
 namespace pictavo {
 namespace {
 
-using Window = x11::FakeDisplayServer::Window;
+using Window = display::FakeDisplayServer::Window;
 
 Window fakeWindow(std::uint32_t id, std::int32_t pid, QRect rect, QColor colour, bool active = false) {
-  x11::TopLevelWindow info;
+  display::TopLevelWindow info;
   info.id = id;
   info.frame = id + 1000;
   info.pid = pid;
@@ -47,7 +47,7 @@ Result waitFor(std::optional<Result>& slot) {
 class ScreenCaptureManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = std::make_shared<x11::FakeDisplayServer>();
+    server_ = std::make_shared<display::FakeDisplayServer>();
     server_->setBackground(Qt::black);
     server_->setWindows({fakeWindow(1, 500, QRect(0, 0, 400, 300), Qt::red),
                          fakeWindow(2, ::getpid(), QRect(100, 100, 200, 150), Qt::blue),
@@ -94,7 +94,7 @@ class ScreenCaptureManagerTest : public ::testing::Test {
   }
 
   const ScreenInfo screen_{1, QRectF(0, 0, 1920, 1080), 1.0, QStringLiteral("screen")};
-  std::shared_ptr<x11::FakeDisplayServer> server_;
+  std::shared_ptr<display::FakeDisplayServer> server_;
   std::mutex mutex_;
   QStringList marks_;
 };
@@ -177,7 +177,7 @@ TEST_F(ScreenCaptureManagerTest, FailureOverOurOwnWindowIsReportedAsSuchOnlyWhen
 }
 
 TEST_F(ScreenCaptureManagerTest, DoubleScaleDisplayIsGrabbedInNativePixelsAndSizedInPoints) {
-  server_ = std::make_shared<x11::FakeDisplayServer>(QSize(3024, 1964));
+  server_ = std::make_shared<display::FakeDisplayServer>(QSize(3024, 1964));
   server_->setWindows({fakeWindow(1, 500, QRect(20, 36, 200, 100), Qt::red)});
   CapturePlatform::install(server_);
   const ScreenInfo retina{1, QRectF(0, 0, 1512, 982), 2.0, QStringLiteral("screen")};
@@ -315,7 +315,7 @@ TEST_F(ScreenCaptureManagerTest, WindowListKeepsPickableWindowsOfOthersClippedTo
   Window visible = fakeWindow(14, 504, QRect(10, 300, 200, 200), Qt::red);
   visible.info.opacity = 0.5;
   Window desktop = fakeWindow(15, 505, QRect(0, 0, 1920, 1080), Qt::red);
-  desktop.info.type = x11::WindowType::desktop;
+  desktop.info.type = display::WindowType::desktop;
   server_->setWindows({fakeWindow(10, 500, QRect(100, 100, 100, 100), Qt::red), raised, raisedSmall, faint, visible,
                        fakeWindow(16, ::getpid(), QRect(300, 300, 300, 300), Qt::red),
                        fakeWindow(17, 506, QRect(1901, 900, 300, 300), Qt::red),  // 19 points on this screen

@@ -63,9 +63,9 @@ QImage blue(QSize size) {
   return image;
 }
 
-std::optional<x11::TopLevelWindow> shown(std::uint32_t id) {
+std::optional<display::TopLevelWindow> shown(std::uint32_t id) {
   const auto windows = CapturePlatform::displayServer()->windows(true);
-  for (const auto& w : windows.value_or(std::vector<x11::TopLevelWindow>{})) {
+  for (const auto& w : windows.value_or(std::vector<display::TopLevelWindow>{})) {
     if (w.id == id && w.viewable) return w;
   }
   return std::nullopt;
@@ -137,7 +137,7 @@ TEST_F(ScreenCaptureOnX11Test, DisplayAreaAndWindowPicturesAreExactWithOurWindow
   ScreenCaptureManager::shared().captureWindow(painted, false, false, [&](auto r) { window = std::move(r); });
   ASSERT_TRUE(processEventsUntil([&] { return window.has_value(); }));
   ASSERT_TRUE(window->image);
-  const x11::TopLevelWindow info = *shown(painted);
+  const display::TopLevelWindow info = *shown(painted);
   const QPoint inside = info.geometry.topLeft() - info.frameGeometry.topLeft();
   EXPECT_EQ(window->image->size(), info.frameGeometry.size());
   EXPECT_EQ(window->image->copy(QRect(inside, client.size())).convertToFormat(QImage::Format_RGB32), pattern);

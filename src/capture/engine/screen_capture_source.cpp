@@ -1,7 +1,7 @@
 #include "capture/engine/screen_capture_source.h"
 
 #include "capture/engine/screen_geometry.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/x11/window_levels.h"
 
 #include <algorithm>
@@ -68,13 +68,13 @@ bool ScreenCaptureSource::isListedWithOwner(std::uint32_t windowID, std::span<co
   });
 }
 
-std::optional<ScreenCaptureSource::ListedWindow> ScreenCaptureSource::windowServerEntry(x11::DisplayServer& server,
+std::optional<ScreenCaptureSource::ListedWindow> ScreenCaptureSource::windowServerEntry(display::DisplayServer& server,
                                                                                       std::uint32_t windowID) {
   const auto windows = server.windows(false);
   if (!windows) return std::nullopt;
-  const auto found = std::ranges::find(*windows, windowID, &x11::TopLevelWindow::id);
+  const auto found = std::ranges::find(*windows, windowID, &display::TopLevelWindow::id);
   if (found == windows->end() || !found->pid) return std::nullopt;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(server);
   const QRectF frame =
       ScreenGeometry::flipped(coordinates.toPoints(found->frameGeometry), coordinates.primaryHeight());
   return ListedWindow{windowID, *found->pid, x11::windowLevel(*found), frame, false};
@@ -123,7 +123,7 @@ ContentFilter ScreenCaptureSource::recordingFilter(const ShareableContent& conte
                                                    std::optional<std::uint32_t> windowID,
                                                    std::span<const std::uint32_t> excludedWindows,
                                                    bool hidesDesktopIcons, std::int32_t ownPID,
-                                                   x11::DisplayServer* server) {
+                                                   display::DisplayServer* server) {
   const std::set<std::uint32_t> excluded(excludedWindows.begin(), excludedWindows.end());
   const auto displayFilter = [&] {
     return ContentFilter::excluding(display.displayID, desktopWindows(content, excluded, hidesDesktopIcons));

@@ -2,7 +2,7 @@
 
 #include "capture/engine/content_filter.h"
 #include "capture/engine/shareable_content.h"
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QRectF>
 #include <QString>
@@ -56,7 +56,7 @@ class ScreenCaptureSource {
   // The pointer size multiplier a recording notes for its events: the desktop's cursor size over the usual
   // 24 pixels, 1 to 4; 1 when the desktop sets none.
   static double cursorScale(std::optional<int> cursorSize);
-  static std::optional<ListedWindow> windowServerEntry(x11::DisplayServer& server, std::uint32_t windowID);
+  static std::optional<ListedWindow> windowServerEntry(display::DisplayServer& server, std::uint32_t windowID);
   static std::optional<WindowOnlyPlan> makeWindowOnlyPlan(std::span<const ListedWindow> list, std::uint32_t windowID,
                                                           std::int32_t ownPID,
                                                           const std::set<std::uint32_t>& excludedWindows,
@@ -67,7 +67,7 @@ class ScreenCaptureSource {
   static ContentFilter recordingFilter(const ShareableContent& content, const ShareableContent::Display& display,
                                        std::optional<std::uint32_t> windowID,
                                        std::span<const std::uint32_t> excludedWindows, bool hidesDesktopIcons,
-                                       std::int32_t ownPID, x11::DisplayServer* server);
+                                       std::int32_t ownPID, display::DisplayServer* server);
 };
 
 }  // namespace pictavo

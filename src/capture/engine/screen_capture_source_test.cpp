@@ -1,7 +1,7 @@
 #include "capture/engine/screen_capture_source.h"
 
 #include "capture/engine/test_content.h"
-#include "platform/x11/fake_display_server.h"
+#include "platform/display/fake_display_server.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +85,8 @@ TEST(ScreenCaptureSourceTest, WindowOnlyPlanFallsBackToTheWindowServerEntryAndEl
 }
 
 TEST(ScreenCaptureSourceTest, RecordingFilterChoosesBetweenWindowPlanAndDisplay) {
-  x11::FakeDisplayServer server;
-  x11::TopLevelWindow known;
+  display::FakeDisplayServer server;
+  display::TopLevelWindow known;
   known.id = 77;
   known.pid = 200;
   known.frameGeometry = QRect(100, 100, 300, 200);

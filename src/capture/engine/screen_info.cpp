@@ -1,15 +1,15 @@
 #include "capture/engine/screen_info.h"
 
 #include "capture/engine/capture_platform.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 namespace pictavo {
 
 std::vector<ScreenInfo> ScreenInfo::all() {
   std::vector<ScreenInfo> result;
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return result;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   for (const auto& screen : coordinates.screens()) {
     ScreenInfo info{screen.monitor.id, coordinates.frame(screen), screen.scale, screen.monitor.name};
     if (screen.monitor.primary) {

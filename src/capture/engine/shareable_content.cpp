@@ -26,21 +26,21 @@ const ShareableContent::Window* ShareableContent::window(std::uint32_t id) const
   return nullptr;
 }
 
-std::optional<ShareableContent> ShareableContent::load(x11::DisplayServer& server, bool onScreenOnly) {
-  const std::optional<std::vector<x11::TopLevelWindow>> windows = server.windows(onScreenOnly);
+std::optional<ShareableContent> ShareableContent::load(display::DisplayServer& server, bool onScreenOnly) {
+  const std::optional<std::vector<display::TopLevelWindow>> windows = server.windows(onScreenOnly);
   if (!windows) return std::nullopt;
-  return load(x11::DesktopCoordinates::current(server), *windows);
+  return load(display::DesktopCoordinates::current(server), *windows);
 }
 
-std::optional<ShareableContent> ShareableContent::load(const x11::DesktopCoordinates& coordinates,
-                                                       const std::vector<x11::TopLevelWindow>& windows) {
+std::optional<ShareableContent> ShareableContent::load(const display::DesktopCoordinates& coordinates,
+                                                       const std::vector<display::TopLevelWindow>& windows) {
   ShareableContent content;
   const double height = coordinates.primaryHeight();
   for (const auto& screen : coordinates.screens()) {
     content.displays.push_back({screen.monitor.id, ScreenGeometry::flipped(coordinates.frame(screen), height),
                                 screen.monitor.geometry, screen.scale});
   }
-  for (const x11::TopLevelWindow& w : windows) {
+  for (const display::TopLevelWindow& w : windows) {
     Window window;
     window.windowID = w.id;
     window.ownerPID = w.pid;
@@ -61,8 +61,8 @@ std::optional<ShareableContent> ShareableContent::load(const x11::DesktopCoordin
       application = &content.applications.back();
     }
     if (application->applicationName.isEmpty()) application->applicationName = w.className;
-    application->isDesktopShell |= w.type == x11::WindowType::desktop;
-    application->isNotificationShell |= w.type == x11::WindowType::notification;
+    application->isDesktopShell |= w.type == display::WindowType::desktop;
+    application->isNotificationShell |= w.type == display::WindowType::notification;
   }
   return content;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/x11/desktop_coordinates.h"
-#include "platform/x11/display_server.h"
+#include "platform/display/desktop_coordinates.h"
+#include "platform/display/display_server.h"
 
 #include <QRectF>
 #include <QString>
@@ -52,9 +52,9 @@ struct ShareableContent {
 
   // Reads the display server. `onScreenOnly` leaves out windows that are not shown (minimised, on another
   // desktop); an application is listed when it owns a listed window. None when the window list is unreadable.
-  static std::optional<ShareableContent> load(x11::DisplayServer& server, bool onScreenOnly);
-  static std::optional<ShareableContent> load(const x11::DesktopCoordinates& coordinates,
-                                              const std::vector<x11::TopLevelWindow>& windows);
+  static std::optional<ShareableContent> load(display::DisplayServer& server, bool onScreenOnly);
+  static std::optional<ShareableContent> load(const display::DesktopCoordinates& coordinates,
+                                              const std::vector<display::TopLevelWindow>& windows);
 };
 
 using SharedContent = std::shared_ptr<const ShareableContent>;

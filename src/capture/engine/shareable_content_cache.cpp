@@ -11,7 +11,7 @@ namespace {
 struct CacheState {
   std::mutex mutex;
   SharedContent content;
-  x11::DisplayServer::Subscription observer;
+  display::DisplayServer::Subscription observer;
   bool observing = false;
 };
 
@@ -26,7 +26,7 @@ void replaceCached(SharedContent content) {
 }
 
 SharedContent readContent(bool onScreenOnly) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return nullptr;
   std::optional<ShareableContent> content = ShareableContent::load(*server, onScreenOnly);
   return content ? std::make_shared<const ShareableContent>(std::move(*content)) : nullptr;
@@ -59,7 +59,7 @@ SharedContent ShareableContentCache::current() {
 }
 
 void ShareableContentCache::observeScreenChanges() {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return;
   {
     std::lock_guard lock(cacheState().mutex);

@@ -38,7 +38,7 @@ void showOwnWindowsNotice(std::function<void()> retry) {
 }
 
 std::shared_ptr<void> watchScreens(std::function<void()> onChange) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return nullptr;
   auto callback = std::make_shared<std::function<void()>>(std::move(onChange));
   std::weak_ptr<std::function<void()>> weak = callback;

@@ -10,7 +10,7 @@
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "capture/store/capture_document.h"
 #include "foundation/widgets/timing/main_timers.h"
-#include "platform/x11/fake_display_server.h"
+#include "platform/display/fake_display_server.h"
 
 #include <QCoreApplication>
 
@@ -118,7 +118,7 @@ class SessionFixture : public SessionSettingsFixture {
   }
 
   ManualMainTimers timers_;
-  std::shared_ptr<x11::FakeDisplayServer> display_ = std::make_shared<x11::FakeDisplayServer>(QSize(3840, 1080));
+  std::shared_ptr<display::FakeDisplayServer> display_ = std::make_shared<display::FakeDisplayServer>(QSize(3840, 1080));
   SessionServices services_;
   int refusals_ = 0;
   std::atomic<int> ungrabs_{0};

@@ -1,7 +1,7 @@
 #include "capture/session/session_x11.h"
 
 #include "capture/engine/capture_platform.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -32,10 +32,10 @@ xcb_window_t rootWindow(xcb_connection_t* c) {
   return it.rem ? it.data->root : 0;
 }
 
-std::optional<x11::DesktopCoordinates> coordinates() {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+std::optional<display::DesktopCoordinates> coordinates() {
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return std::nullopt;
-  return x11::DesktopCoordinates::current(*server);
+  return display::DesktopCoordinates::current(*server);
 }
 
 }  // namespace

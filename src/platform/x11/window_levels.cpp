@@ -2,7 +2,8 @@
 
 namespace pictavo::x11 {
 
-int windowLevel(const TopLevelWindow& window) {
+int windowLevel(const display::TopLevelWindow& window) {
+  using display::WindowType;
   if (window.type) {
     switch (*window.type) {
       case WindowType::desktop: return WindowLevel::desktopIcon;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <climits>
 
@@ -23,6 +23,6 @@ inline constexpr int dragging = 500;
 inline constexpr int screenSaver = 1000;
 }  // namespace WindowLevel
 
-int windowLevel(const TopLevelWindow& window);
+int windowLevel(const display::TopLevelWindow& window);
 
 }  // namespace pictavo::x11

@@ -5,6 +5,13 @@
 namespace pictavo::x11 {
 namespace {
 
+using display::BareDesktop;
+using display::DisplayCapabilities;
+using display::DisplayServer;
+using display::Monitor;
+using display::TopLevelWindow;
+using display::WindowType;
+
 struct LevelCase {
   const char* what;
   TopLevelWindow window;

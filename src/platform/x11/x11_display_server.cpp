@@ -1,4 +1,4 @@
-#include "platform/x11/display_server.h"
+#include "platform/x11/x11_display_server.h"
 #include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
 
@@ -27,6 +27,13 @@
 
 namespace pictavo::x11 {
 namespace {
+
+using display::BareDesktop;
+using display::DisplayCapabilities;
+using display::DisplayServer;
+using display::Monitor;
+using display::TopLevelWindow;
+using display::WindowType;
 
 template <typename T>
 using XReply = std::unique_ptr<T, decltype(&std::free)>;
@@ -176,6 +183,7 @@ class X11DisplayServer final : public DisplayServer {
     xcb_disconnect(connection_);
   }
 
+  DisplayCapabilities capabilities() override { return {true, true, true, true}; }
   std::vector<Monitor> monitors() override;
   std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,

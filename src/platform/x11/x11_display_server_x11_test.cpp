@@ -1,4 +1,4 @@
-#include "platform/x11/display_server.h"
+#include "platform/x11/x11_display_server.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QImage>
@@ -16,6 +16,13 @@
 
 namespace pictavo::x11 {
 namespace {
+
+using display::BareDesktop;
+using display::DisplayCapabilities;
+using display::DisplayServer;
+using display::Monitor;
+using display::TopLevelWindow;
+using display::WindowType;
 
 // Windows of another application, painted by the server so their pixels are known without any drawing.
 class OtherClient : public testing::OtherXClient {
@@ -173,9 +180,9 @@ TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundReadsBlackWhenAsk
   const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
   other.map(below);
   other.map(ours);
-  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, x11::BareDesktop::unknown));
+  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, display::BareDesktop::unknown));
 
-  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, x11::BareDesktop::black);
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, display::BareDesktop::black);
   ASSERT_TRUE(image);
   const QImage rgb = image->convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(rgb.pixel(30, 30), qRgb(0, 255, 0));  // the other window, under ours' corner

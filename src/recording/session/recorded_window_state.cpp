@@ -2,21 +2,21 @@
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_geometry.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <algorithm>
 
 namespace pictavo {
 
 RecordedWindowState RecordedWindowState::locate(std::uint32_t windowID) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return closed();
   const auto windows = server->windows(false);
   if (!windows) return closed();
   const auto found = std::ranges::find_if(*windows, [&](const auto& w) { return w.id == windowID; });
   if (found == windows->end()) return closed();
   if (found->hidden || !found->viewable || found->frameGeometry.isEmpty()) return hidden();
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*server);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   return at(ScreenGeometry::flipped(coordinates.toPoints(found->frameGeometry), coordinates.primaryHeight()));
 }
 

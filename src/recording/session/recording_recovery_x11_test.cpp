@@ -3,7 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/store/capture_store.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/screen_recorder_engine.h"
@@ -45,9 +45,9 @@ TEST(RecordingRecoveryX11Test, ChildRecorderForTheKillTest) {
   auto engine = std::dynamic_pointer_cast<ScreenRecorderEngine>(RecordingServices::engine()());
   ASSERT_TRUE(engine);
   engine->recorder()->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
-  x11::DisplayServer* display = CapturePlatform::displayServer();
+  display::DisplayServer* display = CapturePlatform::displayServer();
   ASSERT_TRUE(display);
-  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 320, 240));
+  const QRectF area = display::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 320, 240));
   RecordingOptions options = recording_test::plainLiveOptions();
   options.showsCursor = true;
   std::optional<std::optional<RecordingEngineError>> started;

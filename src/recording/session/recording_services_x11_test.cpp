@@ -4,7 +4,7 @@
 #include "capture/engine/recording/recording_test_support.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/screen_recorder_engine.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "video/scene/video_edit.h"
 
 #include <xcb/xcb.h>
@@ -36,9 +36,9 @@ TEST(RecordingServicesX11Test, TheDefaultEngineRecordsPointerSamplesIntoTheEvent
   std::optional<RecordingEngine::Outcome> outcome;
   engine->onFinish = [&](RecordingEngine::Outcome o) { outcome = std::move(o); };
 
-  x11::DisplayServer* display = CapturePlatform::displayServer();
+  display::DisplayServer* display = CapturePlatform::displayServer();
   ASSERT_TRUE(display);
-  const QRectF area = x11::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 320, 240));
+  const QRectF area = display::DesktopCoordinates::current(*display).toPoints(QRect(0, 0, 320, 240));
   const RecordingTarget target{display->monitors().front().id, area, std::nullopt,
                                QStringLiteral("Live"), std::nullopt};
   std::optional<std::optional<RecordingEngineError>> started;

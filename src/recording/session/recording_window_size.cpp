@@ -2,7 +2,7 @@
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_geometry.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -47,22 +47,22 @@ bool windowSizePinned(const WindowSizeConnection& x, xcb_window_t window) {
 }
 
 struct WindowSizeLookup {
-  x11::TopLevelWindow window;
-  x11::DesktopCoordinates coordinates;
+  display::TopLevelWindow window;
+  display::DesktopCoordinates coordinates;
 };
 
 std::optional<WindowSizeLookup> windowSizeLookup(std::uint32_t windowID) {
-  x11::DisplayServer* server = CapturePlatform::displayServer();
+  display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return std::nullopt;
   const auto windows = server->windows(false);
   if (!windows) return std::nullopt;
   const auto found = std::ranges::find_if(*windows, [&](const auto& w) { return w.id == windowID; });
   if (found == windows->end() || found->frameGeometry.isEmpty()) return std::nullopt;
-  return WindowSizeLookup{*found, x11::DesktopCoordinates::current(*server)};
+  return WindowSizeLookup{*found, display::DesktopCoordinates::current(*server)};
 }
 
 // Window-server coordinates (top-left origin) to global points (bottom-left origin) and back: one flip.
-QRectF windowSizeFlip(const QRectF& rect, const x11::DesktopCoordinates& coordinates) {
+QRectF windowSizeFlip(const QRectF& rect, const display::DesktopCoordinates& coordinates) {
   return ScreenGeometry::flipped(rect, coordinates.primaryHeight());
 }
 
@@ -123,7 +123,7 @@ Result apply(const QRectF& planned, std::uint32_t windowID) {
   if (!x.ok()) return std::unexpected(Failure::notFound);
   if (windowSizePinned(x, windowID)) return std::unexpected(Failure::fixedSize);
 
-  const x11::TopLevelWindow& before = lookup->window;
+  const display::TopLevelWindow& before = lookup->window;
   const QRect target = lookup->coordinates.toPixels(windowSizeFlip(planned, lookup->coordinates));
   // The manager sizes the client; its decorations come on top, so they are taken off the planned frame.
   const int decorationWidth = before.frameGeometry.width() - before.geometry.width();

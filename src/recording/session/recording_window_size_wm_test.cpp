@@ -3,7 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "recording/session/recorded_window_state.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ class SizedClient : public testing::OtherXClient {
 // Global points of the screen, origin bottom-left.
 QRectF screenFrame() {
   auto* server = CapturePlatform::displayServer();
-  const auto coordinates = x11::DesktopCoordinates::current(*server);
+  const auto coordinates = display::DesktopCoordinates::current(*server);
   const QRectF top = coordinates.toPoints(server->monitors().front().geometry);
   return QRectF(top.x(), coordinates.primaryHeight() - top.bottom(), top.width(), top.height());
 }

@@ -5,7 +5,7 @@
 #include "capture/engine/recording/screen_recorder.h"
 #include "platform/json/json_qt.h"
 #include "platform/testing/event_loop.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -34,10 +34,10 @@ inline std::shared_ptr<ScreenRecorder> makeLiveRecorder(std::shared_ptr<Recordin
 
 // Starts recording `pixels` of the display's first screen and waits for the answer: nothing when the recording
 // runs, else why not.
-inline std::optional<ScreenRecorderError> startLive(ScreenRecorder& engine, x11::DisplayServer& display,
+inline std::optional<ScreenRecorderError> startLive(ScreenRecorder& engine, display::DisplayServer& display,
                                                     const QRect& pixels, const RecordingOptions& options,
                                                     const QString& title) {
-  const QRectF area = x11::DesktopCoordinates::current(display).toPoints(pixels);
+  const QRectF area = display::DesktopCoordinates::current(display).toPoints(pixels);
   std::optional<std::optional<ScreenRecorderError>> started;
   engine.start({display.monitors().front().id, area, std::nullopt, title, {}}, options, {},
                [&](auto e) { started = e; });

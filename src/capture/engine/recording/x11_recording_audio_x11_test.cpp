@@ -3,6 +3,7 @@
 #include "capture/engine/recording/screen_recorder.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
+#include "platform/x11/x11_display_server.h"
 
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ std::optional<double> meanVolume(const fs::path& file, int audioStream) {
 
 class X11RecordingAudioTest : public ::testing::Test {
  protected:
-  std::unique_ptr<x11::DisplayServer> display = x11::connectX11();
+  std::unique_ptr<display::DisplayServer> display = x11::connectX11();
 
   void SetUp() override { ASSERT_NE(display, nullptr); }
 

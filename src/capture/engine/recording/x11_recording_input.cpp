@@ -3,7 +3,7 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/events/recording_cursor_tracker.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/x11/raw_input_reader.h"
 
 #include <QGuiApplication>
@@ -44,7 +44,7 @@ std::optional<QPoint> inputPointerOf(xcb_connection_t* c, xcb_window_t root) {
   return QPoint(reply->root_x, reply->root_y);
 }
 
-double inputPrimaryScale(const x11::DesktopCoordinates& coordinates) {
+double inputPrimaryScale(const display::DesktopCoordinates& coordinates) {
   for (const auto& screen : coordinates.screens()) {
     if (screen.monitor.primary) return screen.scale;
   }
@@ -127,7 +127,7 @@ struct SystemRecordingInput::Sampling {
 // count, presses on our own windows (the recording controls) are left out together with their releases.
 class SystemRecordingInput::ButtonMonitor {
  public:
-  static std::unique_ptr<ButtonMonitor> start(Handler handler, x11::DesktopCoordinates coordinates,
+  static std::unique_ptr<ButtonMonitor> start(Handler handler, display::DesktopCoordinates coordinates,
                                               std::chrono::milliseconds doubleClickInterval) {
     auto state = std::make_shared<State>(std::move(handler), std::move(coordinates), doubleClickInterval);
     auto subscription = x11::RawInputReader::subscribe(
@@ -139,7 +139,7 @@ class SystemRecordingInput::ButtonMonitor {
  private:
   // Touched only on the reader's thread.
   struct State {
-    State(Handler h, x11::DesktopCoordinates c, std::chrono::milliseconds interval)
+    State(Handler h, display::DesktopCoordinates c, std::chrono::milliseconds interval)
         : handler(std::move(h)), coordinates(std::move(c)), clicks(interval) {}
 
     void take(const x11::RawInputReader::Button& event) {
@@ -159,7 +159,7 @@ class SystemRecordingInput::ButtonMonitor {
     }
 
     Handler handler;
-    x11::DesktopCoordinates coordinates;
+    display::DesktopCoordinates coordinates;
     ClickCounter clicks;
     std::set<std::uint32_t> ownPresses;  // buttons pressed on our own windows, not yet released
   };
@@ -192,7 +192,7 @@ int SystemRecordingInput::ClickCounter::press(std::uint32_t xButton, QPoint pixe
   return count_;
 }
 
-SystemRecordingInput::SystemRecordingInput(x11::DisplayServer* server)
+SystemRecordingInput::SystemRecordingInput(display::DisplayServer* server)
     : server_(server),
       sampling_(std::make_shared<Sampling>()),
       queue_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.RecordingInput"))) {
@@ -215,19 +215,19 @@ void SystemRecordingInput::start(Handler handler) {
   }
   if (!connection_) return;  // no display: nothing to watch
 
-  x11::DisplayServer* server = server_ ? server_ : CapturePlatform::displayServer();
-  x11::DesktopCoordinates coordinates = server ? x11::DesktopCoordinates::current(*server) : x11::DesktopCoordinates();
+  display::DisplayServer* server = server_ ? server_ : CapturePlatform::displayServer();
+  display::DesktopCoordinates coordinates = server ? display::DesktopCoordinates::current(*server) : display::DesktopCoordinates();
   if (coordinates.screens().empty()) {
-    const x11::Monitor root{
+    const display::Monitor root{
         .id = 0, .name = QString(), .geometry = QRect(QPoint(), connection_->rootSize()), .primary = true};
-    coordinates = x11::DesktopCoordinates({{root, 1.0}});
+    coordinates = display::DesktopCoordinates({{root, 1.0}});
   }
 
   // Pointer samples: at once, then every interval, on the queue.
   const std::uint64_t generation = ++sampling_->generation;
   struct Run {
     Handler handler;
-    x11::DesktopCoordinates coordinates;
+    display::DesktopCoordinates coordinates;
     std::shared_ptr<Connection> connection;
     std::shared_ptr<Sampling> sampling;
     std::uint64_t generation;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/engine/recording/events/recording_input.h"
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QPoint>
 
@@ -29,7 +29,7 @@ class SystemRecordingInput final : public RecordingInputSource {
   static constexpr std::chrono::milliseconds shapeInterval{100};
 
   // `server` (which must outlive the input) gives the screens; none uses the capture platform's.
-  explicit SystemRecordingInput(x11::DisplayServer* server = nullptr);
+  explicit SystemRecordingInput(display::DisplayServer* server = nullptr);
   ~SystemRecordingInput() override;
   SystemRecordingInput(const SystemRecordingInput&) = delete;
   SystemRecordingInput& operator=(const SystemRecordingInput&) = delete;
@@ -64,7 +64,7 @@ class SystemRecordingInput final : public RecordingInputSource {
   class Connection;
   class ButtonMonitor;
 
-  x11::DisplayServer* server_;
+  display::DisplayServer* server_;
   std::shared_ptr<Sampling> sampling_;
   std::shared_ptr<Connection> connection_;  // pointer samples and cursor images; opened on first start
   QTimer* shapeTimer_ = nullptr;

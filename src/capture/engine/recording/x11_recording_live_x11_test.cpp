@@ -4,6 +4,7 @@
 #include "capture/engine/recording/x11_recording_input.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
+#include "platform/x11/x11_display_server.h"
 
 
 #include <xcb/xcb.h>

@@ -8,7 +8,7 @@
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -127,7 +127,7 @@ struct X11RecordingSource::PendingStart {
 class X11RecordingSource::Capture {
  public:
   struct Settings {
-    x11::DisplayServer* server = nullptr;
+    display::DisplayServer* server = nullptr;
     ContentLoader loadContent;
     ContentFilter filter;
     std::vector<std::uint32_t> leftOut;
@@ -206,12 +206,12 @@ class X11RecordingSource::Capture {
           if (!image && direct.usable()) composingUntil = now + kComposingAfterCover;
         }
         // A frame with black where our controls stand over a bare desktop beats a recording without frames.
-        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, x11::BareDesktop::black);
+        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::black);
       }
       if (!image) {
         if (!failingSince) failingSince = now;
         const bool displayGone = std::ranges::none_of(
-            s_.server->monitors(), [&](const x11::Monitor& m) { return m.id == s_.displayID; });
+            s_.server->monitors(), [&](const display::Monitor& m) { return m.id == s_.displayID; });
         if (displayGone || now - *failingSince >= kFailingGrabLimit) {
           report(displayGone ? ScreenRecorderError::displayUnavailable()
                              : ScreenRecorderError::writer(
@@ -261,13 +261,13 @@ class X11RecordingSource::Capture {
   std::thread refresher_;
 };
 
-X11RecordingSource::X11RecordingSource(x11::DisplayServer* server, ContentLoader loadContent)
+X11RecordingSource::X11RecordingSource(display::DisplayServer* server, ContentLoader loadContent)
     : server_(server),
       loadContent_(std::move(loadContent)),
       lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
   if (!loadContent_) {
     loadContent_ = [this]() -> std::optional<ShareableContent> {
-      x11::DisplayServer* s = this->server();
+      display::DisplayServer* s = this->server();
       return s ? ShareableContent::load(*s, false) : std::nullopt;
     };
   }
@@ -280,7 +280,7 @@ X11RecordingSource::~X11RecordingSource() {
   tearDown();
 }
 
-x11::DisplayServer* X11RecordingSource::server() const {
+display::DisplayServer* X11RecordingSource::server() const {
   return server_ ? server_ : CapturePlatform::displayServer();
 }
 
@@ -292,18 +292,18 @@ QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, co
 }
 
 std::optional<RecordingCaptureSource::DisplayGeometry> X11RecordingSource::displayGeometry(std::uint32_t displayID) {
-  x11::DisplayServer* s = server();
+  display::DisplayServer* s = server();
   if (!s) return std::nullopt;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*s);
-  const x11::DesktopCoordinates::Screen* screen = coordinates.screenWithId(displayID);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*s);
+  const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(displayID);
   if (!screen) return std::nullopt;
   return DisplayGeometry{coordinates.frame(*screen), screen->scale};
 }
 
 std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
-  x11::DisplayServer* s = server();
+  display::DisplayServer* s = server();
   if (!s) return std::nullopt;
-  const x11::DesktopCoordinates coordinates = x11::DesktopCoordinates::current(*s);
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*s);
   const auto& screens = coordinates.screens();
   if (screens.empty()) return std::nullopt;
   const auto primary = std::ranges::find_if(screens, [](const auto& screen) { return screen.monitor.primary; });
@@ -312,9 +312,9 @@ std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
 
 // Qt's screens carry the refresh rate of their RandR mode; they are matched to the display by output name.
 int X11RecordingSource::maximumFrameRate(std::uint32_t displayID) {
-  x11::DisplayServer* s = server();
+  display::DisplayServer* s = server();
   if (!s || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 60;
-  for (const x11::Monitor& monitor : s->monitors()) {
+  for (const display::Monitor& monitor : s->monitors()) {
     if (monitor.id != displayID) continue;
     for (const QScreen* screen : QGuiApplication::screens()) {
       if (screen->name() == monitor.name && screen->refreshRate() > 0) return int(std::lround(screen->refreshRate()));
@@ -335,7 +335,7 @@ bool X11RecordingSource::canRecordSystemAudio() {
 }
 
 double X11RecordingSource::cursorScale() {
-  x11::DisplayServer* s = server();
+  display::DisplayServer* s = server();
   return ScreenCaptureSource::cursorScale(s ? s->cursorSize() : std::nullopt);
 }
 
@@ -363,7 +363,7 @@ void X11RecordingSource::load(std::shared_ptr<PendingStart> pending, int attempt
   bool keep = !r.windowID || !content || attempt > 3;
   if (!keep) {
     const auto list = ScreenCaptureSource::windowList(*content);
-    x11::DisplayServer* s = server();
+    display::DisplayServer* s = server();
     // A window just opened may not be listed yet: wait for it while the display server knows it.
     keep = ScreenCaptureSource::isListedWithOwner(*r.windowID, list, ScreenCaptureSource::applicationSet(*content)) ||
            !s || !ScreenCaptureSource::windowServerEntry(*s, *r.windowID);
@@ -382,7 +382,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
     return pending->finish(ScreenRecorderError::cancelled());
   }
   const RecordingCaptureRequest& r = pending->request;
-  x11::DisplayServer* s = server();
+  display::DisplayServer* s = server();
   const ShareableContent::Display* display = content && s ? content->display(r.displayID) : nullptr;
   const QRect rect = display ? pixelRect(*display, sourceRect_) : QRect();
   if (!display || rect.isEmpty()) return pending->finish(ScreenRecorderError::displayUnavailable());

@@ -3,7 +3,7 @@
 #include "capture/engine/recording/pulse_audio_capture.h"
 #include "capture/engine/recording/recording_capture_source.h"
 #include "capture/engine/shareable_content.h"
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QRectF>
 
@@ -28,7 +28,7 @@ class X11RecordingSource final : public RecordingCaptureSource {
 
   // `server` must outlive the source; none uses the capture platform's display server. `loadContent` defaults
   // to reading that server, off-screen windows included.
-  explicit X11RecordingSource(x11::DisplayServer* server = nullptr, ContentLoader loadContent = {});
+  explicit X11RecordingSource(display::DisplayServer* server = nullptr, ContentLoader loadContent = {});
   ~X11RecordingSource() override;
 
   std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) override;
@@ -50,12 +50,12 @@ class X11RecordingSource final : public RecordingCaptureSource {
   class Capture;
   struct PendingStart;
 
-  x11::DisplayServer* server() const;
+  display::DisplayServer* server() const;
   void load(std::shared_ptr<PendingStart> pending, int attempt);
   void contentArrived(std::shared_ptr<PendingStart> pending, std::optional<ShareableContent> content);
   void tearDown();
 
-  x11::DisplayServer* server_;
+  display::DisplayServer* server_;
   ContentLoader loadContent_;
   // Lifecycle state, touched only on the lifecycle queue.
   std::uint64_t generation_ = 0;

@@ -5,7 +5,8 @@
 #include "capture/engine/recording/screen_recorder.h"
 
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
+#include "platform/x11/x11_display_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ struct SampleLog {
 
 class X11RecordingSourceTest : public ::testing::Test {
  protected:
-  std::unique_ptr<x11::DisplayServer> server = x11::connectX11();
+  std::unique_ptr<display::DisplayServer> server = x11::connectX11();
   ColourWindows windows;
   // Samples queued before a source stopped still arrive: the logs outlive the queue, which drains first.
   std::list<SampleLog> logs;

@@ -1,10 +1,10 @@
-#include "platform/x11/fake_display_server.h"
+#include "platform/display/fake_display_server.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 
 FakeDisplayServer::FakeDisplayServer(QSize rootSize) : rootSize_(rootSize) {
   monitors_.push_back({1, QStringLiteral("screen"), QRect(QPoint(0, 0), rootSize), true});
@@ -116,4 +116,4 @@ DisplayServer::Subscription FakeDisplayServer::watchScreenChanges(std::function<
   });
 }
 
-}  // namespace pictavo::x11
+}  // namespace pictavo::display

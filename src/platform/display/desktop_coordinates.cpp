@@ -1,11 +1,11 @@
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cmath>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 
 DesktopCoordinates::DesktopCoordinates(std::vector<Screen> screens) : screens_(std::move(screens)) {
   for (Screen& screen : screens_) {
@@ -116,4 +116,4 @@ const DesktopCoordinates::Screen* DesktopCoordinates::screenWithId(std::uint32_t
   return nullptr;
 }
 
-}  // namespace pictavo::x11
+}  // namespace pictavo::display

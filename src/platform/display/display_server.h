@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 
-// One monitor as RandR reports it, in root-window pixels.
+// One monitor as the display server reports it, in root-window pixels (on Wayland: the desktop's layout).
 struct Monitor {
   std::uint32_t id = 0;  // the first RandR output of the monitor: the display number
   QString name;
@@ -51,11 +51,23 @@ struct TopLevelWindow {
 // unknown (the grab fails, so a screenshot never shows a guess) or black (a recording keeps its frames).
 enum class BareDesktop { unknown, black };
 
-// What the capture engine needs of the display server. The X11 backend talks to the X server; the fake keeps
-// a scene in memory for tests. Every call may come from any thread.
+// What a backend can do. Callers ask before they offer a feature rather than fail when they use it.
+struct DisplayCapabilities {
+  bool windowList = false;        // windows() answers
+  bool leavesWindowsOut = false;  // grabScreen honours `leftOut`
+  bool pointer = false;           // grabs draw the pointer when asked
+  bool windowGrabs = false;       // grabWindow answers
+  bool operator==(const DisplayCapabilities&) const = default;
+};
+
+// What the capture engine needs of the display server. The X11 backend talks to the X server, the portal
+// backend to the desktop portal on Wayland; the fake keeps a scene in memory for tests. Every call may come
+// from any thread.
 class DisplayServer {
  public:
   virtual ~DisplayServer() = default;
+
+  virtual DisplayCapabilities capabilities() = 0;
 
   virtual std::vector<Monitor> monitors() = 0;
   // Top-level windows, front to back. `onScreenOnly` keeps the viewable ones. None when the list cannot be
@@ -77,13 +89,4 @@ class DisplayServer {
   virtual Subscription watchScreenChanges(std::function<void()> onChange) = 0;
 };
 
-struct X11Options {
-  QString display;       // empty: $DISPLAY
-  bool useShm = true;    // MIT-SHM for grabs when the server offers it, plain GetImage otherwise
-};
-
-// The X11 backend, or none when the display cannot be opened. It keeps top-level windows redirected
-// (Composite, automatic mode) so that covered windows keep their pixels for exclusion and window grabs.
-std::unique_ptr<DisplayServer> connectX11(const X11Options& options = {});
-
-}  // namespace pictavo::x11
+}  // namespace pictavo::display

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QColor>
 
 #include <atomic>
 #include <mutex>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 
 // An in-memory display server for tests: monitors, windows painted as solid rectangles of their colour on a
 // background, and switches that make its answers fail. Thread-safe.
@@ -29,6 +29,7 @@ class FakeDisplayServer : public DisplayServer {
   // windows() answers none while set.
   void setWindowListUnreadable(bool unreadable);
   void setCursorSize(std::optional<int> size) { cursorSize_ = size; }
+  void setCapabilities(DisplayCapabilities capabilities) { capabilities_ = capabilities; }
 
   int windowListCalls() const { return windowListCalls_; }
   int screenGrabs() const { return screenGrabs_; }
@@ -38,6 +39,7 @@ class FakeDisplayServer : public DisplayServer {
   // Calls every screen-change watcher, as a RandR change would.
   void changeScreens();
 
+  DisplayCapabilities capabilities() override { return capabilities_; }
   std::vector<Monitor> monitors() override;
   std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
@@ -48,6 +50,7 @@ class FakeDisplayServer : public DisplayServer {
 
  private:
   bool takeFailure();
+  DisplayCapabilities capabilities_{true, true, true, true};
 
   mutable std::mutex mutex_;
   QSize rootSize_;
@@ -65,4 +68,4 @@ class FakeDisplayServer : public DisplayServer {
   std::atomic<bool> lastShowsCursor_{false};
 };
 
-}  // namespace pictavo::x11
+}  // namespace pictavo::display

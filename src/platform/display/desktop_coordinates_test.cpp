@@ -1,8 +1,8 @@
-#include "platform/x11/desktop_coordinates.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <gtest/gtest.h>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 namespace {
 
 DesktopCoordinates twoScreens() {
@@ -54,4 +54,4 @@ TEST(DesktopCoordinatesTest, WithoutScreensPointsArePixelsFlippedAtZero) {
 }
 
 }  // namespace
-}  // namespace pictavo::x11
+}  // namespace pictavo::display

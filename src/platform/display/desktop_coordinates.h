@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/display_server.h"
+#include "platform/display/display_server.h"
 
 #include <QPointF>
 #include <QRect>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace pictavo::x11 {
+namespace pictavo::display {
 
 // The one place where the model's coordinates meet X11's.
 //
@@ -53,4 +53,4 @@ class DesktopCoordinates {
   std::vector<Screen> screens_;
 };
 
-}  // namespace pictavo::x11
+}  // namespace pictavo::display
