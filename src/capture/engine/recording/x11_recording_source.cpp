@@ -3,23 +3,19 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/content_filter.h"
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/recording/recording_source_support.h"
 #include "capture/engine/recording/recording_stage_times.h"
 #include "capture/engine/recording/x11_shm_screen_grab.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/display/desktop_coordinates.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -292,52 +288,26 @@ QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, co
 }
 
 std::optional<RecordingCaptureSource::DisplayGeometry> X11RecordingSource::displayGeometry(std::uint32_t displayID) {
-  display::DisplayServer* s = server();
-  if (!s) return std::nullopt;
-  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*s);
-  const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(displayID);
-  if (!screen) return std::nullopt;
-  return DisplayGeometry{coordinates.frame(*screen), screen->scale};
+  return RecordingSourceSupport::displayGeometry(server(), displayID);
 }
 
 std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
-  display::DisplayServer* s = server();
-  if (!s) return std::nullopt;
-  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*s);
-  const auto& screens = coordinates.screens();
-  if (screens.empty()) return std::nullopt;
-  const auto primary = std::ranges::find_if(screens, [](const auto& screen) { return screen.monitor.primary; });
-  return coordinates.frame(primary != screens.end() ? *primary : screens.front());
+  return RecordingSourceSupport::primaryDisplayFrame(server());
 }
 
-// Qt's screens carry the refresh rate of their RandR mode; they are matched to the display by output name.
 int X11RecordingSource::maximumFrameRate(std::uint32_t displayID) {
-  display::DisplayServer* s = server();
-  if (!s || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 60;
-  for (const display::Monitor& monitor : s->monitors()) {
-    if (monitor.id != displayID) continue;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-      if (screen->name() == monitor.name && screen->refreshRate() > 0) return int(std::lround(screen->refreshRate()));
-    }
-  }
-  return 60;
+  return RecordingSourceSupport::maximumFrameRate(server(), displayID);
 }
 
 bool X11RecordingSource::supportsHDR(std::uint32_t) { return false; }
 
-// The microphone id names a PulseAudio source (aliases such as "@DEFAULT_SOURCE@" included).
 bool X11RecordingSource::canRecordMicrophone(const RecordingOptions& options) {
-  return options.microphoneID && !options.microphoneID->isEmpty() && PulseAudioCapture::hasSource(*options.microphoneID);
+  return RecordingSourceSupport::canRecordMicrophone(options);
 }
 
-bool X11RecordingSource::canRecordSystemAudio() {
-  return PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor));
-}
+bool X11RecordingSource::canRecordSystemAudio() { return RecordingSourceSupport::canRecordSystemAudio(); }
 
-double X11RecordingSource::cursorScale() {
-  display::DisplayServer* s = server();
-  return ScreenCaptureSource::cursorScale(s ? s->cursorSize() : std::nullopt);
-}
+double X11RecordingSource::cursorScale() { return RecordingSourceSupport::cursorScale(server()); }
 
 void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                Failure failure, Completion completion) {
@@ -387,32 +357,8 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   const QRect rect = display ? pixelRect(*display, sourceRect_) : QRect();
   if (!display || rect.isEmpty()) return pending->finish(ScreenRecorderError::displayUnavailable());
 
-  std::vector<std::unique_ptr<PulseAudioCapture>> audio;
-  auto deliverAs = [queue = sampleQueue_, output = output_](RecordingAudioTrack track) {
-    return [queue, output, track](std::shared_ptr<const AudioBuffer> buffer, MediaTime at) {
-      queue->async([output, sample = AudioSample{std::move(buffer), track, at}] { output(sample); });
-    };
-  };
-  const auto systemAudioError = [](const QString& reason) {
-    return ScreenRecorderError::writer(L10n::localized(QStringLiteral("The system audio can't be recorded.")) + ' ' +
-                                       reason);
-  };
-  if (r.recordsSystemAudio) {
-    // The system's sound is part of the stream: losing it fails the stream. A lost microphone only goes quiet.
-    auto ended = [queue = sampleQueue_, failure = failure_, systemAudioError](const QString& reason) {
-      if (failure) queue->async([failure, error = systemAudioError(reason)] { failure(error); });
-    };
-    auto system = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
-                                          deliverAs(RecordingAudioTrack::systemAudio), std::move(ended));
-    if (!system) return pending->finish(systemAudioError(system.error()));
-    audio.push_back(std::move(*system));
-  }
-  if (r.recordsMicrophone && r.options.microphoneID) {
-    // A microphone that vanished since the question leaves the recording without one, as if none was chosen.
-    if (auto microphone = PulseAudioCapture::open(*r.options.microphoneID, 1, deliverAs(RecordingAudioTrack::microphone))) {
-      audio.push_back(std::move(*microphone));
-    }
-  }
+  auto audio = RecordingSourceSupport::openAudio(r, sampleQueue_, output_, failure_);
+  if (!audio) return pending->finish(audio.error());
 
   Capture::Settings settings;
   settings.server = s;
@@ -429,7 +375,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   settings.failure = failure_;
   display_ = *display;
   capture_ = std::make_unique<Capture>(std::move(settings));
-  audio_ = std::move(audio);
+  audio_ = std::move(*audio);
   RecordingLatency::mark(RecordingLatency::Run::start, "stream");
   pending->finish(std::nullopt);
 }
