@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     wayland.emplace(std::move(*started));
-    ::setenv("QT_QPA_PLATFORM", "wayland", 1);
+    // As the application runs there: through XWayland.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   } else {
     ::unsetenv("DISPLAY");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

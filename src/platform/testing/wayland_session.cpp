@@ -88,7 +88,7 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
   const std::string config = session.runtime_ + "/sway.config";
   std::ofstream(config) << "output HEADLESS-1 resolution " << size << " position 0 0 bg " << session.wallpaper_
                         << " fill\n"
-                        << "default_border none\nxwayland disable\n";
+                        << "default_border none\nxwayland enable\n";
 
   // sway refuses to run as root; in a user namespace it runs as an ordinary user whose files are still ours.
   const std::string swayLog = session.runtime_ + "/sway.log";
@@ -108,9 +108,18 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
   ::setenv("XDG_SESSION_TYPE", "wayland", 1);
   ::setenv("XDG_CURRENT_DESKTOP", "sway", 1);
   ::setenv("PICTAVO_TEST_WALLPAPER", session.wallpaper_.c_str(), 1);
-  ::unsetenv("DISPLAY");
   if (!waitFor([&] { return session.swaymsg("nop"); }, std::chrono::seconds(20)))
     return fail("sway does not answer on its socket: " + tailOf(swayLog));
+  // XWayland's display is known only to sway's children.
+  const std::string x11Display = session.runtime_ + "/x11-display";
+  std::string display;
+  if (!session.swaymsg("exec printenv DISPLAY > " + x11Display) ||
+      !waitFor([&] {
+        std::ifstream in(x11Display);
+        return std::getline(in, display) && !display.empty();
+      }, std::chrono::seconds(10)))
+    return fail("sway started no XWayland");
+  ::setenv("DISPLAY", display.c_str(), 1);
   if (options.secondOutput) {
     if (!session.swaymsg("create_output") ||
         !session.swaymsg("output HEADLESS-2 resolution 640x480 position " + std::to_string(options.width) +
