@@ -5,16 +5,12 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <vector>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
