@@ -1,13 +1,13 @@
 #include "platform/wayland/testing/pipewire_test_support.h"
 
+#include "platform/testing/child_process.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,7 +15,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -23,38 +22,12 @@
 namespace pictavo::wayland::testing {
 namespace {
 
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& runtime) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  ::setpgid(0, 0);
-  const int devnull = ::open("/dev/null", O_RDWR);
-  ::dup2(devnull, STDIN_FILENO);
-  ::dup2(devnull, STDOUT_FILENO);
-  ::dup2(devnull, STDERR_FILENO);
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/bus").c_str(), 1);
-  ::unsetenv("PIPEWIRE_REMOTE");
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
-}
+using pictavo::testing::spawnQuiet;
+using pictavo::testing::stopProcessGroup;
 
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 300; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
+// The daemons' environment: their own runtime folder and session bus, not the test's.
+std::vector<std::pair<std::string, std::string>> environment(const std::string& runtime) {
+  return {{"XDG_RUNTIME_DIR", runtime}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus"}};
 }
 
 int connectTo(const std::string& path) {
@@ -88,9 +61,9 @@ std::unique_ptr<PipeWireDaemon> PipeWireDaemon::start(std::string* error) {
   std::unique_ptr<PipeWireDaemon> daemon(new PipeWireDaemon);
   daemon->runtime_ = folder;
   // The session manager wants a session bus: a private one.
-  daemon->bus_ = spawn({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + daemon->runtime_ + "/bus"},
-                       daemon->runtime_);
-  daemon->pipewire_ = spawn({"pipewire"}, daemon->runtime_);
+  daemon->bus_ = spawnQuiet({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + daemon->runtime_ + "/bus"},
+                            environment(daemon->runtime_));
+  daemon->pipewire_ = spawnQuiet({"pipewire"}, environment(daemon->runtime_));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(daemon->runtime_ + "/bus") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -104,7 +77,7 @@ std::unique_ptr<PipeWireDaemon> PipeWireDaemon::start(std::string* error) {
     return nullptr;
   }
   ::close(probe);
-  daemon->sessionManager_ = spawn({"wireplumber"}, daemon->runtime_);
+  daemon->sessionManager_ = spawnQuiet({"wireplumber"}, environment(daemon->runtime_));
   return daemon;
 }
 
@@ -117,9 +90,9 @@ PipeWireDaemon::~PipeWireDaemon() {
 int PipeWireDaemon::connect() const { return connectTo(runtime_ + "/pipewire-0"); }
 
 void PipeWireDaemon::kill() {
-  stop(sessionManager_);
-  stop(pipewire_);
-  stop(bus_);
+  stopProcessGroup(sessionManager_);
+  stopProcessGroup(pipewire_);
+  stopProcessGroup(bus_);
 }
 
 struct PipeWireTestProducer::Impl {
