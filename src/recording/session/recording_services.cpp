@@ -1,19 +1,32 @@
 #include "recording/session/recording_services.h"
 
 #include "capture/engine/recording/media_time.h"
+#include "capture/engine/recording/portal_recording_source.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/engine/recording/x11_recording_input.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "capture/store/capture_store.h"
+#include "platform/display/session_kind.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/screen_recorder_engine.h"
 
 namespace pictavo::RecordingServices {
 
 std::shared_ptr<RecordingEngine> makeDefaultEngine() {
-  // The input is what gives a movie its pointer, clicks and keys: the editor draws them from the events.
-  auto recorder = ScreenRecorder::make(std::make_shared<X11RecordingSource>(), std::make_shared<SystemRecordingInput>(),
-                                       &MediaTime::now, RecordingRecovery::directory());
+  // The session decides, not Qt's platform: under XWayland, X11 grabs and input see only X11 clients. Wayland
+  // lets no client watch the pointer and keys, so its recordings have no events.
+  const bool wayland = display::sessionKind() == display::SessionKind::wayland;
+  std::shared_ptr<RecordingCaptureSource> source;
+  std::shared_ptr<RecordingInputSource> input;
+  if (wayland) {
+    source = std::make_shared<PortalRecordingSource>(nullptr);
+  } else {
+    source = std::make_shared<X11RecordingSource>();
+    // The input is what gives a movie its pointer, clicks and keys: the editor draws them from the events.
+    input = std::make_shared<SystemRecordingInput>();
+  }
+  auto recorder = ScreenRecorder::make(std::move(source), std::move(input), &MediaTime::now,
+                                       RecordingRecovery::directory());
   recorder->repair = &RecordingRecovery::recoverResult;
   return ScreenRecorderEngine::make(std::move(recorder));
 }

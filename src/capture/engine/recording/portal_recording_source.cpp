@@ -255,7 +255,9 @@ void PortalRecordingSource::start(const RecordingCaptureRequest& request, Dispat
     sessionOpen_ = true;
     ScreenCastPortal::Request ask;
     ask.windows = false;
-    ask.embedPointer = r.options.capturesPointer();
+    // No pointer events reach a Wayland client for the editor to draw from: a pointer the user wants shown
+    // is drawn into the frames by the desktop.
+    ask.embedPointer = r.options.showsCursor;
     portal_->start(ask, [gate = gate_, this, pending, monitor = *monitor,
                          displaySize = geometry->frame.size()](Answer answer) mutable {
       const int fd = std::holds_alternative<ScreenCastPortal::Session>(answer)

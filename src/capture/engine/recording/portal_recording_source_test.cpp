@@ -174,12 +174,9 @@ class PortalRecordingSourceTest : public ::testing::Test {
 };
 
 TEST_F(PortalRecordingSourceTest, RecordsTheChosenAreaOfTheGrantedMonitor) {
-  RecordingCaptureRequest r = request();
-  r.options.showsCursor = true;
-  ASSERT_EQ(startAndWait(r), std::nullopt);
+  ASSERT_EQ(startAndWait(request()), std::nullopt);
   ASSERT_TRUE(waitForFrames(4));
   ASSERT_EQ(portal_->requests().size(), 1u);
-  EXPECT_EQ(portal_->requests()[0].embedPointer, r.options.capturesPointer());
   EXPECT_FALSE(portal_->requests()[0].windows);
 
   std::lock_guard lock(got_.mutex);
@@ -192,6 +189,19 @@ TEST_F(PortalRecordingSourceTest, RecordsTheChosenAreaOfTheGrantedMonitor) {
     if (i > 0) EXPECT_GT(got_.frames[i].time, got_.frames[i - 1].time);
   }
   EXPECT_TRUE(got_.failures.empty());
+}
+
+// Wayland has no pointer events for the editor to draw from: the desktop draws the pointer when it is shown.
+TEST_F(PortalRecordingSourceTest, AsksForThePointerInTheFramesWhenItIsShown) {
+  for (const bool shown : {true, false}) {
+    RecordingCaptureRequest r = request();
+    r.options.showsCursor = shown;
+    r.options.pointerInPicture = false;
+    got_.completion.reset();
+    ASSERT_EQ(startAndWait(r), std::nullopt);
+    source_->stop();
+    EXPECT_EQ(portal_->requests().back().embedPointer, shown);
+  }
 }
 
 TEST_F(PortalRecordingSourceTest, FollowsTheAreaWhenItMoves) {
