@@ -30,7 +30,9 @@ std::vector<std::pair<std::string, std::string>> environment(const std::string& 
   return {{"XDG_RUNTIME_DIR", runtime}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/bus"}};
 }
 
-int connectTo(const std::string& path) {
+}  // namespace
+
+int connectToPipeWire(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_un address{};
@@ -46,6 +48,8 @@ int connectTo(const std::string& path) {
   }
   return fd;
 }
+
+namespace {
 
 std::once_flag pipeWireReady;
 
@@ -87,7 +91,7 @@ PipeWireDaemon::~PipeWireDaemon() {
   if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
 }
 
-int PipeWireDaemon::connect() const { return connectTo(runtime_ + "/pipewire-0"); }
+int PipeWireDaemon::connect() const { return connectToPipeWire(runtime_ + "/pipewire-0"); }
 
 void PipeWireDaemon::kill() {
   stopProcessGroup(sessionManager_);
@@ -110,6 +114,8 @@ struct PipeWireTestProducer::Impl {
   std::atomic<int> red{0};
   std::atomic<int> sent{0};
   std::atomic<std::uint32_t> node{SPA_ID_INVALID};
+  std::mutex pictureMutex;
+  QImage picture;
 
   ~Impl() {
     if (loop) pw_thread_loop_lock(loop);
@@ -158,8 +164,13 @@ struct PipeWireTestProducer::Impl {
     if (data.data && data.maxsize >= bytes) {
       auto* rows = static_cast<std::uint8_t*>(data.data);
       const int red = d->red;
+      std::lock_guard lock(d->pictureMutex);
       for (int y = 0; y < d->height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * stride);
+        if (!d->picture.isNull()) {
+          std::memcpy(row, d->picture.constScanLine(y), std::size_t(stride));
+          continue;
+        }
         for (int x = 0; x < d->width; ++x) row[x] = pixel(x, y, red);
       }
       data.chunk->offset = 0;
@@ -247,6 +258,13 @@ std::optional<std::uint32_t> PipeWireTestProducer::nodeId(std::chrono::milliseco
 
 void PipeWireTestProducer::setFault(Fault fault) { d_->fault = fault; }
 void PipeWireTestProducer::setRed(int red) { d_->red = red; }
+
+void PipeWireTestProducer::setPicture(const QImage& picture) {
+  QImage frame = picture.convertToFormat(QImage::Format_RGB32);
+  if (frame.size() != QSize(d_->width, d_->height)) frame = frame.scaled(d_->width, d_->height);
+  std::lock_guard lock(d_->pictureMutex);
+  d_->picture = std::move(frame);
+}
 int PipeWireTestProducer::framesSent() const { return d_->sent; }
 
 }  // namespace pictavo::wayland::testing

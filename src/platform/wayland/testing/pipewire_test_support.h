@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QSize>
 
 #include <chrono>
@@ -11,6 +12,9 @@
 #include <sys/types.h>
 
 namespace pictavo::wayland::testing {
+
+// A new connection to the PipeWire daemon listening on `socket`; -1 when refused.
+int connectToPipeWire(const std::string& socket);
 
 // A private PipeWire daemon and its session manager (which links streams to their targets) on a private
 // session bus, in a runtime folder of their own. Stopped and removed when destroyed.
@@ -56,6 +60,8 @@ class PipeWireTestProducer {
   void setFault(Fault fault);
   // The red channel of every pixel from the next frame on.
   void setRed(int red);
+  // Frames show `picture` (of the producer's size) instead of the pattern from the next frame on.
+  void setPicture(const QImage& picture);
   int framesSent() const;
 
   // The pattern: red as set, green the column, blue the row (both modulo 256).
