@@ -96,6 +96,22 @@ TEST_F(PipeWireStreamTest, HandsOverTheProducersFramesAtTheAgreedSize) {
   EXPECT_EQ(received_.lost, 0);
 }
 
+// A producer that only offers RGBx: the frame says so, and reads as the same colours.
+TEST_F(PipeWireStreamTest, TakesRgbOrderedFramesAsSuch) {
+  std::string error;
+  auto rgb = PipeWireTestProducer::start(daemon_->connect(), kSize, 30, &error, PipeWireTestProducer::Order::rgbx);
+  ASSERT_TRUE(rgb) << error;
+  rgb->setRed(200);
+  const auto node = rgb->nodeId();
+  ASSERT_TRUE(node);
+  node_ = *node;
+  auto stream = open();
+  ASSERT_TRUE(waitForFrames(1));
+  const QImage frame = received_.lastFrame();
+  EXPECT_EQ(frame.format(), QImage::Format_RGBX8888);
+  EXPECT_EQ(frame.pixel(17, 29), PipeWireTestProducer::pixel(17, 29, 200));
+}
+
 // A buffer that does not hold the frame it claims is dropped without a look at its pixels; the stream goes on
 // and takes good frames again.
 TEST_F(PipeWireStreamTest, DropsBuffersThatDoNotHoldAWholeFrame) {

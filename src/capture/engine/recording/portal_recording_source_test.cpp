@@ -204,6 +204,21 @@ TEST_F(PortalRecordingSourceTest, AsksForThePointerInTheFramesWhenItIsShown) {
   }
 }
 
+TEST_F(PortalRecordingSourceTest, HandsOverRgbOrderedFramesInTheWritersOrder) {
+  std::string error;
+  producer_ = PipeWireTestProducer::start(daemon_->connect(), kScreen, 30, &error, PipeWireTestProducer::Order::rgbx);
+  ASSERT_TRUE(producer_) << error;
+  producer_->setRed(90);
+  const auto node = producer_->nodeId();
+  ASSERT_TRUE(node);
+  node_ = *node;
+  ASSERT_EQ(startAndWait(request()), std::nullopt);
+  ASSERT_TRUE(waitForFrames(1));
+  const QImage picture = got_.lastFrame().picture;
+  EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+  EXPECT_EQ(picture.pixel(3, 4), PipeWireTestProducer::pixel(13, 9, 90));
+}
+
 TEST_F(PortalRecordingSourceTest, FollowsTheAreaWhenItMoves) {
   ASSERT_EQ(startAndWait(request()), std::nullopt);
   ASSERT_TRUE(waitForFrames(1));

@@ -103,6 +103,7 @@ struct PipeWireTestProducer::Impl {
   int width = 0;
   int height = 0;
   int fps = 30;
+  Order order = Order::bgrx;
   pw_thread_loop* loop = nullptr;
   pw_context* context = nullptr;
   pw_core* core = nullptr;
@@ -169,9 +170,16 @@ struct PipeWireTestProducer::Impl {
         auto* row = reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * stride);
         if (!d->picture.isNull()) {
           std::memcpy(row, d->picture.constScanLine(y), std::size_t(stride));
-          continue;
+        } else {
+          for (int x = 0; x < d->width; ++x) row[x] = pixel(x, y, red);
         }
-        for (int x = 0; x < d->width; ++x) row[x] = pixel(x, y, red);
+        if (d->order == Order::rgbx) {
+          // Bytes R, G, B, x in memory, read as a little-endian word.
+          for (int x = 0; x < d->width; ++x) {
+            const QRgb v = row[x];
+            row[x] = 0xff000000u | std::uint32_t(qBlue(v)) << 16 | std::uint32_t(qGreen(v)) << 8 | qRed(v);
+          }
+        }
       }
       data.chunk->offset = 0;
       data.chunk->size = bytes;
@@ -199,7 +207,8 @@ struct PipeWireTestProducer::Impl {
 PipeWireTestProducer::PipeWireTestProducer(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {}
 PipeWireTestProducer::~PipeWireTestProducer() = default;
 
-std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize size, int fps, std::string* error) {
+std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize size, int fps, std::string* error,
+                                                                  Order order) {
   std::call_once(pipeWireReady, [] { pw_init(nullptr, nullptr); });
   auto fail = [error](const char* reason) -> std::unique_ptr<PipeWireTestProducer> {
     if (error) *error = reason;
@@ -209,6 +218,7 @@ std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize 
   d->width = size.width();
   d->height = size.height();
   d->fps = fps;
+  d->order = order;
   d->loop = pw_thread_loop_new("test-producer", nullptr);
   d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), nullptr, 0);
   if (pw_thread_loop_start(d->loop) < 0) return fail("no thread loop");
@@ -235,7 +245,7 @@ std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize 
   const auto* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
       &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
       SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-      SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&frameSize),
+      SPA_POD_Id(order == Order::rgbx ? SPA_VIDEO_FORMAT_RGBx : SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&frameSize),
       SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
   if (pw_stream_connect(d->stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                         pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1) < 0) {

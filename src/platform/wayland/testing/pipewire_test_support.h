@@ -38,7 +38,7 @@ class PipeWireDaemon {
   pid_t bus_ = -1;
 };
 
-// A video source on the daemon, as a compositor's screen cast is: BGRx frames of a known pattern, `fps` a
+// A video source on the daemon, as a compositor's screen cast is: BGRx (or RGBx) frames of a known pattern, `fps` a
 // second, in the daemon's shared memory. Its frames can be made to lie about their size.
 class PipeWireTestProducer {
  public:
@@ -49,8 +49,12 @@ class PipeWireTestProducer {
     offsetPastEnd,  // the frame starts near the end of the memory
   };
 
+  // The byte order of a pixel in memory.
+  enum class Order { bgrx, rgbx };
+
   // Connects over `fd` (owned from here on).
-  static std::unique_ptr<PipeWireTestProducer> start(int fd, QSize size, int fps, std::string* error = nullptr);
+  static std::unique_ptr<PipeWireTestProducer> start(int fd, QSize size, int fps, std::string* error = nullptr,
+                                                     Order order = Order::bgrx);
   ~PipeWireTestProducer();
   PipeWireTestProducer(const PipeWireTestProducer&) = delete;
   PipeWireTestProducer& operator=(const PipeWireTestProducer&) = delete;
