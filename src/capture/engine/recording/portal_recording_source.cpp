@@ -300,7 +300,9 @@ void PortalRecordingSource::sessionArrived(std::shared_ptr<PendingStart> pending
   settings.queue = sampleQueue_;
   settings.output = output_;
   settings.lost = [gate = gate_, this, generation = pending->generation] {
-    gate->post([this, generation] { reportFailure(generation, ScreenRecorderError::writer(screenCannotBeRecorded())); });
+    gate->post([this, generation] {
+      reportFailure(generation, ScreenRecorderError::writer(screenCannotBeRecorded()));
+    });
   };
   QString error;
   capture_ = Capture::open(std::exchange(fd, -1), stream->nodeId, std::move(settings), &error);

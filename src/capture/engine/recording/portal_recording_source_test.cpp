@@ -125,7 +125,8 @@ class PortalRecordingSourceTest : public ::testing::Test {
   void TearDown() override { source_.reset(); }
 
   FakeScreenCastPortal::Answer grant() {
-    return ScreenCastPortal::Session{daemon_->connect(), {{node_, QPoint(0, 0), kScreen, ScreenCastPortal::SourceType::monitor}}};
+    const ScreenCastPortal::Stream stream{node_, QPoint(0, 0), kScreen, ScreenCastPortal::SourceType::monitor};
+    return ScreenCastPortal::Session{daemon_->connect(), {stream}};
   }
 
   RecordingCaptureRequest request(QRectF area = QRectF(10, 5, 20, 16)) {

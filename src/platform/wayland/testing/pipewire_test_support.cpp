@@ -65,8 +65,8 @@ std::unique_ptr<PipeWireDaemon> PipeWireDaemon::start(std::string* error) {
   std::unique_ptr<PipeWireDaemon> daemon(new PipeWireDaemon);
   daemon->runtime_ = folder;
   // The session manager wants a session bus: a private one.
-  daemon->bus_ = spawnQuiet({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + daemon->runtime_ + "/bus"},
-                            environment(daemon->runtime_));
+  const std::string bus = "--address=unix:path=" + daemon->runtime_ + "/bus";
+  daemon->bus_ = spawnQuiet({"dbus-daemon", "--session", "--nofork", bus}, environment(daemon->runtime_));
   daemon->pipewire_ = spawnQuiet({"pipewire"}, environment(daemon->runtime_));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!std::filesystem::exists(daemon->runtime_ + "/bus") && std::chrono::steady_clock::now() < deadline) {
@@ -245,7 +245,8 @@ std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize 
   const auto* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
       &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
       SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
-      SPA_POD_Id(order == Order::rgbx ? SPA_VIDEO_FORMAT_RGBx : SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&frameSize),
+      SPA_POD_Id(order == Order::rgbx ? SPA_VIDEO_FORMAT_RGBx : SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size,
+      SPA_POD_Rectangle(&frameSize),
       SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
   if (pw_stream_connect(d->stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                         pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1) < 0) {
