@@ -27,7 +27,9 @@ PortalBus::~PortalBus() {
 }
 
 PortalBus& PortalBus::session() {
-  static PortalBus* bus = new PortalBus(QDBusConnection::sessionBus());
+  // A connection of its own: Qt holds back signals on its shared session connection until the interface
+  // thread's event loop has run once, and a portal answer must not wait for that thread.
+  static PortalBus* bus = new PortalBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("pictavo-portal")));
   return *bus;
 }
 
