@@ -180,7 +180,9 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     call << QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}};
     auto self = shared_from_this();
     PortalRequest::send(bus, call, bound, [self, request, offered, started, mine](PortalAnswer answer) {
-      if (answer.outcome != PortalAnswer::Outcome::success) return self->fail(started, failureOf(answer), answer.error);
+      if (answer.outcome != PortalAnswer::Outcome::success) {
+        return self->fail(started, failureOf(answer), QStringLiteral("CreateSession: ") + answer.error);
+      }
       const QString handle = plain(answer.results.value(QStringLiteral("session_handle"))).toString();
       if (!handle.startsWith(QLatin1String("/"))) {
         return self->fail(started, Failure::failed, QStringLiteral("no session handle"));
@@ -220,7 +222,9 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     auto self = shared_from_this();
     PortalRequest::send(bus, call, bound, [self, started, mine](PortalAnswer answer) {
       if (mine != self->generation) return started(Failure::failed);
-      if (answer.outcome != PortalAnswer::Outcome::success) return self->fail(started, failureOf(answer), answer.error);
+      if (answer.outcome != PortalAnswer::Outcome::success) {
+        return self->fail(started, failureOf(answer), QStringLiteral("SelectSources: ") + answer.error);
+      }
       self->startSession(started, mine);
     });
   }
@@ -231,7 +235,9 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     auto self = shared_from_this();
     PortalRequest::send(bus, call, bound, [self, started, mine](PortalAnswer answer) {
       if (mine != self->generation) return started(Failure::failed);
-      if (answer.outcome != PortalAnswer::Outcome::success) return self->fail(started, failureOf(answer), answer.error);
+      if (answer.outcome != PortalAnswer::Outcome::success) {
+        return self->fail(started, failureOf(answer), QStringLiteral("Start: ") + answer.error);
+      }
       auto streams = decodeStreams(answer.results.value(QStringLiteral("streams")));
       if (!streams) return self->fail(started, Failure::failed, QStringLiteral("no usable streams"));
       // A new token each time: the desktop may have replaced the one it was given.
