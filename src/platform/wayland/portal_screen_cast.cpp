@@ -34,7 +34,7 @@ QDBusMessage castCall(const QString& method) {
                                         QLatin1String(kScreenCastInterface), method);
 }
 
-ScreenCastPortal::Failure failureOf(const PortalAnswer& answer) {
+ScreenCastPortal::Failure castFailureOf(const PortalAnswer& answer) {
   switch (answer.outcome) {
     case PortalAnswer::Outcome::cancelled: return ScreenCastPortal::Failure::cancelled;
     case PortalAnswer::Outcome::timedOut: return ScreenCastPortal::Failure::timedOut;
@@ -43,14 +43,14 @@ ScreenCastPortal::Failure failureOf(const PortalAnswer& answer) {
   }
 }
 
-QVariant plain(const QVariant& value) {
+QVariant unwrapVariant(const QVariant& value) {
   if (value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>()) {
     return value.value<QDBusVariant>().variant();
   }
   return value;
 }
 
-std::optional<QPoint> pairOf(const QVariant& value, bool* ok) {
+std::optional<QPoint> intPairOf(const QVariant& value, bool* ok) {
   if (!value.isValid()) return std::nullopt;
   if (value.metaType() != QMetaType::fromType<QDBusArgument>()) {
     *ok = false;
@@ -84,8 +84,8 @@ std::optional<std::vector<ScreenCastPortal::Stream>> decodeStreams(const QVarian
     argument.endStructure();
     ScreenCastPortal::Stream stream;
     stream.nodeId = node;
-    stream.position = pairOf(properties.value(QStringLiteral("position")), &ok);
-    if (const auto size = pairOf(properties.value(QStringLiteral("size")), &ok)) {
+    stream.position = intPairOf(properties.value(QStringLiteral("position")), &ok);
+    if (const auto size = intPairOf(properties.value(QStringLiteral("size")), &ok)) {
       if (size->x() <= 0 || size->y() <= 0) ok = false;
       stream.size = QSize(size->x(), size->y());
     }
@@ -169,7 +169,7 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
       if (mine != self->generation) return started(Failure::failed);
       if (reply.isError()) {
         const PortalAnswer answer = PortalRequest::fromError(reply.error().name(), reply.error().message());
-        return self->fail(started, failureOf(answer), answer.error);
+        return self->fail(started, castFailureOf(answer), answer.error);
       }
       self->createSession(request, reply.value(), started, mine);
     });
@@ -181,9 +181,9 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     auto self = shared_from_this();
     PortalRequest::send(bus, call, bound, [self, request, offered, started, mine](PortalAnswer answer) {
       if (answer.outcome != PortalAnswer::Outcome::success) {
-        return self->fail(started, failureOf(answer), QStringLiteral("CreateSession: ") + answer.error);
+        return self->fail(started, castFailureOf(answer), QStringLiteral("CreateSession: ") + answer.error);
       }
-      const QString handle = plain(answer.results.value(QStringLiteral("session_handle"))).toString();
+      const QString handle = unwrapVariant(answer.results.value(QStringLiteral("session_handle"))).toString();
       if (!handle.startsWith(QLatin1String("/"))) {
         return self->fail(started, Failure::failed, QStringLiteral("no session handle"));
       }
@@ -223,7 +223,7 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     PortalRequest::send(bus, call, bound, [self, started, mine](PortalAnswer answer) {
       if (mine != self->generation) return started(Failure::failed);
       if (answer.outcome != PortalAnswer::Outcome::success) {
-        return self->fail(started, failureOf(answer), QStringLiteral("SelectSources: ") + answer.error);
+        return self->fail(started, castFailureOf(answer), QStringLiteral("SelectSources: ") + answer.error);
       }
       self->startSession(started, mine);
     });
@@ -236,12 +236,12 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
     PortalRequest::send(bus, call, bound, [self, started, mine](PortalAnswer answer) {
       if (mine != self->generation) return started(Failure::failed);
       if (answer.outcome != PortalAnswer::Outcome::success) {
-        return self->fail(started, failureOf(answer), QStringLiteral("Start: ") + answer.error);
+        return self->fail(started, castFailureOf(answer), QStringLiteral("Start: ") + answer.error);
       }
       auto streams = decodeStreams(answer.results.value(QStringLiteral("streams")));
       if (!streams) return self->fail(started, Failure::failed, QStringLiteral("no usable streams"));
       // A new token each time: the desktop may have replaced the one it was given.
-      const QString token = plain(answer.results.value(QStringLiteral("restore_token"))).toString();
+      const QString token = unwrapVariant(answer.results.value(QStringLiteral("restore_token"))).toString();
       if (!token.isEmpty()) self->defaults.set(UserDefaults::Value(token), restoreTokenKey);
       self->openRemote(std::move(*streams), started, mine);
     });
@@ -259,7 +259,7 @@ struct PortalScreenCast::State : std::enable_shared_from_this<State> {
       if (mine != self->generation) return started(Failure::failed);
       if (reply.isError()) {
         const PortalAnswer answer = PortalRequest::fromError(reply.error().name(), reply.error().message());
-        return self->fail(started, failureOf(answer), answer.error);
+        return self->fail(started, castFailureOf(answer), answer.error);
       }
       // The reply closes its descriptor when it goes; the receiver gets a copy of its own.
       const int fd = reply.value().isValid() ? ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0) : -1;
