@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-#include <cstdlib>
 #include <memory>
 
 namespace pictavo::GnomeShortcuts {
@@ -33,12 +32,6 @@ void setText(GSettings* settings, const char* key, const QString& value) {
 }
 
 }  // namespace
-
-bool isCurrentDesktop() {
-  const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-  if (!desktop) return false;
-  return QString::fromLocal8Bit(desktop).split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
-}
 
 std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder) {
   std::unique_ptr<GSettingsSchemaSource, SourceUnref> source;

@@ -23,9 +23,6 @@ struct Binding {
   QString accelerator;  // "<Primary><Shift>3"
 };
 
-// Whether GNOME is the desktop of this session (XDG_CURRENT_DESKTOP names it).
-bool isCurrentDesktop();
-
 // Makes `bindings` our entries: adds or updates one per binding and removes ours that are no longer bound,
 // leaving the user's other custom shortcuts as they are. Fails with a sentence, changing nothing, when the
 // desktop's keyboard settings are not installed. `schemaFolder`: find the settings there only (tests).

@@ -1,0 +1,118 @@
+#include "app/gnome_shortcuts.h"
+
+#include "platform/paths/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+// The two schemas of GNOME's keyboard settings that custom shortcuts use, as GNOME declares them.
+constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<schemalist>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys" path="/org/gnome/settings-daemon/plugins/media-keys/">
+    <key name="custom-keybindings" type="as"><default>[]</default></key>
+  </schema>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys.custom-keybinding">
+    <key name="name" type="s"><default>''</default></key>
+    <key name="binding" type="s"><default>''</default></key>
+    <key name="command" type="s"><default>''</default></key>
+  </schema>
+</schemalist>
+)";
+
+// A private keyfile settings store with a compiled copy of the schemas (or none), read back through the
+// `gsettings` tool as GNOME's own settings would be.
+class GnomeShortcutsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Before GIO first picks its settings store.
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(withSchema.isValid() && withoutSchema.isValid());
+    QFile file(withSchema.filePath(QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.gschema.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(mediaKeysSchema);
+    file.close();
+    for (const QString& folder : {withSchema.path(), withoutSchema.path()}) {
+      QProcess compile;
+      compile.start(QStringLiteral("glib-compile-schemas"), {folder});
+      ASSERT_TRUE(compile.waitForFinished(30'000));
+      ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
+    }
+  }
+
+  QString gsettings(const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), withSchema.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("gsettings"), arguments);
+    EXPECT_TRUE(tool.waitForFinished(30'000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  }
+  QString entry(const QString& id, const char* key) {
+    return gsettings({QStringLiteral("get"),
+                      GnomeShortcuts::entrySchema + QLatin1Char(':') + GnomeShortcuts::entryFolder + id + QLatin1Char('/'),
+                      QString::fromLatin1(key)});
+  }
+  QString list() { return gsettings({QStringLiteral("get"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings")}); }
+
+  QTemporaryDir withSchema;
+  QTemporaryDir withoutSchema;
+};
+
+TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
+  // One the user made in GNOME's settings.
+  const QString own = GnomeShortcuts::entryFolder + QStringLiteral("custom0/");
+  gsettings({QStringLiteral("set"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings"),
+             QStringLiteral("['%1']").arg(own)});
+  gsettings({QStringLiteral("set"), GnomeShortcuts::entrySchema + QLatin1Char(':') + own, QStringLiteral("binding"),
+             QStringLiteral("<Super>t")});
+
+  const std::vector<GnomeShortcuts::Binding> both = {
+      {QStringLiteral("captureArea"), QStringLiteral("Pictavo: Capture Area"),
+       QStringLiteral("'/opt/my apps/Pictavo' --shortcut captureArea"), QStringLiteral("<Alt>z")},
+      {QStringLiteral("captureFullscreen"), QStringLiteral("Pictavo: Capture Full Screen"),
+       QStringLiteral("/usr/bin/Pictavo --shortcut captureFullscreen"), QStringLiteral("<Primary><Shift>3")},
+  };
+  ASSERT_TRUE(GnomeShortcuts::install(both, withSchema.path()));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%2pictavo-captureArea/', '%2pictavo-captureFullscreen/']")
+                        .arg(own, GnomeShortcuts::entryFolder));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "binding"), QStringLiteral("'<Alt>z'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "command"),
+            QStringLiteral("\"'/opt/my apps/Pictavo' --shortcut captureArea\""));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
+
+  // Capture Full Screen unbound since: its entry goes, the others stay, nothing is listed twice.
+  ASSERT_TRUE(GnomeShortcuts::install({both[0]}, withSchema.path()));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%2pictavo-captureArea/']").arg(own, GnomeShortcuts::entryFolder));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("''"));
+  EXPECT_EQ(entry(QStringLiteral("custom0"), "binding"), QStringLiteral("'<Super>t'"));
+}
+
+TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothing) {
+  const QString before = list();
+  const std::expected<void, QString> written = GnomeShortcuts::install(
+      {{QStringLiteral("captureArea"), QStringLiteral("Pictavo: Capture Area"), QStringLiteral("Pictavo --shortcut captureArea"),
+        QStringLiteral("<Alt>z")}},
+      withoutSchema.path());
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().contains(GnomeShortcuts::schema)) << written.error().toStdString();
+  EXPECT_EQ(list(), before);
+}
+
+}  // namespace
+}  // namespace pictavo

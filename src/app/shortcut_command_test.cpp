@@ -1,0 +1,241 @@
+#include "app/desktop_shortcuts.h"
+#include "app/hot_key_manager.h"
+#include "app/shell_services.h"
+#include "app/shortcut_command.h"
+#include "app/single_instance.h"
+#include "app/status_menu.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ShortcutCommandTest, TakesOnlyOneRawValueOfAnAction) {
+  struct Case {
+    QStringList arguments;
+    std::optional<AppAction> action;  // none: an error
+  };
+  const std::vector<Case> cases = {
+      {{"--shortcut", "captureArea"}, AppAction::captureArea},
+      {{"--shortcut", "openClipboard"}, AppAction::openClipboard},
+      {{"--shortcut", "CaptureArea"}, std::nullopt},
+      {{"--shortcut", "unknown"}, std::nullopt},
+      {{"--shortcut", "pictavo://capture?mode=area"}, std::nullopt},
+      {{"--shortcut", "/tmp/a.png"}, std::nullopt},
+      {{"--shortcut", ""}, std::nullopt},
+      {{"--shortcut"}, std::nullopt},
+      {{"--shortcut", "captureArea", "--shortcut", "captureWindow"}, std::nullopt},
+      {{"--shortcut", "captureArea", "pictavo://record"}, std::nullopt},
+      {{"pictavo://record", "--shortcut", "captureArea"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ShortcutCommand::fromArguments(c.arguments);
+    ASSERT_TRUE(parsed) << c.arguments.join(u' ').toStdString();
+    if (c.action) {
+      ASSERT_TRUE(parsed->has_value()) << parsed->error().toStdString();
+      EXPECT_EQ(**parsed, *c.action);
+    } else {
+      ASSERT_FALSE(parsed->has_value()) << c.arguments.join(u' ').toStdString();
+      EXPECT_FALSE(parsed->error().isEmpty());
+    }
+  }
+  EXPECT_FALSE(ShortcutCommand::fromArguments({}));
+  EXPECT_FALSE(ShortcutCommand::fromArguments({"--autostart", "pictavo://record"}));
+  EXPECT_TRUE(ShortcutCommand::fromArguments({"--shortcut", "nope"})->error().contains(QStringLiteral("captureArea")));
+}
+
+TEST(ShortcutCommandTest, KeysAreNamedAsSwayAndGnomeReadThem) {
+  struct Case {
+    KeyCombo combo;
+    const char* sway;
+    const char* gnome;
+  };
+  const std::vector<Case> cases = {
+      {{20, KeyCombo::command | KeyCombo::shift}, "Ctrl+Shift+3", "<Primary><Shift>3"},
+      {{6, KeyCombo::option}, "Alt+z", "<Alt>z"},
+      {{6, KeyCombo::option | KeyCombo::command}, "Ctrl+Alt+z", "<Primary><Alt>z"},
+      {{1, KeyCombo::control | KeyCombo::option}, "Alt+Mod4+s", "<Alt><Super>s"},
+      {{96, 0}, "F5", "F5"},
+      {{30, KeyCombo::command}, "Ctrl+bracketright", "<Primary>bracketright"},
+      {{49, KeyCombo::option}, "Alt+space", "<Alt>space"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortcutCommand::swayKeys(c.combo).value_or(QString()).toStdString(), c.sway);
+    EXPECT_EQ(ShortcutCommand::gnomeAccelerator(c.combo).value_or(QString()).toStdString(), c.gnome);
+  }
+  EXPECT_FALSE(ShortcutCommand::swayKeys({200, KeyCombo::command}));
+  EXPECT_FALSE(ShortcutCommand::bindsym({200, KeyCombo::command}, AppAction::captureArea, QStringLiteral("/usr/bin/Pictavo")));
+  EXPECT_EQ(ShortcutCommand::bindsym({20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen,
+                                     QStringLiteral("/usr/bin/Pictavo"))
+                ->toStdString(),
+            "bindsym Ctrl+Shift+3 exec /usr/bin/Pictavo --shortcut captureFullscreen");
+}
+
+TEST(ShortcutCommandTest, AShellRunsTheCommandWithTheExecutableAsOneWord) {
+  for (const QString& executable : {QStringLiteral("/usr/bin/Pictavo"), QStringLiteral("/home/me/my apps/Pictavo"),
+                                    QStringLiteral("/tmp/it's $HOME `x`/Pictavo")}) {
+    const QString command = ShortcutCommand::command(AppAction::captureText, executable);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\n' ") + command});
+    ASSERT_TRUE(shell.waitForFinished(10'000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{executable, QStringLiteral("--shortcut"), QStringLiteral("captureText")}))
+        << command.toStdString();
+  }
+}
+
+TEST(ShortcutCommandTest, TheRunningInstancePerformsAHandedOverActionAndRefusesAnyOtherWord) {
+  std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->listen());
+  std::vector<std::pair<AppAction, double>> received;
+  QObject::connect(first.get(), &SingleInstance::actionRequested,
+                   [&](AppAction action, double uptime) { received.emplace_back(action, uptime); });
+
+  bool handed = false;
+  std::thread second([&] { handed = SingleInstance::handOverAction(AppAction::captureWindow, 1234.5); });
+  processEventsUntil([&] { return !received.empty(); }, std::chrono::seconds(10));
+  second.join();
+  EXPECT_TRUE(handed);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], std::make_pair(AppAction::captureWindow, 1234.5));
+
+  // Another program of this user writing to the socket: a link where the action belongs gets no answer.
+  for (const char* line : {R"({"urls":[],"action":"pictavo://capture"})", R"({"urls":[],"action":3})"}) {
+    QByteArray answer;
+    std::thread forged([&] {
+      QLocalSocket socket;
+      socket.connectToServer(QString::fromStdString(SingleInstance::socketPath().string()));
+      if (!socket.waitForConnected(5000)) return;
+      socket.write(line);
+      socket.write("\n");
+      socket.waitForBytesWritten(5000);
+      while (socket.waitForReadyRead(2000)) answer += socket.readAll();
+    });
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+    forged.join();
+    EXPECT_TRUE(answer.isEmpty()) << line;
+  }
+  EXPECT_EQ(received.size(), 1u);
+}
+
+struct WaylandFixture {
+  ScopedEnvironment session{"XDG_SESSION_TYPE", "wayland"};
+  UserDefaults defaults{AppPaths::configFolder() / "desktop-shortcuts.json"};
+  AppSettings settings{defaults};
+  std::vector<Notice> notices;
+
+  WaylandFixture() {
+    ShellServices::shared().showNotice = [this](const Notice& notice) { notices.push_back(notice); };
+    ShellSettings::shared().defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  }
+  ~WaylandFixture() { ShellServices::shared().showNotice = nullptr; }
+};
+
+TEST(DesktopShortcutsTest, OnWaylandEveryBoundActionIsHeldByTheDesktopAndItsCommandArrivesAsAPress) {
+  WaylandFixture f;
+  HotKeyManager manager(f.settings);
+  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  EXPECT_TRUE(manager.bindsInDesktop());
+  EXPECT_TRUE(manager.hasGlobalShortcuts());
+  EXPECT_TRUE(manager.unavailable().empty());
+  for (const AppAction action : {AppAction::captureArea, AppAction::captureFullscreen, AppAction::phone})
+    EXPECT_TRUE(manager.isRegistered(action)) << rawValue(action).toStdString();
+  EXPECT_FALSE(manager.isRegistered(AppAction::openHistory));  // unbound
+
+  std::vector<AppAction> performed;
+  manager.onAction = [&](AppAction action) { performed.push_back(action); };
+  manager.handleCommand(AppAction::captureFullscreen, std::nullopt);
+  processEventsUntil([&] { return !performed.empty(); }, std::chrono::seconds(5));
+  EXPECT_EQ(performed, std::vector<AppAction>{AppAction::captureFullscreen});
+
+  // The application's own key grabs (the recording's) are refused there: no client may grab keys.
+  EXPECT_FALSE(HotKeyGrabber::makeSystem()->grab(1, 6, KeyCombo::option));
+}
+
+TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUntilTheyChange) {
+  WaylandFixture f;
+  ScopedEnvironment desktop{"XDG_CURRENT_DESKTOP", "sway"};
+  HotKeyManager manager(f.settings);
+  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  const QString executable = QCoreApplication::applicationFilePath();
+
+  DesktopShortcuts::publish(manager);
+  ASSERT_EQ(f.notices.size(), 1u);
+  const QString message = f.notices[0].message;
+  EXPECT_TRUE(message.contains(QStringLiteral("\nbindsym Ctrl+Shift+3 exec %1 --shortcut captureFullscreen").arg(executable)))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
+  EXPECT_FALSE(message.contains(QStringLiteral("openHistory")));
+  EXPECT_EQ(message.count(QStringLiteral("bindsym ")), 10);
+
+  DesktopShortcuts::publish(manager);  // the next launch, nothing changed
+  EXPECT_EQ(f.notices.size(), 1u);
+  manager.setShortcut(KeyCombo{96, 0}, AppAction::openHistory);
+  DesktopShortcuts::publish(manager);
+  ASSERT_EQ(f.notices.size(), 2u);
+  EXPECT_TRUE(f.notices[1].message.contains(QStringLiteral("bindsym F5 exec %1 --shortcut openHistory").arg(executable)));
+
+  // The tray item shows them whenever asked.
+  StatusMenu::State state;
+  state.now = QDateTime::currentDateTimeUtc();
+  state.recent = std::vector<CaptureEntry>{};
+  state.shortcutCommands = true;
+  StatusMenu::Targets targets;
+  targets.showShortcutCommands = [&] { DesktopShortcuts::showCommands(manager); };
+  QMenu menu;
+  StatusMenu::build(menu, state, targets);
+  QAction* item = nullptr;
+  for (QAction* action : menu.actions())
+    if (action->objectName() == QStringLiteral("menu.shortcutCommands")) item = action;
+  ASSERT_TRUE(item);
+  item->trigger();
+  ASSERT_EQ(f.notices.size(), 3u);
+  EXPECT_EQ(f.notices[2].message, f.notices[1].message);
+}
+
+TEST(DesktopShortcutsTest, ElsewhereTheNoticeNamesEachActionWithItsKeysAndCommand) {
+  WaylandFixture f;
+  ScopedEnvironment desktop{"XDG_CURRENT_DESKTOP", "KDE"};
+  ScopedEnvironment sway{"SWAYSOCK", nullptr};
+  HotKeyManager manager(f.settings);
+  manager.registerAll();
+  DesktopShortcuts::publish(manager);
+  ASSERT_EQ(f.notices.size(), 1u);
+  EXPECT_TRUE(f.notices[0].message.contains(
+      QStringLiteral("Capture Area (Alt+Z): %1 --shortcut captureArea").arg(QCoreApplication::applicationFilePath())))
+      << f.notices[0].message.toStdString();
+  EXPECT_FALSE(f.notices[0].message.contains(QStringLiteral("bindsym")));
+}
+
+}  // namespace
+}  // namespace pictavo
