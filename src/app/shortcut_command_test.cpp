@@ -11,12 +11,16 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
+
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -98,6 +102,49 @@ TEST(ShortcutCommandTest, KeysAreNamedAsSwayAndGnomeReadThem) {
                                      QStringLiteral("/usr/bin/Pictavo"))
                 ->toStdString(),
             "bindsym Ctrl+Shift+3 exec /usr/bin/Pictavo --shortcut captureFullscreen");
+}
+
+// sway itself checks a configuration made of a bindsym line for every key that has a name (root runs it in a
+// user namespace: sway refuses root).
+TEST(ShortcutCommandTest, SwayAcceptsTheBindsymLineOfEveryNamedKey) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QStringList lines;
+  const std::uint32_t modifiers[] = {KeyCombo::command, KeyCombo::option | KeyCombo::shift, KeyCombo::control,
+                                     KeyCombo::command | KeyCombo::option | KeyCombo::shift | KeyCombo::control};
+  int position = 0;
+  for (std::uint32_t code = 0; code < 128; ++code) {
+    if (!KeyCombo::keyName(code)) continue;
+    const KeyCombo combo{code, modifiers[position++ % 4]};
+    const std::optional<QString> line = ShortcutCommand::bindsym(combo, AppAction::captureArea, QStringLiteral("/usr/bin/Pictavo"));
+    ASSERT_TRUE(line) << code;
+    lines << *line;
+  }
+  EXPECT_GE(lines.size(), 80);
+  QFile config(folder.filePath(QStringLiteral("config")));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write((lines.join(u'\n') + u'\n').toUtf8());
+  config.close();
+
+  QProcess sway;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : {std::pair{"XDG_RUNTIME_DIR", folder.path()}, {"WLR_BACKENDS", QStringLiteral("headless")},
+                                    {"WLR_RENDERER", QStringLiteral("pixman")}, {"WLR_LIBINPUT_NO_DEVICES", QStringLiteral("1")}})
+    environment.insert(QString::fromLatin1(name), value);
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  sway.setProcessEnvironment(environment);
+  sway.setProcessChannelMode(QProcess::MergedChannels);
+  const QStringList check = {QStringLiteral("sway"), QStringLiteral("-C"), QStringLiteral("-c"), config.fileName()};
+  if (::geteuid() == 0)
+    sway.start(QStringLiteral("unshare"),
+               QStringList{QStringLiteral("--user"), QStringLiteral("--map-user=1000"), QStringLiteral("--map-group=1000")} + check);
+  else
+    sway.start(check.front(), check.mid(1));
+  ASSERT_TRUE(sway.waitForFinished(60'000));
+  const QString output = QString::fromLocal8Bit(sway.readAll());
+  EXPECT_EQ(sway.exitCode(), 0) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("Unknown key"))) << output.toStdString();
 }
 
 TEST(ShortcutCommandTest, AShellRunsTheCommandWithTheExecutableAsOneWord) {
