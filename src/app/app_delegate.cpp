@@ -79,7 +79,13 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     HotKeyManager& manager = HotKeyManager::shared();
     manager.onAction = [](AppAction action) { AppActions::perform(action); };
     manager.registerAll();
-    if (manager.bindsInDesktop()) DesktopShortcuts::publish(manager);
+    if (manager.bindsInDesktop()) {
+      DesktopShortcuts::publish(manager);
+      // A binding changed later (settings, onboarding) reaches the desktop too.
+      static const auto following = AppSettings::shared().notificationCenter().addObserver(
+          HotKeyManager::shortcutsChangedNotification,
+          [](const Notification&) { DesktopShortcuts::publish(HotKeyManager::shared()); });
+    }
     std::vector<UnavailableShortcut> unavailable;
     // Without global shortcuts (Wayland) nothing is "in use by another app"; the README says so.
     if (!manager.hasGlobalShortcuts()) return unavailable;

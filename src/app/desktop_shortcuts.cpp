@@ -6,12 +6,11 @@
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
 #include "app/shortcut_command.h"
+#include "app/shortcut_commands_window.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -28,25 +27,27 @@ DispatchQueue& writer() {
   return *queue;
 }
 
+QString explanation(Desktop desktop, const QString& problem) {
+  QString text = shellText("Wayland lets no application listen for keys itself.") + u' ' +
+                 (desktop == Desktop::sway ? shellText("Add these lines to your sway configuration and reload it.")
+                                           : shellText("In your desktop's keyboard settings, give each command its keys."));
+  return problem.isEmpty() ? text : problem + u' ' + text;
+}
+
+void showWindow(const QString& commands, Desktop desktop, const QString& problem) {
+  ShortcutCommandsWindow::present(explanation(desktop, problem), commands);
+}
+
+// A short card; the commands themselves are too long for it and open in their own window.
 void present(const QString& commands, Desktop desktop, const QString& problem) {
   Notice notice;
-  notice.style = Notice::Style::info;
+  notice.style = problem.isEmpty() ? Notice::Style::info : Notice::Style::warning;
   notice.key = QStringLiteral("shortcuts.commands");
-  const QString why = shellText("Wayland lets no application listen for keys itself.");
-  if (desktop == Desktop::sway) {
-    notice.title = shellText("Add Pictavo's shortcuts to sway");
-    notice.message = why + u' ' + shellText("Add these lines to your sway configuration and reload it:");
-  } else {
-    notice.title = shellText("Bind Pictavo's shortcuts in your desktop");
-    notice.message = why + u' ' + shellText("In your desktop's keyboard settings, give each command its keys:");
-  }
-  if (!problem.isEmpty()) notice.message = problem + u' ' + notice.message;
-  notice.message += QStringLiteral("\n\n") + commands;
+  notice.title = desktop == Desktop::sway ? shellText("Add Pictavo's shortcuts to sway")
+                                          : shellText("Bind Pictavo's shortcuts in your desktop");
+  notice.message = explanation(desktop, problem);
   notice.actions = {{shellText("Later"), false, [] {}},
-                    {shellText("Copy Commands"), true, [commands] {
-                       if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(commands);
-                       showToast({shellText("Copied"), shellText("Shortcut commands"), QStringLiteral("doc.on.doc")});
-                     }}};
+                    {shellText("Show Commands"), true, [commands, desktop, problem] { showWindow(commands, desktop, problem); }}};
   showNotice(notice);
 }
 
@@ -115,7 +116,7 @@ void publish(HotKeyManager& manager) {
 
 void showCommands(HotKeyManager& manager) {
   const Desktop desktop = current();
-  present(commandList(entries(manager), desktop, executable()), desktop, QString());
+  showWindow(commandList(entries(manager), desktop, executable()), desktop, QString());
 }
 
 }  // namespace pictavo::DesktopShortcuts

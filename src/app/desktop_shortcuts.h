@@ -32,7 +32,7 @@ QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QS
 // After a registration where the desktop binds the keys: writes GNOME's custom shortcuts, or shows the
 // notice when the commands changed since it was last shown (or GNOME's settings could not take them).
 void publish(HotKeyManager& manager);
-// The notice with the commands, whatever was shown before (the tray's "Keyboard Shortcuts…").
+// The window with the commands (the tray's "Keyboard Shortcuts…").
 void showCommands(HotKeyManager& manager);
 
 }  // namespace DesktopShortcuts

@@ -2,12 +2,19 @@
 #include "app/hot_key_manager.h"
 #include "app/shell_services.h"
 #include "app/shortcut_command.h"
+#include "app/shortcut_commands_window.h"
 #include "app/single_instance.h"
 #include "app/status_menu.h"
+#include "app/test_pictures.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMenu>
@@ -195,6 +202,17 @@ TEST(ShortcutCommandTest, TheRunningInstancePerformsAHandedOverActionAndRefusesA
   EXPECT_EQ(received.size(), 1u);
 }
 
+// Presses the notice's main button and reads the commands in the window it opens.
+QString showCommandsFrom(const Notice& notice) {
+  EXPECT_EQ(notice.actions.size(), 2u);
+  if (notice.actions.empty()) return {};
+  EXPECT_EQ(notice.actions.back().title, QStringLiteral("Show Commands"));
+  notice.actions.back().handler();
+  ShortcutCommandsWindow* window = ShortcutCommandsWindow::current();
+  EXPECT_TRUE(window && window->isVisible());
+  return window ? window->commands() : QString();
+}
+
 struct WaylandFixture {
   ScopedEnvironment session{"XDG_SESSION_TYPE", "wayland"};
   UserDefaults defaults{AppPaths::configFolder() / "desktop-shortcuts.json"};
@@ -238,21 +256,41 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
 
   DesktopShortcuts::publish(manager);
   ASSERT_EQ(f.notices.size(), 1u);
-  const QString message = f.notices[0].message;
-  EXPECT_TRUE(message.contains(QStringLiteral("\nbindsym Ctrl+Shift+3 exec %1 --shortcut captureFullscreen").arg(executable)))
-      << message.toStdString();
-  EXPECT_TRUE(message.contains(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
-  EXPECT_FALSE(message.contains(QStringLiteral("openHistory")));
-  EXPECT_EQ(message.count(QStringLiteral("bindsym ")), 10);
+  EXPECT_EQ(f.notices[0].title, QStringLiteral("Add Pictavo's shortcuts to sway"));
+  QString commands = showCommandsFrom(f.notices[0]);
+  EXPECT_TRUE(commands.contains(QStringLiteral("\nbindsym Ctrl+Shift+3 exec %1 --shortcut captureFullscreen").arg(executable)))
+      << commands.toStdString();
+  EXPECT_TRUE(commands.startsWith(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
+  EXPECT_FALSE(commands.contains(QStringLiteral("openHistory")));
+  EXPECT_EQ(commands.count(QStringLiteral("bindsym ")), 10);
 
   DesktopShortcuts::publish(manager);  // the next launch, nothing changed
   EXPECT_EQ(f.notices.size(), 1u);
   manager.setShortcut(KeyCombo{96, 0}, AppAction::openHistory);
   DesktopShortcuts::publish(manager);
   ASSERT_EQ(f.notices.size(), 2u);
-  EXPECT_TRUE(f.notices[1].message.contains(QStringLiteral("bindsym F5 exec %1 --shortcut openHistory").arg(executable)));
+  commands = showCommandsFrom(f.notices[1]);
+  EXPECT_TRUE(commands.contains(QStringLiteral("bindsym F5 exec %1 --shortcut openHistory").arg(executable)));
 
-  // The tray item shows them whenever asked.
+  // As the user sees the card and the window.
+  {
+    NoticeCenter center;
+    HUDPanel* panel = center.show(f.notices[1]);
+    ASSERT_TRUE(panel);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    ShortcutCommandsWindow* window = ShortcutCommandsWindow::current();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(testing::sideBySide({panel->grab().toImage(), window->grab().toImage()})
+                    .save(testing::picturePath(QStringLiteral("shortcut-commands.png"))));
+  }
+
+  // Copy puts the whole text on the clipboard.
+  ShortcutCommandsWindow::current()->copyButton()->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), commands);
+  ShortcutCommandsWindow::current()->close();
+  processEventsUntil([] { return ShortcutCommandsWindow::current() == nullptr; }, std::chrono::seconds(5));
+
+  // The tray item opens them whenever asked.
   StatusMenu::State state;
   state.now = QDateTime::currentDateTimeUtc();
   state.recent = std::vector<CaptureEntry>{};
@@ -266,8 +304,9 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
     if (action->objectName() == QStringLiteral("menu.shortcutCommands")) item = action;
   ASSERT_TRUE(item);
   item->trigger();
-  ASSERT_EQ(f.notices.size(), 3u);
-  EXPECT_EQ(f.notices[2].message, f.notices[1].message);
+  ASSERT_TRUE(ShortcutCommandsWindow::current());
+  EXPECT_EQ(ShortcutCommandsWindow::current()->commands(), commands);
+  ShortcutCommandsWindow::current()->close();
 }
 
 TEST(DesktopShortcutsTest, ElsewhereTheNoticeNamesEachActionWithItsKeysAndCommand) {
@@ -278,10 +317,12 @@ TEST(DesktopShortcutsTest, ElsewhereTheNoticeNamesEachActionWithItsKeysAndComman
   manager.registerAll();
   DesktopShortcuts::publish(manager);
   ASSERT_EQ(f.notices.size(), 1u);
-  EXPECT_TRUE(f.notices[0].message.contains(
-      QStringLiteral("Capture Area (Alt+Z): %1 --shortcut captureArea").arg(QCoreApplication::applicationFilePath())))
-      << f.notices[0].message.toStdString();
-  EXPECT_FALSE(f.notices[0].message.contains(QStringLiteral("bindsym")));
+  const QString commands = showCommandsFrom(f.notices[0]);
+  EXPECT_TRUE(commands.startsWith(
+      QStringLiteral("Capture Area (Alt+Z): %1 --shortcut captureArea\n").arg(QCoreApplication::applicationFilePath())))
+      << commands.toStdString();
+  EXPECT_FALSE(commands.contains(QStringLiteral("bindsym")));
+  ShortcutCommandsWindow::current()->close();
 }
 
 }  // namespace
