@@ -4,6 +4,7 @@ pkg_check_modules(PICTAVO_RECORDING_SESSION_BENCH_XCB REQUIRED IMPORTED_TARGET x
 pictavo_add_benchmark(recording_session_bench
   SOURCES recording_session_bench.cpp
           ${PROJECT_SOURCE_DIR}/src/platform/testing/test_display.cpp
+          ${PROJECT_SOURCE_DIR}/src/platform/testing/child_process.cpp
           ${PROJECT_SOURCE_DIR}/src/platform/testing/other_x_client.cpp
   LIBS pictavo_app Qt6::Core PkgConfig::PICTAVO_RECORDING_SESSION_BENCH_XCB)
 if(TARGET Pictavo)

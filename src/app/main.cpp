@@ -9,6 +9,7 @@
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
 #include "capture/store/step_timeline.h"
+#include "platform/display/qt_platform_choice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  pictavo::display::chooseQtPlatform();
   QApplication application(argc, argv);
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,59 +1,21 @@
 #include "platform/testing/test_display.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/other_x_client.h"
 
 #include <xcb/xcb.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <vector>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace pictavo::testing {
 namespace {
-
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& display, int keepFd = -1) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  // Child: quiet, own process group so nothing reaches the test's terminal.
-  ::setpgid(0, 0);
-  const int devnull = ::open("/dev/null", O_RDWR);
-  ::dup2(devnull, STDIN_FILENO);
-  ::dup2(devnull, STDOUT_FILENO);
-  ::dup2(devnull, STDERR_FILENO);
-  for (int fd = 3; fd < 1024; ++fd) {
-    if (fd != keepFd) ::close(fd);
-  }
-  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
-}
-
-void stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-      pid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  pid = -1;
-}
 
 // The window manager announces itself before it has loaded its settings and begun managing windows; only a
 // probe window it has framed shows that it manages what tests open next.
@@ -110,9 +72,9 @@ std::optional<TestDisplay> TestDisplay::start(const Options& options, std::strin
   TestDisplay display;
   const std::string screen =
       std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
-  display.server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-                           "-nolisten", "tcp", "-noreset", "+extension", "RANDR", "+extension", "Composite"},
-                          "", pipeFds[1]);
+  display.server_ = spawnQuiet({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
+                                "-nolisten", "tcp", "-noreset", "+extension", "RANDR", "+extension", "Composite"},
+                               {}, pipeFds[1]);
   ::close(pipeFds[1]);
 
   // Xvfb writes the display number it chose once it accepts connections.
@@ -137,7 +99,7 @@ std::optional<TestDisplay> TestDisplay::start(const Options& options, std::strin
   display.name_ = ":" + number;
 
   if (options.windowManager) {
-    display.windowManager_ = spawn({"openbox", "--sm-disable"}, display.name_);
+    display.windowManager_ = spawnQuiet({"openbox", "--sm-disable"}, {{"DISPLAY", display.name_}});
     if (!waitForWindowManager(display.name_, std::chrono::steady_clock::now() + std::chrono::seconds(30))) {
       if (error) *error = "the window manager did not start (is the openbox package installed?)";
       return std::nullopt;
@@ -152,8 +114,8 @@ TestDisplay::TestDisplay(TestDisplay&& other) noexcept
       windowManager_(std::exchange(other.windowManager_, -1)) {}
 
 TestDisplay::~TestDisplay() {
-  stop(windowManager_);
-  stop(server_);
+  stopProcessGroup(windowManager_);
+  stopProcessGroup(server_);
 }
 
 TemporaryHome::TemporaryHome() {

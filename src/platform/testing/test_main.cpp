@@ -1,9 +1,10 @@
 // main() of every test executable. Each test runs in a process of its own (ctest runs them one by one), with
 // HOME and the XDG folders pointing at a private temporary folder, so no test touches the user's files.
-// PICTAVO_TEST_DISPLAY chooses the display: "offscreen" (default), "x11" (a private Xvfb) or "wm" (Xvfb with a
-// window manager).
+// PICTAVO_TEST_DISPLAY chooses the display: "offscreen" (default), "x11" (a private Xvfb), "wm" (Xvfb with a
+// window manager) or "wayland" (a private headless Wayland desktop with the desktop portal).
 
 #include "platform/testing/test_display.h"
+#include "platform/testing/wayland_session.h"
 
 #include <QApplication>
 
@@ -16,12 +17,13 @@
 #include <optional>
 
 // Third-party libraries that keep process-wide allocations until exit, which are not ours to free: libdbus
-// (Qt's X11 platform asks D-Bus about the desktop once), the HEVC encoder, fontconfig's caches. The one list for
-// every test executable: a test file must not define its own.
+// (Qt's X11 platform asks D-Bus about the desktop once), the HEVC encoder, fontconfig's caches, Qt's Wayland
+// platform's protocol objects. The one list for every test executable: a test file must not define its own.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libx265.so\n"
-         "leak:libfontconfig.so\n";
+         "leak:libfontconfig.so\n"
+         "leak:libwayland-client.so\n";
 }
 
 int main(int argc, char** argv) {
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
 
   pictavo::testing::TemporaryHome home;
   std::optional<pictavo::testing::TestDisplay> display;
+  std::optional<pictavo::testing::WaylandSession> wayland;
   const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
   const std::string kind = wanted ? wanted : "offscreen";
   if (kind == "x11" || kind == "wm") {
@@ -43,6 +46,16 @@ int main(int argc, char** argv) {
     }
     display.emplace(std::move(*started));
     ::setenv("DISPLAY", display->name().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else if (kind == "wayland") {
+    std::string error;
+    auto started = pictavo::testing::WaylandSession::start({}, &error);
+    if (!started) {
+      std::fprintf(stderr, "test session: %s\n", error.c_str());
+      return 1;
+    }
+    wayland.emplace(std::move(*started));
+    // As the application runs there: through XWayland.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   } else {
     ::unsetenv("DISPLAY");
