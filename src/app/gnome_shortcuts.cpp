@@ -5,6 +5,7 @@
 #undef slots
 #include <gio/gio.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <memory>
@@ -25,7 +26,12 @@ using Settings = std::unique_ptr<GSettings, ObjectUnref>;
 
 QString entryPath(const QString& id) { return entryFolder + entryPrefix + id + QLatin1Char('/'); }
 
-bool isOurs(const QString& path) { return path.startsWith(entryFolder + entryPrefix); }
+// Only well-formed paths of ours: GSettings refuses a malformed one with a critical warning.
+bool isOurs(const QString& path) {
+  static const QRegularExpression ours(QLatin1Char('^') + QRegularExpression::escape(entryFolder + entryPrefix) +
+                                       QStringLiteral("[A-Za-z]+/$"));
+  return ours.match(path).hasMatch();
+}
 
 void setText(GSettings* settings, const char* key, const QString& value) {
   g_settings_set_string(settings, key, value.toUtf8().constData());

@@ -76,8 +76,10 @@ class GnomeShortcutsTest : public ::testing::Test {
 TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
   // One the user made in GNOME's settings.
   const QString own = GnomeShortcuts::entryFolder + QStringLiteral("custom0/");
+  // And one that only looks like ours: left as it is.
+  const QString lookalike = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-x//");
   gsettings({QStringLiteral("set"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings"),
-             QStringLiteral("['%1']").arg(own)});
+             QStringLiteral("['%1', '%2']").arg(own, lookalike)});
   gsettings({QStringLiteral("set"), GnomeShortcuts::entrySchema + QLatin1Char(':') + own, QStringLiteral("binding"),
              QStringLiteral("<Super>t")});
 
@@ -88,8 +90,8 @@ TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
        QStringLiteral("/usr/bin/Pictavo --shortcut captureFullscreen"), QStringLiteral("<Primary><Shift>3")},
   };
   ASSERT_TRUE(GnomeShortcuts::install(both, withSchema.path()));
-  EXPECT_EQ(list(), QStringLiteral("['%1', '%2pictavo-captureArea/', '%2pictavo-captureFullscreen/']")
-                        .arg(own, GnomeShortcuts::entryFolder));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/', '%2pictavo-captureFullscreen/']")
+                        .arg(own, GnomeShortcuts::entryFolder, lookalike));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "binding"), QStringLiteral("'<Alt>z'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "command"),
             QStringLiteral("\"'/opt/my apps/Pictavo' --shortcut captureArea\""));
@@ -98,7 +100,7 @@ TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
 
   // Capture Full Screen unbound since: its entry goes, the others stay, nothing is listed twice.
   ASSERT_TRUE(GnomeShortcuts::install({both[0]}, withSchema.path()));
-  EXPECT_EQ(list(), QStringLiteral("['%1', '%2pictavo-captureArea/']").arg(own, GnomeShortcuts::entryFolder));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/']").arg(own, GnomeShortcuts::entryFolder, lookalike));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("''"));
   EXPECT_EQ(entry(QStringLiteral("custom0"), "binding"), QStringLiteral("'<Super>t'"));
 }
