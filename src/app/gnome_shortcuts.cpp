@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
@@ -40,6 +41,14 @@ void setText(GSettings* settings, const char* key, const QString& value) {
 }  // namespace
 
 std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder) {
+  // Whatever the settings store watches is attached to a context of this call, never to the main loop,
+  // which would otherwise act on the store's own notices while this thread writes.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  const auto restore = qScopeGuard([context] {
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  });
   std::unique_ptr<GSettingsSchemaSource, SourceUnref> source;
   if (schemaFolder.isEmpty()) {
     GSettingsSchemaSource* standard = g_settings_schema_source_get_default();

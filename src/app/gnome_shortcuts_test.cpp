@@ -1,7 +1,14 @@
 #include "app/gnome_shortcuts.h"
 
+#include "app/built_application.h"
+#include "app/desktop_shortcuts.h"
+#include "app/hot_key_manager.h"
+#include "app/shell_services.h"
+#include "platform/testing/event_loop.h"
+
 #include "platform/paths/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +20,8 @@
 
 namespace pictavo {
 namespace {
+
+using testsupport::eventually;
 
 // The two schemas of GNOME's keyboard settings that custom shortcuts use, as GNOME declares them.
 constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -114,6 +123,36 @@ TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothin
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().contains(GnomeShortcuts::schema)) << written.error().toStdString();
   EXPECT_EQ(list(), before);
+}
+
+// The application on a GNOME Wayland session: its bound actions become GNOME's custom shortcuts, and no
+// notice asks the user to bind anything.
+TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
+  ::setenv("GSETTINGS_SCHEMA_DIR", withSchema.path().toLocal8Bit().constData(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
+  AppSettings settings{defaults};
+  HotKeyManager manager(settings);
+  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  ASSERT_TRUE(manager.bindsInDesktop());
+
+  DesktopShortcuts::publish(manager);
+  const QString steps = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-recordSteps/");
+  EXPECT_TRUE(eventually([&] { return list().contains(steps); })) << list().toStdString();
+  for (const AppAction action : allCases<AppAction>())
+    EXPECT_EQ(list().contains(QStringLiteral("pictavo-%1/").arg(rawValue(action))), manager.shortcut(action).has_value())
+        << rawValue(action).toStdString();
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "command"),
+            QStringLiteral("'%1 --shortcut recordSteps'").arg(QCoreApplication::applicationFilePath()));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "binding"), QStringLiteral("'<Alt><Super>r'"));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
+  EXPECT_TRUE(notices.empty());
+  ShellServices::shared().showNotice = nullptr;
 }
 
 }  // namespace
