@@ -4,6 +4,7 @@
 #include "app/app_actions.h"
 #include "app/app_updater.h"
 #include "app/app_windows.h"
+#include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
 #include "app/image_services.h"
 #include "app/launch_at_login_manager.h"
@@ -13,6 +14,7 @@
 #include "app/retention_sweep.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "app/shortcut_command.h"
 #include "app/status_bar_controller.h"
 #include "assistant/server/mcp_service.h"
 
@@ -77,6 +79,13 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     HotKeyManager& manager = HotKeyManager::shared();
     manager.onAction = [](AppAction action) { AppActions::perform(action); };
     manager.registerAll();
+    if (manager.bindsInDesktop()) {
+      DesktopShortcuts::publish(manager);
+      // A binding changed later (settings, onboarding) reaches the desktop too.
+      static const auto following = AppSettings::shared().notificationCenter().addObserver(
+          HotKeyManager::shortcutsChangedNotification,
+          [](const Notification&) { DesktopShortcuts::publish(HotKeyManager::shared()); });
+    }
     std::vector<UnavailableShortcut> unavailable;
     // Without global shortcuts (Wayland) nothing is "in use by another app"; the README says so.
     if (!manager.hasGlobalShortcuts()) return unavailable;
@@ -156,7 +165,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   retentionTimer_->start();
 
   const bool autostart = arguments_.contains(QStringLiteral("--autostart"));
-  const bool quiet = autostart || arguments_.contains(QStringLiteral("--mcp-launch")) || !pendingURLs_.isEmpty();
+  const bool quiet = autostart || arguments_.contains(QStringLiteral("--mcp-launch")) ||
+                     arguments_.contains(ShortcutCommand::option) || !pendingURLs_.isEmpty();
   if (!settings_.onboardingCompleted() && !autostart) call(steps_.showOnboarding);
   else if (!quiet) call(steps_.showMainWindow);
 

@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
 
 namespace pictavo::testsupport {
 
@@ -16,6 +21,26 @@ inline QString builtApplication() {
     if (!folder.cdUp()) break;
   }
   return {};
+}
+
+// Polls `condition` every 100 ms until it holds or `limit` has passed; its last answer.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (condition()) return true;
+    QThread::msleep(100);
+  }
+  return condition();
+}
+
+// A visible window on the display whose name is exactly `name`, as another program finds it.
+inline bool windowNamed(const QString& name) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QLatin1Char('^') + name + QLatin1Char('$')});
+  return search.waitForFinished(10'000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
+         !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace pictavo::testsupport

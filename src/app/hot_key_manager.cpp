@@ -2,6 +2,7 @@
 
 #include "capture/store/step_timeline.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/session_kind.h"
 
 #include <array>
 #include <utility>
@@ -17,6 +18,23 @@ int hotKeyID(AppAction action) {
     if (cases[i] == action) return static_cast<int>(i) + 1;
   return 0;
 }
+
+// A Wayland session lets no client grab keys: the desktop binds each combination to the action's command,
+// so every bound combination counts as held (never as taken by another application).
+class DesktopBoundGrabber final : public HotKeyGrabber {
+ public:
+  bool grab(int, std::uint32_t, std::uint32_t) override { return true; }
+  void ungrab(int) override {}
+  bool bindsInDesktop() const override { return true; }
+};
+
+std::unique_ptr<HotKeyGrabber> makeGrabber() {
+  if (display::sessionKind() == display::SessionKind::wayland) return std::make_unique<DesktopBoundGrabber>();
+  return HotKeyGrabber::makeSystem();
+}
+
+// A command's time older than this is not the press that caused it.
+constexpr double commandAgeLimit = 60;
 
 }  // namespace
 
@@ -65,7 +83,7 @@ void HotKeyManager::setShortcut(const std::optional<KeyCombo>& combo, AppAction 
 void HotKeyManager::registerAll() {
   unregisterAll();
   if (suspended_) return;
-  if (!grabber_) grabber_ = HotKeyGrabber::makeSystem();
+  if (!grabber_) grabber_ = makeGrabber();
   grabber_->onPress = [this, alive = std::weak_ptr<bool>(alive_)](int id, double uptime) {
     if (alive.lock()) handleHotKey(id, uptime);
   };
@@ -126,6 +144,12 @@ void HotKeyManager::handleHotKey(int id, double uptime) {
     CaptureLatency::mark("handler");
     if (alive.lock() && onAction) onAction(action);
   });
+}
+
+void HotKeyManager::handleCommand(AppAction action, std::optional<double> uptime) {
+  const double now = StepTimeline::uptime();
+  if (!uptime || *uptime > now || now - *uptime > commandAgeLimit) uptime = now;
+  handleHotKey(hotKeyID(action), *uptime);
 }
 
 }  // namespace pictavo

@@ -39,6 +39,9 @@ class HotKeyManager {
   // False until registered, and where the desktop has no global shortcuts (then every bound action is
   // unavailable, but no other application holds it).
   bool hasGlobalShortcuts() const { return grabber_ && grabber_->isAvailable(); }
+  // True where the desktop binds the keys to "Pictavo --shortcut <action>" (Wayland): every bound action
+  // then counts as registered, and presses arrive through `handleCommand`.
+  bool bindsInDesktop() const { return grabber_ && grabber_->bindsInDesktop(); }
 
   std::optional<KeyCombo> shortcut(AppAction action) const;
   // The first action other than `excluding` bound to `combo`.
@@ -55,6 +58,8 @@ class HotKeyManager {
 
   // A press of hot key `id` (position + 1) at `uptime` seconds.
   void handleHotKey(int id, double uptime);
+  // The desktop ran the action's command at `uptime` (none or stale: now); handled as a press of its key.
+  void handleCommand(AppAction action, std::optional<double> uptime);
 
  private:
   AppSettings& settings_;

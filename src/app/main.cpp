@@ -1,11 +1,14 @@
 #include "app/app_delegate.h"
 #include "app/app_windows.h"
+#include "app/hot_key_manager.h"
 #include "app/image_services.h"
 #include "app/interface_services.h"
 #include "app/process_roles.h"
+#include "app/shortcut_command.h"
 #include "app/single_instance.h"
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
+#include "capture/store/step_timeline.h"
 #include "platform/display/qt_platform_choice.h"
 
 #include <QApplication>
@@ -21,16 +24,29 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;
   }
 
+  // The moment a desktop's key binding ran us: where the shortcut's latency starts.
+  const double startedAt = pictavo::StepTimeline::uptime();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const auto shortcut = pictavo::ShortcutCommand::fromArguments(arguments);
+  if (shortcut && !*shortcut) {
+    std::fprintf(stderr, "Pictavo: %s\n", shortcut->error().toLocal8Bit().constData());
+    return 2;
+  }
   // A file manager's "Open With" entry: its files go to the entry's mode, not to the usual opening.
-  const auto service = pictavo::ImageServices::requestFromArguments(arguments);
+  const auto service = shortcut ? std::nullopt : pictavo::ImageServices::requestFromArguments(arguments);
   const QList<QUrl> urls =
-      pictavo::SingleInstance::urlsFromArguments(service ? service->arguments : arguments, QDir::currentPath());
+      shortcut ? QList<QUrl>()
+               : pictavo::SingleInstance::urlsFromArguments(service ? service->arguments : arguments, QDir::currentPath());
 
   // One application per user: a later start hands its links and files over and ends.
   std::unique_ptr<pictavo::SingleInstance> instance = pictavo::SingleInstance::acquire();
   if (!instance) {
+    if (shortcut && pictavo::SingleInstance::handOverAction(**shortcut, startedAt)) return 0;
+    if (shortcut) {
+      std::fprintf(stderr, "Pictavo is already running but did not answer.\n");
+      return 1;
+    }
     if (pictavo::SingleInstance::handOver(urls, service ? service->mode : QString())) return 0;
     std::fprintf(stderr, "Pictavo is already running but did not answer.\n");
     return 1;
@@ -50,9 +66,13 @@ int main(int argc, char** argv) {
   });
   QObject::connect(instance.get(), &pictavo::SingleInstance::serviceRequested, &delegate,
                    [](const QString& mode, const QList<QUrl>& files) { pictavo::ImageServices::shared().respond(files, mode); });
+  QObject::connect(instance.get(), &pictavo::SingleInstance::actionRequested, &delegate,
+                   [](pictavo::AppAction action, double uptime) { pictavo::HotKeyManager::shared().handleCommand(action, uptime); });
   instance->listen();
   if (!service) delegate.open(urls);
   delegate.applicationDidFinishLaunching();
+  // Started by a shortcut: its action follows the launch, timed from now rather than from the start-up.
+  if (shortcut) pictavo::HotKeyManager::shared().handleCommand(**shortcut, std::nullopt);
   if (service) pictavo::ImageServices::shared().respond(urls, service->mode);
   QApplication::exec();
   delegate.applicationWillTerminate();

@@ -26,12 +26,25 @@ void openSettingsFor(Permission permission, const OnboardingSystem& system) {
 
 }  // namespace
 
+Notice unavailableNotice(Permission permission) {
+  Notice notice;
+  notice.style = Notice::Style::info;
+  notice.title = shellText("%1 is not available on Wayland").arg(title(permission));
+  notice.message = shellText("Wayland lets no application see or send other applications' clicks and keys, so "
+                             "recordings show no clicks or keystrokes and nothing scrolls for you. They work in "
+                             "an X11 session.");
+  notice.actions = {{shellText("OK"), true, [] {}}};
+  return notice;
+}
+
 OnboardingSystem liveSystem() {
   OnboardingSystem live;
   live.isGranted = [](Permission permission) { return Permissions::isGranted(permission); };
   live.canAsk = [](Permission permission) -> std::optional<bool> {
     if (permission == Permission::microphone || permission == Permission::camera)
       return Permissions::needsRequest(permission);
+    // On Wayland the portal can always be asked again; events and input never.
+    if (Permissions::probe().wayland) return Permissions::needsRequest(permission);
     return std::nullopt;
   };
   live.request = [](Permission permission) { Permissions::request(permission); };
@@ -65,11 +78,16 @@ OnboardingPermissionAction rowState(Permission permission, ShellSettings& settin
 }
 
 QString openSettingsTitle(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
+  if (Permissions::isUnavailable(permission)) return shellText("Not Available on Wayland");
   return rowState(permission, settings, system) == OnboardingPermissionAction::ask ? shellText("Turn On…")
                                                                                   : shellText("Open Desktop Settings");
 }
 
 OnboardingPermissionAction turnOn(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
+  if (Permissions::isUnavailable(permission)) {
+    showNotice(unavailableNotice(permission));
+    return OnboardingPermissionAction::openSettings;
+  }
   if (rowState(permission, settings, system) == OnboardingPermissionAction::openSettings) {
     openSettingsFor(permission, system);
     return OnboardingPermissionAction::openSettings;
@@ -85,6 +103,15 @@ OnboardingPermissionAction turnOn(Permission permission, ShellSettings& settings
 void present(Permission permission, const QString& title, const QString& message, const QString& dismissTitle,
              const QString& key, ShellSettings& settings, const OnboardingSystem& system,
              std::function<void()> onDismiss) {
+  if (Permissions::isUnavailable(permission)) {
+    Notice notice = unavailableNotice(permission);
+    notice.key = key;
+    notice.actions = {{shellText("OK"), true, [onDismiss = std::move(onDismiss)] {
+                         if (onDismiss) onDismiss();
+                       }}};
+    showNotice(notice);
+    return;
+  }
   Notice notice;
   notice.style = Notice::Style::permission;
   notice.title = title;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/permissions.h"
+#include "app/shell_services.h"
 #include "app/shell_settings.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ void present(Permission permission, const QString& title, const QString& message
              const QString& key, ShellSettings& settings, const OnboardingSystem& system,
              std::function<void()> onDismiss = {});
 void markPrompted(Permission permission, ShellSettings& settings);
+// What the prompt says of a permission the desktop cannot grant at all (events and input on Wayland).
+Notice unavailableNotice(Permission permission);
 bool wasPrompted(Permission permission, ShellSettings& settings);
 // Calls back once: true as soon as the application loses focus, false after 1.5 s without that.
 void watchForReturn(std::function<void(std::optional<bool>)> callback);

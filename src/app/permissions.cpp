@@ -1,6 +1,10 @@
 #include "app/permissions.h"
 
+#include "app/shell_settings.h"
 #include "app/shell_text.h"
+#include "capture/engine/capture_platform.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/session_kind.h"
 #include "platform/notifications/notification_center.h"
 
 #include <QDesktopServices>
@@ -14,10 +18,20 @@
 namespace pictavo {
 namespace {
 
-bool onX11() {
-  const char* session = std::getenv("XDG_SESSION_TYPE");
-  if (session && QLatin1StringView(session) == QLatin1StringView("wayland")) return false;
-  return !std::getenv("WAYLAND_DISPLAY") || std::getenv("DISPLAY");
+const QString screenAnswerKey = QStringLiteral("Orbeni.PortalScreenAnswer");
+
+bool portalAnswered() {
+  const auto answer = ShellSettings::shared().defaults().value(screenAnswerKey);
+  return answer && std::holds_alternative<bool>(*answer) && std::get<bool>(*answer);
+}
+
+// One portal screenshot, off the main thread: the portal may wait for the user.
+void askPortalForScreen(std::function<void(bool)> answered) {
+  CapturePlatform::queue().async([answered = std::move(answered)] {
+    display::DisplayServer* server = CapturePlatform::displayServer();
+    const bool picture = server && server->grabScreen(QRect(0, 0, 1, 1), {}, false).has_value();
+    MainQueue::async([answered, picture] { answered(picture); });
+  });
 }
 
 bool anyReadable(const QString& folder, const QStringList& patterns) {
@@ -64,11 +78,19 @@ QString title(Permission permission) {
 namespace Permissions {
 
 Probe liveProbe() {
-  return {[](Permission) { return onX11(); },
-          [](Permission permission) {
-            const bool answers = permission == Permission::camera ? cameraAnswers() : microphoneAnswers();
-            return answers ? DeviceStatus::authorized : DeviceStatus::denied;
-          }};
+  const bool wayland = display::sessionKind() == display::SessionKind::wayland;
+  Probe live{[wayland](Permission permission) {
+               if (!wayland) return true;
+               return permission == Permission::screenRecording && portalAnswered();
+             },
+             [](Permission permission) {
+               const bool answers = permission == Permission::camera ? cameraAnswers() : microphoneAnswers();
+               return answers ? DeviceStatus::authorized : DeviceStatus::denied;
+             },
+             wayland,
+             {}};
+  if (wayland) live.askScreen = askPortalForScreen;
+  return live;
 }
 
 Probe& probe() {
@@ -88,12 +110,36 @@ bool hasInputMonitoring() { return isGranted(Permission::inputMonitoring); }
 
 bool needsRequest(Permission permission) {
   if (isDevice(permission)) return probe().deviceStatus(permission) == DeviceStatus::notDetermined;
-  return !isGranted(permission);
+  return !isUnavailable(permission) && !isGranted(permission);
 }
 
+bool isUnavailable(Permission permission) {
+  return probe().wayland && (permission == Permission::eventControl || permission == Permission::inputMonitoring);
+}
+
+void rememberScreenAnswer(bool answered) {
+  ShellSettings::shared().defaults().set(UserDefaults::Value(answered), screenAnswerKey);
+}
+
+namespace {
+
+// Asks the portal for the screen when that can still help; `answered` gets its answer afterwards.
+bool askScreenIfNeeded(Permission permission, std::function<void(bool)> answered) {
+  if (permission != Permission::screenRecording || isGranted(permission) || !probe().askScreen) return false;
+  probe().askScreen([answered = std::move(answered)](bool picture) {
+    rememberScreenAnswer(picture);
+    postChange();
+    if (answered) answered(picture);
+  });
+  return true;
+}
+
+}  // namespace
+
 bool request(Permission permission) {
-  // Nothing on this desktop shows a question: the answer is the check itself.
+  // Only the portal can show a question; otherwise the answer is the check itself.
   const bool granted = isGranted(permission);
+  askScreenIfNeeded(permission, {});
   postChange();
   return granted;
 }
@@ -101,6 +147,10 @@ bool request(Permission permission) {
 void request(Permission permission, std::function<void(bool)> completion) {
   if (isDevice(permission)) {
     if (completion) completion(isGranted(permission));
+    return;
+  }
+  if (askScreenIfNeeded(permission, completion)) {
+    postChange();
     return;
   }
   const bool granted = request(permission);

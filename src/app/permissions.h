@@ -27,8 +27,9 @@ struct RawValues<Permission> {
 QString title(Permission permission);
 
 // The access the application needs. On X11 screen capture, posting events and listening to input need no
-// grant; the microphone and the camera count as granted when a device answers. Nothing here can be asked
-// for, so the checks are the whole story.
+// grant; the microphone and the camera count as granted when a device answers. On Wayland the screen is
+// granted once the desktop portal answered a screenshot with a picture (asking takes one, so a desktop that
+// asks once asks then); posting events and listening to input are never possible there.
 namespace Permissions {
 
 inline const QString didChangeNotification = QStringLiteral("Orbeni.PermissionsChanged");
@@ -39,6 +40,10 @@ enum class DeviceStatus { notDetermined, denied, authorized };
 struct Probe {
   std::function<bool(Permission)> preflight;               // screen, events, input
   std::function<DeviceStatus(Permission)> deviceStatus;    // microphone, camera
+  // A Wayland session: events and input are out of reach, the screen is asked of the portal.
+  bool wayland = false;
+  // Takes one screenshot through the portal and calls back on the main thread whether a picture came.
+  std::function<void(std::function<void(bool)>)> askScreen;
 };
 Probe& probe();
 Probe liveProbe();
@@ -49,6 +54,10 @@ bool hasMicrophone();
 bool hasCamera();
 bool hasInputMonitoring();
 bool needsRequest(Permission permission);
+// True where the desktop offers no way at all to grant it (posting events and listening to input on Wayland).
+bool isUnavailable(Permission permission);
+// The portal's latest answer to a screenshot, kept across launches; what `liveProbe` reads on Wayland.
+void rememberScreenAnswer(bool answered);
 // Posts "Orbeni.PermissionsChanged" once before answering.
 bool request(Permission permission);
 void request(Permission permission, std::function<void(bool)> completion);

@@ -1,8 +1,10 @@
 #include "app/recording_selection_launch.h"
 
+#include "app/permission_prompt.h"
 #include "app/permissions.h"
 #include "app/recording_session_launch.h"
 #include "app/shell_services.h"
+#include "app/shell_text.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_devices.h"
 
@@ -31,6 +33,13 @@ void installRecordingSelection(ShellServices& services) {
                          std::move(completion));
   };
   RecordingAccess::canListenToKeys() = [] { return Permissions::hasInputMonitoring(); };
+  RecordingAccess::canSeeClicks() = [] { return Permissions::hasInputMonitoring(); };
+  RecordingAccess::explainInputAccess() = [] {
+    PermissionPrompt::present(Permission::inputMonitoring, shellText("Input Monitoring permission needed"),
+                              shellText("Pictavo shows clicks and keystrokes in recordings only with it."),
+                              QString(), QStringLiteral("permission.input"), ShellSettings::shared(),
+                              PermissionPrompt::system());
+  };
   RecordingDevices::refresh();
   installRecordingSession(services);
 }

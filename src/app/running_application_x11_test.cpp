@@ -20,24 +20,8 @@
 namespace pictavo {
 namespace {
 
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    QThread::msleep(100);
-  }
-  return condition();
-}
-
-// A visible window on the display whose name is exactly `name`.
-bool windowNamed(const QString& name) {
-  QProcess search;
-  search.start(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QLatin1Char('^') + name + QLatin1Char('$')});
-  return search.waitForFinished(10'000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
-         !search.readAllStandardOutput().trimmed().isEmpty();
-}
+using testsupport::eventually;
+using testsupport::windowNamed;
 
 class RunningApplicationTest : public ::testing::Test {
  protected:

@@ -87,10 +87,22 @@ void SingleInstance::accept() {
           const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
           if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
         }
+      // Checked again here: any process of this user may write to the socket.
+      std::optional<AppAction> action;
+      double uptime = 0;
+      if (const auto word = json.find("action"); word != json.end()) {
+        if (word->is_string()) action = enumFromRaw<AppAction>(QString::fromStdString(word->get<std::string>()));
+        if (!action) {
+          socket->abort();
+          return;
+        }
+        if (const auto at = json.find("uptime"); at != json.end() && at->is_number()) uptime = at->get<double>();
+      }
       socket->write("ok\n");
       socket->flush();
       socket->disconnectFromServer();
-      if (const auto service = json.find("service"); service != json.end() && service->is_string())
+      if (action) Q_EMIT actionRequested(*action, uptime);
+      else if (const auto service = json.find("service"); service != json.end() && service->is_string())
         Q_EMIT serviceRequested(QString::fromStdString(service->get<std::string>()), urls);
       else
         Q_EMIT requested(urls);
@@ -98,20 +110,28 @@ void SingleInstance::accept() {
   }
 }
 
-bool SingleInstance::handOver(const QList<QUrl>& urls, const QString& service) {
+bool SingleInstance::send(const std::string& line) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath().string()));
   if (!socket.waitForConnected(handOverTimeoutMs)) return false;
-  nlohmann::json list = nlohmann::json::array();
-  for (const QUrl& url : urls) list.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-  nlohmann::json request{{"urls", list}};
-  if (!service.isEmpty()) request["service"] = service.toStdString();
-  const std::string line = request.dump() + "\n";
   socket.write(line.data(), static_cast<qint64>(line.size()));
   if (!socket.waitForBytesWritten(handOverTimeoutMs)) return false;
   while (!socket.canReadLine())
     if (!socket.waitForReadyRead(handOverTimeoutMs)) return false;
   return socket.readLine().trimmed() == "ok";
+}
+
+bool SingleInstance::handOver(const QList<QUrl>& urls, const QString& service) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const QUrl& url : urls) list.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  nlohmann::json request{{"urls", list}};
+  if (!service.isEmpty()) request["service"] = service.toStdString();
+  return send(request.dump() + "\n");
+}
+
+bool SingleInstance::handOverAction(AppAction action, double uptime) {
+  const nlohmann::json request{{"urls", nlohmann::json::array()}, {"action", rawValue(action).toStdString()}, {"uptime", uptime}};
+  return send(request.dump() + "\n");
 }
 
 QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, const QString& workingFolder) {

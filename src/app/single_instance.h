@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/actions/app_action.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -32,6 +34,9 @@ class SingleInstance : public QObject {
   // Sends `urls` to the running instance, for a file-manager entry when `service` names one; true once it
   // confirmed.
   static bool handOver(const QList<QUrl>& urls, const QString& service = {});
+  // Asks the running instance to perform `action` as its shortcut would, the press made at `uptime` seconds
+  // of monotonic uptime; true once it confirmed.
+  static bool handOverAction(AppAction action, double uptime);
 
   // The links and files among the arguments: words that are not options, links as given, paths made
   // absolute against `workingFolder`.
@@ -46,10 +51,13 @@ class SingleInstance : public QObject {
   void requested(const QList<QUrl>& urls);
   // A file-manager entry's request; the mode is checked by its receiver.
   void serviceRequested(const QString& mode, const QList<QUrl>& urls);
+  // A desktop's key binding ran "--shortcut"; `uptime` is when, on the monotonic clock.
+  void actionRequested(pictavo::AppAction action, double uptime);
 
  private:
   explicit SingleInstance(int lockFd) : lockFd_(lockFd) {}
   void accept();
+  static bool send(const std::string& line);
 
   int lockFd_ = -1;
   QLocalServer* server_ = nullptr;

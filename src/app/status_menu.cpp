@@ -3,6 +3,7 @@
 #include "app/app_actions.h"
 #include "app/app_updater.h"
 #include "app/community.h"
+#include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
@@ -101,6 +102,7 @@ State gather() {
     const std::optional<KeyCombo> combo = hotKeys.shortcut(action);
     if (combo && !hotKeys.unavailable().contains(action)) state.keys[action] = *combo;
   }
+  state.shortcutCommands = hotKeys.bindsInDesktop();
   return state;
 }
 
@@ -131,6 +133,7 @@ Targets liveTargets(std::function<void()> showRecentStrip, std::function<void()>
     else notAvailable(shellText("Settings"));
   };
   targets.checkForUpdates = [] { AppUpdater::shared().checkForUpdates(); };
+  targets.showShortcutCommands = [] { DesktopShortcuts::showCommands(HotKeyManager::shared()); };
   targets.quit = std::move(quit);
   return targets;
 }
@@ -231,6 +234,9 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
   QAction* settings = addItem(menu, shellText("Settings…"), QString(), targets.openSettings);
   settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
   settings->setObjectName(QStringLiteral("menu.settings"));
+  if (state.shortcutCommands)
+    addItem(menu, shellText("Keyboard Shortcuts…"), QString(), targets.showShortcutCommands)
+        ->setObjectName(QStringLiteral("menu.shortcutCommands"));
   if (state.updaterAvailable) {
     QAction* updates = addItem(menu, shellText("Check for Updates…"), QString(), targets.checkForUpdates);
     updates->setObjectName(QStringLiteral("menu.checkForUpdates"));

@@ -46,6 +46,8 @@ struct State {
   bool canCheckForUpdates = false;
   // Bound and registered shortcuts, shown as key equivalents.
   std::map<AppAction, KeyCombo> keys;
+  // The desktop binds the keys to our commands (Wayland): an item shows them.
+  bool shortcutCommands = false;
 };
 
 // What the menu's items do; the controller fills these with the live operations.
@@ -63,6 +65,7 @@ struct Targets {
   std::function<void()> unlockAllPins;
   std::function<void(MainPage)> showMainWindow;
   std::function<void()> openSettings;
+  std::function<void()> showShortcutCommands;
   std::function<void()> checkForUpdates;
   std::function<void()> quit;
 };

@@ -1,4 +1,7 @@
 #include "capture/engine/capture_platform.h"
+#include "platform/display/session_kind.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_display_server.h"
 #include "platform/x11/x11_display_server.h"
 
 #include <mutex>
@@ -26,7 +29,12 @@ display::DisplayServer* displayServer() {
   std::lock_guard lock(s.mutex);
   if (!s.server && !s.tried) {
     s.tried = true;
-    s.server = x11::connectX11();
+    // The session decides, not Qt's platform: under XWayland X11 grabs see only X11 clients.
+    if (display::sessionKind() == display::SessionKind::wayland) {
+      s.server = std::make_shared<wayland::PortalDisplayServer>(wayland::PortalBus::session());
+    } else {
+      s.server = x11::connectX11();
+    }
   }
   return s.server.get();
 }

@@ -10,13 +10,13 @@
 
 namespace pictavo {
 
-// What the capture engine runs on: the display server (the X11 backend, opened on first use) and the serial
-// queue where content queries and grabs run off the main thread.
+// What the capture engine runs on: the display server (opened on first use: X11, or the desktop portal in a
+// Wayland session) and the serial queue where content queries and grabs run off the main thread.
 namespace CapturePlatform {
 
 // None when no display can be opened.
 display::DisplayServer* displayServer();
-// Replaces the display server (tests install a fake); none goes back to opening X11 on next use.
+// Replaces the display server (tests install a fake); none goes back to opening the session's on next use.
 void install(std::shared_ptr<display::DisplayServer> server);
 
 DispatchQueue& queue();

@@ -74,6 +74,43 @@ void failScreen(const std::shared_ptr<ScreenRequest>& request) {
 void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
                     bool hidesIcons);
 
+void completeScreen(const std::shared_ptr<ScreenRequest>& request, ScreenCaptureManager::ScreenResult result) {
+  MainQueue::async([request, result = std::move(result)]() mutable { request->completion(std::move(result)); });
+}
+
+// Main queue only.
+bool ownWindowsShowOver(const ScreenRequest& request) {
+  return !CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), request.pins, request.frame).empty();
+}
+
+// A backend that cannot leave windows out takes the place the system tool has as a fallback, under its rule:
+// none of the application's windows but pins may show over the screen when the picture is asked for or when
+// it arrives; a picture that came while one showed is thrown away.
+void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
+  if (!request->allowsFallback) return completeScreen(request, std::unexpected(ScreenCaptureFailure::unavailable));
+  MainQueue::async([request] {
+    if (ownWindowsShowOver(*request)) return request->completion(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
+    CapturePlatform::queue().async([request] {
+      display::DisplayServer* server = CapturePlatform::displayServer();
+      std::optional<QImage> image;
+      if (server) {
+        const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
+        if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
+          image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+        }
+      }
+      CapturePlatform::markShortcut(QStringLiteral("grab.done"));
+      const QSize size(roundAway(request->frame.width() * request->scale), roundAway(request->frame.height() * request->scale));
+      if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      MainQueue::async([request, image = std::move(image)]() mutable {
+        if (!image) return request->completion(std::unexpected(ScreenCaptureFailure::unavailable));
+        if (ownWindowsShowOver(*request)) return request->completion(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
+        request->completion(std::move(*image));
+      });
+    });
+  });
+}
+
 void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
   display::DisplayServer* server = CapturePlatform::displayServer();
   std::optional<ShareableContent> read = server ? ShareableContent::load(*server, true) : std::nullopt;
@@ -128,7 +165,7 @@ std::optional<QImage> grabWindowAt(display::DisplayServer& server, const WindowR
 
 void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
   display::DisplayServer* server = CapturePlatform::displayServer();
-  if (!server) return deliverWindow(request, {});
+  if (!server || !server->capabilities().windowGrabs) return deliverWindow(request, {});
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
 
   // The window server's own size for the window, when it is on screen.
@@ -232,6 +269,8 @@ void ScreenCaptureManager::captureScreen(const ScreenInfo& screen, std::optional
   }
   request->displayID = *screen.displayNumber;
   CapturePlatform::queue().async([request] {
+    display::DisplayServer* server = CapturePlatform::displayServer();
+    if (server && !server->capabilities().leavesWindowsOut) return grabScreenUnfiltered(request);
     SharedContent cached = request->hidesIcons ? nullptr : ShareableContentCache::current();
     if (cached && ShareableContentCache::isUsable(*cached, request->displayID, request->pins, request->ownPID)) {
       CapturePlatform::markShortcut(QStringLiteral("content.cached"));
@@ -270,7 +309,7 @@ bool ScreenCaptureManager::isListable(int layer, const QString& owner, double wi
 std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
   std::vector<DetectedWindow> result;
   display::DisplayServer* server = CapturePlatform::displayServer();
-  if (!server) return result;
+  if (!server || !server->capabilities().windowList) return result;
   const auto windows = server->windows(true);
   if (!windows) return result;
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);

@@ -336,5 +336,93 @@ TEST_F(ScreenCaptureManagerTest, WindowListKeepsPickableWindowsOfOthersClippedTo
   EXPECT_TRUE(ScreenCaptureManager::shared().visibleWindows(screen_).empty());
 }
 
+// A display server that cannot leave windows out, list them or grab them, as on Wayland; it can show one of
+// the application's windows while it grabs.
+class PortalLikeServer : public display::FakeDisplayServer {
+ public:
+  PortalLikeServer() { setCapabilities({}); }
+  std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut, bool showsCursor,
+                                   display::BareDesktop bare) override {
+    if (showDuringGrab) {
+      QMetaObject::invokeMethod(showDuringGrab, [w = showDuringGrab] {
+        w->show();
+        while (!w->isExposed()) QCoreApplication::processEvents();
+      }, Qt::BlockingQueuedConnection);
+    }
+    return FakeDisplayServer::grabScreen(area, leftOut, showsCursor, bare);
+  }
+  QWindow* showDuringGrab = nullptr;
+};
+
+void showExposed(QWindow& window) {
+  window.show();
+  QElapsedTimer timer;
+  timer.start();
+  while (!window.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
+}
+
+class WithoutExclusionTest : public ScreenCaptureManagerTest {
+ protected:
+  void SetUp() override {
+    ScreenCaptureManagerTest::SetUp();
+    portal_ = std::make_shared<PortalLikeServer>();
+    portal_->setWindows({fakeWindow(1, 500, QRect(0, 0, 400, 300), Qt::red)});
+    CapturePlatform::install(portal_);
+  }
+  std::shared_ptr<PortalLikeServer> portal_;
+};
+
+TEST_F(WithoutExclusionTest, DisplayPictureIsTakenWholeWhenNoneOfOurWindowsShows) {
+  const auto result = capture(screen_);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->size(), QSize(1920, 1080));
+  EXPECT_EQ(result->pixel(150, 150), QColor(Qt::red).rgb());
+  EXPECT_TRUE(portal_->lastLeftOut().empty());
+  EXPECT_EQ(portal_->windowListCalls(), 0);
+}
+
+TEST_F(WithoutExclusionTest, OurWindowOverTheScreenStopsTheGrabUnlessItIsAPin) {
+  QWindow editor;
+  editor.setGeometry(10, 10, 200, 200);
+  showExposed(editor);
+  const auto over = capture(screen_);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), ScreenCaptureFailure::ownWindowsOnScreen);
+  const auto strict = capture(screen_, false);
+  ASSERT_FALSE(strict);
+  EXPECT_EQ(strict.error(), ScreenCaptureFailure::unavailable);
+  EXPECT_EQ(portal_->screenGrabs(), 0);
+
+  CaptureExclusion::setPinProvider([&] { return CaptureExclusion::Pins{std::uint32_t(editor.winId())}; });
+  EXPECT_TRUE(capture(screen_));
+  EXPECT_EQ(portal_->screenGrabs(), 1);
+}
+
+TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowAppearedIsThrownAway) {
+  QWindow editor;
+  editor.setGeometry(10, 10, 200, 200);
+  editor.create();
+  portal_->showDuringGrab = &editor;
+  const auto result = capture(screen_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), ScreenCaptureFailure::ownWindowsOnScreen);
+  EXPECT_EQ(portal_->screenGrabs(), 1);
+}
+
+TEST_F(WithoutExclusionTest, NoWindowListAndNoWindowPictures) {
+  EXPECT_TRUE(ScreenCaptureManager::shared().visibleWindows(screen_).empty());
+  const auto window = captureWindow(1, false);
+  EXPECT_FALSE(window.image);
+  EXPECT_EQ(window.scale, 1.0);
+  EXPECT_EQ(portal_->windowGrabs(), 0);
+}
+
+TEST_F(WithoutExclusionTest, FailedGrabIsUnavailable) {
+  portal_->failGrabs(1);
+  const auto result = capture(screen_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), ScreenCaptureFailure::unavailable);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -16,12 +16,16 @@ class HotKeyGrabber {
   virtual void ungrab(int id) = 0;
   // False where the desktop offers no global shortcuts at all (no X11 display).
   virtual bool isAvailable() const { return true; }
+  // True where the desktop itself binds the keys and runs the application's command for them (Wayland): the
+  // grabber holds nothing and never hears a press.
+  virtual bool bindsInDesktop() const { return false; }
 
   // One call per press of a grabbed combination (never for the auto-repeat of a held key), on the main
   // thread, with the id and the press's own time in seconds of monotonic uptime.
   std::function<void(int id, double uptime)> onPress;
 
-  // The X11 grabber when the application runs on X11, else one that refuses every combination.
+  // The X11 grabber when the application runs on X11, else one that refuses every combination (a Wayland
+  // session lets no client grab keys, and XWayland's grabs reach only while one of its windows has the focus).
   static std::unique_ptr<HotKeyGrabber> makeSystem();
   // Seconds of monotonic uptime of an X server time (32-bit CLOCK_MONOTONIC milliseconds), given `now` on
   // the same clock; `now` when the server's clock is not ours.

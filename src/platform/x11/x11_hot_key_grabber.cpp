@@ -1,5 +1,6 @@
 #include "platform/x11/x11_hot_key_grabber.h"
 
+#include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 #include "platform/x11/key_table.h"
 
@@ -248,6 +249,10 @@ class RefusingGrabber final : public HotKeyGrabber {
 }  // namespace
 
 std::unique_ptr<HotKeyGrabber> HotKeyGrabber::makeSystem() {
+  if (display::sessionKind() == display::SessionKind::wayland) {
+    Log(QStringLiteral("Shortcuts")).info(QStringLiteral("Wayland session: no key grabs"));
+    return std::make_unique<RefusingGrabber>();
+  }
   if (auto x11 = X11HotKeyGrabber::make()) return x11;
   Log(QStringLiteral("Shortcuts")).info(QStringLiteral("no X11 display: global shortcuts are not available"));
   return std::make_unique<RefusingGrabber>();

@@ -25,6 +25,16 @@ std::function<bool()>& canListenToKeys() {
   return value;
 }
 
+std::function<bool()>& canSeeClicks() {
+  static std::function<bool()> value = [] { return true; };
+  return value;
+}
+
+std::function<void()>& explainInputAccess() {
+  static std::function<void()> value;
+  return value;
+}
+
 bool& opensDevices() {
   static bool value = true;
   return value;

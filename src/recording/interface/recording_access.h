@@ -16,6 +16,10 @@ std::function<Status(MediaType)>& authorizationStatus();
 std::function<void(MediaType, std::function<void(bool)>)>& requestAccess();
 std::function<bool()>& requestScreenCapture();
 std::function<bool()>& canListenToKeys();
+// Whether presses on other programs' windows can be seen, for the click rings.
+std::function<bool()>& canSeeClicks();
+// Tells the user why keys or clicks cannot be shown, or asks for what shows them; unset does nothing.
+std::function<void()>& explainInputAccess();
 // Off: the level monitor and the camera feed open no device.
 bool& opensDevices();
 

@@ -6,7 +6,10 @@
 #include "capture/engine/recording/x11_recording_input.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "capture/store/capture_store.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/display/session_kind.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_screen_cast.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/screen_recorder_engine.h"
 
@@ -19,7 +22,9 @@ std::shared_ptr<RecordingEngine> makeDefaultEngine() {
   std::shared_ptr<RecordingCaptureSource> source;
   std::shared_ptr<RecordingInputSource> input;
   if (wayland) {
-    source = std::make_shared<PortalRecordingSource>(nullptr);
+    // One screen cast per engine; the desktop's grant outlives it in the user defaults.
+    source = std::make_shared<PortalRecordingSource>(
+        std::make_shared<wayland::PortalScreenCast>(wayland::PortalBus::session(), UserDefaults::standard()));
   } else {
     source = std::make_shared<X11RecordingSource>();
     // The input is what gives a movie its pointer, clicks and keys: the editor draws them from the events.

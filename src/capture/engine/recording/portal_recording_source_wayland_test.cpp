@@ -1,28 +1,19 @@
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/portal_recording_source.h"
 #include "capture/engine/recording/recording_test_support.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/testing/event_loop.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_screen_cast.h"
 #include "platform/wayland/testing/pipewire_test_support.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusUnixFileDescriptor>
 #include <QImage>
-#include <QObject>
 #include <QProcess>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -30,113 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using wayland::ScreenCastPortal;
 
-constexpr const char* kService = "org.freedesktop.portal.Desktop";
-constexpr const char* kPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kScreenCast = "org.freedesktop.portal.ScreenCast";
-
-// One answer of the portal's Request object.
-class PortalAnswer : public QObject {
-  Q_OBJECT
- public:
-  std::optional<uint> response;
-  QVariantMap results;
-
- public Q_SLOTS:
-  void answered(uint code, const QVariantMap& values) {
-    response = code;
-    results = values;
-  }
-};
-
-// The screen cast asked of the session's portal step by step, as the desktop's own client does, listening for
-// each answer before the call that brings it.
-class HandDrivenScreenCast {
- public:
-  HandDrivenScreenCast() : bus_(QDBusConnection::sessionBus()) {}
-
-  std::optional<ScreenCastPortal::Session> start(std::string* error) {
-    const auto fail = [this, error](std::string why) -> std::optional<ScreenCastPortal::Session> {
-      *error = std::move(why) + " " + failure_.toStdString();
-      return std::nullopt;
-    };
-    QVariantMap created;
-    if (!call("CreateSession", {}, {{"session_handle_token", token()}}, &created)) return fail("CreateSession");
-    session_ = created.value("session_handle").toString();
-    if (session_.isEmpty()) return fail("no session handle");
-
-    QDBusInterface cast(kService, kPath, kScreenCast, bus_);
-    QVariantMap select{{"types", uint(ScreenCastPortal::SourceType::monitor)}, {"multiple", false}};
-    if (cast.property("AvailableCursorModes").toUInt() & 2u) select.insert("cursor_mode", uint(2));
-    if (!call("SelectSources", {QVariant::fromValue(QDBusObjectPath(session_))}, select, nullptr)) {
-      return fail("SelectSources");
-    }
-    QVariantMap started;
-    if (!call("Start", {QVariant::fromValue(QDBusObjectPath(session_)), QString()}, {}, &started)) return fail("Start");
-
-    ScreenCastPortal::Session session;
-    const QDBusArgument streams = started.value("streams").value<QDBusArgument>();
-    streams.beginArray();
-    while (!streams.atEnd()) {
-      uint node = 0;
-      QVariantMap properties;
-      streams.beginStructure();
-      streams >> node >> properties;
-      streams.endStructure();
-      session.streams.push_back({node, std::nullopt, std::nullopt, std::nullopt});
-    }
-    streams.endArray();
-    if (session.streams.empty()) return fail("no streams");
-
-    QDBusReply<QDBusUnixFileDescriptor> remote =
-        cast.call("OpenPipeWireRemote", QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap());
-    if (!remote.isValid()) return fail("OpenPipeWireRemote: " + remote.error().message().toStdString());
-    session.pipeWireFd = ::dup(remote.value().fileDescriptor());
-    return session;
-  }
-
-  void close() {
-    if (session_.isEmpty()) return;
-    bus_.call(QDBusMessage::createMethodCall(kService, session_, "org.freedesktop.portal.Session", "Close"));
-    session_.clear();
-  }
-
- private:
-  static QString token() { return "pictavo" + QUuid::createUuid().toString(QUuid::Id128); }
-
-  // Calls a ScreenCast method whose answer comes on a Request object, waits for that answer and says whether
-  // it granted.
-  bool call(const QString& method, QVariantList arguments, QVariantMap options, QVariantMap* results) {
-    const QString handleToken = token();
-    QString sender = bus_.baseService().mid(1).replace('.', '_');
-    const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, handleToken);
-    PortalAnswer answer;
-    bus_.connect(kService, handle, "org.freedesktop.portal.Request", "Response", &answer,
-                 SLOT(answered(uint, QVariantMap)));
-    options.insert("handle_token", handleToken);
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
-    message.setArguments(arguments << options);
-    const QDBusMessage reply = bus_.call(message);
-    const bool answered = reply.type() == QDBusMessage::ReplyMessage &&
-                          processEventsUntil([&] { return answer.response.has_value(); }, std::chrono::seconds(20));
-    bus_.disconnect(kService, handle, "org.freedesktop.portal.Request", "Response", &answer,
-                    SLOT(answered(uint, QVariantMap)));
-    if (!answered || *answer.response != 0) {
-      failure_ = QStringLiteral("%1: %2 %3").arg(method, reply.errorMessage(),
-                                               answer.response ? QString::number(*answer.response) : "no answer");
-      return false;
-    }
-    if (results) *results = answer.results;
-    return true;
-  }
-
-  QDBusConnection bus_;
-  QString session_;
-
- public:
-  QString failure_;
-};
-
-// Hands the source the session the test asked for by hand.
+// Hands the source a session the test made.
 class GrantedScreenCast : public ScreenCastPortal {
  public:
   explicit GrantedScreenCast(Session session) : session_(std::move(session)) {}
@@ -150,25 +35,24 @@ class GrantedScreenCast : public ScreenCastPortal {
   Session session_;
 };
 
-std::string portalLog() {
-  std::ifstream in(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/portal.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Records five seconds of the middle of the desktop from `session` and checks the movie with ffprobe and by
+// Records five seconds of the middle of the desktop through `portal` and checks the movie with ffprobe and by
 // its picture: the wallpaper's four quadrants meet in the middle of the area.
-void recordFiveSeconds(ScreenCastPortal::Session session) {
+void recordFiveSeconds(std::shared_ptr<ScreenCastPortal> portal) {
   display::DisplayServer* server = CapturePlatform::displayServer();
   ASSERT_NE(server, nullptr);
   ASSERT_FALSE(server->monitors().empty());
-  auto source = std::make_shared<PortalRecordingSource>(std::make_shared<GrantedScreenCast>(std::move(session)));
+  auto source = std::make_shared<PortalRecordingSource>(std::move(portal));
   std::optional<ScreenRecorder::Outcome> outcome;
   auto engine = recording_test::makeLiveRecorder(source, outcome);
   const QRect area(320, 180, 640, 360);
   const auto started = recording_test::startLive(*engine, *server, area, recording_test::plainLiveOptions(),
                                                  QStringLiteral("Wayland"));
+  // The wlroots portal backend casts only from compositors that offer frames as DMA-BUF as well, which
+  // takes a render node: a desktop rendered in software refuses every cast.
+  if (started && !fs::exists("/dev/dri")) {
+    GTEST_SKIP() << "the portal's wlroots backend cannot cast a desktop rendered without a GPU: "
+                 << started->message().toStdString();
+  }
   ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
   recording_test::runEventsFor(5000);
   engine->stop();
@@ -208,17 +92,8 @@ void recordFiveSeconds(ScreenCastPortal::Session session) {
 
 // The whole road: the desktop's own screen cast, granted by the portal without a chooser.
 TEST(PortalRecordingSourceWaylandTest, AFiveSecondRecordingOfTheDesktopsScreenCastPassesFfprobe) {
-  HandDrivenScreenCast portal;
-  std::string error;
-  auto session = portal.start(&error);
-  // The wlroots portal backend casts only from compositors that offer frames as DMA-BUF as well, which
-  // takes a render node: a desktop rendered in software cannot cast at all.
-  if (!session && !fs::exists("/dev/dri")) {
-    GTEST_SKIP() << "the portal's wlroots backend cannot cast a desktop rendered without a GPU (" << error << ")";
-  }
-  ASSERT_TRUE(session) << error << "\n" << portalLog();
-  recordFiveSeconds(std::move(*session));
-  portal.close();
+  recordFiveSeconds(
+      std::make_shared<wayland::PortalScreenCast>(wayland::PortalBus::session(), UserDefaults::standard()));
 }
 
 // The desktop's pixels (as grim sees them) published on the session's PipeWire, where the portal's backend
@@ -239,10 +114,9 @@ TEST(PortalRecordingSourceWaylandTest, AFiveSecondRecordingOfTheDesktopsPixelsOn
   ASSERT_TRUE(node);
   const int remote = wayland::testing::connectToPipeWire(runtime + "/pipewire-0");
   ASSERT_GE(remote, 0);
-  recordFiveSeconds({remote, {{*node, QPoint(0, 0), desktop.size(), ScreenCastPortal::SourceType::monitor}}});
+  const ScreenCastPortal::Stream stream{*node, QPoint(0, 0), desktop.size(), ScreenCastPortal::SourceType::monitor};
+  recordFiveSeconds(std::make_shared<GrantedScreenCast>(ScreenCastPortal::Session{remote, {stream}}));
 }
 
 }  // namespace
 }  // namespace pictavo
-
-#include "portal_recording_source_wayland_test.moc"

@@ -48,6 +48,9 @@ bool openOverlay(const RecordingOptions& options, const std::optional<RecordingL
     bar->setShowsNotes(RecordingNotes::stored(AppSettings::shared()).isShown);
     bar->onToggleEditor = callbacks.toggleEditor;
     bar->onToggleNotes = callbacks.toggleNotes;
+    bar->onAllowKeystrokes = [] {
+      if (const auto& explain = RecordingAccess::explainInputAccess()) explain();
+    };
   }
   view->onSwitchMode = [cancel = callbacks.cancel](CaptureMode mode) {
     RecordingSelectionOverlay::shared().close();

@@ -153,7 +153,10 @@ void RecordingLiveControls::showControls(const RecordingTarget& target, const Re
       if (alive.lock() && d_->pill) d_->pill->setShowsNote(false);
     });
   }
-  if (options.showsLiveClicks() && !d_->rings) {
+  const auto& seesClicks = RecordingAccess::canSeeClicks();
+  if (options.showsLiveClicks() && seesClicks && !seesClicks()) {
+    if (const auto& explain = RecordingAccess::explainInputAccess()) explain();
+  } else if (options.showsLiveClicks() && !d_->rings) {
     d_->rings = std::make_unique<RecordingClickRings>(RecordingClickRings::colorFor(options.clickColor));
   }
   const auto& canListen = RecordingAccess::canListenToKeys();

@@ -7,6 +7,7 @@
 #include "recording/interface/chrome/recording_keystroke_hud.h"
 #include "recording/interface/pill/recording_control_pill.h"
 #include "recording/interface/pill/recording_pill_button.h"
+#include "recording/interface/recording_access.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,21 @@ TEST(RecordingLiveControlsTest, RingsOnlyNearTheAreaAndOnlyWhileRecording) {
   EXPECT_EQ(f.live.clickRings()->busyCount(), 1u);
   f.live.tearDown(false);
   MainTimers::setShared(nullptr);
+}
+
+TEST(RecordingLiveControlsTest, WhereClicksCannotBeSeenNoRingsAreMadeAndTheUserIsTold) {
+  int explained = 0;
+  RecordingAccess::canSeeClicks() = [] { return false; };
+  RecordingAccess::explainInputAccess() = [&] { ++explained; };
+  {
+    LiveFixture f;
+    EXPECT_EQ(f.live.clickRings(), nullptr);
+    EXPECT_EQ(explained, 1);
+  }
+  RecordingAccess::canSeeClicks() = [] { return true; };
+  RecordingAccess::explainInputAccess() = nullptr;
+  LiveFixture f;
+  EXPECT_NE(f.live.clickRings(), nullptr);
 }
 
 TEST(RecordingLiveControlsTest, RingWindowsArePooledAcrossABurst) {

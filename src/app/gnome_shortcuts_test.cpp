@@ -1,0 +1,159 @@
+#include "app/gnome_shortcuts.h"
+
+#include "app/built_application.h"
+#include "app/desktop_shortcuts.h"
+#include "app/hot_key_manager.h"
+#include "app/shell_services.h"
+#include "platform/testing/event_loop.h"
+
+#include "platform/paths/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+using testsupport::eventually;
+
+// The two schemas of GNOME's keyboard settings that custom shortcuts use, as GNOME declares them.
+constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<schemalist>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys" path="/org/gnome/settings-daemon/plugins/media-keys/">
+    <key name="custom-keybindings" type="as"><default>[]</default></key>
+  </schema>
+  <schema id="org.gnome.settings-daemon.plugins.media-keys.custom-keybinding">
+    <key name="name" type="s"><default>''</default></key>
+    <key name="binding" type="s"><default>''</default></key>
+    <key name="command" type="s"><default>''</default></key>
+  </schema>
+</schemalist>
+)";
+
+// A private keyfile settings store with a compiled copy of the schemas (or none), read back through the
+// `gsettings` tool as GNOME's own settings would be.
+class GnomeShortcutsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Before GIO first picks its settings store.
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(withSchema.isValid() && withoutSchema.isValid());
+    QFile file(withSchema.filePath(QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.gschema.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(mediaKeysSchema);
+    file.close();
+    for (const QString& folder : {withSchema.path(), withoutSchema.path()}) {
+      QProcess compile;
+      compile.start(QStringLiteral("glib-compile-schemas"), {folder});
+      ASSERT_TRUE(compile.waitForFinished(30'000));
+      ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
+    }
+  }
+
+  QString gsettings(const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), withSchema.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("gsettings"), arguments);
+    EXPECT_TRUE(tool.waitForFinished(30'000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  }
+  QString entry(const QString& id, const char* key) {
+    return gsettings({QStringLiteral("get"),
+                      GnomeShortcuts::entrySchema + QLatin1Char(':') + GnomeShortcuts::entryFolder + id + QLatin1Char('/'),
+                      QString::fromLatin1(key)});
+  }
+  QString list() { return gsettings({QStringLiteral("get"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings")}); }
+
+  QTemporaryDir withSchema;
+  QTemporaryDir withoutSchema;
+};
+
+TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
+  // One the user made in GNOME's settings.
+  const QString own = GnomeShortcuts::entryFolder + QStringLiteral("custom0/");
+  // And one that only looks like ours: left as it is.
+  const QString lookalike = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-x//");
+  gsettings({QStringLiteral("set"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings"),
+             QStringLiteral("['%1', '%2']").arg(own, lookalike)});
+  gsettings({QStringLiteral("set"), GnomeShortcuts::entrySchema + QLatin1Char(':') + own, QStringLiteral("binding"),
+             QStringLiteral("<Super>t")});
+
+  const std::vector<GnomeShortcuts::Binding> both = {
+      {QStringLiteral("captureArea"), QStringLiteral("Pictavo: Capture Area"),
+       QStringLiteral("'/opt/my apps/Pictavo' --shortcut captureArea"), QStringLiteral("<Alt>z")},
+      {QStringLiteral("captureFullscreen"), QStringLiteral("Pictavo: Capture Full Screen"),
+       QStringLiteral("/usr/bin/Pictavo --shortcut captureFullscreen"), QStringLiteral("<Primary><Shift>3")},
+  };
+  ASSERT_TRUE(GnomeShortcuts::install(both, withSchema.path()));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/', '%2pictavo-captureFullscreen/']")
+                        .arg(own, GnomeShortcuts::entryFolder, lookalike));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "binding"), QStringLiteral("'<Alt>z'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "command"),
+            QStringLiteral("\"'/opt/my apps/Pictavo' --shortcut captureArea\""));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
+
+  // Capture Full Screen unbound since: its entry goes, the others stay, nothing is listed twice.
+  ASSERT_TRUE(GnomeShortcuts::install({both[0]}, withSchema.path()));
+  EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/']").arg(own, GnomeShortcuts::entryFolder, lookalike));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("''"));
+  EXPECT_EQ(entry(QStringLiteral("custom0"), "binding"), QStringLiteral("'<Super>t'"));
+}
+
+TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothing) {
+  const QString before = list();
+  const std::expected<void, QString> written = GnomeShortcuts::install(
+      {{QStringLiteral("captureArea"), QStringLiteral("Pictavo: Capture Area"), QStringLiteral("Pictavo --shortcut captureArea"),
+        QStringLiteral("<Alt>z")}},
+      withoutSchema.path());
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.error().contains(GnomeShortcuts::schema)) << written.error().toStdString();
+  EXPECT_EQ(list(), before);
+}
+
+// The application on a GNOME Wayland session: its bound actions become GNOME's custom shortcuts, and no
+// notice asks the user to bind anything.
+TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
+  ::setenv("GSETTINGS_SCHEMA_DIR", withSchema.path().toLocal8Bit().constData(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
+  AppSettings settings{defaults};
+  HotKeyManager manager(settings);
+  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  ASSERT_TRUE(manager.bindsInDesktop());
+
+  DesktopShortcuts::publish(manager);
+  const QString steps = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-recordSteps/");
+  EXPECT_TRUE(eventually([&] { return list().contains(steps); })) << list().toStdString();
+  for (const AppAction action : allCases<AppAction>())
+    EXPECT_EQ(list().contains(QStringLiteral("pictavo-%1/").arg(rawValue(action))), manager.shortcut(action).has_value())
+        << rawValue(action).toStdString();
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "command"),
+            QStringLiteral("'%1 --shortcut recordSteps'").arg(QCoreApplication::applicationFilePath()));
+  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "binding"), QStringLiteral("'<Alt><Super>r'"));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
+  EXPECT_TRUE(notices.empty());
+  ShellServices::shared().showNotice = nullptr;
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,130 @@
+#include "platform/wayland/portal_display_server.h"
+
+#include "platform/wayland/portal_bus.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace pictavo::wayland {
+namespace {
+
+// A stable number for a screen across calls and reorderings: its name's FNV-1a hash, never 0.
+std::uint32_t screenNumber(const QString& name) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name.toUtf8()) {
+    hash ^= std::uint8_t(c);
+    hash *= 16777619u;
+  }
+  return hash == 0 ? 1 : hash;
+}
+
+// Follows Qt's screens on the interface thread and reports every change of the arrangement.
+class ScreenFollower : public QObject {
+ public:
+  explicit ScreenFollower(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
+
+  void follow() {
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+      watch(screen);
+      onChange_();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] { onChange_(); });
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { onChange_(); });
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  }
+
+ private:
+  void watch(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { onChange_(); });
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { onChange_(); });
+  }
+  std::function<void()> onChange_;
+};
+
+}  // namespace
+
+PortalDisplayServer::PortalDisplayServer(PortalBus& bus, PortalScreenshot::FileRules rules)
+    : bus_(bus), rules_(std::move(rules)) {}
+
+std::vector<PortalDisplayServer::LaidOutScreen> PortalDisplayServer::layout() const {
+  std::vector<LaidOutScreen> result;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return result;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect logical = screen->geometry();
+    const double scale = screen->devicePixelRatio();
+    display::Monitor monitor;
+    monitor.id = screenNumber(screen->name());
+    monitor.name = screen->name();
+    monitor.geometry = QRect(logical.topLeft(), QSize(int(std::lround(logical.width() * scale)),
+                                                      int(std::lround(logical.height() * scale))));
+    monitor.primary = screen == primary;
+    result.push_back({monitor, logical});
+  }
+  return result;
+}
+
+std::vector<display::Monitor> PortalDisplayServer::monitors() {
+  std::vector<display::Monitor> result;
+  for (const LaidOutScreen& screen : layout()) result.push_back(screen.monitor);
+  return result;
+}
+
+std::optional<QImage> PortalDisplayServer::cut(const QImage& desktop, const std::vector<LaidOutScreen>& screens,
+                                               const QRect& area) {
+  if (desktop.isNull() || screens.empty() || area.isEmpty()) return std::nullopt;
+  // The monitor `area` lies on; a grab is never asked across screens.
+  const LaidOutScreen* on = nullptr;
+  QRect bounds;
+  for (const LaidOutScreen& screen : screens) {
+    bounds = bounds.united(screen.logical);
+    if (!on && screen.monitor.geometry.contains(area)) on = &screen;
+  }
+  if (!on || bounds.isEmpty()) return std::nullopt;
+  const QRect& pixels = on->monitor.geometry;
+  const double toLogicalX = double(on->logical.width()) / pixels.width();
+  const double toLogicalY = double(on->logical.height()) / pixels.height();
+  const double toImageX = double(desktop.width()) / bounds.width();
+  const double toImageY = double(desktop.height()) / bounds.height();
+  const double left = (on->logical.x() + (area.x() - pixels.x()) * toLogicalX - bounds.x()) * toImageX;
+  const double top = (on->logical.y() + (area.y() - pixels.y()) * toLogicalY - bounds.y()) * toImageY;
+  const QRect source(int(std::lround(left)), int(std::lround(top)),
+                     int(std::lround(area.width() * toLogicalX * toImageX)),
+                     int(std::lround(area.height() * toLogicalY * toImageY)));
+  if (!desktop.rect().contains(source)) return std::nullopt;
+  QImage part = desktop.copy(source);
+  if (part.size() != area.size()) part = part.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return part;
+}
+
+std::optional<QImage> PortalDisplayServer::grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                                                      bool, display::BareDesktop) {
+  if (!leftOut.empty()) return std::nullopt;
+  const std::vector<LaidOutScreen> screens = layout();
+  PortalScreenshot::Result desktop = PortalScreenshot::take(bus_, PortalRequest::kDefaultBound, rules_);
+  if (!desktop) return std::nullopt;
+  return cut(*desktop, screens, area);
+}
+
+std::optional<int> PortalDisplayServer::cursorSize() {
+  const char* size = std::getenv("XCURSOR_SIZE");
+  if (!size) return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(size, &end, 10);
+  if (end == size || *end != '\0' || value <= 0 || value > 512) return std::nullopt;
+  return int(value);
+}
+
+display::DisplayServer::Subscription PortalDisplayServer::watchScreenChanges(std::function<void()> onChange) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+  auto* follower = new ScreenFollower(std::move(onChange));
+  follower->moveToThread(qApp->thread());
+  QMetaObject::invokeMethod(follower, [follower] { follower->follow(); }, Qt::QueuedConnection);
+  // deleteLater may be asked from any thread; the follower goes on the interface thread.
+  return std::shared_ptr<void>(follower, [](void* f) { static_cast<ScreenFollower*>(f)->deleteLater(); });
+}
+
+}  // namespace pictavo::wayland
