@@ -3,6 +3,7 @@
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/capture_setting_keys.h"
+#include "capture/engine/own_windows_aside.h"
 #include "capture/engine/screen_geometry.h"
 #include "capture/engine/shareable_content_cache.h"
 #include "foundation/l10n/l10n.h"
@@ -84,28 +85,37 @@ bool ownWindowsShowOver(const ScreenRequest& request) {
 }
 
 // A backend that cannot leave windows out takes the place the system tool has as a fallback, under its rule:
-// none of the application's windows but pins may show over the screen when the picture is asked for or when
-// it arrives; a picture that came while one showed is thrown away.
+// none of the application's windows but pins may show over the screen in the picture. They are taken off the
+// screen while the desktop takes it and put back after; a picture that came while one showed anyway (one that
+// appeared meanwhile) is thrown away.
 void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
   if (!request->allowsFallback) return completeScreen(request, std::unexpected(ScreenCaptureFailure::unavailable));
   MainQueue::async([request] {
-    if (ownWindowsShowOver(*request)) return request->completion(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
-    CapturePlatform::queue().async([request] {
-      display::DisplayServer* server = CapturePlatform::displayServer();
-      std::optional<QImage> image;
-      if (server) {
-        const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
-        if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
-          image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+    auto aside = std::make_shared<OwnWindowsAside>(OwnWindowsAside::over(request->pins, request->frame));
+    aside->whenGone([request, aside] {
+      const auto finish = [request, aside](ScreenCaptureManager::ScreenResult result) {
+        if (result && ownWindowsShowOver(*request)) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
+        aside->restore();
+        request->completion(std::move(result));
+      };
+      if (ownWindowsShowOver(*request)) return finish(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
+      CapturePlatform::queue().async([request, finish] {
+        display::DisplayServer* server = CapturePlatform::displayServer();
+        std::optional<QImage> image;
+        if (server) {
+          const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
+          if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
+            image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+          }
         }
-      }
-      CapturePlatform::markShortcut(QStringLiteral("grab.done"));
-      const QSize size(roundAway(request->frame.width() * request->scale), roundAway(request->frame.height() * request->scale));
-      if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      MainQueue::async([request, image = std::move(image)]() mutable {
-        if (!image) return request->completion(std::unexpected(ScreenCaptureFailure::unavailable));
-        if (ownWindowsShowOver(*request)) return request->completion(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
-        request->completion(std::move(*image));
+        CapturePlatform::markShortcut(QStringLiteral("grab.done"));
+        const QSize size(roundAway(request->frame.width() * request->scale),
+                         roundAway(request->frame.height() * request->scale));
+        if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        MainQueue::async([finish, image = std::move(image)]() mutable {
+          if (!image) return finish(std::unexpected(ScreenCaptureFailure::unavailable));
+          finish(std::move(*image));
+        });
       });
     });
   });

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -349,9 +350,15 @@ class PortalLikeServer : public display::FakeDisplayServer {
         while (!w->isExposed()) QCoreApplication::processEvents();
       }, Qt::BlockingQueuedConnection);
     }
+    if (watched) {
+      QMetaObject::invokeMethod(watched, [this] { watchedShowedAtGrab = watched->isVisible(); },
+                                Qt::BlockingQueuedConnection);
+    }
     return FakeDisplayServer::grabScreen(area, leftOut, showsCursor, bare);
   }
   QWindow* showDuringGrab = nullptr;
+  QWindow* watched = nullptr;
+  std::optional<bool> watchedShowedAtGrab;
 };
 
 void showExposed(QWindow& window) {
@@ -381,21 +388,28 @@ TEST_F(WithoutExclusionTest, DisplayPictureIsTakenWholeWhenNoneOfOurWindowsShows
   EXPECT_EQ(portal_->windowListCalls(), 0);
 }
 
-TEST_F(WithoutExclusionTest, OurWindowOverTheScreenStopsTheGrabUnlessItIsAPin) {
-  QWindow editor;
+TEST_F(WithoutExclusionTest, OurWindowsLeaveTheScreenForThePictureAndComeBackButPinsStay) {
+  QWidget editor;
   editor.setGeometry(10, 10, 200, 200);
-  showExposed(editor);
-  const auto over = capture(screen_);
-  ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), ScreenCaptureFailure::ownWindowsOnScreen);
+  editor.show();
+  QWindow* window = editor.windowHandle();
+  showExposed(*window);
+  portal_->watched = window;
+  const auto taken = capture(screen_);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(portal_->watchedShowedAtGrab, false);
+  EXPECT_TRUE(editor.isVisible()) << "put back after the picture";
+  EXPECT_TRUE(window->isVisible());
+
   const auto strict = capture(screen_, false);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error(), ScreenCaptureFailure::unavailable);
-  EXPECT_EQ(portal_->screenGrabs(), 0);
-
-  CaptureExclusion::setPinProvider([&] { return CaptureExclusion::Pins{std::uint32_t(editor.winId())}; });
-  EXPECT_TRUE(capture(screen_));
   EXPECT_EQ(portal_->screenGrabs(), 1);
+
+  CaptureExclusion::setPinProvider([&] { return CaptureExclusion::Pins{std::uint32_t(window->winId())}; });
+  EXPECT_TRUE(capture(screen_));
+  EXPECT_EQ(portal_->watchedShowedAtGrab, true) << "a pin stays in the picture";
+  EXPECT_EQ(portal_->screenGrabs(), 2);
 }
 
 TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowAppearedIsThrownAway) {

@@ -13,6 +13,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/session_kind.h"
 #include "platform/notifications/notification_center.h"
 
 namespace pictavo {
@@ -28,9 +29,11 @@ void showOwnWindowsNotice(std::function<void()> retry) {
   Notice notice;
   notice.style = Notice::Style::error;
   notice.title = sessionText("Couldn't capture this screen");
-  notice.message = sessionText(
-      "X11 screen capture didn't respond, and the backup method would include Pictavo's own windows. Close "
-      "Pictavo's windows on this display, then try again.");
+  notice.message = display::sessionKind() == display::SessionKind::wayland
+                       ? sessionText("The desktop portal didn't respond, and the backup method would include "
+                                     "Pictavo's own windows. Close Pictavo's windows on this display, then try again.")
+                       : sessionText("X11 screen capture didn't respond, and the backup method would include "
+                                     "Pictavo's own windows. Close Pictavo's windows on this display, then try again.");
   notice.actions.push_back({sessionText("Close"), false, [] {}});
   notice.actions.push_back({sessionText("Try Again"), true, std::move(retry)});
   notice.key = QStringLiteral("capture.failed");

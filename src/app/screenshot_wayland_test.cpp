@@ -1,0 +1,126 @@
+// One full-screen screenshot on a Wayland desktop, driven as a user there would: sway holds the key and runs
+// the command the application shows for it; the picture comes through the desktop portal and lands on the
+// Wayland clipboard and in the history exactly as the desktop's own screenshot tool sees the screen.
+#include "app/built_application.h"
+#include "app/shortcut_command.h"
+#include "app/single_instance.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/paths/app_paths.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pictavo {
+namespace {
+
+using testsupport::eventually;
+
+struct ToolRun {
+  bool ok = false;
+  QByteArray output;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(30'000);
+  return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+          process.readAllStandardOutput() + process.readAllStandardError()};
+}
+
+// wtype's arguments for a sway key list such as "Alt+Shift+3".
+QStringList pressesFor(const QString& keys) {
+  static const std::map<QString, QString> modifiers = {{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
+                                                       {QStringLiteral("Alt"), QStringLiteral("alt")},
+                                                       {QStringLiteral("Shift"), QStringLiteral("shift")},
+                                                       {QStringLiteral("Mod4"), QStringLiteral("logo")}};
+  QStringList parts = keys.split(u'+');
+  const QString key = parts.takeLast();
+  QStringList arguments;
+  for (const QString& part : parts) arguments << QStringLiteral("-M") << modifiers.at(part);
+  arguments << QStringLiteral("-k") << key;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
+  return arguments;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+  return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().filename() == name) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(true);
+  CompressionSettings::setCompressImages(settings, false);
+
+  const QString runtime = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
+  const QString seenByGrim = runtime + QStringLiteral("/grim.png");
+  ASSERT_TRUE(runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), seenByGrim}).ok);
+  const QImage screen(seenByGrim);
+  ASSERT_FALSE(screen.isNull());
+
+  QProcess running;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+  running.setProcessEnvironment(environment);
+  running.setProcessChannelMode(QProcess::MergedChannels);
+  running.start(application, {QStringLiteral("--autostart")});
+  ASSERT_TRUE(running.waitForStarted(30'000));
+  QString log;
+  const auto output = [&] {
+    running.waitForReadyRead(50);
+    log += QString::fromLocal8Bit(running.readAll());
+    return log.toStdString();
+  };
+  ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+
+  const std::optional<KeyCombo> keys = defaultShortcut(AppAction::captureFullscreen);
+  ASSERT_TRUE(keys);
+  const std::optional<QString> line = ShortcutCommand::bindsym(*keys, AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  const ToolRun bound = runTool(QStringLiteral("swaymsg"), {*line});
+  ASSERT_TRUE(bound.ok) << bound.output.toStdString();
+  const ToolRun pressed = runTool(QStringLiteral("wtype"), pressesFor(line->section(u' ', 1, 1)));
+  ASSERT_TRUE(pressed.ok) << pressed.output.toStdString();
+
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  })) << output();
+  EXPECT_TRUE(samePixels(copied, screen)) << copied.width() << "×" << copied.height();
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json")).empty();
+  })) << output();
+  ASSERT_EQ(entries.size(), 1u);
+  const QImage kept(QString::fromStdString((entries.front().parent_path() / "image.png").string()));
+  EXPECT_TRUE(samePixels(kept, screen)) << kept.width() << "×" << kept.height();
+  EXPECT_EQ(running.state(), QProcess::Running) << output();
+
+  running.terminate();
+  if (!running.waitForFinished(10'000)) running.kill();
+  running.waitForFinished(5'000);
+}
+
+}  // namespace
+}  // namespace pictavo

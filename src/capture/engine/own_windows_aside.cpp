@@ -1,0 +1,59 @@
+#include "capture/engine/own_windows_aside.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace pictavo {
+namespace {
+
+// About two frames at 60 Hz: the compositor learns of the unmapped windows and draws a frame without them.
+constexpr int kFrameMs = 35;
+constexpr int kPollMs = 10;
+constexpr int kLimitMs = 1000;
+
+}  // namespace
+
+OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const QRectF& rect) {
+  OwnWindowsAside aside;
+  const std::vector<std::uint32_t> numbers =
+      CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), pins, rect);
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!window->handle() || window->winId() == 0) continue;
+    if (std::find(numbers.begin(), numbers.end(), std::uint32_t(window->winId())) == numbers.end()) continue;
+    window->hide();
+    aside.windows_.push_back(window);
+  }
+  return aside;
+}
+
+void OwnWindowsAside::whenGone(std::function<void()> then) const {
+  if (windows_.empty()) return then();
+  auto timer = std::make_shared<QElapsedTimer>();
+  timer->start();
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [windows = windows_, timer, then = std::move(then), weakPoll = std::weak_ptr(poll)] {
+    const bool gone = std::none_of(windows.begin(), windows.end(),
+                                   [](const QPointer<QWindow>& w) { return w && w->isExposed(); });
+    if (gone || timer->elapsed() > kLimitMs) {
+      QTimer::singleShot(kFrameMs, then);
+      return;
+    }
+    if (auto next = weakPoll.lock()) QTimer::singleShot(kPollMs, [next] { (*next)(); });
+  };
+  // The first check runs after the hide has reached the display server; the function keeps itself alive only
+  // through the timer that calls it next.
+  QTimer::singleShot(kPollMs, [poll] { (*poll)(); });
+}
+
+void OwnWindowsAside::restore() {
+  for (const QPointer<QWindow>& window : windows_) {
+    if (window && !window->isVisible()) window->show();
+  }
+  windows_.clear();
+}
+
+}  // namespace pictavo
