@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   pictavo::testing::TemporaryHome home;
   std::optional<pictavo::testing::TestDisplay> display;
   std::optional<pictavo::testing::WaylandSession> wayland;
+  // Tests started from a desktop session see only the session they start themselves.
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("XDG_SESSION_TYPE");
   const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
   const std::string kind = wanted ? wanted : "offscreen";
   if (kind == "x11" || kind == "wm") {
