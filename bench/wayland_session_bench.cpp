@@ -1,0 +1,515 @@
+// The built application on a private headless Wayland desktop (sway, XWayland, PipeWire, the desktop portal),
+// driven from outside as a user there drives it:
+// - the Capture Area key sway binds to the command the application shows, pressed with wtype, to the overlay
+//   usable (the application's own shortcut-to-overlay line), on a 3840 × 2160 output, beside the desktop's
+//   screenshot tool taking the same output;
+// - 20 s of a changing 1920 × 1080 picture at 30 and 60 fps recorded through the portal's screen cast, against
+//   the desktop's own recorder on the same output: distinct pictures in the movie and CPU seconds per second.
+// Each timing row reports the median and 95th percentile of its runs.
+
+#include "app/shortcut_command.h"
+#include "app/single_instance.h"
+#include "capture/engine/recording/portal_recording_source.h"
+#include "capture/engine/recording/recording_writer.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/testing/other_x_client.h"
+#include "platform/testing/test_display.h"
+#include "platform/testing/wayland_session.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_display_server.h"
+#include "platform/wayland/portal_screen_cast.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+using namespace pictavo;
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 10;
+constexpr int kWidth = 3840, kHeight = 2160;
+constexpr int kRecordWidth = 1920, kRecordHeight = 1080;
+const QString kOutput = QStringLiteral("HEADLESS-1");
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void report(benchmark::State& state, std::vector<double> samples, const std::string& prefix = {}) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
+  state.counters[prefix + "median_ms"] = at(0.5);
+  state.counters[prefix + "p95_ms"] = at(0.95);
+}
+
+QString builtApplication() {
+  QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+  for (int up = 0; up < 4; ++up) {
+    const QFileInfo candidate(folder.filePath(QStringLiteral("Pictavo")));
+    if (candidate.isExecutable()) return candidate.filePath();
+    if (!folder.cdUp()) break;
+  }
+  return {};
+}
+
+struct ToolRun {
+  bool ok = false;
+  QByteArray output;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments, int limitMs = 30'000) {
+  QProcess process;
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(limitMs);
+  return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+          process.readAllStandardOutput() + process.readAllStandardError()};
+}
+
+// wtype's arguments for a sway key list such as "Alt+Shift+3".
+QStringList pressesFor(const QString& keys) {
+  static const std::map<QString, QString> modifiers = {{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
+                                                       {QStringLiteral("Alt"), QStringLiteral("alt")},
+                                                       {QStringLiteral("Shift"), QStringLiteral("shift")},
+                                                       {QStringLiteral("Mod4"), QStringLiteral("logo")}};
+  QStringList parts = keys.split(u'+');
+  const QString key = parts.takeLast();
+  QStringList arguments;
+  for (const QString& part : parts) arguments << QStringLiteral("-M") << modifiers.at(part);
+  arguments << QStringLiteral("-k") << key;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
+  return arguments;
+}
+
+// The temporary folder outside the private home, where the application's log outlives the run.
+QString& keptLogFolder() {
+  static QString folder;
+  return folder;
+}
+
+// Set by main() once the desktop runs.
+std::optional<testing::WaylandSession>& desktop() {
+  static std::optional<testing::WaylandSession> instance;
+  return instance;
+}
+
+// The application as the desktop's autostart runs it, logging to a file (a pipe nobody reads would stall it).
+class Application {
+ public:
+  ~Application() { quit(); }
+  bool launch() {
+    quit();
+    process_ = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+    process_->setProcessEnvironment(environment);
+    logFile_ = QDir::tempPath() + QStringLiteral("/wayland_session_bench-application.log");
+    QFile::remove(logFile_);
+    logRead_ = 0;
+    log_.clear();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->setStandardOutputFile(logFile_);
+    process_->start(builtApplication(), {QStringLiteral("--autostart")});
+    if (!process_->waitForStarted(30'000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!std::filesystem::exists(SingleInstance::socketPath())) {
+      if (waited.elapsed() > 30'000 || process_->state() != QProcess::Running) return false;
+      QThread::msleep(50);
+    }
+    // The launch warms the overlay a moment after it registers.
+    QThread::msleep(3000);
+    return true;
+  }
+  bool running() const { return process_ && process_->state() == QProcess::Running; }
+  void quit() {
+    if (!process_) return;
+    process_->terminate();
+    if (!process_->waitForFinished(10'000)) process_->kill();
+    process_->waitForFinished(5'000);
+    process_.reset();
+    // Kept beside the benchmark's output, for a failed step.
+    const QString kept = keptLogFolder() + QStringLiteral("/wayland_session_bench.log");
+    QFile::remove(kept);
+    QFile::copy(logFile_, kept);
+  }
+  // The application's own figure for the last session: "usable" in its shortcut-to-overlay line.
+  std::optional<double> loggedUsable(std::chrono::milliseconds limit = std::chrono::milliseconds(10'000)) {
+    static const QRegularExpression line(QStringLiteral("Shortcut to overlay \\(ms\\):.*usable (\\d+(\\.\\d+)?)"));
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+      QFile file(logFile_);
+      if (file.open(QIODevice::ReadOnly) && file.seek(logRead_)) {
+        const QByteArray more = file.readAll();
+        logRead_ += more.size();
+        log_ += QString::fromLocal8Bit(more);
+      }
+      const auto match = line.match(log_);
+      if (match.hasMatch()) {
+        log_ = log_.mid(match.capturedEnd());
+        return match.captured(1).toDouble();
+      }
+      QThread::msleep(2);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::unique_ptr<QProcess> process_;
+  QString logFile_;
+  qint64 logRead_ = 0;
+  QString log_;
+};
+
+Application& application() {
+  static Application instance;
+  return instance;
+}
+
+bool ready(benchmark::State& state) {
+  if (!desktop()) {
+    state.SkipWithError("no headless Wayland desktop (sway, the desktop portal; see the message above)");
+    return false;
+  }
+  return true;
+}
+
+// Sway's key for Capture Area, bound to the command the application shows for it; none when it cannot be.
+std::optional<QString> bindCaptureArea() {
+  const std::optional<KeyCombo> keys = defaultShortcut(AppAction::captureArea);
+  if (!keys) return std::nullopt;
+  const std::optional<QString> line = ShortcutCommand::bindsym(*keys, AppAction::captureArea, builtApplication());
+  if (!line || !runTool(QStringLiteral("swaymsg"), {*line}).ok) return std::nullopt;
+  return line->section(u' ', 1, 1);
+}
+
+// The key press (wtype starting) to the overlay usable, seen from outside by its log line, and the application's
+// own figure (from the command reaching the running instance). The first session is thrown away: it is the
+// one that pays for what the warm-up left out.
+void BM_AreaShortcutToOverlay(benchmark::State& state) {
+  if (!ready(state)) return;
+  if (builtApplication().isEmpty()) return state.SkipWithError("the Pictavo executable is not built");
+  if (!runTool(QStringLiteral("swaymsg"), {QStringLiteral("output %1 resolution %2x%3").arg(kOutput).arg(kWidth).arg(kHeight)}).ok)
+    return state.SkipWithError("sway did not take the output size");
+  if (!application().running() && !application().launch()) return state.SkipWithError("the application did not start");
+  const std::optional<QString> keys = bindCaptureArea();
+  if (!keys) return state.SkipWithError("sway did not bind the Capture Area command");
+  const QStringList press = pressesFor(*keys);
+  // The overlay holds XWayland's keyboard while it shows; another X client's probe grab says when it is gone.
+  testing::OtherXClient xwayland;
+  int escapesMissed = 0;
+  const auto closeOverlay = [&] {
+    runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")});
+    for (int i = 0; i < 20; ++i, QThread::msleep(50)) {
+      if (xwayland.canGrabKeyboard()) return;
+    }
+    // Sway hands an override-redirect XWayland window no keyboard focus, so the desktop's Escape may never
+    // reach the overlay: close it from inside XWayland instead, to go on measuring.
+    ++escapesMissed;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    for (int i = 0; i < 40 && !xwayland.canGrabKeyboard(); ++i) QThread::msleep(50);
+  };
+  const auto session = [&]() -> std::optional<std::pair<double, double>> {
+    const auto start = Clock::now();
+    if (!runTool(QStringLiteral("wtype"), press).ok) return std::nullopt;
+    const std::optional<double> usable = application().loggedUsable();
+    const double seen = msSince(start);
+    QThread::msleep(300);
+    closeOverlay();
+    QThread::msleep(500);
+    if (!usable) return std::nullopt;
+    return std::pair{seen, *usable};
+  };
+  // The first launch shows the notice with the commands to bind; it is not what is measured.
+  runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"sway\"] kill")});
+  QThread::msleep(500);
+  session();
+  escapesMissed = 0;
+  std::vector<double> seen, logged;
+  for (auto _ : state) {
+    const auto times = session();
+    if (!times) return state.SkipWithError("no usable overlay (the application's log: wayland_session_bench.log in the temporary folder)");
+    seen.push_back(times->first);
+    logged.push_back(times->second);
+    state.SetIterationTime(times->first / 1000);
+  }
+  state.counters["escape_not_delivered"] = escapesMissed;
+  report(state, seen, "keypress_to_usable_");
+  report(state, logged, "logged_usable_");
+}
+
+// The desktop's screenshot tool alone, taking the same output to a file: PNG (its default) and PPM (no
+// compression, nearer to what a grab for an overlay costs).
+void BM_GrimSameOutput(benchmark::State& state) {
+  if (!ready(state)) return;
+  if (!runTool(QStringLiteral("swaymsg"), {QStringLiteral("output %1 resolution %2x%3").arg(kOutput).arg(kWidth).arg(kHeight)}).ok)
+    return state.SkipWithError("sway did not take the output size");
+  const bool png = state.range(0) == 0;
+  const QString file = QDir::tempPath() + (png ? QStringLiteral("/grim-bench.png") : QStringLiteral("/grim-bench.ppm"));
+  QStringList arguments{QStringLiteral("-o"), kOutput};
+  if (!png) arguments << QStringLiteral("-t") << QStringLiteral("ppm");
+  arguments << file;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const ToolRun run = runTool(QStringLiteral("grim"), arguments);
+    if (!run.ok) return state.SkipWithError(("grim failed: " + run.output.toStdString()).c_str());
+    samples.push_back(msSince(start));
+    state.SetIterationTime(samples.back() / 1000);
+  }
+  state.SetLabel(png ? "png" : "ppm");
+  QFile::remove(file);
+  report(state, samples);
+}
+
+// Seconds of each recording: PICTAVO_BENCH_SECONDS, 20 by default.
+int recordedSeconds() {
+  const char* text = std::getenv("PICTAVO_BENCH_SECONDS");
+  const int seconds = text ? std::atoi(text) : 20;
+  return seconds > 0 ? seconds : 20;
+}
+
+double processCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double childCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Frames of the movie's picture track whose decoded picture differs from the one before (ffmpeg's framemd5
+// checksums); -1 when the movie cannot be read.
+int distinctFrames(const std::filesystem::path& movie) {
+  QProcess sums;
+  sums.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()), "-map",
+                                        "0:v:0", "-f", "framemd5", "-"});
+  if (!sums.waitForFinished(300'000) || sums.exitCode() != 0) return -1;
+  int distinct = 0;
+  QByteArray previous;
+  for (const QByteArray& line : sums.readAllStandardOutput().split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QByteArray sum = line.split(',').last().trimmed();
+    if (sum != previous) ++distinct;
+    previous = sum;
+  }
+  return distinct;
+}
+
+int packets(const std::filesystem::path& movie) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                          "stream=nb_read_packets", "-of", "csv=p=0", QString::fromStdString(movie.string())});
+  probe.waitForFinished(60'000);
+  return probe.readAllStandardOutput().trimmed().toInt();
+}
+
+// A full-output window on a 1920 × 1080 output showing a test picture that changes with every frame at `fps`,
+// through XWayland.
+class ChangingPicture {
+ public:
+  explicit ChangingPicture(int fps) {
+    if (!runTool(QStringLiteral("swaymsg"),
+                 {QStringLiteral("output %1 resolution %2x%3").arg(kOutput).arg(kRecordWidth).arg(kRecordHeight)}).ok)
+      return;
+    player_.start(QStringLiteral("ffplay"),
+                  {"-loglevel", "error", "-an", "-fs", "-window_title", "pictavo-bench-picture", "-f", "lavfi",
+                   QStringLiteral("testsrc2=size=%1x%2:rate=%3").arg(kRecordWidth).arg(kRecordHeight).arg(fps)});
+    if (!player_.waitForStarted(10'000)) return;
+    // Mapped, made full screen and running.
+    QThread::msleep(3000);
+    usable_ = player_.state() == QProcess::Running;
+  }
+  ~ChangingPicture() {
+    player_.kill();
+    player_.waitForFinished(5'000);
+  }
+  bool usable() const { return usable_; }
+
+ private:
+  QProcess player_;
+  bool usable_ = false;
+};
+
+// Ours: the portal's screen cast of the output through the recording source, the movie writer on a serial
+// queue, as the recording engine drives them.
+void BM_RecordingPortal(benchmark::State& state) {
+  if (!ready(state)) return;
+  application().quit();
+  const int fps = int(state.range(0));
+  const int seconds = recordedSeconds();
+  ChangingPicture picture(fps);
+  if (!picture.usable()) return state.SkipWithError("ffplay did not show the changing picture");
+  wayland::PortalDisplayServer server(wayland::PortalBus::session());
+  const auto monitors = server.monitors();
+  if (monitors.empty()) return state.SkipWithError("no screen");
+  RecordingOptions options;
+  options.framesPerSecond = fps;
+  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
+  options.recordsSystemAudio = false;
+  const QSize size(kRecordWidth, kRecordHeight);
+  const auto url = std::filesystem::temp_directory_path() / "pictavo-portal-recording-bench.mp4";
+  int frames = 0;
+  int distinct = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
+    auto created = RecordingWriter::create(url, options, false, false, false, false, size);
+    if (!created) return state.SkipWithError("the movie writer did not start");
+    std::shared_ptr<RecordingWriter> writer = std::move(*created);
+    PortalRecordingSource source(std::make_shared<wayland::PortalScreenCast>(wayland::PortalBus::session(),
+                                                                            UserDefaults::standard()),
+                                 &server);
+    RecordingCaptureRequest request;
+    request.displayID = monitors.front().id;
+    request.sourceRect = QRectF(QPointF(0, 0), QSizeF(size));
+    request.pixelSize = size;
+    request.options = options;
+    std::atomic<bool> answered = false;
+    std::optional<ScreenRecorderError> refused;
+    std::atomic<bool> failed = false;
+    const double before = processCpuSeconds();
+    source.start(
+        request, &queue, [writer](const RecordingSample& s) { writer->deliver(s); },
+        [&](const ScreenRecorderError&) { failed = true; },
+        [&](std::optional<ScreenRecorderError> error) {
+          refused = std::move(error);
+          answered = true;
+        });
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered && waited.elapsed() < 60'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (!answered || refused) {
+      const std::string why = answered ? refused->message().toStdString() : std::string("no answer within a minute");
+      std::fprintf(stderr,
+                   "The desktop portal refused the screen cast (%s): no figures of ours. Its wlroots backend casts "
+                   "only where the compositor can offer DMA-BUF frames, which needs a render node (/dev/dri)%s.\n",
+                   why.c_str(), std::filesystem::exists("/dev/dri") ? "" : ", and this machine has none");
+      source.stop();
+      return state.SkipWithError(("the desktop portal refused the screen cast: " + why).c_str());
+    }
+    QElapsedTimer recording;
+    recording.start();
+    while (recording.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    source.stop();
+    queue.sync([&] {
+      writer->finish(MediaTime::now(), [&](auto result) {
+        if (result) frames += result->frameCount;
+      });
+    });
+    cpu += processCpuSeconds() - before;
+    if (failed) return state.SkipWithError("the screen cast ended during the recording");
+    distinct += distinctFrames(url);
+  }
+  std::filesystem::remove(url);
+  state.counters["frames_written"] = frames;
+  state.counters["frames_distinct"] = distinct;
+  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+}
+
+// The reference: the desktop's own recorder (wlroots screen copy) of the same output into H.264 with the preset
+// our writer picks for 1080p. It records when the screen changes, so its frame rate follows the picture's.
+void BM_WfRecorderReference(benchmark::State& state) {
+  if (!ready(state)) return;
+  application().quit();
+  const int fps = int(state.range(0));
+  const int seconds = recordedSeconds();
+  ChangingPicture picture(fps);
+  if (!picture.usable()) return state.SkipWithError("ffplay did not show the changing picture");
+  const auto url = std::filesystem::temp_directory_path() / "pictavo-wf-recorder-bench.mp4";
+  int frames = 0;
+  int distinct = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(url);
+    const double before = childCpuSeconds();
+    QProcess recorder;
+    recorder.setProcessChannelMode(QProcess::MergedChannels);
+    recorder.start(QStringLiteral("wf-recorder"),
+                   {"-o", kOutput, "-c", "libx264", "-p", "preset=veryfast", "-x", "yuv420p", "-f",
+                    QString::fromStdString(url.string())});
+    if (!recorder.waitForStarted(10'000)) return state.SkipWithError("wf-recorder did not start");
+    QThread::sleep(seconds);
+    ::kill(pid_t(recorder.processId()), SIGINT);
+    if (!recorder.waitForFinished(60'000)) {
+      recorder.kill();
+      recorder.waitForFinished(5'000);
+      return state.SkipWithError("wf-recorder did not stop");
+    }
+    cpu += childCpuSeconds() - before;
+    if (!std::filesystem::exists(url))
+      return state.SkipWithError(("wf-recorder wrote nothing: " + recorder.readAll().toStdString()).c_str());
+    frames += packets(url);
+    distinct += distinctFrames(url);
+  }
+  std::filesystem::remove(url);
+  state.counters["frames_written"] = frames;
+  state.counters["frames_distinct"] = distinct;
+  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_AreaShortcutToOverlay)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrimSameOutput)->Arg(0)->Arg(1)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingPortal)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WfRecorderReference)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  keptLogFolder() = QDir::tempPath();
+  // Run from a desktop, the benchmark still sees only the desktop it starts.
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("XDG_SESSION_TYPE");
+  // A private home and desktop for the application and its settings; gone when the run ends.
+  testing::TemporaryHome home;
+  std::string error;
+  if (auto started = testing::WaylandSession::start({kWidth, kHeight}, &error)) {
+    desktop().emplace(std::move(*started));
+  } else {
+    std::fprintf(stderr, "headless Wayland desktop: %s\n", error.c_str());
+  }
+  // The benchmark's own screens come through XWayland, as the application's do.
+  ::setenv("QT_QPA_PLATFORM", desktop() ? "xcb" : "offscreen", 1);
+  ::setenv("QT_ACCESSIBILITY", "0", 1);
+  {
+    QGuiApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    application().quit();
+  }
+  benchmark::Shutdown();
+  desktop().reset();
+  return 0;
+}
