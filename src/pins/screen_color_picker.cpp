@@ -1,7 +1,7 @@
 #include "pins/screen_color_picker.h"
 
 #include "foundation/theme/color_code.h"
-#include "platform/x11/x11_display_server.h"
+#include "capture/engine/capture_platform.h"
 
 #include <QColorSpace>
 #include <QGuiApplication>
@@ -130,10 +130,10 @@ void pick(Completion completion) {
   cancel();
   auto pick = std::make_unique<ActivePick>();
   pick->completion = std::move(completion);
-  const std::unique_ptr<display::DisplayServer> server =
-      QGuiApplication::platformName() == QLatin1String("xcb") ? x11::connectX11() : nullptr;
+  // The session's own display server: X11 grabs under XWayland would see none of the Wayland desktop.
+  display::DisplayServer* server = CapturePlatform::displayServer();
   for (QScreen* screen : QGuiApplication::screens()) {
-    QImage frozen = frozenScreen(screen, server.get());
+    QImage frozen = frozenScreen(screen, server);
     if (!frozen.colorSpace().isValid()) frozen.setColorSpace(QColorSpace::SRgb);
     pick->windows.emplace_back(new PickerWindow(screen, std::move(frozen)));
   }

@@ -151,8 +151,8 @@ class PortalRecordingSource::Capture {
 };
 
 PortalRecordingSource::PortalRecordingSource(std::shared_ptr<ScreenCastPortal> portal, display::DisplayServer* server)
-    : portal_(std::move(portal)),
-      server_(server),
+    : DisplayRecordingSource(server),
+      portal_(std::move(portal)),
       gate_(std::make_shared<Gate>()),
       lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
   gate_->lifecycle = lifecycle_.get();
@@ -179,31 +179,6 @@ PortalRecordingSource::~PortalRecordingSource() {
   lifecycle_.reset();
 }
 
-display::DisplayServer* PortalRecordingSource::server() const {
-  return server_ ? server_ : CapturePlatform::displayServer();
-}
-
-std::optional<RecordingCaptureSource::DisplayGeometry> PortalRecordingSource::displayGeometry(std::uint32_t displayID) {
-  return RecordingSourceSupport::displayGeometry(server(), displayID);
-}
-
-std::optional<QRectF> PortalRecordingSource::primaryDisplayFrame() {
-  return RecordingSourceSupport::primaryDisplayFrame(server());
-}
-
-int PortalRecordingSource::maximumFrameRate(std::uint32_t displayID) {
-  return RecordingSourceSupport::maximumFrameRate(server(), displayID);
-}
-
-bool PortalRecordingSource::supportsHDR(std::uint32_t) { return false; }
-
-bool PortalRecordingSource::canRecordMicrophone(const RecordingOptions& options) {
-  return RecordingSourceSupport::canRecordMicrophone(options);
-}
-
-bool PortalRecordingSource::canRecordSystemAudio() { return RecordingSourceSupport::canRecordSystemAudio(); }
-
-double PortalRecordingSource::cursorScale() { return RecordingSourceSupport::cursorScale(server()); }
 
 std::optional<ScreenCastPortal::Stream> PortalRecordingSource::streamFor(
     const std::vector<ScreenCastPortal::Stream>& streams, const display::Monitor& monitor) {
@@ -290,7 +265,7 @@ void PortalRecordingSource::sessionArrived(std::shared_ptr<PendingStart> pending
   if (!stream || fd < 0) return pending->finish(ScreenRecorderError::displayUnavailable());
 
   const RecordingCaptureRequest& r = pending->request;
-  auto audio = RecordingSourceSupport::openAudio(r, sampleQueue_, output_, failure_);
+  auto audio = openAudio(r, sampleQueue_, output_, failure_);
   if (!audio) return pending->finish(audio.error());
 
   Capture::Settings settings;

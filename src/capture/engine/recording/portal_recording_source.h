@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/engine/recording/pulse_audio_capture.h"
-#include "capture/engine/recording/recording_capture_source.h"
+#include "capture/engine/recording/recording_source_support.h"
 #include "platform/display/display_server.h"
 #include "platform/wayland/screen_cast_portal.h"
 
@@ -22,7 +22,7 @@ class DispatchQueue;
 // clock on arrival. Sound comes from PulseAudio as on X11. The desktop closing the session or the stream
 // going away fails the recording; what was recorded until then is kept by the engine. All state lives on one
 // serial lifecycle queue; frames arrive on the stream's own thread.
-class PortalRecordingSource final : public RecordingCaptureSource {
+class PortalRecordingSource final : public DisplayRecordingSource {
  public:
   // `portal` is kept for the source's life, so a desktop that keeps the grant asks only once; none answers
   // every start with "not available yet". `server` must outlive the source; none uses the capture
@@ -31,13 +31,6 @@ class PortalRecordingSource final : public RecordingCaptureSource {
                                  display::DisplayServer* server = nullptr);
   ~PortalRecordingSource() override;
 
-  std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) override;
-  std::optional<QRectF> primaryDisplayFrame() override;
-  int maximumFrameRate(std::uint32_t displayID) override;
-  bool supportsHDR(std::uint32_t displayID) override;
-  bool canRecordMicrophone(const RecordingOptions& options) override;
-  bool canRecordSystemAudio() override;
-  double cursorScale() override;
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
   void updateSourceRect(const QRectF& rect) override;
@@ -57,14 +50,12 @@ class PortalRecordingSource final : public RecordingCaptureSource {
   struct Gate;
   using Answer = std::variant<wayland::ScreenCastPortal::Session, wayland::ScreenCastPortal::Failure>;
 
-  display::DisplayServer* server() const;
   void sessionArrived(std::shared_ptr<PendingStart> pending, Answer answer, display::Monitor monitor,
                       QSizeF displaySize);
   void reportFailure(std::uint64_t generation, const ScreenRecorderError& error);
   void tearDown();
 
   std::shared_ptr<wayland::ScreenCastPortal> portal_;
-  display::DisplayServer* server_;
   std::shared_ptr<Gate> gate_;
   // Lifecycle state, touched only on the lifecycle queue.
   std::uint64_t generation_ = 0;

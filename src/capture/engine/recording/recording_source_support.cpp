@@ -1,5 +1,6 @@
 #include "capture/engine/recording/recording_source_support.h"
 
+#include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -11,10 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pictavo::RecordingSourceSupport {
+namespace pictavo {
 
-std::optional<RecordingCaptureSource::DisplayGeometry> displayGeometry(display::DisplayServer* server,
-                                                                       std::uint32_t displayID) {
+display::DisplayServer* DisplayRecordingSource::server() const {
+  return server_ ? server_ : CapturePlatform::displayServer();
+}
+
+std::optional<RecordingCaptureSource::DisplayGeometry> DisplayRecordingSource::displayGeometry(std::uint32_t displayID) {
+  display::DisplayServer* server = this->server();
   if (!server) return std::nullopt;
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(displayID);
@@ -22,7 +27,8 @@ std::optional<RecordingCaptureSource::DisplayGeometry> displayGeometry(display::
   return RecordingCaptureSource::DisplayGeometry{coordinates.frame(*screen), screen->scale};
 }
 
-std::optional<QRectF> primaryDisplayFrame(display::DisplayServer* server) {
+std::optional<QRectF> DisplayRecordingSource::primaryDisplayFrame() {
+  display::DisplayServer* server = this->server();
   if (!server) return std::nullopt;
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   const auto& screens = coordinates.screens();
@@ -31,7 +37,8 @@ std::optional<QRectF> primaryDisplayFrame(display::DisplayServer* server) {
   return coordinates.frame(primary != screens.end() ? *primary : screens.front());
 }
 
-int maximumFrameRate(display::DisplayServer* server, std::uint32_t displayID) {
+int DisplayRecordingSource::maximumFrameRate(std::uint32_t displayID) {
+  display::DisplayServer* server = this->server();
   if (!server || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 60;
   for (const display::Monitor& monitor : server->monitors()) {
     if (monitor.id != displayID) continue;
@@ -42,22 +49,21 @@ int maximumFrameRate(display::DisplayServer* server, std::uint32_t displayID) {
   return 60;
 }
 
-// The microphone id names a PulseAudio source (aliases such as "@DEFAULT_SOURCE@" included).
-bool canRecordMicrophone(const RecordingOptions& options) {
+bool DisplayRecordingSource::canRecordMicrophone(const RecordingOptions& options) {
   return options.microphoneID && !options.microphoneID->isEmpty() && PulseAudioCapture::hasSource(*options.microphoneID);
 }
 
-bool canRecordSystemAudio() {
+bool DisplayRecordingSource::canRecordSystemAudio() {
   return PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor));
 }
 
-double cursorScale(display::DisplayServer* server) {
+double DisplayRecordingSource::cursorScale() {
+  display::DisplayServer* server = this->server();
   return ScreenCaptureSource::cursorScale(server ? server->cursorSize() : std::nullopt);
 }
 
-std::expected<std::vector<std::unique_ptr<PulseAudioCapture>>, ScreenRecorderError> openAudio(
-    const RecordingCaptureRequest& r, DispatchQueue* queue, const RecordingCaptureSource::Output& output,
-    const RecordingCaptureSource::Failure& failure) {
+std::expected<std::vector<std::unique_ptr<PulseAudioCapture>>, ScreenRecorderError> DisplayRecordingSource::openAudio(
+    const RecordingCaptureRequest& r, DispatchQueue* queue, const Output& output, const Failure& failure) {
   std::vector<std::unique_ptr<PulseAudioCapture>> audio;
   auto deliverAs = [queue, output](RecordingAudioTrack track) {
     return [queue, output, track](std::shared_ptr<const AudioBuffer> buffer, MediaTime at) {
@@ -87,4 +93,4 @@ std::expected<std::vector<std::unique_ptr<PulseAudioCapture>>, ScreenRecorderErr
   return audio;
 }
 
-}  // namespace pictavo::RecordingSourceSupport
+}  // namespace pictavo

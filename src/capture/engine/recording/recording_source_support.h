@@ -16,24 +16,33 @@ namespace pictavo {
 
 class DispatchQueue;
 
-// What every live capture source answers the same way, whatever display server it reads: the displays'
-// geometry from the server's monitors, and the sound through PulseAudio.
-namespace RecordingSourceSupport {
+// A live capture source over a display server: every one answers the displays' geometry from the server's
+// monitors and the sound through PulseAudio the same way; subclasses read the frames.
+class DisplayRecordingSource : public RecordingCaptureSource {
+ public:
+  // `server` must outlive the source; none uses the capture platform's display server.
+  explicit DisplayRecordingSource(display::DisplayServer* server) : server_(server) {}
 
-std::optional<RecordingCaptureSource::DisplayGeometry> displayGeometry(display::DisplayServer* server,
-                                                                       std::uint32_t displayID);
-std::optional<QRectF> primaryDisplayFrame(display::DisplayServer* server);
-// The refresh rate Qt gives the display's screen (matched by output name); 60 when unknown.
-int maximumFrameRate(display::DisplayServer* server, std::uint32_t displayID);
-bool canRecordMicrophone(const RecordingOptions& options);
-bool canRecordSystemAudio();
-double cursorScale(display::DisplayServer* server);
+  std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) final;
+  std::optional<QRectF> primaryDisplayFrame() final;
+  // The refresh rate Qt gives the display's screen (matched by output name); 60 when unknown.
+  int maximumFrameRate(std::uint32_t displayID) final;
+  bool supportsHDR(std::uint32_t) final { return false; }
+  // The microphone id names a PulseAudio source (aliases such as "@DEFAULT_SOURCE@" included).
+  bool canRecordMicrophone(const RecordingOptions& options) final;
+  bool canRecordSystemAudio() final;
+  double cursorScale() final;
 
-// The system sound and the microphone the request asks for, delivering to `output` on `queue`. Losing the
-// system sound calls `failure`; a microphone that vanished leaves the recording without one.
-std::expected<std::vector<std::unique_ptr<PulseAudioCapture>>, ScreenRecorderError> openAudio(
-    const RecordingCaptureRequest& request, DispatchQueue* queue, const RecordingCaptureSource::Output& output,
-    const RecordingCaptureSource::Failure& failure);
+ protected:
+  display::DisplayServer* server() const;
 
-}  // namespace RecordingSourceSupport
+  // The system sound and the microphone the request asks for, delivering to `output` on `queue`. Losing the
+  // system sound calls `failure`; a microphone that vanished leaves the recording without one.
+  static std::expected<std::vector<std::unique_ptr<PulseAudioCapture>>, ScreenRecorderError> openAudio(
+      const RecordingCaptureRequest& request, DispatchQueue* queue, const Output& output, const Failure& failure);
+
+ private:
+  display::DisplayServer* server_;
+};
+
 }  // namespace pictavo

@@ -258,7 +258,7 @@ class X11RecordingSource::Capture {
 };
 
 X11RecordingSource::X11RecordingSource(display::DisplayServer* server, ContentLoader loadContent)
-    : server_(server),
+    : DisplayRecordingSource(server),
       loadContent_(std::move(loadContent)),
       lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
   if (!loadContent_) {
@@ -276,9 +276,6 @@ X11RecordingSource::~X11RecordingSource() {
   tearDown();
 }
 
-display::DisplayServer* X11RecordingSource::server() const {
-  return server_ ? server_ : CapturePlatform::displayServer();
-}
 
 QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, const QRectF& rect) {
   const double s = display.scale;
@@ -286,28 +283,6 @@ QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, co
                      qRound(rect.width() * s), qRound(rect.height() * s));
   return pixels.intersected(display.pixels);
 }
-
-std::optional<RecordingCaptureSource::DisplayGeometry> X11RecordingSource::displayGeometry(std::uint32_t displayID) {
-  return RecordingSourceSupport::displayGeometry(server(), displayID);
-}
-
-std::optional<QRectF> X11RecordingSource::primaryDisplayFrame() {
-  return RecordingSourceSupport::primaryDisplayFrame(server());
-}
-
-int X11RecordingSource::maximumFrameRate(std::uint32_t displayID) {
-  return RecordingSourceSupport::maximumFrameRate(server(), displayID);
-}
-
-bool X11RecordingSource::supportsHDR(std::uint32_t) { return false; }
-
-bool X11RecordingSource::canRecordMicrophone(const RecordingOptions& options) {
-  return RecordingSourceSupport::canRecordMicrophone(options);
-}
-
-bool X11RecordingSource::canRecordSystemAudio() { return RecordingSourceSupport::canRecordSystemAudio(); }
-
-double X11RecordingSource::cursorScale() { return RecordingSourceSupport::cursorScale(server()); }
 
 void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                Failure failure, Completion completion) {
@@ -357,7 +332,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   const QRect rect = display ? pixelRect(*display, sourceRect_) : QRect();
   if (!display || rect.isEmpty()) return pending->finish(ScreenRecorderError::displayUnavailable());
 
-  auto audio = RecordingSourceSupport::openAudio(r, sampleQueue_, output_, failure_);
+  auto audio = openAudio(r, sampleQueue_, output_, failure_);
   if (!audio) return pending->finish(audio.error());
 
   Capture::Settings settings;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/engine/recording/pulse_audio_capture.h"
-#include "capture/engine/recording/recording_capture_source.h"
+#include "capture/engine/recording/recording_source_support.h"
 #include "capture/engine/shareable_content.h"
 #include "platform/display/display_server.h"
 
@@ -22,7 +22,7 @@ class DispatchQueue;
 // pointer drawn from XFixes, every frame stamped on the monotonic clock. System audio (the default sink's
 // monitor) and the microphone come from PulseAudio, on the same clock. All state lives on one serial
 // lifecycle queue; the grabs run on a thread of their own per start.
-class X11RecordingSource final : public RecordingCaptureSource {
+class X11RecordingSource final : public DisplayRecordingSource {
  public:
   using ContentLoader = std::function<std::optional<ShareableContent>()>;
 
@@ -31,13 +31,6 @@ class X11RecordingSource final : public RecordingCaptureSource {
   explicit X11RecordingSource(display::DisplayServer* server = nullptr, ContentLoader loadContent = {});
   ~X11RecordingSource() override;
 
-  std::optional<DisplayGeometry> displayGeometry(std::uint32_t displayID) override;
-  int maximumFrameRate(std::uint32_t displayID) override;
-  bool supportsHDR(std::uint32_t displayID) override;
-  bool canRecordMicrophone(const RecordingOptions& options) override;
-  bool canRecordSystemAudio() override;
-  double cursorScale() override;
-  std::optional<QRectF> primaryDisplayFrame() override;
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
   void updateSourceRect(const QRectF& rect) override;
@@ -50,12 +43,10 @@ class X11RecordingSource final : public RecordingCaptureSource {
   class Capture;
   struct PendingStart;
 
-  display::DisplayServer* server() const;
   void load(std::shared_ptr<PendingStart> pending, int attempt);
   void contentArrived(std::shared_ptr<PendingStart> pending, std::optional<ShareableContent> content);
   void tearDown();
 
-  display::DisplayServer* server_;
   ContentLoader loadContent_;
   // Lifecycle state, touched only on the lifecycle queue.
   std::uint64_t generation_ = 0;
