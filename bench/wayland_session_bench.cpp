@@ -227,8 +227,8 @@ void BM_AreaShortcutToOverlay(benchmark::State& state) {
     for (int i = 0; i < 20; ++i, QThread::msleep(50)) {
       if (xwayland.canGrabKeyboard()) return;
     }
-    // Sway hands an override-redirect XWayland window no keyboard focus, so the desktop's Escape may never
-    // reach the overlay: close it from inside XWayland instead, to go on measuring.
+    // Under sway the desktop's Escape often never reaches the overlay, an unmanaged XWayland window: close it
+    // from inside XWayland instead, to go on measuring, and count the miss.
     ++escapesMissed;
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     for (int i = 0; i < 40 && !xwayland.canGrabKeyboard(); ++i) QThread::msleep(50);
