@@ -411,10 +411,11 @@ void BM_RecordingPortal(benchmark::State& state) {
     }
     if (!answered || refused) {
       const std::string why = answered ? refused->message().toStdString() : std::string("no answer within a minute");
-      std::fprintf(stderr,
-                   "The desktop portal refused the screen cast (%s): no figures of ours. Its wlroots backend casts "
-                   "only where the compositor can offer DMA-BUF frames, which needs a render node (/dev/dri)%s.\n",
-                   why.c_str(), std::filesystem::exists("/dev/dri") ? "" : ", and this machine has none");
+      std::fprintf(stderr, "The desktop portal refused the screen cast (%s): no figures of ours.%s\n", why.c_str(),
+                   std::filesystem::exists("/dev/dri")
+                       ? ""
+                       : " Its wlroots backend casts only where the compositor can offer DMA-BUF frames, which needs "
+                         "a render node (/dev/dri), and this machine has none.");
       source.stop();
       return state.SkipWithError(("the desktop portal refused the screen cast: " + why).c_str());
     }
