@@ -2,12 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QThread>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace pictavo::testsupport {
 
@@ -41,6 +45,22 @@ inline bool windowNamed(const QString& name) {
                 QLatin1Char('^') + name + QLatin1Char('$')});
   return search.waitForFinished(10'000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
          !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The same size and the same colours, whatever the two pictures' formats.
+inline bool samePixels(const QImage& a, const QImage& b) {
+  return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// Every file called `name` under `folder`, as the history keeps one per capture.
+inline std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->path().filename() == name) found.push_back(it->path());
+  }
+  return found;
 }
 
 }  // namespace pictavo::testsupport

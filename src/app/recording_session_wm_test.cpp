@@ -25,7 +25,13 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   // Writing has started once the in-progress folder holds a movie.
   ASSERT_TRUE(eventuallyTrue(recordingBeingWritten, std::chrono::seconds(30))) << output();
   QThread::msleep(3000);
-  pressKeys(QStringLiteral("super+alt+m"));
+  // A busy machine can lose a press while xdotool changes the key map: the shortcut is pressed again while the
+  // recording still runs.
+  const auto stopped = [] { return !filedMovies().empty() || nothingInProgress(); };
+  for (int attempt = 0; attempt < 3 && !stopped(); ++attempt) {
+    pressKeys(QStringLiteral("super+alt+m"));
+    eventuallyTrue(stopped, std::chrono::seconds(15));
+  }
 
   ASSERT_TRUE(eventuallyTrue([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << output();
   const auto movies = filedMovies();

@@ -24,6 +24,9 @@
 namespace pictavo {
 namespace {
 
+using testsupport::filesNamed;
+using testsupport::samePixels;
+
 constexpr std::uint32_t altKeysym = 0xffe9;
 constexpr std::uint32_t zKeysym = 0x007a;
 constexpr std::uint32_t returnKeysym = 0xff0d;
@@ -170,10 +173,6 @@ QImage patternPicture(QSize size) {
   return image;
 }
 
-bool samePixels(const QImage& a, const QImage& b) {
-  return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
-}
-
 class ScreenshotSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -259,16 +258,6 @@ class ScreenshotSessionTest : public ::testing::Test {
   QProcess running_;
   QString log_;
 };
-
-std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() == name) found.push_back(it->path());
-  }
-  return found;
-}
 
 TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
   AppSettings::shared().setSaveAfterCapture(true);

@@ -20,6 +20,8 @@ namespace pictavo {
 namespace {
 
 using testsupport::eventually;
+using testsupport::filesNamed;
+using testsupport::samePixels;
 
 struct ToolRun {
   bool ok = false;
@@ -47,20 +49,6 @@ QStringList pressesFor(const QString& keys) {
   arguments << QStringLiteral("-k") << key;
   for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
   return arguments;
-}
-
-bool samePixels(const QImage& a, const QImage& b) {
-  return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
-}
-
-std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
-  std::vector<std::filesystem::path> found;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() == name) found.push_back(it->path());
-  }
-  return found;
 }
 
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {

@@ -59,18 +59,6 @@ struct PortalRecordingSource::Gate {
   }
 };
 
-// Completion of one start, called exactly once: a start dropped unanswered answers `cancelled`.
-struct PortalRecordingSource::PendingStart {
-  RecordingCaptureRequest request;
-  Completion completion;
-  std::uint64_t generation = 0;
-
-  void finish(std::optional<ScreenRecorderError> error) {
-    if (auto c = std::exchange(completion, nullptr)) c(std::move(error));
-  }
-  ~PendingStart() { finish(ScreenRecorderError::cancelled()); }
-};
-
 // The frames of one start: read from the stream's thread, paced, cut and handed to the sample queue.
 class PortalRecordingSource::Capture {
  public:

@@ -46,7 +46,6 @@ class PortalRecordingSource final : public DisplayRecordingSource {
 
  private:
   class Capture;
-  struct PendingStart;
   struct Gate;
   using Answer = std::variant<wayland::ScreenCastPortal::Session, wayland::ScreenCastPortal::Failure>;
 

@@ -10,6 +10,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pictavo {
@@ -34,6 +35,19 @@ class DisplayRecordingSource : public RecordingCaptureSource {
   double cursorScale() final;
 
  protected:
+  // Completion of one start, called exactly once: a start dropped unanswered (the source went away while it
+  // waited) answers `cancelled`.
+  struct PendingStart {
+    RecordingCaptureRequest request;
+    Completion completion;
+    std::uint64_t generation = 0;
+
+    void finish(std::optional<ScreenRecorderError> error) {
+      if (auto c = std::exchange(completion, nullptr)) c(std::move(error));
+    }
+    ~PendingStart() { finish(ScreenRecorderError::cancelled()); }
+  };
+
   display::DisplayServer* server() const;
 
   // The system sound and the microphone the request asks for, delivering to `output` on `queue`. Losing the

@@ -106,19 +106,6 @@ constexpr auto kFailingGrabLimit = std::chrono::seconds(2);
 
 }  // namespace
 
-// Completion of one start, called exactly once: a start that is dropped unanswered (the source went away
-// while it waited) answers `cancelled`.
-struct X11RecordingSource::PendingStart {
-  RecordingCaptureRequest request;
-  Completion completion;
-  std::uint64_t generation = 0;
-
-  void finish(std::optional<ScreenRecorderError> error) {
-    if (auto c = std::exchange(completion, nullptr)) c(std::move(error));
-  }
-  ~PendingStart() { finish(ScreenRecorderError::cancelled()); }
-};
-
 // The grab loop of one start, on a thread of its own until destroyed.
 class X11RecordingSource::Capture {
  public:

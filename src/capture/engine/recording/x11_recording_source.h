@@ -41,7 +41,6 @@ class X11RecordingSource final : public DisplayRecordingSource {
 
  private:
   class Capture;
-  struct PendingStart;
 
   void load(std::shared_ptr<PendingStart> pending, int attempt);
   void contentArrived(std::shared_ptr<PendingStart> pending, std::optional<ShareableContent> content);
