@@ -7,6 +7,7 @@
 //   the desktop's own recorder on the same output: distinct pictures in the movie and CPU seconds per second.
 // Each timing row reports the median and 95th percentile of its runs.
 
+#include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
 #include "capture/engine/recording/portal_recording_source.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -49,6 +48,10 @@
 namespace {
 
 using namespace pictavo;
+using testsupport::builtApplication;
+using testsupport::runTool;
+using testsupport::ToolRun;
+using testsupport::wtypePresses;
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 10;
 constexpr int kWidth = 3840, kHeight = 2160;
@@ -65,44 +68,6 @@ void report(benchmark::State& state, std::vector<double> samples, const std::str
   const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
   state.counters[prefix + "median_ms"] = at(0.5);
   state.counters[prefix + "p95_ms"] = at(0.95);
-}
-
-QString builtApplication() {
-  QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-  for (int up = 0; up < 4; ++up) {
-    const QFileInfo candidate(folder.filePath(QStringLiteral("Pictavo")));
-    if (candidate.isExecutable()) return candidate.filePath();
-    if (!folder.cdUp()) break;
-  }
-  return {};
-}
-
-struct ToolRun {
-  bool ok = false;
-  QByteArray output;
-};
-
-ToolRun runTool(const QString& program, const QStringList& arguments, int limitMs = 30'000) {
-  QProcess process;
-  process.start(program, arguments);
-  const bool finished = process.waitForFinished(limitMs);
-  return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-          process.readAllStandardOutput() + process.readAllStandardError()};
-}
-
-// wtype's arguments for a sway key list such as "Alt+Shift+3".
-QStringList pressesFor(const QString& keys) {
-  static const std::map<QString, QString> modifiers = {{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
-                                                       {QStringLiteral("Alt"), QStringLiteral("alt")},
-                                                       {QStringLiteral("Shift"), QStringLiteral("shift")},
-                                                       {QStringLiteral("Mod4"), QStringLiteral("logo")}};
-  QStringList parts = keys.split(u'+');
-  const QString key = parts.takeLast();
-  QStringList arguments;
-  for (const QString& part : parts) arguments << QStringLiteral("-M") << modifiers.at(part);
-  arguments << QStringLiteral("-k") << key;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
-  return arguments;
 }
 
 // The temporary folder outside the private home, where the application's log outlives the run.
@@ -218,7 +183,7 @@ void BM_AreaShortcutToOverlay(benchmark::State& state) {
   if (!application().running() && !application().launch()) return state.SkipWithError("the application did not start");
   const std::optional<QString> keys = bindCaptureArea();
   if (!keys) return state.SkipWithError("sway did not bind the Capture Area command");
-  const QStringList press = pressesFor(*keys);
+  const QStringList press = wtypePresses(*keys);
   // The overlay holds XWayland's keyboard while it shows; another X client's probe grab says when it is gone.
   testing::OtherXClient xwayland;
   int escapesMissed = 0;

@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,35 @@ inline std::vector<std::filesystem::path> filesNamed(const std::filesystem::path
     if (it->path().filename() == name) found.push_back(it->path());
   }
   return found;
+}
+
+// What a desktop tool answered: whether it ran to a clean exit, and all it printed.
+struct ToolRun {
+  bool ok = false;
+  QByteArray output;
+};
+
+inline ToolRun runTool(const QString& program, const QStringList& arguments, int limitMs = 30'000) {
+  QProcess process;
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(limitMs);
+  return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+          process.readAllStandardOutput() + process.readAllStandardError()};
+}
+
+// wtype's arguments for a sway key list such as "Alt+Shift+3".
+inline QStringList wtypePresses(const QString& keys) {
+  static const std::map<QString, QString> modifiers = {{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
+                                                       {QStringLiteral("Alt"), QStringLiteral("alt")},
+                                                       {QStringLiteral("Shift"), QStringLiteral("shift")},
+                                                       {QStringLiteral("Mod4"), QStringLiteral("logo")}};
+  QStringList parts = keys.split(u'+');
+  const QString key = parts.takeLast();
+  QStringList arguments;
+  for (const QString& part : parts) arguments << QStringLiteral("-M") << modifiers.at(part);
+  arguments << QStringLiteral("-k") << key;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
+  return arguments;
 }
 
 }  // namespace pictavo::testsupport

@@ -21,35 +21,10 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::filesNamed;
+using testsupport::runTool;
 using testsupport::samePixels;
-
-struct ToolRun {
-  bool ok = false;
-  QByteArray output;
-};
-
-ToolRun runTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  const bool finished = process.waitForFinished(30'000);
-  return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-          process.readAllStandardOutput() + process.readAllStandardError()};
-}
-
-// wtype's arguments for a sway key list such as "Alt+Shift+3".
-QStringList pressesFor(const QString& keys) {
-  static const std::map<QString, QString> modifiers = {{QStringLiteral("Ctrl"), QStringLiteral("ctrl")},
-                                                       {QStringLiteral("Alt"), QStringLiteral("alt")},
-                                                       {QStringLiteral("Shift"), QStringLiteral("shift")},
-                                                       {QStringLiteral("Mod4"), QStringLiteral("logo")}};
-  QStringList parts = keys.split(u'+');
-  const QString key = parts.takeLast();
-  QStringList arguments;
-  for (const QString& part : parts) arguments << QStringLiteral("-M") << modifiers.at(part);
-  arguments << QStringLiteral("-k") << key;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) arguments << QStringLiteral("-m") << modifiers.at(*it);
-  return arguments;
-}
+using testsupport::ToolRun;
+using testsupport::wtypePresses;
 
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
   const QString application = testsupport::builtApplication();
@@ -86,7 +61,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   ASSERT_TRUE(line);
   const ToolRun bound = runTool(QStringLiteral("swaymsg"), {*line});
   ASSERT_TRUE(bound.ok) << bound.output.toStdString();
-  const ToolRun pressed = runTool(QStringLiteral("wtype"), pressesFor(line->section(u' ', 1, 1)));
+  const ToolRun pressed = runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1)));
   ASSERT_TRUE(pressed.ok) << pressed.output.toStdString();
 
   QImage copied;
