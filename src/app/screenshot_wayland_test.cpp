@@ -1,6 +1,7 @@
 // One full-screen screenshot on a Wayland desktop, driven as a user there would: sway holds the key and runs
 // the command the application shows for it; the picture comes through the desktop portal and lands on the
-// Wayland clipboard and in the history exactly as the desktop's own screenshot tool sees the screen.
+// Wayland clipboard and in the history exactly as the desktop's own screenshot tool sees the screen; the area
+// overlay takes the keyboard there.
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
@@ -78,6 +79,32 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   ASSERT_EQ(entries.size(), 1u);
   const QImage kept(QString::fromStdString((entries.front().parent_path() / "image.png").string()));
   EXPECT_TRUE(samePixels(kept, screen)) << kept.width() << "×" << kept.height();
+
+  // The area key: the overlay comes up dimming a frozen picture of the desktop, holds the keyboard, and
+  // Escape gives the screen back as it was. Sway keeps the keys with a focused X11 window (the launch's
+  // shortcut notice), so the user closes that first.
+  const QString shot = runtime + QStringLiteral("/now.png");
+  const auto onScreen = [&] {
+    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+               ? QImage(shot)
+               : QImage();
+  };
+  runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")});
+  ASSERT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)));
+  const std::optional<QString> areaLine =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application);
+  ASSERT_TRUE(areaLine);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*areaLine}).ok);
+  const QPoint probe(screen.width() / 4, screen.height() / 4);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(areaLine->section(u' ', 1, 1))).ok);
+  ASSERT_TRUE(eventually([&] { return output().find("Shortcut to overlay") != std::string::npos; })) << output();
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = onScreen();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(screen.pixel(probe));
+  }, std::chrono::seconds(10))) << "the overlay does not dim the screen\n" << output();
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
+  EXPECT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)))
+      << "Escape did not reach the overlay\n" << output();
   EXPECT_EQ(running.state(), QProcess::Running) << output();
 
   running.terminate();

@@ -95,6 +95,8 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
     aside->whenGone([request, aside] {
       const auto finish = [request, aside](ScreenCaptureManager::ScreenResult result) {
         if (result && ownWindowsShowOver(*request)) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
+        // Back before the caller goes on: a window it shows now (the overlay with this picture) maps last and
+        // keeps the keyboard.
         aside->restore();
         request->completion(std::move(result));
       };

@@ -136,6 +136,7 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
 
   ++session_;
   compositor_ = services_.hasCompositor && services_.hasCompositor();
+  if (services_.leavesOwnWindowsOut && !services_.leavesOwnWindowsOut()) earlyOverlay = false;
   std::vector<ScreenInfo> ordered{*pointerScreen};
   for (const ScreenInfo& s : screens) {
     if (s.frame != pointerScreen->frame || s.displayNumber != pointerScreen->displayNumber) ordered.push_back(s);

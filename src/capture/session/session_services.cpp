@@ -75,6 +75,10 @@ SessionServices SessionServices::defaults() {
   };
   s.watchScreenChanges = watchScreens;
   s.hasCompositor = [] { return SessionX11::hasCompositor(); };
+  s.leavesOwnWindowsOut = [] {
+    display::DisplayServer* server = CapturePlatform::displayServer();
+    return !server || server->capabilities().leavesWindowsOut;
+  };
 
   s.deliver = [](const CaptureDocument& document, std::optional<AfterCapture> then, const ClipboardRequest& clipboard,
                  bool autoBeautify) {

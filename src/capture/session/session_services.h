@@ -44,6 +44,9 @@ struct SessionServices {
   std::function<std::shared_ptr<void>(std::function<void()>)> watchScreenChanges;
   // Translucent early panels need a compositing manager.
   std::function<bool()> hasCompositor;
+  // Whether screen pictures can leave the application's windows out; where they cannot, no overlay may wait
+  // on screen for its picture.
+  std::function<bool()> leavesOwnWindowsOut;
 
   // where outcomes go
   std::function<void(const CaptureDocument&, std::optional<AfterCapture>, const ClipboardRequest&, bool autoBeautify)>

@@ -110,6 +110,9 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
   ::setenv("PICTAVO_TEST_WALLPAPER", session.wallpaper_.c_str(), 1);
   if (!waitFor([&] { return session.swaymsg("nop"); }, std::chrono::seconds(20)))
     return fail("sway does not answer on its socket: " + tailOf(swayLog));
+  // A desktop has a keyboard all along: sway gives a window the keys when it maps, and only to keyboards it
+  // knows then. A virtual one stays attached (wtype sleeping), so keys pressed later reach the window focused.
+  session.keyboard_ = spawnQuiet({"wtype", "-s", "86400000"});
   // XWayland's display is known only to sway's children.
   const std::string x11Display = session.runtime_ + "/x11-display";
   std::string display;
@@ -169,9 +172,11 @@ WaylandSession::WaylandSession(WaylandSession&& other) noexcept
       pipewire_(std::exchange(other.pipewire_, -1)),
       wireplumber_(std::exchange(other.wireplumber_, -1)),
       portalBackend_(std::exchange(other.portalBackend_, -1)),
-      portal_(std::exchange(other.portal_, -1)) {}
+      portal_(std::exchange(other.portal_, -1)),
+      keyboard_(std::exchange(other.keyboard_, -1)) {}
 
 WaylandSession::~WaylandSession() {
+  stopProcessGroup(keyboard_);
   stopProcessGroup(portal_);
   stopProcessGroup(portalBackend_);
   stopProcessGroup(wireplumber_);

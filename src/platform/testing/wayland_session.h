@@ -7,7 +7,7 @@
 namespace pictavo::testing {
 
 // A private headless Wayland desktop for one test process, built from Debian's parts: a session bus, sway
-// (headless, pixman, with XWayland) with a wallpaper the test knows, PipeWire with WirePlumber, and the desktop portal with
+// (headless, pixman, with XWayland and a keyboard attached) with a wallpaper the test knows, PipeWire with WirePlumber, and the desktop portal with
 // its wlroots backend (screenshots through grim, screen casts without a chooser) and the GTK backend for its
 // access questions. Points the process's environment at it (PICTAVO_TEST_WALLPAPER names the wallpaper); stops
 // it all when destroyed.
@@ -43,6 +43,7 @@ class WaylandSession {
   pid_t wireplumber_ = -1;
   pid_t portalBackend_ = -1;
   pid_t portal_ = -1;
+  pid_t keyboard_ = -1;
 };
 
 }  // namespace pictavo::testing
