@@ -106,6 +106,19 @@ TEST_F(CoordinatorTest, WithoutCompositorTheEarlyPanelIsMappedOnlyWithItsPicture
   EXPECT_TRUE(panel->isVisible());
 }
 
+// A desktop whose pictures cannot leave our windows out (Wayland's portal) would show a waiting overlay in its
+// own picture: the panel comes only with the picture.
+TEST_F(CoordinatorTest, WhereOurWindowsCannotBeLeftOutNoPanelWaitsForThePicture) {
+  services_.leavesOwnWindowsOut = [] { return false; };
+  coordinator_->begin(CaptureMode::area, true);
+  ASSERT_EQ(grabs_.size(), 1u);
+  EXPECT_TRUE(coordinator_->panels().empty());
+  completeGrab(0, picture({1920, 1080}, Qt::blue));
+  ASSERT_EQ(coordinator_->panels().size(), 1u);
+  EXPECT_TRUE(coordinator_->panels()[0]->isOpaque());
+  EXPECT_EQ(canvas().screenImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
 TEST_F(CoordinatorTest, StaleGrabsAreDropped) {
   coordinator_->begin(CaptureMode::area, true);
   coordinator_->canvasDidCancel();
