@@ -67,7 +67,12 @@ TEST_F(ReadingTools, ScreenTargetsCarryScreenBoxesAndFilesDoNot) {
   EXPECT_EQ(codes["count"], 2);
   EXPECT_EQ(codes["codes"][0]["text"], "https://example.org");
   EXPECT_FALSE(codes["codes"][0].contains("screen_box"));
-  EXPECT_EQ(fieldsOf(*call("recognize_text", R"({"file_path":")" + path.toStdString() + R"("})")).is_null(), false);
+  const auto fromFile =
+      call("recognize_text", R"({"file_path":")" + path.toStdString() + R"(","include_boxes":true})");
+  ASSERT_TRUE(fromFile && !fromFile->isError()) << (fromFile ? fromFile->joinedText() : std::string("no answer"));
+  const MCPValue fileBlock = fieldsOf(*fromFile)["blocks"][0];
+  EXPECT_EQ(fileBlock["text"], "Total 42");
+  EXPECT_FALSE(fileBlock.contains("screen_box"));
 }
 
 TEST_F(ReadingTools, FailuresNameTheirStep) {

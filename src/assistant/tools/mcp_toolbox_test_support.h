@@ -149,8 +149,9 @@ class ToolboxTest : public ::testing::Test {
                                     const std::string& client = "Tester") {
     return send(R"({"client":")" + client + R"(","channel":"cli","tool":")" + tool + R"(","arguments":)" + arguments + "}");
   }
+  // The answer's JSON fields; null when its last part is not JSON (a plain text answer).
   static MCPValue fieldsOf(const MCPToolResult& result) {
-    return *MCPJSON::parse(result.content().back()["text"].get<std::string>());
+    return MCPJSON::parse(result.content().back()["text"].get<std::string>()).value_or(MCPValue());
   }
   // Every request answered exactly once so far.
   void expectEachAnsweredOnce() {
