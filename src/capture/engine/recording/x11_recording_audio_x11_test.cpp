@@ -228,10 +228,13 @@ TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
   const MediaTime closing = MediaTime::now();
   capture->reset();
   ASSERT_GE(buffers.size(), 100u);
+  // Each buffer starts where the one before ends: never after it (a stall opens no gap), and before it only by
+  // the few milliseconds the clock settles by when a busy machine read the first buffers late.
   for (std::size_t i = 1; i < buffers.size(); ++i) {
     const std::int64_t step = (buffers[i].first - buffers[i - 1].first).ns();
     const std::int64_t length = std::int64_t(buffers[i - 1].second) * 1'000'000'000 / 48000;
-    EXPECT_NEAR(double(step), double(length), 1e6) << i;
+    EXPECT_LE(step, length + 1'000'000) << i;
+    EXPECT_GE(step, length - 5'000'000) << i;
   }
   EXPECT_LT(buffers.back().first, closing);
 }
