@@ -237,7 +237,7 @@ void BM_StopAfter10sToHistory1920x1080(benchmark::State& state) {
     if (!openSelection(state)) return;
     QThread::msleep(300);
     session().user->chord({kReturn});  // the whole screen
-    if (!eventuallyTrue(recordingBeingWritten, std::chrono::seconds(30))) {
+    if (!eventually(recordingBeingWritten, std::chrono::seconds(30))) {
       return fail(state, "the recording did not start");
     }
     QThread::msleep(std::chrono::milliseconds(kRecorded).count());

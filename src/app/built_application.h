@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/single_instance.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -30,7 +32,8 @@ inline QString builtApplication() {
 }
 
 // Polls `condition` every 100 ms until it holds or `limit` has passed; its last answer.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60)) {
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
     if (condition()) return true;
@@ -38,6 +41,44 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::seco
   }
   return condition();
 }
+
+// The built application started as a user starts it at login (quietly, logging to its output), running once
+// its single-instance socket answers; ended with the object.
+class RunningApplication {
+ public:
+  bool start() {
+    const QString application = builtApplication();
+    if (application.isEmpty()) return false;
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+    process_.setProcessEnvironment(environment);
+    process_.start(application, {QStringLiteral("--autostart")});
+    if (!process_.waitForStarted(30'000)) return false;
+    return eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); });
+  }
+  ~RunningApplication() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(15'000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+  qint64 pid() const { return process_.processId(); }
+  bool isRunning() const { return process_.state() == QProcess::Running; }
+  // Everything logged so far.
+  std::string output() {
+    process_.waitForReadyRead(200);
+    log_ += QString::fromLocal8Bit(process_.readAll());
+    return log_.toStdString();
+  }
+
+ private:
+  QProcess process_;
+  QString log_;
+};
 
 // A visible window on the display whose name is exactly `name`, as another program finds it.
 inline bool windowNamed(const QString& name) {

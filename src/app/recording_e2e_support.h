@@ -1,10 +1,9 @@
 #pragma once
 
-// Shared by the end-to-end recording tests: the built application started as a user starts it, a user at
-// the keyboard and mouse through XTest (xdotool), the windows of a process, and what the history filed.
+// Shared by the end-to-end recording tests: a user at the keyboard and mouse through XTest (xdotool), the
+// windows of a process, and what the history filed.
 
 #include "app/built_application.h"
-#include "app/single_instance.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
@@ -37,15 +36,6 @@ inline void setRecordingSettings(int countdown, bool recordsSystemAudio) {
   RecordingSettings::setRecordingLastSource(settings, RecordingLastSource{});
   settings.setRecordingShowsQuickOverlay(false);
   settings.setRecordingSavesToFolder(false);
-}
-
-inline bool eventuallyTrue(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    QThread::msleep(100);
-  }
-  return condition();
 }
 
 inline QString xdotool(const QStringList& arguments) {
@@ -108,7 +98,7 @@ struct TrayHost {
   bool ready() const {
     testing::OtherXClient client;
     const xcb_atom_t selection = client.atom("_NET_SYSTEM_TRAY_S0");
-    return eventuallyTrue(
+    return eventually(
         [&] {
           auto* reply = xcb_get_selection_owner_reply(client.connection(),
                                                       xcb_get_selection_owner(client.connection(), selection), nullptr);
@@ -121,41 +111,8 @@ struct TrayHost {
 };
 
 // The built `Pictavo`, started at login as the desktop starts it, logging to its output.
-class RunningApplication {
- public:
-  bool start() {
-    const QString application = builtApplication();
-    if (application.isEmpty()) return false;
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
-    process_.setProcessEnvironment(environment);
-    process_.start(application, {QStringLiteral("--autostart")});
-    if (!process_.waitForStarted(30'000)) return false;
-    return eventuallyTrue([] { return std::filesystem::exists(SingleInstance::socketPath()); },
-                          std::chrono::seconds(60));
-  }
-  ~RunningApplication() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(15'000)) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
-
-  qint64 pid() const { return process_.processId(); }
-  // Everything logged so far.
-  std::string output() {
-    process_.waitForReadyRead(200);
-    log_ += QString::fromLocal8Bit(process_.readAll());
-    return log_.toStdString();
-  }
-
- private:
-  QProcess process_;
-  QString log_;
-};
+// Whether a window holds the keyboard, as the open recording selection does.
+inline bool keyboardTaken() { return !testing::OtherXClient().canGrabKeyboard(); }
 
 // Writing has started once the in-progress folder holds a movie.
 inline bool recordingBeingWritten() {

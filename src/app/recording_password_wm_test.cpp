@@ -2,6 +2,7 @@
 // keystroke card: the card never shows it and "events.json" never holds it, while a combination typed
 // elsewhere is shown and recorded. The card is read as a user reads it, from the screen through OCR.
 #include "app/built_application.h"
+#include "app/recording_e2e_support.h"
 #include "app/single_instance.h"
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
@@ -36,6 +37,7 @@ namespace {
 namespace recording_password {
 
 using namespace std::chrono_literals;
+using testsupport::keyboardTaken;
 using Answer = SecureInputMonitor::Answer;
 
 constexpr const char* password = "pyramids";  // no letter of it is in "hello"
@@ -130,8 +132,6 @@ bool historyHoldsEvents() {
   return false;
 }
 
-// Whether another client holds the keyboard, as the source selection does while it is open.
-bool keyboardTaken() { return !testing::OtherXClient().canGrabKeyboard(); }
 
 bool recordingRuns() {
   std::error_code error;

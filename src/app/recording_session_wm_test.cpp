@@ -19,21 +19,26 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   const auto output = [&] { return running.output(); };
   QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
 
-  pressKeys(QStringLiteral("super+alt+m"));
-  QThread::msleep(3000);
+  // A busy machine can lose a press while xdotool changes the key map: pressed again until the selection
+  // holds the keyboard.
+  for (int attempt = 0; attempt < 5 && !keyboardTaken(); ++attempt) {
+    pressKeys(QStringLiteral("super+alt+m"));
+    eventually(keyboardTaken, std::chrono::seconds(6));
+  }
+  QThread::msleep(1000);
   pressKeys(QStringLiteral("Return"));
   // Writing has started once the in-progress folder holds a movie.
-  ASSERT_TRUE(eventuallyTrue(recordingBeingWritten, std::chrono::seconds(30))) << output();
+  ASSERT_TRUE(eventually(recordingBeingWritten, std::chrono::seconds(30))) << output();
   QThread::msleep(3000);
   // A busy machine can lose a press while xdotool changes the key map: the shortcut is pressed again while the
   // recording still runs.
   const auto stopped = [] { return !filedMovies().empty() || nothingInProgress(); };
   for (int attempt = 0; attempt < 3 && !stopped(); ++attempt) {
     pressKeys(QStringLiteral("super+alt+m"));
-    eventuallyTrue(stopped, std::chrono::seconds(15));
+    eventually(stopped, std::chrono::seconds(15));
   }
 
-  ASSERT_TRUE(eventuallyTrue([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << output();
+  ASSERT_TRUE(eventually([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const double duration = probedDuration(movies.front());

@@ -48,7 +48,7 @@ class PatternClient {
     if (!process_.waitForFinished(5000)) process_.kill();
   }
   bool shown() {
-    return eventuallyTrue([&] { return !shownWindows(process_.processId()).empty(); }, std::chrono::seconds(20));
+    return eventually([&] { return !shownWindows(process_.processId()).empty(); }, std::chrono::seconds(20));
   }
 
  private:
@@ -124,7 +124,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
 
   // The icon in the tray, then its menu.
   std::optional<ShownWindow> icon;
-  ASSERT_TRUE(eventuallyTrue(
+  ASSERT_TRUE(eventually(
       [&] {
         icon = windowWhere(pid, [](const QRect& r) { return r.width() <= 64 && r.height() <= 64 && r.top() < 64; });
         return icon.has_value();
@@ -133,7 +133,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
       << running.output();
   click(icon->frame.center());
   std::optional<ShownWindow> menu;
-  ASSERT_TRUE(eventuallyTrue(
+  ASSERT_TRUE(eventually(
       [&] {
         menu = windowWhere(pid, [](const QRect& r) { return r.height() > 200 && r.width() < 800; });
         return menu.has_value();
@@ -150,7 +150,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   click(QPoint(menu->frame.left() + 60, menu->frame.top() + recordScreen->center().y()));
 
   // The selection over the whole screen; the Display tile in its setup bar.
-  ASSERT_TRUE(eventuallyTrue([&] { return windowWhere(pid, [&](const QRect& r) { return r == screen; }).has_value(); },
+  ASSERT_TRUE(eventually([&] { return windowWhere(pid, [&](const QRect& r) { return r == screen; }).has_value(); },
                              std::chrono::seconds(15)))
       << running.output();
   QThread::msleep(800);  // the bars have slid in
@@ -164,14 +164,14 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   pressKeys(QStringLiteral("Return"));
   // Space cuts the countdown short once it stands on the screen (its size from a copy of it).
   const QSize countdownSize = RecordingCountdownPanel(3, screen, {}, {}).panel()->size();
-  ASSERT_TRUE(eventuallyTrue(
+  ASSERT_TRUE(eventually(
       [&] { return windowWhere(pid, [&](const QRect& r) { return r.size() == countdownSize; }).has_value(); },
       std::chrono::seconds(15)))
       << running.output();
   QThread::msleep(300);
   pressKeys(QStringLiteral("space"));
   // Recording once the pill says so, as a user sees it.
-  ASSERT_TRUE(eventuallyTrue(
+  ASSERT_TRUE(eventually(
       [&] {
         for (const ShownWindow& window : shownWindows(pid))
           if (pillButtonCentre(options, RecordingControlPill::Phase::recording, window.frame,
@@ -202,7 +202,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   // Pause, resume and a marker from the pill.
   const auto pressPill = [&](RecordingControlPill::Phase phase, RecordingPillButton* (RecordingControlPill::*which)() const) {
     std::optional<QPoint> at;
-    const bool found = eventuallyTrue(
+    const bool found = eventually(
         [&] {
           for (const ShownWindow& window : shownWindows(pid))
             if ((at = pillButtonCentre(options, phase, window.frame, which))) return true;
@@ -225,7 +225,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton)) << running.output();
 
   // Filed in the history.
-  ASSERT_TRUE(eventuallyTrue([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << running.output();
+  ASSERT_TRUE(eventually([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << running.output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const std::filesystem::path item = movies.front().parent_path();

@@ -10,7 +10,6 @@
 #include "platform/paths/app_paths.h"
 
 #include <QImage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@ namespace {
 
 using testsupport::eventually;
 using testsupport::filesNamed;
+using testsupport::RunningApplication;
 using testsupport::runTool;
 using testsupport::samePixels;
 using testsupport::ToolRun;
@@ -41,20 +41,9 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   const QImage screen(seenByGrim);
   ASSERT_FALSE(screen.isNull());
 
-  QProcess running;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
-  running.setProcessEnvironment(environment);
-  running.setProcessChannelMode(QProcess::MergedChannels);
-  running.start(application, {QStringLiteral("--autostart")});
-  ASSERT_TRUE(running.waitForStarted(30'000));
-  QString log;
-  const auto output = [&] {
-    running.waitForReadyRead(50);
-    log += QString::fromLocal8Bit(running.readAll());
-    return log.toStdString();
-  };
-  ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
 
   const std::optional<KeyCombo> keys = defaultShortcut(AppAction::captureFullscreen);
   ASSERT_TRUE(keys);
@@ -105,11 +94,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
   EXPECT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)))
       << "Escape did not reach the overlay\n" << output();
-  EXPECT_EQ(running.state(), QProcess::Running) << output();
-
-  running.terminate();
-  if (!running.waitForFinished(10'000)) running.kill();
-  running.waitForFinished(5'000);
+  EXPECT_TRUE(running.isRunning()) << output();
 }
 
 }  // namespace
