@@ -3,7 +3,7 @@
 // another program drawing a moving pattern, pause, resume and a marker from the pill, and Stop. The movie,
 // its events and its sound are checked as filed in the history.
 #include "app/recording_e2e_support.h"
-#include "app/private_sound_server.h"
+#include "platform/testing/private_sound_server.h"
 #include "app/status_menu.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_entry.h"
@@ -104,7 +104,7 @@ std::optional<QPoint> pillButtonCentre(const RecordingOptions& options, Recordin
 }
 
 TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndEvents) {
-  PrivateSoundServer sound;
+  testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   ASSERT_TRUE(sound.startTone());
   TrayHost tray;

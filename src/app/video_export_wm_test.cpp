@@ -2,7 +2,7 @@
 // as a movie and a GIF from the history, and as a movie through the assistants' export. A copy of an edited
 // recording can be called off in its share pill without leaving anything behind.
 #include "app/built_application.h"
-#include "app/private_sound_server.h"
+#include "platform/testing/private_sound_server.h"
 #include "app/recording_e2e_support.h"
 #include "app/share_cache_installation.h"
 #include "app/single_instance.h"
@@ -162,7 +162,7 @@ QString assistantCommand(const QString& application, const QStringList& argument
 TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughTheAssistant) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
-  testsupport::PrivateSoundServer sound;
+  testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   ASSERT_TRUE(sound.startTone());
 

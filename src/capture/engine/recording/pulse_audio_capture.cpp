@@ -20,6 +20,10 @@ constexpr int kPulseRate = 48000;
 constexpr int kPulseChunkFrames = kPulseRate / 50;
 constexpr int kPulseFragmentFrames = kPulseRate / 5;
 constexpr int kPulseBacklogFrames = kPulseRate * 10;
+// A fragment comes whole, read as buffers in a row: only the last one's read time tells when the fragment was
+// captured. The first fragment's buffers wait for it, so that none is stamped on a position that then moves
+// earlier and makes the sound overlap itself.
+constexpr int kPulseSettleFrames = kPulseFragmentFrames;
 constexpr auto kPulseQueryLimit = std::chrono::seconds(2);
 
 // A context on a private main loop, run until an answer or the time limit.
@@ -99,6 +103,11 @@ MediaTime PulseAudioClock::stamp(MediaTime estimate, int frames) {
   return *offset_ + position;
 }
 
+std::optional<MediaTime> PulseAudioClock::at(std::int64_t frame) const {
+  if (!offset_) return std::nullopt;
+  return *offset_ + MediaTime::nanoseconds(frame * 1'000'000'000 / rate_);
+}
+
 bool PulseAudioCapture::hasSource(const QString& name) {
   PulseQuery query;
   if (!query.connect()) return false;
@@ -156,6 +165,7 @@ PulseAudioCapture::~PulseAudioCapture() {
 void PulseAudioCapture::run() {
   const std::int64_t chunkNs = std::int64_t(kPulseChunkFrames) * 1'000'000'000 / kPulseRate;
   PulseAudioClock clock(kPulseRate);
+  std::vector<std::pair<std::shared_ptr<AudioBuffer>, std::int64_t>> settling;
   while (!stopping_) {
     auto buffer = std::make_shared<AudioBuffer>();
     buffer->format = AudioBuffer::SampleFormat::float32;
@@ -167,12 +177,20 @@ void PulseAudioCapture::run() {
       if (!stopping_ && ended_) ended_(QString::fromUtf8(pa_strerror(error)));
       return;
     }
-    const MediaTime read = MediaTime::now();
-    pa_usec_t latency = pa_simple_get_latency(stream_, &error);
-    if (latency == pa_usec_t(-1)) latency = 0;
-    // The first frame was captured the buffer's length plus what still waits in the server before now.
-    const MediaTime at =
-        clock.stamp(read - MediaTime::nanoseconds(chunkNs + std::int64_t(latency) * 1000), kPulseChunkFrames);
+    // The server's latency figure is left out: a fresh stream's stays far too large (0.64-0.7 s on a null
+    // sink's monitor) until it decays to nothing, and an anchor taken from it put the sound that much ahead
+    // of the picture for the whole recording.
+    const std::int64_t first = clock.frames();
+    const MediaTime at = clock.stamp(MediaTime::now() - MediaTime::nanoseconds(chunkNs), kPulseChunkFrames);
+    if (clock.frames() <= kPulseSettleFrames) {
+      settling.emplace_back(std::move(buffer), first);
+      if (clock.frames() < kPulseSettleFrames) continue;
+      for (auto& [held, frame] : settling) {
+        if (!stopping_) deliver_(std::move(held), *clock.at(frame));
+      }
+      settling.clear();
+      continue;
+    }
     if (!stopping_) deliver_(std::move(buffer), at);
   }
 }

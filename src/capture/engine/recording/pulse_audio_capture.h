@@ -18,11 +18,12 @@ struct pa_simple;
 namespace pictavo {
 
 // Places the buffers of one record stream on the monotonic clock by the stream's own position: each buffer
-// follows the one before by its length, so a late read or a wrong latency figure never moves the sound. The
-// read's own estimate (read time less the reported latency) runs late whenever the server under-reports its
-// latency, which it does under load, so the earliest estimate seen anchors the position. A reader that stalled
-// sees estimates far too late until it has caught up, within moments; estimates that stay later than the
-// position by more than `lostAfter` for that long again mean sound was lost, and the position moves on.
+// follows the one before by its length, so a late read never moves the sound. A buffer's own estimate (the
+// time it was read less its length) is never earlier than its capture, and comes close when the read followed
+// the sound at once, as the last buffer of each fragment the server hands over does; so the earliest estimate
+// seen anchors the position. A reader that stalled sees estimates far too late until it has caught up, within
+// moments; estimates that stay later than the position by more than `lostAfter` for that long again mean sound
+// was lost, and the position moves on.
 class PulseAudioClock {
  public:
   static constexpr MediaTime lostAfter = MediaTime::milliseconds(1000);
@@ -30,6 +31,9 @@ class PulseAudioClock {
   explicit PulseAudioClock(int rate) : rate_(rate) {}
   // The time of the first frame of the next buffer, `frames` long, whose own estimate is `estimate`.
   MediaTime stamp(MediaTime estimate, int frames);
+  // The time of the stream's frame `frame` as the position stands now; none before the first stamp.
+  std::optional<MediaTime> at(std::int64_t frame) const;
+  std::int64_t frames() const { return frames_; }
 
  private:
   struct Late {

@@ -32,8 +32,8 @@ TEST(PulseAudioClockTest, StampsFollowTheStreamPosition) {
       {"estimates that agree", {0, 20, 40, 60}, {0, 20, 40, 60}},
       // A reader that stalled reads its backlog late: the sound still follows on.
       {"a stalled reader", {0, 20, 720, 740, 760, 780}, {0, 20, 40, 60, 80, 100}},
-      // The latency figure drops to nothing under load: every estimate runs late, the stamps do not.
-      {"a latency figure that falls to zero", {0, 60, 120, 180, 240, 300}, {0, 20, 40, 60, 80, 100}},
+      // Reads that come later and later under load: every estimate runs late, the stamps do not.
+      {"reads that fall behind", {0, 60, 120, 180, 240, 300}, {0, 20, 40, 60, 80, 100}},
       // A first estimate that was late is corrected by the earlier one that follows.
       {"an earlier estimate moves the position back", {30, 20, 40, 60}, {30, 20, 40, 60}},
       // A stall longer than a second, caught up at once: still no gap.
@@ -49,6 +49,20 @@ TEST(PulseAudioClockTest, StampsFollowTheStreamPosition) {
     for (std::int64_t e : row.estimates) stamps.push_back((clock.stamp(ms(e), 960) - ms(0)).ns() / 1'000'000);
     EXPECT_EQ(stamps, row.stamps);
   }
+}
+
+// A fragment handed over at once is read as ten buffers in a row, each estimate as late as the first: only the
+// last one's is right. Once it is seen, every buffer of the fragment stands in its place.
+TEST(PulseAudioClockTest, AFragmentReadAtOnceSettlesOnItsLastBuffer) {
+  PulseAudioClock clock(48000);
+  EXPECT_EQ(clock.at(0), std::nullopt);
+  for (int i = 0; i < 10; ++i) clock.stamp(ms(180), 960);
+  for (int i = 0; i < 10; ++i) clock.stamp(ms(380), 960);
+  std::vector<std::int64_t> stamps;
+  for (std::int64_t frame = 0; frame < 20 * 960; frame += 960 * 5) {
+    stamps.push_back((*clock.at(frame) - ms(0)).ns() / 1'000'000);
+  }
+  EXPECT_EQ(stamps, (std::vector<std::int64_t>{0, 100, 200, 300}));
 }
 
 }  // namespace

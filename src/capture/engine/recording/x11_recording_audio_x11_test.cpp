@@ -3,23 +3,19 @@
 #include "capture/engine/recording/screen_recorder.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_sound_server.h"
 #include "platform/x11/x11_display_server.h"
 
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
-#include <pulse/simple.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <mutex>
-#include <cmath>
 #include <filesystem>
-#include <numbers>
 #include <thread>
 
 namespace pictavo {
@@ -27,76 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sound server of the test's own (the test main gives each test a private runtime folder), whose only
-// device is a null sink "test", playing a 440 Hz tone into it until destroyed.
-class PrivatePulseServer {
- public:
-  PrivatePulseServer() {
-    server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(QStringLiteral("pulseaudio"),
-                  {"--daemonize=no", "-n", "--exit-idle-time=-1", "--log-target=stderr",
-                   "--load=module-null-sink sink_name=test", "--load=module-native-protocol-unix"});
-    if (!server_.waitForStarted(5000)) return;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && server_.state() == QProcess::Running) {
-      if (PulseAudioCapture::hasSource(QString::fromUtf8(PulseAudioCapture::defaultMonitor))) {
-        ready_ = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~PrivatePulseServer() {
-    stopTone();
-    if (server_.state() != QProcess::NotRunning) {
-      server_.terminate();
-      if (!server_.waitForFinished(5000)) {
-        server_.kill();
-        server_.waitForFinished(5000);
-      }
-    }
-  }
-  bool ready() const { return ready_; }
-  // The server dies as on a crash: no goodbye to its clients.
-  void kill() {
-    server_.kill();
-    server_.waitForFinished(5000);
-  }
-  QString log() { return QString::fromUtf8(server_.readAll()); }
-
-  bool startTone() {
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 48000, 2};
-    int error = 0;
-    tone_ = pa_simple_new(nullptr, "test tone", PA_STREAM_PLAYBACK, "test", "tone", &spec, nullptr, nullptr, &error);
-    if (!tone_) return false;
-    player_ = std::thread([this] {
-      std::vector<float> chunk(480 * 2);
-      std::int64_t n = 0;
-      while (!stopping_) {
-        for (std::size_t i = 0; i < chunk.size(); i += 2, ++n) {
-          chunk[i] = chunk[i + 1] = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(n) / 48000));
-        }
-        int e = 0;
-        if (pa_simple_write(tone_, chunk.data(), chunk.size() * sizeof(float), &e) < 0) return;
-      }
-    });
-    return true;
-  }
-
- private:
-  void stopTone() {
-    stopping_ = true;
-    if (player_.joinable()) player_.join();
-    if (tone_) pa_simple_free(tone_);
-  }
-
-  QProcess server_;
-  bool ready_ = false;
-  pa_simple* tone_ = nullptr;
-  std::thread player_;
-  std::atomic<bool> stopping_{false};
-};
+using testing::PrivateSoundServer;
 
 // ffmpeg's mean volume of one stream in dB; none when ffmpeg fails.
 std::optional<double> meanVolume(const fs::path& file, int audioStream) {
@@ -132,7 +59,7 @@ class X11RecordingAudioTest : public ::testing::Test {
 };
 
 TEST_F(X11RecordingAudioTest, MicrophoneAndSystemAudioQuestionsFollowTheSoundServer) {
-  PrivatePulseServer pulse;
+  PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   X11RecordingSource source(display.get());
   EXPECT_TRUE(source.canRecordSystemAudio());
@@ -158,16 +85,21 @@ TEST_F(X11RecordingAudioTest, MicrophoneAndSystemAudioQuestionsFollowTheSoundSer
 
 // Buffers are stamped on the monotonic clock, in order, within the time the stream was open.
 TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTime) {
-  PrivatePulseServer pulse;
+  PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
-  ASSERT_TRUE(pulse.startTone());
+  // Nothing plays: an idle sink's monitor gives the largest first latency figures (0.7 s here).
+  struct Buffer {
+    MediaTime at;
+    int frames;
+    MediaTime read;
+  };
   std::mutex mutex;
-  std::vector<std::pair<MediaTime, int>> buffers;
+  std::vector<Buffer> buffers;
   const MediaTime opened = MediaTime::now();
   auto capture = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
                                          [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
                                            std::lock_guard lock(mutex);
-                                           buffers.emplace_back(at, b->frameCount());
+                                           buffers.push_back({at, b->frameCount(), MediaTime::now()});
                                          });
   ASSERT_TRUE(capture) << capture.error().toStdString();
   // A loaded machine's sound server can take a while to deliver the first block; wait for it, then a while more.
@@ -178,28 +110,32 @@ TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTim
   for (int waited = 0; waited < 200 && !hasBuffers(); ++waited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   capture->reset();
   const MediaTime closed = MediaTime::now();
   ASSERT_FALSE(buffers.empty());
   std::int64_t frames = 0;
+  MediaTime leastAge = MediaTime::seconds(1000);
   for (std::size_t i = 0; i < buffers.size(); ++i) {
-    frames += buffers[i].second;
-    EXPECT_LE(buffers[i].first, closed);
+    frames += buffers[i].frames;
+    EXPECT_LE(buffers[i].at, closed);
+    leastAge = std::min(leastAge, buffers[i].read - buffers[i].at);
     if (i) {
-      EXPECT_GT(buffers[i].first, buffers[i - 1].first) << i;
+      EXPECT_GT(buffers[i].at, buffers[i - 1].at) << i;
     }
   }
-  // A busy machine's sound server may lose sound, so only the stamps are held to account: each lies before
-  // the moment it was read, and no later than the sound it carries allows.
+  // A busy machine's sound server may lose sound, so only the stamps are held to account: the first lies after
+  // the stream was opened, and a buffer read promptly was captured moments before (a fresh stream's first
+  // latency figures, far too large, once placed all its sound 0.7 s early).
   EXPECT_GT(frames, 0);
-  EXPECT_GE(buffers.front().first, opened - MediaTime::seconds(1));
+  EXPECT_GE(buffers.front().at, opened);
+  EXPECT_LT(leastAge.ns() / 1'000'000, 100) << "ms between a buffer's capture and its read, at least";
 }
 
 // A reader that stalls loses nothing: the server keeps the sound, and every buffer is stamped where it lies in
 // the stream, right after the one before, however late it was read.
 TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
-  PrivatePulseServer pulse;
+  PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   ASSERT_TRUE(pulse.startTone());
   std::mutex mutex;
@@ -242,14 +178,15 @@ TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
 // The whole path: a tone played into the sink is recorded from the sink's monitor (system audio) and from the
 // default source (the microphone) beside the screen, and both tracks are heard in the movie.
 TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictureAndAudible) {
-  PrivatePulseServer pulse;
+  PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   ASSERT_TRUE(pulse.startTone());
 
   std::optional<ScreenRecorder::Outcome> outcome;
   const auto engine = startRecordingSound(outcome, QStringLiteral("Tone"), QStringLiteral("@DEFAULT_SOURCE@"));
   ASSERT_TRUE(engine);
-  recording_test::runEventsFor(2000);
+  // A fresh null sink hands its monitor's first sound over only after about two seconds.
+  recording_test::runEventsFor(4000);
   engine->stop();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
@@ -292,7 +229,7 @@ TEST_F(X11RecordingAudioTest, ARecordingOfAToneHasBothTracksStartingWithThePictu
 // A sound server that dies mid-way fails the stream: the recording stops as failed, and what was recorded
 // up to then is delivered.
 TEST_F(X11RecordingAudioTest, ASoundServerThatDiesStopsTheRecordingAsFailedAndKeepsTheMovie) {
-  PrivatePulseServer pulse;
+  PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
   ASSERT_TRUE(pulse.startTone());
 

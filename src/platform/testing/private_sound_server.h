@@ -1,6 +1,6 @@
 #pragma once
 
-// A sound server of the test's own for end-to-end tests: PulseAudio on the test's private runtime folder
+// A sound server of the test's own: PulseAudio on the test's private runtime folder
 // (which the started application inherits), whose only device is the null sink "test". A tone played into
 // the sink reaches its monitor, the source a recording's system audio reads.
 
@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
-namespace pictavo::testsupport {
+namespace pictavo::testing {
 
 class PrivateSoundServer {
  public:
@@ -41,6 +41,11 @@ class PrivateSoundServer {
 
   bool ready() const { return ready_; }
   QString log() { return QString::fromUtf8(server_.readAll()); }
+  // The server dies as on a crash: no goodbye to its clients.
+  void kill() {
+    server_.kill();
+    server_.waitForFinished(5000);
+  }
 
   // A 440 Hz tone into the sink, in real time, until `stopTone` or the end of the test.
   bool startTone() {
@@ -74,4 +79,4 @@ class PrivateSoundServer {
   bool ready_ = false;
 };
 
-}  // namespace pictavo::testsupport
+}  // namespace pictavo::testing
