@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -140,7 +142,9 @@ int benchLiveSeconds() {
 }
 
 // A window over the whole screen of $DISPLAY repainted in a new colour every 5 ms, so that every frame slot
-// sees a changed screen.
+// sees a changed screen while the X server keeps up. It does not always at 3840x2160: a busy single-threaded
+// server fills 33 MB per repaint and answers the grabs too, so the painter keeps when each repaint was done and
+// says in how many frame slots the screen changed at all: no recorder can keep more distinct frames than that.
 class BenchScreenPainter {
  public:
   BenchScreenPainter() : c_(xcb_connect(nullptr, nullptr)) {
@@ -166,6 +170,10 @@ class BenchScreenPainter {
         xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXEL, &rgb);
         xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        {
+          std::lock_guard lock(mutex_);
+          paints_.push_back(std::chrono::steady_clock::now());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
@@ -178,11 +186,26 @@ class BenchScreenPainter {
   bool usable() const { return thread_.joinable(); }
   QSize size() const { return size_; }
 
+  // The share of the frame slots of `fps` between `from` and `to` in which a repaint was done.
+  double changedShare(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to, int fps) {
+    const auto slot = std::chrono::nanoseconds(1'000'000'000 / fps);
+    const auto slots = std::max<std::int64_t>(1, (to - from) / slot);
+    std::vector<bool> changed(std::size_t(slots), false);
+    std::lock_guard lock(mutex_);
+    for (const auto& paint : paints_) {
+      if (paint < from || paint >= from + slots * slot) continue;
+      changed[std::size_t((paint - from) / slot)] = true;
+    }
+    return double(std::ranges::count(changed, true)) / double(slots);
+  }
+
  private:
   xcb_connection_t* c_;
   xcb_window_t window_ = 0;
   QSize size_;
   std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::vector<std::chrono::steady_clock::time_point> paints_;
   std::thread thread_;
 };
 
@@ -209,6 +232,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
   int frames = 0;
   int distinct = 0;
+  double changed = 0;
   double cpu = 0;
   pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
@@ -232,8 +256,10 @@ void BM_RecordingX11Live(benchmark::State& state) {
         request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
         [](const pictavo::ScreenRecorderError&) {}, [&](auto) { started = true; });
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     source.stop();
+    changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
     queue.sync([&] {
       writer->finish(pictavo::MediaTime::now(), [&](auto result) {
         if (result) frames += result->frameCount;
@@ -246,6 +272,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
   state.counters["frames_written"] = frames;
   state.counters["frames_distinct"] = distinct;
   state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["screen_changes"] = changed;
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
   benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
@@ -264,9 +291,11 @@ void BM_X11GrabReference(benchmark::State& state) {
   const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
   int frames = 0;
   int distinct = 0;
+  double changed = 0;
   double cpu = 0;
   for (auto _ : state) {
     const double before = benchChildCpuSeconds();
+    const auto from = std::chrono::steady_clock::now();
     QProcess grab;
     grab.start(QStringLiteral("ffmpeg"),
                {"-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
@@ -279,6 +308,8 @@ void BM_X11GrabReference(benchmark::State& state) {
       return;
     }
     cpu += benchChildCpuSeconds() - before;
+    // Over the whole run, start and encoding tail included: the painter's pace hardly moves within it.
+    changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
     QProcess probe;
     probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
                                             "stream=nb_read_packets", "-of", "csv=p=0",
@@ -291,6 +322,7 @@ void BM_X11GrabReference(benchmark::State& state) {
   state.counters["frames_written"] = frames;
   state.counters["frames_distinct"] = distinct;
   state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  state.counters["screen_changes"] = changed;
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
 }
 

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <poll.h>
 #include <unistd.h>
 
 namespace pictavo {
@@ -87,6 +88,14 @@ class GrabChangeWatch {
     return any || !usable_;
   }
 
+  // Waits up to `limit` for something from the server; whether it came.
+  bool waitForEvent(std::chrono::nanoseconds limit) {
+    if (!usable_) return false;
+    pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+    const timespec timeout{time_t(limit.count() / 1'000'000'000), long(limit.count() % 1'000'000'000)};
+    return ::ppoll(&fd, 1, &timeout, nullptr) > 0;
+  }
+
  private:
   xcb_connection_t* c_;
   bool usable_ = false;
@@ -101,6 +110,8 @@ constexpr auto kContentRefresh = std::chrono::seconds(1);
 // Pictures handed to the writer and not yet taken by it; with this many out there is no grab.
 constexpr int kFramesInFlight = 3;
 constexpr auto kComposingAfterCover = std::chrono::seconds(1);
+// How far into its slot a change still counts for it: the writer rounds a picture's time to the nearest slot.
+constexpr double kLateChangeShare = 0.4;
 // Grabs failing this long end the stream with an error.
 constexpr auto kFailingGrabLimit = std::chrono::seconds(2);
 
@@ -169,6 +180,7 @@ class X11RecordingSource::Capture {
       const auto now = SteadyClock::now();
       // A slow grab skips the slots it missed rather than catching up with a burst.
       while (next <= now) next += interval;
+      const auto slot = next - interval;
       // The writer is behind: the slot is skipped with the change still reported, so memory stays bounded and
       // the newest picture is taken once the writer catches up.
       if (inFlight->load() >= kFramesInFlight) continue;
@@ -177,7 +189,16 @@ class X11RecordingSource::Capture {
       // Segments all kept by a consumer that holds on to pictures: the composing grab allocates instead.
       const bool inPlace =
           direct.usable() && direct.hasFreeSegment() && screen.contains(rect) && now >= composingUntil;
-      const bool changed = watch.changed(s_.showsCursor, !inPlace);
+      bool changed = watch.changed(s_.showsCursor, !inPlace);
+      // A change that comes early in the slot is still this slot's. Waiting for it costs nothing on a still
+      // screen, and keeps a screen that changes about once a slot from losing the slots its changes just missed.
+      const auto lateChangeLimit =
+          slot + std::chrono::duration_cast<SteadyClock::duration>(interval * kLateChangeShare);
+      while (!changed && !rectChanged && delivered) {
+        const auto left = lateChangeLimit - SteadyClock::now();
+        if (left <= SteadyClock::duration::zero() || !watch.waitForEvent(left)) break;
+        changed = watch.changed(s_.showsCursor, !inPlace);
+      }
       if (!changed && !rectChanged && delivered) continue;
       const MediaTime at = MediaTime::now();
       std::optional<QImage> image;
