@@ -186,7 +186,7 @@ class FlashWindow {
 void waitFor(qint64 milliseconds) {
   if (milliseconds <= 0) return;
   QEventLoop loop;
-  QTimer::singleShot(std::chrono::milliseconds(milliseconds), &loop, &QEventLoop::quit);
+  QTimer::singleShot(std::chrono::milliseconds(milliseconds), Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
