@@ -13,6 +13,7 @@
 #include "platform/testing/private_sound_server.h"
 #include "platform/testing/test_display.h"
 #include "platform/x11/x11_display_server.h"
+#include "screen_window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,14 +115,8 @@ class FlashWindow {
  public:
   FlashWindow() : c_(xcb_connect(nullptr, nullptr)) {
     if (xcb_connection_has_error(c_)) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    window_ = xcb_generate_id(c_);
-    const std::uint32_t values[] = {0x000000, 1};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c_, window_);
-    paint(0x000000);
+    window_ = pictavo::bench::mapScreenWindow(c_, 0x000000);
+    pictavo::bench::paintScreenWindow(c_, window_, 0x000000);
     thread_ = std::thread([this] { run(); });
   }
   ~FlashWindow() {
@@ -157,21 +152,14 @@ class FlashWindow {
       due_.erase(due_.begin());
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(0, (at - MediaTime::now()).ns())));
-      paint(0xFFFFFF);
+      pictavo::bench::paintScreenWindow(c_, window_, 0xFFFFFF);
       const double late = double((MediaTime::now() - at).ns()) / 1e6;
       std::this_thread::sleep_for(std::chrono::milliseconds(kFlashMs));
-      paint(0x000000);
+      pictavo::bench::paintScreenWindow(c_, window_, 0x000000);
       lock.lock();
       lateness_.push_back(late);
     }
   }
-  // Returns once the server has painted: the round trip comes back after the clear.
-  void paint(std::uint32_t rgb) {
-    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXEL, &rgb);
-    xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-  }
-
   xcb_connection_t* c_;
   xcb_window_t window_ = 0;
   std::mutex mutex_;

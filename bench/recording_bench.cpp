@@ -8,6 +8,7 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/x11_display_server.h"
+#include "screen_window.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -155,21 +156,12 @@ class BenchScreenPainter {
       c_ = xcb_connect(nullptr, nullptr);
     }
     if (xcb_connection_has_error(c_)) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     size_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
-    window_ = xcb_generate_id(c_);
-    const std::uint32_t values[] = {0x336699, 1};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c_, window_);
-    xcb_flush(c_);
+    window_ = pictavo::bench::mapScreenWindow(c_, 0x336699);
     thread_ = std::thread([this] {
       for (std::uint32_t n = 0; !stopping_; ++n) {
-        const std::uint32_t rgb = (n * 2654435761u) & 0xFFFFFF;
-        xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXEL, &rgb);
-        xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        pictavo::bench::paintScreenWindow(c_, window_, (n * 2654435761u) & 0xFFFFFF);
         {
           std::lock_guard lock(mutex_);
           paints_.push_back(std::chrono::steady_clock::now());
