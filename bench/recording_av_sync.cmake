@@ -1,10 +1,8 @@
-# Picture against sound over a long recording, on a private display and sound server; the display and the
-# sound server come from the tests' own support, compiled in rather than linked with its main().
+# Picture against sound over a long recording, on a private display and sound server;
+# the display and the sound server come from the tests' own support.
 pkg_check_modules(PICTAVO_AV_SYNC_BENCH REQUIRED IMPORTED_TARGET xcb libpulse-simple)
 pictavo_add_benchmark(recording_av_sync_bench
   SOURCES recording_av_sync_bench.cpp
-          ${PROJECT_SOURCE_DIR}/src/platform/testing/test_display.cpp
-          ${PROJECT_SOURCE_DIR}/src/platform/testing/child_process.cpp
-          ${PROJECT_SOURCE_DIR}/src/platform/testing/other_x_client.cpp
+          ${PICTAVO_BENCH_TEST_DISPLAY_SOURCES}
           ${PROJECT_SOURCE_DIR}/src/platform/testing/event_loop.cpp
   LIBS pictavo_capture_recording Qt6::Core ${PICTAVO_AV_SYNC_BENCH_LINK_LIBRARIES})
