@@ -330,7 +330,10 @@ TEST_F(ScreenshotSessionTest, AreaShortcutFreezesTheScreenAndEscapeLeavesNoGrab)
 TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {
   QProcess xrandr;
   const QString display = QString::fromStdString(display_->name());
-  for (const QStringList& monitor : {QStringList{"--setmonitor", "Left", "1920/500x2160/560+0+0", "none"},
+  // One output split in two, as a user splits a wide screen: the left half takes the output, so the server
+  // no longer adds the whole output as a third monitor (it did while both halves named none, and a third
+  // overlay then came up a moment after the two this test waits for).
+  for (const QStringList& monitor : {QStringList{"--setmonitor", "Left", "1920/500x2160/560+0+0", "screen"},
                                      QStringList{"--setmonitor", "Right", "1920/500x2160/560+1920+0", "none"}}) {
     xrandr.start(QStringLiteral("xrandr"), QStringList{"-display", display} + monitor);
     ASSERT_TRUE(xrandr.waitForFinished(10'000) && xrandr.exitCode() == 0) << xrandr.readAllStandardError().toStdString();
