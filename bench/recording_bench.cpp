@@ -8,6 +8,7 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/x11_display_server.h"
+#include "movie_frames.h"
 #include "screen_window.h"
 
 #include <QProcess>
@@ -95,24 +96,6 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
   state.counters["frames_expected"] = expected;
   state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
   benchReportStages(state, pictavo::RecordingStageTimes::take());
-}
-
-// Frames of the movie's picture track whose decoded picture differs from the one before (ffmpeg's framemd5
-// checksums); -1 when the movie cannot be read.
-int benchDistinctFrames(const std::filesystem::path& movie) {
-  QProcess sums;
-  sums.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()), "-map",
-                                        "0:v:0", "-f", "framemd5", "-"});
-  if (!sums.waitForFinished(300000) || sums.exitCode() != 0) return -1;
-  int distinct = 0;
-  QByteArray previous;
-  for (const QByteArray& line : sums.readAllStandardOutput().split('\n')) {
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const QByteArray sum = line.split(',').last().trimmed();
-    if (sum != previous) ++distinct;
-    previous = sum;
-  }
-  return distinct;
 }
 
 // Each stage's time per frame as counters and its share of the summed stage time on stderr.
@@ -258,7 +241,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
       });
     });
     cpu += benchCpuSeconds() - before;
-    distinct += benchDistinctFrames(url);
+    distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
   state.counters["frames_written"] = frames;
@@ -308,7 +291,7 @@ void BM_X11GrabReference(benchmark::State& state) {
                                             QString::fromStdString(url.string())});
     probe.waitForFinished(60000);
     frames += probe.readAllStandardOutput().trimmed().toInt();
-    distinct += benchDistinctFrames(url);
+    distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
   state.counters["frames_written"] = frames;

@@ -20,6 +20,7 @@
 #include "platform/wayland/portal_bus.h"
 #include "platform/wayland/portal_display_server.h"
 #include "platform/wayland/portal_screen_cast.h"
+#include "movie_frames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,7 @@
 namespace {
 
 using namespace pictavo;
+using bench::distinctFrames;
 using testsupport::builtApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
@@ -269,24 +271,6 @@ double childCpuSeconds() {
   ::getrusage(RUSAGE_CHILDREN, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Frames of the movie's picture track whose decoded picture differs from the one before (ffmpeg's framemd5
-// checksums); -1 when the movie cannot be read.
-int distinctFrames(const std::filesystem::path& movie) {
-  QProcess sums;
-  sums.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()), "-map",
-                                        "0:v:0", "-f", "framemd5", "-"});
-  if (!sums.waitForFinished(300'000) || sums.exitCode() != 0) return -1;
-  int distinct = 0;
-  QByteArray previous;
-  for (const QByteArray& line : sums.readAllStandardOutput().split('\n')) {
-    if (line.isEmpty() || line.startsWith('#')) continue;
-    const QByteArray sum = line.split(',').last().trimmed();
-    if (sum != previous) ++distinct;
-    previous = sum;
-  }
-  return distinct;
 }
 
 int packets(const std::filesystem::path& movie) {
