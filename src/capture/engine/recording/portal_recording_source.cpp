@@ -141,8 +141,7 @@ class PortalRecordingSource::Capture {
 PortalRecordingSource::PortalRecordingSource(std::shared_ptr<ScreenCastPortal> portal, display::DisplayServer* server)
     : DisplayRecordingSource(server),
       portal_(std::move(portal)),
-      gate_(std::make_shared<Gate>()),
-      lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
+      gate_(std::make_shared<Gate>()) {
   gate_->lifecycle = lifecycle_.get();
   if (portal_) {
     portal_->setOnClosed([gate = gate_, this] {
@@ -188,49 +187,40 @@ QRect PortalRecordingSource::framePixels(const QSizeF& displaySize, const QSize&
 
 void PortalRecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                   Failure failure, Completion completion) {
-  auto pending = std::make_shared<PendingStart>();
-  pending->request = request;
-  pending->completion = std::move(completion);
-  lifecycle_->async([this, pending, queue, output = std::move(output), failure = std::move(failure)]() mutable {
-    if (destroying_) return;
-    tearDown();
-    pending->generation = ++generation_;
-    output_ = std::move(output);
-    failure_ = std::move(failure);
-    sampleQueue_ = queue;
-    sourceRect_ = pending->request.sourceRect;
-    stopped_ = false;
+  beginStart(request, queue, std::move(output), std::move(failure), std::move(completion),
+             [this](std::shared_ptr<PendingStart> pending) { askPortal(std::move(pending)); });
+}
 
-    const RecordingCaptureRequest& r = pending->request;
-    display::DisplayServer* s = server();
-    std::optional<display::Monitor> monitor;
-    if (s) {
-      for (const display::Monitor& m : s->monitors()) {
-        if (m.id == r.displayID) monitor = m;
-      }
+void PortalRecordingSource::askPortal(std::shared_ptr<PendingStart> pending) {
+  const RecordingCaptureRequest& r = pending->request;
+  display::DisplayServer* s = server();
+  std::optional<display::Monitor> monitor;
+  if (s) {
+    for (const display::Monitor& m : s->monitors()) {
+      if (m.id == r.displayID) monitor = m;
     }
-    const std::optional<DisplayGeometry> geometry = displayGeometry(r.displayID);
-    if (!monitor || !geometry) return pending->finish(ScreenRecorderError::displayUnavailable());
-    if (!portal_) {
-      return pending->finish(ScreenRecorderError::writer(L10n::localized(QStringLiteral("Not available yet"))));
-    }
-    RecordingLatency::mark(RecordingLatency::Run::start, "content");
-    sessionOpen_ = true;
-    ScreenCastPortal::Request ask;
-    ask.windows = false;
-    // No pointer events reach a Wayland client for the editor to draw from: a pointer the user wants shown
-    // is drawn into the frames by the desktop.
-    ask.embedPointer = r.options.showsCursor;
-    portal_->start(ask, [gate = gate_, this, pending, monitor = *monitor,
-                         displaySize = geometry->frame.size()](Answer answer) mutable {
-      const int fd = std::holds_alternative<ScreenCastPortal::Session>(answer)
-                         ? std::get<ScreenCastPortal::Session>(answer).pipeWireFd
-                         : -1;
-      const bool posted = gate->post([this, pending, answer = std::move(answer), monitor, displaySize]() mutable {
-        sessionArrived(std::move(pending), std::move(answer), monitor, displaySize);
-      });
-      if (!posted && fd >= 0) ::close(fd);
+  }
+  const std::optional<DisplayGeometry> geometry = displayGeometry(r.displayID);
+  if (!monitor || !geometry) return pending->finish(ScreenRecorderError::displayUnavailable());
+  if (!portal_) {
+    return pending->finish(ScreenRecorderError::writer(L10n::localized(QStringLiteral("Not available yet"))));
+  }
+  RecordingLatency::mark(RecordingLatency::Run::start, "content");
+  sessionOpen_ = true;
+  ScreenCastPortal::Request ask;
+  ask.windows = false;
+  // No pointer events reach a Wayland client for the editor to draw from: a pointer the user wants shown
+  // is drawn into the frames by the desktop.
+  ask.embedPointer = r.options.showsCursor;
+  portal_->start(ask, [gate = gate_, this, pending, monitor = *monitor,
+                       displaySize = geometry->frame.size()](Answer answer) mutable {
+    const int fd = std::holds_alternative<ScreenCastPortal::Session>(answer)
+                       ? std::get<ScreenCastPortal::Session>(answer).pipeWireFd
+                       : -1;
+    const bool posted = gate->post([this, pending, answer = std::move(answer), monitor, displaySize]() mutable {
+      sessionArrived(std::move(pending), std::move(answer), monitor, displaySize);
     });
+    if (!posted && fd >= 0) ::close(fd);
   });
 }
 
@@ -245,9 +235,7 @@ void PortalRecordingSource::sessionArrived(std::shared_ptr<PendingStart> pending
     }
   } closeUnlessTaken{fd};
 
-  if (destroying_ || stopped_ || generation_ != pending->generation) {
-    return pending->finish(ScreenRecorderError::cancelled());
-  }
+  if (!isCurrent(*pending)) return pending->finish(ScreenRecorderError::cancelled());
   if (!session) return pending->finish(startError(std::get<ScreenCastPortal::Failure>(answer)));
   const std::optional<ScreenCastPortal::Stream> stream = streamFor(session->streams, monitor);
   if (!stream || fd < 0) return pending->finish(ScreenRecorderError::displayUnavailable());
@@ -283,30 +271,14 @@ void PortalRecordingSource::reportFailure(std::uint64_t generation, const Screen
   sampleQueue_->async([failure = failure_, error] { failure(error); });
 }
 
-void PortalRecordingSource::updateSourceRect(const QRectF& rect) {
-  lifecycle_->async([this, rect] {
-    if (stopped_ || rect == sourceRect_) return;
-    sourceRect_ = rect;
-    if (capture_) capture_->setRect(rect);
-  });
+void PortalRecordingSource::sourceRectChanged() {
+  if (capture_) capture_->setRect(sourceRect_);
 }
 
-void PortalRecordingSource::stop() {
-  lifecycle_->async([this] {
-    ++generation_;
-    tearDown();
-  });
-}
-
-void PortalRecordingSource::tearDown() {
-  stopped_ = true;
+void PortalRecordingSource::releaseCapture() {
   failureReported_ = false;
-  audio_.clear();
   capture_.reset();
   if (std::exchange(sessionOpen_, false) && portal_) portal_->close();
-  output_ = nullptr;
-  failure_ = nullptr;
-  sampleQueue_ = nullptr;
 }
 
 }  // namespace pictavo

@@ -33,8 +33,6 @@ class PortalRecordingSource final : public DisplayRecordingSource {
 
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
-  void updateSourceRect(const QRectF& rect) override;
-  void stop() override;
 
   // The granted stream that shows `monitor`: the one the portal places at its corner, else the only one
   // granted (the desktop's chooser had the last word); none when several are granted and none lies there.
@@ -49,27 +47,19 @@ class PortalRecordingSource final : public DisplayRecordingSource {
   struct Gate;
   using Answer = std::variant<wayland::ScreenCastPortal::Session, wayland::ScreenCastPortal::Failure>;
 
+  void askPortal(std::shared_ptr<PendingStart> pending);
   void sessionArrived(std::shared_ptr<PendingStart> pending, Answer answer, display::Monitor monitor,
                       QSizeF displaySize);
   void reportFailure(std::uint64_t generation, const ScreenRecorderError& error);
-  void tearDown();
+  void releaseCapture() override;
+  void sourceRectChanged() override;
 
   std::shared_ptr<wayland::ScreenCastPortal> portal_;
   std::shared_ptr<Gate> gate_;
   // Lifecycle state, touched only on the lifecycle queue.
-  std::uint64_t generation_ = 0;
-  bool stopped_ = true;
   bool sessionOpen_ = false;
   bool failureReported_ = false;
-  DispatchQueue* sampleQueue_ = nullptr;
-  Output output_;
-  Failure failure_;
-  QRectF sourceRect_;
   std::unique_ptr<Capture> capture_;
-  std::vector<std::unique_ptr<PulseAudioCapture>> audio_;
-  bool destroying_ = false;
-  // Last, so that it is drained and joined first.
-  std::unique_ptr<DispatchQueue> lifecycle_;
 };
 
 }  // namespace pictavo

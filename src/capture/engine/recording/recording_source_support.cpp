@@ -14,6 +14,56 @@
 
 namespace pictavo {
 
+DisplayRecordingSource::DisplayRecordingSource(display::DisplayServer* server)
+    : lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))),
+      server_(server) {}
+
+DisplayRecordingSource::~DisplayRecordingSource() = default;
+
+void DisplayRecordingSource::beginStart(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
+                                        Failure failure, Completion completion,
+                                        std::function<void(std::shared_ptr<PendingStart>)> proceed) {
+  auto pending = std::make_shared<PendingStart>();
+  pending->request = request;
+  pending->completion = std::move(completion);
+  lifecycle_->async([this, pending, queue, output = std::move(output), failure = std::move(failure),
+                     proceed = std::move(proceed)]() mutable {
+    if (destroying_) return;
+    tearDown();
+    pending->generation = ++generation_;
+    output_ = std::move(output);
+    failure_ = std::move(failure);
+    sampleQueue_ = queue;
+    sourceRect_ = pending->request.sourceRect;
+    stopped_ = false;
+    proceed(std::move(pending));
+  });
+}
+
+void DisplayRecordingSource::updateSourceRect(const QRectF& rect) {
+  lifecycle_->async([this, rect] {
+    if (stopped_ || rect == sourceRect_) return;
+    sourceRect_ = rect;
+    sourceRectChanged();
+  });
+}
+
+void DisplayRecordingSource::stop() {
+  lifecycle_->async([this] {
+    ++generation_;
+    tearDown();
+  });
+}
+
+void DisplayRecordingSource::tearDown() {
+  stopped_ = true;
+  audio_.clear();
+  releaseCapture();
+  output_ = nullptr;
+  failure_ = nullptr;
+  sampleQueue_ = nullptr;
+}
+
 display::DisplayServer* DisplayRecordingSource::server() const {
   return server_ ? server_ : CapturePlatform::displayServer();
 }

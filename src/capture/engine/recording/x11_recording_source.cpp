@@ -266,9 +266,7 @@ class X11RecordingSource::Capture {
 };
 
 X11RecordingSource::X11RecordingSource(display::DisplayServer* server, ContentLoader loadContent)
-    : DisplayRecordingSource(server),
-      loadContent_(std::move(loadContent)),
-      lifecycle_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ScreenCaptureSource.lifecycle"))) {
+    : DisplayRecordingSource(server), loadContent_(std::move(loadContent)) {
   if (!loadContent_) {
     loadContent_ = [this]() -> std::optional<ShareableContent> {
       display::DisplayServer* s = this->server();
@@ -294,20 +292,8 @@ QRect X11RecordingSource::pixelRect(const ShareableContent::Display& display, co
 
 void X11RecordingSource::start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output,
                                Failure failure, Completion completion) {
-  auto pending = std::make_shared<PendingStart>();
-  pending->request = request;
-  pending->completion = std::move(completion);
-  lifecycle_->async([this, pending, queue, output = std::move(output), failure = std::move(failure)]() mutable {
-    if (destroying_) return;
-    tearDown();
-    pending->generation = ++generation_;
-    output_ = std::move(output);
-    failure_ = std::move(failure);
-    sampleQueue_ = queue;
-    sourceRect_ = pending->request.sourceRect;
-    stopped_ = false;
-    load(std::move(pending), 0);
-  });
+  beginStart(request, queue, std::move(output), std::move(failure), std::move(completion),
+             [this](std::shared_ptr<PendingStart> pending) { load(std::move(pending), 0); });
 }
 
 void X11RecordingSource::load(std::shared_ptr<PendingStart> pending, int attempt) {
@@ -323,7 +309,7 @@ void X11RecordingSource::load(std::shared_ptr<PendingStart> pending, int attempt
   }
   if (keep) return contentArrived(std::move(pending), std::move(content));
   lifecycle_->asyncAfter(std::chrono::milliseconds(200), [this, pending, attempt, content]() mutable {
-    if (!destroying_ && !stopped_ && generation_ == pending->generation) return load(std::move(pending), attempt + 1);
+    if (isCurrent(*pending)) return load(std::move(pending), attempt + 1);
     contentArrived(std::move(pending), std::move(content));
   });
 }
@@ -331,9 +317,7 @@ void X11RecordingSource::load(std::shared_ptr<PendingStart> pending, int attempt
 void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
                                         std::optional<ShareableContent> content) {
   RecordingLatency::mark(RecordingLatency::Run::start, "content");
-  if (destroying_ || stopped_ || generation_ != pending->generation) {
-    return pending->finish(ScreenRecorderError::cancelled());
-  }
+  if (!isCurrent(*pending)) return pending->finish(ScreenRecorderError::cancelled());
   const RecordingCaptureRequest& r = pending->request;
   display::DisplayServer* s = server();
   const ShareableContent::Display* display = content && s ? content->display(r.displayID) : nullptr;
@@ -363,29 +347,13 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   pending->finish(std::nullopt);
 }
 
-void X11RecordingSource::updateSourceRect(const QRectF& rect) {
-  lifecycle_->async([this, rect] {
-    if (stopped_ || rect == sourceRect_) return;
-    sourceRect_ = rect;
-    if (capture_ && display_) capture_->setRect(pixelRect(*display_, rect));
-  });
+void X11RecordingSource::sourceRectChanged() {
+  if (capture_ && display_) capture_->setRect(pixelRect(*display_, sourceRect_));
 }
 
-void X11RecordingSource::stop() {
-  lifecycle_->async([this] {
-    ++generation_;
-    tearDown();
-  });
-}
-
-void X11RecordingSource::tearDown() {
-  stopped_ = true;
-  audio_.clear();
+void X11RecordingSource::releaseCapture() {
   capture_.reset();
   display_.reset();
-  output_ = nullptr;
-  failure_ = nullptr;
-  sampleQueue_ = nullptr;
 }
 
 }  // namespace pictavo

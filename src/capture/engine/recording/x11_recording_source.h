@@ -33,8 +33,6 @@ class X11RecordingSource final : public DisplayRecordingSource {
 
   void start(const RecordingCaptureRequest& request, DispatchQueue* queue, Output output, Failure failure,
              Completion completion) override;
-  void updateSourceRect(const QRectF& rect) override;
-  void stop() override;
 
   // Root-window pixels of `rect` (display-local points, top-left origin) on `display`, inside the display.
   static QRect pixelRect(const ShareableContent::Display& display, const QRectF& rect);
@@ -44,22 +42,13 @@ class X11RecordingSource final : public DisplayRecordingSource {
 
   void load(std::shared_ptr<PendingStart> pending, int attempt);
   void contentArrived(std::shared_ptr<PendingStart> pending, std::optional<ShareableContent> content);
-  void tearDown();
+  void releaseCapture() override;
+  void sourceRectChanged() override;
 
   ContentLoader loadContent_;
   // Lifecycle state, touched only on the lifecycle queue.
-  std::uint64_t generation_ = 0;
-  bool stopped_ = true;
-  DispatchQueue* sampleQueue_ = nullptr;
-  Output output_;
-  Failure failure_;
-  QRectF sourceRect_;
   std::optional<ShareableContent::Display> display_;
   std::unique_ptr<Capture> capture_;
-  std::vector<std::unique_ptr<PulseAudioCapture>> audio_;
-  bool destroying_ = false;
-  // Last, so that it is drained and joined first.
-  std::unique_ptr<DispatchQueue> lifecycle_;
 };
 
 }  // namespace pictavo
