@@ -8,7 +8,7 @@
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
 #include "app/whats_new.h"
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/permission_summary.h"
 #include "mainwindow/main_window_controller.h"
 #include "mainwindow/main_window_services.h"
 

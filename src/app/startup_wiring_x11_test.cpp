@@ -12,7 +12,7 @@
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/permission_summary.h"
 #include "mainwindow/main_window_services.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"

@@ -1,6 +1,6 @@
 #include "library/library_collection_view.h"
 
-#include "mainwindow/kit/test_input.h"
+#include "mainui/test_input.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

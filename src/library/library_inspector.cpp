@@ -15,7 +15,7 @@
 #include "library/library_page_actions.h"
 #include "library/library_preview.h"
 #include "library/library_recording_details.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "foundation/widgets/label/label.h"
 #include "library/library_page_actions.h"
 #include "library/library_preview.h"
-#include "mainwindow/kit/test_input.h"
+#include "mainui/test_input.h"
 #include "platform/files/file_ops.h"
 
 #include <QLineEdit>

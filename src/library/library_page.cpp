@@ -26,8 +26,8 @@
 #include "library/library_page_actions.h"
 #include "library/library_page_services.h"
 #include "library/library_table_view.h"
-#include "mainwindow/kit/action_menu.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/action_menu.h"
+#include "mainui/main_ui.h"
 
 #include <QApplication>
 #include <QButtonGroup>

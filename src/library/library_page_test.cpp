@@ -12,7 +12,7 @@
 #include "library/library_item.h"
 #include "library/library_list_model.h"
 #include "library/library_table_view.h"
-#include "mainwindow/kit/test_input.h"
+#include "mainui/test_input.h"
 #include "platform/testing/event_loop.h"
 
 #include <QApplication>

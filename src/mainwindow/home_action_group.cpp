@@ -3,7 +3,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/card_view.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 
 #include <QPainter>
 

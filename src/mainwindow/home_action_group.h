@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/kit/grid_sizing.h"
+#include "mainui/grid_sizing.h"
 
 #include <QList>
 #include <QWidget>

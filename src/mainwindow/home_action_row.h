@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/kit/clickable_card.h"
-#include "mainwindow/kit/grid_sizing.h"
+#include "mainui/clickable_card.h"
+#include "mainui/grid_sizing.h"
 
 class QBoxLayout;
 class QSpacerItem;

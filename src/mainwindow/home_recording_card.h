@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/widgets/status/status_views.h"
-#include "mainwindow/kit/grid_sizing.h"
+#include "mainui/grid_sizing.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/home_action_card.h"
 #include "mainwindow/home_action_row.h"
-#include "mainwindow/kit/grid.h"
+#include "mainui/grid.h"
 #include "mainwindow/main_window_test_support.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "foundation/raw_value.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
-#include "mainwindow/kit/main_ui.h"
-#include "mainwindow/kit/nav_row.h"
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/main_ui.h"
+#include "mainui/nav_row.h"
+#include "mainui/permission_summary.h"
 #include "mainwindow/main_page_title.h"
 
 #include <QAccessible>

@@ -12,7 +12,7 @@
 #include "mainwindow/library_history_page.h"
 #include "mainwindow/pins_view_controller.h"
 #include "mainwindow/tutorials_view_controller.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 #include "mainwindow/main_sidebar_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_frame.h"

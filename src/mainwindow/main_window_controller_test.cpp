@@ -1,8 +1,8 @@
 #include "mainwindow/main_window_controller.h"
 
 #include "foundation/widgets/label/label.h"
-#include "mainwindow/kit/nav_row.h"
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/nav_row.h"
+#include "mainui/permission_summary.h"
 #include "mainwindow/main_sidebar_view.h"
 #include "mainwindow/main_window_test_support.h"
 #include "pins/pin_manager.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 
 #include <QResizeEvent>
 

@@ -3,7 +3,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
-#include "mainwindow/kit/grid.h"
+#include "mainui/grid.h"
 #include "mainwindow/main_window_test_support.h"
 #include "mainwindow/pin_preview.h"
 #include "pins/pin_manager.h"

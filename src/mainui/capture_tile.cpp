@@ -1,4 +1,4 @@
-#include "mainwindow/kit/capture_tile.h"
+#include "mainui/capture_tile.h"
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/label/label.h"

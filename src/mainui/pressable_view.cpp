@@ -1,4 +1,4 @@
-#include "mainwindow/kit/pressable_view.h"
+#include "mainui/pressable_view.h"
 
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"

@@ -1,17 +1,17 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
-#include "mainwindow/kit/action_menu.h"
-#include "mainwindow/kit/clickable_card.h"
-#include "mainwindow/kit/main_ui.h"
-#include "mainwindow/kit/nav_row.h"
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/action_menu.h"
+#include "mainui/clickable_card.h"
+#include "mainui/main_ui.h"
+#include "mainui/nav_row.h"
+#include "mainui/permission_summary.h"
 
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QAccessible>
 #include <QPainterPath>
 #include <QApplication>
-#include "mainwindow/kit/test_input.h"
+#include "mainui/test_input.h"
 
 #include <gtest/gtest.h>
 

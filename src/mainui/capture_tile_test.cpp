@@ -1,8 +1,8 @@
-#include "mainwindow/kit/capture_tile.h"
+#include "mainui/capture_tile.h"
 
 #include <QMenu>
 #include <QMimeData>
-#include "mainwindow/kit/test_input.h"
+#include "mainui/test_input.h"
 
 #include <gtest/gtest.h>
 

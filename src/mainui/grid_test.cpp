@@ -1,5 +1,5 @@
-#include "mainwindow/kit/grid.h"
-#include "mainwindow/kit/grid_sizing.h"
+#include "mainui/grid.h"
+#include "mainui/grid_sizing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/kit/permission_summary.h"
+#include "mainui/permission_summary.h"
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/buttons/ob_button.h"

@@ -1,9 +1,9 @@
-#include "mainwindow/kit/nav_row.h"
+#include "mainui/nav_row.h"
 
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_view.h"
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

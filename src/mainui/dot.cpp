@@ -1,4 +1,4 @@
-#include "mainwindow/kit/dot.h"
+#include "mainui/dot.h"
 
 #include "foundation/widgets/layout/view_tree.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/kit/clickable_card.h"
+#include "mainui/clickable_card.h"
 
 #include "foundation/widgets/layout/view_tree.h"
 

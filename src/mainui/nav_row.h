@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/kit/pressable_view.h"
+#include "mainui/pressable_view.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "mainwindow/kit/action_menu.h"
+#include "mainui/action_menu.h"
 
 #include "foundation/actions/closure_target.h"
 #include "foundation/widgets/symbols/symbol_image.h"

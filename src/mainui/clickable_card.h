@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/theme/theme.h"
-#include "mainwindow/kit/pressable_view.h"
+#include "mainui/pressable_view.h"
 
 #include <functional>
 

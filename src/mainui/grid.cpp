@@ -1,6 +1,6 @@
-#include "mainwindow/kit/grid.h"
+#include "mainui/grid.h"
 
-#include "mainwindow/kit/grid_sizing.h"
+#include "mainui/grid_sizing.h"
 
 #include <QResizeEvent>
 

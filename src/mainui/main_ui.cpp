@@ -1,4 +1,4 @@
-#include "mainwindow/kit/main_ui.h"
+#include "mainui/main_ui.h"
 
 #include "foundation/widgets/label/label.h"
 
