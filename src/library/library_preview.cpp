@@ -4,8 +4,8 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
+#include "mainui/capture_tile.h"
 
-#include <QLineF>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -36,12 +36,7 @@ void LibraryPreview::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void LibraryPreview::mouseMoveEvent(QMouseEvent* event) {
-  if (!downPoint_ || QLineF(*downPoint_, event->globalPosition()).length() <= dragThreshold) return;
-  QMimeData* data = preparePasteboardWriter ? preparePasteboardWriter() : nullptr;
-  if (!data && fileURL) {
-    data = new QMimeData;
-    data->setUrls({*fileURL});
-  }
+  QMimeData* data = MainUI::captureDragData(downPoint_, event->globalPosition(), preparePasteboardWriter, fileURL);
   if (!data) return;
   downPoint_.reset();
   beginDrag(data);

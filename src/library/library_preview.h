@@ -19,8 +19,6 @@ class LibraryPreview : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr double dragThreshold = 4;
-
   explicit LibraryPreview(QWidget* parent = nullptr);
 
   const QImage& image() const { return image_; }

@@ -13,6 +13,17 @@
 
 namespace pictavo::MainUI {
 
+QMimeData* captureDragData(const std::optional<QPointF>& down, QPointF now,
+                           const std::function<QMimeData*()>& prepare, const std::optional<QUrl>& fileURL) {
+  if (!down || QLineF(*down, now).length() <= captureDragThreshold) return nullptr;
+  QMimeData* data = prepare ? prepare() : nullptr;
+  if (!data && fileURL) {
+    data = new QMimeData;
+    data->setUrls({*fileURL});
+  }
+  return data;
+}
+
 CaptureTile::CaptureTile(const QString& title, const QString& meta, const QImage& image, QWidget* badge,
                          int thumbnailHeight, QWidget* parent)
     : PressableView(parent) {
@@ -69,12 +80,7 @@ void CaptureTile::mousePressEvent(QMouseEvent* event) {
 }
 
 void CaptureTile::mouseMoveEvent(QMouseEvent* event) {
-  if (!downPoint_ || QLineF(*downPoint_, event->globalPosition()).length() <= dragThreshold) return;
-  QMimeData* data = preparePasteboardWriter ? preparePasteboardWriter() : nullptr;
-  if (!data && fileURL) {
-    data = new QMimeData;
-    data->setUrls({*fileURL});
-  }
+  QMimeData* data = captureDragData(downPoint_, event->globalPosition(), preparePasteboardWriter, fileURL);
   if (!data) return;
   downPoint_.reset();
   const QRect frame = thumbnail_->geometry();

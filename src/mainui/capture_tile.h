@@ -17,14 +17,21 @@ class ThumbnailView;
 
 namespace pictavo::MainUI {
 
+// How far, in points, a press on a capture moves before it becomes a drag.
+inline constexpr double captureDragThreshold = 4;
+
+// What a press on a capture at `down` that has moved to `now` (global positions) hands to a drag: once past the
+// threshold, what `prepare` returns, else a copy of `fileURL`; none before that or when neither gives any.
+// The caller owns it.
+QMimeData* captureDragData(const std::optional<QPointF>& down, QPointF now,
+                           const std::function<QMimeData*()>& prepare, const std::optional<QUrl>& fileURL);
+
 // A capture's thumbnail with its title and meta line: a click opens it, a drag of more than 4 points
 // delivers its file.
 class CaptureTile : public PressableView {
   Q_OBJECT
 
  public:
-  static constexpr double dragThreshold = 4;
-
   CaptureTile(const QString& title, const QString& meta, const QImage& image, QWidget* badge = nullptr,
               int thumbnailHeight = 92, QWidget* parent = nullptr);
 

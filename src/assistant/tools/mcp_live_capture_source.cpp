@@ -4,7 +4,6 @@
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "platform/display/desktop_coordinates.h"
-#include "platform/x11/window_levels.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,19 +11,10 @@
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 
 namespace pictavo {
-
-namespace {
-
-constexpr double kLiveMinimumAlpha = 0.05;
-constexpr double kLiveMinimumSide = 24;
-
-}  // namespace
 
 bool MCPLiveCaptureSource::canPostEvents() const {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -63,18 +53,10 @@ std::vector<MCPWindow> MCPLiveCaptureSource::windows() const {
   std::vector<MCPWindow> result;
   display::DisplayServer* server = CapturePlatform::displayServer();
   if (!server) return result;
-  const auto windows = server->windows(true);
+  const auto windows = ScreenCaptureManager::listedWindows(*server);
   if (!windows) return result;
-  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
-  const std::int32_t ownPID = ::getpid();
-  for (const display::TopLevelWindow& w : *windows) {
-    if (!w.pid || *w.pid == ownPID) continue;
-    if (w.opacity && *w.opacity < kLiveMinimumAlpha) continue;
+  for (const auto& [w, frame] : *windows) {
     if (w.id == 0) continue;
-    // Model points, bottom-left origin: the flip happens inside the coordinate conversion.
-    const QRectF frame = coordinates.toPoints(w.frameGeometry);
-    if (frame.width() < kLiveMinimumSide || frame.height() < kLiveMinimumSide) continue;
-    if (!ScreenCaptureManager::isListable(x11::windowLevel(w), w.className, frame.width(), frame.height())) continue;
     result.push_back({w.id, w.className, *w.pid, w.title, frame});
   }
   return result;

@@ -121,6 +121,10 @@ class MCPToolbox final : public MCPRequestHandler {
   void getCaptureAnswer(Outcome<Loaded> loaded, const MCPOutput& output, Reply reply);
   void fileDocument(Outcome<QImage> image, const std::string& path,
                     std::function<void(Outcome<CaptureDocument>)> completion);
+  // The document of a capture in history, or of an image file made into one: `then` runs on the main thread
+  // while the toolbox lives; a failure answers `reply` instead.
+  void historyDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then);
+  void imageFileDocument(const std::string& path, Reply reply, std::function<void(const CaptureDocument&)> then);
   std::filesystem::path recordPath(const CaptureEntry& entry) const;
 
   // Pin, open and copy.

@@ -214,7 +214,7 @@ void MCPToolbox::saveAndCopy(std::expected<CaptureDocument, QString> document, s
         fields->value["error"] = "It couldn't be saved to history: " + saved.error().message().toStdString();
       } else {
         fields->value["saved_to_history"] = true;
-        fields->value["capture_id"] = id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+        fields->value["capture_id"] = captureIDText(id);
         fields->value["path"] = store->imageURL(id).string();
       }
       copyStep();

@@ -12,4 +12,9 @@ struct MCPToolbox::Fields {
 // Completions of the capture services may come from any thread; the toolbox goes on on the main thread.
 void onToolboxMain(std::function<void()> work);
 
+// A capture's id as the answers give it: upper case, without braces.
+std::string captureIDText(const QUuid& id);
+// The answer to an id that names no capture in history.
+std::string missingCaptureMessage(const QUuid& id);
+
 }  // namespace pictavo

@@ -10,17 +10,37 @@ namespace pictavo {
 
 namespace {
 
-std::string handoffID(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
-
-std::string missingCapture(const QUuid& id) {
-  return "There's no capture with id " + handoffID(id) + " in Pictavo's history. Call list_recent_captures.";
-}
-
 bool isProjectPath(const std::string& path) {
   return QString::fromStdString(path).toLower().endsWith(QStringLiteral(".orbeni"));
 }
 
 }  // namespace
+
+void MCPToolbox::historyDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then) {
+  std::weak_ptr<int> life = life_;
+  store_.loadDocument(id, [life, reply, then = std::move(then)](std::expected<CaptureDocument, StoreError> loaded) {
+    onToolboxMain([=] {
+      if (life.expired()) return;
+      if (!loaded) {
+        return reply(MCPToolResult::error("The capture couldn't be read: " + loaded.error().message().toStdString(),
+                                          MCPErrorKind::failed));
+      }
+      then(*loaded);
+    });
+  });
+}
+
+void MCPToolbox::imageFileDocument(const std::string& path, Reply reply,
+                                   std::function<void(const CaptureDocument&)> then) {
+  std::weak_ptr<int> life = life_;
+  readImageFile(path, [this, life, path, reply, then = std::move(then)](Outcome<QImage> image) {
+    if (life.expired()) return;
+    fileDocument(std::move(image), path, [reply, then](Outcome<CaptureDocument> document) {
+      if (!document) return reply(MCPToolResult::error(document.error().message, document.error().kind));
+      then(*document);
+    });
+  });
+}
 
 void MCPToolbox::pinImage(const std::optional<MCPImageSource>& source, Reply reply) {
   if (!source) {
@@ -32,33 +52,21 @@ void MCPToolbox::pinImage(const std::optional<MCPImageSource>& source, Reply rep
   if (std::holds_alternative<MCPTarget>(source->kind)) {
     return reply(MCPToolResult::error("Pin a capture, a file or the clipboard.", MCPErrorKind::usage));
   }
-  std::weak_ptr<int> life = life_;
   if (const QUuid* id = std::get_if<QUuid>(&source->kind)) {
     const std::optional<CaptureEntry> entry = store_.entry(*id);
-    if (!entry) return reply(MCPToolResult::error(missingCapture(*id), MCPErrorKind::usage));
+    if (!entry) return reply(MCPToolResult::error(missingCaptureMessage(*id), MCPErrorKind::usage));
     if (entry->isRecording()) {
       return reply(MCPToolResult::error("A screen recording can't be pinned; pin a screenshot.", MCPErrorKind::usage));
     }
     const QUuid captureID = *id;
-    store_.loadDocument(captureID, [this, life, captureID, reply](std::expected<CaptureDocument, StoreError> loaded) {
-      onToolboxMain([=] {
-        if (life.expired()) return;
-        if (!loaded) {
-          return reply(MCPToolResult::error("The capture couldn't be read: " + loaded.error().message().toStdString(),
-                                            MCPErrorKind::failed));
-        }
-        pinAndAnswer(*loaded, {{"capture_id", handoffID(captureID)}}, reply);
-      });
+    historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
+      pinAndAnswer(document, {{"capture_id", captureIDText(captureID)}}, reply);
     });
     return;
   }
   const std::string path = std::get<MCPImageSource::File>(source->kind).path;
-  readImageFile(path, [this, life, path, reply](Outcome<QImage> image) {
-    if (life.expired()) return;
-    fileDocument(std::move(image), path, [this, path, reply](Outcome<CaptureDocument> document) {
-      if (!document) return reply(MCPToolResult::error(document.error().message, document.error().kind));
-      pinAndAnswer(*document, {{"file_path", path}}, reply);
-    });
+  imageFileDocument(path, reply, [this, path, reply](const CaptureDocument& document) {
+    pinAndAnswer(document, {{"file_path", path}}, reply);
   });
 }
 
@@ -74,33 +82,26 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
   if (std::holds_alternative<MCPTarget>(source.kind)) {
     return reply(MCPToolResult::error("Open a capture or a file.", MCPErrorKind::usage));
   }
-  std::weak_ptr<int> life = life_;
   if (const QUuid* id = std::get_if<QUuid>(&source.kind)) {
     const std::optional<CaptureEntry> entry = store_.entry(*id);
-    if (!entry) return reply(MCPToolResult::error(missingCapture(*id), MCPErrorKind::usage));
+    if (!entry) return reply(MCPToolResult::error(missingCaptureMessage(*id), MCPErrorKind::usage));
     if (entry->isRecording()) {
       if (answerUnavailable(!actions_.openRecording, "open_in_editor", reply)) return;
       actions_.openRecording(*id);
-      return reply(MCPToolResult::json({{"opened", "video editor"}, {"capture_id", handoffID(*id)}}));
+      return reply(MCPToolResult::json({{"opened", "video editor"}, {"capture_id", captureIDText(*id)}}));
     }
     if (answerUnavailable(!actions_.openEditor, "open_in_editor", reply)) return;
     const QUuid captureID = *id;
-    store_.loadDocument(captureID, [this, life, captureID, reply](std::expected<CaptureDocument, StoreError> loaded) {
-      onToolboxMain([=] {
-        if (life.expired()) return;
-        if (!loaded) {
-          return reply(MCPToolResult::error("The capture couldn't be read: " + loaded.error().message().toStdString(),
-                                            MCPErrorKind::failed));
-        }
-        actions_.openEditor(*loaded);
-        reply(MCPToolResult::json({{"opened", "editor"}, {"capture_id", handoffID(captureID)}}));
-      });
+    historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
+      actions_.openEditor(document);
+      reply(MCPToolResult::json({{"opened", "editor"}, {"capture_id", captureIDText(captureID)}}));
     });
     return;
   }
   if (answerUnavailable(!actions_.openEditor, "open_in_editor", reply)) return;
   const std::string path = std::get<MCPImageSource::File>(source.kind).path;
   if (isProjectPath(path)) {
+    std::weak_ptr<int> life = life_;
     QThreadPool::globalInstance()->start([this, life, path, reply] {
       auto read = CaptureDocument::read(std::filesystem::path(path));
       MainQueue::async([this, life, path, reply, read = std::move(read)]() mutable {
@@ -113,13 +114,7 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
     });
     return;
   }
-  readImageFile(path, [this, life, path, reply](Outcome<QImage> image) {
-    if (life.expired()) return;
-    fileDocument(std::move(image), path, [this, reply](Outcome<CaptureDocument> document) {
-      if (!document) return reply(MCPToolResult::error(document.error().message, document.error().kind));
-      addToHistoryAndOpen(*document, reply);
-    });
-  });
+  imageFileDocument(path, reply, [this, reply](const CaptureDocument& document) { addToHistoryAndOpen(document, reply); });
 }
 
 void MCPToolbox::addToHistoryAndOpen(const CaptureDocument& document, Reply reply) {
@@ -133,18 +128,18 @@ void MCPToolbox::addToHistoryAndOpen(const CaptureDocument& document, Reply repl
       }
       actions_.openEditor(document);
       reply(MCPToolResult::json({{"opened", "editor"},
-                                 {"capture_id", handoffID(document.id)},
+                                 {"capture_id", captureIDText(document.id)},
                                  {"path", store_.imageURL(document.id).string()}}));
     });
   });
 }
 
 void MCPToolbox::copyCaptureToClipboard(const QUuid& id, Reply reply) {
-  if (!store_.entry(id)) return reply(MCPToolResult::error(missingCapture(id), MCPErrorKind::usage));
+  if (!store_.entry(id)) return reply(MCPToolResult::error(missingCaptureMessage(id), MCPErrorKind::usage));
   if (answerUnavailable(!actions_.copyCapture, "copy_to_clipboard", reply)) return;
   actions_.copyCapture(id, store_, [id, reply](std::optional<QString> error) {
     if (error) return reply(MCPToolResult::error("It couldn't be copied: " + error->toStdString(), MCPErrorKind::failed));
-    reply(MCPToolResult::json({{"copied", true}, {"capture_id", handoffID(id)}}));
+    reply(MCPToolResult::json({{"copied", true}, {"capture_id", captureIDText(id)}}));
   });
 }
 

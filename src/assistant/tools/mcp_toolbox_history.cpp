@@ -18,8 +18,6 @@ namespace pictavo {
 
 namespace {
 
-std::string upperID(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
-
 // The first `length` user-perceived characters, and whether anything was left out.
 std::pair<QString, bool> leadingGraphemes(const QString& text, int length) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -43,10 +41,16 @@ std::optional<QImage> readHistoryPicture(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::string captureIDText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+
+std::string missingCaptureMessage(const QUuid& id) {
+  return "There's no capture with id " + captureIDText(id) + " in Pictavo's history. Call list_recent_captures.";
+}
+
 MCPValue MCPToolbox::captureRecord(const CaptureEntry& entry, const std::filesystem::path& path, int snippetLength,
                                    bool fullText) {
   MCPValue record = {
-      {"id", upperID(entry.id)},
+      {"id", captureIDText(entry.id)},
       {"title", entry.title.toStdString()},
       {"date", entry.createdAt.toUTC().toString(Qt::ISODate).toStdString()},
       {"kind", rawValue(entry.kind.value_or(CaptureKind::area))},
@@ -102,9 +106,7 @@ void MCPToolbox::listAnswer(const std::vector<CaptureEntry>& entries, std::int64
 void MCPToolbox::loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>)> completion) {
   CaptureStore* store = &store_;
   QThreadPool::globalInstance()->start([store, id, completion = std::move(completion)] {
-    Outcome<Loaded> result = std::unexpected(MCPFailure{
-        "There's no capture with id " + upperID(id) + " in Pictavo's history. Call list_recent_captures.",
-        MCPErrorKind::usage});
+    Outcome<Loaded> result = std::unexpected(MCPFailure{missingCaptureMessage(id), MCPErrorKind::usage});
     if (const std::optional<CaptureEntry> entry = store->loadEntry(id)) {
       const auto file = entry->isRecording() ? store->thumbnailURL(id) : store->imageURL(id);
       result = Loaded{*entry, readHistoryPicture(file)};
@@ -133,7 +135,7 @@ void MCPToolbox::historyAnswer(Outcome<Loaded> loaded, MCPValue fields, const QU
   if (!loaded->image) return reply(MCPToolResult::error("The capture's image couldn't be read.", MCPErrorKind::failed));
   MCPValue record = captureRecord(loaded->entry, recordPath(loaded->entry), 0, true);
   for (auto& [key, value] : fields.items()) record[key] = value;
-  record["capture_id"] = upperID(id);
+  record["capture_id"] = captureIDText(id);
   finishImage(*loaded->image, record, output, reply);
 }
 

@@ -84,7 +84,7 @@ void MCPToolbox::recognizeImageSource(const MCPImageSource& source, std::functio
     return loadCapture(captureID, [this, life, captureID, primary, then](Outcome<Loaded> loaded) {
       if (life.expired()) return;
       if (!loaded) return then(std::unexpected(loaded.error()));
-      const std::string idText = captureID.toString(QUuid::WithoutBraces).toUpper().toStdString();
+      const std::string idText = captureIDText(captureID);
       if (loaded->entry.isRecording()) {
         return then(std::unexpected(MCPFailure{
             "Capture " + idText + " is a screen recording; text and QR codes are read from screenshots.",

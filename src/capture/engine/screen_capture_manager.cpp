@@ -318,25 +318,33 @@ bool ScreenCaptureManager::isListable(int layer, const QString& owner, double wi
   return width >= kRaisedMinimumWidth && height >= kRaisedMinimumHeight && !systemOwners().contains(owner);
 }
 
-std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
-  std::vector<DetectedWindow> result;
-  display::DisplayServer* server = CapturePlatform::displayServer();
-  if (!server || !server->capabilities().windowList) return result;
-  const auto windows = server->windows(true);
-  if (!windows) return result;
-  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
+std::optional<std::vector<ScreenCaptureManager::ListedWindow>> ScreenCaptureManager::listedWindows(
+    display::DisplayServer& server) {
+  const auto windows = server.windows(true);
+  if (!windows) return std::nullopt;
+  std::vector<ListedWindow> result;
+  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(server);
   const std::int32_t ownPID = ::getpid();
   for (const display::TopLevelWindow& w : *windows) {
     if (!w.pid || *w.pid == ownPID) continue;
     if (w.opacity && *w.opacity < kMinimumAlpha) continue;
-    const QRectF frame = coordinates.toPoints(w.frameGeometry);  // model points, bottom-left
+    // Model points, bottom-left origin: the flip happens inside the coordinate conversion.
+    const QRectF frame = coordinates.toPoints(w.frameGeometry);
     if (frame.width() < kMinimumSide || frame.height() < kMinimumSide) continue;
-    const int layer = x11::windowLevel(w);
-    if (layer <= x11::WindowLevel::desktopIcon) continue;  // desktop elements are never offered
-    if (layer != 0 && (layer < 1 || layer >= x11::WindowLevel::screenSaver || systemOwners().contains(w.className) ||
-                       frame.width() < kRaisedMinimumWidth || frame.height() < kRaisedMinimumHeight)) {
-      continue;
-    }
+    // Desktop elements are below every listable level, so they are never offered.
+    if (!isListable(x11::windowLevel(w), w.className, frame.width(), frame.height())) continue;
+    result.push_back({w, frame});
+  }
+  return result;
+}
+
+std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
+  std::vector<DetectedWindow> result;
+  display::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server || !server->capabilities().windowList) return result;
+  const auto windows = listedWindows(*server);
+  if (!windows) return result;
+  for (const auto& [w, frame] : *windows) {
     const QRectF visible = frame.intersected(screen.frame);
     if (visible.isEmpty() || visible.width() < kMinimumVisibleSide || visible.height() < kMinimumVisibleSide) continue;
     result.push_back({w.id, w.className, w.title, visible.translated(-screen.frame.topLeft())});

@@ -3,6 +3,7 @@
 #include "annotate/resize_handle.h"
 #include "capture/engine/screen_info.h"
 #include "capture/engine/window_shadow_memory.h"
+#include "platform/display/display_server.h"
 
 #include <QImage>
 #include <QSizeF>
@@ -60,6 +61,15 @@ class ScreenCaptureManager {
   // origin), then the whole screen. Empty when the window list cannot be read.
   std::vector<DetectedWindow> visibleWindows(const ScreenInfo& screen);
   static bool isListable(int layer, const QString& owner, double width, double height);
+
+  // Another application's window that may be offered, with its frame in points (bottom-left origin).
+  struct ListedWindow {
+    display::TopLevelWindow window;
+    QRectF frame;
+  };
+  // The other applications' windows that may be offered, front to back: not nearly transparent, not tiny,
+  // listable at their level. None when the window list cannot be read.
+  static std::optional<std::vector<ListedWindow>> listedWindows(display::DisplayServer& server);
 
  private:
   ScreenCaptureManager() = default;

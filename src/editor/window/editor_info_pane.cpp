@@ -3,6 +3,7 @@
 #include "capture/delivery/capture_actions.h"
 #include "capture/store/capture_store.h"
 #include "editor/window/editor_canvas.h"
+#include "editor/window/pane_scroll.h"
 #include "foundation/format/format.h"
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -96,16 +96,7 @@ EditorInfoPane::EditorInfoPane(EditorCanvas& canvas, QWidget* parent) : QWidget(
   column->addWidget(reveal_, 0, Qt::AlignLeft);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(body);
-  body->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* fill = new QVBoxLayout(this);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(scroll);
+  fillPaneWithScrollingBody(this, body);
   refresh();
 }
 

@@ -1,12 +1,13 @@
 #include "platform/wayland/pipewire_stream.h"
 
+#include "platform/wayland/pipewire_loop.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
 
 #include <atomic>
-#include <mutex>
 #include <unistd.h>
 
 namespace pictavo::wayland {
@@ -43,15 +44,12 @@ const std::uint8_t* wholeFrame(const spa_data& data, int width, int height, int*
   return static_cast<const std::uint8_t*>(data.data) + offset;
 }
 
-std::once_flag pipeWireReady;
-
 }  // namespace
 
 struct PipeWireStream::Impl {
   Callbacks callbacks;
   std::uint32_t nodeId = 0;
-  pw_thread_loop* loop = nullptr;
-  pw_context* context = nullptr;
+  PipeWireLoop pipewire;
   pw_core* core = nullptr;
   pw_registry* registry = nullptr;
   pw_stream* stream = nullptr;
@@ -70,7 +68,7 @@ struct PipeWireStream::Impl {
   std::atomic<std::uint64_t> dropped{0};
 
   ~Impl() {
-    if (loop) pw_thread_loop_lock(loop);
+    const PipeWireLoop::Lock lock(pipewire);
     // Tearing down reports the stream unconnected: that is no loss to tell anyone about.
     lostReported = true;
     if (stream) {
@@ -85,12 +83,6 @@ struct PipeWireStream::Impl {
       spa_hook_remove(&coreListener);
       pw_core_disconnect(core);
     }
-    if (loop) {
-      pw_thread_loop_unlock(loop);
-      pw_thread_loop_stop(loop);
-    }
-    if (context) pw_context_destroy(context);
-    if (loop) pw_thread_loop_destroy(loop);
   }
 
   void lose(const QString& reason) {
@@ -181,7 +173,6 @@ PipeWireStream::~PipeWireStream() = default;
 
 std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, std::uint32_t nodeId, Callbacks callbacks,
                                                      QString* error) {
-  std::call_once(pipeWireReady, [] { pw_init(nullptr, nullptr); });
   auto fail = [error](const QString& reason) -> std::unique_ptr<PipeWireStream> {
     if (error) *error = reason;
     return nullptr;
@@ -189,21 +180,15 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, std::uint32_t nodeI
   auto d = std::make_unique<Impl>();
   d->callbacks = std::move(callbacks);
   d->nodeId = nodeId;
-  d->loop = pw_thread_loop_new("pictavo-cast", nullptr);
-  if (d->loop) d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), nullptr, 0);
-  if (!d->context || pw_thread_loop_start(d->loop) < 0) {
+  if (!d->pipewire.start("pictavo-cast")) {
     if (fd >= 0) ::close(fd);
     return fail(QStringLiteral("PipeWire could not be started."));
   }
 
-  pw_thread_loop_lock(d->loop);
-  struct Unlock {
-    pw_thread_loop* loop;
-    ~Unlock() { pw_thread_loop_unlock(loop); }
-  } unlock{d->loop};
+  const PipeWireLoop::Lock lock(d->pipewire);
 
   // The socket is closed by the core from here on, also when connecting fails.
-  d->core = pw_context_connect_fd(d->context, fd, nullptr, 0);
+  d->core = pw_context_connect_fd(d->pipewire.context(), fd, nullptr, 0);
   if (!d->core) return fail(QStringLiteral("The PipeWire remote could not be reached."));
   d->coreEvents.version = PW_VERSION_CORE_EVENTS;
   d->coreEvents.error = &Impl::coreError;

@@ -9,7 +9,6 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QPropertyAnimation>
 
 #include <cmath>
 
@@ -137,21 +136,7 @@ void OverlayHUDButton::highlightDidChange() { update(); }
 void OverlayHUDButton::animatePress(bool pressed) {
   if (pressed == showsPress_ || !layerBacked_) return;
   showsPress_ = pressed;
-  const double target = pressed && isEnabled() && !RecordingMotion::isReduced() ? 0.96 : 1.0;
-  QVariantAnimation* animation = nullptr;
-  if (pressed) {
-    auto* shrink = new QPropertyAnimation(this, "pressScale");
-    shrink->setDuration(90);
-    shrink->setEasingCurve(QEasingCurve::OutQuad);
-    animation = shrink;
-  } else {
-    auto* back = new SpringAnimation(Spring{.stiffness = 520, .damping = 22});
-    connect(back, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPressScale(v.toDouble()); });
-    animation = back;
-  }
-  animation->setStartValue(pressScale_);
-  animation->setEndValue(target);
-  Animations::add(this, QStringLiteral("overlay.press"), animation);
+  pictavo::animatePress(this, pressed);
 }
 
 void OverlayHUDButton::enterEvent(QEnterEvent* event) {

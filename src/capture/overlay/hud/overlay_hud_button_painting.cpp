@@ -6,6 +6,7 @@
 #include "capture/overlay/style/recording_bar_style.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
 #include <QPainter>
@@ -61,12 +62,7 @@ void OverlayHUDButton::drawLevelMeter(QPainter& painter, bool enabled, std::opti
 void OverlayHUDButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (pressScale_ != 1) {
-    const QPointF c = QRectF(rect()).center();
-    painter.translate(c);
-    painter.scale(pressScale_, pressScale_);
-    painter.translate(-c);
-  }
+  scaleForPress(painter, *this, pressScale_);
   const bool hot = hovering() && isEnabled();
   const bool pressed = isDown();
   switch (kind_) {

@@ -306,21 +306,7 @@ void RecordingBarButton::animatePress(bool pressed) {
   if (pressed == isPressed_) return;
   isPressed_ = pressed;
   if (style_ == Style::row) return;
-  const double target = pressed && isEnabled() && !RecordingMotion::isReduced() ? 0.96 : 1.0;
-  QVariantAnimation* animation = nullptr;
-  if (pressed) {
-    auto* shrink = new QPropertyAnimation(this, "pressScale");
-    shrink->setDuration(90);
-    shrink->setEasingCurve(QEasingCurve::OutQuad);
-    animation = shrink;
-  } else {
-    auto* back = new SpringAnimation(Spring{.stiffness = 520, .damping = 22});
-    connect(back, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPressScale(v.toDouble()); });
-    animation = back;
-  }
-  animation->setStartValue(pressScale());
-  animation->setEndValue(target);
-  Animations::add(this, QStringLiteral("rec.press"), animation);
+  pictavo::animatePress(this, pressed);
 }
 
 void RecordingBarButton::mousePressEvent(QMouseEvent* event) {
@@ -336,12 +322,7 @@ void RecordingBarButton::mouseReleaseEvent(QMouseEvent* event) {
 void RecordingBarButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (pressScale() != 1) {
-    const QPointF c = QRectF(rect()).center();
-    painter.translate(c);
-    painter.scale(pressScale(), pressScale());
-    painter.translate(-c);
-  }
+  scaleForPress(painter, *this, pressScale());
   if (style_ == Style::toggle && !isEnabled()) painter.setOpacity(0.35);
   if (style_ == Style::row && !isEnabled()) painter.setOpacity(0.4);
   if (surfaceColor_.alpha() > 0) fillBarRounded(painter, rect(), cornerRadius(), surfaceColor_);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace pictavo {
 
@@ -160,6 +161,9 @@ class ScreenshotCanvasView : public QWidget,
   CanvasChrome chrome();
   void pointerMoved(QPointF point);
   void rightMouseDown();
+  // Hands a key to the model: `send` (a press or a release), or the modifiers' change for a modifier key. None
+  // when that ended the session and deleted this canvas; else whether the model passed the key on.
+  std::optional<bool> sendKey(const QKeyEvent& event, void (ScreenshotCanvasModel::*send)(const KeyEvent&));
   void updateCursor(QPointF point);
   void updateLockedCursor(QPointF point);
   void syncPreviewAssets();

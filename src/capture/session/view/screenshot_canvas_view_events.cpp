@@ -151,18 +151,25 @@ void ScreenshotCanvasView::rightMouseDown() {
   }
 }
 
-void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
+std::optional<bool> ScreenshotCanvasView::sendKey(const QKeyEvent& event,
+                                                  void (ScreenshotCanvasModel::*send)(const KeyEvent&)) {
   keyPassedOn_ = false;
-  const KeyEvent key = canvasKeyEvent(*event);
+  const KeyEvent key = canvasKeyEvent(event);
   // Finishing or cancelling may end the session, and the session may delete this canvas at once.
   const QPointer<ScreenshotCanvasView> alive(this);
-  if (isModifierKey(event->key())) {
+  if (isModifierKey(event.key())) {
     model_->flagsChanged(key);
   } else {
-    model_->keyDown(key);
+    ((*model_).*send)(key);
   }
-  if (!alive) return;
-  if (keyPassedOn_) {
+  if (!alive) return std::nullopt;
+  return keyPassedOn_;
+}
+
+void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
+  const std::optional<bool> passedOn = sendKey(*event, &ScreenshotCanvasModel::keyDown);
+  if (!passedOn) return;
+  if (*passedOn) {
     QWidget::keyPressEvent(event);
   } else {
     event->accept();
@@ -173,16 +180,9 @@ void ScreenshotCanvasView::keyPressEvent(QKeyEvent* event) {
 void ScreenshotCanvasView::keyReleaseEvent(QKeyEvent* event) {
   // A held key repeats as release and press pairs; only the last release lets go.
   if (event->isAutoRepeat()) return;
-  keyPassedOn_ = false;
-  const KeyEvent key = canvasKeyEvent(*event);
-  const QPointer<ScreenshotCanvasView> alive(this);
-  if (isModifierKey(event->key())) {
-    model_->flagsChanged(key);
-  } else {
-    model_->keyUp(key);
-  }
-  if (!alive) return;
-  if (keyPassedOn_) {
+  const std::optional<bool> passedOn = sendKey(*event, &ScreenshotCanvasModel::keyUp);
+  if (!passedOn) return;
+  if (*passedOn) {
     QWidget::keyReleaseEvent(event);
   } else {
     event->accept();

@@ -5,6 +5,7 @@
 #include "editor/window/editor_colors.h"
 #include "editor/window/editor_pill_button.h"
 #include "editor/window/editor_text.h"
+#include "editor/window/pane_scroll.h"
 #include "editor/window/panes/beautify_switch.h"
 #include "editor/window/panes/color_panel_owner.h"
 #include "editor/window/panes/editor_alignment_button.h"
@@ -148,19 +149,9 @@ void EditorBeautifyPane::build() {
     column->addWidget(view);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea;
+  QScrollArea* scroll = fillPaneWithScrollingBody(this, body);
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll->setWidget(body);
-  body->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* fill = new QVBoxLayout(this);
-  fill->setContentsMargins(0, 0, 0, 0);
-  fill->addWidget(scroll);
   // A click on a control gives the pane the keys, so Ctrl+Z reaches it whatever was clicked; the keyboard
   // still reaches every control by Tab.
   for (QWidget* control : body->findChildren<QWidget*>()) {

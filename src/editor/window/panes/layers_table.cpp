@@ -1,5 +1,6 @@
 #include "editor/window/panes/layers_table.h"
 
+#include "annotate/annotation_tool.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
@@ -19,18 +20,6 @@ namespace pictavo {
 namespace {
 
 constexpr int layerRowHeight = 30;
-
-bool drawsInColor(AnnotationTool tool) {
-  switch (tool) {
-    case AnnotationTool::mosaic:
-    case AnnotationTool::blur:
-    case AnnotationTool::spotlight:
-    case AnnotationTool::image:
-      return false;
-    default:
-      return true;
-  }
-}
 
 // One row: glyph or symbol, title and colour dot; the selection a soft rounded band.
 class LayerCellDelegate final : public QStyledItemDelegate {
@@ -65,7 +54,7 @@ class LayerCellDelegate final : public QStyledItemDelegate {
     }
     const QRectF dot(bounds.right() - 10 - 10, bounds.center().y() - 5, 10, 10);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(drawsInColor(item.tool) ? item.color.toQColor() : QColor(Theme::separatorStrong()));
+    painter->setBrush(AnnotationTools::usesColor(item.tool) ? item.color.toQColor() : QColor(Theme::separatorStrong()));
     painter->drawEllipse(dot);
     const QRectF name(box.right() + 10, bounds.top(), dot.left() - 10 - box.right() - 10, bounds.height());
     painter->setFont(Theme::font(12, selected ? Theme::FontWeight::semibold : Theme::FontWeight::regular));

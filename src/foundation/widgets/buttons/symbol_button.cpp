@@ -84,12 +84,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const Appearance appearance = effectiveAppearance(this);
-  if (pressScale_ != 1) {
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(pressScale_, pressScale_);
-    painter.translate(-centre);
-  }
+  scaleForPress(painter, *this, pressScale_);
   const Colors c = colors(style_, selected_, isDown(), hovering_, isEnabled(), tint_, appearance);
   const QRectF inset = QRectF(rect()).adjusted(1, 1, -1, -1);
   QPainterPath background;

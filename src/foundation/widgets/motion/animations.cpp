@@ -162,7 +162,7 @@ void animatePress(QWidget* widget, bool pressed) {
     auto* shrink = new QPropertyAnimation(widget, "pressScale");
     shrink->setDuration(90);
     shrink->setEasingCurve(QEasingCurve::OutQuad);
-    shrink->setEndValue(Motion::reduceMotion() ? 1.0 : 0.96);
+    shrink->setEndValue(widget->isEnabled() && !Motion::reduceMotion() ? 0.96 : 1.0);
     animation = shrink;
   } else {
     auto* back = new SpringAnimation(Spring{.stiffness = 520, .damping = 22});
@@ -173,6 +173,14 @@ void animatePress(QWidget* widget, bool pressed) {
   }
   animation->setStartValue(current);
   Animations::add(widget, QStringLiteral("rec.press"), animation);
+}
+
+void scaleForPress(QPainter& painter, const QWidget& widget, double pressScale) {
+  if (pressScale == 1) return;
+  const QPointF centre = QRectF(widget.rect()).center();
+  painter.translate(centre);
+  painter.scale(pressScale, pressScale);
+  painter.translate(-centre);
 }
 
 }  // namespace pictavo

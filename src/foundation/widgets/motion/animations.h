@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 
 class QObject;
+class QPainter;
 class QWidget;
 
 namespace pictavo {
@@ -56,9 +57,11 @@ class SpringAnimation : public QVariantAnimation {
 // that stands in for motion).
 void crossFade(QWidget* widget, double seconds, bool underReducedMotion = false);
 
-// The press feedback of a control: shrinks it to 96 % in 0.09 s while pressed (not with reduced motion)
-// and springs it back (stiffness 520, damping 22) when released. Works on widgets that paint themselves
-// with a "pressScale" property; others are left alone.
+// The press feedback of a control: shrinks it to 96 % in 0.09 s while pressed (not when disabled, nor with
+// reduced motion) and springs it back (stiffness 520, damping 22) when released. Works on widgets that paint
+// themselves with a "pressScale" property; others are left alone.
 void animatePress(QWidget* widget, bool pressed);
+// Scales what `painter` draws next about the centre of `widget` by `pressScale`, the picture of that feedback.
+void scaleForPress(QPainter& painter, const QWidget& widget, double pressScale);
 
 }  // namespace pictavo

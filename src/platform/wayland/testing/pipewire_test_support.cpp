@@ -1,6 +1,7 @@
 #include "platform/wayland/testing/pipewire_test_support.h"
 
 #include "platform/testing/child_process.h"
+#include "platform/wayland/pipewire_loop.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -48,12 +49,6 @@ int connectToPipeWire(const std::string& path) {
   }
   return fd;
 }
-
-namespace {
-
-std::once_flag pipeWireReady;
-
-}  // namespace
 
 std::unique_ptr<PipeWireDaemon> PipeWireDaemon::start(std::string* error) {
   char folder[] = "/tmp/pictavo-pipewire-XXXXXX";
@@ -104,8 +99,7 @@ struct PipeWireTestProducer::Impl {
   int height = 0;
   int fps = 30;
   Order order = Order::bgrx;
-  pw_thread_loop* loop = nullptr;
-  pw_context* context = nullptr;
+  PipeWireLoop pipewire;
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
   spa_source* timer = nullptr;
@@ -119,19 +113,13 @@ struct PipeWireTestProducer::Impl {
   QImage picture;
 
   ~Impl() {
-    if (loop) pw_thread_loop_lock(loop);
-    if (timer) pw_loop_destroy_source(pw_thread_loop_get_loop(loop), timer);
+    const PipeWireLoop::Lock lock(pipewire);
+    if (timer) pw_loop_destroy_source(pw_thread_loop_get_loop(pipewire.loop()), timer);
     if (stream) {
       spa_hook_remove(&streamListener);
       pw_stream_destroy(stream);
     }
     if (core) pw_core_disconnect(core);
-    if (loop) {
-      pw_thread_loop_unlock(loop);
-      pw_thread_loop_stop(loop);
-    }
-    if (context) pw_context_destroy(context);
-    if (loop) pw_thread_loop_destroy(loop);
   }
 
   static void stateChanged(void* self, pw_stream_state, pw_stream_state state, const char*) {
@@ -209,7 +197,6 @@ PipeWireTestProducer::~PipeWireTestProducer() = default;
 
 std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize size, int fps, std::string* error,
                                                                   Order order) {
-  std::call_once(pipeWireReady, [] { pw_init(nullptr, nullptr); });
   auto fail = [error](const char* reason) -> std::unique_ptr<PipeWireTestProducer> {
     if (error) *error = reason;
     return nullptr;
@@ -219,15 +206,9 @@ std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize 
   d->height = size.height();
   d->fps = fps;
   d->order = order;
-  d->loop = pw_thread_loop_new("test-producer", nullptr);
-  d->context = pw_context_new(pw_thread_loop_get_loop(d->loop), nullptr, 0);
-  if (pw_thread_loop_start(d->loop) < 0) return fail("no thread loop");
-  pw_thread_loop_lock(d->loop);
-  struct Unlock {
-    pw_thread_loop* loop;
-    ~Unlock() { pw_thread_loop_unlock(loop); }
-  } unlock{d->loop};
-  d->core = pw_context_connect_fd(d->context, fd, nullptr, 0);
+  if (!d->pipewire.start("test-producer")) return fail("no thread loop");
+  const PipeWireLoop::Lock lock(d->pipewire);
+  d->core = pw_context_connect_fd(d->pipewire.context(), fd, nullptr, 0);
   if (!d->core) return fail("no connection");
   d->stream = pw_stream_new(d->core, "test screen",
                             pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_ROLE, "Screen",
@@ -252,9 +233,9 @@ std::unique_ptr<PipeWireTestProducer> PipeWireTestProducer::start(int fd, QSize 
                         pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1) < 0) {
     return fail("stream refused");
   }
-  d->timer = pw_loop_add_timer(pw_thread_loop_get_loop(d->loop), &Impl::tick, d.get());
+  d->timer = pw_loop_add_timer(pw_thread_loop_get_loop(d->pipewire.loop()), &Impl::tick, d.get());
   timespec interval{0, 1'000'000'000L / std::max(fps, 1)};
-  pw_loop_update_timer(pw_thread_loop_get_loop(d->loop), d->timer, &interval, &interval, false);
+  pw_loop_update_timer(pw_thread_loop_get_loop(d->pipewire.loop()), d->timer, &interval, &interval, false);
   return std::unique_ptr<PipeWireTestProducer>(new PipeWireTestProducer(std::move(d)));
 }
 

@@ -137,12 +137,7 @@ void RecordingPillButton::resizeEvent(QResizeEvent* event) {
 void RecordingPillButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (pressScale() != 1) {
-    const QPointF c = QRectF(rect()).center();
-    painter.translate(c);
-    painter.scale(pressScale(), pressScale());
-    painter.translate(-c);
-  }
+  scaleForPress(painter, *this, pressScale());
   if (style_ == Style::stop) paintStop(painter);
   else paintControl(painter);
   if (hoverOpacity_ > 0) {
