@@ -7,6 +7,7 @@
 #include "mainwindow/main_window_controller.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,11 +143,4 @@ BENCHMARK(BM_SwitchHomeHistoryHome)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

@@ -7,6 +7,7 @@
 #include "video/export/movie_encoder.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_settings.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -121,10 +122,4 @@ BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -3,6 +3,7 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/scene/video_scene_renderer.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -77,10 +78,4 @@ BENCHMARK(BM_SceneFrame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }
