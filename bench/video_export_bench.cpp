@@ -7,6 +7,7 @@
 #include "video/export/movie_encoder.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_settings.h"
+#include "video/scene/video_scene_test_support.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>
@@ -66,12 +67,7 @@ VideoEdit typicalEdit() {
   VideoZoom zoom;
   zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
   edit.zooms = std::vector{zoom};
-  VideoLook look;
-  look.background = QStringLiteral("aurora");
-  look.padding = 0.08;
-  look.roundness = 1;
-  look.shadow = 0.6;
-  edit.look = look.normalized();
+  edit.look = scenetest::framedLook();
   edit.cursor = VideoCursorStyle{};
   return edit;
 }

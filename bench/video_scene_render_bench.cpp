@@ -3,6 +3,7 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/scene/video_scene_renderer.h"
+#include "video/scene/video_scene_test_support.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>
@@ -45,12 +46,7 @@ VideoEdit editFor(Scene scene) {
   zoom.start = 2, zoom.end = 18, zoom.scale = 2, zoom.focus = QPointF(0.4, 0.5);
   edit.zooms = std::vector{zoom};
   if (scene == Scene::lookWithZoom) {
-    VideoLook look;
-    look.background = QStringLiteral("aurora");
-    look.padding = 0.08;
-    look.roundness = 1;
-    look.shadow = 0.6;
-    edit.look = look.normalized();
+    edit.look = scenetest::framedLook();
   } else {
     edit.cursor = VideoCursorStyle{};
     edit.motionBlur = 1;
