@@ -20,7 +20,9 @@
 #include "platform/wayland/portal_bus.h"
 #include "platform/wayland/portal_display_server.h"
 #include "platform/wayland/portal_screen_cast.h"
+#include "application_log.h"
 #include "movie_frames.h"
+#include "session_timings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +30,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,8 @@ namespace {
 
 using namespace pictavo;
 using bench::distinctFrames;
+using bench::msSince;
+using bench::report;
 using testsupport::builtApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
@@ -59,18 +62,6 @@ constexpr int kRuns = 10;
 constexpr int kWidth = 3840, kHeight = 2160;
 constexpr int kRecordWidth = 1920, kRecordHeight = 1080;
 const QString kOutput = QStringLiteral("HEADLESS-1");
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void report(benchmark::State& state, std::vector<double> samples, const std::string& prefix = {}) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
-  state.counters[prefix + "median_ms"] = at(0.5);
-  state.counters[prefix + "p95_ms"] = at(0.95);
-}
 
 // The temporary folder outside the private home, where the application's log outlives the run.
 QString& keptLogFolder() {
@@ -84,7 +75,7 @@ std::optional<testing::WaylandSession>& desktop() {
   return instance;
 }
 
-// The application as the desktop's autostart runs it, logging to a file (a pipe nobody reads would stall it).
+// The application as the desktop's autostart runs it, logging to a file.
 class Application {
  public:
   ~Application() { quit(); }
@@ -94,12 +85,9 @@ class Application {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
     process_->setProcessEnvironment(environment);
-    logFile_ = QDir::tempPath() + QStringLiteral("/wayland_session_bench-application.log");
-    QFile::remove(logFile_);
-    logRead_ = 0;
-    log_.clear();
+    log_.restart(QDir::tempPath() + QStringLiteral("/wayland_session_bench-application.log"));
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->setStandardOutputFile(logFile_);
+    process_->setStandardOutputFile(log_.file());
     process_->start(builtApplication(), {QStringLiteral("--autostart")});
     if (!process_->waitForStarted(30'000)) return false;
     QElapsedTimer waited;
@@ -122,34 +110,16 @@ class Application {
     // Kept beside the benchmark's output, for a failed step.
     const QString kept = keptLogFolder() + QStringLiteral("/wayland_session_bench.log");
     QFile::remove(kept);
-    QFile::copy(logFile_, kept);
+    QFile::copy(log_.file(), kept);
   }
   // The application's own figure for the last session: "usable" in its shortcut-to-overlay line.
   std::optional<double> loggedUsable(std::chrono::milliseconds limit = std::chrono::milliseconds(10'000)) {
-    static const QRegularExpression line(QStringLiteral("Shortcut to overlay \\(ms\\):.*usable (\\d+(\\.\\d+)?)"));
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-      QFile file(logFile_);
-      if (file.open(QIODevice::ReadOnly) && file.seek(logRead_)) {
-        const QByteArray more = file.readAll();
-        logRead_ += more.size();
-        log_ += QString::fromLocal8Bit(more);
-      }
-      const auto match = line.match(log_);
-      if (match.hasMatch()) {
-        log_ = log_.mid(match.capturedEnd());
-        return match.captured(1).toDouble();
-      }
-      QThread::msleep(2);
-    }
-    return std::nullopt;
+    return log_.usable(limit);
   }
 
  private:
   std::unique_ptr<QProcess> process_;
-  QString logFile_;
-  qint64 logRead_ = 0;
-  QString log_;
+  bench::ApplicationLog log_;
 };
 
 Application& application() {
