@@ -21,6 +21,7 @@
 #include "platform/wayland/portal_display_server.h"
 #include "platform/wayland/portal_screen_cast.h"
 #include "application_log.h"
+#include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "session_timings.h"
 
@@ -43,16 +44,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
-#include <time.h>
 #include <vector>
 
 namespace {
 
 using namespace pictavo;
+using bench::childCpuSeconds;
 using bench::distinctFrames;
 using bench::msSince;
+using bench::processCpuSeconds;
 using bench::report;
+using bench::writtenFrames;
 using testsupport::builtApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
@@ -230,27 +232,6 @@ int recordedSeconds() {
   return seconds > 0 ? seconds : 20;
 }
 
-double processCpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double childCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int packets(const std::filesystem::path& movie) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                                          "stream=nb_read_packets", "-of", "csv=p=0", QString::fromStdString(movie.string())});
-  probe.waitForFinished(60'000);
-  return probe.readAllStandardOutput().trimmed().toInt();
-}
-
 // A full-output window on a 1920 × 1080 output showing a test picture that changes with every frame at `fps`,
 // through XWayland.
 class ChangingPicture {
@@ -296,9 +277,7 @@ void BM_RecordingPortal(benchmark::State& state) {
   options.recordsSystemAudio = false;
   const QSize size(kRecordWidth, kRecordHeight);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-portal-recording-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
-  double cpu = 0;
+  bench::RecordedFrames recorded;
   for (auto _ : state) {
     DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
     auto created = RecordingWriter::create(url, options, false, false, false, false, size);
@@ -344,18 +323,15 @@ void BM_RecordingPortal(benchmark::State& state) {
     source.stop();
     queue.sync([&] {
       writer->finish(MediaTime::now(), [&](auto result) {
-        if (result) frames += result->frameCount;
+        if (result) recorded.written += result->frameCount;
       });
     });
-    cpu += processCpuSeconds() - before;
+    recorded.cpuSeconds += processCpuSeconds() - before;
     if (failed) return state.SkipWithError("the screen cast ended during the recording");
-    distinct += distinctFrames(url);
+    recorded.distinct += distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  recorded.report(state, fps, seconds);
 }
 
 // The reference: the desktop's own recorder (wlroots screen copy) of the same output into H.264 with the preset
@@ -368,9 +344,7 @@ void BM_WfRecorderReference(benchmark::State& state) {
   ChangingPicture picture(fps);
   if (!picture.usable()) return state.SkipWithError("ffplay did not show the changing picture");
   const auto url = std::filesystem::temp_directory_path() / "pictavo-wf-recorder-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
-  double cpu = 0;
+  bench::RecordedFrames recorded;
   for (auto _ : state) {
     std::filesystem::remove(url);
     const double before = childCpuSeconds();
@@ -387,17 +361,14 @@ void BM_WfRecorderReference(benchmark::State& state) {
       recorder.waitForFinished(5'000);
       return state.SkipWithError("wf-recorder did not stop");
     }
-    cpu += childCpuSeconds() - before;
+    recorded.cpuSeconds += childCpuSeconds() - before;
     if (!std::filesystem::exists(url))
       return state.SkipWithError(("wf-recorder wrote nothing: " + recorder.readAll().toStdString()).c_str());
-    frames += packets(url);
-    distinct += distinctFrames(url);
+    recorded.written += writtenFrames(url);
+    recorded.distinct += distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  recorded.report(state, fps, seconds);
 }
 
 }  // namespace
