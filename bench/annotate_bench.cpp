@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "annotation_fixture.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -48,11 +49,4 @@ BENCHMARK(BM_PreviewBlurWholeCapture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "annotation_fixture.h"
+#include "offscreen_main.h"
 
 namespace {
 
@@ -100,11 +101,4 @@ BENCHMARK(BM_CanvasFullRedraw)->Arg(100)->Arg(33)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

@@ -4,6 +4,7 @@
 #include "foundation/files/file_naming.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 
@@ -41,11 +42,4 @@ BENCHMARK(LocalizeWithArguments);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -9,6 +9,7 @@
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
 #include "library/library_table_view.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -153,11 +154,4 @@ BENCHMARK(BM_ScrollHistoryList)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

@@ -7,6 +7,7 @@
 #include "mainwindow/main_window_controller.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +82,17 @@ void showHomeAndWait(MainWindowController& main, PaintWatch& watch) {
   waitUntil([&] { return watch.paints > 0; });
 }
 
+// The main window over the history, shown at Home and painted, with a watch on its paints.
+struct MainWindowAtHome {
+  MainWindowAtHome() {
+    main.window()->installEventFilter(&watch);
+    showHomeAndWait(main, watch);
+  }
+  CaptureStore store{history(), false};
+  MainWindowController main{store, AppSettings::shared(), history().parent_path() / "Tutorials"};
+  PaintWatch watch;
+};
+
 void BM_ListHistory(benchmark::State& state) {
   history();
   for (auto _ : state) {
@@ -94,47 +106,35 @@ BENCHMARK(BM_ListHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShowMainWindowAtHomeCold(benchmark::State& state) {
   for (auto _ : state) {
-    CaptureStore store(history(), false);
-    MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
-    PaintWatch watch;
-    main.window()->installEventFilter(&watch);
-    showHomeAndWait(main, watch);
+    MainWindowAtHome shown;
     state.PauseTiming();
-    main.window()->removeEventFilter(&watch);
-    main.window()->hide();
+    shown.main.window()->removeEventFilter(&shown.watch);
+    shown.main.window()->hide();
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_ShowMainWindowAtHomeCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ShowMainWindowAtHomeWarm(benchmark::State& state) {
-  CaptureStore store(history(), false);
-  MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
-  PaintWatch watch;
-  main.window()->installEventFilter(&watch);
-  showHomeAndWait(main, watch);
+  MainWindowAtHome shown;
   for (auto _ : state) {
     state.PauseTiming();
-    main.window()->hide();
+    shown.main.window()->hide();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    showHomeAndWait(main, watch);
+    showHomeAndWait(shown.main, shown.watch);
   }
 }
 BENCHMARK(BM_ShowMainWindowAtHomeWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SwitchHomeHistoryHome(benchmark::State& state) {
-  CaptureStore store(history(), false);
-  MainWindowController main(store, AppSettings::shared(), history().parent_path() / "Tutorials");
-  PaintWatch watch;
-  main.window()->installEventFilter(&watch);
-  showHomeAndWait(main, watch);
+  MainWindowAtHome shown;
   for (auto _ : state) {
     for (const MainPage page : {MainPage::library, MainPage::home}) {
-      watch.paints = 0;
-      main.select(page);
-      main.window()->update();
-      waitUntil([&] { return watch.paints > 0; });
+      shown.watch.paints = 0;
+      shown.main.select(page);
+      shown.main.window()->update();
+      waitUntil([&] { return shown.watch.paints > 0; });
     }
   }
 }
@@ -142,11 +142,4 @@ BENCHMARK(BM_SwitchHomeHistoryHome)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

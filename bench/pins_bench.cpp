@@ -7,6 +7,7 @@
 #include "pins/pin_content_view.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -116,11 +117,4 @@ BENCHMARK(BM_InspectorHoverReadOut)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

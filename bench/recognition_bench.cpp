@@ -8,6 +8,7 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
+#include "offscreen_main.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -131,11 +132,4 @@ BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

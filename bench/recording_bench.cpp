@@ -8,6 +8,7 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/x11_display_server.h"
+#include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "screen_window.h"
 
@@ -15,8 +16,6 @@
 #include <QStringList>
 
 #include <xcb/xcb.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,15 +35,10 @@
 
 #include <filesystem>
 
-#include <time.h>
-
 namespace {
 
-double benchCpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using pictavo::bench::childCpuSeconds;
+using pictavo::bench::processCpuSeconds;
 
 // Picture only: what the comparison with a plain screen grab measures.
 pictavo::RecordingOptions benchOptions(int fps) {
@@ -81,14 +75,14 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
       state.SkipWithError("writer");
       return;
     }
-    const double before = benchCpuSeconds();
+    const double before = processCpuSeconds();
     for (int i = 0; i < seconds * fps; ++i) {
       (*writer)->appendVideo(screens[i % screens.size()], pictavo::MediaTime::seconds(double(i) / fps));
     }
     (*writer)->finish(pictavo::MediaTime::seconds(seconds), [&](auto result) {
       if (result) frames += result->frameCount;
     });
-    cpu += benchCpuSeconds() - before;
+    cpu += processCpuSeconds() - before;
   }
   std::filesystem::remove(url);
   const double expected = double(seconds) * fps * double(state.iterations());
@@ -184,13 +178,6 @@ class BenchScreenPainter {
   std::thread thread_;
 };
 
-double benchChildCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The live path on the screen of $DISPLAY: grabs through the X11 source, the movie writer on a serial queue,
 // for benchLiveSeconds() at range(0) fps.
 void BM_RecordingX11Live(benchmark::State& state) {
@@ -205,10 +192,8 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const QSize size = painter.size();
   const pictavo::RecordingOptions options = benchOptions(fps);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
+  pictavo::bench::RecordedFrames recorded;
   double changed = 0;
-  double cpu = 0;
   pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
     pictavo::DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
@@ -226,7 +211,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
     request.pixelSize = size;
     request.options = options;
     std::atomic<bool> started = false;
-    const double before = benchCpuSeconds();
+    const double before = processCpuSeconds();
     source.start(
         request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
         [](const pictavo::ScreenRecorderError&) {}, [&](auto) { started = true; });
@@ -237,18 +222,15 @@ void BM_RecordingX11Live(benchmark::State& state) {
     changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
     queue.sync([&] {
       writer->finish(pictavo::MediaTime::now(), [&](auto result) {
-        if (result) frames += result->frameCount;
+        if (result) recorded.written += result->frameCount;
       });
     });
-    cpu += benchCpuSeconds() - before;
-    distinct += pictavo::bench::distinctFrames(url);
+    recorded.cpuSeconds += processCpuSeconds() - before;
+    recorded.distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  recorded.report(state, fps, seconds);
   state.counters["screen_changes"] = changed;
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
   benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
 
@@ -264,12 +246,10 @@ void BM_X11GrabReference(benchmark::State& state) {
   const QSize size = painter.size();
   const bool large = double(size.width()) * size.height() * fps > 1920.0 * 1080 * 30;
   const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
+  pictavo::bench::RecordedFrames recorded;
   double changed = 0;
-  double cpu = 0;
   for (auto _ : state) {
-    const double before = benchChildCpuSeconds();
+    const double before = childCpuSeconds();
     const auto from = std::chrono::steady_clock::now();
     QProcess grab;
     grab.start(QStringLiteral("ffmpeg"),
@@ -282,23 +262,15 @@ void BM_X11GrabReference(benchmark::State& state) {
       state.SkipWithError("ffmpeg x11grab failed");
       return;
     }
-    cpu += benchChildCpuSeconds() - before;
+    recorded.cpuSeconds += childCpuSeconds() - before;
     // Over the whole run, start and encoding tail included: the painter's pace hardly moves within it.
     changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                                            "stream=nb_read_packets", "-of", "csv=p=0",
-                                            QString::fromStdString(url.string())});
-    probe.waitForFinished(60000);
-    frames += probe.readAllStandardOutput().trimmed().toInt();
-    distinct += pictavo::bench::distinctFrames(url);
+    recorded.written += pictavo::bench::writtenFrames(url);
+    recorded.distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
+  recorded.report(state, fps, seconds);
   state.counters["screen_changes"] = changed;
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
 }
 
 }  // namespace

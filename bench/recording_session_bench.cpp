@@ -9,6 +9,7 @@
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/test_display.h"
 #include "recording/session/recording_settings.h"
+#include "session_timings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +36,8 @@ namespace {
 
 using namespace pictavo;
 using namespace pictavo::testsupport;
+using bench::msSince;
+using bench::report;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
@@ -42,18 +45,6 @@ constexpr auto kRecorded = std::chrono::seconds(10);
 constexpr xcb_keysym_t kSuper = 0xffeb, kAlt = 0xffe9, kM = 0x006d, kReturn = 0xff0d, kEscape = 0xff1b;
 // The record shortcut, Super+Alt+M.
 const std::initializer_list<xcb_keysym_t> kRecordShortcut{kSuper, kAlt, kM};
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void report(benchmark::State& state, std::vector<double> samples, const std::string& prefix) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
-  state.counters[prefix + "median_ms"] = at(0.5);
-  state.counters[prefix + "p95_ms"] = at(0.95);
-}
 
 // A user at the keyboard through XTest, on a connection of its own that also watches the root: the overlay's
 // window (or the window manager's frame around it) mapped and unmapped. Keys go straight to the server, as

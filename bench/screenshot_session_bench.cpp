@@ -4,12 +4,14 @@
 // clipboard; Return to the clipboard for a 1600 × 900 area; and a common screenshot command's whole screen
 // to the clipboard, timed the same way. Each reports the median and 95th percentile of its runs.
 
+#include "application_log.h"
+#include "session_timings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -29,23 +31,13 @@
 
 namespace {
 
+using pictavo::bench::msSince;
+using pictavo::bench::report;
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 constexpr int kRuns = 20;
 constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kReturn = 0xff0d, kEscape = 0xff1b;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void report(benchmark::State& state, std::vector<double> samples, const char* prefix = "") {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
-  state.counters[std::string(prefix) + "median_ms"] = at(0.5);
-  state.counters[std::string(prefix) + "p95_ms"] = at(0.95);
-}
 
 QString builtApplication() {
   QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
@@ -113,7 +105,7 @@ class Desk {
       // The application's log outlives the run, for a failed step.
       const QString kept = QDir::tempPath() + QStringLiteral("/screenshot_session_bench.log");
       QFile::remove(kept);
-      QFile::copy(logFile_, kept);
+      QFile::copy(log_.file(), kept);
       QDir(home_).removeRecursively();
     }
   }
@@ -208,13 +200,9 @@ class Desk {
     quitApplication();
     application_ = std::make_unique<QProcess>();
     application_->setProcessEnvironment(environment_);
-    // A file, not a pipe: a pipe nobody reads during a run would fill and stall the application's logging.
-    logFile_ = home_ + QStringLiteral("/application.log");
-    QFile::remove(logFile_);
-    logRead_ = 0;
-    log_.clear();
+    log_.restart(home_ + QStringLiteral("/application.log"));
     application_->setProcessChannelMode(QProcess::MergedChannels);
-    application_->setStandardOutputFile(logFile_);
+    application_->setStandardOutputFile(log_.file());
     application_->start(builtApplication(), {QStringLiteral("--autostart")});
     if (!application_->waitForStarted(30000)) return false;
     // The launch registers the shortcuts at once and warms the overlay 1.5 s later.
@@ -231,23 +219,7 @@ class Desk {
   }
   // The application's own figure for the last session: "usable" in its shortcut-to-overlay line.
   std::optional<double> loggedUsable(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    static const QRegularExpression line(QStringLiteral("Shortcut to overlay \\(ms\\):.*usable (\\d+(\\.\\d+)?)"));
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-      QThread::msleep(5);
-      QFile file(logFile_);
-      if (file.open(QIODevice::ReadOnly) && file.seek(logRead_)) {
-        const QByteArray more = file.readAll();
-        logRead_ += more.size();
-        log_ += QString::fromLocal8Bit(more);
-      }
-      const auto match = line.match(log_);
-      if (match.hasMatch()) {
-        log_ = log_.mid(match.capturedEnd());
-        return match.captured(1).toDouble();
-      }
-    }
-    return std::nullopt;
+    return log_.usable(limit);
   }
 
  private:
@@ -262,9 +234,7 @@ class Desk {
   std::uint8_t xfixesEvent_ = 0;
   xcb_atom_t clipboard_ = XCB_ATOM_NONE;
   std::unique_ptr<QProcess> application_;
-  QString logFile_;
-  qint64 logRead_ = 0;
-  QString log_;
+  pictavo::bench::ApplicationLog log_;
 };
 
 Desk& desk() {

@@ -7,6 +7,8 @@
 #include "video/export/movie_encoder.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_settings.h"
+#include "video/scene/video_scene_test_support.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -65,12 +67,7 @@ VideoEdit typicalEdit() {
   VideoZoom zoom;
   zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
   edit.zooms = std::vector{zoom};
-  VideoLook look;
-  look.background = QStringLiteral("aurora");
-  look.padding = 0.08;
-  look.roundness = 1;
-  look.shadow = 0.6;
-  edit.look = look.normalized();
+  edit.look = scenetest::framedLook();
   edit.cursor = VideoCursorStyle{};
   return edit;
 }
@@ -121,10 +118,4 @@ BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -3,6 +3,8 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/scene/video_scene_renderer.h"
+#include "video/scene/video_scene_test_support.h"
+#include "offscreen_main.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -44,12 +46,7 @@ VideoEdit editFor(Scene scene) {
   zoom.start = 2, zoom.end = 18, zoom.scale = 2, zoom.focus = QPointF(0.4, 0.5);
   edit.zooms = std::vector{zoom};
   if (scene == Scene::lookWithZoom) {
-    VideoLook look;
-    look.background = QStringLiteral("aurora");
-    look.padding = 0.08;
-    look.roundness = 1;
-    look.shadow = 0.6;
-    edit.look = look.normalized();
+    edit.look = scenetest::framedLook();
   } else {
     edit.cursor = VideoCursorStyle{};
     edit.motionBlur = 1;
@@ -77,10 +74,4 @@ BENCHMARK(BM_SceneFrame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

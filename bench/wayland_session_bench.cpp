@@ -20,7 +20,10 @@
 #include "platform/wayland/portal_bus.h"
 #include "platform/wayland/portal_display_server.h"
 #include "platform/wayland/portal_screen_cast.h"
+#include "application_log.h"
+#include "cpu_seconds.h"
 #include "movie_frames.h"
+#include "session_timings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,7 +31,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -42,14 +44,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
-#include <time.h>
 #include <vector>
 
 namespace {
 
 using namespace pictavo;
+using bench::childCpuSeconds;
 using bench::distinctFrames;
+using bench::msSince;
+using bench::processCpuSeconds;
+using bench::report;
+using bench::writtenFrames;
 using testsupport::builtApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
@@ -59,18 +64,6 @@ constexpr int kRuns = 10;
 constexpr int kWidth = 3840, kHeight = 2160;
 constexpr int kRecordWidth = 1920, kRecordHeight = 1080;
 const QString kOutput = QStringLiteral("HEADLESS-1");
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void report(benchmark::State& state, std::vector<double> samples, const std::string& prefix = {}) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
-  state.counters[prefix + "median_ms"] = at(0.5);
-  state.counters[prefix + "p95_ms"] = at(0.95);
-}
 
 // The temporary folder outside the private home, where the application's log outlives the run.
 QString& keptLogFolder() {
@@ -84,7 +77,7 @@ std::optional<testing::WaylandSession>& desktop() {
   return instance;
 }
 
-// The application as the desktop's autostart runs it, logging to a file (a pipe nobody reads would stall it).
+// The application as the desktop's autostart runs it, logging to a file.
 class Application {
  public:
   ~Application() { quit(); }
@@ -94,12 +87,9 @@ class Application {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
     process_->setProcessEnvironment(environment);
-    logFile_ = QDir::tempPath() + QStringLiteral("/wayland_session_bench-application.log");
-    QFile::remove(logFile_);
-    logRead_ = 0;
-    log_.clear();
+    log_.restart(QDir::tempPath() + QStringLiteral("/wayland_session_bench-application.log"));
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->setStandardOutputFile(logFile_);
+    process_->setStandardOutputFile(log_.file());
     process_->start(builtApplication(), {QStringLiteral("--autostart")});
     if (!process_->waitForStarted(30'000)) return false;
     QElapsedTimer waited;
@@ -122,34 +112,16 @@ class Application {
     // Kept beside the benchmark's output, for a failed step.
     const QString kept = keptLogFolder() + QStringLiteral("/wayland_session_bench.log");
     QFile::remove(kept);
-    QFile::copy(logFile_, kept);
+    QFile::copy(log_.file(), kept);
   }
   // The application's own figure for the last session: "usable" in its shortcut-to-overlay line.
   std::optional<double> loggedUsable(std::chrono::milliseconds limit = std::chrono::milliseconds(10'000)) {
-    static const QRegularExpression line(QStringLiteral("Shortcut to overlay \\(ms\\):.*usable (\\d+(\\.\\d+)?)"));
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-      QFile file(logFile_);
-      if (file.open(QIODevice::ReadOnly) && file.seek(logRead_)) {
-        const QByteArray more = file.readAll();
-        logRead_ += more.size();
-        log_ += QString::fromLocal8Bit(more);
-      }
-      const auto match = line.match(log_);
-      if (match.hasMatch()) {
-        log_ = log_.mid(match.capturedEnd());
-        return match.captured(1).toDouble();
-      }
-      QThread::msleep(2);
-    }
-    return std::nullopt;
+    return log_.usable(limit);
   }
 
  private:
   std::unique_ptr<QProcess> process_;
-  QString logFile_;
-  qint64 logRead_ = 0;
-  QString log_;
+  bench::ApplicationLog log_;
 };
 
 Application& application() {
@@ -260,27 +232,6 @@ int recordedSeconds() {
   return seconds > 0 ? seconds : 20;
 }
 
-double processCpuSeconds() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double childCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-int packets(const std::filesystem::path& movie) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                                          "stream=nb_read_packets", "-of", "csv=p=0", QString::fromStdString(movie.string())});
-  probe.waitForFinished(60'000);
-  return probe.readAllStandardOutput().trimmed().toInt();
-}
-
 // A full-output window on a 1920 × 1080 output showing a test picture that changes with every frame at `fps`,
 // through XWayland.
 class ChangingPicture {
@@ -326,9 +277,7 @@ void BM_RecordingPortal(benchmark::State& state) {
   options.recordsSystemAudio = false;
   const QSize size(kRecordWidth, kRecordHeight);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-portal-recording-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
-  double cpu = 0;
+  bench::RecordedFrames recorded;
   for (auto _ : state) {
     DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
     auto created = RecordingWriter::create(url, options, false, false, false, false, size);
@@ -374,18 +323,15 @@ void BM_RecordingPortal(benchmark::State& state) {
     source.stop();
     queue.sync([&] {
       writer->finish(MediaTime::now(), [&](auto result) {
-        if (result) frames += result->frameCount;
+        if (result) recorded.written += result->frameCount;
       });
     });
-    cpu += processCpuSeconds() - before;
+    recorded.cpuSeconds += processCpuSeconds() - before;
     if (failed) return state.SkipWithError("the screen cast ended during the recording");
-    distinct += distinctFrames(url);
+    recorded.distinct += distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  recorded.report(state, fps, seconds);
 }
 
 // The reference: the desktop's own recorder (wlroots screen copy) of the same output into H.264 with the preset
@@ -398,9 +344,7 @@ void BM_WfRecorderReference(benchmark::State& state) {
   ChangingPicture picture(fps);
   if (!picture.usable()) return state.SkipWithError("ffplay did not show the changing picture");
   const auto url = std::filesystem::temp_directory_path() / "pictavo-wf-recorder-bench.mp4";
-  int frames = 0;
-  int distinct = 0;
-  double cpu = 0;
+  bench::RecordedFrames recorded;
   for (auto _ : state) {
     std::filesystem::remove(url);
     const double before = childCpuSeconds();
@@ -417,17 +361,14 @@ void BM_WfRecorderReference(benchmark::State& state) {
       recorder.waitForFinished(5'000);
       return state.SkipWithError("wf-recorder did not stop");
     }
-    cpu += childCpuSeconds() - before;
+    recorded.cpuSeconds += childCpuSeconds() - before;
     if (!std::filesystem::exists(url))
       return state.SkipWithError(("wf-recorder wrote nothing: " + recorder.readAll().toStdString()).c_str());
-    frames += packets(url);
-    distinct += distinctFrames(url);
+    recorded.written += writtenFrames(url);
+    recorded.distinct += distinctFrames(url);
   }
   std::filesystem::remove(url);
-  state.counters["frames_written"] = frames;
-  state.counters["frames_distinct"] = distinct;
-  state.counters["frames_expected"] = double(seconds) * fps * double(state.iterations());
-  state.counters["cpu_s_per_recorded_s"] = cpu / (seconds * double(state.iterations()));
+  recorded.report(state, fps, seconds);
 }
 
 }  // namespace

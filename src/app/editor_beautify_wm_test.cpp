@@ -1,8 +1,6 @@
 // The editor's Beautify tab on a real display with a window manager: XTest picks a built-in preset, drags the
 // padding slider in one movement and presses Ctrl+Z once: the document is back at the preset's padding.
-#include "app/editor_installation.h"
-#include "app/shell_services.h"
-#include "capture/store/capture_store.h"
+#include "app/editor_e2e_support.h"
 #include "capture/store/document_test_support.h"
 #include "editor/window/editor_pill_button.h"
 #include "editor/window/editor_tab_button.h"
@@ -55,18 +53,9 @@ QPoint handleOf(const QSlider* slider) {
 
 TEST(EditorBeautifyEndToEnd, OneSliderDragIsUndoneByOneCtrlZ) {
   const QSize size(600, 400);
-  CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
-  CaptureStore& store = CaptureStore::shared();
-  bool filed = false;
-  store.save(document, [&](std::expected<void, StoreError> saved) { filed = saved.has_value(); });
-  ASSERT_TRUE(processEventsUntil([&] { return filed; }));
-
-  ShellServices& services = ShellServices::shared();
-  installEditor(services);
-  services.openEditor(document.id);
+  const CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
   ProjectEditorController* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
-  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(testsupport::openFiledInEditor(document, editor));
   // As the application's Edit menu does: Ctrl+Z goes to the focused widget unless it claims the key first.
   auto* menuUndo = new QAction(editor->window());
   menuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));

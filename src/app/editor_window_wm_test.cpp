@@ -1,8 +1,7 @@
 // The image editor on a real display with a window manager: a capture filed in the history opens through the
 // shell as the history opens it; XTest draws an arrow and a blur and saves; ImageMagick reads what was stored.
-#include "app/editor_installation.h"
+#include "app/editor_e2e_support.h"
 #include "app/main_menu.h"
-#include "app/shell_services.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
 #include "editor/canvas/project_canvas_view.h"
@@ -80,17 +79,9 @@ TEST(EditorWindowEndToEnd, DrawSaveAndDiscardThroughTheHistory) {
   const QSize size(600, 400);
   CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
   document.basePNG = testsupport::pngBytes(pattern(size.width(), size.height()));
-  CaptureStore& store = CaptureStore::shared();
-  bool filed = false;
-  store.save(document, [&](std::expected<void, StoreError> saved) { filed = saved.has_value(); });
-  ASSERT_TRUE(processEventsUntil([&] { return filed; }));
-
-  ShellServices& services = ShellServices::shared();
-  installEditor(services);
-  services.openEditor(document.id);
   ProjectEditorController* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
-  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
+  ASSERT_NO_FATAL_FAILURE(testsupport::openFiledInEditor(document, editor));
+  CaptureStore& store = CaptureStore::shared();
   auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
   ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
   ASSERT_DOUBLE_EQ(editor->zoom(), 1);
@@ -182,21 +173,12 @@ TEST(EditorWindowEndToEnd, DrawSaveAndDiscardThroughTheHistory) {
 // must still reach the canvas's history.
 TEST(EditorWindowEndToEnd, TheEditMenusUndoAndRedoReachTheCanvas) {
   const QSize size(400, 300);
-  CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
-  CaptureStore& store = CaptureStore::shared();
-  bool filed = false;
-  store.save(document, [&](std::expected<void, StoreError> saved) { filed = saved.has_value(); });
-  ASSERT_TRUE(processEventsUntil([&] { return filed; }));
-
+  const CaptureDocument document = testsupport::documentWith(size, QSizeF(size));
   MainMenu menu;
   menu.build({});
-  ShellServices& services = ShellServices::shared();
-  installEditor(services);
-  services.openEditor(document.id);
   ProjectEditorController* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(testsupport::openFiledInEditor(document, editor));
   menu.attach(editor->window());
-  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, 10s));
   auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
   ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
 

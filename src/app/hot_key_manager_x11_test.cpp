@@ -2,9 +2,8 @@
 #include "app/hot_key_manager.h"
 #include "app/shell_services.h"
 #include "platform/testing/event_loop.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
@@ -19,17 +18,8 @@ constexpr std::uint32_t controlKeysym = 0xffe3;
 constexpr std::uint32_t numLockKeysym = 0xff7f;
 
 // A user at the keyboard: XTest presses through a connection of its own.
-class Keyboard : public testing::OtherXClient {
+class Keyboard : public testing::TypingXClient {
  public:
-  Keyboard() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~Keyboard() { xcb_key_symbols_free(symbols_); }
-
-  xcb_keycode_t keycode(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    return code;
-  }
   void down(std::uint32_t keysym) { fake(XCB_KEY_PRESS, keysym); }
   // Presses and releases a raw key code (with Alt held), whatever the layout says it is.
   void altTapKeycode(xcb_keycode_t code) {
@@ -63,10 +53,9 @@ class Keyboard : public testing::OtherXClient {
 
  private:
   void fake(std::uint8_t type, std::uint32_t keysym) {
-    xcb_test_fake_input(c_, type, keycode(keysym), XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    fakeKey(type, keysym);
     sync();
   }
-  xcb_key_symbols_t* symbols_;
 };
 
 struct PressFixture {

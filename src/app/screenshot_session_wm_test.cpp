@@ -4,14 +4,13 @@
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 #include "platform/testing/test_display.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QThread>
 
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
@@ -42,16 +41,10 @@ bool eventually(const std::function<bool()>& condition, std::chrono::seconds lim
 }
 
 // A user at the keyboard and mouse: XTest through a connection of its own.
-class User : public testing::OtherXClient {
+class User : public testing::TypingXClient {
  public:
-  User() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~User() { xcb_key_symbols_free(symbols_); }
-
   void key(std::uint8_t type, std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    fakeKey(type, keysym);
     sync();
   }
   void tap(std::uint32_t keysym) {
@@ -160,7 +153,6 @@ class User : public testing::OtherXClient {
     return frame;
   }
 
-  xcb_key_symbols_t* symbols_;
   std::vector<QRect> mapped_;
 };
 

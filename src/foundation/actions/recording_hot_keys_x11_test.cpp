@@ -1,13 +1,10 @@
 #include "foundation/actions/recording_hot_keys.h"
 
 #include "platform/testing/event_loop.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 #include "platform/x11/x11_hot_key_grabber.h"
 
 #include <QGuiApplication>
-
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -22,17 +19,14 @@ constexpr std::uint32_t shiftKeysym = 0xffe1;
 constexpr std::uint32_t altKeysym = 0xffe9;
 
 // Another application: it types through XTest and tries to take combinations for itself.
-class Neighbour : public testing::OtherXClient {
+class Neighbour : public testing::TypingXClient {
  public:
-  Neighbour() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~Neighbour() { xcb_key_symbols_free(symbols_); }
-
   void chord(std::vector<std::uint32_t> modifiers, std::uint32_t key) {
-    for (const std::uint32_t modifier : modifiers) fake(XCB_KEY_PRESS, modifier);
-    fake(XCB_KEY_PRESS, key);
-    fake(XCB_KEY_RELEASE, key);
+    for (const std::uint32_t modifier : modifiers) fakeKey(XCB_KEY_PRESS, modifier);
+    fakeKey(XCB_KEY_PRESS, key);
+    fakeKey(XCB_KEY_RELEASE, key);
     for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
-      fake(XCB_KEY_RELEASE, *modifier);
+      fakeKey(XCB_KEY_RELEASE, *modifier);
     sync();
   }
   // True when the combination was free (it is given back at once).
@@ -46,18 +40,6 @@ class Neighbour : public testing::OtherXClient {
     sync();
     return taken;
   }
-
- private:
-  xcb_keycode_t keycode(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    return code;
-  }
-  void fake(std::uint8_t type, std::uint32_t keysym) {
-    xcb_test_fake_input(c_, type, keycode(keysym), XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-  }
-  xcb_key_symbols_t* symbols_;
 };
 
 constexpr KeyCombo commandShiftR{15, KeyCombo::command | KeyCombo::shift};

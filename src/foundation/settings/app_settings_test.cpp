@@ -1,9 +1,8 @@
 #include "foundation/settings/app_settings.h"
 
 #include "foundation/settings/app_settings_keys.h"
+#include "foundation/settings/settings_test_support.h"
 #include "platform/paths/app_paths.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,27 +14,16 @@ namespace {
 
 using Value = UserDefaults::Value;
 
-class AppSettingsTest : public ::testing::Test {
+// Every change notice names the settings that changed.
+class AppSettingsTest : public testsupport::SettingsFileTest {
  protected:
-  AppSettingsTest()
-      : defaults_(std::filesystem::path(folder_.path().toStdString()) / "settings.json"),
-        settings_(defaults_, center_) {
-    observation_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification& n) {
-      ++notices_;
+  AppSettingsTest() {
+    senderCheck_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification& n) {
       EXPECT_EQ(n.object.value<AppSettings*>(), &settings_);
     });
   }
 
-  void store(const QString& name, const std::optional<Value>& value) {
-    defaults_.set(value, AppSettings::fullKey(name));
-  }
-
-  QTemporaryDir folder_;
-  UserDefaults defaults_;
-  NotificationCenter center_;
-  AppSettings settings_;
-  NotificationCenter::Observation observation_;
-  int notices_ = 0;
+  NotificationCenter::Observation senderCheck_;
 };
 
 TEST_F(AppSettingsTest, BooleansReadOnlyZeroAndOneAndFallBackToTheirDefault) {

@@ -1,6 +1,5 @@
 #include "foundation/settings/app_settings.h"
-
-#include <QTemporaryDir>
+#include "foundation/settings/settings_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +32,9 @@ std::optional<DocCombo> defaultShortcut(DocAction action) {
   return DocCombo{action == DocAction::capture ? 21u : 23u, 0x180000};
 }
 
-class StructuredSettingsTest : public ::testing::Test {
+class StructuredSettingsTest : public testsupport::SettingsFileTest {
  protected:
-  StructuredSettingsTest()
-      : defaults_(std::filesystem::path(folder_.path().toStdString()) / "settings.json"),
-        settings_(defaults_, center_) {
-    observation_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification&) { ++notices_; });
-  }
-
-  void storeBytes(const QString& name, const QByteArray& bytes) {
-    defaults_.set(UserDefaults::Value{bytes}, AppSettings::fullKey(name));
-  }
-
-  QTemporaryDir folder_;
-  UserDefaults defaults_;
-  NotificationCenter center_;
-  AppSettings settings_;
-  NotificationCenter::Observation observation_;
-  int notices_ = 0;
+  void storeBytes(const QString& name, const QByteArray& bytes) { store(name, UserDefaults::Value{bytes}); }
 };
 
 TEST_F(StructuredSettingsTest, ShortcutsKeepExplicitUnbindingAndFallBackToDefaults) {

@@ -6,7 +6,7 @@
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
 #include "platform/testing/event_loop.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_selection_view.h"
 #include "recording/interface/recording_start_badge.h"
@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QThread>
 
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
@@ -32,18 +31,10 @@ constexpr std::uint32_t returnKeysym = 0xff0d;
 constexpr std::uint32_t escapeKeysym = 0xff1b;
 
 // A user at the keyboard and mouse, and another application's window, on a connection of their own.
-class RecordingUser : public testing::OtherXClient {
+class RecordingUser : public testing::TypingXClient {
  public:
-  RecordingUser() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~RecordingUser() { xcb_key_symbols_free(symbols_); }
-
   void tap(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    for (auto type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
-      xcb_test_fake_input(c_, std::uint8_t(type), code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    sync();
+    TypingXClient::tap(keysym);
     settle();
   }
   void moveTo(QPoint at) {
@@ -86,7 +77,6 @@ class RecordingUser : public testing::OtherXClient {
   static void settle() {
     processEventsUntil([] { return false; }, std::chrono::milliseconds(40));
   }
-  xcb_key_symbols_t* symbols_;
 };
 
 TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeaves) {

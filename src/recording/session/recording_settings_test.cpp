@@ -1,9 +1,8 @@
 #include "recording/session/recording_settings.h"
 
 #include "foundation/settings/app_settings.h"
+#include "foundation/settings/settings_test_support.h"
 #include "platform/paths/app_paths.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,24 +11,9 @@ namespace {
 
 using Value = UserDefaults::Value;
 
-class RecordingSettingsTest : public ::testing::Test {
+class RecordingSettingsTest : public testsupport::SettingsFileTest {
  protected:
-  RecordingSettingsTest()
-      : defaults_(std::filesystem::path(folder_.path().toStdString()) / "settings.json"),
-        settings_(defaults_, center_) {
-    observation_ = center_.addObserver(AppSettings::didChangeNotification(), [this](const Notification&) { ++notices_; });
-  }
-  void store(const char* name, const std::optional<Value>& value) {
-    defaults_.set(value, AppSettings::fullKey(QString::fromLatin1(name)));
-  }
   std::optional<Value> stored(const char* name) const { return settings_.stored(QString::fromLatin1(name)); }
-
-  QTemporaryDir folder_;
-  UserDefaults defaults_;
-  NotificationCenter center_;
-  AppSettings settings_;
-  NotificationCenter::Observation observation_;
-  int notices_ = 0;
 };
 
 TEST_F(RecordingSettingsTest, OptionsReadAsDefaultsUnlessStoredAsAnObject) {

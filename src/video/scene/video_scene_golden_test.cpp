@@ -50,12 +50,7 @@ std::shared_ptr<RecordingEvents> busyRecording() {
 
 TEST(VideoSceneGolden, LookWithEveryOverlay) {
   VideoEdit edit;
-  VideoLook look;
-  look.background = QStringLiteral("aurora");
-  look.padding = 0.08;
-  look.roundness = 1;
-  look.shadow = 0.6;
-  edit.look = look.normalized();
+  edit.look = framedLook();
   edit.cursor = VideoCursorStyle{};
   edit.clicks = VideoClickStyle{};
   edit.keys = VideoKeysStyle{};

@@ -30,6 +30,16 @@ inline QImage solid(QSize size, QColor colour) {
   return image;
 }
 
+// A framed look as a user picks one: the aurora background with padding, round corners and a shadow.
+inline VideoLook framedLook() {
+  VideoLook look;
+  look.background = QStringLiteral("aurora");
+  look.padding = 0.08;
+  look.roundness = 1;
+  look.shadow = 0.6;
+  return look.normalized();
+}
+
 // A test card: quadrants in four colours with a white diagonal, so placement and scaling errors show.
 inline QImage testCard(QSize size = {320, 180}) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);

@@ -3,15 +3,13 @@
 #include "capture/delivery/quickpanel/quick_panel_test_support.h"
 #include "capture/delivery/quickpanel/quick_panel_window.h"
 #include "platform/testing/event_loop.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -26,17 +24,8 @@ constexpr std::uint32_t letterC = 0x0063;
 constexpr std::uint32_t controlKey = 0xffe3;
 
 // Another application on the same display: it tries the keys for itself, moves the pointer and types.
-class Neighbour : public testing::OtherXClient {
+class Neighbour : public testing::TypingXClient {
  public:
-  Neighbour() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~Neighbour() { xcb_key_symbols_free(symbols_); }
-
-  xcb_keycode_t keycode(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    return code;
-  }
   // True when Ctrl+C was free to take (it is given back at once).
   bool canTakeControlC() {
     const xcb_keycode_t code = keycode(letterC);
@@ -56,12 +45,9 @@ class Neighbour : public testing::OtherXClient {
   void pressControlC() {
     for (const auto& [type, keysym] : {std::pair{XCB_KEY_PRESS, controlKey}, {XCB_KEY_PRESS, letterC},
                                        {XCB_KEY_RELEASE, letterC}, {XCB_KEY_RELEASE, controlKey}})
-      xcb_test_fake_input(c_, std::uint8_t(type), keycode(keysym), XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+      fakeKey(std::uint8_t(type), keysym);
     sync();
   }
-
- private:
-  xcb_key_symbols_t* symbols_;
 };
 
 struct HoverKeys : QuickHistory {

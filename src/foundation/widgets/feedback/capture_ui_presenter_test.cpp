@@ -1,6 +1,7 @@
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
 
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/feedback/capture_ui_presenter_test_support.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/timing/main_timers.h"
 
@@ -14,18 +15,7 @@
 namespace pictavo {
 namespace {
 
-class CaptureUIPresenterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MainTimers::setShared(&timers);
-    CaptureUI::setPresenter(widgetPresenter());
-  }
-  void TearDown() override {
-    CaptureUI::setPresenter({});
-    MainTimers::setShared(nullptr);
-  }
-  ManualMainTimers timers;
-};
+class CaptureUIPresenterTest : public testsupport::WidgetPresenterTest {};
 
 TEST_F(CaptureUIPresenterTest, DiskFullErrorsReplaceEachOtherAndOtherErrorsStack) {
   const std::size_t before = NoticeCenter::shared().cards().size();

@@ -1,5 +1,6 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
+#include "foundation/widgets/feedback/capture_ui_presenter_test_support.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/layout/layout_audit.h"
@@ -20,18 +21,7 @@ namespace {
 
 std::string joined(const QStringList& problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
 
-class SurfaceFitTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MainTimers::setShared(&timers);
-    CaptureUI::setPresenter(widgetPresenter());
-  }
-  void TearDown() override {
-    CaptureUI::setPresenter({});
-    MainTimers::setShared(nullptr);
-  }
-  ManualMainTimers timers;
-};
+class SurfaceFitTest : public testsupport::WidgetPresenterTest {};
 
 TEST_F(SurfaceFitTest, ErrorNoticesShowTheirWholeMessage) {
   const std::vector<std::function<void()>> shows = {

@@ -4,13 +4,7 @@ set -u
 host="$1"
 reader="$(dirname "$0")/read_setup_bar.py"
 exec 3>&1
-fifo_dir="$(mktemp -d)"
-trap 'kill "${xvfb_pid:-0}" 2>/dev/null; rm -rf "$fifo_dir"' EXIT
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$fifo_dir/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$fifo_dir/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$fifo_dir/display")"
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+source "$(dirname "$0")/accessible_display.sh"
 dbus-run-session -- bash -c '
   "$0" > "$2/host.out" 2>&1 &
   host_pid=$!

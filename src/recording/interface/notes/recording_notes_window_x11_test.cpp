@@ -3,7 +3,7 @@
 #include "capture/session/keyboard_grab.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
-#include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,7 +11,6 @@
 #include <QTextEdit>
 #include <QWindow>
 
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
@@ -22,10 +21,8 @@ namespace pictavo {
 namespace {
 
 // The user, through XTest on a connection of its own.
-class NotesUser : public testing::OtherXClient {
+class NotesUser : public testing::TypingXClient {
  public:
-  NotesUser() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~NotesUser() { xcb_key_symbols_free(symbols_); }
   void click(QPoint at) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, std::int16_t(at.x()),
                         std::int16_t(at.y()), 0);
@@ -33,17 +30,6 @@ class NotesUser : public testing::OtherXClient {
     xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
   }
-  void type(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    sync();
-  }
-
- private:
-  xcb_key_symbols_t* symbols_;
 };
 
 TEST(RecordingNotesWindowX11Test, ClickingThePanelOverTheSelectionLetsTheUserTypeAndEscapeGivesTheKeyboardBack) {
@@ -73,14 +59,14 @@ TEST(RecordingNotesWindowX11Test, ClickingThePanelOverTheSelectionLetsTheUserTyp
     grab.beat();
     return panel.isKey() && panel.textView()->hasFocus();
   }));
-  user.type('h');
-  user.type('i');
+  user.tap('h');
+  user.tap('i');
   ASSERT_TRUE(processEventsUntil([&] {
     grab.beat();
     return panel.textView()->toPlainText() == QStringLiteral("hi");
   }));
   EXPECT_TRUE(grab.isHeld());
-  user.type(0xff1b);  // Escape
+  user.tap(0xff1b);  // Escape
   ASSERT_TRUE(processEventsUntil([&] { return doneTyping == 1; }));
   EXPECT_FALSE(panel.textView()->hasFocus());
   grab.release();

@@ -5,6 +5,7 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/typing_x_client.h"
 #include "recording/interface/pill/recording_control_pill.h"
 #include "recording/interface/pill/recording_countdown_panel.h"
 #include "recording/interface/pill/recording_countdown_view.h"
@@ -14,9 +15,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include <xcb/xcb_keysyms.h>
 #include <xcb/shape.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -43,23 +42,6 @@ QRegion inputShape(xcb_window_t window) {
   }
   return shape;
 }
-
-class KeyboardUser : public testing::OtherXClient {
- public:
-  KeyboardUser() : symbols_(xcb_key_symbols_alloc(c_)) {}
-  ~KeyboardUser() { xcb_key_symbols_free(symbols_); }
-  void tap(std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    const xcb_keycode_t code = codes ? codes[0] : 0;
-    std::free(codes);
-    for (auto type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
-      xcb_test_fake_input(c_, std::uint8_t(type), code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    sync();
-  }
-
- private:
-  xcb_key_symbols_t* symbols_;
-};
 
 TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls) {
   // Another application's window behind the pill, so that what the pill leaves uncovered shows.
@@ -101,7 +83,7 @@ TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls)
 }
 
 TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) {
-  KeyboardUser user;
+  testing::TypingXClient user;
   int cancels = 0;
   RecordingCountdownPanel countdown(3, QRect(100, 100, 640, 480), [&] { ++cancels; }, {});
   countdown.show();
@@ -113,7 +95,7 @@ TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) 
 }
 
 TEST(RecordingHUDWindows, SpaceStartsTheRecordingAtOnce) {
-  KeyboardUser user;
+  testing::TypingXClient user;
   int starts = 0;
   auto* view = new RecordingCountdownView(3);
   HUDPanel panel(view->size(), HUDPanel::screenSaverLevel);
