@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 // Third-party libraries that keep process-wide allocations until exit, which are not ours to free: libdbus
@@ -87,7 +88,13 @@ int main(int argc, char** argv) {
   };
   // The desktop's bindings, focus and keyboard outlive a test: each test gets one of its own.
   const auto startDesktop = [&]() -> bool {
-    wayland.reset();
+    if (wayland) {
+      wayland.reset();
+      // The last desktop's sockets and files would be taken for the next one's.
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(std::getenv("XDG_RUNTIME_DIR"), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
     std::string error;
     auto started = pictavo::testing::WaylandSession::start({}, &error);
     if (!started) {
