@@ -116,24 +116,62 @@ function(pictavo_add_library target)
 endfunction()
 
 # pictavo_add_test_executable(<exe> DISPLAY offscreen|x11|wm|wayland SOURCES ... LIBS ...)
-# Every test runs in its own process with a private HOME and XDG folders (see platform/testing).
+# Every test runs in a process of its own with a private HOME and XDG folders (see platform/testing). ctest runs
+# the executable in shards: each shard starts the executable and its display once and forks a child per test,
+# so a shard costs one start, not one per test. Shards are small enough to spread over the cores; a shard on a
+# display with a window manager or a whole desktop counts as two processors, so `ctest -j` does not
+# oversubscribe the machine with desktops.
 function(pictavo_add_test_executable exe)
   cmake_parse_arguments(T "" "DISPLAY;NO_PCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} pictavo_test_main GTest::gmock)
   _pictavo_set_automoc(${exe} ${T_SOURCES})
-  # Each test is a process of its own: a position-dependent executable starts without applying a million
-  # relative relocations, about a fifth of a sanitised test's start-up.
+  # A position-dependent executable starts without applying a million relative relocations.
   target_link_options(${exe} PRIVATE -no-pie)
   if(NOT T_NO_PCH)
     target_precompile_headers(${exe} REUSE_FROM pictavo_pch)
   endif()
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY}"
-               LABELS "${T_DISPLAY}"
-               TIMEOUT 300)
+
+  # Tests counted from the sources; parameterised ones count once, which only makes their shard longer.
+  set(count 0)
+  foreach(f IN LISTS T_SOURCES)
+    file(STRINGS ${f} hits REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH hits n)
+    math(EXPR count "${count} + ${n}")
+  endforeach()
+  if(T_DISPLAY STREQUAL "offscreen")
+    set(per_shard 40)
+    set(processors 1)
+    set(weight 1)
+  elseif(T_DISPLAY STREQUAL "x11")
+    set(per_shard 12)
+    set(processors 1)
+    set(weight 3)
+  elseif(T_DISPLAY STREQUAL "wm")
+    set(per_shard 6)
+    set(processors 2)
+    set(weight 6)
+  else()
+    set(per_shard 100)
+    set(processors 2)
+    set(weight 6)
+  endif()
+  math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  # ctest starts the costliest first, so the long shards do not end the run alone.
+  math(EXPR cost "${count} * ${weight} / ${shards}")
+  foreach(i RANGE ${last})
+    add_test(NAME ${exe}/${i} COMMAND ${exe})
+    set_tests_properties(${exe}/${i} PROPERTIES
+      ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY};PICTAVO_TEST_SHARD=${i}/${shards}"
+      LABELS "${T_DISPLAY}"
+      PROCESSORS ${processors}
+      COST ${cost}
+      TIMEOUT 1500)
+  endforeach()
 endfunction()
 
 # pictavo_add_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark program under bench/.

@@ -118,7 +118,7 @@ TestDisplay::~TestDisplay() {
   stopProcessGroup(server_);
 }
 
-TemporaryHome::TemporaryHome() {
+TemporaryHome::TemporaryHome(Runtime runtime) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/pictavo-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) std::abort();
@@ -133,6 +133,7 @@ TemporaryHome::TemporaryHome() {
       {"TMPDIR", root / "tmp"},
   };
   for (const auto& [name, folder] : variables) {
+    if (runtime == Runtime::shared && std::string_view(name) == "XDG_RUNTIME_DIR") continue;
     std::filesystem::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
     ::setenv(name, folder.c_str(), 1);

@@ -37,10 +37,12 @@ class TestDisplay {
   pid_t windowManager_ = -1;
 };
 
-// Points HOME and the XDG folders at a new private folder for the life of the object, then removes it.
+// Points HOME and the XDG folders at a new private folder for the life of the object, then removes it. A test
+// on a shared desktop keeps its runtime folder, where the desktop's sockets are.
 class TemporaryHome {
  public:
-  TemporaryHome();
+  enum class Runtime { own, shared };
+  explicit TemporaryHome(Runtime runtime = Runtime::own);
   TemporaryHome(const TemporaryHome&) = delete;
   TemporaryHome& operator=(const TemporaryHome&) = delete;
   ~TemporaryHome();

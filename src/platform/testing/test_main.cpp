@@ -1,8 +1,12 @@
-// main() of every test executable. Each test runs in a process of its own (ctest runs them one by one), with
-// HOME and the XDG folders pointing at a private temporary folder, so no test touches the user's files.
+// main() of every test executable. Each test runs in a process of its own, with HOME and the XDG folders pointing
+// at a private temporary folder, so no test touches the user's files or sees another test's state. ctest runs an
+// executable in shards (PICTAVO_TEST_SHARD="k/n"); a shard starts the executable and its display once and forks a
+// child for each of its tests (ForkedTests). With --gtest_filter (or PICTAVO_TEST_IN_PROCESS=1) the chosen tests
+// run in this one process instead, as a developer running one test by hand expects.
 // PICTAVO_TEST_DISPLAY chooses the display: "offscreen" (default), "x11" (a private Xvfb), "wm" (Xvfb with a
 // window manager) or "wayland" (a private headless Wayland desktop with the desktop portal).
 
+#include "platform/testing/forked_tests.h"
 #include "platform/testing/test_display.h"
 #include "platform/testing/wayland_session.h"
 
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 // Third-party libraries that keep process-wide allocations until exit, which are not ours to free: libdbus
@@ -26,9 +31,37 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libwayland-client.so\n";
 }
 
+namespace {
+
+bool filteredByHand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--gtest_filter", 14) == 0) return true;
+  }
+  const char* inProcess = std::getenv("PICTAVO_TEST_IN_PROCESS");
+  return std::getenv("GTEST_FILTER") || (inProcess && std::strcmp(inProcess, "1") == 0);
+}
+
+int runTests(int argc, char** argv) {
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    rc = RUN_ALL_TESTS();
+  }
+  return rc;
+}
+
+int timeLimitSeconds() {
+  const char* text = std::getenv("PICTAVO_TEST_TIME_LIMIT");
+  const int seconds = text ? std::atoi(text) : 0;
+  return seconds > 0 ? seconds : 240;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool listing = false;
   for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+  const bool inProcess = filteredByHand(argc, argv);
   ::testing::InitGoogleMock(&argc, argv);
   if (listing) return RUN_ALL_TESTS();
 
@@ -40,36 +73,65 @@ int main(int argc, char** argv) {
   ::unsetenv("XDG_SESSION_TYPE");
   const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
   const std::string kind = wanted ? wanted : "offscreen";
-  if (kind == "x11" || kind == "wm") {
+  const auto startDisplay = [&]() -> bool {
+    display.reset();
     std::string error;
     auto started = pictavo::testing::TestDisplay::start({.windowManager = kind == "wm"}, &error);
     if (!started) {
       std::fprintf(stderr, "test display: %s\n", error.c_str());
-      return 1;
+      return false;
     }
     display.emplace(std::move(*started));
     ::setenv("DISPLAY", display->name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else if (kind == "wayland") {
+    return true;
+  };
+  // The desktop's bindings, focus and keyboard outlive a test: each test gets one of its own.
+  const auto startDesktop = [&]() -> bool {
+    if (wayland) {
+      wayland.reset();
+      // The last desktop's sockets and files would be taken for the next one's.
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(std::getenv("XDG_RUNTIME_DIR"), ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
     std::string error;
     auto started = pictavo::testing::WaylandSession::start({}, &error);
     if (!started) {
       std::fprintf(stderr, "test session: %s\n", error.c_str());
-      return 1;
+      return false;
     }
     wayland.emplace(std::move(*started));
     // As the application runs there: through XWayland.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+  };
+  if (kind == "x11" || kind == "wm") {
+    if (!startDisplay()) return 1;
+  } else if (kind == "wayland") {
+    if (!startDesktop()) return 1;
   } else {
     ::unsetenv("DISPLAY");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   ::setenv("QT_ACCESSIBILITY", "0", 1);
 
-  int rc = 0;
-  {
-    QApplication app(argc, argv);
-    rc = RUN_ALL_TESTS();
+  if (inProcess) return runTests(argc, argv);
+
+  const char* shard = std::getenv("PICTAVO_TEST_SHARD");
+  pictavo::testing::ForkedTests::Options options;
+  options.shard = shard ? shard : "";
+  options.timeLimitSeconds = timeLimitSeconds();
+  options.runOne = [argc, argv, &kind](const std::string& name) {
+    GTEST_FLAG_SET(filter, name);
+    using pictavo::testing::TemporaryHome;
+    TemporaryHome own(kind == "wayland" ? TemporaryHome::Runtime::shared : TemporaryHome::Runtime::own);
+    return runTests(argc, argv);
+  };
+  if (kind == "x11" || kind == "wm") options.restartDisplay = startDisplay;
+  if (kind == "wayland") {
+    options.restartDisplay = startDesktop;
+    options.freshDisplayEachTest = true;
   }
-  return rc;
+  return pictavo::testing::ForkedTests::run(options);
 }
