@@ -158,11 +158,6 @@ std::vector<std::string> sweepLeftovers(const std::string& mark) {
   return names;
 }
 
-std::string displayMarkerPath() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/pictavo-display-changed-" + std::to_string(::getpid());
-}
-
 }  // namespace
 
 std::vector<std::string> ForkedTests::testsOfShard(const std::string& shardText) {
@@ -185,8 +180,6 @@ std::vector<std::string> ForkedTests::testsOfShard(const std::string& shardText)
 int ForkedTests::run(const Options& options) {
   const std::vector<std::string> names = testsOfShard(options.shard);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  const std::string marker = displayMarkerPath();
-  ::setenv("PICTAVO_TEST_DISPLAY_CHANGED", marker.c_str(), 1);
 
   std::vector<std::string> failures;
   long serial = 0;
@@ -194,7 +187,6 @@ int ForkedTests::run(const Options& options) {
     // Every process the test starts inherits this mark, which tells its leftovers from the shared desktop's.
     const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++serial);
     const std::string mark = "PICTAVO_TEST_RUN=" + run;
-    ::unlink(marker.c_str());
     std::fflush(nullptr);
     const auto started = Clock::now();
     const pid_t pid = ::fork();
@@ -235,26 +227,16 @@ int ForkedTests::run(const Options& options) {
       std::fprintf(stdout, "[  FAILED  ] %s in its own process: %s (%.1f s)\n", name.c_str(), failure.c_str(), seconds);
       failures.push_back(name + " (" + failure + ")");
     }
-    const bool last = &name == &names.back();
-    const bool restart = options.freshDisplayEachTest ? !last : ::access(marker.c_str(), F_OK) == 0;
-    if (restart && options.restartDisplay && !options.restartDisplay()) {
+    if (&name != &names.back() && options.restartDisplay && !options.restartDisplay()) {
       failures.push_back("the test display did not start again after " + name);
       break;
     }
   }
-  ::unlink(marker.c_str());
-
   std::fprintf(stdout, "\n[ PROCESSES] %zu tests of shard %s, each in its own process: %zu failed\n", names.size(),
                options.shard.empty() ? "0/1" : options.shard.c_str(), failures.size());
   for (const auto& failure : failures) std::fprintf(stdout, "[  FAILED  ] %s\n", failure.c_str());
   std::fflush(nullptr);
   return failures.empty() ? 0 : 1;
-}
-
-void markDisplayChanged() {
-  const char* marker = std::getenv("PICTAVO_TEST_DISPLAY_CHANGED");
-  if (!marker || !*marker) return;
-  std::ofstream(marker) << "changed\n";
 }
 
 }  // namespace pictavo::testing

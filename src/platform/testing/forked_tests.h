@@ -6,9 +6,9 @@
 
 namespace pictavo::testing {
 
-// Runs each test of one shard in a child forked from this process, one after another. The executable, its
-// libraries and the test display start once per shard instead of once per test, while every test still has a
-// process, a QApplication and a private HOME of its own, so no shared state reaches the next test.
+// Runs each test of one shard in a child forked from this process, one after another. The executable and its
+// libraries load once per shard instead of once per test, while every test still has a process, a
+// QApplication, a private HOME and a display of its own, so no shared state reaches the next test.
 class ForkedTests {
  public:
   struct Options {
@@ -18,10 +18,8 @@ class ForkedTests {
     int timeLimitSeconds = 240;
     // Runs one test in the child; answers its exit status.
     std::function<int(const std::string& fullName)> runOne;
-    // Called between two tests when the last one said it changed the display (see markDisplayChanged), or
-    // always where each test needs a desktop of its own.
+    // Starts a fresh display between two tests, where tests have one.
     std::function<bool()> restartDisplay;
-    bool freshDisplayEachTest = false;
   };
 
   // The names ("Suite.Test") of the registered tests in this shard, without disabled ones.
@@ -30,9 +28,5 @@ class ForkedTests {
   // Answers the exit status for the whole shard: 0 when every test passed.
   static int run(const Options& options);
 };
-
-// A test that changes the shared display for good (monitors, root-window properties) calls this, so the
-// display is started afresh before the next test of its shard.
-void markDisplayChanged();
 
 }  // namespace pictavo::testing

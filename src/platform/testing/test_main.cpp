@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
   };
-  // The desktop's bindings, focus and keyboard outlive a test: each test gets one of its own.
   const auto startDesktop = [&]() -> bool {
     if (wayland) {
       wayland.reset();
@@ -115,6 +114,9 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   ::setenv("QT_ACCESSIBILITY", "0", 1);
+  // Tesseract's OpenMP threads spin while they wait: with every core busy, a recognition that takes a second
+  // alone took minutes. One thread each keeps the tests' recognitions as fast under load as alone.
+  ::setenv("OMP_THREAD_LIMIT", "1", 0);
 
   if (inProcess) return runTests(argc, argv);
 
@@ -128,10 +130,9 @@ int main(int argc, char** argv) {
     TemporaryHome own(kind == "wayland" ? TemporaryHome::Runtime::shared : TemporaryHome::Runtime::own);
     return runTests(argc, argv);
   };
+  // A display's keyboard map, root-window properties, monitors and window manager outlive a test, and a
+  // desktop's bindings and focus too: each test gets a display of its own.
   if (kind == "x11" || kind == "wm") options.restartDisplay = startDisplay;
-  if (kind == "wayland") {
-    options.restartDisplay = startDesktop;
-    options.freshDisplayEachTest = true;
-  }
+  if (kind == "wayland") options.restartDisplay = startDesktop;
   return pictavo::testing::ForkedTests::run(options);
 }

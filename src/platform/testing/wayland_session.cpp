@@ -100,7 +100,7 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
                                    -1, swayLog);
   std::string socket;
   if (!waitFor([&] { return !(socket = entryStartingWith(session.runtime_, "wayland-")).empty(); },
-               std::chrono::seconds(20)))
+               std::chrono::seconds(60)))
     return fail("sway did not start (are user namespaces allowed?): " + tailOf(swayLog));
   session.swaySocket_ = session.runtime_ + "/" + entryStartingWith(session.runtime_, "sway-ipc.");
   ::setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
@@ -108,7 +108,7 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
   ::setenv("XDG_SESSION_TYPE", "wayland", 1);
   ::setenv("XDG_CURRENT_DESKTOP", "sway", 1);
   ::setenv("PICTAVO_TEST_WALLPAPER", session.wallpaper_.c_str(), 1);
-  if (!waitFor([&] { return session.swaymsg("nop"); }, std::chrono::seconds(20)))
+  if (!waitFor([&] { return session.swaymsg("nop"); }, std::chrono::seconds(60)))
     return fail("sway does not answer on its socket: " + tailOf(swayLog));
   // A desktop has a keyboard all along: sway gives a window the keys when it maps, and only to keyboards it
   // knows then. A virtual one stays attached (wtype sleeping), so keys pressed later reach the window focused.
@@ -120,7 +120,7 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
       !waitFor([&] {
         std::ifstream in(x11Display);
         return std::getline(in, display) && !display.empty();
-      }, std::chrono::seconds(10)))
+      }, std::chrono::seconds(30)))
     return fail("sway started no XWayland");
   ::setenv("DISPLAY", display.c_str(), 1);
   if (options.secondOutput) {
@@ -133,11 +133,11 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
   const std::string bus = "unix:path=" + session.runtime_ + "/bus";
   session.bus_ = spawnQuiet({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus});
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
-  if (!waitFor([&] { return std::filesystem::exists(session.runtime_ + "/bus"); }, std::chrono::seconds(10)))
+  if (!waitFor([&] { return std::filesystem::exists(session.runtime_ + "/bus"); }, std::chrono::seconds(30)))
     return fail("the session bus did not start");
 
   session.pipewire_ = spawnQuiet({"pipewire"});
-  if (!waitFor([&] { return std::filesystem::exists(session.runtime_ + "/pipewire-0"); }, std::chrono::seconds(10)))
+  if (!waitFor([&] { return std::filesystem::exists(session.runtime_ + "/pipewire-0"); }, std::chrono::seconds(30)))
     return fail("PipeWire did not start");
   session.wireplumber_ = spawnQuiet({"wireplumber"});
 

@@ -1,5 +1,4 @@
 #include "platform/x11/x11_display_server.h"
-#include "platform/testing/forked_tests.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QImage>
@@ -156,9 +155,7 @@ TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundFailsUntilTheBack
   other.map(ours);
   EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false));
 
-  // A background setter's way: the root's background pixmap, published under _XROOTPMAP_ID. The property
-  // outlives this test, so the next one gets a display of its own.
-  testing::markDisplayChanged();
+  // A background setter's way: the root's background pixmap, published under _XROOTPMAP_ID.
   xcb_screen_t* screen = other.screen();
   const xcb_pixmap_t wallpaper =
       other.pixmap(pattern({screen->width_in_pixels, screen->height_in_pixels}, 29));
