@@ -3,10 +3,11 @@
 #include "foundation/l10n/l10n.h"
 #include "recognition/vision_engine.h"
 
+#include <QThreadPool>
+
 #include <unicode/locid.h>
 
 #include <mutex>
-#include <thread>
 
 namespace pictavo {
 
@@ -62,7 +63,9 @@ QStringList CaptureRecognition::supportedLanguages() {
 }
 
 void CaptureRecognition::warmUp() {
-  std::thread([] { supportedLanguages(); }).detach();
+  // On the shared pool, which the application's end waits for: a detached thread could still be loading the
+  // recogniser's models while the process frees them.
+  QThreadPool::globalInstance()->start([] { supportedLanguages(); });
 }
 
 }  // namespace pictavo
