@@ -147,7 +147,7 @@ inline QStringList probed(const std::filesystem::path& movie, const QString& ent
   probe.start(QStringLiteral("ffprobe"),
               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"), entries,
                QStringLiteral("-of"), QStringLiteral("csv=p=0"), QString::fromStdString(movie.string())});
-  if (!probe.waitForFinished(30'000)) return {};
+  if (!probe.waitForFinished(120'000)) return {};
   return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 

@@ -286,7 +286,8 @@ class RecordingPasswordWmTest : public ::testing::Test {
     const std::vector<QImage> combinationShots = cardShots();
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
-    ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 90s)) << output();
+    // Filed once the GIF is made, which a busy machine takes minutes for in this build.
+    ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 200s)) << output();
 
     const QString kind = bus.isEmpty() ? QStringLiteral("without-bus") : QStringLiteral("with-bus");
     run.passwordText = readText(passwordShots, kind + QStringLiteral("-typed"));

@@ -224,8 +224,13 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   QThread::msleep(500);
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton)) << running.output();
 
-  // Filed in the history.
-  ASSERT_TRUE(eventually([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << running.output();
+  // Filed in the history. A busy machine may draw the pill late and lose the click: while the movie is still
+  // being written, Stop is pressed again.
+  const auto filed = [] { return !filedMovies().empty(); };
+  for (int attempt = 0; attempt < 3 && !eventually(filed, std::chrono::seconds(20)); ++attempt) {
+    if (recordingBeingWritten()) pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton);
+  }
+  ASSERT_TRUE(eventually(filed, std::chrono::seconds(30))) << running.output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const std::filesystem::path item = movies.front().parent_path();

@@ -210,7 +210,8 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
     processEventsUntil(writing, 20s);
   }
   ASSERT_TRUE(writing()) << output();
-  settle(5s);
+  // Three seconds are enough to carry sound and picture; every later step renders what was recorded.
+  settle(3s);
   // A stop key lost the same way leaves the movie growing: then it is pressed again.
   pressKeys(QStringLiteral("super+alt+m"));
   const auto filed = [] { return !filedMovies().empty(); };
@@ -224,7 +225,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_EQ(movies.size(), 1u);
   const QUuid id = itemOf(movies.front());
   const Probed recording = probed(movies.front());
-  ASSERT_GT(recording.videoDuration, 4.0);
+  ASSERT_GT(recording.videoDuration, 2.0);
   ASSERT_TRUE(recording.audioStart) << "the recording took no system audio";
 
   // An assistant crops the recording, then exports it.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QDir>
 
 #include <unistd.h>
@@ -61,7 +63,8 @@ TEST_F(RecordingActionsTest, UniqueCopyFailsWhenEveryNameIsTaken) {
   const auto source = writeActionFile(actionsFolder() / "src.gif", "gif");
   const auto folder = actionsFolder() / "full";
   writeActionFile(folder / "G.gif", "x");
-  for (int n = 2; n <= 10000; ++n) writeActionFile(folder / ("G " + std::to_string(n) + ".gif"), "x");
+  // Plain files: ten thousand synced writes would take half a minute and test nothing here.
+  for (int n = 2; n <= 10000; ++n) std::ofstream(folder / ("G " + std::to_string(n) + ".gif")) << "x";
   auto copied = RecordingActions::copyUniquely(source, folder, "G", "gif");
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error().code, EEXIST);
