@@ -46,6 +46,8 @@ std::filesystem::path LaunchAtLoginManager::entryPath() {
 QByteArray LaunchAtLoginManager::entryText(const QString& program) {
   QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Pictavo\n"
                                 "Comment=Capture, annotate and share screenshots and screen recordings\n");
+  // TryExec: a desktop skips the entry once the program is gone; an uninstall finds its own entry by it.
+  text += QStringLiteral("TryExec=%1\n").arg(QString(program).replace(u'\\', QStringLiteral("\\\\")));
   text += QStringLiteral("Exec=%1 --autostart\n").arg(quotedExecArgument(program));
   text += QStringLiteral("Icon=pictavo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
   return text.toUtf8();
