@@ -35,7 +35,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
         "settings file. Call stop_screen_recording to finish and get the file.",
         objectSchema(
             merged({targetProperties(),
-                    {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo Settings (or "
+                    {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo's recording bar (or "
                                                                  "the default one). Omit to follow the user's "
                                                                  "settings.")},
                      {"system_audio",
