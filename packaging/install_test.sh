@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs BUILD into throw-away folders as `make install` would, and checks what lands there: the exact files
 # and modes, the desktop entries and AppStream data against their validators, the URL scheme's default
-# handler, and that uninstalling leaves the prefix as it was.
+# handler, that uninstalling leaves the prefix as it was and takes the program's autostart entry with it, and
+# the package's dependencies on what the application runs.
 set -euo pipefail
 build=$(cd "${1:?usage: install_test.sh BUILD SOURCE}" && pwd)
 source=$(cd "${2:?usage: install_test.sh BUILD SOURCE}" && pwd)
@@ -56,8 +57,30 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 handler=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION XDG_DATA_HOME="$prefix/share" XDG_DATA_DIRS=/nonexistent \
   XDG_CONFIG_HOME="$work/config" xdg-mime query default x-scheme-handler/pictavo)
 [ "$handler" = "com.tessarine.quensor.desktop" ] || fail "the pictavo scheme opens with '$handler'"
+# The installed program switched on autostart for itself (TryExec= names it with links resolved): that entry
+# goes with the uninstall.
+export XDG_CONFIG_HOME=$work/config
+autostart=$XDG_CONFIG_HOME/autostart/com.tessarine.quensor.desktop
+mkdir -p "$(dirname "$autostart")"
+printf '[Desktop Entry]\nType=Application\nName=Pictavo\nTryExec=%s\nExec="%s" --autostart\n' \
+  "$(realpath "$prefix/bin/Pictavo")" "$(realpath "$prefix/bin/Pictavo")" >"$autostart"
 "$source/scripts/uninstall" "$build"
 after=$(cd "$prefix" && find . | sort)
 [ "$before" = "$after" ] || fail "uninstall left the prefix changed:
 $(diff <(echo "$before") <(echo "$after") || true)"
+[ ! -e "$autostart" ] || fail "uninstall left the installed program's autostart entry"
+
+# Another copy's entry is not this install's to remove.
+cmake --install "$build" --prefix "$prefix" >/dev/null
+printf '[Desktop Entry]\nType=Application\nName=Pictavo\nTryExec=/usr/bin/Pictavo\nExec="/usr/bin/Pictavo" --autostart\n' \
+  >"$autostart"
+"$source/scripts/uninstall" "$build"
+[ -e "$autostart" ] || fail "uninstall removed another copy's autostart entry"
+
+# The package asks for what the application runs, beyond the shared libraries found for it: the recogniser's
+# English data, xdg-open, and pkexec for the command link.
+depends=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+for package in tesseract-ocr-eng xdg-utils pkexec; do
+  echo ", $depends," | grep -q ", $package," || fail "the package does not depend on $package (Depends: $depends)"
+done
 echo "install test: passed"

@@ -2,6 +2,7 @@
 
 #include "app/gnome_shortcuts.h"
 #include "app/hot_key_manager.h"
+#include "app/installed_program.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
@@ -88,7 +89,7 @@ QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QS
   return lines.join(u'\n');
 }
 
-void publish(HotKeyManager& manager) {
+void publish(HotKeyManager& manager, const QStringList& installedFolders) {
   const std::vector<Entry> list = entries(manager);
   const Desktop desktop = current();
   const QString commands = commandList(list, desktop, executable());
@@ -96,11 +97,19 @@ void publish(HotKeyManager& manager) {
     presentIfChanged(commands, desktop, QString());
     return;
   }
+  // GNOME keeps these after Pictavo quits: a build folder's copy shows the commands instead.
+  const std::optional<QString> program = InstalledProgram::find(executable(), installedFolders);
+  if (!program) {
+    presentIfChanged(commands, Desktop::other,
+                     shellText("This Pictavo runs from a build folder, so its shortcuts were not added to GNOME's "
+                               "keyboard settings."));
+    return;
+  }
   std::vector<GnomeShortcuts::Binding> bindings;
   for (const Entry& entry : list)
     if (const std::optional<QString> keys = ShortcutCommand::gnomeAccelerator(entry.combo))
       bindings.push_back({rawValue(entry.action), QStringLiteral("Pictavo: ") + title(entry.action),
-                          ShortcutCommand::command(entry.action, executable()), *keys});
+                          ShortcutCommand::command(entry.action, *program), *keys});
   writer().async([bindings = std::move(bindings), commands] {
     const std::expected<void, QString> written = GnomeShortcuts::install(bindings);
     MainQueue::async([written, commands] {

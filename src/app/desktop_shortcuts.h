@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/installed_program.h"
 #include "foundation/actions/app_action.h"
 
 #include <QString>
@@ -29,9 +30,10 @@ std::vector<Entry> entries(const HotKeyManager& manager);
 // What the user copies: one bindsym line per action on sway, else "Capture Area (Alt+Z): <command>" lines.
 QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QString& executable);
 
-// After a registration where the desktop binds the keys: writes GNOME's custom shortcuts, or shows the
-// notice when the commands changed since it was last shown (or GNOME's settings could not take them).
-void publish(HotKeyManager& manager);
+// After a registration where the desktop binds the keys: writes GNOME's custom shortcuts for an installed
+// Pictavo (under one of `installedFolders`), or shows the notice when the commands changed since it was last
+// shown (or GNOME's settings could not take them, or this Pictavo is not installed).
+void publish(HotKeyManager& manager, const QStringList& installedFolders = InstalledProgram::defaultFolders());
 // The window with the commands (the tray's "Keyboard Shortcuts…").
 void showCommands(HotKeyManager& manager);
 

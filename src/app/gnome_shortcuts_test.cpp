@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -139,7 +140,8 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
   manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
   ASSERT_TRUE(manager.bindsInDesktop());
 
-  DesktopShortcuts::publish(manager);
+  // This test's own folder stands for an installed one.
+  DesktopShortcuts::publish(manager, {QCoreApplication::applicationDirPath()});
   const QString steps = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-recordSteps/");
   EXPECT_TRUE(eventually([&] { return list().contains(steps); })) << list().toStdString();
   for (const AppAction action : allCases<AppAction>())
@@ -148,10 +150,36 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "command"),
-            QStringLiteral("'%1 --shortcut recordSteps'").arg(QCoreApplication::applicationFilePath()));
+            QStringLiteral("'%1 --shortcut recordSteps'")
+                .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
   EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "binding"), QStringLiteral("'<Alt><Super>r'"));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
   EXPECT_TRUE(notices.empty());
+  ShellServices::shared().showNotice = nullptr;
+}
+
+// A copy in a build folder must not leave GNOME running commands that point into it: it adds nothing and
+// shows the commands with the reason.
+TEST_F(GnomeShortcutsTest, ACopyThatIsNotInstalledAddsNoGnomeShortcutsAndSaysWhy) {
+  ::setenv("GSETTINGS_SCHEMA_DIR", withSchema.path().toLocal8Bit().constData(), 1);
+  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
+  AppSettings settings{defaults};
+  HotKeyManager manager(settings);
+  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  ASSERT_TRUE(manager.bindsInDesktop());
+  const QString before = list();
+
+  DesktopShortcuts::publish(manager, {QStringLiteral("/nonexistent/installed")});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].message.startsWith(QStringLiteral("This Pictavo runs from a build folder")))
+      << notices[0].message.toStdString();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // a writer would have answered
+  EXPECT_EQ(list(), before);
+  EXPECT_FALSE(list().contains(GnomeShortcuts::entryPrefix));
   ShellServices::shared().showNotice = nullptr;
 }
 

@@ -1,11 +1,10 @@
 #include "app/launch_at_login_manager.h"
 
+#include "app/installed_program.h"
 #include "platform/files/file_ops.h"
 #include "platform/log/log.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <system_error>
@@ -37,9 +36,7 @@ LaunchAtLoginManager& LaunchAtLoginManager::shared() {
 LaunchAtLoginManager::LaunchAtLoginManager(AppSettings& settings, QString executable, QStringList installedFolders)
     : settings_(settings), executable_(std::move(executable)), installedFolders_(std::move(installedFolders)) {}
 
-QStringList LaunchAtLoginManager::defaultInstalledFolders() {
-  return {QStringLiteral("/usr"), QStringLiteral("/opt"), QDir::homePath() + QStringLiteral("/.local/bin")};
-}
+QStringList LaunchAtLoginManager::defaultInstalledFolders() { return InstalledProgram::defaultFolders(); }
 
 std::filesystem::path LaunchAtLoginManager::entryPath() {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -49,19 +46,15 @@ std::filesystem::path LaunchAtLoginManager::entryPath() {
 QByteArray LaunchAtLoginManager::entryText(const QString& program) {
   QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=Pictavo\n"
                                 "Comment=Capture, annotate and share screenshots and screen recordings\n");
+  // TryExec: a desktop skips the entry once the program is gone; an uninstall finds its own entry by it.
+  text += QStringLiteral("TryExec=%1\n").arg(QString(program).replace(u'\\', QStringLiteral("\\\\")));
   text += QStringLiteral("Exec=%1 --autostart\n").arg(quotedExecArgument(program));
   text += QStringLiteral("Icon=pictavo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
   return text.toUtf8();
 }
 
 std::optional<QString> LaunchAtLoginManager::installedProgram() const {
-  const QString program = QFileInfo(executable_).canonicalFilePath();
-  if (program.isEmpty() || program.contains(u'\n') || program.contains(u'\r')) return std::nullopt;
-  for (const QString& folder : installedFolders_) {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (!canonical.isEmpty() && program.startsWith(canonical + u'/')) return program;
-  }
-  return std::nullopt;
+  return InstalledProgram::find(executable_, installedFolders_);
 }
 
 bool LaunchAtLoginManager::isEnabled() const {

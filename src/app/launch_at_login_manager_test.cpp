@@ -74,18 +74,23 @@ TEST(LaunchAtLoginTest, ABuildFolderGetsNoEntryAndKeepsTheFirstRunSwitch) {
 }
 
 TEST(LaunchAtLoginTest, ExecQuotesWhatAShellWouldSplitOrExpand) {
+  // TryExec is a plain string: only its backslashes are escaped.
   struct Case {
     const char* path;
     const char* exec;
+    const char* tryExec;
   } cases[] = {
-      {"/usr/bin/Pictavo", R"(Exec="/usr/bin/Pictavo" --autostart)"},
-      {"/opt/My Apps/Pictavo", R"(Exec="/opt/My Apps/Pictavo" --autostart)"},
-      {"/opt/a$HOME/b\"c`d/Pictavo", R"(Exec="/opt/a\\$HOME/b\\"c\\`d/Pictavo" --autostart)"},
-      {"/opt/back\\slash/100%/Pictavo", R"(Exec="/opt/back\\\\slash/100%%/Pictavo" --autostart)"},
+      {"/usr/bin/Pictavo", R"(Exec="/usr/bin/Pictavo" --autostart)", "TryExec=/usr/bin/Pictavo"},
+      {"/opt/My Apps/Pictavo", R"(Exec="/opt/My Apps/Pictavo" --autostart)", "TryExec=/opt/My Apps/Pictavo"},
+      {"/opt/a$HOME/b\"c`d/Pictavo", R"(Exec="/opt/a\\$HOME/b\\"c\\`d/Pictavo" --autostart)",
+       R"(TryExec=/opt/a$HOME/b"c`d/Pictavo)"},
+      {"/opt/back\\slash/100%/Pictavo", R"(Exec="/opt/back\\\\slash/100%%/Pictavo" --autostart)",
+       R"(TryExec=/opt/back\\slash/100%/Pictavo)"},
   };
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(LaunchAtLoginManager::entryText(QString::fromUtf8(c.path)));
     EXPECT_TRUE(text.contains(QLatin1StringView(c.exec) + u'\n')) << text.toStdString();
+    EXPECT_TRUE(text.contains(u'\n' + QLatin1StringView(c.tryExec) + u'\n')) << text.toStdString();
   }
   // The oddest path still makes a valid entry.
   LoginFixture f;

@@ -35,7 +35,7 @@ void installRecordingSelection(ShellServices& services) {
   RecordingAccess::canListenToKeys() = [] { return Permissions::hasInputMonitoring(); };
   RecordingAccess::canSeeClicks() = [] { return Permissions::hasInputMonitoring(); };
   RecordingAccess::explainInputAccess() = [] {
-    PermissionPrompt::present(Permission::inputMonitoring, shellText("Input Monitoring permission needed"),
+    PermissionPrompt::present(Permission::inputMonitoring, shellText("Clicks and keystrokes need an X11 session"),
                               shellText("Pictavo shows clicks and keystrokes in recordings only with it."),
                               QString(), QStringLiteral("permission.input"), ShellSettings::shared(),
                               PermissionPrompt::system());

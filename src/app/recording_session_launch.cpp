@@ -7,6 +7,7 @@
 #include "app/shell_text.h"
 #include "assistant/server/mcp_capture_interfaces.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/delivery/delete_question.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
@@ -122,10 +123,8 @@ void installRecordingSession(ShellServices& services) {
     RecordingCoordinator::shared().showRecoveredPrompt(entry.id, duration, std::move(remove));
   };
   recovery.confirmDelete = [](const QUuid&, std::function<void()> onConfirmed) {
-    if (CaptureUI::confirm(L10n::localized(QStringLiteral("Delete this recording?")),
-                           L10n::localized(QStringLiteral("The video will be deleted and can't be recovered. Files "
-                                                          "you saved or exported aren't affected.")),
-                           L10n::localized(QStringLiteral("Delete"))))
+    const DeleteQuestion question = DeleteQuestion::forCaptures(1, true);
+    if (CaptureUI::confirm(question.title, question.message, L10n::localized(QStringLiteral("Delete"))))
       onConfirmed();
   };
 }

@@ -10,7 +10,7 @@
 #include "foundation/actions/app_action.h"
 #include "foundation/settings/app_settings.h"
 #include "recording/interface/pill/recording_control_pill.h"
-#include "recording/interface/pill/recording_countdown_panel.h"
+#include "recording/interface/pill/recording_countdown_view.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "recording/interface/pill/recording_pill_button.h"
 #include "recording/interface/recording_setup_bar.h"
@@ -162,8 +162,8 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   click(barAt + displayTile->geometry().center());
   QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
-  // Space cuts the countdown short once it stands on the screen (its size from a copy of it).
-  const QSize countdownSize = RecordingCountdownPanel(3, screen, {}, {}).panel()->size();
+  // Space cuts the countdown short once it stands on the screen (its panel has the size of its view).
+  const QSize countdownSize = RecordingCountdownView(3).size();
   ASSERT_TRUE(eventually(
       [&] { return windowWhere(pid, [&](const QRect& r) { return r.size() == countdownSize; }).has_value(); },
       std::chrono::seconds(15)))

@@ -63,7 +63,7 @@ StatusBarController::Face StatusBarController::face(const CaptureActivity& activ
                    Format::duration(seconds) + QStringLiteral(" · ") + stepsText(steps->steps);
   } else if (!screenAccess) {
     face.symbol = QStringLiteral("viewfinder.trianglebadge.exclamationmark");
-    face.toolTip = shellText("Pictavo needs Screen Recording permission");
+    face.toolTip = shellText("Pictavo needs screen capture permission");
   } else {
     face.symbol = QStringLiteral("viewfinder");
     face.toolTip = areaShortcut ? shellText("Pictavo — Capture Area %1").arg(areaShortcut->displayString())

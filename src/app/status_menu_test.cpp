@@ -163,7 +163,7 @@ TEST(StatusBarFaceTest, TheIconFollowsTheActivity) {
       {{}, true, optionZ, {"viewfinder", false, "Pictavo — Capture Area Alt+Z", false, 0}},
       {{}, true, std::nullopt, {"viewfinder", false, "Pictavo", false, 0}},
       {{}, false, optionZ,
-       {"viewfinder.trianglebadge.exclamationmark", false, "Pictavo needs Screen Recording permission", false, 0}},
+       {"viewfinder.trianglebadge.exclamationmark", false, "Pictavo needs screen capture permission", false, 0}},
       {{CaptureActivity::ScreenRecording{false}}, true, optionZ,
        {"stop.circle.fill", true, "Recording the screen. Click to stop.\n01:05", true, 500}},
       {{CaptureActivity::ScreenRecording{true}}, true, optionZ,

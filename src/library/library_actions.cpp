@@ -18,23 +18,7 @@ std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, cons
     return entry && entry->isRecording();
   });
   const bool onlyRecordings = recordings == static_cast<std::ptrdiff_t>(ids.size());
-  const int count = static_cast<int>(ids.size());
-  if (count == 1) {
-    if (onlyRecordings)
-      return DeleteQuestion{L10n::localized(QStringLiteral("Delete this recording?")),
-                            L10n::localized(QStringLiteral("The video will be deleted and can't be recovered. Files you "
-                                                           "saved or exported aren't affected."))};
-    return DeleteQuestion{L10n::localized(QStringLiteral("Delete this screenshot?")),
-                          L10n::localized(QStringLiteral("The image and its editable project will be deleted and can't "
-                                                         "be recovered. Files you exported aren't affected."))};
-  }
-  if (onlyRecordings)
-    return DeleteQuestion{L10n::localized(QStringLiteral("Delete %d recordings?"), {count}),
-                          L10n::localized(QStringLiteral("The videos will be deleted and can't be recovered. Files you "
-                                                         "saved or exported aren't affected."))};
-  return DeleteQuestion{L10n::localized(QStringLiteral("Delete %d screenshots?"), {count}),
-                        L10n::localized(QStringLiteral("The images and their editable projects will be deleted and "
-                                                       "can't be recovered. Files you exported aren't affected."))};
+  return DeleteQuestion::forCaptures(static_cast<int>(ids.size()), onlyRecordings);
 }
 
 void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Confirm& confirm, const Present& present) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/delivery/delete_question.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/errors/platform_error.h"
@@ -17,11 +18,6 @@ namespace pictavo {
 
 // What the History page does to the captures themselves. Main thread.
 namespace LibraryActions {
-
-struct DeleteQuestion {
-  QString title;
-  QString message;
-};
 
 // The confirmation texts: recording texts only when every id is a readable recording; none for no ids.
 std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, const CaptureStore& store);

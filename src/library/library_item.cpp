@@ -197,7 +197,7 @@ QStringList LibraryItem::accessibilityActionNames() const {
   QStringList names{isRecording_ ? itemText("Copy Video") : itemText("Copy"),
                     isRecording_ ? itemText("Edit & Export…") : itemText("Edit")};
   if (!isRecording_) names << itemText("Pin to Screen");
-  names << itemText("Quick Look");
+  names << itemText("Preview");
   return names;
 }
 

@@ -149,7 +149,9 @@ std::vector<LibraryMenuItem> LibraryPageActions::contextMenu(const std::vector<Q
     if (hooks.shareMenuItems) {
       std::ranges::move(hooks.shareMenuItems(ids), std::back_inserter(menu));
     } else {
-      menu.push_back({menuText("Not available yet"), QStringLiteral("square.and.arrow.up"), Command::share, false, {}});
+      // Disabled, and naming what is missing.
+      menu.push_back({QStringLiteral("%1: %2").arg(menuText("Link sharing"), menuText("Not available yet")),
+                      QStringLiteral("square.and.arrow.up"), Command::share, false, {}});
     }
     menu.push_back(LibraryMenuItem::separator());
   };

@@ -105,13 +105,13 @@ TEST_F(LibraryPageActionsTest, TheMenuHasOneShapeForSeveralOneForARecordingAndOn
   const QUuid shot = image(10);
   const QUuid movie = recording("take.mp4");
   const QUuid gif = recording("take.gif");
-  const QStringList several{"Copy as Files", "Export…", "Not available yet", "-", "Delete 2 Captures…"};
+  const QStringList several{"Copy as Files", "Export…", "Link sharing: Not available yet", "-", "Delete 2 Captures…"};
   const QStringList video{"Edit & Export…", "Copy Video", "Copy as GIF", "Save…", "Show in Folder",
-                          "Not available yet", "-", "Delete…"};
+                          "Link sharing: Not available yet", "-", "Delete…"};
   QStringList videoWithoutGIF = video;
   videoWithoutGIF.removeAll(QStringLiteral("Copy as GIF"));
   const QStringList picture{"Open in Editor", "Copy",    "Copy as File",      "Pin to Screen", "Show in Folder",
-                            "Export Image…",  "Export Project…", "Print…", "Not available yet", "-", "Delete…"};
+                            "Export Image…",  "Export Project…", "Print…", "Link sharing: Not available yet", "-", "Delete…"};
   struct Case {
     const char* name;
     std::vector<QUuid> ids;

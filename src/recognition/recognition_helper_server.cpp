@@ -8,10 +8,11 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/vision_guard.h"
 
+#include <QFile>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,36 +27,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A read-only mapping of a pixel file, unmapped when it goes.
-class MappedPixels {
+// A read-only mapping of a pixel file, opened without following a link; the file unmaps it when it goes.
+class PixelFileMapping {
  public:
-  explicit MappedPixels(const std::filesystem::path& path) {
+  explicit PixelFileMapping(const std::filesystem::path& path) {
     if (!isPixelFile(path)) return;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-      void* mapped = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (mapped != MAP_FAILED) {
-        data_ = mapped;
-        size_ = std::size_t(info.st_size);
-      }
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      return;
     }
-    ::close(fd);
+    const qint64 size = file_.size();
+    if (size <= 0) return;
+    if (const uchar* data = file_.map(0, size))
+      bytes_ = std::span(reinterpret_cast<const std::byte*>(data), std::size_t(size));
   }
-  ~MappedPixels() {
-    if (data_) ::munmap(data_, size_);
-  }
-  MappedPixels(const MappedPixels&) = delete;
-  MappedPixels& operator=(const MappedPixels&) = delete;
-  std::optional<std::span<const std::byte>> bytes() const {
-    if (!data_) return std::nullopt;
-    return std::span(static_cast<const std::byte*>(data_), size_);
-  }
+  std::optional<std::span<const std::byte>> bytes() const { return bytes_; }
 
  private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
+  QFile file_;
+  std::optional<std::span<const std::byte>> bytes_;
 };
 
 class Server {
@@ -171,7 +163,7 @@ class Server {
     if (!message.image) return answer;
     std::optional<QImage> image;
     {
-      std::optional<MappedPixels> mapped;
+      std::optional<PixelFileMapping> mapped;
       std::optional<std::span<const std::byte>> bytes =
           RecognitionWire::bytes(pixels);
       if (message.image->file) {

@@ -120,21 +120,21 @@ MCPValue MCPToolResult::relayObject() const {
 
 namespace MCPMessages {
 const std::string turnedOff =
-    "Pictavo isn't allowing AI assistants or the command line right now. Ask the user to open Pictavo Settings "
-    "\u203A Automation and turn on \"Allow AI assistants and the command line\", then try again.";
+    "Pictavo isn't allowing AI assistants or the command line right now. Ask the user to set "
+    "\"Orbeni.AllowMCP\": true in ~/.config/Orbeni/settings.json before Pictavo starts, then try again.";
 const std::string recordingTurnedOff =
-    "Screen recording from AI assistants is off. Ask the user to open Pictavo Settings \u203A Automation and "
-    "turn on \"Allow screen recording from AI assistants\", then try again.";
+    "Screen recording from AI assistants is off. Ask the user to set "
+    "\"Orbeni.AllowMCPRecording\": true in ~/.config/Orbeni/settings.json before Pictavo starts, then try again.";
 const std::string noScreenRecordingPermission =
-    "Pictavo doesn't have Screen Recording permission, so it can't capture the screen. Ask the user to open "
+    "Pictavo doesn't have screen capture permission, so it can't capture the screen. Ask the user to open "
     "their desktop's settings and turn on screen recording for Pictavo "
     "(Pictavo itself, not this assistant app), then quit and reopen Pictavo.";
 const std::string notReachable =
-    "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Allow AI assistants and the "
-    "command line\" is on in Pictavo Settings \u203A Automation.";
+    "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Orbeni.AllowMCP\" is "
+    "true in ~/.config/Orbeni/settings.json.";
 const std::string accessibilityNeeded =
-    "Automatic scrolling needs Pictavo to be allowed under their desktop's accessibility settings. "
-    "Ask the user to turn on Pictavo there, "
+    "Automatic scrolling needs an X11 session: Wayland lets no application scroll another. "
+    "Ask the user to log in to an X11 session, "
     "then try again.";
 const std::string connectionLost = "The connection to Pictavo was lost before it answered. Try again.";
 const std::string unreadableReply = "Pictavo sent a response that couldn't be read. Try again.";

@@ -75,7 +75,7 @@ std::vector<MCPValue> captureAndReadingEntries() {
       "scrolling_capture", "Scrolling Capture", false,
       "Captures a long page by scrolling a window automatically and stitching the frames, then returns the "
       "stitched image (scaled down to max_dimension) and the path of the full-size file in history. Without "
-      "window_id or app, uses the window under the pointer. Needs Accessibility permission for Pictavo.",
+      "window_id or app, uses the window under the pointer. Needs an X11 session.",
       objectSchema(merged(
           {imageProperties(),
            {{"window_id", captureProperty("integer", "The window to scroll, from list_windows.")},

@@ -31,11 +31,11 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
     entries.push_back(entry(
         "start_screen_recording", "Start Screen Recording", false,
         "Starts recording a display, window or region to a video. The user sees Pictavo's recording frame and "
-        "controls the whole time and can stop it. Needs \"Allow screen recording from AI assistants\" in Pictavo "
-        "Settings. Call stop_screen_recording to finish and get the file.",
+        "controls the whole time and can stop it. Needs \"Orbeni.AllowMCPRecording\": true in Pictavo's "
+        "settings file. Call stop_screen_recording to finish and get the file.",
         objectSchema(
             merged({targetProperties(),
-                    {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo Settings (or "
+                    {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo's recording bar (or "
                                                                  "the default one). Omit to follow the user's "
                                                                  "settings.")},
                      {"system_audio",
@@ -43,7 +43,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
                      {"camera",
                       recordingProperty("boolean", "Show the camera in a bubble. Omit to follow the user's settings.")},
                      {"clicks", recordingProperty("boolean", "Highlight mouse clicks. Omit to follow the user's settings.")},
-                     {"keystrokes", recordingProperty("boolean", "Show the keys pressed (needs Input Monitoring). Omit "
+                     {"keystrokes", recordingProperty("boolean", "Show the keys pressed (needs an X11 session). Omit "
                                                                  "to follow the user's settings.")},
                      {"format", recordingChoice("video (MP4) or an animated GIF (at most 30 seconds).",
                                                 {"video", "gif"}, "video")},

@@ -50,7 +50,7 @@ void MCPToolbox::listWindows(const MCPToolCall::ListWindows& call, const Reply& 
                     {"frame", MCPToolboxAnswers::frameDictionary(ScreenGeometry::flipped(window.frame, height))}});
   }
   MCPValue answer = {{"windows", list}};
-  if (!source_.canCaptureScreen()) answer["note"] = "Window titles are hidden until Pictavo has Screen Recording permission.";
+  if (!source_.canCaptureScreen()) answer["note"] = "Window titles are hidden until Pictavo has screen capture permission.";
   reply(MCPToolResult::json(answer));
 }
 

@@ -124,7 +124,8 @@ void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
   fields["window_id"] = scrolling->window.id;
   if (scrolling->accessibilityLost) {
     fields["note"] =
-        "Scrolling stopped early: Pictavo lost Accessibility permission. The capture holds what was scrolled so far.";
+        "Scrolling stopped early: Pictavo could no longer send scroll events. The capture holds what was scrolled so "
+        "far.";
   }
   std::weak_ptr<int> life = life_;
   const QUuid captureID = *id;

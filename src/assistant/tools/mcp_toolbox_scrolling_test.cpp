@@ -184,7 +184,8 @@ TEST_F(ScrollingTool, AnItemFiledAtOnceIsTakenWithoutWaitingAndLostEventAccessIs
   const MCPValue fields = fieldsOf(answer);
   EXPECT_EQ(fields["capture_id"], id.toString(QUuid::WithoutBraces).toUpper().toStdString());
   EXPECT_EQ(fields["note"],
-            "Scrolling stopped early: Pictavo lost Accessibility permission. The capture holds what was scrolled so far.");
+            "Scrolling stopped early: Pictavo could no longer send scroll events. The capture holds what was scrolled "
+            "so far.");
   expectEachAnsweredOnce();
 }
 

@@ -7,6 +7,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/store_text.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/files/file_ops.h"
@@ -152,7 +153,10 @@ void pinImage(const QImage& image, QSizeF points, const QUuid& documentID) {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF();
-  if (const auto& place = DeliveryHooks::shared().pin) place(image, points, documentID, pinFrame(points, area));
+  if (const auto& place = DeliveryHooks::shared().pin) return place(image, points, documentID, pinFrame(points, area));
+  if (const auto& show = DeliveryHooks::shared().showToast)
+    show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Pins")),
+         QStringLiteral("exclamationmark.triangle"), 2);
 }
 
 }  // namespace pictavo::CaptureActions

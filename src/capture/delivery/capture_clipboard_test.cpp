@@ -105,5 +105,18 @@ TEST_F(Copying, PinningRendersTheCaptureAtItsPointSize) {
   EXPECT_EQ(pinned, QSizeF(40, 30));
 }
 
+TEST_F(Copying, PinningWithoutPinsSaysSoByName) {
+  DeliveryHooks::shared().pin = nullptr;
+  std::optional<std::pair<QString, std::optional<QString>>> toast;
+  DeliveryHooks::shared().showToast = [&](const QString& title, const std::optional<QString>& detail, const QString&,
+                                          double) { toast = std::pair(title, detail); };
+  std::optional<std::optional<PlatformError>> done;
+  CaptureActions::pin(document, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(done && !*done);
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->first, QStringLiteral("Not available yet"));
+  EXPECT_EQ(toast->second, QStringLiteral("Pins"));
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 #include "capture/delivery/capture_actions.h"
 
+#include "capture/delivery/delete_question.h"
 #include "capture/delivery/delivery_errors.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/delivery_settings.h"
@@ -172,12 +173,7 @@ void revealFile(const std::filesystem::path& file) {
 bool confirmDelete(const QUuid& entryID, CaptureStore& store, Confirm confirm) {
   const auto entry = store.entry(entryID);
   const bool recording = entry && entry->isRecording();
-  const QString title = L10n::localized(recording ? QStringLiteral("Delete this recording?")
-                                                  : QStringLiteral("Delete this screenshot?"));
-  const QString message = L10n::localized(
-      recording ? QStringLiteral("The video will be deleted and can't be recovered. Files you saved or exported aren't affected.")
-                : QStringLiteral("The image and its editable project will be deleted and can't be recovered. Files you "
-                                 "exported aren't affected."));
+  const auto [title, message] = DeleteQuestion::forCaptures(1, recording);
   const bool confirmed = confirm ? confirm(title, message)
                                  : CaptureUI::confirm(title, message, L10n::localized(QStringLiteral("Delete")));
   if (!confirmed) return false;

@@ -45,7 +45,8 @@ TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
   const auto written = CaptureActions::writeImageFile(document, options());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(),
-            QStringLiteral("Pictavo can't write to “%1”. Choose another folder in Settings.")
+            QStringLiteral("Pictavo can't write to “%1”. Choose another folder as \"Orbeni.SaveFolder\" in "
+                           "~/.config/Orbeni/settings.json.")
                 .arg(QString::fromStdString(folder.string())));
 }
 

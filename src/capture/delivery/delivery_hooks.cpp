@@ -1,7 +1,6 @@
 #include "capture/delivery/delivery_hooks.h"
 
 #include "capture/delivery/file_name_prompt.h"
-#include "capture/delivery/pin_window.h"
 #include "foundation/widgets/feedback/toast.h"
 
 namespace pictavo {
@@ -13,7 +12,6 @@ DeliveryHooks& DeliveryHooks::shared() {
                           AnswerFileName answer) {
       FileNamePrompt::shared().ask(suggested, folder, discardable, std::move(answer));
     };
-    made.pin = PinWindow::place;
     made.showToast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                         double seconds) { Toast::show(title, detail, symbol, seconds); };
     return made;

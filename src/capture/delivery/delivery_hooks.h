@@ -34,7 +34,8 @@ struct DeliveryHooks {
   std::function<bool(const QUuid&)> showEditor;
   // The quick panel; empty: the toasts stand in for it.
   std::function<void(const CaptureDocument&, bool copied, const std::optional<QImage>& preview)> showQuickPanel;
-  // Places a pin of `image` (with its size in points) in `frame` (screen coordinates); the default is PinWindow.
+  // Places a pin of `image` (with its size in points) in `frame` (screen coordinates); the pins
+  // fill it, and empty it says "Not available yet" for Pins.
   std::function<void(const QImage& image, QSizeF points, const QUuid& documentID, const QRectF& frame)> pin;
   // Records "capture_completed" with the capture's kind.
   std::function<void(std::optional<CaptureKind>)> trackCompleted;

@@ -1,5 +1,6 @@
 #include "capture/delivery/file_name_prompt.h"
 
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -48,8 +49,6 @@ class FileNamePanel final : public QWidget {
     event->accept();
   }
 };
-
-int roundAway(double value) { return int(std::lround(value)); }
 
 void styleField(QLineEdit* field, const Appearance& appearance) {
   QPalette palette = field->palette();

@@ -6,6 +6,7 @@
 #include "capture/engine/own_windows_aside.h"
 #include "capture/engine/screen_geometry.h"
 #include "capture/engine/shareable_content_cache.h"
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/display/desktop_coordinates.h"
@@ -24,8 +25,6 @@ constexpr double kMinimumSide = 24;
 constexpr double kRaisedMinimumWidth = 120;
 constexpr double kRaisedMinimumHeight = 80;
 constexpr double kMinimumVisibleSide = 20;
-
-int roundAway(double value) { return int(std::round(value)); }
 
 bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 

@@ -7,7 +7,8 @@ namespace pictavo {
 QString CaptureError::message() const {
   switch (kind) {
     case Kind::folderUnavailable: {
-      QString sentence = storeText("Pictavo can't write to “%@”. Choose another folder in Settings.");
+      QString sentence = storeText("Pictavo can't write to “%@”. Choose another folder as \"Orbeni.SaveFolder\" in "
+                                   "~/.config/Orbeni/settings.json.");
       // A plain replacement: a "%" inside the path must come out unchanged.
       const qsizetype at = sentence.indexOf(QLatin1String("%@"));
       if (at >= 0) sentence.replace(at, 2, path);
@@ -18,9 +19,9 @@ QString CaptureError::message() const {
     case Kind::imageUnavailable:
       return storeText("The image couldn't be read or rendered.");
     case Kind::captureFailed:
-      return storeText("The screen couldn't be captured. Check Screen Recording permission and try again.");
+      return storeText("The screen couldn't be captured. Check screen capture permission and try again.");
     case Kind::permissionDenied:
-      return storeText("Pictavo doesn't have Screen Recording permission.");
+      return storeText("Pictavo doesn't have screen capture permission.");
     case Kind::unavailable:
       return storeText("Not available yet");
   }

@@ -131,6 +131,8 @@ class ProjectEditorController final : public QObject {
   void exportProject();
   void pinImage();
   void revealInFinder();
+  // "Copy Link" and "Share…": link sharing is not in this build.
+  void shareUnavailable();
 
   // The capture for insertion coming back.
   void finishInsertionCapture(const EditorHooks::InsertionResult& result, const QUuid& requestID);
@@ -163,6 +165,8 @@ class ProjectEditorController final : public QObject {
     std::map<int, SymbolButton*> toolButtons;  // by the tool's raw value
     SymbolButton* selectButton = nullptr;
     SymbolButton* cropButton = nullptr;
+    // Spoken labels are not in this build: the toggle says so when pressed.
+    SymbolButton* speakButton = nullptr;
     QAbstractButton* originalSegment = nullptr;
     QAbstractButton* beautifiedSegment = nullptr;
   };

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -300,7 +302,8 @@ TEST_F(Editor, TheExportMenuOffersTheFolderOnlyForHistoryItems) {
   ProjectEditorController* fresh = ProjectEditorController::openUnsaved(editorDocument());
   std::vector<QString> actions;
   for (const auto& item : fresh->exportMenuItems()) actions.push_back(item.action);
-  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage"}));
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "shareLink",
+                                           "sharePicker"}));
 
   const CaptureDocument document = filed();
   ProjectEditorController::open(document);
@@ -310,8 +313,27 @@ TEST_F(Editor, TheExportMenuOffersTheFolderOnlyForHistoryItems) {
     actions.push_back(item.action);
     titles.push_back(item.title);
   }
-  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "revealInFinder"}));
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "shareLink",
+                                           "sharePicker", "", "revealInFinder"}));
   EXPECT_EQ(titles.back(), QStringLiteral("Show in Folder"));
+}
+
+// Built but not in this build: the sharing items and the speak toggle stay in sight and name what is missing.
+TEST_F(Editor, SharingAndSpokenLabelsSayTheyAreNotAvailableYet) {
+  std::vector<QString> missing;
+  EditorHooks::shared().notAvailable = [&](const QString& feature) { missing.push_back(feature); };
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  std::vector<QString> titles;
+  for (const auto& item : editor->exportMenuItems()) titles.push_back(item.title);
+  EXPECT_NE(std::ranges::find(titles, QStringLiteral("Copy Link")), titles.end());
+  EXPECT_NE(std::ranges::find(titles, QStringLiteral("Share…")), titles.end());
+  editor->shareUnavailable();
+  ASSERT_NE(editor->views().speakButton, nullptr);
+  EXPECT_EQ(editor->views().speakButton->objectName(), QStringLiteral("editor.tool.speak"));
+  EXPECT_FALSE(editor->views().speakButton->isHidden());
+  editor->views().speakButton->click();
+  EXPECT_EQ(missing, (std::vector<QString>{"Link sharing", "Spoken labels"}));
+  EditorHooks::shared().notAvailable = nullptr;
 }
 
 TEST_F(Editor, ZoomKeysStepAndFitFollowsTheWindowUntilAStep) {

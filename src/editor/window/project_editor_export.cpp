@@ -4,6 +4,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/editor_hooks.h"
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -19,8 +20,11 @@ std::vector<ProjectEditorController::ExportMenuItem> ProjectEditorController::ex
       {editorText("Export Project…"), QStringLiteral("exportProject")},
       {editorText("Pin to Screen"), QStringLiteral("pinImage")},
       {editorText("Print…"), QStringLiteral("printImage")},
+      {QString(), QString()},
+      // Link sharing is not in this build: its items say so when chosen.
+      {editorText("Copy Link"), QStringLiteral("shareLink")},
+      {editorText("Share…"), QStringLiteral("sharePicker")},
   };
-  // Link sharing is not in this build: no sharing items.
   if (CaptureStore::shared().entry(document().id)) {
     items.push_back({QString(), QString()});
     items.push_back({editorText("Show in Folder"), QStringLiteral("revealInFinder")});
@@ -50,10 +54,15 @@ void ProjectEditorController::showExportMenu() {
       else if (name == QLatin1String("pinImage")) self->pinImage();
       else if (name == QLatin1String("printImage")) self->requestPrint();
       else if (name == QLatin1String("revealInFinder")) self->revealInFinder();
+      else if (name.startsWith(QLatin1String("share"))) self->shareUnavailable();
     });
   }
   QWidget* anchor = views_.exportButton;
   menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
+}
+
+void ProjectEditorController::shareUnavailable() {
+  if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Link sharing"));
 }
 
 void ProjectEditorController::exportImage() { CaptureActions::saveAs(document(), AppSettings::shared()); }

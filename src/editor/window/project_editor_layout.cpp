@@ -13,6 +13,7 @@
 #include "editor/window/editing_canvas.h"
 #include "editor/window/panes/editor_beautify_pane.h"
 #include "foundation/actions/key_combo.h"
+#include "editor/window/editor_hooks.h"
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/raw_value.h"
@@ -149,6 +150,13 @@ QWidget* ProjectEditorController::buildTopBar() {
                                     QStringLiteral("editor.tool.crop"));
   QObject::connect(views_.cropButton, &QAbstractButton::clicked, this, [this] { chooseCrop(); });
   tools->addWidget(views_.cropButton);
+  tools->addWidget(toolSeparator());
+  views_.speakButton = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"),
+                                     QStringLiteral("editor.tool.speak"));
+  QObject::connect(views_.speakButton, &QAbstractButton::clicked, this, [] {
+    if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Spoken labels"));
+  });
+  tools->addWidget(views_.speakButton);
   row->addWidget(strip, 0, Qt::AlignVCenter);
 
   auto* compare = new QWidget;

@@ -87,7 +87,7 @@ void showScreenRecordingNotice(bool openSettings) {
   if (openSettings) markPrompted(AppSettings::shared().defaults(), permission);
   PermissionPromptRequest request{
       permission,
-      L10n::localized(QStringLiteral("Screen Recording permission needed")),
+      L10n::localized(QStringLiteral("Screen capture permission needed")),
       L10n::localized(QStringLiteral(
           "Without it Pictavo can only capture the desktop background. Turn it on, then reopen Pictavo.")),
       L10n::localized(QStringLiteral("Not Now")),

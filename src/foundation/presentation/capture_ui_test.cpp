@@ -104,7 +104,7 @@ TEST_F(CaptureUITest, ScreenRecordingNoticeRecordsThePromptFirst) {
             UserDefaults::Value{QStringList{QStringLiteral("screenRecording")}});
   ASSERT_EQ(prompts_.size(), 2u);
   EXPECT_EQ(prompts_[1].key, QStringLiteral("permission.screen"));
-  EXPECT_EQ(prompts_[1].title, QStringLiteral("Screen Recording permission needed"));
+  EXPECT_EQ(prompts_[1].title, QStringLiteral("Screen capture permission needed"));
   EXPECT_EQ(prompts_[1].dismissTitle, QStringLiteral("Not Now"));
 }
 

@@ -82,12 +82,12 @@ RecordingOptionsPopover::RecordingOptionsPopover(QWidget* parent) : QWidget(pare
   countdownLabel_ = makeLabel(popoverText("Countdown"), 13, text);
   frameRateNote_ = makeLabel(popoverText("120 fps needs a smaller area"), 11.5, secondary);
   setIdentifier(frameRateNote_, QStringLiteral("rec.setup.fpsNote"));
-  warning_ = makeLabel(popoverText("Keystrokes need Input Monitoring permission, so they won't be shown."), 11.5,
+  warning_ = makeLabel(popoverText("Keystrokes need an X11 session, so they won't be shown."), 11.5,
                        Theme::hudCaution(), 3);
   setIdentifier(warning_, QStringLiteral("rec.setup.keysWarning"));
   for (Label* label : {frameRateLabel_, countdownLabel_, frameRateNote_, warning_}) label->setParent(this);
   forceAppearance(this, Appearance{.dark = true});
-  allowButton_ = make(Style::small, popoverText("Allow…"), popoverText("Allow Input Monitoring"),
+  allowButton_ = make(Style::small, popoverText("Allow…"), popoverText("Allow Keystrokes"),
                       QStringLiteral("rec.setup.allowKeys"));
   connect(allowButton_, &QAbstractButton::clicked, this, [this] {
     if (onAllowKeystrokes) onAllowKeystrokes();

@@ -68,7 +68,9 @@ Writer gifWriterFor(const std::filesystem::path& source, const VideoEdit& edit, 
              VideoExportTask& task, const std::filesystem::path& partial,
              const std::function<void(double)>& progress) -> std::expected<void, VideoExportError> {
     const auto& writer = gifWriter();
-    if (!writer) return std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("Not available yet"))));
+    if (!writer)
+      return std::unexpected(VideoExportError::failed(QStringLiteral("%1: %2").arg(
+          L10n::localized(QStringLiteral("GIF export")), L10n::localized(QStringLiteral("Not available yet")))));
     return writer(source, edit, events, framesPerSecond, resolution, partial, task, progress);
   };
 }

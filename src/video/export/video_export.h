@@ -34,7 +34,7 @@ using GIFWriter = std::function<std::expected<void, VideoExportError>(
 
 inline constexpr int quickGIFFramesPerSecond = 15;
 
-// The GIF writer, installed by the GIF side; absent, GIF exports fail with "Not available yet".
+// The GIF writer, installed by the GIF side; absent, GIF exports fail with "GIF export: Not available yet".
 GIFWriter& gifWriter();
 
 // A movie, or a GIF when the settings say so (at their frame rate and resolution).

@@ -8,7 +8,7 @@ namespace {
 // Raw literals: each text is exactly what is printed, final line feed included.
 constexpr std::string_view generalHelpText =
     R"HELP(pictavo: Pictavo from the command line. Pictavo must be running, or it is opened in the background,
-with Settings › Automation › "Allow AI assistants and the command line" turned on.
+with "Orbeni.AllowMCP": true set in ~/.config/Orbeni/settings.json before Pictavo starts.
 
 Usage: pictavo <command> [options]
 
@@ -30,7 +30,7 @@ Commands:
   help [command]                      Show help
 
 Most commands take --json for machine-readable output. Coordinates are points from the top-left of the main display.
-Exit status: 0 ok, 1 error, 2 usage, 3 permission missing, 4 turned off in Settings, 5 Pictavo not reachable.
+Exit status: 0 ok, 1 error, 2 usage, 3 permission missing, 4 turned off in settings, 5 Pictavo not reachable.
 )HELP";
 
 constexpr std::string_view captureHelpText = R"HELP(Usage: pictavo capture screen [--display ID]
@@ -89,7 +89,7 @@ constexpr std::string_view recordHelpText =
        pictavo record status [--json]
 
 Records the screen (default the main display) until 'pictavo record stop', which prints the recording's path.
-Needs "Allow screen recording from AI assistants" in Settings › Automation as well.
+Needs "Orbeni.AllowMCPRecording": true in ~/.config/Orbeni/settings.json as well.
 Target options are those of 'pictavo capture': --display ID, --app NAME, --title TEXT, --id N, --rect x,y,w,h.
 
 Options for start (each is off unless given):
@@ -108,7 +108,7 @@ constexpr std::string_view scrollHelpText =
     R"HELP(Usage: pictavo scroll [--app NAME [--title TEXT] | --id N] [--max-seconds S] [-o FILE]
 
 Scrolls the window under the pointer (or the given window) by itself, stitches the frames, saves the
-capture to history and prints its path when done. Needs Accessibility permission for Pictavo.
+capture to history and prints its path when done. Needs an X11 session.
 
 Options:
   --max-seconds S     Stop scrolling after S seconds (5-600, default 90)

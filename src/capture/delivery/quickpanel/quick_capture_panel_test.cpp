@@ -230,7 +230,7 @@ TEST_F(Panel, TheScreenshotMenuListsEveryActionWithItsKey) {
       {"Copy Image", "Ctrl+C"}, {"Copy as File", ""}, {"Copy Recognized Text", "Ctrl+Shift+C"},
       {"Save As…", "Ctrl+Shift+S"}, {"Show in File Manager", ""}, {"Copy Link", "Ctrl+L"}, {"Share…", ""},
       {"Print…", ""}, {"-", ""}, {"Open Editor", "Ctrl+E"}, {"Pin to Screen", "Ctrl+P"}, {"Beautify…", "Ctrl+B"},
-      {"Recognize Text & QR Codes", "Ctrl+T"}, {"Quick Look", "Space"}, {"-", ""},
+      {"Recognize Text & QR Codes", "Ctrl+T"}, {"Preview", "Space"}, {"-", ""},
       {"Delete Screenshot", "Ctrl+Backspace"}, {"Close", "Ctrl+W"}, {"Restore Recently Closed", "Ctrl+Z"}};
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -257,7 +257,7 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   auto rows = titlesAndStates();
   const std::vector<QString> expected = {"Copy Video", "Copy as GIF", "Copy Without Sound", "-", "Save…",
                                          "Show in File Manager", "Copy Link", "Share…", "Edit & Export…",
-                                         "Quick Look", "-", "Delete Recording", "Close", "Restore Recently Closed"};
+                                         "Preview", "-", "Delete Recording", "Close", "Restore Recently Closed"};
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].first, expected[i]);
   EXPECT_FALSE(rows[1].second);

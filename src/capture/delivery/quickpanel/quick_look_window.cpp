@@ -36,8 +36,9 @@ void QuickLookWindow::showItem(const QuickLookItem& item, bool isMovie) {
       picture_.setDevicePixelRatio(loaded->points.width() > 0 ? picture_.width() / loaded->points.width() : 1);
     }
   message_->setVisible(picture_.isNull());
-  message_->setText(L10n::localized(isMovie ? QStringLiteral("Not available yet")
-                                            : QStringLiteral("The image couldn't be read or rendered.")));
+  message_->setText(isMovie ? L10n::localized(QStringLiteral("Not available yet")) + u'\n' +
+                                  L10n::localized(QStringLiteral("Movie previews"))
+                            : L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() * 0.8 : QSize(1200, 800);
   QSize size = picture_.isNull() ? QSize(480, 320) : picture_.deviceIndependentSize().toSize();

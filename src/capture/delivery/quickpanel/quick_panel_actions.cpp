@@ -1,6 +1,7 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 
 #include "capture/delivery/capture_actions.h"
+#include "capture/delivery/delete_question.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quickpanel/capture_drag_view.h"
 #include "capture/delivery/quickpanel/quick_compact_row.h"
@@ -190,9 +191,7 @@ void QuickCapturePanel::askDelete(const QUuid& id) {
     layout(false);
   }
   if (!list_.item(id)) return;
-  const QString text = L10n::localized(isRecording(id) ? QStringLiteral("Delete this recording?")
-                                                       : QStringLiteral("Delete this screenshot?"));
-  auto* question = new QuickDeleteQuestion(text, root_);
+  auto* question = new QuickDeleteQuestion(DeleteQuestion::forCaptures(1, isRecording(id)).title, root_);
   connect(question->deleteButton(), &QAbstractButton::clicked, this, [this] { confirmDelete(); });
   connect(question->cancelButton(), &QAbstractButton::clicked, this, [this] { cancelDelete(); });
   deleting_ = std::make_pair(id, QPointer<QuickDeleteQuestion>(question));

@@ -57,7 +57,7 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
     add("Show in File Manager", [this, id] { CaptureActions::reveal(id, store_); });
     addShareItems();
     add("Edit & Export…", [this, id] { edit(id); }, quickKey(Qt::Key_E));
-    add("Quick Look", [this, id] { quickLook(id); }, quickKey(Qt::Key_Space, Qt::NoModifier));
+    add("Preview", [this, id] { quickLook(id); }, quickKey(Qt::Key_Space, Qt::NoModifier));
     menu->addSeparator();
   } else {
     add("Copy Image", [this, id] { copy(id); }, quickKey(Qt::Key_C));
@@ -73,7 +73,7 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
     add("Pin to Screen", [this, id] { pin(id); }, quickKey(Qt::Key_P));
     add("Beautify…", [this, id] { edit(id, EditorPane::beautify); }, quickKey(Qt::Key_B));
     add("Recognize Text & QR Codes", [this, id] { recognize(id); }, quickKey(Qt::Key_T));
-    add("Quick Look", [this, id] { quickLook(id); }, quickKey(Qt::Key_Space, Qt::NoModifier));
+    add("Preview", [this, id] { quickLook(id); }, quickKey(Qt::Key_Space, Qt::NoModifier));
     menu->addSeparator();
   }
   QAction* remove = add(isRecording(id) ? "Delete Recording" : "Delete Screenshot", [this, id] { askDelete(id); },

@@ -341,7 +341,7 @@ void OverlayToolbarView::setSpokenLabels(const std::optional<SpokenLabelAvailabi
     spokenLabelsButton_->setIconTint(on ? std::optional(Theme::hudAccent().resolve(Appearance{.dark = true})) : std::nullopt);
     spokenLabelsDot_->setVisible(denied);
     spokenLabelsButton_->setLabel(
-        denied ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in Settings › Privacy › Microphone."))
+        denied ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in your desktop's sound settings."))
                : L10n::localized(on ? QStringLiteral("Speak After Each Shape: On") : QStringLiteral("Speak After Each Shape: Off")));
     spokenLabelsButton_->setAccessibilityValue(L10n::localized(on ? QStringLiteral("On") : QStringLiteral("Off")));
   }

@@ -111,6 +111,9 @@ void ScreenshotCanvasView::updateChrome(bool redraw) {
   if (layout->toolbar) {
     toolbar_->setLayout(layout->toolbarScrollingLayout ? OverlayToolbarView::Layout::scrolling
                                                        : OverlayToolbarView::Layout::annotate);
+    // Spoken labels are not in this build: the button stays in sight, off, and says so when pressed.
+    if (!layout->toolbarScrollingLayout && !toolbar_->spokenLabels())
+      toolbar_->setSpokenLabels(SpokenLabelAvailability::off);
     toolbar_->setStyleBarAbove(layout->toolbar->styleBarAbove);
   }
   layout = model_->chromeLayout(chromeSizes());

@@ -13,8 +13,13 @@
 #include "capture/session/model/session_settings_fixture.h"
 #include "capture/session/view/canvas_key_translation.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -316,6 +321,22 @@ TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) 
     // Wider than the room to the selection's left: held 8 points inside the canvas.
     EXPECT_EQ(bar->x(), 8);
   }
+}
+
+// Spoken labels are not in this build: the tool bar still shows their button, off, and pressing it names
+// what is missing.
+TEST_F(ScreenshotCanvasViewTest, TheSpokenLabelButtonShowsAndSaysItIsNotAvailableYet) {
+  drag(QPoint(100, 100), QPoint(500, 300));
+  ASSERT_TRUE(view_.toolbar()->isVisible());
+  EXPECT_EQ(view_.toolbar()->spokenLabels(), SpokenLabelAvailability::off);
+  auto* button = firstSubview<QAbstractButton>(view_.toolbar(), QStringLiteral("overlay.spokenLabels"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  button->click();
+  ASSERT_TRUE(Toast::panel() && Toast::panel()->isVisible());
+  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text(), QStringLiteral("Not available yet"));
+  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.detail"))->text(), QStringLiteral("Spoken labels"));
+  Toast::hide();
 }
 
 TEST_F(ScreenshotCanvasViewTest, ToolTipSitsOnTheSelectionSideOfTheMainBarInsideTheCanvas) {

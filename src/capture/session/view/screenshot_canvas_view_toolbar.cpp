@@ -5,6 +5,7 @@
 #include "capture/session/model/toolbar_placement.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/feedback/toast.h"
 
 namespace pictavo {
 
@@ -134,7 +135,8 @@ void ScreenshotCanvasView::toolbarDidHover(const std::optional<QRectF>& rect, co
 }
 
 void ScreenshotCanvasView::toolbarDidToggleSpokenLabels() {
-  showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("mic"));
+  Toast::show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Spoken labels")),
+              QStringLiteral("mic"));
 }
 
 }  // namespace pictavo

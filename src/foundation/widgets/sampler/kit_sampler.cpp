@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
   const QImage notice = renderPanel(NoticeCenter::shared().show(failed));
   Notice permission;
   permission.style = Notice::Style::permission;
-  permission.title = "Screen Recording permission needed";
+  permission.title = "Screen capture permission needed";
   permission.message = "Without it Pictavo can only capture the desktop background. Turn it on, then reopen Pictavo.";
   const QImage permissionNotice = renderPanel(NoticeCenter::shared().show(permission));
   Notice confirmation;

@@ -176,9 +176,9 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
   notice.title = startText(microphone ? "Microphone permission needed" : "Camera permission needed");
   notice.message = startText(microphone
                                  ? "Without it, your voice won't be in the recording. Record without the microphone, "
-                                   "or turn it on in Settings and start again."
+                                   "or connect it and start again."
                                  : "Without it, the camera won't be in the recording. Record without the camera, or "
-                                   "turn it on in Settings and start again.");
+                                   "connect it and start again.");
   notice.actions.push_back({startText(microphone ? "Record Without Microphone" : "Record Without Camera"), false,
                             [this, alive, microphone, next] {
                               if (alive.expired() || !state_.is(Kind::countdown)) return;

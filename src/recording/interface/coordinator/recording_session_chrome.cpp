@@ -1,6 +1,7 @@
 #include "recording/interface/coordinator/recording_session_chrome.h"
 
 #include "capture/session/overlay_panel.h"
+#include "foundation/format/rounding.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "recording/interface/camera/recording_camera_bubble.h"
@@ -38,10 +39,16 @@ RecordingSetupBar* selectionBar() {
   return view ? view->setupBar() : nullptr;
 }
 
+// Centred on `area` (Qt's coordinates), half a pixel rounded away from zero as the model's centre would be.
+QPoint countdownOrigin(QSize size, const QRectF& area) {
+  const QPointF centre = area.center();
+  return {roundAway(centre.x() - size.width() / 2.0), roundAway(centre.y() - size.height() / 2.0)};
+}
+
 }  // namespace
 
-RecordingSessionChrome::RecordingSessionChrome(AppSettings& settings)
-    : settings_(settings), finishing_(std::make_unique<RecordingFinishingCard>()) {
+RecordingSessionChrome::RecordingSessionChrome(AppSettings& settings, KeyboardGrab* keyboard)
+    : settings_(settings), keyboard_(keyboard), finishing_(std::make_unique<RecordingFinishingCard>()) {
   // The coordinator waits before it asks for the card, so it shows at once.
   finishing_->setDelay(std::chrono::milliseconds(0));
   RecordingLiveControls::ExtraWindows extra;
@@ -139,14 +146,13 @@ void RecordingSessionChrome::followWithNotes(const RecordingState& state) {
 void RecordingSessionChrome::showCountdown(const QRectF& area, int seconds, std::function<void()> onCancel,
                                            std::function<void()> onStartNow) {
   hideCountdown(false);
-  auto* view = new RecordingCountdownView(seconds);
+  auto* view = new RecordingCountdownView(seconds, nullptr, keyboard_);
   view->onCancel = std::move(onCancel);
   view->onStartNow = std::move(onStartNow);
   auto* panel = new HUDPanel(view->sizeHint().expandedTo(view->size()), HUDPanel::screenSaverLevel);
   panel->setAllowsKey(true);
   panel->setContentView(view);
-  const QRect around = RecordingChromeWindow::qtRect(area);
-  panel->move(around.center() - QPoint(panel->width() / 2, panel->height() / 2));
+  panel->move(countdownOrigin(panel->size(), QRectF(RecordingChromeWindow::qtRect(area))));
   panel->orderFrontRegardless();
   panel->activateWindow();
   view->setFocus(Qt::OtherFocusReason);

@@ -10,6 +10,7 @@ namespace pictavo {
 
 class AppSettings;
 class HUDPanel;
+class KeyboardGrab;
 class RecordingCameraBubble;
 class RecordingCountdownView;
 class RecordingFinishingCard;
@@ -21,7 +22,8 @@ class RecordingNotesWindow;
 // notes that follow the state, and the finishing card. Main thread only.
 class RecordingSessionChrome final : public RecordingChrome {
  public:
-  explicit RecordingSessionChrome(AppSettings& settings);
+  // `keyboard` nullptr: the countdown holds the application's shared grab.
+  explicit RecordingSessionChrome(AppSettings& settings, KeyboardGrab* keyboard = nullptr);
   ~RecordingSessionChrome() override;
 
   void stateChanged(const RecordingState& state) override;
@@ -60,6 +62,7 @@ class RecordingSessionChrome final : public RecordingChrome {
   void closeCamera();
 
   AppSettings& settings_;
+  KeyboardGrab* keyboard_;
   std::unique_ptr<RecordingLiveControls> live_;
   std::unique_ptr<RecordingFinishingCard> finishing_;
   QPointer<HUDPanel> countdownPanel_;

@@ -2,14 +2,21 @@
 // the camera preview over the chosen area and what becomes of both when the selection ends.
 #include "recording/interface/coordinator/recording_session_chrome.h"
 
+#include "capture/session/keyboard_grab.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/testing/event_loop.h"
 #include "recording/interface/camera/recording_camera_bubble.h"
+#include "recording/interface/chrome/recording_chrome_window.h"
 #include "recording/interface/notes/recording_notes.h"
 #include "recording/interface/notes/recording_notes_window.h"
+#include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/recording_access.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +112,66 @@ TEST_F(SessionChromeTest, TheCameraPreviewClosesWithTheCameraOffOrTheSelectionCa
   chrome.previewCamera(QRectF(0, 0, 800, 600), cameraOptions(CameraSize::small));
   chrome.stateChanged({Kind::idle});
   EXPECT_EQ(chrome.camera(), nullptr);
+}
+
+// The countdown holds a keyboard of its own that counts what it gives back.
+struct SessionCountdownTest : SessionChromeTest {
+  HUDPanel* panelOf(const RecordingSessionChrome& chrome) const {
+    RecordingCountdownView* view = chrome.countdownView();
+    return view ? static_cast<HUDPanel*>(view->window()) : nullptr;
+  }
+
+  int ungrabs = 0;
+  KeyboardGrab keyboard{KeyboardGrab::Backend{[](std::uint32_t) { return true; }, [this] { ++ungrabs; }}};
+};
+
+TEST_F(SessionCountdownTest, TheCountdownSitsCentredOnTheAreaAboveEverythingAndTakesKeys) {
+  RecordingSessionChrome chrome(settings, &keyboard);
+  const QRectF area = RecordingChromeWindow::modelRect(QRect(101, 50, 800, 601));
+  chrome.showCountdown(area, 3, {}, {});
+  HUDPanel* panel = panelOf(chrome);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->level(), HUDPanel::screenSaverLevel);
+  EXPECT_TRUE(panel->allowsKey());
+  EXPECT_EQ(panel->size(), chrome.countdownView()->size());
+  const QRect around = RecordingChromeWindow::qtRect(area);
+  ASSERT_EQ(around, QRect(101, 50, 800, 601));
+  // Centre (501, 350.5); the view is 262 high, so y = 350.5 − 131 = 219.5, rounded away from zero.
+  EXPECT_EQ(panel->pos(), QPoint(int(std::lround(501 - panel->width() / 2.0)), 220));
+  EXPECT_NE(chrome.countdownWindow(), 0u) << "known to leave it out of the capture";
+  EXPECT_TRUE(keyboard.isHeld());
+  // The model's y grows upwards: moving the area up by 5 moves the panel up by 5 on screen.
+  const QPoint before = panel->pos();
+  chrome.areaMoved(area.translated(10, 5), QPointF(10, 5));
+  EXPECT_EQ(panel->pos(), before + QPoint(10, -5));
+}
+
+TEST_F(SessionCountdownTest, ADismissalGivesTheKeyboardBackBeforeItFades) {
+  int cancels = 0;
+  RecordingSessionChrome chrome(settings, &keyboard);
+  chrome.showCountdown(QRectF(0, 0, 800, 600), 3, [&] { ++cancels; }, {});
+  EXPECT_TRUE(keyboard.isHeld());
+  QPointer<HUDPanel> panel = panelOf(chrome);
+  chrome.hideCountdown(true);
+  EXPECT_FALSE(keyboard.isHeld());
+  EXPECT_EQ(ungrabs, 1);
+  EXPECT_EQ(chrome.countdownView(), nullptr);
+  EXPECT_EQ(chrome.countdownWindow(), 0u);
+  EXPECT_TRUE(panel) << "still fading";
+  EXPECT_TRUE(processEventsUntil([&] { return panel.isNull(); }, std::chrono::seconds(2)));
+  EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(SessionCountdownTest, GoingAwayClosesTheCountdownAtOnce) {
+  QPointer<HUDPanel> panel;
+  {
+    RecordingSessionChrome chrome(settings, &keyboard);
+    chrome.showCountdown(QRectF(0, 0, 800, 600), 3, {}, {});
+    panel = panelOf(chrome);
+    ASSERT_TRUE(panel);
+  }
+  EXPECT_FALSE(keyboard.isHeld());
+  EXPECT_TRUE(!panel || !panel->isVisible());
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The floating recording displays as the X server sees them: window and input shapes, and the countdown's
 // hold on the keyboard.
 #include "app/test_pictures.h"
+#include "foundation/settings/app_settings.h"
 #include "capture/session/keyboard_grab.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/typing_x_client.h"
+#include "recording/interface/coordinator/recording_session_chrome.h"
 #include "recording/interface/pill/recording_control_pill.h"
-#include "recording/interface/pill/recording_countdown_panel.h"
 #include "recording/interface/pill/recording_countdown_view.h"
 #include "recording/interface/pill/recording_hud_card.h"
 
@@ -85,8 +86,8 @@ TEST(RecordingHUDWindows, ThePillIsCutToItsCardsAndTakesClicksOnlyOnItsControls)
 TEST(RecordingHUDWindows, TheCountdownTakesEscapeFromTheKeyboardAndGivesItBack) {
   testing::TypingXClient user;
   int cancels = 0;
-  RecordingCountdownPanel countdown(3, QRect(100, 100, 640, 480), [&] { ++cancels; }, {});
-  countdown.show();
+  RecordingSessionChrome chrome(AppSettings::shared());
+  chrome.showCountdown(QRectF(100, 100, 640, 480), 3, [&] { ++cancels; }, {});
   ASSERT_TRUE(processEventsUntil([&] { return KeyboardGrab::shared().isHeld(); }, 5s));
   EXPECT_FALSE(user.canGrabKeyboard());
   user.tap(0xff1b);  // Escape
