@@ -269,10 +269,10 @@ class RecordingPasswordWmTest : public ::testing::Test {
       waitFor(300ms);
       passwordShots.push_back(cardBand());
     }
-    // A busy machine draws the card late: a few looks while it stands.
+    // A busy machine draws the card late: looks over two and a half seconds while it stands.
     const auto cardShots = [] {
       std::vector<QImage> shots;
-      for (int look = 0; look < 4; ++look) {
+      for (int look = 0; look < 8; ++look) {
         waitFor(300ms);
         shots.push_back(cardBand());
       }
