@@ -65,14 +65,18 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   }
   actions.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
   if (services.showMainWindow) {
-    actions.openWindow = [](const QString& page) {
+    actions.openWindow = [](const QString& page) -> std::optional<QString> {
       ShellServices& shell = ShellServices::shared();
-      if (page == QLatin1String("history")) return shell.showMainWindow(MainPage::library);
       if (page == QLatin1String("settings")) {
-        if (shell.showSettings) return shell.showSettings(QStringLiteral("settings.section.general"));
-        return notAvailable(shellText("Settings"));
+        if (!shell.showSettings) {
+          notAvailable(shellText("Settings"));
+          return L10n::localized(QStringLiteral("The settings window isn't available in this build yet."));
+        }
+        shell.showSettings(QStringLiteral("settings.section.general"));
+        return std::nullopt;
       }
-      shell.showMainWindow(MainPage::home);
+      shell.showMainWindow(page == QLatin1String("history") ? MainPage::library : MainPage::home);
+      return std::nullopt;
     };
   }
   actions.showCountdown = [](int seconds) {

@@ -1,5 +1,8 @@
 #include "app/interface_services.h"
 
+#include "app/assistant_toolbox_services.h"
+#include "assistant/tools/mcp_toolbox_actions.h"
+
 #include "app/shell_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/store/capture_document.h"
@@ -54,6 +57,28 @@ TEST(InterfaceServices, DeliveryReachesTheShellAndTheEditor) {
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isDirty());
   editor->window()->closeNow();
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// The settings window is not built: asking for it must fail, not answer "opened".
+TEST(InterfaceServices, OpeningAWindowThatIsNotBuiltAnswersWhy) {
+  ShellServices services;
+  std::vector<MainPage> shown;
+  services.showMainWindow = [&](MainPage page) { shown.push_back(page); };
+  ShellServices::shared() = services;
+  const MCPToolboxActions actions = assistantToolboxActions(services);
+  ASSERT_TRUE(actions.openWindow);
+  const std::optional<QString> settings = actions.openWindow(QStringLiteral("settings"));
+  ASSERT_TRUE(settings);
+  EXPECT_TRUE(settings->contains(QStringLiteral("settings"), Qt::CaseInsensitive)) << settings->toStdString();
+  EXPECT_EQ(actions.openWindow(QStringLiteral("history")), std::nullopt);
+  EXPECT_EQ(shown, std::vector<MainPage>{MainPage::library});
+  Toast::hide();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   if (shortcut) pictavo::HotKeyManager::shared().handleCommand(**shortcut, std::nullopt);
   if (service) pictavo::ImageServices::shared().respond(urls, service->mode);
   QApplication::exec();
+  // Exports and voice work still running are cancelled and joined before anything static goes.
+  pictavo::MediaWork::cancelAndJoin();
   delegate.applicationWillTerminate();
   return 0;
 }

@@ -245,9 +245,10 @@ void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, 
   QStringList readable;
   for (const QByteArray& type : QImageReader::supportedMimeTypes()) readable.push_back(QString::fromLatin1(type));
   std::vector<ClipboardCandidate> candidates;
+  bool offersQtImage = false;
   for (const QString& format : data ? data->formats() : QStringList()) {
     if (format == QLatin1StringView("application/x-qt-image")) {
-      candidates.push_back({{}, qvariant_cast<QImage>(data->imageData()), false});
+      offersQtImage = true;
       continue;
     }
     const bool pdf = format == QLatin1StringView("application/pdf");
@@ -255,6 +256,9 @@ void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, 
     QByteArray bytes = data->data(format);
     if (!bytes.isEmpty()) candidates.push_back({std::move(bytes), {}, pdf});
   }
+  // Qt decodes its own image type here, on the interface thread: only when no encoded bytes are offered to be
+  // decoded on the queue (a picture this application put on the clipboard is already decoded).
+  if (candidates.empty() && offersQtImage) candidates.push_back({{}, qvariant_cast<QImage>(data->imageData()), false});
   if (candidates.empty()) return showNoClipboardImage(completion);
   CaptureWork::perform<Loaded>(
       shellText("Opening picture…"), 0, true,
@@ -262,8 +266,13 @@ void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, 
         const OpenImageError failure{OpenImageError::Kind::clipboardUnreadable, {}};
         for (const ClipboardCandidate& candidate : candidates) {
           std::optional<SizedImage> picture;
-          if (!candidate.image.isNull()) picture = SizedImage{candidate.image, QSizeF(candidate.image.size())};
-          else picture = candidate.pdf ? PastedImage::pdfImage(candidate.bytes) : PastedImage::image(candidate.bytes);
+          if (!candidate.image.isNull()) {
+            // The same bounds as every decoded picture.
+            const QSize size = candidate.image.size();
+            if (size.width() <= PastedImage::maxSide && size.height() <= PastedImage::maxSide &&
+                qint64(size.width()) * size.height() <= PastedImage::maxPixels)
+              picture = SizedImage{candidate.image, QSizeF(size)};
+          } else picture = candidate.pdf ? PastedImage::pdfImage(candidate.bytes) : PastedImage::image(candidate.bytes);
           // Only the first candidate that decodes is used.
           if (picture) return documentFrom(picture, shellText("Clipboard Image"), failure);
         }

@@ -3,6 +3,7 @@
 #include "app/shell_services.h"
 #include "app/status_item_drop_target.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/pasted_image.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/testing/event_loop.h"
 
@@ -180,6 +181,39 @@ TEST(OpenImageTest, ClipboardFilesWinOverPictureData) {
   EXPECT_TRUE(opened->empty());
   const OpenImageError unreadable{OpenImageError::Kind::clipboardUnreadable, {}};
   EXPECT_EQ(f.errors, QStringList{unreadable.message()});
+}
+
+TEST(OpenImageTest, AnInProcessClipboardPictureComesLastAndKeepsTheSizeLimits) {
+  OpenFixture f;
+  QImage decoded(7, 7, QImage::Format_RGB32);
+  decoded.fill(Qt::blue);
+  // Encoded bytes beside Qt's own image type: the bytes are decoded on the queue, the image is not used.
+  QMimeData both;
+  both.setImageData(decoded);
+  both.setData(QStringLiteral("image/png"), pngOf({5, 4}));
+  std::optional<std::vector<CaptureDocument>> opened;
+  OpenImage::openClipboard(&both, f.store, false, [&](std::vector<CaptureDocument> d) { opened = d; });
+  ASSERT_TRUE(wait(opened));
+  ASSERT_EQ(opened->size(), 1u);
+  EXPECT_EQ(opened->front().basePixelSize(), QSize(5, 4));
+
+  struct Row {
+    QSize size;
+    bool opens;
+  };
+  for (const Row& row : {Row{{7, 7}, true}, Row{{int(PastedImage::maxSide) + 1, 1}, false}}) {
+    SCOPED_TRACE(row.size.width());
+    QImage only(row.size, QImage::Format_RGB32);
+    only.fill(Qt::blue);
+    QMimeData image;
+    image.setImageData(only);
+    opened.reset();
+    f.errors.clear();
+    OpenImage::openClipboard(&image, f.store, false, [&](std::vector<CaptureDocument> d) { opened = d; });
+    ASSERT_TRUE(wait(opened));
+    EXPECT_EQ(opened->size(), row.opens ? 1u : 0u);
+    EXPECT_EQ(f.errors.size(), row.opens ? 0 : 1);
+  }
 }
 
 TEST(OpenImageTest, ThePanelOpensPicturesImportsProjectsAndIgnoresGuides) {

@@ -219,6 +219,8 @@ void LibraryInspector::showFace(Face face) {
 void LibraryInspector::cancelPreviewLoad() {
   if (previewLoad_) previewLoad_->cancel();
   previewLoad_.reset();
+  if (thumbnailLoad_) thumbnailLoad_->cancel();
+  thumbnailLoad_.reset();
 }
 
 void LibraryInspector::showNothing() {
@@ -291,18 +293,27 @@ void LibraryInspector::retitle(bool recording) {
 
 void LibraryInspector::loadPreview(const CaptureEntry& entry, CaptureStore& store) {
   cancelPreviewLoad();
-  const QImage cached = ThumbnailLoader::shared().thumbnail(store.thumbnailURL(entry.id), entry.updatedAt).value_or(QImage());
-  preview_->setImage(cached);
-  if (entry.isRecording() || entry.pixelWidth * entry.pixelHeight > largestPreviewPixels) return;
-  ++previewLoadsStarted_;
+  showsFullPreview_ = false;
+  preview_->setImage(QImage());
   QPointer<LibraryInspector> self(this);
   const QUuid id = entry.id;
   const QDateTime version = entry.updatedAt;
+  auto stillShown = [self, id, version] {
+    return self && self->currentID_ == id && self->currentVersion_ == std::optional<QDateTime>(version);
+  };
+  // The thumbnail comes from the cache at once, or is decoded on the thumbnails' queue, never here.
+  thumbnailLoad_ = ThumbnailLoader::shared().load(store.thumbnailURL(entry.id), entry.updatedAt, std::nullopt,
+                                                  [self, stillShown](std::optional<QImage> image) {
+                                                    if (!image || !stillShown() || self->showsFullPreview_) return;
+                                                    self->preview_->setImage(*image);
+                                                  });
+  if (entry.isRecording() || entry.pixelWidth * entry.pixelHeight > largestPreviewPixels) return;
+  ++previewLoadsStarted_;
   previewLoad_ = ThumbnailLoader::shared().load(
-      store.imageURL(entry.id), entry.updatedAt, previewPixelSize, [self, id, version](std::optional<QImage> image) {
-        if (!self || !image) return;
-        if (self->currentID_ == id && self->currentVersion_ == std::optional<QDateTime>(version))
-          self->preview_->setImage(*image);
+      store.imageURL(entry.id), entry.updatedAt, previewPixelSize, [self, stillShown](std::optional<QImage> image) {
+        if (!image || !stillShown()) return;
+        self->showsFullPreview_ = true;
+        self->preview_->setImage(*image);
       });
 }
 

@@ -108,6 +108,8 @@ class LibraryInspector : public QWidget {
   QString currentTitle_;
   bool currentIsRecording_ = false;
   std::shared_ptr<ThumbnailLoader::Operation> previewLoad_;
+  std::shared_ptr<ThumbnailLoader::Operation> thumbnailLoad_;
+  bool showsFullPreview_ = false;  // a thumbnail decoded later must not replace it
   int previewLoadsStarted_ = 0;
   // The capture (and its title then) whose name the user is editing.
   std::optional<QUuid> editingID_;

@@ -7,6 +7,7 @@
 #include "library/library_preview.h"
 #include "mainui/test_input.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/event_loop.h"
 
 #include <QLineEdit>
 #include <QMimeData>
@@ -90,6 +91,24 @@ TEST_F(LibraryInspectorTest, ThePreviewLoadsOncePerVersionAndNeverForHugeImagesO
   movie.kind = CaptureKind::recording;
   inspector.show(movie, store, false);
   EXPECT_EQ(inspector.previewLoadsStarted(), 3);
+}
+
+// The stored thumbnail of a recording (no full preview) is decoded on the thumbnails' queue, then shown while the
+// capture still is; once cached it shows at once.
+TEST_F(LibraryInspectorTest, TheThumbnailIsDecodedOffTheInterfaceThreadThenShown) {
+  CaptureEntry movie = saved(QStringLiteral("Take"));
+  movie.kind = CaptureKind::recording;
+  QImage thumbnail(24, 16, QImage::Format_RGB32);
+  thumbnail.fill(Qt::darkGreen);
+  ASSERT_TRUE(thumbnail.save(QString::fromStdString(store.thumbnailURL(movie.id).string()), "PNG"));
+  inspector.show(movie, store, false);
+  EXPECT_TRUE(inspector.preview()->image().isNull()) << "the thumbnail was decoded on the interface thread";
+  ASSERT_TRUE(processEventsUntil([&] { return !inspector.preview()->image().isNull(); }));
+  EXPECT_EQ(inspector.preview()->image().size(), QSize(24, 16));
+
+  inspector.showNothing();
+  inspector.show(movie, store, false);
+  EXPECT_EQ(inspector.preview()->image().size(), QSize(24, 16)) << "a cached thumbnail shows at once";
 }
 
 TEST_F(LibraryInspectorTest, FactsTextAndButtonsFollowTheKindOfCapture) {

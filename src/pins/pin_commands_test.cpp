@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 namespace pictavo {
@@ -50,6 +51,20 @@ TEST_F(PinCommandsTest, OpeningAPinWhoseCaptureIsStillBeingWrittenWaitsThenOpens
   ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }, std::chrono::seconds(10)));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(PinCommandsTest, APinOfAStoredCaptureReadsItsProjectOffTheInterfaceThread) {
+  auto made = CaptureDocument::make(picture(), QSizeF(30, 20), {}, "Stored", CaptureKind::area, {});
+  ASSERT_TRUE(made);
+  std::atomic<bool> saved{false};  // the save answers on its own thread
+  CaptureStore::shared().save(*made, [&](std::expected<void, StoreError> result) { saved = result.has_value(); });
+  ASSERT_TRUE(processEventsUntil([&] { return saved && CaptureWork::pendingCount() == 0; }, std::chrono::seconds(10)));
+  PinWindowController* pin = PinManager::shared().pin(picture(), QSizeF(30, 20), made->id, QRectF(50, 50, 30, 20));
+  pin->openInEditor();
+  EXPECT_TRUE(opened.empty()) << "the project was read on the interface thread";
+  EXPECT_EQ(CaptureWork::pendingCount(), 1);
+  ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(opened, std::vector<QUuid>{made->id});
 }
 
 TEST_F(PinCommandsTest, EachOpenOfAClipboardPinAddsItsOwnHistoryItem) {

@@ -91,13 +91,19 @@ void PinWindowController::saveImage() {
     });
     return;
   }
-  if (!documentID_.isNull()) {
-    if (auto document = CaptureStore::shared().document(documentID_)) {
-      CaptureActions::saveAs(*document, AppSettings::shared());
-      return;
-    }
-  }
-  runOwnSavePanel();
+  withStoredDocument([self = QPointer(this)](std::optional<CaptureDocument> document) {
+    if (document) return CaptureActions::saveAs(*document, AppSettings::shared());
+    if (self) self->runOwnSavePanel();
+  });
+}
+
+// The pin's history project, read on the capture-work queue (a project can be hundreds of megabytes); nothing
+// when the pin has none or it cannot be read. `then` runs on the interface thread, also after the pin closed.
+void PinWindowController::withStoredDocument(std::function<void(std::optional<CaptureDocument>)> then) const {
+  if (documentID_.isNull()) return then(std::nullopt);
+  CaptureStore::shared().loadDocument(documentID_, [then = std::move(then)](std::expected<CaptureDocument, StoreError> loaded) {
+    then(loaded ? std::optional(std::move(*loaded)) : std::nullopt);
+  });
 }
 
 void PinWindowController::runOwnSavePanel() {
@@ -141,9 +147,15 @@ void PinWindowController::openInEditor() {
   }
   const auto& open = DeliveryHooks::shared().openEditor;
   if (!open) return pinFeatureUnavailable(L10n::localized(QStringLiteral("Image editor")));
-  if (!documentID_.isNull()) {
-    if (auto document = CaptureStore::shared().document(documentID_)) return open(*document);
-  }
+  withStoredDocument([self = QPointer(this)](std::optional<CaptureDocument> document) {
+    const auto& open = DeliveryHooks::shared().openEditor;
+    if (document && open) return open(*document);
+    if (self) self->openPictureInEditor();
+  });
+}
+
+// No project to open: the pinned picture becomes a capture of its own.
+void PinWindowController::openPictureInEditor() {
   if (sourceImage_.isNull()) return CaptureUI::present(pinImageUnavailable());
   const QSizeF logical(std::min(double(sourceImage_.width()), pointSize_.width()),
                        std::min(double(sourceImage_.height()), pointSize_.height()));

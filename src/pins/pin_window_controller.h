@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -16,6 +17,7 @@ class QTimer;
 
 namespace pictavo {
 
+struct CaptureDocument;
 class PinAccessoryPanel;
 class PinContentView;
 class PinLockHint;
@@ -92,6 +94,8 @@ class PinWindowController : public QObject {
 
  private:
   void runOwnSavePanel();
+  void withStoredDocument(std::function<void(std::optional<CaptureDocument>)> then) const;
+  void openPictureInEditor();
   void buildLockHint();
 
   QImage sourceImage_;

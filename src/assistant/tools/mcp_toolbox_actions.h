@@ -51,7 +51,8 @@ struct MCPToolboxActions {
   std::function<bool()> pinClipboard;
   std::function<void(const CaptureDocument&)> openEditor;
   std::function<void(const QUuid& id)> openRecording;
-  std::function<void(const QString& page)> openWindow;
+  // None when the page opened; otherwise why not, answered as the tool's failure.
+  std::function<std::optional<QString>(const QString& page)> openWindow;
   std::function<void(int seconds)> showCountdown;
   std::function<std::optional<QString>()> frontmostApp;
   std::function<std::optional<QString>()> defaultMicrophone;

@@ -68,7 +68,8 @@ void MCPToolbox::recordingStatus(const Reply& reply) {
 
 void MCPToolbox::openWindow(const MCPToolCall::OpenWindow& call, const Reply& reply) {
   if (answerUnavailable(!actions_.openWindow, "open_window", reply)) return;
-  actions_.openWindow(QString::fromStdString(call.page));
+  if (const std::optional<QString> failure = actions_.openWindow(QString::fromStdString(call.page)))
+    return reply(MCPToolResult::error(failure->toStdString(), MCPErrorKind::failed));
   reply(MCPToolResult::json({{"opened", call.page}}));
 }
 

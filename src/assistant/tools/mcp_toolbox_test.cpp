@@ -129,6 +129,26 @@ TEST_F(Toolbox, DisplaysAndWindowsAreListedInTopLeftPoints) {
   EXPECT_EQ(browser, MCPValue({{"x", 100.0}, {"y", 699.4}, {"width", 300.4}, {"height", 200.6}}));
 }
 
+TEST_F(Toolbox, AWindowThatCannotOpenIsAFailureNotAnOpenedPage) {
+  MCPToolboxActions actions;
+  std::vector<QString> asked;
+  actions.openWindow = [&](const QString& page) -> std::optional<QString> {
+    asked.push_back(page);
+    if (page == QLatin1String("settings")) return QStringLiteral("The settings window isn't available in this build yet.");
+    return std::nullopt;
+  };
+  toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, nullptr, nullptr, std::move(actions));
+  const auto refused = call("open_window", R"({"page":"settings"})");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->errorKind(), MCPErrorKind::failed);
+  EXPECT_EQ(refused->joinedText(), "The settings window isn't available in this build yet.");
+  const auto opened = call("open_window", R"({"page":"history"})");
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(opened->isError());
+  EXPECT_EQ(fieldsOf(*opened), MCPValue({{"opened", "history"}}));
+  EXPECT_EQ(asked, (std::vector<QString>{"settings", "history"}));
+}
+
 TEST_F(Toolbox, ToolsWhoseServicesAreMissingSaySo) {
   toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, nullptr, nullptr, MCPToolboxActions{});
   const std::pair<const char*, const char*> rows[] = {

@@ -119,7 +119,10 @@ void saveAs(const CaptureDocument& document, AppSettings& settings);
 void exportProject(const CaptureDocument& document);
 std::expected<void, PlatformError> writeProject(const CaptureDocument& document, const std::filesystem::path& target,
                                                 CaptureStore& store);
-std::optional<CaptureDocument> importProject(const std::filesystem::path& file, CaptureStore& store);
+// Reads the project off the interface thread, files it as a new entry and opens it in the editor; `done` gets the
+// entry's document, or nothing when it failed (the failure is shown).
+void importProject(const std::filesystem::path& file, CaptureStore& store,
+                   std::function<void(std::optional<CaptureDocument>)> done = {});
 void openEditor(const QUuid& entryID, CaptureStore& store);
 void reveal(const QUuid& entryID, CaptureStore& store);
 // Shows the file selected in the file manager, else opens its folder.

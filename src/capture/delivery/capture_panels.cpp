@@ -122,25 +122,32 @@ std::expected<void, PlatformError> writeProject(const CaptureDocument& document,
   return {};
 }
 
-std::optional<CaptureDocument> importProject(const std::filesystem::path& file, CaptureStore& store) {
-  auto read = CaptureDocument::read(file);
-  if (!read) {
-    CaptureUI::present(deliveryError(read.error()));
-    return std::nullopt;
-  }
-  CaptureDocument document = std::move(*read);
-  document.id = QUuid::createUuid();
-  if (!document.kind) document.kind = CaptureKind::imported;
-  auto failed = std::make_shared<bool>(false);
-  store.save(document, [document, failed](std::expected<void, StoreError> saved) {
-    if (!saved) {
-      *failed = true;
-      return CaptureUI::present(deliveryError(saved.error()));
-    }
-    if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
-  });
-  if (*failed) return std::nullopt;
-  return document;
+void importProject(const std::filesystem::path& file, CaptureStore& store,
+                   std::function<void(std::optional<CaptureDocument>)> done) {
+  auto finish = [done = std::move(done)](std::optional<CaptureDocument> imported) {
+    if (done) done(std::move(imported));
+  };
+  // A project can be hundreds of megabytes: read on the capture-work queue, saved and opened back here.
+  using Read = std::expected<CaptureDocument, StoreError>;
+  CaptureWork::perform<Read>(
+      storeText("Loading…"), 0, true, [file] { return CaptureDocument::read(file); },
+      [&store, finish](Read read) {
+        if (!read) {
+          CaptureUI::present(deliveryError(read.error()));
+          return finish(std::nullopt);
+        }
+        CaptureDocument document = std::move(*read);
+        document.id = QUuid::createUuid();
+        if (!document.kind) document.kind = CaptureKind::imported;
+        store.save(document, [document, finish](std::expected<void, StoreError> saved) {
+          if (!saved) {
+            CaptureUI::present(deliveryError(saved.error()));
+            return finish(std::nullopt);
+          }
+          if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
+          finish(document);
+        });
+      });
 }
 
 void openEditor(const QUuid& entryID, CaptureStore& store) {

@@ -55,12 +55,21 @@ TEST_F(Panels, TheProjectExportProposesTheTitleAndItsOwnExtension) {
   EXPECT_EQ(CaptureDocument::read(*chosen)->id, document.id);
 }
 
+// The import's answer, once it has come; the file is read off the interface thread, so never at once.
+std::optional<CaptureDocument> imported(const std::filesystem::path& file, CaptureStore& store) {
+  std::optional<std::optional<CaptureDocument>> answer;
+  CaptureActions::importProject(file, store, [&](std::optional<CaptureDocument> document) { answer = std::move(document); });
+  EXPECT_FALSE(answer) << "the project was read on the interface thread";
+  EXPECT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  return answer.value_or(std::nullopt);
+}
+
 TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
   const auto file = AppPaths::home() / "in.orbeni";
   document.kind.reset();
   ASSERT_TRUE(document.write(file));
-  const auto first = CaptureActions::importProject(file, store);
-  const auto second = CaptureActions::importProject(file, store);
+  const auto first = imported(file, store);
+  const auto second = imported(file, store);
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->id, second->id);
   EXPECT_EQ(first->kind, CaptureKind::imported);
@@ -69,8 +78,8 @@ TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
 
   document.kind = CaptureKind::window;
   ASSERT_TRUE(document.write(file));
-  EXPECT_EQ(CaptureActions::importProject(file, store)->kind, CaptureKind::window);
-  EXPECT_EQ(CaptureActions::importProject(AppPaths::home() / "missing.orbeni", store), std::nullopt);
+  EXPECT_EQ(imported(file, store)->kind, CaptureKind::window);
+  EXPECT_EQ(imported(AppPaths::home() / "missing.orbeni", store), std::nullopt);
 }
 
 TEST_F(Panels, OpeningAnEntryTwiceWhileItLoadsOpensOneEditor) {

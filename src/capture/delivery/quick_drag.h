@@ -32,9 +32,10 @@ std::mutex& lock();
 
 // A drag file of the entry, or the store's own file when the entry cannot be read or the copy fails.
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings);
-// Copies `source` into a fresh per-drag folder as name.ext; none when that fails (nothing is left behind).
+// Copies `source` into a fresh per-drag folder as name.ext; none when that fails (nothing is left behind). A
+// clone is tried first, then, with `mayLink` (for files nobody rewrites in place), a hard link.
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
-                                              const QString& name, const QString& ext);
+                                              const QString& name, const QString& ext, bool mayLink = false);
 // The same for bytes made in memory (the editor's drag file).
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
                                                const QString& ext);

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -50,6 +54,47 @@ TEST_F(Drag, AnUnreadableEntryGoesOutAsTheStoresOwnFileForCopyingOnly) {
   EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(store.imageURL(document.id).string()))});
   EXPECT_FALSE(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")) &&
                data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut"));
+}
+
+// Whether the file system under `folder` makes copy-on-write clones (btrfs, XFS do; ext4 and tmpfs do not).
+bool clonesIn(const fs::path& folder) {
+  const fs::path a = folder / "probe-a", b = folder / "probe-b";
+  EXPECT_TRUE(FileOps::writeAtomically(a, std::as_bytes(std::span("probe", 5))));
+  const int from = ::open(a.c_str(), O_RDONLY);
+  const int to = ::open(b.c_str(), O_WRONLY | O_CREAT, 0600);
+  const bool cloned = ::ioctl(to, FICLONE, from) == 0;
+  ::close(from);
+  ::close(to);
+  fs::remove(a);
+  fs::remove(b);
+  return cloned;
+}
+
+ino_t inode(const fs::path& path) {
+  struct stat facts {};
+  EXPECT_EQ(::stat(path.c_str(), &facts), 0) << path;
+  return facts.st_ino;
+}
+
+// A movie is never copied byte by byte at drag start: it is cloned or linked; a picture, which may be rewritten
+// in place for its colour space, is never linked to the history's file.
+TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
+  const fs::path movie = AppPaths::home() / "take.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(movie, std::as_bytes(std::span("not really a movie", 18))));
+  RecordingLibrary::Recording made;
+  made.fileURL = movie;
+  made.duration = 3;
+  made.pixelSize = QSizeF(640, 480);
+  const auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(entry);
+  const fs::path stored = store.fileURL(entry->id);
+  const fs::path dragged = QuickDrag::writeFile(entry->id, store, settings);
+  ASSERT_NE(dragged, stored);
+  EXPECT_EQ(*FileOps::readFile(dragged), *FileOps::readFile(stored));
+  if (!clonesIn(dragged.parent_path())) EXPECT_EQ(inode(dragged), inode(stored)) << "the movie was copied";
+
+  const fs::path picture = QuickDrag::writeFile(document.id, store, settings);
+  EXPECT_NE(inode(picture), inode(store.imageURL(document.id)));
 }
 
 void backdate(const fs::path& path, double seconds) {

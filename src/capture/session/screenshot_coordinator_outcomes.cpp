@@ -201,8 +201,17 @@ void ScreenshotCoordinator::canvasDidRequestBeautify(const CaptureSelection& sel
     if (!alive.lock()) return;
     if (!document) return presentError(document.error().message());
     document->beautify = settings_.beautify<BeautifyPreset>();
-    dispatch(SessionOutcome::Recorded{*document}, false);
-    dispatch(SessionOutcome::Beautified{std::move(*document)}, false);
+    if (!services_.record) {
+      unavailable("History");
+      return dispatch(SessionOutcome::Beautified{std::move(*document)}, false);
+    }
+    // The editor opens once the history save has landed, so it finds the entry and edits it as saved; a
+    // failed save still opens it, unsaved, so the capture is not lost.
+    services_.record(*document, [this, alive, opened = *document](std::optional<QString> error) {
+      if (!alive.lock()) return;
+      if (error) presentError(*error);
+      dispatch(SessionOutcome::Beautified{opened}, false);
+    });
   });
 }
 

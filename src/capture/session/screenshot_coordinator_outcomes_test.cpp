@@ -126,6 +126,30 @@ TEST_F(OutcomesTest, BeautifyFilesThenOpensTheEditorWithTheSavedStyle) {
   EXPECT_EQ(recorded_[0].id, beautified_[0].id);
 }
 
+TEST_F(OutcomesTest, BeautifyOpensTheEditorOnlyOnceTheHistorySaveHasLanded) {
+  struct Case {
+    std::optional<QString> saveError;
+    std::vector<QString> errors;
+  };
+  for (const Case& c : {Case{std::nullopt, {}}, Case{QStringLiteral("Not enough disk space"), {"Not enough disk space"}}}) {
+    errors_.clear();
+    beautified_.clear();
+    std::vector<std::function<void(std::optional<QString>)>> saves;
+    services_.record = [&](const CaptureDocument&, std::function<void(std::optional<QString>)> done) {
+      saves.push_back(std::move(done));
+    };
+    openSession();
+    coordinator_->canvasDidRequestBeautify(areaSelection());
+    settle([&] { return !saves.empty(); });
+    ASSERT_EQ(saves.size(), 1u);
+    drain();
+    EXPECT_TRUE(beautified_.empty()) << "the editor opened before the save landed";
+    saves[0](c.saveError);
+    ASSERT_EQ(beautified_.size(), 1u);  // a failed save still opens the capture, unsaved
+    EXPECT_EQ(errors_, c.errors);
+  }
+}
+
 TEST_F(OutcomesTest, AWindowWhoseLiveGrabFailsIsDeliveredFromTheFrozenPicture) {
   openSession(CaptureMode::window);
   const DetectedWindow window{42, QStringLiteral("Files"), QString(), QRectF(100, 100, 300, 200)};

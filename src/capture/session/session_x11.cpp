@@ -1,6 +1,7 @@
 #include "capture/session/session_x11.h"
 
 #include "capture/engine/capture_platform.h"
+#include "platform/x11/cursor_image.h"
 #include "platform/display/desktop_coordinates.h"
 
 #include <QGuiApplication>
@@ -99,13 +100,9 @@ std::optional<CursorSnapshot> cursorSnapshot(const QRectF& screenFrame, double s
   if (!ready) return std::nullopt;
   Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
       xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
-  if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
-  const std::uint32_t* argb = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
-  QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(image.scanLine(y), argb + static_cast<std::ptrdiff_t>(y) * image.width(),
-                static_cast<std::size_t>(image.width()) * 4);
-  }
+  if (!reply) return std::nullopt;
+  QImage image = x11::cursorPicture(*reply);
+  if (image.isNull()) return std::nullopt;
   image.setDevicePixelRatio(scale > 0 ? scale : 1);
   return CursorSnapshot{image,
                         cursorFrame(image.size(), QPoint(reply->xhot, reply->yhot), scale, screenFrame, pointer)};

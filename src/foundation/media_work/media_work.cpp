@@ -2,9 +2,13 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <pthread.h>
+
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +50,44 @@ void endOne() {
   for (auto& done : ready) MainQueue::async([done = std::move(done)]() mutable { checkIdle(std::move(done)); });
 }
 
+// One spawned thread; `ended` is set (under the threads' lock) when its work has returned.
+struct MediaThread {
+  std::thread thread;
+  std::function<void()> cancel;
+  bool ended = false;
+  bool cancelled = false;  // set under the lock while listed, by `cancelAndJoin` once taken off the list
+};
+
+struct MediaThreads {
+  std::mutex lock;
+  std::list<std::shared_ptr<MediaThread>> running;
+  bool closing = false;
+};
+
+MediaThreads& mediaThreads() {
+  static auto* threads = new MediaThreads;  // reached by threads until the last is joined
+  return *threads;
+}
+
+// Main thread: joins the threads whose work has returned (their last steps are a few instructions).
+void joinEnded() {
+  MediaThreads& threads = mediaThreads();
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard guard(threads.lock);
+    for (auto it = threads.running.begin(); it != threads.running.end();) {
+      if (!(*it)->ended) {
+        ++it;
+        continue;
+      }
+      ended.push_back(std::move((*it)->thread));
+      it = threads.running.erase(it);
+    }
+  }
+  for (std::thread& thread : ended)
+    if (thread.joinable()) thread.join();
+}
+
 }  // namespace
 
 std::function<void()> begin() {
@@ -68,6 +110,49 @@ std::int64_t count() {
 
 void whenIdle(std::function<void()> done) {
   MainQueue::async([done = std::move(done)]() mutable { checkIdle(std::move(done)); });
+}
+
+void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel) {
+  MediaThreads& threads = mediaThreads();
+  auto entry = std::make_shared<MediaThread>();
+  entry->cancel = std::move(cancel);
+  bool closing;
+  {
+    std::lock_guard guard(threads.lock);
+    closing = threads.closing;
+    entry->cancelled = closing;
+    entry->thread = std::thread([entry, work = std::move(work), end = begin(), name = DispatchQueue::threadName(label)] {
+      pthread_setname_np(pthread_self(), name.c_str());
+      work();
+      {
+        std::lock_guard done(mediaThreads().lock);
+        entry->ended = true;
+      }
+      end();
+      MainQueue::async(joinEnded);
+    });
+    threads.running.push_back(entry);
+  }
+  if (closing && entry->cancel) entry->cancel();
+}
+
+void cancelAndJoin() {
+  MediaThreads& threads = mediaThreads();
+  for (;;) {
+    std::list<std::shared_ptr<MediaThread>> all;
+    {
+      std::lock_guard guard(threads.lock);
+      threads.closing = true;
+      all.swap(threads.running);
+      // Nothing runs any more and only this thread is left to spawn: later work starts as usual.
+      if (all.empty()) threads.closing = false;
+    }
+    if (all.empty()) return;
+    for (const auto& entry : all)
+      if (entry->cancel && !std::exchange(entry->cancelled, true)) entry->cancel();
+    for (const auto& entry : all)
+      if (entry->thread.joinable()) entry->thread.join();
+  }
 }
 
 }  // namespace pictavo::MediaWork

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -15,6 +17,16 @@ std::function<void()> begin();
 std::int64_t count();
 // Calls `done` on the main thread once no job is in flight; a job begun before it runs is waited for too.
 void whenIdle(std::function<void()> done);
+
+// Runs `work` on a thread of its own, named after `label`, that counts as a job until `work` returns. The thread
+// is never detached: it is joined on the main thread once it ended, or by `cancelAndJoin`. `cancel`, called from
+// the main thread, asks the work to return early, once; it may come after the work ended, so it holds what it
+// needs. Once `cancelAndJoin` has begun, new work still starts but is cancelled at once, on the spawning thread.
+void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel = {});
+// As the application ends, after its event loop: cancels every spawned job and waits for every thread, also for
+// ones spawned meanwhile, so no media thread outlives `main` and races static destruction. Main thread; work
+// spawned after it returned runs as usual.
+void cancelAndJoin();
 
 }  // namespace MediaWork
 }  // namespace pictavo

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace pictavo {
@@ -37,6 +39,83 @@ TEST(MediaWork, AnEndCalledTwiceEndsOneJob) {
   MediaWork::whenIdle([&] { idle = true; });
   EXPECT_FALSE(idle);  // always called back later, on the main queue
   ASSERT_TRUE(processEventsUntil([&] { return idle; }));
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// A job that runs until it is told to stop, as an export runs until cancelled.
+struct StoppableJob {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool stop = false;
+  bool returned = false;
+  int cancels = 0;
+
+  void spawn() {
+    MediaWork::spawn(
+        QStringLiteral("Orbeni.test.job"),
+        [this] {
+          std::unique_lock guard(lock);
+          changed.wait(guard, [this] { return stop; });
+          returned = true;
+        },
+        [this] {
+          std::lock_guard guard(lock);
+          ++cancels;
+          stop = true;
+          changed.notify_all();
+        });
+  }
+};
+
+TEST(MediaWork, ASpawnedThreadCountsUntilItsWorkReturns) {
+  StoppableJob job;
+  job.spawn();
+  EXPECT_EQ(MediaWork::count(), 1);
+  bool idle = false;
+  MediaWork::whenIdle([&] { idle = true; });
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  EXPECT_FALSE(idle);
+  {
+    std::lock_guard guard(job.lock);
+    job.stop = true;
+    job.changed.notify_all();
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return idle; }));
+  EXPECT_EQ(MediaWork::count(), 0);
+  EXPECT_EQ(job.cancels, 0);  // it ended by itself
+}
+
+TEST(MediaWork, EndingCancelsAndJoinsEveryThreadAlsoOnesStartedMeanwhile) {
+  StoppableJob running;
+  running.spawn();
+  StoppableJob late;
+  // Started by a job once the end is under way (as an export starts its pumps): cancelled at once, joined too.
+  StoppableJob starter;
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.test.starter"),
+      [&] {
+        {
+          std::unique_lock guard(starter.lock);
+          starter.changed.wait(guard, [&] { return starter.stop; });
+        }
+        late.spawn();
+      },
+      [&] {
+        std::lock_guard guard(starter.lock);
+        starter.stop = true;
+        starter.changed.notify_all();
+      });
+  MediaWork::cancelAndJoin();
+  EXPECT_TRUE(running.returned);
+  EXPECT_EQ(running.cancels, 1);
+  EXPECT_TRUE(late.returned);
+  EXPECT_EQ(late.cancels, 1);
+  EXPECT_EQ(MediaWork::count(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "video/export/sample_pump.h"
 
-#include "platform/dispatch/dispatch_queue.h"
-
-#include <pthread.h>
+#include "foundation/media_work/media_work.h"
 
 namespace pictavo {
 
@@ -15,20 +13,13 @@ std::shared_ptr<SamplePump> SamplePump::start(const QString& label, std::shared_
   std::shared_ptr<SamplePump> pump(new SamplePump(label, std::move(task), group, std::move(ends)));
   // Joined before the thread starts, so a group stopped meanwhile reaches this pump too.
   if (group) group->add(pump);
-  pump->thread_ = std::thread([raw = pump.get()] {
-    pthread_setname_np(pthread_self(), DispatchQueue::threadName(raw->label_).c_str());
-    raw->run();
-  });
+  // The thread keeps the pump until it returns; the media work joins it, so none outlives the application.
+  MediaWork::spawn(
+      label, [pump] { pump->run(); },
+      [weak = std::weak_ptr<SamplePump>(pump)] {
+        if (const auto alive = weak.lock()) alive->stop();
+      });
   return pump;
-}
-
-SamplePump::~SamplePump() {
-  if (thread_.joinable()) {
-    if (thread_.get_id() == std::this_thread::get_id())
-      thread_.detach();
-    else
-      thread_.join();
-  }
 }
 
 void SamplePump::run() {
@@ -51,6 +42,7 @@ void SamplePump::finish() {
   if (!done_.claim()) return;
   if (ends_.markFinished) ends_.markFinished();
   std::lock_guard guard(lock_);
+  inputFinished_ = true;
   finished_.notify_all();
 }
 
@@ -60,13 +52,9 @@ void SamplePump::stop() {
 }
 
 void SamplePump::wait() {
-  {
-    std::unique_lock guard(lock_);
-    finished_.wait(guard, [&] { return done_.value(); });
-  }
-  std::call_once(joined_, [&] {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-  });
+  // Past this, the pump touches its ends no more: the caller may free what they refer to.
+  std::unique_lock guard(lock_);
+  finished_.wait(guard, [&] { return inputFinished_; });
 }
 
 void SamplePumpGroup::add(std::shared_ptr<SamplePump> pump) {

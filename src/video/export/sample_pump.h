@@ -70,7 +70,6 @@ class SamplePump {
   // has waited for all its pumps.
   static std::shared_ptr<SamplePump> start(const QString& label, std::shared_ptr<VideoExportTask> task,
                                            std::shared_ptr<SamplePumpGroup> group, Ends ends);
-  ~SamplePump();
   SamplePump(const SamplePump&) = delete;
   SamplePump& operator=(const SamplePump&) = delete;
 
@@ -95,8 +94,7 @@ class SamplePump {
   std::atomic<bool> stopping_{false};
   std::mutex lock_;
   std::condition_variable finished_;
-  std::once_flag joined_;
-  std::thread thread_;
+  bool inputFinished_ = false;  // under lock_: the input's end has been marked
 };
 
 // The pumps of one export run, so that all of them stop together.

@@ -2,6 +2,7 @@
 
 #include "foundation/files/disk_space.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "video/export/progress_throttle.h"
@@ -12,8 +13,6 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <thread>
 
 namespace pictavo::VideoExport {
 
@@ -55,10 +54,14 @@ std::expected<void, VideoExportError> place(const std::filesystem::path& partial
 std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, const std::filesystem::path& destination,
                                        Writer write, Progress progress, Completion completion) {
   auto task = std::make_shared<VideoExportTask>();
-  std::thread([destination, source, task, write = std::move(write), progress = std::move(progress),
-               completion = std::move(completion)]() mutable {
-    exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion));
-  }).detach();
+  // Held by the media work, so quitting waits for the export or cancels it, and the partial file goes with it.
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.VideoExport.run"),
+      [destination, source, task, write = std::move(write), progress = std::move(progress),
+       completion = std::move(completion)]() mutable {
+        exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion));
+      },
+      [task] { task->cancel(); });
   return task;
 }
 
@@ -125,8 +128,8 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
 
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
                 std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion) {
-  // MediaWork::begin() joins here once the recording coordinator provides it, so quitting waits for exports.
-  std::function<void()> endWork = [] {};
+  // Counted until the completion has run, not only while the thread does.
+  std::function<void()> endWork = MediaWork::begin();
   auto throttle = std::make_shared<ProgressThrottle>(progress);
   const auto partial = partialURL(destination);
   const auto folder = destination.parent_path();

@@ -1,6 +1,7 @@
 #include "video/export/video_export.h"
 
 #include "foundation/files/disk_space.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/testing/event_loop.h"
 #include "video/export/movie_export_test_support.h"
 
@@ -178,6 +179,27 @@ TEST(VideoExportRun, CancellingARealMovieExportWhilePumpingEndsCancelled) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].error(), VideoExportError::cancelled());
   EXPECT_EQ(entries(folder), QStringList{QStringLiteral("video.mp4")});
+}
+
+// Quitting mid-export: the export and its pumps are cancelled and joined before `main` returns, and the partial
+// file is gone by then.
+TEST(VideoExportRun, EndingTheApplicationMidExportCancelsItAndLeavesNoPartialFile) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const QString recording = QString::fromStdString((folder / "video.mp4").string());
+  ASSERT_TRUE(exporttest::makeRecording(recording, {.seconds = 20}));
+  std::vector<VideoExport::Result> results;
+  std::atomic<bool> writing{false};
+  VideoExport::export_(
+      recording.toStdString(), VideoEdit{}, nullptr, VideoExportSettings{}, folder / "export.mp4",
+      [&](double fraction) { writing = writing || fraction > 0; }, [&](VideoExport::Result r) { results.push_back(r); });
+  ASSERT_TRUE(processEventsUntil([&] { return writing.load(); }, std::chrono::seconds(120)));
+  EXPECT_GT(MediaWork::count(), 0);
+  MediaWork::cancelAndJoin();
+  EXPECT_EQ(entries(folder), QStringList{QStringLiteral("video.mp4")});
+  ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); }));
+  EXPECT_EQ(results[0].error(), VideoExportError::cancelled());
+  EXPECT_EQ(MediaWork::count(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "video/export/video_voice_work.h"
 
-#include <thread>
+#include "foundation/media_work/media_work.h"
 
 namespace pictavo {
 
@@ -27,7 +27,8 @@ VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Pro
   } else {
     job = std::make_shared<Job>();
     running_[key] = job;
-    std::thread([this, key, job, work = std::move(work)] {
+    // A media job: quitting waits for it rather than leaving a thread that outlives `main`.
+    MediaWork::spawn(QStringLiteral("Orbeni.VideoVoice.isolate"), [this, key, job, work = std::move(work)] {
       Result result = work([this, &key](double fraction) { report(key, fraction); });
       std::lock_guard done(lock_);
       job->result = std::move(result);
@@ -35,7 +36,7 @@ VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Pro
       running_.erase(key);
       listeners_.erase(key);
       job->finished.notify_all();
-    }).detach();
+    });
   }
   job->finished.wait(guard, [&] { return job->done; });
   return job->result;

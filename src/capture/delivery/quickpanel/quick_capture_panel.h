@@ -190,7 +190,8 @@ class QuickCapturePanel : public QObject {
   bool pointerInsideWindow() const;
   QWidget* anchorView(const QUuid& id) const;
   void notAvailable(const QString& feature) const;
-  void withDocument(const QUuid& id, const std::function<void(const CaptureDocument&)>& then);
+  // Reads the project off the interface thread, then runs `then` on it while the panel lives; errors are shown.
+  void withDocument(const QUuid& id, std::function<void(const CaptureDocument&)> then);
 
   CaptureStore& store_;
   AppSettings& settings_;

@@ -10,7 +10,9 @@
 #include "capture/delivery/quickpanel/quick_root_view.h"
 #include "foundation/widgets/progress/progress_line.h"
 #include "foundation/widgets/surfaces/card_view.h"
+#include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/testing/event_loop.h"
@@ -348,6 +350,42 @@ TEST_F(Panel, WithNoCardTheNewestActionsDoNothing) {
   panel->edit(std::nullopt);
   EXPECT_FALSE(panel->window()->isVisible());
   EXPECT_FALSE(panel->restoreRecentlyClosed());
+}
+
+// Projects are read on the capture-work queue: the action returns before the read, and the card goes only once
+// the editor has the project; an unreadable project is reported and its card stays.
+TEST_F(Panel, EditReadsTheProjectOffTheInterfaceThreadAndAFailureKeepsTheCard) {
+  const QUuid good = showShot(QStringLiteral("Good"));
+  const QUuid damaged = showShot(QStringLiteral("Damaged"));
+  {
+    QFile project(QString::fromStdString(store.fileURL(damaged, CaptureFiles::project).string()));
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write("{not a project");
+  }
+  std::vector<QUuid> opened;
+  std::vector<std::optional<QuickCapturePanel::EditorPane>> panes;
+  panel->hooks.openEditor = [&](const CaptureDocument& document, std::optional<QuickCapturePanel::EditorPane> pane) {
+    opened.push_back(document.id);
+    panes.push_back(pane);
+  };
+  std::vector<QString> errors;
+  CaptureUI::Presenter presenter;
+  presenter.showNotice = [&](const CaptureNotice& notice) { errors.push_back(notice.message); };
+  CaptureUI::setPresenter(presenter);
+
+  panel->edit(good, QuickCapturePanel::EditorPane::beautify);
+  EXPECT_TRUE(opened.empty()) << "the project was read on the interface thread";
+  EXPECT_EQ(CaptureWork::pendingCount(), 1);
+  ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<QUuid>{good});
+  EXPECT_EQ(panes.at(0), QuickCapturePanel::EditorPane::beautify);
+  EXPECT_FALSE(panel->list().item(good));
+
+  panel->edit(damaged);
+  ASSERT_TRUE(processEventsUntil([&] { return !errors.empty(); }));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(panel->list().item(damaged)) << "a project that cannot be read keeps its card";
+  CaptureUI::setPresenter({});
 }
 
 }  // namespace

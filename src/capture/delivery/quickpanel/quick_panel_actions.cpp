@@ -31,10 +31,14 @@ bool QuickCapturePanel::isRecording(const QUuid& id) const {
   return entry && entry->isRecording();
 }
 
-void QuickCapturePanel::withDocument(const QUuid& id, const std::function<void(const CaptureDocument&)>& then) {
-  auto document = store_.document(id);
-  if (!document) return CaptureUI::present(document.error());
-  then(*document);
+// A project can be hundreds of megabytes: it is read on the capture-work queue, never on the interface thread.
+void QuickCapturePanel::withDocument(const QUuid& id, std::function<void(const CaptureDocument&)> then) {
+  std::weak_ptr<bool> alive = alive_;
+  store_.loadDocument(id, [alive, then = std::move(then)](std::expected<CaptureDocument, StoreError> document) {
+    if (!alive.lock()) return;
+    if (!document) return CaptureUI::present(document.error());
+    then(*document);
+  });
 }
 
 void QuickCapturePanel::copy(const std::optional<QUuid>& id) {
@@ -95,21 +99,19 @@ void QuickCapturePanel::edit(const std::optional<QUuid>& id, std::optional<Edito
     RecordingActions::openInEditor(*id, store_);
     return close(*id);
   }
-  bool opened = false;
-  withDocument(*id, [&](const CaptureDocument& document) {
+  withDocument(*id, [this, id = *id, pane](const CaptureDocument& document) {
     if (hooks.openEditor) hooks.openEditor(document, pane);
     else if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
     else notAvailable(QStringLiteral("Image editor"));
-    opened = true;
+    close(id);
   });
-  if (opened) close(*id);
 }
 
 void QuickCapturePanel::pin(const std::optional<QUuid>& id) {
   if (!id) return;
   std::weak_ptr<bool> alive = alive_;
-  withDocument(*id, [&](const CaptureDocument& document) {
-    CaptureActions::pin(document, [this, alive, id = *id](std::optional<PlatformError> error) {
+  withDocument(*id, [this, alive, id = *id](const CaptureDocument& document) {
+    CaptureActions::pin(document, [this, alive, id](std::optional<PlatformError> error) {
       if (error) return CaptureUI::present(*error);
       if (alive.lock()) close(id);
     });
