@@ -19,6 +19,9 @@
 namespace pictavo {
 
 struct CaptureDocument;
+namespace InstantText {
+struct Feedback;
+}
 
 // What the screenshot session reaches outside itself: the screens and grabs below it, and the services a
 // finished selection goes to. Defaults cover what the capture engine and delivery offer; the application
@@ -27,6 +30,8 @@ struct SessionServices {
   static SessionServices& shared();
   // The defaults alone (tests start from these).
   static SessionServices defaults();
+  // How instant text reports: the widget kit's toast, and "Show" opens the recognised-text window.
+  static InstantText::Feedback instantTextFeedback();
 
   // screens, the pointer and grabs
   std::function<std::vector<ScreenInfo>()> screens;

@@ -58,7 +58,7 @@ class QuickCapturePanel : public QObject {
   // Where the panel hands work it does not do itself; an empty hook says "Not available yet".
   struct Hooks {
     std::function<void(const CaptureDocument&, std::optional<EditorPane>)> openEditor;
-    std::function<void(const QImage& image, const std::optional<QString>& title)> showRecognizedText;
+    // The recognised-text window is delivery's own hook (DeliveryHooks::showRecognizedText), one road for all.
     std::function<void()> openHistory;
     std::function<void(const QUuid&)> copyLink;
     // The system share sheet for a capture, anchored at a view; empty: a menu of our own.
