@@ -3,6 +3,7 @@
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/server/mcp_tool_result.h"
 #include "assistant/tools/mcp_live_interactive_capture.h"
+#include "capture/engine/recording/recording_models.h"
 #include "phone/phone_source.h"
 #include "recognition/capture_recognition_result.h"
 #include "recognition/recognition_error.h"
@@ -55,6 +56,8 @@ struct MCPToolboxActions {
   std::function<void(int seconds)> showCountdown;
   std::function<std::optional<QString>()> frontmostApp;
   std::function<std::optional<QString>()> defaultMicrophone;
+  // The user's recording options, which a recording started by a tool call starts from.
+  std::function<RecordingOptions()> recordingOptions;
   // Blocks; called on the recognition queue.
   std::function<Recognized<CaptureRecognitionResult>(const QImage&, const RecognitionLanguages&)> recognize;
   std::function<RecognitionLanguages()> recognitionLanguages;
