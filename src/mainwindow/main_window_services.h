@@ -74,6 +74,28 @@ struct MainWindowServices {
   std::function<QWidget*(std::function<void()> onHide)> makeWhatsNewCard;
   std::function<void(QWidget* card, const std::vector<QWidget*>& rows)> setWhatsNewRows;
 
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("perform", perform);
+    visit("unavailableShortcuts", unavailableShortcuts);
+    visit("snapshotPermissions", snapshotPermissions);
+    visit("requestScreenRecording", requestScreenRecording);
+    visit("showSettings", showSettings);
+    visit("showWorkWindow", showWorkWindow);
+    visit("workWindowsChanged", workWindowsChanged);
+    visit("startDelayedAreaCapture", startDelayedAreaCapture);
+    visit("beginRecordingSelection", beginRecordingSelection);
+    visit("tutorialSummaries", tutorialSummaries);
+    visit("openTutorial", openTutorial);
+    visit("deleteTutorial", deleteTutorial);
+    visit("openGuideFile", openGuideFile);
+    visit("whatsNewShouldShow", whatsNewShouldShow);
+    visit("whatsNewMarkSeen", whatsNewMarkSeen);
+    visit("whatsNewItems", whatsNewItems);
+    visit("makeWhatsNewCard", makeWhatsNewCard);
+    visit("setWhatsNewRows", setWhatsNewRows);
+  }
 };
 
 // Tells the user that a feature is not part of this build yet.

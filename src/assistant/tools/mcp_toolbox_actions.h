@@ -35,6 +35,14 @@ struct MCPPhoneServices {
   std::function<std::shared_ptr<PhoneSource>()> makePhoneSource;
   // The phone's picture inside its drawn device frame; none when it can't be drawn. Any thread.
   std::function<std::optional<QImage>(const QImage&, const PhoneDevice&, const QColor&)> framed;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("livePhone", livePhone);
+    visit("makePhoneSource", makePhoneSource);
+    visit("framed", framed);
+  }
 };
 
 // What the toolbox does through the rest of the application. The application fills the table at start-up;
@@ -72,6 +80,28 @@ struct MCPToolboxActions {
 
   // A whole tool whose service answers by itself.
   std::function<void(const MCPToolCall&, Reply)> videoEdit;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("announceClient", announceClient);
+    visit("showPermissionNeeded", showPermissionNeeded);
+    visit("copyToClipboard", copyToClipboard);
+    visit("copyCapture", copyCapture);
+    visit("pinDocument", pinDocument);
+    visit("pinClipboard", pinClipboard);
+    visit("openEditor", openEditor);
+    visit("openRecording", openRecording);
+    visit("openWindow", openWindow);
+    visit("showCountdown", showCountdown);
+    visit("frontmostApp", frontmostApp);
+    visit("defaultMicrophone", defaultMicrophone);
+    visit("recordingOptions", recordingOptions);
+    visit("recognize", recognize);
+    visit("recognitionLanguages", recognitionLanguages);
+    visit("lastCaptureArea", lastCaptureArea);
+    visit("videoEdit", videoEdit);
+  }
 };
 
 namespace MCPToolboxText {

@@ -63,6 +63,15 @@ class QuickCapturePanel : public QObject {
     std::function<void(const QUuid&)> copyLink;
     // The system share sheet for a capture, anchored at a view; empty: a menu of our own.
     std::function<void(const QUuid&, QWidget* anchor, std::function<void()> ended)> share;
+
+    // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("openEditor", openEditor);
+      visit("openHistory", openHistory);
+      visit("copyLink", copyLink);
+      visit("share", share);
+    }
   };
 
   static QuickCapturePanel& shared();
