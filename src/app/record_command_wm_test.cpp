@@ -5,6 +5,9 @@
 
 #include <QProcess>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -64,7 +67,9 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
     return now.answer().value("elapsed_seconds", 0.0) >= 2.0;
   }, std::chrono::seconds(30)));
 
-  const CommandRun stopped = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("--json")});
+  const QString copy = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QStringLiteral("/copy.mp4");
+  const CommandRun stopped = pictavoCommand(
+      {QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("-o"), copy, QStringLiteral("--json")});
   ASSERT_EQ(stopped.exitCode, 0) << stopped.output << "\n" << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u) << output();
@@ -72,6 +77,9 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   EXPECT_EQ(stopped.answer().value("path", ""), movies.front().string()) << stopped.output;
   EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
   EXPECT_GT(probedDuration(movies.front()), 1.0);
+  EXPECT_EQ(stopped.answer().value("output_path", ""), copy.toStdString()) << stopped.output;
+  std::error_code missing;
+  EXPECT_EQ(std::filesystem::file_size(copy.toStdString(), missing), std::filesystem::file_size(movies.front()));
   EXPECT_TRUE(nothingInProgress());
 
   const CommandRun idle = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop")});

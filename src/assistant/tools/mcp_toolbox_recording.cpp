@@ -8,6 +8,7 @@
 #include "platform/notifications/notification_center.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -214,15 +215,18 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
   MCPValue answer = captureRecord(*entry, path, 0, true);
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
-  if (outputPath) {
-    const QString target = QString::fromStdString(*outputPath);
+  if (!outputPath) return reply(MCPToolResult::json(answer));
+  // A movie can be large: copied off the main thread, answered back on it.
+  QThreadPool::globalInstance()->start([path, output = *outputPath, answer, reply]() mutable {
+    const QString target = QString::fromStdString(output);
     QFile::remove(target);
-    if (!QFile::copy(QString::fromStdString(path.string()), target)) {
-      return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ".", MCPErrorKind::failed));
-    }
-    answer["output_path"] = *outputPath;
-  }
-  reply(MCPToolResult::json(answer));
+    const bool copied = QFile::copy(QString::fromStdString(path.string()), target);
+    onToolboxMain([copied, output, answer, reply]() mutable {
+      if (!copied) return reply(MCPToolResult::error("The recording couldn't be copied to " + output + ".", MCPErrorKind::failed));
+      answer["output_path"] = output;
+      reply(MCPToolResult::json(answer));
+    });
+  });
 }
 
 }  // namespace pictavo
