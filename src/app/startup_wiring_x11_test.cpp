@@ -7,6 +7,8 @@
 #include "capture/session/model/capture_options.h"
 #include "app/app_delegate.h"
 #include "editor/window/editor_hooks.h"
+#include "editor/window/project_editor_controller.h"
+#include "capture/store/capture_document.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
 #include "app/opened_urls.h"
@@ -314,6 +316,19 @@ TEST_F(StartupWiringTest, TheTrayOffersThePreviousAreaOnceThereIsOne) {
   EXPECT_FALSE(has());
   CaptureOptions(AppSettings::shared()).setLastCaptureArea(QRectF(10, 10, 200, 100));
   EXPECT_TRUE(has());
+}
+
+TEST_F(StartupWiringTest, ACaptureTheHistoryRefusedOpensUnsavedInTheEditor) {
+  QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::darkCyan);
+  const auto document = CaptureDocument::make(image, QSizeF(40, 30), {}, QStringLiteral("Refused"), CaptureKind::area,
+                                              std::nullopt);
+  ASSERT_TRUE(document);
+  ASSERT_FALSE(DeliveryHooks::shared().showEditor(document->id));
+  DeliveryHooks::shared().openUnsaved(*document);
+  EXPECT_TRUE(DeliveryHooks::shared().showEditor(document->id));
+  // Nothing is lost: closing it asks first.
+  EXPECT_TRUE(ProjectEditorController::hasUnsavedChanges());
 }
 
 TEST_F(StartupWiringTest, AnOpenedPresetFileJoinsTheSavedPresets) {
