@@ -1,4 +1,7 @@
 #include "app/app_delegate.h"
+
+#include "capture/engine/shareable_content_cache.h"
+#include "recording/interface/recording_devices.h"
 #include "app/recognition_launch.h"
 
 #include "app/app_actions.h"
@@ -97,15 +100,21 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   };
   steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
   steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
+  // The capture cache is primed now and dropped whenever the monitors change.
+  steps.observeScreens = [] { ShareableContentCache::observeScreenChanges(); };
+  steps.loadRecordingDevices = [] { RecordingDevices::refresh(); };
   steps.warmUpCaptureLater = [] {
     QTimer::singleShot(1500, qApp, [] {
       call(ShellServices::shared().warmUpCapture);
       call(ShellServices::shared().warmUpQuickPanel);
     });
   };
+  // Until the setup guide is built, a first start lands in the main window instead of a dead end.
   steps.showOnboarding = [] {
-    if (const auto& show = ShellServices::shared().showOnboarding) show();
-    else notAvailable(shellText("Onboarding"));
+    const ShellServices& services = ShellServices::shared();
+    if (services.showOnboarding) return services.showOnboarding();
+    if (services.showMainWindow) return services.showMainWindow(MainPage::home);
+    notAvailable(shellText("The main window"));
   };
   steps.showMainWindow = [] {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);

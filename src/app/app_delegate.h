@@ -50,6 +50,31 @@ class AppDelegate : public QObject {
     std::function<void()> showMainWindow;
     std::function<void(const QList<QUrl>&)> route;
     std::function<void()> closeTelemetry;
+
+    // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("startTelemetry", startTelemetry);
+      visit("syncLaunchAtLogin", syncLaunchAtLogin);
+      visit("startUpdater", startUpdater);
+      visit("buildMainMenu", buildMainMenu);
+      visit("installStatusItem", installStatusItem);
+      visit("registerShortcuts", registerShortcuts);
+      visit("runRetentionSweep", runRetentionSweep);
+      visit("warmUpRecognition", warmUpRecognition);
+      visit("recogniseHistoryLater", recogniseHistoryLater);
+      visit("checkUnfinishedRecordings", checkUnfinishedRecordings);
+      visit("observeScreens", observeScreens);
+      visit("warmUpCaptureLater", warmUpCaptureLater);
+      visit("prepareTextModelsLater", prepareTextModelsLater);
+      visit("loadRecordingDevices", loadRecordingDevices);
+      visit("startAssistant", startAssistant);
+      visit("installServices", installServices);
+      visit("showOnboarding", showOnboarding);
+      visit("showMainWindow", showMainWindow);
+      visit("route", route);
+      visit("closeTelemetry", closeTelemetry);
+    }
   };
 
   explicit AppDelegate(QStringList arguments = {}, ShellSettings* settings = nullptr);

@@ -15,9 +15,12 @@
 #include "capture/store/pasted_image.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "recognition/capture_recognition.h"
+#include "recording/interface/recording_devices.h"
+#include "recording/session/recording_settings.h"
 #include "video/bridge/video_edit_json.h"
 
 #include <QClipboard>
@@ -83,11 +86,19 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
     Toast::show(L10n::localized(QStringLiteral("Capturing in %d s"), {seconds}), std::nullopt, QStringLiteral("timer"), 0.95);
   };
   actions.frontmostApp = [] { return MCPLiveCaptureSource::frontmostApp(); };
+  actions.showPermissionNeeded = [] { CaptureUI::showScreenRecordingNotice(true); };
   actions.recognize = [](const QImage& image, const RecognitionLanguages& languages) {
     return CaptureRecognition::recognize(image, languages);
   };
   actions.recognitionLanguages = [] { return RecognitionLanguages::automatic(); };
   actions.lastCaptureArea = [] { return CaptureOptions(AppSettings::shared()).lastCaptureArea(); };
+  actions.recordingOptions = [] { return RecordingSettings::recordingOptions(AppSettings::shared()); };
+  // The first input the sound server listed; the listing runs at launch, off the main thread.
+  actions.defaultMicrophone = []() -> std::optional<QString> {
+    const auto devices = RecordingDevices::snapshot();
+    if (!devices || devices->microphones.empty()) return std::nullopt;
+    return devices->microphones.front().id;
+  };
   MCPScreenshotSession& session = actions.screenshotSession;
   session.isCapturing = [] { return ScreenshotCoordinator::shared().isCapturing(); };
   session.hasCountdown = [] { return ScreenshotCoordinator::shared().isCountingDown(); };

@@ -7,6 +7,7 @@
 #include "app/shell_text.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
+#include "capture/session/screenshot_coordinator.h"
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
 #include "editor/window/editor_hooks.h"
@@ -35,6 +36,14 @@ void installEditor(ShellServices& services) {
   hooks.registerHidden = [](QWidget* window) { AppWindows::shared().registerHidden(window); };
   hooks.registerWindow = [](QWidget* window) { AppWindows::shared().registerWindow(window); };
   hooks.notAvailable = notAvailable;
+  // The editor's "Insert Screenshot" runs an area capture on the overlay and takes its document back.
+  hooks.captureForInsertion = [](std::function<void(EditorHooks::InsertionResult)> done) {
+    return ScreenshotCoordinator::shared().captureForInsertion(
+        [done = std::move(done)](std::expected<std::optional<CaptureDocument>, CaptureError> taken) {
+          if (taken) return done(*taken);
+          done(std::unexpected(PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 0, taken.error().message())));
+        });
+  };
 
   services.openEditor = [](const QUuid& id) {
     // An already open editor comes to front without reading the history again.
@@ -52,7 +61,11 @@ void installEditor(ShellServices& services) {
 }
 
 void installEditorOpeners() {
-  DeliveryHooks::shared().openEditor = [](const CaptureDocument& document) { openDocument(document); };
+  DeliveryHooks& delivery = DeliveryHooks::shared();
+  delivery.openEditor = [](const CaptureDocument& document) { openDocument(document); };
+  // A capture the history refused stays open as unsaved work instead of being written to the same full disk.
+  delivery.openUnsaved = [](const CaptureDocument& document) { ProjectEditorController::openUnsaved(document); };
+  delivery.showEditor = [](const QUuid& id) { return ProjectEditorController::showEditor(id) != nullptr; };
   QuickCapturePanel::shared().hooks.openEditor = [](const CaptureDocument& document,
                                                     std::optional<QuickCapturePanel::EditorPane> pane) {
     openDocument(document, pane ? std::optional(EditorInspectorTab::beautify) : std::nullopt);

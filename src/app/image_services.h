@@ -31,6 +31,17 @@ class ImageServices {
   std::function<void(const QString& message)> showError;
   std::function<void(const QString& text)> copied;
 
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("annotate", annotate);
+    visit("pin", pin);
+    visit("recognize", recognize);
+    visit("writeText", writeText);
+    visit("showError", showError);
+    visit("copied", copied);
+  }
+
   // One to twelve regular picture files, else the sentence that asks for them.
   static std::expected<QList<QUrl>, QString> imageURLs(const QList<QUrl>& files);
   // "3 lines" when two or more lines hold more than white space, else "12 characters".

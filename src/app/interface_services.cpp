@@ -16,6 +16,7 @@
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
 #include "app/video_export_installation.h"
+#include "capture/session/model/capture_options.h"
 #include "capture/session/model/window_capture.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/session_services.h"
@@ -171,6 +172,8 @@ void installDeliveryHooks() {
     Observability::shared().track(Observability::Event::captureCompleted, std::nullopt, kind);
   };
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  // The tray's latest recording opens the same way as one opened from the history.
+  ShellServices::shared().openRecording = hooks.openRecording;
   // The recognised-text window is a work window: shown through the shell's registry.
   OCRWindowController::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
   PixelInspectorWindow::setWindowPresenter([](QWidget* window) { WorkWindowController(window).showWindow(); });
@@ -246,6 +249,7 @@ void installScreenshotSession(ShellServices& services) {
     ScreenshotCoordinator::shared().capturePreviousArea(then, delay);
   };
   services.warmUpCapture = [] { ScreenshotCoordinator::shared().warmUp(); };
+  services.hasPreviousCaptureArea = [] { return CaptureOptions(AppSettings::shared()).lastCaptureArea().has_value(); };
 }
 
 }  // namespace
@@ -312,6 +316,7 @@ void installInterfaceServices() {
   installPictureOpening(services);
   installPins(services);
   installScreenshotSession(services);
+  installTextCapture();
   installQuickPanel(services);
   installEditorOpeners();
   // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.

@@ -1,11 +1,41 @@
 #include "app/recognition_launch.h"
 
+#include "capture/delivery/delivery_hooks.h"
+#include "capture/session/model/instant_text.h"
+#include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "recognition/capture_recognition.h"
+#include "recognition/ocr_language_choice.h"
 #include "recognition/vision_text_recognizer.h"
 
 namespace pictavo {
+namespace {
+
+// Instant text reads codes as well as text, and joins the text as the recognised-text window would.
+class CaptureRecognitionReader final : public InstantTextReader {
+ public:
+  CaptureRecognitionReader(RecognitionLanguages languages, bool keepsLineBreaks)
+      : languages_(std::move(languages)), keepsLineBreaks_(keepsLineBreaks) {}
+
+  std::expected<Result, QString> read(const QImage& image, const QStringList&) override {
+    auto recognized = CaptureRecognition::recognize(image, languages_);
+    if (!recognized) return std::unexpected(recognized.error().message().value_or(QString()));
+    Result result;
+    // One piece: instant text joins nothing more.
+    if (const QString text = recognized->text(keepsLineBreaks_); !text.isEmpty()) result.lines << text;
+    result.codePayloads = recognized->codePayloads();
+    return result;
+  }
+
+ private:
+  RecognitionLanguages languages_;
+  bool keepsLineBreaks_;
+};
+
+}  // namespace
 
 void installRecognition() {
   TextRecognizer::setShared(std::make_shared<VisionTextRecognizer>());
@@ -19,6 +49,28 @@ void fillRecognitionSteps(AppDelegate::LaunchSteps& steps) {
   steps.prepareTextModelsLater = [] {
     CaptureRecognition::prepareTextModels(CaptureStore::shared().indexesText(), CaptureRecognition::buildNumber(),
                                           UserDefaults::standard());
+  };
+}
+
+}  // namespace pictavo
+
+namespace pictavo {
+
+void installTextCapture() {
+  SessionServices& session = SessionServices::shared();
+  session.showRecognizedText = [](const QImage& image) {
+    if (const auto& show = DeliveryHooks::shared().showRecognizedText) return show(image, std::nullopt);
+    SessionServices::shared().notAvailable(L10n::localized(QStringLiteral("Recognized text")));
+  };
+  session.primeTextRecognition = [] { CaptureRecognition::warm(false); };
+  session.copyText = [](const QImage& image, const ClipboardRequest& ticket) {
+    // The choice is read now, on the main thread, as the capture finishes.
+    const AppSettings& settings = AppSettings::shared();
+    const RecognitionLanguages languages = OCRLanguageChoice::stored(settings);
+    const bool keepsLineBreaks = OCRSettings::ocrKeepsLineBreaks(settings);
+    InstantText::copyText(image, {languages.codes, keepsLineBreaks}, ticket, image,
+                          SessionServices::instantTextFeedback(), {},
+                          std::make_shared<CaptureRecognitionReader>(languages, keepsLineBreaks));
   };
 }
 

@@ -105,6 +105,59 @@ struct ShellServices {
   // quitting
   std::function<bool()> reviewUnsavedChanges;
   std::function<void(std::function<void(bool)>)> prepareForQuit;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("showNotice", showNotice);
+    visit("showToast", showToast);
+    visit("presentError", presentError);
+    visit("startCapture", startCapture);
+    visit("capturePreviousArea", capturePreviousArea);
+    visit("warmUpCapture", warmUpCapture);
+    visit("warmUpQuickPanel", warmUpQuickPanel);
+    visit("startStepRecording", startStepRecording);
+    visit("pinClipboard", pinClipboard);
+    visit("togglePinsHidden", togglePinsHidden);
+    visit("setPinsHidden", setPinsHidden);
+    visit("pinsHidden", pinsHidden);
+    visit("toggleRecording", toggleRecording);
+    visit("recordingBusy", recordingBusy);
+    visit("addRecordingMarker", addRecordingMarker);
+    visit("checkUnfinishedRecordings", checkUnfinishedRecordings);
+    visit("showPhoneCapture", showPhoneCapture);
+    visit("showMainWindow", showMainWindow);
+    visit("showOnboarding", showOnboarding);
+    visit("showSettings", showSettings);
+    visit("showOpenPanel", showOpenPanel);
+    visit("openFile", openFile);
+    visit("openClipboard", openClipboard);
+    visit("canOpen", canOpen);
+    visit("openPictures", openPictures);
+    visit("importPreset", importPreset);
+    visit("openGuide", openGuide);
+    visit("importProject", importProject);
+    visit("historyEntries", historyEntries);
+    visit("openEditor", openEditor);
+    visit("restoreRecentlyClosed", restoreRecentlyClosed);
+    visit("removeExpired", removeExpired);
+    visit("sweepDragFiles", sweepDragFiles);
+    visit("toggleStepRecordingPause", toggleStepRecordingPause);
+    visit("finishStepRecording", finishStepRecording);
+    visit("beginRecordingSelection", beginRecordingSelection);
+    visit("recordingElapsed", recordingElapsed);
+    visit("stopRecording", stopRecording);
+    visit("openRecording", openRecording);
+    visit("pinCount", pinCount);
+    visit("lockedPinCount", lockedPinCount);
+    visit("closeAllPins", closeAllPins);
+    visit("unlockAllPins", unlockAllPins);
+    visit("canRestoreRecentlyClosed", canRestoreRecentlyClosed);
+    visit("hasPreviousCaptureArea", hasPreviousCaptureArea);
+    visit("pinDocument", pinDocument);
+    visit("reviewUnsavedChanges", reviewUnsavedChanges);
+    visit("prepareForQuit", prepareForQuit);
+  }
 };
 
 void showNotice(const Notice& notice);

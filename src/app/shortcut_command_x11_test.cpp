@@ -94,7 +94,8 @@ TEST_F(ShortcutCommandX11Test, WithNoRunningApplicationItStartsOneQuietlyAndPerf
   running.start(application, {QStringLiteral("--shortcut"), QStringLiteral("recordSteps")});
   ASSERT_TRUE(running.waitForStarted(30'000));
   EXPECT_TRUE(eventually([&] { return performedRecordSteps(); }, std::chrono::seconds(60))) << output();
-  EXPECT_TRUE(windowNamed(notAvailable)) << output();
+  // The toast is mapped a moment after the action is logged.
+  EXPECT_TRUE(eventually([] { return windowNamed(notAvailable); }, std::chrono::seconds(30))) << output();
   // It keeps running, in the tray, as a launched application does.
   QThread::msleep(500);
   EXPECT_EQ(running.state(), QProcess::Running) << output();

@@ -1,9 +1,14 @@
-// Which seams the running application fills, hook by hook, after the start-up code that `main` runs. A
-// subsystem that joins the build fills its hooks in the start-up code and flips its rows here; a hook that
-// stays empty names the user's action that reaches it, and that action must say "Not available yet".
+// Which seams the running application fills after the start-up code that `main` runs. Every member of every
+// hooks struct is walked: it is filled, or the table below names the unbuilt subsystem that will fill it. A
+// subsystem that joins the build fills its hooks at start-up and drops its rows here.
 #include "app/app_actions.h"
+#include "app/image_services.h"
+#include "capture/delivery/quickpanel/quick_capture_panel.h"
+#include "capture/session/model/capture_options.h"
 #include "app/app_delegate.h"
 #include "editor/window/editor_hooks.h"
+#include "editor/window/project_editor_controller.h"
+#include "capture/store/capture_document.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
 #include "app/opened_urls.h"
@@ -46,6 +51,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -54,26 +62,9 @@ struct Seam {
   const char* name;
   std::function<bool()> filled;
   bool expected;
-  // For an empty seam: what the user does that reaches it.
-  std::function<void()> use = {};
 };
 
-template <typename F>
-std::function<bool()> shell(F ShellServices::*hook) {
-  return [hook] { return bool(ShellServices::shared().*hook); };
-}
-
 void perform(AppAction action) { AppActions::perform(action); }
-
-template <typename F>
-std::function<bool()> mainWindow(F MainWindowServices::*hook) {
-  return [hook] { return bool(MainWindowServices::shared().*hook); };
-}
-
-template <typename F>
-std::function<bool()> session(F SessionServices::*hook) {
-  return [hook] { return bool(SessionServices::shared().*hook); };
-}
 
 void dispatchOutcome(const Outcome& outcome) { ScreenshotCoordinator::shared().dispatch(outcome, false); }
 
@@ -96,11 +87,6 @@ bool assistantToolsInstalled() {
   return answer != MCPService::toolsUnavailableMessage;
 }
 
-template <typename F>
-std::function<bool()> toolbox(F MCPToolboxActions::*entry) {
-  return [entry] { return bool(assistantToolboxActions(ShellServices::shared()).*entry); };
-}
-
 // A tool whose service is missing answers that it isn't available in this build.
 std::function<bool()> toolAnswers(const char* tool, const char* arguments) {
   return [tool, arguments] {
@@ -115,43 +101,10 @@ std::function<bool()> toolAnswers(const char* tool, const char* arguments) {
   };
 }
 
-template <typename F>
-std::function<bool()> launchStep(F AppDelegate::LaunchSteps::*step) {
-  return [step] { return bool(AppDelegate().liveSteps().*step); };
-}
-
+// What start-up must make work beyond the hooks structs: installed services, defaults and tool answers.
 std::vector<Seam> seams() {
   return {
-      // launch steps
-      {"LaunchSteps::startTelemetry", launchStep(&AppDelegate::LaunchSteps::startTelemetry), true},
-      {"LaunchSteps::syncLaunchAtLogin", launchStep(&AppDelegate::LaunchSteps::syncLaunchAtLogin), true},
-      {"LaunchSteps::startUpdater", launchStep(&AppDelegate::LaunchSteps::startUpdater), true},
-      {"LaunchSteps::buildMainMenu", launchStep(&AppDelegate::LaunchSteps::buildMainMenu), true},
-      {"LaunchSteps::installStatusItem", launchStep(&AppDelegate::LaunchSteps::installStatusItem), true},
-      {"LaunchSteps::registerShortcuts", launchStep(&AppDelegate::LaunchSteps::registerShortcuts), true},
-      {"LaunchSteps::runRetentionSweep", launchStep(&AppDelegate::LaunchSteps::runRetentionSweep), true},
-      {"LaunchSteps::warmUpRecognition", launchStep(&AppDelegate::LaunchSteps::warmUpRecognition), true},
-      {"LaunchSteps::recogniseHistoryLater", launchStep(&AppDelegate::LaunchSteps::recogniseHistoryLater), true},
-      {"LaunchSteps::checkUnfinishedRecordings", launchStep(&AppDelegate::LaunchSteps::checkUnfinishedRecordings), true},
-      {"LaunchSteps::observeScreens", launchStep(&AppDelegate::LaunchSteps::observeScreens), false},
-      {"LaunchSteps::warmUpCaptureLater", launchStep(&AppDelegate::LaunchSteps::warmUpCaptureLater), true},
-      {"LaunchSteps::prepareTextModelsLater", launchStep(&AppDelegate::LaunchSteps::prepareTextModelsLater), true},
-      {"LaunchSteps::loadRecordingDevices", launchStep(&AppDelegate::LaunchSteps::loadRecordingDevices), false},
-      {"LaunchSteps::startAssistant", launchStep(&AppDelegate::LaunchSteps::startAssistant), true},
-      {"LaunchSteps::installServices", launchStep(&AppDelegate::LaunchSteps::installServices), true},
-      {"LaunchSteps::route", launchStep(&AppDelegate::LaunchSteps::route), true},
-      {"LaunchSteps::closeTelemetry", launchStep(&AppDelegate::LaunchSteps::closeTelemetry), true},
-
-      // interface kit
-      {"ShellServices::showNotice", shell(&ShellServices::showNotice), true},
-      {"ShellServices::showToast", shell(&ShellServices::showToast), true},
-      {"ShellServices::presentError", shell(&ShellServices::presentError), true},
       {"ImageEncoder WebP", [] { return bool(ImageEncoder::encode(QImage(4, 4, QImage::Format_RGB32), ImageFormat::webp, false, 1)); }, true},
-      {"RecordingPresenter::showToast", [] { return bool(RecordingPresenter::shared().showToast); }, true},
-      {"RecordingPresenter::showWarning", [] { return bool(RecordingPresenter::shared().showWarning); }, true},
-      {"RecordingPresenter::chooseDestination", [] { return bool(RecordingPresenter::shared().chooseDestination); }, true},
-
-      // capture engine
       {"WindowCaptureGeometry::bodyRect",
        [] {
          QImage window(40, 30, QImage::Format_ARGB32_Premultiplied);
@@ -159,61 +112,6 @@ std::vector<Seam> seams() {
          return WindowCaptureGeometry::bodyRect(window, QSize(40, 30)).has_value();
        },
        true},
-
-      // history
-      {"ShellServices::historyEntries", shell(&ShellServices::historyEntries), true},
-      {"ShellServices::removeExpired", shell(&ShellServices::removeExpired), true},
-      {"ShellServices::openEditor", shell(&ShellServices::openEditor), true},
-      {"ShellServices::restoreRecentlyClosed", shell(&ShellServices::restoreRecentlyClosed), true},
-      {"ShellServices::canRestoreRecentlyClosed", shell(&ShellServices::canRestoreRecentlyClosed), true},
-      {"DeliveryHooks::showQuickPanel", [] { return bool(DeliveryHooks::shared().showQuickPanel); }, true},
-      {"ShellServices::warmUpQuickPanel", shell(&ShellServices::warmUpQuickPanel), true},
-      {"ShellServices::sweepDragFiles", shell(&ShellServices::sweepDragFiles), true},
-      {"DeliveryHooks::showRecognizedText", [] { return bool(DeliveryHooks::shared().showRecognizedText); }, true},
-      {"PinHooks::recognizeText", [] { return bool(PinHooks::shared().recognizeText); }, true},
-
-      // screenshot session
-      {"ShellServices::startCapture", shell(&ShellServices::startCapture), true},
-      {"ShellServices::capturePreviousArea", shell(&ShellServices::capturePreviousArea), true},
-      {"ShellServices::warmUpCapture", shell(&ShellServices::warmUpCapture), true},
-      {"SessionServices::deliver", session(&SessionServices::deliver), true},
-      {"SessionServices::record", session(&SessionServices::record), true},
-      {"SessionServices::pin", session(&SessionServices::pin), true},
-      {"SessionServices::copyText", session(&SessionServices::copyText), true},
-      {"SessionServices::openBeautify", session(&SessionServices::openBeautify), true},
-      {"SessionServices::startStepRecording", session(&SessionServices::startStepRecording), true},
-      {"SessionServices::openRecordingSelection", session(&SessionServices::openRecordingSelection), true},
-      {"SessionServices::showRecognizedText", session(&SessionServices::showRecognizedText), false,
-       [] { dispatchOutcome(SessionOutcome::Recognized{QImage(4, 4, QImage::Format_RGB32), std::nullopt}); }},
-      {"SessionServices::startScrolling", session(&SessionServices::startScrolling), false,
-       [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
-      {"SessionServices::scrollingActive", session(&SessionServices::scrollingActive), false},
-      {"SessionServices::closeRecordingSelection", session(&SessionServices::closeRecordingSelection), true},
-      {"SessionServices::primeTextRecognition", session(&SessionServices::primeTextRecognition), false},
-
-      // the live controls of a recording
-      {"RecordingCoordinator::chrome (session chrome)",
-       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
-      {"RecordingCoordinator::hooks.isSecureInput", [] { return bool(RecordingCoordinator::shared().hooks.isSecureInput); },
-       true},
-      {"RecordingCoordinator::hooks.startStepRecording",
-       [] { return bool(RecordingCoordinator::shared().hooks.startStepRecording); }, true},
-      {"RecordingCoordinator::hooks.openRecordingSettings",
-       [] { return bool(RecordingCoordinator::shared().hooks.openRecordingSettings); }, true},
-
-      // step recorder, pins, recording, phone
-      {"ShellServices::startStepRecording", shell(&ShellServices::startStepRecording), false,
-       [] { perform(AppAction::recordSteps); }},
-      {"ShellServices::pinClipboard", shell(&ShellServices::pinClipboard), true, [] { perform(AppAction::pinClipboard); }},
-      {"ShellServices::togglePinsHidden", shell(&ShellServices::togglePinsHidden), true,
-       [] { perform(AppAction::togglePins); }},
-      {"ShellServices::setPinsHidden", shell(&ShellServices::setPinsHidden), true,
-       [] { AppActions::handle(QUrl(QStringLiteral("pictavo://hide-pins")), ShellSettings::shared()); }},
-      {"ShellServices::pinsHidden", shell(&ShellServices::pinsHidden), true},
-      {"ShellServices::pinCount", shell(&ShellServices::pinCount), true},
-      {"ShellServices::lockedPinCount", shell(&ShellServices::lockedPinCount), true},
-      {"ShellServices::closeAllPins", shell(&ShellServices::closeAllPins), true},
-      {"ShellServices::unlockAllPins", shell(&ShellServices::unlockAllPins), true},
       {"DeliveryHooks::pin is the pin manager",
        [] {
          const std::size_t before = PinManager::shared().controllers().size();
@@ -237,92 +135,16 @@ std::vector<Seam> seams() {
          return listed;
        },
        true},
-      {"ShellServices::toggleRecording", shell(&ShellServices::toggleRecording), true},
-      {"ShellServices::beginRecordingSelection", shell(&ShellServices::beginRecordingSelection), true},
-      {"ShellServices::recordingBusy", shell(&ShellServices::recordingBusy), true},
-      {"ShellServices::addRecordingMarker", shell(&ShellServices::addRecordingMarker), true,
-       [] { perform(AppAction::addRecordingMarker); }},
-      {"ShellServices::checkUnfinishedRecordings", shell(&ShellServices::checkUnfinishedRecordings), true},
-      {"ShellServices::stopRecording", shell(&ShellServices::stopRecording), true},
-      {"ShellServices::recordingElapsed", shell(&ShellServices::recordingElapsed), true},
-      {"RecordingRecovery::announceRecovered",
-       [] { return bool(RecordingRecovery::hooks().announceRecovered); }, true},
-      {"ShellServices::showPhoneCapture", shell(&ShellServices::showPhoneCapture), false, [] { perform(AppAction::phone); }},
-
-      // windows
-      {"ShellServices::showMainWindow", shell(&ShellServices::showMainWindow), true, [] { perform(AppAction::openHistory); }},
-      {"MainWindowServices::perform", mainWindow(&MainWindowServices::perform), true},
-      {"MainWindowServices::unavailableShortcuts", mainWindow(&MainWindowServices::unavailableShortcuts), true},
-      {"MainWindowServices::snapshotPermissions", mainWindow(&MainWindowServices::snapshotPermissions), true},
-      {"MainWindowServices::requestScreenRecording", mainWindow(&MainWindowServices::requestScreenRecording), true},
-      {"MainWindowServices::showSettings", mainWindow(&MainWindowServices::showSettings), true},
-      {"MainWindowServices::showWorkWindow", mainWindow(&MainWindowServices::showWorkWindow), true},
-      {"MainWindowServices::workWindowsChanged", mainWindow(&MainWindowServices::workWindowsChanged), true},
-      {"MainWindowServices::startDelayedAreaCapture", mainWindow(&MainWindowServices::startDelayedAreaCapture), true},
-      {"MainWindowServices::beginRecordingSelection", mainWindow(&MainWindowServices::beginRecordingSelection), true},
-      {"MainWindowServices::whatsNew", [] {
-         const MainWindowServices& s = MainWindowServices::shared();
-         return s.whatsNewShouldShow && s.whatsNewMarkSeen && s.whatsNewItems && s.makeWhatsNewCard && s.setWhatsNewRows;
-       }, true},
-      {"MainWindowServices::tutorialSummaries", mainWindow(&MainWindowServices::tutorialSummaries), false},
-      {"MainWindowServices::openTutorial", mainWindow(&MainWindowServices::openTutorial), false},
-      {"MainWindowServices::deleteTutorial", mainWindow(&MainWindowServices::deleteTutorial), false},
-      {"MainWindowServices::openGuideFile", mainWindow(&MainWindowServices::openGuideFile), false},
+      {"RecordingCoordinator::chrome (session chrome)",
+       [] { return dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()) != nullptr; }, true},
       {"PermissionSummary::setSystem",
        [] { return bool(MainUI::PermissionSummary::system().screenRecordingGranted); }, true},
-      {"ShellServices::showOnboarding", shell(&ShellServices::showOnboarding), false,
-       [] { AppDelegate().applicationShouldHandleReopen(); }},
-      {"ShellServices::showSettings", shell(&ShellServices::showSettings), false, [] { AppDelegate().openSettings(); }},
-
-      // opening pictures and files
-      {"ShellServices::showOpenPanel", shell(&ShellServices::showOpenPanel), true, [] { perform(AppAction::openImage); }},
-      {"ShellServices::openFile", shell(&ShellServices::openFile), true,
-       [] { AppActions::handle(QUrl(QStringLiteral("pictavo://open?path=/tmp/a.png")), ShellSettings::shared()); }},
-      {"ShellServices::openClipboard", shell(&ShellServices::openClipboard), true, [] { perform(AppAction::openClipboard); }},
-      {"ShellServices::canOpen", shell(&ShellServices::canOpen), true},
-      {"ShellServices::openPictures", shell(&ShellServices::openPictures), true},
-      {"ShellServices::pinDocument", shell(&ShellServices::pinDocument), true},
-      {"ShellServices::importPreset", shell(&ShellServices::importPreset), true},
-      {"ShellServices::openGuide", shell(&ShellServices::openGuide), false, [] { openFile(QStringLiteral("a.orbeniguide")); }},
-      {"ShellServices::importProject", shell(&ShellServices::importProject), true},
-
-      {"EditorHooks::showWindow", [] { return bool(EditorHooks::shared().showWindow); }, true},
-
-      // quitting
-      {"ShellServices::reviewUnsavedChanges", shell(&ShellServices::reviewUnsavedChanges), true},
-      {"ShellServices::prepareForQuit", shell(&ShellServices::prepareForQuit), true},
-
-      // assistant tools
       {"MCPService::setToolboxFactory", assistantToolsInstalled, true},
-      {"MCPToolboxActions::announceClient", toolbox(&MCPToolboxActions::announceClient), true},
-      {"MCPToolboxActions::copyToClipboard", toolbox(&MCPToolboxActions::copyToClipboard), true},
-      {"MCPToolboxActions::copyCapture", toolbox(&MCPToolboxActions::copyCapture), true},
-      {"MCPToolboxActions::pinDocument", toolbox(&MCPToolboxActions::pinDocument), true},
-      {"MCPToolboxActions::pinClipboard", toolbox(&MCPToolboxActions::pinClipboard), true},
-      {"MCPToolboxActions::openEditor", toolbox(&MCPToolboxActions::openEditor), true},
-      {"MCPToolboxActions::openRecording", toolbox(&MCPToolboxActions::openRecording), true},
-      {"MCPToolboxActions::openWindow", toolbox(&MCPToolboxActions::openWindow), true},
-      {"MCPToolboxActions::showCountdown", toolbox(&MCPToolboxActions::showCountdown), true},
-      {"MCPToolboxActions::frontmostApp", toolbox(&MCPToolboxActions::frontmostApp), true},
-      {"MCPToolboxActions::recognize", toolbox(&MCPToolboxActions::recognize), true},
-      {"MCPToolboxActions::lastCaptureArea", toolbox(&MCPToolboxActions::lastCaptureArea), true},
-      {"MCPToolboxActions::videoEdit", toolbox(&MCPToolboxActions::videoEdit), true},
-      {"MCPPhoneServices::makePhoneSource",
-       [] { return bool(assistantToolboxActions(ShellServices::shared()).phones.makePhoneSource); }, false},
-      {"MCPToolboxActions::scrollingSession",
-       [] { return assistantToolboxActions(ShellServices::shared()).scrollingSession.isComplete(); }, false},
       {"MCPToolbox phones", toolAnswers("list_phones", "{}"), false},
       {"MCPToolbox scrolling capture", toolAnswers("scrolling_capture", "{}"), false},
-      {"MCPToolboxActions::screenshotSession",
-       [] { return assistantToolboxActions(ShellServices::shared()).screenshotSession.isComplete(); }, true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), true},
-
-      // history page
-      {"LibraryPageServices::captureNow", [] { return bool(LibraryPageServices::shared().captureNow); }, true},
-      {"LibraryPageServices::importProject", [] { return bool(LibraryPageServices::shared().importProject); }, true},
-      {"LibraryPageServices::areaShortcut", [] { return bool(LibraryPageServices::shared().areaShortcut); }, true},
-
-      // video editor and export
+      {"MCPToolbox start_screen_recording", toolAnswers("start_screen_recording", R"({"target":"region","x":-30000,"y":-30000,"width":10,"height":10})"), true},
+      {"MCPToolbox stop_screen_recording", toolAnswers("stop_screen_recording", R"({})"), true},
       {"RecordingLibrary::setDefaultVideoEdit",
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
@@ -331,6 +153,91 @@ std::vector<Seam> seams() {
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
   };
+}
+
+// The hooks no start-up code fills because the subsystem that will is not built yet. A hook missing here
+// must be filled at start-up; a hook listed here but filled is a stale row.
+const std::map<std::string, std::string>& notBuilt() {
+  static const std::map<std::string, std::string> table = {
+      {"ShellServices::startStepRecording", "guides"},
+      {"ShellServices::toggleStepRecordingPause", "guides"},
+      {"ShellServices::finishStepRecording", "guides"},
+      {"ShellServices::openGuide", "guides"},
+      {"ShellServices::showPhoneCapture", "phones"},
+      {"ShellServices::showOnboarding", "onboarding"},
+      {"ShellServices::showSettings", "settings window"},
+      {"SessionServices::startScrolling", "scrolling capture"},
+      {"SessionServices::scrollingActive", "scrolling capture"},
+      {"MainWindowServices::tutorialSummaries", "guides"},
+      {"MainWindowServices::openTutorial", "guides"},
+      {"MainWindowServices::deleteTutorial", "guides"},
+      {"MainWindowServices::openGuideFile", "guides"},
+      {"QuickCapturePanel::Hooks::copyLink", "link sharing"},
+      {"QuickCapturePanel::Hooks::share", "link sharing"},
+      {"PinHooks::share", "link sharing"},
+      // What the step recorder does once a recording ends.
+      {"RecordingCoordinator::Hooks::otherActivity", "guides"},
+      {"EditorHooks::addImageFromFiles", "the editor's add-image sheet"},
+      {"MCPPhoneServices::livePhone", "phones"},
+      {"MCPPhoneServices::makePhoneSource", "phones"},
+      {"MCPPhoneServices::framed", "phones"},
+      {"MCPScrollingSession::isActive", "scrolling capture"},
+      {"MCPScrollingSession::isScrolling", "scrolling capture"},
+      {"MCPScrollingSession::start", "scrolling capture"},
+      {"MCPScrollingSession::startAutoScroll", "scrolling capture"},
+      {"MCPScrollingSession::finish", "scrolling capture"},
+  };
+  return table;
+}
+
+// What the user does that reaches an empty hook; it must say "Not available yet" visibly.
+const std::map<std::string, std::function<void()>>& emptyHookUses() {
+  static const std::map<std::string, std::function<void()>> uses = {
+      {"SessionServices::startScrolling",
+       [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
+      {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
+      {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
+      {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},
+      {"ShellServices::openGuide", [] { openFile(QStringLiteral("a.orbeniguide")); }},
+  };
+  return uses;
+}
+
+struct Hook {
+  std::string name;
+  bool filled;
+};
+
+template <class Hooks>
+void collect(std::vector<Hook>& into, const char* owner, Hooks& hooks) {
+  hooks.forEachHook([&](const char* member, const auto& hook) {
+    into.push_back({std::string(owner) + "::" + member, bool(hook)});
+  });
+}
+
+// Every member of every hooks struct, as the running application leaves it after start-up.
+std::vector<Hook> everyHook() {
+  std::vector<Hook> hooks;
+  AppDelegate::LaunchSteps steps = AppDelegate().liveSteps();
+  collect(hooks, "LaunchSteps", steps);
+  collect(hooks, "ShellServices", ShellServices::shared());
+  collect(hooks, "SessionServices", SessionServices::shared());
+  collect(hooks, "MainWindowServices", MainWindowServices::shared());
+  collect(hooks, "DeliveryHooks", DeliveryHooks::shared());
+  collect(hooks, "QuickCapturePanel::Hooks", QuickCapturePanel::shared().hooks);
+  collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
+  collect(hooks, "EditorHooks", EditorHooks::shared());
+  collect(hooks, "PinHooks", PinHooks::shared());
+  collect(hooks, "LibraryPageServices", LibraryPageServices::shared());
+  collect(hooks, "RecordingPresenter", RecordingPresenter::shared());
+  collect(hooks, "RecordingRecovery::Hooks", RecordingRecovery::hooks());
+  collect(hooks, "ImageServices", ImageServices::shared());
+  MCPToolboxActions actions = assistantToolboxActions(ShellServices::shared());
+  collect(hooks, "MCPToolboxActions", actions);
+  collect(hooks, "MCPPhoneServices", actions.phones);
+  collect(hooks, "MCPScreenshotSession", actions.screenshotSession);
+  collect(hooks, "MCPScrollingSession", actions.scrollingSession);
+  return hooks;
 }
 
 QString shownToastTitle() {
@@ -354,15 +261,74 @@ TEST_F(StartupWiringTest, EachSeamIsFilledExactlyWhenItsSubsystemIsBuilt) {
   for (const Seam& seam : seams()) EXPECT_EQ(seam.filled(), seam.expected) << seam.name;
 }
 
+TEST_F(StartupWiringTest, EveryHookIsFilledOrWaitsForANamedSubsystem) {
+  std::set<std::string> seen;
+  for (const Hook& hook : everyHook()) {
+    seen.insert(hook.name);
+    const auto row = notBuilt().find(hook.name);
+    if (hook.filled) {
+      EXPECT_TRUE(row == notBuilt().end()) << hook.name << " is filled, yet listed as waiting for " << row->second;
+    } else {
+      EXPECT_TRUE(row != notBuilt().end()) << hook.name << " is empty after start-up and no unbuilt subsystem claims it";
+    }
+  }
+  // A row for a hook that no longer exists would hide nothing but mislead the reader.
+  for (const auto& [name, subsystem] : notBuilt()) EXPECT_TRUE(seen.contains(name)) << name << " names no hook";
+}
+
 TEST_F(StartupWiringTest, TheActionOfAnEmptySeamSaysSoVisibly) {
-  for (const Seam& seam : seams()) {
-    if (seam.filled() || !seam.use) continue;
+  std::map<std::string, bool> filled;
+  for (const Hook& hook : everyHook()) filled[hook.name] = hook.filled;
+  for (const auto& [name, use] : emptyHookUses()) {
+    ASSERT_TRUE(filled.contains(name)) << name;
+    if (filled[name]) continue;
     Toast::hide();
     QCoreApplication::processEvents();
-    seam.use();
-    EXPECT_EQ(shownToastTitle(), QStringLiteral("Not available yet")) << seam.name;
+    use();
+    EXPECT_EQ(shownToastTitle(), QStringLiteral("Not available yet")) << name;
   }
   Toast::hide();
+}
+
+TEST_F(StartupWiringTest, LaunchAndReopenOpenTheMainWindowWhileOnboardingIsNotBuilt) {
+  ASSERT_FALSE(ShellServices::shared().showOnboarding);
+  auto shown = std::make_shared<std::vector<MainPage>>();
+  const auto live = std::exchange(ShellServices::shared().showMainWindow, [shown](MainPage page) { shown->push_back(page); });
+  Toast::hide();
+  AppDelegate().applicationShouldHandleReopen();
+  ShellServices::shared().showMainWindow = live;
+  EXPECT_EQ(*shown, std::vector<MainPage>{MainPage::home});
+  EXPECT_NE(shownToastTitle(), QStringLiteral("Not available yet"));
+}
+
+TEST_F(StartupWiringTest, ARecognisedOutcomeOpensDeliverysRecognisedTextWindow) {
+  auto opened = std::make_shared<int>(0);
+  const auto live = std::exchange(DeliveryHooks::shared().showRecognizedText,
+                                  [opened](const QImage&, const std::optional<QString>&) { ++*opened; });
+  dispatchOutcome(SessionOutcome::Recognized{QImage(4, 4, QImage::Format_RGB32), std::nullopt});
+  DeliveryHooks::shared().showRecognizedText = live;
+  EXPECT_EQ(*opened, 1);
+}
+
+TEST_F(StartupWiringTest, TheTrayOffersThePreviousAreaOnceThereIsOne) {
+  const auto& has = ShellServices::shared().hasPreviousCaptureArea;
+  ASSERT_TRUE(has);
+  EXPECT_FALSE(has());
+  CaptureOptions(AppSettings::shared()).setLastCaptureArea(QRectF(10, 10, 200, 100));
+  EXPECT_TRUE(has());
+}
+
+TEST_F(StartupWiringTest, ACaptureTheHistoryRefusedOpensUnsavedInTheEditor) {
+  QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::darkCyan);
+  const auto document = CaptureDocument::make(image, QSizeF(40, 30), {}, QStringLiteral("Refused"), CaptureKind::area,
+                                              std::nullopt);
+  ASSERT_TRUE(document);
+  ASSERT_FALSE(DeliveryHooks::shared().showEditor(document->id));
+  DeliveryHooks::shared().openUnsaved(*document);
+  EXPECT_TRUE(DeliveryHooks::shared().showEditor(document->id));
+  // Nothing is lost: closing it asks first.
+  EXPECT_TRUE(ProjectEditorController::hasUnsavedChanges());
 }
 
 TEST_F(StartupWiringTest, AnOpenedPresetFileJoinsTheSavedPresets) {

@@ -17,6 +17,14 @@ struct LibraryPageServices {
   std::function<void()> importProject;
   // The area capture's shortcut as the user reads it; empty when unbound.
   std::function<QString()> areaShortcut;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("captureNow", captureNow);
+    visit("importProject", importProject);
+    visit("areaShortcut", areaShortcut);
+  }
 };
 
 }  // namespace pictavo

@@ -23,11 +23,6 @@ namespace pictavo {
 struct MainWindowServices {
   static MainWindowServices& shared();
 
-  struct Grants {
-    bool screenRecording = true;
-    bool eventControl = true;
-  };
-
   // One item of the What's New card, as the home page shows it.
   struct WhatsNewItem {
     enum class Destination { settings, history, latestRecording };
@@ -54,7 +49,6 @@ struct MainWindowServices {
   std::function<void(AppAction)> perform;
   // The actions whose global shortcut could not be registered.
   std::function<std::set<AppAction>()> unavailableShortcuts;
-  std::function<Grants()> grants;
   // Re-checks the permissions; a change posts "Orbeni.PermissionsChanged".
   std::function<void()> snapshotPermissions;
   std::function<void()> requestScreenRecording;
@@ -79,6 +73,29 @@ struct MainWindowServices {
   // The card; `onHide` runs when the user dismisses it.
   std::function<QWidget*(std::function<void()> onHide)> makeWhatsNewCard;
   std::function<void(QWidget* card, const std::vector<QWidget*>& rows)> setWhatsNewRows;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("perform", perform);
+    visit("unavailableShortcuts", unavailableShortcuts);
+    visit("snapshotPermissions", snapshotPermissions);
+    visit("requestScreenRecording", requestScreenRecording);
+    visit("showSettings", showSettings);
+    visit("showWorkWindow", showWorkWindow);
+    visit("workWindowsChanged", workWindowsChanged);
+    visit("startDelayedAreaCapture", startDelayedAreaCapture);
+    visit("beginRecordingSelection", beginRecordingSelection);
+    visit("tutorialSummaries", tutorialSummaries);
+    visit("openTutorial", openTutorial);
+    visit("deleteTutorial", deleteTutorial);
+    visit("openGuideFile", openGuideFile);
+    visit("whatsNewShouldShow", whatsNewShouldShow);
+    visit("whatsNewMarkSeen", whatsNewMarkSeen);
+    visit("whatsNewItems", whatsNewItems);
+    visit("makeWhatsNewCard", makeWhatsNewCard);
+    visit("setWhatsNewRows", setWhatsNewRows);
+  }
 };
 
 // Tells the user that a feature is not part of this build yet.

@@ -16,6 +16,13 @@ struct PinHooks {
   std::function<void(const QImage& image, const QString& title)> recognizeText;
   // "Copy Link" (false) or "Share…" (true) of a history entry (`entryID`) or of the picture itself.
   std::function<void(bool shareSheet, const QUuid& entryID, const QImage& image, const QString& title)> share;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("recognizeText", recognizeText);
+    visit("share", share);
+  }
 };
 
 // The toast that names a feature this build does not have.

@@ -21,6 +21,18 @@ struct MCPScreenshotSession {
   bool isComplete() const {
     return isCapturing && hasCountdown && isOverlayOpen && startArea && cancelCountdown && cancelOverlay;
   }
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("isCapturing", isCapturing);
+    visit("hasCountdown", hasCountdown);
+    visit("isOverlayOpen", isOverlayOpen);
+    visit("startArea", startArea);
+    visit("cancelCountdown", cancelCountdown);
+    visit("cancelOverlay", cancelOverlay);
+    visit("recordingBusy", recordingBusy);
+  }
 };
 
 // What the live interactive capture needs of the scrolling capture. The application fills it once the
@@ -35,6 +47,16 @@ struct MCPScrollingSession {
   std::function<void()> finish;  // stitches what it has and files it
 
   bool isComplete() const { return isActive && isScrolling && start && startAutoScroll && finish; }
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("isActive", isActive);
+    visit("isScrolling", isScrolling);
+    visit("start", start);
+    visit("startAutoScroll", startAutoScroll);
+    visit("finish", finish);
+  }
 };
 
 // The user-driven area selection over the screenshot session, and the scrolling capture when the build has one.

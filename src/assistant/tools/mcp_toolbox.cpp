@@ -141,8 +141,12 @@ void MCPToolbox::perform(const MCPToolCall& call, Reply reply) {
           [&](const MCPToolCall::PinImage& c) { pinImage(c.source, reply); },
           [&](const MCPToolCall::OpenInEditor& c) { openInEditor(c.source, reply); },
           [&](const MCPToolCall::CopyToClipboard& c) { copyCaptureToClipboard(c.captureID, reply); },
-          [&](const MCPToolCall::StartScreenRecording&) { answerUnavailable(true, "start_screen_recording", reply); },
-          [&](const MCPToolCall::StopScreenRecording&) { answerUnavailable(true, "stop_screen_recording", reply); },
+          [&](const MCPToolCall::StartScreenRecording& c) {
+            if (!answerUnavailable(!recorder_, "start_screen_recording", reply)) startScreenRecording(c, reply);
+          },
+          [&](const MCPToolCall::StopScreenRecording& c) {
+            if (!answerUnavailable(!recorder_, "stop_screen_recording", reply)) stopScreenRecording(c.outputPath, reply);
+          },
           [&](const MCPToolCall::GetRecordingStatus&) { recordingStatus(reply); },
           [&](const MCPToolCall::GetVideoEdit&) {
             if (!answerUnavailable(!actions_.videoEdit, "get_video_edit", reply)) actions_.videoEdit(call, reply);

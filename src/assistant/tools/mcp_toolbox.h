@@ -4,6 +4,7 @@
 #include "assistant/server/mcp_service.h"
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/tools/mcp_toolbox_actions.h"
+#include "capture/engine/recording/recording_models.h"
 #include "capture/store/capture_entry.h"
 #include "capture/store/capture_kind.h"
 #include "recognition/capture_recognition_result.h"
@@ -142,6 +143,19 @@ class MCPToolbox final : public MCPRequestHandler {
   void scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling);
   static bool isScrollingEntry(const CaptureEntry& entry);
 
+  // Screen recordings started by a tool call: at most one at a time.
+  struct RecordingSession;
+  void startScreenRecording(const MCPToolCall::StartScreenRecording& call, Reply reply);
+  void stopScreenRecording(const std::optional<std::string>& outputPath, Reply reply);
+  Outcome<RecordingTarget> recordingTarget(const MCPTarget& target) const;
+  RecordingOptions effectiveRecordingOptions(const MCPRecordingOptions& call) const;
+  void confirmRecordingStarted(std::shared_ptr<RecordingSession> session, const MCPValue& answer, std::int64_t limit,
+                               const Reply& reply);
+  void finishStoppedRecording(std::shared_ptr<RecordingSession> session, const std::optional<std::string>& outputPath,
+                              const Reply& reply);
+  void endRecordingSession();
+  bool recorderIn(std::initializer_list<MCPRecordingState::Phase> phases) const;
+
   // Phones.
   struct PhoneCapture;
   using PhoneFound = std::function<void(std::shared_ptr<PhoneSource> source, Reply reply)>;
@@ -163,6 +177,7 @@ class MCPToolbox final : public MCPRequestHandler {
   MCPRecorder* recorder_;
   MCPInteractiveCapture* interactive_;
   MCPToolboxActions actions_;
+  std::shared_ptr<RecordingSession> recording_;
   // Timers and background work hold this weakly: once the toolbox is gone they do nothing.
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/server/mcp_tool_result.h"
 #include "assistant/tools/mcp_live_interactive_capture.h"
+#include "capture/engine/recording/recording_models.h"
 #include "phone/phone_source.h"
 #include "recognition/capture_recognition_result.h"
 #include "recognition/recognition_error.h"
@@ -34,6 +35,14 @@ struct MCPPhoneServices {
   std::function<std::shared_ptr<PhoneSource>()> makePhoneSource;
   // The phone's picture inside its drawn device frame; none when it can't be drawn. Any thread.
   std::function<std::optional<QImage>(const QImage&, const PhoneDevice&, const QColor&)> framed;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("livePhone", livePhone);
+    visit("makePhoneSource", makePhoneSource);
+    visit("framed", framed);
+  }
 };
 
 // What the toolbox does through the rest of the application. The application fills the table at start-up;
@@ -56,6 +65,8 @@ struct MCPToolboxActions {
   std::function<void(int seconds)> showCountdown;
   std::function<std::optional<QString>()> frontmostApp;
   std::function<std::optional<QString>()> defaultMicrophone;
+  // The user's recording options, which a recording started by a tool call starts from.
+  std::function<RecordingOptions()> recordingOptions;
   // Blocks; called on the recognition queue.
   std::function<Recognized<CaptureRecognitionResult>(const QImage&, const RecognitionLanguages&)> recognize;
   std::function<RecognitionLanguages()> recognitionLanguages;
@@ -70,6 +81,28 @@ struct MCPToolboxActions {
 
   // A whole tool whose service answers by itself.
   std::function<void(const MCPToolCall&, Reply)> videoEdit;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("announceClient", announceClient);
+    visit("showPermissionNeeded", showPermissionNeeded);
+    visit("copyToClipboard", copyToClipboard);
+    visit("copyCapture", copyCapture);
+    visit("pinDocument", pinDocument);
+    visit("pinClipboard", pinClipboard);
+    visit("openEditor", openEditor);
+    visit("openRecording", openRecording);
+    visit("openWindow", openWindow);
+    visit("showCountdown", showCountdown);
+    visit("frontmostApp", frontmostApp);
+    visit("defaultMicrophone", defaultMicrophone);
+    visit("recordingOptions", recordingOptions);
+    visit("recognize", recognize);
+    visit("recognitionLanguages", recognitionLanguages);
+    visit("lastCaptureArea", lastCaptureArea);
+    visit("videoEdit", videoEdit);
+  }
 };
 
 namespace MCPToolboxText {

@@ -60,8 +60,7 @@ void MCPToolbox::recordingStatus(const Reply& reply) {
   MCPValue answer = {{"state", recordingPhaseName(state.phase)}};
   if (!state.isIdle()) {
     answer["elapsed_seconds"] = std::round(recorder_->elapsed() * 10) / 10;
-    // Recordings started by the tools are not part of this build, so every running one is the user's.
-    answer["started_by"] = "user";
+    answer["started_by"] = recording_ ? "assistant or command line" : "user";
   }
   reply(MCPToolResult::json(answer));
 }

@@ -46,6 +46,21 @@ struct DeliveryHooks {
   // Shows a toast; the default is the widget kit's.
   std::function<void(const QString& title, const std::optional<QString>& detail, const QString& symbol, double seconds)>
       showToast;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("askFileName", askFileName);
+    visit("openEditor", openEditor);
+    visit("openUnsaved", openUnsaved);
+    visit("showEditor", showEditor);
+    visit("showQuickPanel", showQuickPanel);
+    visit("pin", pin);
+    visit("trackCompleted", trackCompleted);
+    visit("openRecording", openRecording);
+    visit("showRecognizedText", showRecognizedText);
+    visit("showToast", showToast);
+  }
 };
 
 }  // namespace pictavo

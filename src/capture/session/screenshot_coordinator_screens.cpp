@@ -2,6 +2,7 @@
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
 #include "capture/session/screenshot_coordinator.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "capture/store/step_timeline.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -60,6 +61,11 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   }
   model.setCursorSnapshot(std::move(cursor));
   model.setDelegate(this);
+  if (OverlayModeBar* modeBar = canvas->modeBar()) {
+    modeBar->onRecordScreen = [this, alive = std::weak_ptr<int>(lifetime_)] {
+      if (alive.lock()) switchToRecording();
+    };
+  }
   model.setScreenOrigin(screen.frame.topLeft());
   panel->setCanvas(canvas);
   mark("canvas.set");

@@ -1,5 +1,8 @@
 #include "capture/session/session_test_support.h"
 
+#include "capture/overlay/hud/overlay_hud_button.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
+
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -245,6 +248,22 @@ TEST_F(CoordinatorTest, InsertionIsRefusedWhileASessionRunsAndCancelAnswersWithN
   coordinator_->canvasDidCancel();
   ASSERT_TRUE(answer && answer->has_value());
   EXPECT_FALSE(answer->value());
+}
+
+TEST_F(CoordinatorTest, TheModeBarsRecordScreenHandsTheOverlaysScreenToTheRecordingSelection) {
+  twoMonitors();
+  std::vector<QRectF> selections;
+  services_.openRecordingSelection = [&](const ScreenInfo& screen) { selections.push_back(screen.frame); };
+  openSession();
+  ScreenshotCanvasView* view = coordinator_->panels().at(0)->canvas();
+  ASSERT_TRUE(view && view->modeBar());
+  view->modeBar()->recordScreenButton()->click();
+  ASSERT_EQ(selections.size(), 1u);
+  EXPECT_EQ(selections[0], QRectF(0, 0, 1920, 1080));
+  EXPECT_TRUE(unavailable_.empty());
+  EXPECT_TRUE(toasts_.empty());
+  drain();
+  for (OverlayPanel* panel : coordinator_->spares()) EXPECT_FALSE(panel->isVisible());
 }
 
 TEST_F(CoordinatorTest, TearDownHidesEveryPanelAtOnceAndReleasesTheKeyboard) {

@@ -99,18 +99,7 @@ SessionServices SessionServices::defaults() {
     CaptureActions::pinImage(image, screenRect.size(), documentID);
   };
   s.copyText = [](const QImage& image, const ClipboardRequest& ticket) {
-    InstantText::Feedback feedback;
-    feedback.showToast = [](const QString& title, const QString& detail, const QString& symbol,
-                            std::vector<InstantText::ToastAction> actions) {
-      std::vector<NoticeAction> buttons;
-      for (auto& action : actions) buttons.push_back({action.title, false, action.run});
-      Toast::show(title, optionalDetail(detail), symbol, 2, buttons);
-    };
-    feedback.showRecognizedText = [](const QImage& picture) {
-      if (const auto& show = SessionServices::shared().showRecognizedText) return show(picture);
-      SessionServices::shared().notAvailable(sessionText("Recognized text"));
-    };
-    InstantText::copyText(image, {}, ticket, std::nullopt, std::move(feedback));
+    InstantText::copyText(image, {}, ticket, image, instantTextFeedback());
   };
 
   s.showToast = [](const QString& title, const QString& detail, const QString& symbol, double seconds) {
@@ -128,6 +117,21 @@ SessionServices SessionServices::defaults() {
     Toast::show(sessionText("Not available yet"), feature, QStringLiteral("exclamationmark.triangle"));
   };
   return s;
+}
+
+InstantText::Feedback SessionServices::instantTextFeedback() {
+  InstantText::Feedback feedback;
+  feedback.showToast = [](const QString& title, const QString& detail, const QString& symbol,
+                          std::vector<InstantText::ToastAction> actions) {
+    std::vector<NoticeAction> buttons;
+    for (auto& action : actions) buttons.push_back({action.title, false, action.run});
+    Toast::show(title, optionalDetail(detail), symbol, 2, buttons);
+  };
+  feedback.showRecognizedText = [](const QImage& picture) {
+    if (const auto& show = SessionServices::shared().showRecognizedText) return show(picture);
+    SessionServices::shared().notAvailable(sessionText("Recognized text"));
+  };
+  return feedback;
 }
 
 SessionServices& SessionServices::shared() {

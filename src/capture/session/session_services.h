@@ -19,6 +19,9 @@
 namespace pictavo {
 
 struct CaptureDocument;
+namespace InstantText {
+struct Feedback;
+}
 
 // What the screenshot session reaches outside itself: the screens and grabs below it, and the services a
 // finished selection goes to. Defaults cover what the capture engine and delivery offer; the application
@@ -27,6 +30,8 @@ struct SessionServices {
   static SessionServices& shared();
   // The defaults alone (tests start from these).
   static SessionServices defaults();
+  // How instant text reports: the widget kit's toast, and "Show" opens the recognised-text window.
+  static InstantText::Feedback instantTextFeedback();
 
   // screens, the pointer and grabs
   std::function<std::vector<ScreenInfo>()> screens;
@@ -73,6 +78,37 @@ struct SessionServices {
   // The generic capture-failed notice, or (ownWindows) the one that says our windows are in the way.
   std::function<void(bool ownWindows, std::function<void()> retry)> showCaptureFailure;
   std::function<void(const QString& feature)> notAvailable;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("screens", screens);
+    visit("pointerLocation", pointerLocation);
+    visit("cursorSnapshot", cursorSnapshot);
+    visit("visibleWindows", visibleWindows);
+    visit("grabScreen", grabScreen);
+    visit("grabWindow", grabWindow);
+    visit("watchScreenChanges", watchScreenChanges);
+    visit("hasCompositor", hasCompositor);
+    visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
+    visit("deliver", deliver);
+    visit("record", record);
+    visit("pin", pin);
+    visit("copyText", copyText);
+    visit("showRecognizedText", showRecognizedText);
+    visit("openBeautify", openBeautify);
+    visit("startScrolling", startScrolling);
+    visit("startStepRecording", startStepRecording);
+    visit("scrollingActive", scrollingActive);
+    visit("closeRecordingSelection", closeRecordingSelection);
+    visit("openRecordingSelection", openRecordingSelection);
+    visit("primeTextRecognition", primeTextRecognition);
+    visit("showToast", showToast);
+    visit("hideToast", hideToast);
+    visit("presentError", presentError);
+    visit("showCaptureFailure", showCaptureFailure);
+    visit("notAvailable", notAvailable);
+  }
 };
 
 }  // namespace pictavo

@@ -44,6 +44,14 @@ struct RecordingPresenter {
       chooseDestination;
 
   static RecordingPresenter& shared();
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("showToast", showToast);
+    visit("showWarning", showWarning);
+    visit("chooseDestination", chooseDestination);
+  }
 };
 
 // What a user can do with a finished recording. The file operations here never overwrite a user's file and

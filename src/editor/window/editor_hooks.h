@@ -36,6 +36,18 @@ struct EditorHooks {
   EditorCanvasFactory makeCanvas;
   // Writes a document into a history store; completes on the main thread. Tests replace it.
   std::function<void(CaptureStore&, const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> save;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("showWindow", showWindow);
+    visit("registerHidden", registerHidden);
+    visit("registerWindow", registerWindow);
+    visit("captureForInsertion", captureForInsertion);
+    visit("addImageFromFiles", addImageFromFiles);
+    visit("notAvailable", notAvailable);
+    visit("save", save);
+  }
 };
 
 // The store's error as the presenter reads it (a full disk stays recognisable).

@@ -78,6 +78,13 @@ struct Hooks {
   std::function<void(const CaptureEntry& entry, std::function<void()> remove, double duration)> announceRecovered;
   // Asks before deleting the history item; true when the user confirmed.
   std::function<void(const QUuid& entryID, std::function<void()> onConfirmed)> confirmDelete;
+
+  // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("announceRecovered", announceRecovered);
+    visit("confirmDelete", confirmDelete);
+  }
 };
 Hooks& hooks();
 

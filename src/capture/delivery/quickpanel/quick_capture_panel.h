@@ -58,11 +58,20 @@ class QuickCapturePanel : public QObject {
   // Where the panel hands work it does not do itself; an empty hook says "Not available yet".
   struct Hooks {
     std::function<void(const CaptureDocument&, std::optional<EditorPane>)> openEditor;
-    std::function<void(const QImage& image, const std::optional<QString>& title)> showRecognizedText;
+    // The recognised-text window is delivery's own hook (DeliveryHooks::showRecognizedText), one road for all.
     std::function<void()> openHistory;
     std::function<void(const QUuid&)> copyLink;
     // The system share sheet for a capture, anchored at a view; empty: a menu of our own.
     std::function<void(const QUuid&, QWidget* anchor, std::function<void()> ended)> share;
+
+    // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("openEditor", openEditor);
+      visit("openHistory", openHistory);
+      visit("copyLink", copyLink);
+      visit("share", share);
+    }
   };
 
   static QuickCapturePanel& shared();

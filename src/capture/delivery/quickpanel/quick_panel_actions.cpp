@@ -133,8 +133,8 @@ void QuickCapturePanel::recognize(const std::optional<QUuid>& id) {
         if (!decoded || !alive.lock()) return;
         QImage picture = decoded->image;
         if (decoded->points.width() > 0) picture.setDevicePixelRatio(picture.width() / decoded->points.width());
-        if (hooks.showRecognizedText) hooks.showRecognizedText(picture, title);
-        else notAvailable(QStringLiteral("Text recognition"));
+        if (const auto& show = DeliveryHooks::shared().showRecognizedText) return show(picture, title);
+        notAvailable(QStringLiteral("Text recognition"));
       });
 }
 

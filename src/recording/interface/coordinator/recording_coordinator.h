@@ -96,6 +96,40 @@ class RecordingCoordinator {
     // Where the selection can lead instead of a recording; the selection has ended when they are called.
     std::function<void()> startStepRecording;
     std::function<void()> openRecordingSettings;
+
+    // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("confirmDiscard", confirmDiscard);
+      visit("confirmRestart", confirmRestart);
+      visit("presentRecording", presentRecording);
+      visit("openRecording", openRecording);
+      visit("saveRecording", saveRecording);
+      visit("copyRecording", copyRecording);
+      visit("announce", announce);
+      visit("otherActivity", otherActivity);
+      visit("locateWindow", locateWindow);
+      visit("isSecureInput", isSecureInput);
+      visit("isQuitting", isQuitting);
+      visit("showNotice", showNotice);
+      visit("dismissNotice", dismissNotice);
+      visit("showToast", showToast);
+      visit("beep", beep);
+      visit("revealFile", revealFile);
+      visit("captureCompleted", captureCompleted);
+      visit("warmUp", warmUp);
+      visit("openPrivacySettings", openPrivacySettings);
+      visit("screenshotActive", screenshotActive);
+      visit("screenshotCapturing", screenshotCapturing);
+      visit("screenshotHandOver", screenshotHandOver);
+      visit("cancelScreenshotTimer", cancelScreenshotTimer);
+      visit("openSelection", openSelection);
+      visit("closeSelection", closeSelection);
+      visit("startSelection", startSelection);
+      visit("selectionArea", selectionArea);
+      visit("startStepRecording", startStepRecording);
+      visit("openRecordingSettings", openRecordingSettings);
+    }
   };
 
   static RecordingCoordinator& shared();

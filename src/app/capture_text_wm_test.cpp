@@ -1,0 +1,81 @@
+// Capture Text with the built `Pictavo` as a user does it: the shortcut freezes the screen, a drag selects a
+// line of text, and the recognised-text window shows it (its Return copies all of it).
+#include "app/recording_e2e_support.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+// What another program reads from the clipboard.
+QString clipboardText() {
+  const ToolRun read = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                         QStringLiteral("clipboard")}, 5000);
+  return read.ok ? QString::fromUtf8(read.output) : QString();
+}
+
+void drag(QPoint from, QPoint to) {
+  movePointer(from);
+  xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 8; ++step) movePointer(from + (to - from) * step / 8);
+  xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsText) {
+  // A line of large dark text on white, in a window of this process: to Pictavo, another application's.
+  QLabel page(QStringLiteral("Invoice 2024"));
+  page.setStyleSheet(QStringLiteral("background: white; color: black; padding: 30px;"));
+  QFont font = page.font();
+  font.setPixelSize(56);
+  page.setFont(font);
+  page.setGeometry(200, 200, 640, 200);
+  page.show();
+  ASSERT_TRUE(eventually([&] {
+    QCoreApplication::processEvents();
+    return page.isVisible() && page.windowHandle() && page.windowHandle()->isExposed();
+  }, std::chrono::seconds(20)));
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const QRect area(page.mapToGlobal(QPoint(10, 10)), page.mapToGlobal(QPoint(page.width() - 10, page.height() - 10)));
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  // The overlay holds the keyboard once it is up; a press lost while xdotool changes the key map is repeated.
+  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
+    pressKeys(QStringLiteral("super+alt+t"));
+    eventually(keyboardTaken, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(keyboardTaken()) << output();
+  drag(area.topLeft(), area.bottomRight());
+
+  ASSERT_TRUE(eventually([] { return windowNamed(QStringLiteral("Recognized Text")); }, std::chrono::seconds(60)))
+      << output();
+  // Recognition finishes in the background; Return in the window copies all it read.
+  const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  QStringLiteral("^Recognized Text$")})
+                             .split(u'\n', Qt::SkipEmptyParts)
+                             .value(0);
+  ASSERT_FALSE(window.isEmpty());
+  const bool copied = eventually(
+      [&] {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        pressKeys(QStringLiteral("Return"));
+        return clipboardText().contains(QStringLiteral("Invoice"));
+      },
+      std::chrono::seconds(90));
+  EXPECT_TRUE(copied) << clipboardText().toStdString() << "\n" << output();
+  EXPECT_TRUE(clipboardText().contains(QStringLiteral("2024"))) << clipboardText().toStdString();
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,91 @@
+// The `pictavo record` commands against the built, running `Pictavo`: start records the main display, status
+// says who started it, and stop answers once the movie is in the history.
+#include "app/recording_e2e_support.h"
+#include "foundation/settings/app_settings.h"
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string output;
+  // The --json answer; an empty object when it is not a JSON object.
+  nlohmann::json answer() const {
+    nlohmann::json parsed = nlohmann::json::parse(output, nullptr, false);
+    return parsed.is_object() ? parsed : nlohmann::json::object();
+  }
+};
+
+// `pictavo ARGUMENTS` as a user types it, through the executable's command-line role.
+CommandRun pictavoCommand(const QStringList& arguments) {
+  QProcess command;
+  command.setProcessChannelMode(QProcess::MergedChannels);
+  command.start(builtApplication(), QStringList{QStringLiteral("--cli")} + arguments);
+  if (!command.waitForFinished(240'000)) {
+    command.kill();
+    command.waitForFinished(5000);
+    return {};
+  }
+  return {command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1,
+          command.readAll().toStdString()};
+}
+
+TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
+  setRecordingSettings(0, false);
+  AppSettings::shared().setAllowMCP(true);
+  AppSettings::shared().setAllowMCPRecording(true);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  const CommandRun started = pictavoCommand({QStringLiteral("record"), QStringLiteral("start"), QStringLiteral("--json")});
+  ASSERT_EQ(started.exitCode, 0) << started.output << "\n" << output();
+  EXPECT_EQ(started.answer().value("recording", false), true) << started.output;
+  EXPECT_EQ(started.answer().value("format", ""), "video") << started.output;
+  ASSERT_TRUE(eventually(recordingBeingWritten, std::chrono::seconds(30))) << output();
+
+  const CommandRun status = pictavoCommand({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--json")});
+  ASSERT_EQ(status.exitCode, 0) << status.output;
+  EXPECT_EQ(status.answer().value("state", ""), "recording") << status.output;
+  EXPECT_EQ(status.answer().value("started_by", ""), "assistant or command line") << status.output;
+
+  // A movie of more than an instant: the writer has produced its first frames.
+  ASSERT_TRUE(eventually([&] {
+    const CommandRun now = pictavoCommand({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--json")});
+    return now.answer().value("elapsed_seconds", 0.0) >= 2.0;
+  }, std::chrono::seconds(30)));
+
+  const QString copy = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QStringLiteral("/copy.mp4");
+  const CommandRun stopped = pictavoCommand(
+      {QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("-o"), copy, QStringLiteral("--json")});
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.output << "\n" << output();
+  const auto movies = filedMovies();
+  ASSERT_EQ(movies.size(), 1u) << output();
+  EXPECT_EQ(stopped.answer().value("kind", ""), "recording") << stopped.output;
+  EXPECT_EQ(stopped.answer().value("path", ""), movies.front().string()) << stopped.output;
+  EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
+  EXPECT_GT(probedDuration(movies.front()), 1.0);
+  EXPECT_EQ(stopped.answer().value("output_path", ""), copy.toStdString()) << stopped.output;
+  std::error_code missing;
+  EXPECT_EQ(std::filesystem::file_size(copy.toStdString(), missing), std::filesystem::file_size(movies.front()));
+  EXPECT_TRUE(nothingInProgress());
+
+  const CommandRun idle = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop")});
+  EXPECT_EQ(idle.exitCode, 1) << idle.output;
+  EXPECT_NE(idle.output.find("Nothing is being recorded."), std::string::npos) << idle.output;
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,232 @@
+#include "assistant/tools/mcp_toolbox.h"
+
+#include "assistant/tools/mcp_toolbox_fields.h"
+#include "capture/engine/screen_geometry.h"
+#include "capture/store/capture_store.h"
+#include "foundation/widgets/timing/main_timers.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/notifications/notification_center.h"
+
+#include <QFile>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace pictavo {
+
+// The one recording the tools started: the history item it became, and whether its time limit stopped it.
+struct MCPToolbox::RecordingSession {
+  std::optional<QUuid> entryID;
+  bool stoppedByLimit = false;
+  NotificationCenter::Observation observer;
+  MainTimers::Handle limit;
+};
+
+namespace {
+
+using Phase = MCPRecordingState::Phase;
+
+constexpr auto recordingStopWait = std::chrono::seconds(150);
+constexpr auto recordedEntryWait = std::chrono::seconds(2);
+
+std::chrono::milliseconds recordingSeconds(double seconds) {
+  return std::chrono::milliseconds(std::llround(std::max(0.0, seconds) * 1000));
+}
+
+MCPToolResult recordingFailure(const char* message) { return MCPToolResult::error(message, MCPErrorKind::failed); }
+
+}  // namespace
+
+bool MCPToolbox::recorderIn(std::initializer_list<MCPRecordingState::Phase> phases) const {
+  const Phase now = recorder_->state().phase;
+  return std::find(phases.begin(), phases.end(), now) != phases.end();
+}
+
+void MCPToolbox::endRecordingSession() {
+  if (!recording_) return;
+  recording_->observer.reset();
+  recording_->limit.cancel();
+  recording_.reset();
+}
+
+MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget& target) const {
+  const std::optional<QString> app = actions_.frontmostApp ? actions_.frontmostApp() : std::nullopt;
+  // A rectangle in bottom-left points, made whole and kept to the display it is mostly on.
+  auto area = [&](const QRectF& rect) -> Outcome<RecordingTarget> {
+    const auto found = displayForRegion(rect.toAlignedRect().toRectF());
+    if (!found) return std::unexpected(MCPFailure{"That area isn't on any display. Call list_displays.", MCPErrorKind::usage});
+    return RecordingTarget{found->first.id, found->second.toAlignedRect().toRectF().intersected(found->first.frame),
+                           std::nullopt, QStringLiteral("Screen recording"), app};
+  };
+  return std::visit(
+      [&](const auto& kind) -> Outcome<RecordingTarget> {
+        using K = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<K, MCPTarget::Screen>) {
+          const auto display = resolveDisplay(kind.displayID);
+          if (!display) return std::unexpected(display.error());
+          return RecordingTarget{display->id, display->frame, std::nullopt, display->name, app};
+        } else if constexpr (std::is_same_v<K, MCPTarget::Window>) {
+          const auto window = resolveWindow(kind.id, kind.app, kind.title);
+          if (!window) return std::unexpected(window.error());
+          const auto found = displayForRegion(window->frame);
+          if (!found) return std::unexpected(MCPFailure{"That window isn't on any display. Call list_windows.", MCPErrorKind::usage});
+          const QString title = window->title.isEmpty() ? window->app : window->title;
+          return RecordingTarget{found->first.id, window->frame, window->id, title,
+                                 window->app.isEmpty() ? std::nullopt : std::optional(window->app)};
+        } else if constexpr (std::is_same_v<K, MCPTarget::Region>) {
+          return area(ScreenGeometry::flipped(QRectF(kind.x, kind.y, kind.width, kind.height), primaryHeight()));
+        } else {
+          const std::optional<QRectF> last = actions_.lastCaptureArea ? actions_.lastCaptureArea() : std::nullopt;
+          if (!last) {
+            return std::unexpected(MCPFailure{
+                "There's no previous area yet: the user hasn't selected an area in Pictavo's capture overlay.",
+                MCPErrorKind::usage});
+          }
+          return area(*last);
+        }
+      },
+      target.kind);
+}
+
+RecordingOptions MCPToolbox::effectiveRecordingOptions(const MCPRecordingOptions& call) const {
+  RecordingOptions options = actions_.recordingOptions ? actions_.recordingOptions() : RecordingOptions{};
+  options.format = call.gif ? RecordingFormat::gif : RecordingFormat::video;
+  if (call.microphone) {
+    if (!*call.microphone) options.microphoneID.reset();
+    else if (!options.microphoneID) options.microphoneID = actions_.defaultMicrophone ? actions_.defaultMicrophone() : std::nullopt;
+  }
+  if (call.systemAudio) options.recordsSystemAudio = *call.systemAudio;
+  if (call.camera) options.showsCamera = *call.camera;
+  if (call.clicks) options.showsClicks = *call.clicks;
+  if (call.keystrokes) options.showsKeystrokes = *call.keystrokes;
+  return options;
+}
+
+void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& call, Reply reply) {
+  if (recording_ && !recorder_->state().isIdle()) {
+    return reply(recordingFailure(
+        "A recording started by an assistant or the command line is already running. Call stop_screen_recording first."));
+  }
+  if (!recorder_->state().isIdle()) {
+    return reply(recordingFailure("The user is recording the screen right now; Pictavo can record one thing at a time."));
+  }
+  const Outcome<RecordingTarget> target = recordingTarget(call.target);
+  if (!target) return reply(MCPToolResult::error(target.error().message, target.error().kind));
+  const RecordingOptions options = effectiveRecordingOptions(call.options);
+
+  auto session = std::make_shared<RecordingSession>();
+  std::weak_ptr<RecordingSession> weakSession = session;
+  CaptureStore* store = &store_;
+  session->observer = NotificationCenter::defaultCenter().addObserver(
+      CaptureStore::completedNotification, [weakSession, store](const Notification& note) {
+        const QUuid id = note.object.toUuid();
+        MainQueue::async([weakSession, store, id] {
+          const auto alive = weakSession.lock();
+          if (!alive || alive->entryID) return;
+          if (const auto entry = store->entry(id); entry && entry->isRecording()) alive->entryID = id;
+        });
+      });
+  if (!recorder_->start(*target, options)) {
+    session->observer.reset();
+    return reply(recordingFailure("Pictavo is busy with another capture. Try again in a moment."));
+  }
+  recording_ = session;
+
+  MCPValue answer = {{"recording", true},
+                     {"max_duration_seconds", call.options.maxDuration},
+                     {"format", call.options.gif ? "gif" : "video"},
+                     {"frame", MCPToolboxAnswers::frameDictionary(ScreenGeometry::flipped(target->rect, primaryHeight()))},
+                     {"microphone", options.microphoneID.has_value()},
+                     {"system_audio", options.recordsSystemAudio},
+                     {"camera", options.showsCamera},
+                     {"clicks", options.showsClicks},
+                     {"keystrokes", options.showsKeystrokes}};
+  if (target->sourceApp) answer["app"] = target->sourceApp->toStdString();
+
+  const auto wait = recordingSeconds(std::max(0, options.countdown) + 20.0);
+  const std::int64_t limit = call.options.maxDuration;
+  std::weak_ptr<int> life = life_;
+  waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}); }, MainTimers::shared().now() + wait,
+            [this, life, session, answer, limit, reply](bool) {
+              if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+              confirmRecordingStarted(session, answer, limit, reply);
+            });
+}
+
+void MCPToolbox::confirmRecordingStarted(std::shared_ptr<RecordingSession> session, const MCPValue& answer,
+                                         std::int64_t limit, const Reply& reply) {
+  // A stop (or a newer start) took the session over while this one waited.
+  if (recording_ != session) return reply(recordingFailure("The recording was stopped before it started."));
+  if (recorderIn({Phase::recording, Phase::paused})) {
+    std::weak_ptr<int> life = life_;
+    std::weak_ptr<RecordingSession> weakSession = session;
+    session->limit = MainTimers::shared().schedule(recordingSeconds(double(limit)), [this, life, weakSession] {
+      const auto alive = weakSession.lock();
+      if (life.expired() || !alive || recording_ != alive) return;
+      if (!recorderIn({Phase::recording, Phase::paused})) return;
+      alive->stoppedByLimit = true;
+      recorder_->stop();
+    });
+    return reply(MCPToolResult::json(answer));
+  }
+  if (recorder_->state().isIdle()) {
+    endRecordingSession();
+    return reply(recordingFailure(
+        "The recording didn't start. Pictavo showed the user why (for example a missing permission)."));
+  }
+  reply(recordingFailure("The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. Call "
+                         "stop_screen_recording to cancel it."));
+}
+
+void MCPToolbox::stopScreenRecording(const std::optional<std::string>& outputPath, Reply reply) {
+  if (!recording_) {
+    if (recorder_->state().isIdle()) return reply(recordingFailure("Nothing is being recorded. Call start_screen_recording first."));
+    return reply(recordingFailure("The recording on screen was started by the user, so Pictavo leaves stopping it to them."));
+  }
+  if (recorderIn({Phase::countdown, Phase::selecting})) {
+    recorder_->cancel();
+    endRecordingSession();
+    return reply(MCPToolResult::text("The recording was cancelled before it started."));
+  }
+  if (recorderIn({Phase::recording, Phase::paused})) recorder_->stop();
+  std::shared_ptr<RecordingSession> session = recording_;
+  std::weak_ptr<int> life = life_;
+  const auto ended = [this, session] { return session->entryID || recorder_->state().isIdle(); };
+  waitUntil(ended, MainTimers::shared().now() + recordingStopWait, [this, life, session, outputPath, reply](bool) {
+    if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+    waitUntil([session] { return session->entryID.has_value(); }, MainTimers::shared().now() + recordedEntryWait,
+              [this, life, session, outputPath, reply](bool) {
+                if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+                finishStoppedRecording(session, outputPath, reply);
+              });
+  });
+}
+
+void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> session,
+                                        const std::optional<std::string>& outputPath, const Reply& reply) {
+  if (recording_ != session) return reply(recordingFailure("Another request ended this recording first."));
+  endRecordingSession();
+  const std::optional<CaptureEntry> entry = session->entryID ? store_.entry(*session->entryID) : std::nullopt;
+  if (!entry) {
+    return reply(recordingFailure(
+        "The recording ended but its file didn't reach Pictavo's history. Pictavo showed the user what happened."));
+  }
+  const std::filesystem::path path = recordPath(*entry);
+  MCPValue answer = captureRecord(*entry, path, 0, true);
+  answer["capture_id"] = captureIDText(entry->id);
+  if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
+  if (!outputPath) return reply(MCPToolResult::json(answer));
+  // A movie can be large: copied off the main thread, answered back on it.
+  QThreadPool::globalInstance()->start([path, output = *outputPath, answer, reply]() mutable {
+    const QString target = QString::fromStdString(output);
+    QFile::remove(target);
+    const bool copied = QFile::copy(QString::fromStdString(path.string()), target);
+    onToolboxMain([copied, output, answer, reply]() mutable {
+      if (!copied) return reply(MCPToolResult::error("The recording couldn't be copied to " + output + ".", MCPErrorKind::failed));
+      answer["output_path"] = output;
+      reply(MCPToolResult::json(answer));
+    });
+  });
+}
+
+}  // namespace pictavo
