@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   ::setenv("QT_ACCESSIBILITY", "0", 1);
+  // Without a session bus libdbus tries to start one through X11 and reads its answer from a pipe that a child
+  // started meanwhile may hold open, which hung Qt's accessibility bridge for good. A test without a bus of
+  // its own gets none at once; one that needs a bus starts it.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   // Tesseract's OpenMP threads spin while they wait: with every core busy, a recognition that takes a second
   // alone took minutes. One thread each keeps the tests' recognitions as fast under load as alone.
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
