@@ -6,8 +6,24 @@
 
 #include <future>
 #include <pthread.h>
+#include <set>
 
 namespace pictavo {
+
+namespace {
+
+// The queues alive now. Never destroyed: queues held in statics unregister during the process's exit.
+struct LiveQueues {
+  std::mutex mutex;
+  std::set<DispatchQueue*> queues;
+};
+
+LiveQueues& liveQueues() {
+  static auto* live = new LiveQueues;
+  return *live;
+}
+
+}  // namespace
 
 std::string DispatchQueue::threadName(const QString& label) {
   const std::string full = label.toStdString();
@@ -24,9 +40,17 @@ DispatchQueue::DispatchQueue(QString label) : label_(std::move(label)) {
     ::pthread_setname_np(::pthread_self(), threadName(label_).c_str());
     run();
   });
+  static std::once_flag registered;
+  std::call_once(registered, [] { qAddPostRoutine(&DispatchQueue::finishQueuedWork); });
+  std::lock_guard lock(liveQueues().mutex);
+  liveQueues().queues.insert(this);
 }
 
 DispatchQueue::~DispatchQueue() {
+  {
+    std::lock_guard lock(liveQueues().mutex);
+    liveQueues().queues.erase(this);
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -69,6 +93,32 @@ bool DispatchQueue::idle() const {
   return ready_.empty() && !running_;
 }
 
+void DispatchQueue::waitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  idled_.wait_for(lock, limit, [this] { return ready_.empty() && !running_; });
+}
+
+void DispatchQueue::finishQueuedWork() {
+  // Work may queue more work on another queue: rounds until every queue stands idle, bounded so that work
+  // waiting on the main thread cannot hold the end for good.
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    // Held while waiting, so no queue is destroyed under the wait.
+    std::lock_guard lock(liveQueues().mutex);
+    bool allIdle = true;
+    for (DispatchQueue* queue : liveQueues().queues) {
+      if (queue->isCurrent()) continue;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return;
+      if (!queue->idle()) {
+        allIdle = false;
+        queue->waitUntilIdle(left);
+      }
+    }
+    if (allIdle) return;
+  }
+}
+
 void DispatchQueue::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -86,6 +136,7 @@ void DispatchQueue::run() {
       work = nullptr;  // release captures outside the lock
       lock.lock();
       running_ = false;
+      if (ready_.empty()) idled_.notify_all();
       continue;
     }
     if (stopping_) return;

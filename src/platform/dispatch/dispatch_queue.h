@@ -14,7 +14,9 @@ namespace pictavo {
 
 // A serial queue of work on one worker thread of its own. Work runs in the order it was submitted (delayed
 // work when its time has come); destroying the queue runs the work already submitted, drops delayed work
-// not yet due, and joins the thread (so it must not be destroyed by its own work).
+// not yet due, and joins the thread (so it must not be destroyed by its own work). When the application
+// object goes away, it first waits for the work every queue already has: a queue held in a static would
+// otherwise still be decoding or recognising while Qt unloads what that work uses.
 class DispatchQueue {
  public:
   using Work = std::function<void()>;
@@ -42,10 +44,14 @@ class DispatchQueue {
 
  private:
   void run();
+  // Waits at most `limit` until nothing is queued or running.
+  void waitUntilIdle(std::chrono::milliseconds limit);
+  static void finishQueuedWork();
 
   QString label_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idled_;
   std::deque<Work> ready_;
   std::multimap<Clock::time_point, Work> delayed_;
   bool running_ = false;
