@@ -40,6 +40,23 @@ constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?
 
 // A private keyfile settings store with a compiled copy of the schemas (or none), read back through the
 // `gsettings` tool as GNOME's own settings would be.
+// The application on a GNOME Wayland session with Capture Full Screen bound, its notices collected.
+struct GnomeSession {
+  GnomeSession(const QString& schemas, const char* desktop) {
+    ::setenv("GSETTINGS_SCHEMA_DIR", schemas.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+    ::setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+    ShellServices::shared().showNotice = [this](const Notice& notice) { notices.push_back(notice); };
+    manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  }
+  ~GnomeSession() { ShellServices::shared().showNotice = nullptr; }
+
+  std::vector<Notice> notices;
+  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
+  AppSettings settings{defaults};
+  HotKeyManager manager{settings};
+};
+
 class GnomeShortcutsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -129,15 +146,8 @@ TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothin
 // The application on a GNOME Wayland session: its bound actions become GNOME's custom shortcuts, and no
 // notice asks the user to bind anything.
 TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
-  ::setenv("GSETTINGS_SCHEMA_DIR", withSchema.path().toLocal8Bit().constData(), 1);
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
-  std::vector<Notice> notices;
-  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
-  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
-  AppSettings settings{defaults};
-  HotKeyManager manager(settings);
-  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  GnomeSession session(withSchema.path(), "ubuntu:GNOME");
+  HotKeyManager& manager = session.manager;
   ASSERT_TRUE(manager.bindsInDesktop());
 
   // This test's own folder stands for an installed one.
@@ -154,22 +164,15 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
   EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "binding"), QStringLiteral("'<Alt><Super>r'"));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
-  EXPECT_TRUE(notices.empty());
-  ShellServices::shared().showNotice = nullptr;
+  EXPECT_TRUE(session.notices.empty());
 }
 
 // A copy in a build folder must not leave GNOME running commands that point into it: it adds nothing and
 // shows the commands with the reason.
 TEST_F(GnomeShortcutsTest, ACopyThatIsNotInstalledAddsNoGnomeShortcutsAndSaysWhy) {
-  ::setenv("GSETTINGS_SCHEMA_DIR", withSchema.path().toLocal8Bit().constData(), 1);
-  ::setenv("XDG_SESSION_TYPE", "wayland", 1);
-  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-  std::vector<Notice> notices;
-  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
-  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
-  AppSettings settings{defaults};
-  HotKeyManager manager(settings);
-  manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
+  GnomeSession session(withSchema.path(), "GNOME");
+  HotKeyManager& manager = session.manager;
+  const std::vector<Notice>& notices = session.notices;
   ASSERT_TRUE(manager.bindsInDesktop());
   const QString before = list();
 
@@ -180,7 +183,6 @@ TEST_F(GnomeShortcutsTest, ACopyThatIsNotInstalledAddsNoGnomeShortcutsAndSaysWhy
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // a writer would have answered
   EXPECT_EQ(list(), before);
   EXPECT_FALSE(list().contains(GnomeShortcuts::entryPrefix));
-  ShellServices::shared().showNotice = nullptr;
 }
 
 }  // namespace
