@@ -162,7 +162,8 @@ class PortalRecordingSourceTest : public ::testing::Test {
     return got_.completion.value_or(ScreenRecorderError::cancelled());
   }
 
-  bool waitForFrames(int count) { return processEventsUntil([&] { return got_.frameCount() >= count; }, 10s); }
+  // Generous: a busy two-core machine may start the producer late.
+  bool waitForFrames(int count) { return processEventsUntil([&] { return got_.frameCount() >= count; }, 40s); }
 
   std::unique_ptr<PipeWireDaemon> daemon_;
   std::unique_ptr<PipeWireTestProducer> producer_;
