@@ -5,6 +5,7 @@
 
 #include <QImageReader>
 #include <QLocale>
+#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace pictavo {
@@ -17,7 +18,12 @@ ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
 ThumbnailLoader::~ThumbnailLoader() { queue_->waitForDone(); }
 
 ThumbnailLoader& ThumbnailLoader::shared() {
-  static ThumbnailLoader* loader = new ThumbnailLoader;
+  static ThumbnailLoader* loader = [] {
+    auto* made = new ThumbnailLoader;
+    // Decodes still running when the application object goes away would use image plugins Qt unloads then.
+    qAddPostRoutine([] { shared().queue_->waitForDone(); });
+    return made;
+  }();
   return *loader;
 }
 
