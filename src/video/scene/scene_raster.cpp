@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
 
 namespace pictavo::SceneRaster {
 
@@ -22,33 +26,95 @@ PixmanImage wrapRaster(const QImage& image) {
                                               int(image.bytesPerLine())));
 }
 
+// A filter as pixman takes it: its kind and, for a separable convolution, the parameters (kept per thread for the
+// last scale, as a moving camera changes it only now and then).
+struct RasterFilter {
+  pixman_filter_t kind = PIXMAN_FILTER_BILINEAR;
+  const std::vector<pixman_fixed_t>* params = nullptr;
+};
+
 // Separable convolution parameters: Lanczos-3 interpolation, or a box over each destination pixel's footprint
 // when shrinking so that no source pixel is skipped.
-void setRasterFilter(pixman_image_t* image, Filter filter, const QTransform& inverse) {
-  if (filter == Filter::bilinear) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return;
-  }
+RasterFilter rasterFilter(Filter filter, const QTransform& inverse) {
+  if (filter == Filter::bilinear) return {};
   const double dx = std::hypot(inverse.m11(), inverse.m12());
   const double dy = std::hypot(inverse.m21(), inverse.m22());
   const bool lanczos = filter == Filter::lanczos;
-  if (!lanczos && dx <= 1 && dy <= 1) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  if (!lanczos && dx <= 1 && dy <= 1) return {};
+  struct Made {
+    double dx = -1, dy = -1;
+    std::vector<pixman_fixed_t> params;
+  };
+  thread_local Made made[2];
+  Made& last = made[lanczos ? 1 : 0];
+  if (last.dx != dx || last.dy != dy) {
+    const auto reconstruct = lanczos ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_LINEAR;
+    const auto sampleX = dx > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
+    const auto sampleY = dy > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
+    int count = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &count, pixman_double_to_fixed(std::max(dx, 1.0)), pixman_double_to_fixed(std::max(dy, 1.0)), reconstruct,
+        reconstruct, sampleX, sampleY, 5, 5);
+    if (!params) return {};
+    last = {dx, dy, std::vector<pixman_fixed_t>(params, params + count)};
+    free(params);
+  }
+  return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &last.params};
+}
+
+// Threads a picture's rows are split among: the processor cores this process may run on, at most eight, and one
+// for pictures too small to be worth it.
+int bandCount(int rows, std::int64_t pixels) {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+  }();
+  constexpr std::int64_t smallest = 256 * 1024;
+  if (pixels < smallest) return 1;
+  return std::clamp(std::min(cores, rows / 16), 1, 8);
+}
+
+// Runs `work(first, end)` over bands of rows [0, rows), the calling thread taking the first band. Every pixel of
+// the scene's raster operations depends only on its own position, so a band gives the same pixels as the whole.
+template <typename Work>
+void inBands(int rows, std::int64_t pixels, const Work& work) {
+  const int bands = bandCount(rows, pixels);
+  if (bands <= 1) {
+    work(0, rows);
     return;
   }
-  const auto reconstruct = lanczos ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_LINEAR;
-  const auto sampleX = dx > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
-  const auto sampleY = dy > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
-  int count = 0;
-  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-      &count, pixman_double_to_fixed(std::max(dx, 1.0)), pixman_double_to_fixed(std::max(dy, 1.0)), reconstruct,
-      reconstruct, sampleX, sampleY, 5, 5);
-  if (!params) {
-    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    return;
+  std::vector<std::jthread> helpers;
+  helpers.reserve(std::size_t(bands - 1));
+  for (int i = 1; i < bands; ++i)
+    helpers.emplace_back([&work, rows, bands, i] { work(rows * i / bands, rows * (i + 1) / bands); });
+  work(0, rows / bands);
+}
+
+// The per-pixel quotient (sum + n/2) / n of an average of n samples, for every possible sum.
+std::vector<uchar> quotients(std::uint32_t n) {
+  std::vector<uchar> table(255 * std::size_t(n) + 1);
+  for (std::uint32_t sum = 0; sum < table.size(); ++sum) table[sum] = uchar((sum + n / 2) / n);
+  return table;
+}
+
+// Sums a band of rows in lanes narrow enough for the compiler to vectorise: 16 bits hold 257 samples of 255.
+template <typename Lane>
+void averageRows(const std::vector<QImage>& pixels, std::uint32_t n, uchar* out, qsizetype stride, int width,
+                 int first, int end) {
+  const std::vector<uchar> quotient = quotients(n);
+  const std::size_t bytes = std::size_t(width) * 4;
+  std::vector<Lane> sums(bytes);
+  for (int y = first; y < end; ++y) {
+    std::fill(sums.begin(), sums.end(), Lane(0));
+    for (const QImage& image : pixels) {
+      const uchar* row = image.constScanLine(y);
+      for (std::size_t x = 0; x < bytes; ++x) sums[x] = Lane(sums[x] + row[x]);
+    }
+    uchar* row = out + stride * y;
+    for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sums[x]];
   }
-  pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
-  free(params);
 }
 
 }  // namespace
@@ -60,32 +126,51 @@ QImage premultiplied(const QImage& image) {
 
 void draw(QImage& destination, const QImage& source, const Placement& placement, QRect clip) {
   clip &= destination.rect();
-  if (clip.isEmpty() || source.isNull() || placement.opacity <= 0) return;
+  if (clip.isEmpty()) return;
+  // What replacing with nothing leaves.
+  auto cleared = [&] {
+    if (placement.blend != Blend::replace) return;
+    for (int y = clip.top(); y <= clip.bottom(); ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(destination.scanLine(y)) + clip.x(), clip.width(), QRgb(0));
+  };
+  if (source.isNull() || placement.opacity <= 0) return cleared();
   bool invertible = false;
   const QTransform inverse = placement.transform.inverted(&invertible);
-  if (!invertible) return;
+  if (!invertible) return cleared();
   const QImage input = premultiplied(source);
-  PixmanImage src = wrapRaster(input);
-  PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, destination.width(), destination.height(),
-                                           reinterpret_cast<uint32_t*>(destination.bits()),
-                                           int(destination.bytesPerLine())));
-  if (!src || !dst) return;
   pixman_f_transform f;
   f.m[0][0] = inverse.m11(), f.m[0][1] = inverse.m21(), f.m[0][2] = inverse.dx();
   f.m[1][0] = inverse.m12(), f.m[1][1] = inverse.m22(), f.m[1][2] = inverse.dy();
   f.m[2][0] = 0, f.m[2][1] = 0, f.m[2][2] = 1;
   pixman_transform_t fixed;
-  if (!pixman_transform_from_pixman_f_transform(&fixed, &f)) return;
-  pixman_image_set_transform(src.get(), &fixed);
-  pixman_image_set_repeat(src.get(), placement.edges == Edges::extended ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-  setRasterFilter(src.get(), placement.filter, inverse);
-  PixmanImage mask;
-  if (placement.opacity < 1) {
-    const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(std::clamp(placement.opacity, 0.0, 1.0) * 0xffff))};
-    mask.reset(pixman_image_create_solid_fill(&alpha));
-  }
-  pixman_image_composite32(placement.adds ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src.get(), mask.get(), dst.get(), clip.x(), clip.y(), 0, 0, clip.x(),
-                           clip.y(), clip.width(), clip.height());
+  if (!pixman_transform_from_pixman_f_transform(&fixed, &f)) return cleared();
+  const RasterFilter filter = rasterFilter(placement.filter, inverse);
+  const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(std::clamp(placement.opacity, 0.0, 1.0) * 0xffff))};
+  const pixman_op_t operation = placement.blend == Blend::add       ? PIXMAN_OP_ADD
+                                : placement.blend == Blend::replace ? PIXMAN_OP_SRC
+                                                                    : PIXMAN_OP_OVER;
+  auto* target = reinterpret_cast<uint32_t*>(destination.bits());
+  const int targetStride = int(destination.bytesPerLine());
+  // Each band wraps the pictures anew: pixman updates an image's state while compositing with it.
+  inBands(clip.height(), std::int64_t(clip.width()) * clip.height(), [&](int first, int end) {
+    if (first >= end) return;
+    PixmanImage src = wrapRaster(input);
+    PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, destination.width(), destination.height(), target,
+                                             targetStride));
+    if (!src || !dst) return;
+    pixman_image_set_transform(src.get(), &fixed);
+    pixman_image_set_repeat(src.get(),
+                            placement.edges == Edges::extended ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    if (filter.params)
+      pixman_image_set_filter(src.get(), filter.kind, filter.params->data(), int(filter.params->size()));
+    else
+      pixman_image_set_filter(src.get(), filter.kind, nullptr, 0);
+    PixmanImage mask;
+    if (placement.opacity < 1) mask.reset(pixman_image_create_solid_fill(&alpha));
+    const int y = clip.y() + first;
+    pixman_image_composite32(operation, src.get(), mask.get(), dst.get(),
+                             clip.x(), y, 0, 0, clip.x(), y, clip.width(), end - first);
+  });
 }
 
 QImage lanczosScaled(const QImage& source, QSize size) {
@@ -102,23 +187,18 @@ QImage average(const std::vector<QImage>& images) {
   if (images.empty()) return {};
   if (images.size() == 1) return images.front();
   const QImage& first = images.front();
-  std::vector<std::uint32_t> sums(std::size_t(first.width()) * first.height() * 4, 0);
-  for (const QImage& image : images) {
-    const QImage pixels = premultiplied(image);
-    if (pixels.size() != first.size()) continue;
-    std::size_t k = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
-      const uchar* row = pixels.constScanLine(y);
-      for (int x = 0; x < pixels.width() * 4; ++x) sums[k++] += row[x];
-    }
-  }
+  std::vector<QImage> pixels;
+  for (const QImage& image : images)
+    if (image.size() == first.size()) pixels.push_back(premultiplied(image));
   QImage out(first.size(), QImage::Format_ARGB32_Premultiplied);
+  // Images of another size count in n but add nothing.
   const auto n = std::uint32_t(images.size());
-  std::size_t k = 0;
-  for (int y = 0; y < out.height(); ++y) {
-    uchar* row = out.scanLine(y);
-    for (int x = 0; x < out.width() * 4; ++x) row[x] = uchar((sums[k++] + n / 2) / n);
-  }
+  uchar* bits = out.bits();  // taken once: scanLine() would detach from every band's thread
+  const qsizetype stride = out.bytesPerLine();
+  inBands(out.height(), std::int64_t(out.width()) * out.height(), [&](int begin, int end) {
+    if (n <= 257) averageRows<std::uint16_t>(pixels, n, bits, stride, out.width(), begin, end);
+    else averageRows<std::uint32_t>(pixels, n, bits, stride, out.width(), begin, end);
+  });
   return out;
 }
 

@@ -15,16 +15,20 @@ namespace pictavo::SceneRaster {
 
 enum class Edges { transparent, extended };  // extended: edge pixels repeat without end (clamp to extent)
 enum class Filter { bilinear, smoothDownsampling, lanczos };
+// over: drawn over the destination; add: added to it (for sums of weighted samples); replace: written in its place,
+// the same as drawing over a cleared destination without clearing it first.
+enum class Blend { over, add, replace };
 
 struct Placement {
   QTransform transform;  // source pixel -> destination pixel
   Edges edges = Edges::transparent;
   Filter filter = Filter::bilinear;
   double opacity = 1;
-  bool adds = false;  // added to the destination (for sums of weighted samples) instead of drawn over it
+  Blend blend = Blend::over;
 };
 
-// Draws `source` through the placement over `destination` (source over), only inside `clip`.
+// Draws `source` through the placement into `destination` (over it unless the placement says otherwise), only
+// inside `clip`.
 void draw(QImage& destination, const QImage& source, const Placement& placement, QRect clip);
 
 // `source` resampled to `size` with a Lanczos-3 filter.

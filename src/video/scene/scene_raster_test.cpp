@@ -77,12 +77,88 @@ TEST(SceneRaster, ShrinkingAveragesEverySourcePixel) {
   for (int x = 1; x < 7; ++x) EXPECT_NEAR(qRed(out.pixel(x, 0)), 128, 6) << x;
 }
 
+// Large pictures are drawn in bands of rows on several threads; each band must give the pixels the whole would.
+TEST(SceneRaster, LargePicturesMatchTheirStripsDrawnAlone) {
+  const QImage frame = detailedFrame().scaled(700, 400);
+  struct Row {
+    const char* name;
+    QTransform transform;
+    SceneRaster::Filter filter;
+    double opacity;
+  };
+  const Row rows[] = {
+      {"lanczos", QTransform::fromScale(1.7, 1.6) * QTransform::fromTranslate(-31.3, 12.7), SceneRaster::Filter::lanczos, 1},
+      {"shrinking", QTransform::fromScale(0.61, 0.73) * QTransform::fromTranslate(5.5, 3.25),
+       SceneRaster::Filter::smoothDownsampling, 0.6},
+      {"turned", QTransform().rotate(7) * QTransform::fromScale(1.2, 1.1), SceneRaster::Filter::bilinear, 1},
+  };
+  for (const Row& row : rows) {
+    const SceneRaster::Placement placement{row.transform, SceneRaster::Edges::extended, row.filter, row.opacity};
+    QImage whole = scenetest::solid({900, 640}, QColor(10, 20, 30, 200));
+    SceneRaster::draw(whole, frame, placement, QRect(13, 7, 850, 600));
+    QImage strips = scenetest::solid({900, 640}, QColor(10, 20, 30, 200));
+    for (int y = 7; y < 607; y += 37) SceneRaster::draw(strips, frame, placement, QRect(13, y, 850, std::min(37, 607 - y)));
+    EXPECT_EQ(scenetest::changedPixels(whole, strips, 0), 0) << row.name;
+  }
+}
+
+TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
+  const QImage frame = detailedFrame();
+  const QTransform transform = QTransform::fromScale(2.3, 2.1) * QTransform::fromTranslate(-7.5, 4.25);
+  QImage over = scenetest::solid({300, 200}, Qt::transparent);
+  SceneRaster::draw(over, frame, {transform, SceneRaster::Edges::extended, SceneRaster::Filter::lanczos, 1},
+                    over.rect());
+  QImage replaced = scenetest::solid({300, 200}, QColor(255, 0, 255));
+  SceneRaster::draw(replaced, frame,
+                    {transform, SceneRaster::Edges::extended, SceneRaster::Filter::lanczos, 1,
+                     SceneRaster::Blend::replace},
+                    replaced.rect());
+  EXPECT_EQ(scenetest::changedPixels(over, replaced, 0), 0);
+  // A placement that draws nothing leaves nothing behind.
+  SceneRaster::draw(replaced, frame,
+                    {QTransform::fromScale(0, 1), SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1,
+                     SceneRaster::Blend::replace},
+                    QRect(10, 10, 20, 20));
+  EXPECT_EQ(replaced.pixel(15, 15), 0u);
+  EXPECT_NE(replaced.pixel(5, 5), 0u);
+}
+
 TEST(SceneRaster, AverageWeighsEachImageEqually) {
   const QImage a = scenetest::solid({2, 2}, QColor(200, 0, 0)), b = scenetest::solid({2, 2}, Qt::transparent);
   const QImage mean = SceneRaster::average({a, b, b, b});
   EXPECT_EQ(qAlpha(mean.pixel(0, 0)), 64);
   EXPECT_EQ(qRed(mean.pixel(0, 0)), 50);  // premultiplied
   EXPECT_TRUE(SceneRaster::average({}).isNull());
+}
+
+TEST(SceneRaster, AverageOfLargePicturesRoundsEveryChannel) {
+  // Large enough to be summed in bands; each channel is the rounded mean of its samples.
+  std::vector<QImage> images;
+  for (int k = 0; k < 7; ++k) {
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const int a = (x * 7 + y * 3 + k * 50) % 256;
+        row[x] = qRgba((x + k * 31) % (a + 1), (y + k * 17) % (a + 1), (x * y + k) % (a + 1), a);
+      }
+    }
+    images.push_back(image);
+  }
+  const QImage mean = SceneRaster::average(images);
+  ASSERT_EQ(mean.size(), QSize(640, 480));
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      int sums[4] = {};
+      for (const QImage& image : images) {
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        sums[0] += qRed(p), sums[1] += qGreen(p), sums[2] += qBlue(p), sums[3] += qAlpha(p);
+      }
+      const QRgb m = reinterpret_cast<const QRgb*>(mean.constScanLine(y))[x];
+      wrong += qRgba((sums[0] + 3) / 7, (sums[1] + 3) / 7, (sums[2] + 3) / 7, (sums[3] + 3) / 7) != m;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

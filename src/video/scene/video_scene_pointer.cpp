@@ -115,7 +115,8 @@ void VideoSceneRenderer::drawPointer(QImage& layer, QPoint origin, QSizeF extent
   const QTransform toSum = QTransform::fromTranslate(-bounds.x(), -bounds.y());
   for (const Stamp& s : stamps)
     SceneRaster::draw(sum, s.glyph->image,
-                      {s.placed * toSum, Edges::transparent, Filter::smoothDownsampling, s.alpha * weight, true},
+                      {s.placed * toSum, Edges::transparent, Filter::smoothDownsampling, s.alpha * weight,
+                       SceneRaster::Blend::add},
                       sum.rect());
   QPainter p(&layer);
   p.drawImage(bounds.topLeft(), sum);
