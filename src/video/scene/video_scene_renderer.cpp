@@ -27,6 +27,15 @@ bool insideKeptPart(const VideoTimeMap& map, double t) {
                      [t](const VideoSourceRange& part) { return part.lower <= t && t <= part.upper; });
 }
 
+// Exact equality: Qt's own comparisons of points and rectangles allow for rounding, a kept picture must not.
+bool sameTransform(const QTransform& a, const QTransform& b) {
+  return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() &&
+         a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() && a.m33() == b.m33();
+}
+bool sameRect(const QRectF& a, const QRectF& b) {
+  return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
 QRect roundedOut(const QRectF& rect) {
   return QRect(QPoint(int(std::floor(rect.left())), int(std::floor(rect.top()))),
                QPoint(int(std::ceil(rect.right())) - 1, int(std::ceil(rect.bottom())) - 1));
@@ -306,14 +315,8 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const QRectF contentOnScreen = SceneRaster::fromBottomLeft(zoomedContent, H);
   const QRect clip = roundedOut(contentOnScreen) & QRect(QPoint(0, 0), layout.canvas.toSize());
 
-  QImage out = backdrop.copy();
-  if (scale != 1) {
-    out.fill(Qt::black);
-    SceneRaster::draw(out, backdrop,
-                      {SceneRaster::fromBottomLeft(z, H, H), SceneRaster::Edges::extended,
-                       SceneRaster::Filter::bilinear, 1},
-                      out.rect());
-  }
+  // The cached pictures are shared: the frame draws on its own copy.
+  QImage out = (scale != 1 ? zoomedBackdrop(backdrop, SceneRaster::fromBottomLeft(z, H, H)) : backdrop).copy();
   if (clip.isEmpty()) return out;
 
   const QImage visible = crop == QRectF(QPointF(0, 0), extent)
@@ -323,12 +326,13 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const QTransform toLayer = QTransform::fromTranslate(-clip.x(), -clip.y());
   const double verticalScale = std::hypot(moved.m21(), moved.m22());
   const bool lanczos = highQuality && verticalScale > lanczosThreshold;
+  // Extended edges reach every pixel of the layer, so it needs no clearing first.
   QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
-  layer.fill(Qt::transparent);
   SceneRaster::draw(layer, visible,
                     {SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer,
                      SceneRaster::Edges::extended,
-                     lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1},
+                     lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
+                     SceneRaster::Blend::replace},
                     layer.rect());
   if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
   if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
@@ -341,17 +345,7 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
     p.drawImage(clip.topLeft(), layer);
     return out;
   }
-  QImage shape(clip.size(), QImage::Format_ARGB32_Premultiplied);
-  shape.fill(Qt::transparent);
-  {
-    QPainter p(&shape);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    const QRectF local = contentOnScreen.translated(-clip.topLeft());
-    if (radius >= 0.5) p.drawRoundedRect(local, radius, radius);
-    else p.drawRect(local);
-  }
+  const QImage shape = cornerCoverage(clip.size(), contentOnScreen.translated(-clip.topLeft()), radius);
   {
     QPainter p(&layer);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -360,6 +354,45 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   QPainter p(&out);
   p.drawImage(clip.topLeft(), layer);
   return out;
+}
+
+QImage VideoSceneRenderer::zoomedBackdrop(const QImage& backdrop, const QTransform& zoom) const {
+  {
+    std::lock_guard guard(lock_);
+    if (zoomedBackdrop_ && zoomedBackdrop_->backdrop == backdrop.cacheKey() &&
+        sameTransform(zoomedBackdrop_->zoom, zoom))
+      return zoomedBackdrop_->image;
+  }
+  QImage image(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  SceneRaster::draw(image, backdrop,
+                    {zoom, SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1}, image.rect());
+  std::lock_guard guard(lock_);
+  zoomedBackdrop_ = ZoomedBackdrop{backdrop.cacheKey(), zoom, image};
+  return image;
+}
+
+// Coverage of the picture's (zoomed) rounded rectangle, `content` in the layer's pixels.
+QImage VideoSceneRenderer::cornerCoverage(QSize size, const QRectF& content, double radius) const {
+  {
+    std::lock_guard guard(lock_);
+    if (cornerCoverage_ && cornerCoverage_->size == size && sameRect(cornerCoverage_->content, content) &&
+        cornerCoverage_->radius == radius)
+      return cornerCoverage_->image;
+  }
+  QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    if (radius >= 0.5) p.drawRoundedRect(content, radius, radius);
+    else p.drawRect(content);
+  }
+  std::lock_guard guard(lock_);
+  cornerCoverage_ = CornerCoverage{size, content, radius, shape};
+  return shape;
 }
 
 }  // namespace pictavo

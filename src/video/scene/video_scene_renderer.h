@@ -135,6 +135,8 @@ class VideoSceneRenderer {
   void drawKeys(QImage& image, const VideoSceneLayout& layout, double u) const;
   VideoSceneLayout computeLayout(QSizeF size) const;
   QImage backdrop(const VideoSceneLayout& layout) const;
+  QImage zoomedBackdrop(const QImage& backdrop, const QTransform& zoom) const;
+  QImage cornerCoverage(QSize size, const QRectF& content, double radius) const;
 
   VideoLook look_;
   QSizeF sourceSize_;
@@ -156,6 +158,20 @@ class VideoSceneRenderer {
   mutable std::mutex lock_;
   mutable std::map<std::pair<int, int>, std::pair<VideoSceneLayout, QImage>> layouts_;
   mutable std::map<std::tuple<QString, long, long>, QImage> keyImages_;
+  // The last zoomed backdrop and the last picture outline: a held zoom or an unzoomed edit draws them once.
+  struct ZoomedBackdrop {
+    qint64 backdrop = 0;  // QImage::cacheKey
+    QTransform zoom;
+    QImage image;
+  };
+  struct CornerCoverage {
+    QSize size;
+    QRectF content;
+    double radius = 0;
+    QImage image;
+  };
+  mutable std::optional<ZoomedBackdrop> zoomedBackdrop_;
+  mutable std::optional<CornerCoverage> cornerCoverage_;
 };
 
 }  // namespace pictavo

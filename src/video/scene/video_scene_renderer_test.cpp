@@ -296,6 +296,31 @@ TEST(VideoSceneRenderer, LongKeyTextLosesItsBeginning) {
   EXPECT_EQ(two.height(), 2 * one.height());
 }
 
+// The zoomed backdrop and the picture's outline are kept from the frame before; a frame at another zoom or size
+// must not find them.
+TEST(VideoSceneRenderer, KeptPicturesFollowTheZoomAndSize) {
+  VideoEdit edit;
+  edit.look = framedLook();
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  const QImage card = testCard();
+  struct Frame {
+    double t;
+    QSize size;
+  };
+  const Frame frames[] = {{5, {320, 180}}, {2.3, {320, 180}}, {5, {320, 180}}, {1, {320, 180}}, {5, {640, 360}},
+                          {5, {320, 180}}};
+  const auto kept = renderer(edit, events(10), 10);
+  for (const Frame& frame : frames) {
+    const auto fresh = renderer(edit, events(10), 10);
+    EXPECT_EQ(changedPixels(kept.render(card, std::nullopt, frame.t, frame.size, 0),
+                            fresh.render(card, std::nullopt, frame.t, frame.size, 0), 0),
+              0)
+        << frame.t << " " << frame.size.width();
+  }
+}
+
 TEST(VideoSceneRenderer, LayoutCacheKeepsFourSizes) {
   const auto r = renderer(VideoEdit{}, nullptr);
   const QImage first = r.layout({100, 50}).second;
