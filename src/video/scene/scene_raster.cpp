@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
 #include <sched.h>
 
 namespace pictavo::SceneRaster {
@@ -154,25 +155,65 @@ class ScaledConvolution {
         sources[i] = reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(y1 + i, 0, input_.height() - 1)));
       const pixman_fixed_t* rowWeights = weights_.data() + std::size_t(py) * phasesX * area;
       auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
-      for (int k = 0; k < clip_.width(); ++k) {
-        const pixman_fixed_t* w = rowWeights + columnPhase_[std::size_t(k)] * area;
-        const int* xs = columnTaps_.data() + std::size_t(k) * taps_.first;
-        int a = 0, r = 0, g = 0, b = 0;
-        for (int i = 0; i < taps_.second; ++i) {
-          const QRgb* row = sources[i];
-          for (int j = 0; j < taps_.first; ++j) {
-            const int f = w[i * taps_.first + j];
-            const QRgb p = row[xs[j]];
-            a += int(p >> 24) * f, r += int((p >> 16) & 0xff) * f, g += int((p >> 8) & 0xff) * f, b += int(p & 0xff) * f;
-          }
-        }
-        auto channel = [](int sum) { return QRgb(std::clamp((sum + 0x8000) >> 16, 0, 0xff)); };
-        out[k] = channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
-      }
+      const Row row{sources, rowWeights, columnPhase_.data(), columnTaps_.data(), taps_.first, taps_.second, area};
+      if (vectorised()) convolveVectorised(row, out, clip_.width());
+      else convolvePlain(row, out, clip_.width());
     }
   }
 
  private:
+  struct Row {
+    const QRgb* const* sources;
+    const pixman_fixed_t* weights;  // of the row's phase
+    const int* columnPhase;
+    const int* columnTaps;
+    int tapsX, tapsY, area;
+  };
+
+  static bool vectorised() {
+    static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+  }
+
+  static void convolvePlain(const Row& row, QRgb* out, int width) {
+    for (int k = 0; k < width; ++k) {
+      const pixman_fixed_t* w = row.weights + row.columnPhase[k] * row.area;
+      const int* xs = row.columnTaps + std::size_t(k) * row.tapsX;
+      int a = 0, r = 0, g = 0, b = 0;
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const int f = w[i * row.tapsX + j];
+          const QRgb p = source[xs[j]];
+          a += int(p >> 24) * f, r += int((p >> 16) & 0xff) * f, g += int((p >> 8) & 0xff) * f, b += int(p & 0xff) * f;
+        }
+      }
+      auto channel = [](int sum) { return QRgb(std::clamp((sum + 0x8000) >> 16, 0, 0xff)); };
+      out[k] = channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    }
+  }
+
+  // The same sums with the four channels of a pixel in one register.
+  __attribute__((target("sse4.1"))) static void convolveVectorised(const Row& row, QRgb* out, int width) {
+    const __m128i half = _mm_set1_epi32(0x8000);
+    for (int k = 0; k < width; ++k) {
+      const pixman_fixed_t* w = row.weights + row.columnPhase[k] * row.area;
+      const int* xs = row.columnTaps + std::size_t(k) * row.tapsX;
+      __m128i sum = _mm_setzero_si128();
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const __m128i p = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(source[xs[j]])));
+          sum = _mm_add_epi32(sum, _mm_mullo_epi32(p, _mm_set1_epi32(w[i * row.tapsX + j])));
+        }
+      }
+      // Shifted down, then clamped to 0...255 by the two saturating packs.
+      const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(sum, half), 16);
+      const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
+      out[k] = QRgb(_mm_cvtsi128_si32(packed));
+    }
+  }
+
   const QImage& input_;
   pixman_transform_t transform_;
   QRect clip_;
