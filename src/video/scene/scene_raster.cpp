@@ -156,7 +156,8 @@ class ScaledConvolution {
       const pixman_fixed_t* rowWeights = weights_.data() + std::size_t(py) * phasesX * area;
       auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
       const Row row{sources, rowWeights, columnPhase_.data(), columnTaps_.data(), taps_.first, taps_.second, area};
-      if (vectorised()) convolveVectorised(row, out, clip_.width());
+      if (wide()) convolveWide(row, out, clip_.width());
+      else if (vectorised()) convolveVectorised(row, out, 0, clip_.width());
       else convolvePlain(row, out, clip_.width());
     }
   }
@@ -172,6 +173,10 @@ class ScaledConvolution {
 
   static bool vectorised() {
     static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+  }
+  static bool wide() {
+    static const bool supported = __builtin_cpu_supports("avx2");
     return supported;
   }
 
@@ -194,9 +199,9 @@ class ScaledConvolution {
   }
 
   // The same sums with the four channels of a pixel in one register.
-  __attribute__((target("sse4.1"))) static void convolveVectorised(const Row& row, QRgb* out, int width) {
+  __attribute__((target("sse4.1"))) static void convolveVectorised(const Row& row, QRgb* out, int first, int end) {
     const __m128i half = _mm_set1_epi32(0x8000);
-    for (int k = 0; k < width; ++k) {
+    for (int k = first; k < end; ++k) {
       const pixman_fixed_t* w = row.weights + row.columnPhase[k] * row.area;
       const int* xs = row.columnTaps + std::size_t(k) * row.tapsX;
       __m128i sum = _mm_setzero_si128();
@@ -212,6 +217,32 @@ class ScaledConvolution {
       const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
       out[k] = QRgb(_mm_cvtsi128_si32(packed));
     }
+  }
+
+  // Two pixels at a time, each in one half of an AVX2 register.
+  __attribute__((target("avx2"))) static void convolveWide(const Row& row, QRgb* out, int width) {
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    int k = 0;
+    for (; k + 1 < width; k += 2) {
+      const pixman_fixed_t* w0 = row.weights + row.columnPhase[k] * row.area;
+      const pixman_fixed_t* w1 = row.weights + row.columnPhase[k + 1] * row.area;
+      const int* xs0 = row.columnTaps + std::size_t(k) * row.tapsX;
+      const int* xs1 = xs0 + row.tapsX;
+      __m256i sum = _mm256_setzero_si256();
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const __m256i p = _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, int(source[xs1[j]]), int(source[xs0[j]])));
+          const __m256i f = _mm256_set_m128i(_mm_set1_epi32(w1[i * row.tapsX + j]), _mm_set1_epi32(w0[i * row.tapsX + j]));
+          sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(p, f));
+        }
+      }
+      const __m256i shifted = _mm256_srai_epi32(_mm256_add_epi32(sum, half), 16);
+      const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(shifted, shifted), _mm256_setzero_si256());
+      out[k] = QRgb(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+      out[k + 1] = QRgb(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+    }
+    convolveVectorised(row, out, k, width);
   }
 
   const QImage& input_;

@@ -117,6 +117,8 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
        SceneRaster::Filter::lanczos},
       {"shrinking, large", {1400, 900}, {900, 600}, QTransform::fromScale(0.71, 0.66) * QTransform::fromTranslate(12.3, 5.5),
        SceneRaster::Filter::smoothDownsampling},
+      {"odd width", {160, 90}, {301, 77}, QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(0.5, -2),
+       SceneRaster::Filter::lanczos},
       {"turned", {160, 90}, {300, 200}, QTransform().rotate(3) * QTransform::fromScale(1.9, 1.9),
        SceneRaster::Filter::lanczos},
   };
