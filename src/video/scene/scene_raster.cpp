@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
 #include <sched.h>
 
 namespace pictavo::SceneRaster {
@@ -92,6 +93,167 @@ void inBands(int rows, std::int64_t pixels, const Work& work) {
   work(0, rows / bands);
 }
 
+// pixman's separable convolution with extended edges, for a transform that only scales and moves, written out with
+// the same integer arithmetic (so the same pixels): each column's taps and each phase pair's weights are worked out
+// once per picture instead of once per pixel. Fills rows [first, end) of `clip`.
+class ScaledConvolution {
+ public:
+  ScaledConvolution(const QImage& input, const pixman_transform_t& transform, const std::vector<pixman_fixed_t>& params,
+                    QRect clip)
+      : input_(input), transform_(transform), clip_(clip) {
+    taps_ = {pixman_fixed_to_int(params[0]), pixman_fixed_to_int(params[1])};
+    phaseBits_ = {pixman_fixed_to_int(params[2]), pixman_fixed_to_int(params[3])};
+    const int phasesX = 1 << phaseBits_.first, phasesY = 1 << phaseBits_.second;
+    const pixman_fixed_t* xParams = params.data() + 4;
+    const pixman_fixed_t* yParams = xParams + phasesX * taps_.first;
+    const int area = taps_.first * taps_.second;
+    weights_.resize(std::size_t(phasesX) * phasesY * area);
+    for (int py = 0; py < phasesY; ++py)
+      for (int px = 0; px < phasesX; ++px)
+        for (int i = 0; i < taps_.second; ++i)
+          for (int j = 0; j < taps_.first; ++j)
+            weights_[std::size_t((py * phasesX + px) * area + i * taps_.first + j)] =
+                pixman_fixed_t((pixman_fixed_32_32_t(xParams[px * taps_.first + j]) * yParams[py * taps_.second + i] +
+                                0x8000) >> 16);
+    pixman_vector_t v{{pixman_int_to_fixed(clip.x()) + pixman_fixed_1 / 2,
+                       pixman_int_to_fixed(clip.y()) + pixman_fixed_1 / 2, pixman_fixed_1}};
+    valid_ = pixman_transform_point_3d(&transform_, &v);
+    const int shift = 16 - phaseBits_.first;
+    const int offset = ((taps_.first << 16) - pixman_fixed_1) >> 1;
+    pixman_fixed_t vx = v.vector[0];
+    columnPhase_.resize(std::size_t(clip.width()));
+    columnTaps_.resize(std::size_t(clip.width()) * taps_.first);
+    for (int k = 0; k < clip.width(); ++k, vx += transform_.matrix[0][0]) {
+      const pixman_fixed_t x = ((vx >> shift) << shift) + ((1 << shift) >> 1);
+      columnPhase_[std::size_t(k)] = (x & 0xffff) >> shift;
+      const int x1 = pixman_fixed_to_int(x - pixman_fixed_e - offset);
+      for (int j = 0; j < taps_.first; ++j)
+        columnTaps_[std::size_t(k * taps_.first + j)] = std::clamp(x1 + j, 0, input.width() - 1);
+    }
+  }
+
+  // Only a scale and a move, with room for the taps on the stack.
+  static bool handles(const pixman_transform_t& t, const std::vector<pixman_fixed_t>& params) {
+    return t.matrix[0][1] == 0 && t.matrix[1][0] == 0 && t.matrix[2][0] == 0 && t.matrix[2][1] == 0 &&
+           t.matrix[2][2] == pixman_fixed_1 && params.size() >= 4 && pixman_fixed_to_int(params[1]) <= 32;
+  }
+  bool valid() const { return valid_; }
+
+  void rows(uchar* target, qsizetype stride, int first, int end) const {
+    const int shift = 16 - phaseBits_.second;
+    const int offset = ((taps_.second << 16) - pixman_fixed_1) >> 1;
+    const int area = taps_.first * taps_.second, phasesX = 1 << phaseBits_.first;
+    const QRgb* sources[32];
+    for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
+      pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
+                         pixman_fixed_1}};
+      pixman_transform_point_3d(&transform_, &v);
+      const pixman_fixed_t fy = ((v.vector[1] >> shift) << shift) + ((1 << shift) >> 1);
+      const int py = (fy & 0xffff) >> shift;
+      const int y1 = pixman_fixed_to_int(fy - pixman_fixed_e - offset);
+      for (int i = 0; i < taps_.second; ++i)
+        sources[i] = reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(y1 + i, 0, input_.height() - 1)));
+      const pixman_fixed_t* rowWeights = weights_.data() + std::size_t(py) * phasesX * area;
+      auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
+      const Row row{sources, rowWeights, columnPhase_.data(), columnTaps_.data(), taps_.first, taps_.second, area};
+      if (wide()) convolveWide(row, out, clip_.width());
+      else if (vectorised()) convolveVectorised(row, out, 0, clip_.width());
+      else convolvePlain(row, out, clip_.width());
+    }
+  }
+
+ private:
+  struct Row {
+    const QRgb* const* sources;
+    const pixman_fixed_t* weights;  // of the row's phase
+    const int* columnPhase;
+    const int* columnTaps;
+    int tapsX, tapsY, area;
+  };
+
+  static bool vectorised() {
+    static const bool supported = __builtin_cpu_supports("sse4.1");
+    return supported;
+  }
+  static bool wide() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+  }
+
+  static void convolvePlain(const Row& row, QRgb* out, int width) {
+    for (int k = 0; k < width; ++k) {
+      const pixman_fixed_t* w = row.weights + row.columnPhase[k] * row.area;
+      const int* xs = row.columnTaps + std::size_t(k) * row.tapsX;
+      int a = 0, r = 0, g = 0, b = 0;
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const int f = w[i * row.tapsX + j];
+          const QRgb p = source[xs[j]];
+          a += int(p >> 24) * f, r += int((p >> 16) & 0xff) * f, g += int((p >> 8) & 0xff) * f, b += int(p & 0xff) * f;
+        }
+      }
+      auto channel = [](int sum) { return QRgb(std::clamp((sum + 0x8000) >> 16, 0, 0xff)); };
+      out[k] = channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    }
+  }
+
+  // The same sums with the four channels of a pixel in one register.
+  __attribute__((target("sse4.1"))) static void convolveVectorised(const Row& row, QRgb* out, int first, int end) {
+    const __m128i half = _mm_set1_epi32(0x8000);
+    for (int k = first; k < end; ++k) {
+      const pixman_fixed_t* w = row.weights + row.columnPhase[k] * row.area;
+      const int* xs = row.columnTaps + std::size_t(k) * row.tapsX;
+      __m128i sum = _mm_setzero_si128();
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const __m128i p = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(source[xs[j]])));
+          sum = _mm_add_epi32(sum, _mm_mullo_epi32(p, _mm_set1_epi32(w[i * row.tapsX + j])));
+        }
+      }
+      // Shifted down, then clamped to 0...255 by the two saturating packs.
+      const __m128i shifted = _mm_srai_epi32(_mm_add_epi32(sum, half), 16);
+      const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(shifted, shifted), _mm_setzero_si128());
+      out[k] = QRgb(_mm_cvtsi128_si32(packed));
+    }
+  }
+
+  // Two pixels at a time, each in one half of an AVX2 register.
+  __attribute__((target("avx2"))) static void convolveWide(const Row& row, QRgb* out, int width) {
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    int k = 0;
+    for (; k + 1 < width; k += 2) {
+      const pixman_fixed_t* w0 = row.weights + row.columnPhase[k] * row.area;
+      const pixman_fixed_t* w1 = row.weights + row.columnPhase[k + 1] * row.area;
+      const int* xs0 = row.columnTaps + std::size_t(k) * row.tapsX;
+      const int* xs1 = xs0 + row.tapsX;
+      __m256i sum = _mm256_setzero_si256();
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0; j < row.tapsX; ++j) {
+          const __m256i p = _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, int(source[xs1[j]]), int(source[xs0[j]])));
+          const __m256i f = _mm256_set_m128i(_mm_set1_epi32(w1[i * row.tapsX + j]), _mm_set1_epi32(w0[i * row.tapsX + j]));
+          sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(p, f));
+        }
+      }
+      const __m256i shifted = _mm256_srai_epi32(_mm256_add_epi32(sum, half), 16);
+      const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(shifted, shifted), _mm256_setzero_si256());
+      out[k] = QRgb(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+      out[k + 1] = QRgb(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+    }
+    convolveVectorised(row, out, k, width);
+  }
+
+  const QImage& input_;
+  pixman_transform_t transform_;
+  QRect clip_;
+  std::pair<int, int> taps_, phaseBits_;
+  std::vector<pixman_fixed_t> weights_;
+  std::vector<int> columnPhase_, columnTaps_;
+  bool valid_ = false;
+};
+
 // The per-pixel quotient (sum + n/2) / n of an average of n samples, for every possible sum.
 std::vector<uchar> quotients(std::uint32_t n) {
   std::vector<uchar> table(255 * std::size_t(n) + 1);
@@ -151,6 +313,15 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
                                                                     : PIXMAN_OP_OVER;
   auto* target = reinterpret_cast<uint32_t*>(destination.bits());
   const int targetStride = int(destination.bytesPerLine());
+  if (filter.params && placement.edges == Edges::extended && placement.blend == Blend::replace &&
+      placement.opacity >= 1 && ScaledConvolution::handles(fixed, *filter.params)) {
+    const ScaledConvolution convolution(input, fixed, *filter.params, clip);
+    if (convolution.valid()) {
+      inBands(clip.height(), std::int64_t(clip.width()) * clip.height(),
+              [&](int first, int end) { convolution.rows(reinterpret_cast<uchar*>(target), targetStride, first, end); });
+      return;
+    }
+  }
   // Each band wraps the pictures anew: pixman updates an image's state while compositing with it.
   inBands(clip.height(), std::int64_t(clip.width()) * clip.height(), [&](int first, int end) {
     if (first >= end) return;

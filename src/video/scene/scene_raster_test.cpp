@@ -102,18 +102,38 @@ TEST(SceneRaster, LargePicturesMatchTheirStripsDrawnAlone) {
   }
 }
 
+// Replacing takes a path of its own for scaled pictures; it must give pixman's pixels.
 TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
+  struct Row {
+    const char* name;
+    QSize source, target;
+    QTransform transform;
+    SceneRaster::Filter filter;
+  };
+  const Row rows[] = {
+      {"lanczos", {160, 90}, {300, 200}, QTransform::fromScale(2.3, 2.1) * QTransform::fromTranslate(-7.5, 4.25),
+       SceneRaster::Filter::lanczos},
+      {"lanczos, large", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
+       SceneRaster::Filter::lanczos},
+      {"shrinking, large", {1400, 900}, {900, 600}, QTransform::fromScale(0.71, 0.66) * QTransform::fromTranslate(12.3, 5.5),
+       SceneRaster::Filter::smoothDownsampling},
+      {"odd width", {160, 90}, {301, 77}, QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(0.5, -2),
+       SceneRaster::Filter::lanczos},
+      {"turned", {160, 90}, {300, 200}, QTransform().rotate(3) * QTransform::fromScale(1.9, 1.9),
+       SceneRaster::Filter::lanczos},
+  };
+  for (const Row& row : rows) {
+    const QImage frame = detailedFrame().scaled(row.source);
+    QImage over = scenetest::solid(row.target, Qt::transparent);
+    SceneRaster::draw(over, frame, {row.transform, SceneRaster::Edges::extended, row.filter, 1}, over.rect());
+    QImage replaced = scenetest::solid(row.target, QColor(255, 0, 255));
+    SceneRaster::draw(replaced, frame,
+                      {row.transform, SceneRaster::Edges::extended, row.filter, 1, SceneRaster::Blend::replace},
+                      replaced.rect());
+    EXPECT_EQ(scenetest::changedPixels(over, replaced, 0), 0) << row.name;
+  }
   const QImage frame = detailedFrame();
-  const QTransform transform = QTransform::fromScale(2.3, 2.1) * QTransform::fromTranslate(-7.5, 4.25);
-  QImage over = scenetest::solid({300, 200}, Qt::transparent);
-  SceneRaster::draw(over, frame, {transform, SceneRaster::Edges::extended, SceneRaster::Filter::lanczos, 1},
-                    over.rect());
   QImage replaced = scenetest::solid({300, 200}, QColor(255, 0, 255));
-  SceneRaster::draw(replaced, frame,
-                    {transform, SceneRaster::Edges::extended, SceneRaster::Filter::lanczos, 1,
-                     SceneRaster::Blend::replace},
-                    replaced.rect());
-  EXPECT_EQ(scenetest::changedPixels(over, replaced, 0), 0);
   // A placement that draws nothing leaves nothing behind.
   SceneRaster::draw(replaced, frame,
                     {QTransform::fromScale(0, 1), SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1,

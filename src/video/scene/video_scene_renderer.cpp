@@ -27,6 +27,15 @@ bool insideKeptPart(const VideoTimeMap& map, double t) {
                      [t](const VideoSourceRange& part) { return part.lower <= t && t <= part.upper; });
 }
 
+// Exact equality: Qt's own comparisons of points and rectangles allow for rounding, a kept picture must not.
+bool sameTransform(const QTransform& a, const QTransform& b) {
+  return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21() &&
+         a.m22() == b.m22() && a.m23() == b.m23() && a.m31() == b.m31() && a.m32() == b.m32() && a.m33() == b.m33();
+}
+bool sameRect(const QRectF& a, const QRectF& b) {
+  return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
 QRect roundedOut(const QRectF& rect) {
   return QRect(QPoint(int(std::floor(rect.left())), int(std::floor(rect.top()))),
                QPoint(int(std::ceil(rect.right())) - 1, int(std::ceil(rect.bottom())) - 1));
@@ -350,7 +359,8 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
 QImage VideoSceneRenderer::zoomedBackdrop(const QImage& backdrop, const QTransform& zoom) const {
   {
     std::lock_guard guard(lock_);
-    if (zoomedBackdrop_ && zoomedBackdrop_->backdrop == backdrop.cacheKey() && zoomedBackdrop_->zoom == zoom)
+    if (zoomedBackdrop_ && zoomedBackdrop_->backdrop == backdrop.cacheKey() &&
+        sameTransform(zoomedBackdrop_->zoom, zoom))
       return zoomedBackdrop_->image;
   }
   QImage image(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
@@ -366,7 +376,7 @@ QImage VideoSceneRenderer::zoomedBackdrop(const QImage& backdrop, const QTransfo
 QImage VideoSceneRenderer::cornerCoverage(QSize size, const QRectF& content, double radius) const {
   {
     std::lock_guard guard(lock_);
-    if (cornerCoverage_ && cornerCoverage_->size == size && cornerCoverage_->content == content &&
+    if (cornerCoverage_ && cornerCoverage_->size == size && sameRect(cornerCoverage_->content, content) &&
         cornerCoverage_->radius == radius)
       return cornerCoverage_->image;
   }
