@@ -4,6 +4,8 @@
 #include "foundation/settings/app_settings.h"
 #include "recording/session/recording_settings.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -29,11 +31,15 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   pressKeys(QStringLiteral("Return"));
   // Writing has started once the in-progress folder holds a movie.
   ASSERT_TRUE(eventually(recordingBeingWritten, std::chrono::seconds(30))) << output();
+  QElapsedTimer sinceWriting;
+  sinceWriting.start();
   QThread::msleep(3000);
   // A busy machine can lose a press while xdotool changes the key map: the shortcut is pressed again while the
   // recording still runs.
   const auto stopped = [] { return !filedMovies().empty() || nothingInProgress(); };
+  double lastPress = 0;
   for (int attempt = 0; attempt < 3 && !stopped(); ++attempt) {
+    lastPress = sinceWriting.elapsed() / 1000.0;
     pressKeys(QStringLiteral("super+alt+m"));
     eventually(stopped, std::chrono::seconds(15));
   }
@@ -43,7 +49,8 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   ASSERT_EQ(movies.size(), 1u);
   const double duration = probedDuration(movies.front());
   EXPECT_GT(duration, 2.0);
-  EXPECT_LT(duration, 10.0);
+  // The movie ends at the press that stopped it, not later.
+  EXPECT_LT(duration, lastPress + 5.0);
   // Filed: the recording's in-progress folder is gone.
   EXPECT_TRUE(nothingInProgress());
 }
