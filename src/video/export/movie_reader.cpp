@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -14,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace pictavo {
@@ -66,6 +68,43 @@ std::uint8_t srgbEncoded(float linear) {
   return std::uint8_t(std::lround(s * 255));
 }
 
+// srgbEncoded without a pow per channel, to the same byte: a coarse table gives a code at most one below the
+// answer, and the exact linear value where each code begins settles it.
+class SrgbEncoder {
+ public:
+  SrgbEncoder() {
+    for (int n = 1; n < 256; ++n) {
+      std::uint32_t low = 0, high = std::bit_cast<std::uint32_t>(1.0f);  // positive floats order as their bits
+      while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (srgbEncoded(std::bit_cast<float>(middle)) >= n) high = middle;
+        else low = middle + 1;
+      }
+      begins_[std::size_t(n)] = std::bit_cast<float>(low);
+    }
+    for (int i = 0; i <= steps; ++i)
+      coarse_[std::size_t(i)] = std::uint8_t(std::max(int(srgbEncoded(float(i) / steps)) - 1, 0));
+  }
+
+  std::uint8_t operator()(float linear) const {
+    if (!(linear > 0)) return 0;
+    const float v = std::min(linear, 1.0f);
+    int code = coarse_[std::size_t(v * steps)];
+    while (code < 255 && v >= begins_[std::size_t(code) + 1]) ++code;
+    return std::uint8_t(code);
+  }
+
+ private:
+  static constexpr int steps = 4096;  // under one code a step: sRGB rises at most 12.92 x 255 codes a unit
+  std::array<float, 256> begins_{};
+  std::array<std::uint8_t, steps + 1> coarse_{};
+};
+
+const SrgbEncoder& srgbEncoder() {
+  static const SrgbEncoder encoder;
+  return encoder;
+}
+
 }  // namespace
 
 struct MovieReader::State {
@@ -80,6 +119,7 @@ struct MovieReader::State {
   std::optional<Frame> lookahead;
   std::array<float, 65536> pqTable{};
   bool pqReady = false;
+  std::vector<std::uint8_t> wide;  // HDR: the frame as 16-bit RGB, kept between frames
 
   ~State() { sws_freeContext(scaler); }
 };
@@ -204,24 +244,22 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), decoded->color_range == AVCOL_RANGE_JPEG,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   if (!hdr) {
-    // Rows padded to 64 bytes: the scaler's fast paths want aligned strides.
+    // The scaler writes opaque BGRA straight into the picture, its rows padded to 64 bytes: its fast paths want
+    // aligned strides.
     const int stride = (w * 4 + 63) / 64 * 64;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::uint8_t> padded(std::size_t(stride) * h);
-    uint8_t* planes[4] = {padded.data(), nullptr, nullptr, nullptr};
+    auto* bits = static_cast<uchar*>(av_malloc(std::size_t(stride) * h));
+    if (!bits) return std::nullopt;
+    QImage image(bits, w, h, stride, QImage::Format_ARGB32_Premultiplied, [](void* data) { av_free(data); }, bits);
+    uint8_t* planes[4] = {bits, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      std::memcpy(row, padded.data() + std::size_t(y) * stride, std::size_t(w) * 4);
-      for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
-    }
     out.image = std::move(image);
     return out;
   }
   // HDR: 16-bit RGB in BT.2020 with the PQ or HLG curve, to linear light, to BT.709 primaries, tone-mapped, sRGB.
   const int stride = (w * 6 + 63) / 64 * 64;
-  std::vector<std::uint8_t> wide(std::size_t(stride) * h);
+  std::vector<std::uint8_t>& wide = d.wide;
+  wide.resize(std::size_t(stride) * h);
   uint8_t* planes[4] = {wide.data(), nullptr, nullptr, nullptr};
   int strides[4] = {stride, 0, 0, 0};
   sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
@@ -233,6 +271,7 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   }
   static constexpr double toBT709[3][3] = {{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083},
                                             {-0.0182, -0.1006, 1.1187}};
+  const SrgbEncoder& encoded = srgbEncoder();
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < h; ++y) {
     const auto* in = reinterpret_cast<const std::uint16_t*>(wide.data() + std::size_t(y) * stride);
@@ -241,7 +280,7 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
       const float r = d.pqTable[in[x * 3]], g = d.pqTable[in[x * 3 + 1]], b = d.pqTable[in[x * 3 + 2]];
       std::uint8_t c[3];
       for (int k = 0; k < 3; ++k)
-        c[k] = srgbEncoded(VideoHDR::toneMapped(float(toBT709[k][0] * r + toBT709[k][1] * g + toBT709[k][2] * b)));
+        c[k] = encoded(VideoHDR::toneMapped(float(toBT709[k][0] * r + toBT709[k][1] * g + toBT709[k][2] * b)));
       row[x] = qRgb(c[0], c[1], c[2]);
     }
   }
