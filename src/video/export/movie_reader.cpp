@@ -311,64 +311,97 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   return shown;
 }
 
-bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
-  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return false;
+struct MovieReader::AudioStream::State {
   std::unique_ptr<AVFormatContext, MovieFormatCloser> format;
-  {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, d_->format->url, nullptr, nullptr) < 0) return false;
-    format.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) return false;
-  }
-  const int index = d_->audioStreams[track];
-  for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  auto decoder = openDecoder(format->streams[index]);
-  if (!decoder) return false;
-  AVChannelLayout layout;
-  av_channel_layout_default(&layout, channels);
+  std::unique_ptr<AVCodecContext, MovieCodecCloser> decoder;
   SwrContext* resampler = nullptr;
-  if (swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &decoder->ch_layout, decoder->sample_fmt,
-                          decoder->sample_rate, 0, nullptr) < 0 ||
-      swr_init(resampler) < 0) {
-    swr_free(&resampler);
-    return false;
-  }
-  std::unique_ptr<AVFrame, MovieFrameFreer> frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, MoviePacketFreer> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, MovieFrameFreer> frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, MoviePacketFreer> packet{av_packet_alloc()};
   std::vector<float> out;
-  bool ok = true, stopped = false;
-  auto deliver = [&](const uint8_t** data, int count) {
+  int index = -1;
+  int channels = 0;
+  bool flushing = false, ended = false, failed = false;
+
+  ~State() { swr_free(&resampler); }
+
+  // Resamples one decoded piece into `out` (none: what the resampler still holds); false when nothing came out.
+  bool convert(const uint8_t** data, int count) {
     const int room = swr_get_out_samples(resampler, count);
-    if (room <= 0) return;
+    if (room <= 0) return false;
     out.resize(std::size_t(room) * channels);
     auto* target = reinterpret_cast<uint8_t*>(out.data());
     const int made = swr_convert(resampler, &target, room, data, count);
-    if (made > 0 && !sink(out.data(), std::size_t(made))) stopped = true;
-  };
-  bool flushing = false;
-  while (!stopped) {
-    const int received = avcodec_receive_frame(decoder.get(), frame.get());
+    if (made <= 0) return false;
+    out.resize(std::size_t(made) * channels);
+    return true;
+  }
+};
+
+MovieReader::AudioStream::AudioStream() : d_(std::make_unique<State>()) {}
+MovieReader::AudioStream::~AudioStream() = default;
+
+bool MovieReader::AudioStream::failed() const { return d_->failed; }
+
+std::span<const float> MovieReader::AudioStream::next() {
+  State& d = *d_;
+  while (!d.ended) {
+    const int received = avcodec_receive_frame(d.decoder.get(), d.frame.get());
     if (received == 0) {
-      deliver(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+      if (d.convert(const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples)) return d.out;
       continue;
     }
-    if (received == AVERROR_EOF) break;
-    if (received != AVERROR(EAGAIN)) {
-      ok = false;
+    if (received != AVERROR_EOF && received != AVERROR(EAGAIN)) {
+      d.ended = d.failed = true;
       break;
     }
-    if (flushing) break;
-    if (av_read_frame(format.get(), packet.get()) < 0) {
-      flushing = true;
-      avcodec_send_packet(decoder.get(), nullptr);
+    if (received == AVERROR_EOF || d.flushing) {
+      d.ended = true;
+      if (d.convert(nullptr, 0)) return d.out;
+      break;
+    }
+    if (av_read_frame(d.format.get(), d.packet.get()) < 0) {
+      d.flushing = true;
+      avcodec_send_packet(d.decoder.get(), nullptr);
       continue;
     }
-    if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
+    if (d.packet->stream_index == d.index) avcodec_send_packet(d.decoder.get(), d.packet.get());
+    av_packet_unref(d.packet.get());
   }
-  if (ok && !stopped) deliver(nullptr, 0);
-  swr_free(&resampler);
-  return ok;
+  return {};
+}
+
+std::unique_ptr<MovieReader::AudioStream> MovieReader::audioStream(int track, int channels) const {
+  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return nullptr;
+  std::unique_ptr<AudioStream> stream(new AudioStream);
+  AudioStream::State& s = *stream->d_;
+  {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, d_->format->url, nullptr, nullptr) < 0) return nullptr;
+    s.format.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return nullptr;
+  }
+  s.index = d_->audioStreams[track];
+  s.channels = channels;
+  for (unsigned i = 0; i < s.format->nb_streams; ++i)
+    s.format->streams[i]->discard = int(i) == s.index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  s.decoder = openDecoder(s.format->streams[s.index]);
+  if (!s.decoder) return nullptr;
+  AVChannelLayout layout;
+  av_channel_layout_default(&layout, channels);
+  if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &s.decoder->ch_layout,
+                          s.decoder->sample_fmt, s.decoder->sample_rate, 0, nullptr) < 0 ||
+      swr_init(s.resampler) < 0)
+    return nullptr;
+  if (!s.frame || !s.packet) return nullptr;
+  return stream;
+}
+
+bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
+  const auto stream = audioStream(track, channels);
+  if (!stream) return false;
+  for (auto piece = stream->next(); !piece.empty(); piece = stream->next())
+    if (!sink(piece.data(), piece.size() / std::size_t(channels))) return true;
+  return !stream->failed();
 }
 
 }  // namespace pictavo

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pictavo {
@@ -48,6 +49,26 @@ class MovieReader {
   std::optional<Frame> nextFrame();
   // The frame shown at `seconds` (the last one starting at or before it); later calls read on from there.
   std::optional<Frame> frame(double seconds);
+
+  // One audio track read on demand as interleaved 48 kHz float samples of a chosen number of channels, on a
+  // file handle of its own.
+  class AudioStream {
+   public:
+    ~AudioStream();
+    AudioStream(const AudioStream&) = delete;
+    AudioStream& operator=(const AudioStream&) = delete;
+    // The next piece, valid until the next call; empty once the track has ended or could not be read further.
+    std::span<const float> next();
+    bool failed() const;
+
+   private:
+    friend class MovieReader;
+    AudioStream();
+    struct State;
+    std::unique_ptr<State> d_;
+  };
+  // None when the track cannot be opened.
+  std::unique_ptr<AudioStream> audioStream(int track, int channels) const;
 
   // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
   // returns false to stop. False when the track cannot be read.
