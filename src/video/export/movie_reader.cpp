@@ -17,6 +17,8 @@ extern "C" {
 #include <array>
 #include <bit>
 #include <cmath>
+#include <deque>
+#include <map>
 
 namespace pictavo {
 
@@ -311,18 +313,59 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   return shown;
 }
 
-struct MovieReader::AudioStream::State {
+namespace {
+
+using MoviePacket = std::unique_ptr<AVPacket, MoviePacketFreer>;
+
+// The file handle that the audio tracks read from it share: a packet of another track waits in that track's queue
+// until it asks.
+struct MovieAudioSource {
   std::unique_ptr<AVFormatContext, MovieFormatCloser> format;
+  std::map<int, std::deque<MoviePacket>> waiting;  // by stream index, for the tracks still read
+  bool ended = false;
+
+  // The next packet of stream `index`; none at the end of the file or when it cannot be read further.
+  MoviePacket next(int index) {
+    if (auto& queue = waiting[index]; !queue.empty()) {
+      MoviePacket packet = std::move(queue.front());
+      queue.pop_front();
+      return packet;
+    }
+    while (!ended) {
+      MoviePacket packet(av_packet_alloc());
+      if (!packet || av_read_frame(format.get(), packet.get()) < 0) {
+        ended = true;
+        break;
+      }
+      if (packet->stream_index == index) return packet;
+      if (auto other = waiting.find(packet->stream_index); other != waiting.end())
+        other->second.push_back(std::move(packet));
+    }
+    return nullptr;
+  }
+
+  void release(int index) {
+    waiting.erase(index);
+    format->streams[index]->discard = AVDISCARD_ALL;
+  }
+};
+
+}  // namespace
+
+struct MovieReader::AudioStream::State {
+  std::shared_ptr<MovieAudioSource> source;
+  int index = -1;
   std::unique_ptr<AVCodecContext, MovieCodecCloser> decoder;
   SwrContext* resampler = nullptr;
   std::unique_ptr<AVFrame, MovieFrameFreer> frame{av_frame_alloc()};
-  std::unique_ptr<AVPacket, MoviePacketFreer> packet{av_packet_alloc()};
   std::vector<float> out;
-  int index = -1;
   int channels = 0;
   bool flushing = false, ended = false, failed = false;
 
-  ~State() { swr_free(&resampler); }
+  ~State() {
+    swr_free(&resampler);
+    if (source) source->release(index);
+  }
 
   // Resamples one decoded piece into `out` (none: what the resampler still holds); false when nothing came out.
   bool convert(const uint8_t** data, int count) {
@@ -339,6 +382,8 @@ struct MovieReader::AudioStream::State {
 
 MovieReader::AudioStream::AudioStream() : d_(std::make_unique<State>()) {}
 MovieReader::AudioStream::~AudioStream() = default;
+
+int MovieReader::AudioStream::channels() const { return d_->channels; }
 
 bool MovieReader::AudioStream::failed() const { return d_->failed; }
 
@@ -359,49 +404,61 @@ std::span<const float> MovieReader::AudioStream::next() {
       if (d.convert(nullptr, 0)) return d.out;
       break;
     }
-    if (av_read_frame(d.format.get(), d.packet.get()) < 0) {
-      d.flushing = true;
-      avcodec_send_packet(d.decoder.get(), nullptr);
-      continue;
-    }
-    if (d.packet->stream_index == d.index) avcodec_send_packet(d.decoder.get(), d.packet.get());
-    av_packet_unref(d.packet.get());
+    const MoviePacket packet = d.source->next(d.index);
+    d.flushing = !packet;
+    avcodec_send_packet(d.decoder.get(), packet.get());
   }
   return {};
 }
 
-std::unique_ptr<MovieReader::AudioStream> MovieReader::audioStream(int track, int channels) const {
-  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return nullptr;
-  std::unique_ptr<AudioStream> stream(new AudioStream);
-  AudioStream::State& s = *stream->d_;
+std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
+    const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels) {
+  std::vector<std::unique_ptr<AudioStream>> streams(tracks.size());
+  auto source = std::make_shared<MovieAudioSource>();
   {
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, d_->format->url, nullptr, nullptr) < 0) return nullptr;
-    s.format.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) return nullptr;
+    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return streams;
+    source->format.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return streams;
   }
-  s.index = d_->audioStreams[track];
-  s.channels = channels;
-  for (unsigned i = 0; i < s.format->nb_streams; ++i)
-    s.format->streams[i]->discard = int(i) == s.index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  s.decoder = openDecoder(s.format->streams[s.index]);
-  if (!s.decoder) return nullptr;
-  AVChannelLayout layout;
-  av_channel_layout_default(&layout, channels);
-  if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &s.decoder->ch_layout,
-                          s.decoder->sample_fmt, s.decoder->sample_rate, 0, nullptr) < 0 ||
-      swr_init(s.resampler) < 0)
-    return nullptr;
-  if (!s.frame || !s.packet) return nullptr;
-  return stream;
+  AVFormatContext* format = source->format.get();
+  std::vector<int> audio;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    format->streams[i]->discard = AVDISCARD_ALL;
+    if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio.push_back(int(i));
+  }
+  for (std::size_t k = 0; k < tracks.size(); ++k) {
+    const int track = tracks[k];
+    if (track < 0 || track >= int(audio.size()) || source->waiting.contains(audio[std::size_t(track)])) continue;
+    std::unique_ptr<AudioStream> stream(new AudioStream);
+    AudioStream::State& s = *stream->d_;
+    s.index = audio[std::size_t(track)];
+    const AVStream* av = format->streams[s.index];
+    s.channels = channels(av->codecpar->ch_layout.nb_channels);
+    s.decoder = openDecoder(av);
+    if (s.channels < 1 || !s.decoder || !s.frame) continue;
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, s.channels);
+    if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &s.decoder->ch_layout,
+                            s.decoder->sample_fmt, s.decoder->sample_rate, 0, nullptr) < 0 ||
+        swr_init(s.resampler) < 0)
+      continue;
+    format->streams[s.index]->discard = AVDISCARD_DEFAULT;
+    source->waiting[s.index];
+    s.source = source;
+    streams[k] = std::move(stream);
+  }
+  return streams;
 }
 
 bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
-  const auto stream = audioStream(track, channels);
-  if (!stream) return false;
-  for (auto piece = stream->next(); !piece.empty(); piece = stream->next())
+  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return false;
+  const auto streams = openAudio(d_->format->url, {track}, [channels](int) { return channels; });
+  if (!streams.front()) return false;
+  AudioStream& stream = *streams.front();
+  for (auto piece = stream.next(); !piece.empty(); piece = stream.next())
     if (!sink(piece.data(), piece.size() / std::size_t(channels))) return true;
-  return !stream->failed();
+  return !stream.failed();
 }
 
 }  // namespace pictavo

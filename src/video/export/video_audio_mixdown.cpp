@@ -3,6 +3,7 @@
 #include "video/export/movie_reader.h"
 
 #include <algorithm>
+#include <map>
 
 namespace pictavo::VideoAudioMixdown {
 
@@ -10,22 +11,21 @@ namespace pictavo::VideoAudioMixdown {
 // start, holding only what the current piece of the mix needs.
 class Stream::TrackFeed {
  public:
-  TrackFeed(const VideoEditComposition::AudioTrack& track, const TrackSource& source,
-            const VideoEditComposition::MixInput& mix)
-      : segments_(track.segments), mix_(mix) {
-    auto reader = MovieReader::openSound(source.file);
-    if (!reader) return;
-    // A mono voice plays at full level on both sides, as its loudness is measured (dual mono); a resampler's
-    // upmix would lower it by 3 dB.
-    mono_ = (*reader)->audioChannels(source.track) == 1;
-    stream_ = (*reader)->audioStream(source.track, mono_ ? 1 : 2);
-  }
+  TrackFeed(const VideoEditComposition::AudioTrack& track, const VideoEditComposition::MixInput& mix,
+            std::unique_ptr<MovieReader::AudioStream> stream)
+      : segments_(track.segments), mix_(mix), stream_(std::move(stream)), mono_(stream_ && stream_->channels() == 1) {}
+
+  // A mono voice plays at full level on both sides, as its loudness is measured (dual mono); a resampler's upmix
+  // would lower it by 3 dB.
+  static int channels(int stored) { return stored == 1 ? 1 : 2; }
 
   // Adds the track's sound at output ticks from `from` on into the interleaved stereo `out`.
   void addInto(std::int64_t from, std::vector<float>& out) {
     const std::int64_t to = from + std::int64_t(out.size() / 2);
     while (segment_ < segments_.size() && segments_[segment_].outputStart + segments_[segment_].sourceLength <= from)
       ++segment_;
+    // Past its last stretch the track lets go of its handle, so that tracks read beside it queue nothing for it.
+    if (segment_ == segments_.size()) stream_.reset();
     for (std::size_t k = segment_; k < segments_.size() && segments_[k].outputStart < to; ++k) {
       const auto& s = segments_[k];
       const std::int64_t begin = std::max(from, s.outputStart), end = std::min(to, s.outputStart + s.sourceLength);
@@ -70,7 +70,7 @@ class Stream::TrackFeed {
   const std::vector<VideoEditComposition::Segment>& segments_;
   VideoEditComposition::MixInput mix_;
   std::unique_ptr<MovieReader::AudioStream> stream_;
-  bool mono_ = false;
+  bool mono_;
   std::size_t segment_ = 0;   // first segment not yet wholly mixed
   std::vector<float> held_;   // stereo source samples read and not yet let go, ending at `readEnd_`
   std::int64_t readEnd_ = 0;  // source frame after the last one read
@@ -81,14 +81,24 @@ Stream::Stream(Inputs inputs) : inputs_(std::move(inputs)) {
   const VideoEditComposition& composition = *inputs_.composition;
   mix_ = composition.audioMix(inputs_.gain ? inputs_.gain : [](RecordingAudioRole) { return 1.0; });
   if (!mix_) return;
-  for (const auto& input : *mix_) {
-    std::unique_ptr<TrackFeed> feed;
-    if (input.audioTrack) {
-      const std::size_t i = std::size_t(*input.audioTrack);
-      if (i < inputs_.sources.size() && input.volume > 0)
-        feed = std::make_unique<TrackFeed>(composition.audio[i], inputs_.sources[i], input);
+  // The tracks each file gives, read side by side through one handle on it.
+  std::map<std::filesystem::path, std::vector<std::size_t>> files;  // mix inputs by source file
+  for (std::size_t k = 0; k < mix_->size(); ++k) {
+    const auto& input = (*mix_)[k];
+    if (!input.audioTrack) continue;
+    const std::size_t i = std::size_t(*input.audioTrack);
+    if (i < inputs_.sources.size() && input.volume > 0) files[inputs_.sources[i].file].push_back(k);
+  }
+  feeds_.resize(mix_->size());
+  for (const auto& [file, mixed] : files) {
+    std::vector<int> tracks;
+    for (std::size_t k : mixed) tracks.push_back(inputs_.sources[std::size_t(*(*mix_)[k].audioTrack)].track);
+    auto streams = MovieReader::openAudio(file, tracks, TrackFeed::channels);
+    for (std::size_t n = 0; n < mixed.size(); ++n) {
+      const auto& input = (*mix_)[mixed[n]];
+      feeds_[mixed[n]] =
+          std::make_unique<TrackFeed>(composition.audio[std::size_t(*input.audioTrack)], input, std::move(streams[n]));
     }
-    feeds_.push_back(std::move(feed));
   }
 }
 

@@ -29,8 +29,9 @@ struct Inputs {
   std::function<bool()> cancelled;
 };
 
-// The mix made piece by piece in output order, each source track read once as it goes, so that it holds a piece's
-// worth of sound however long the recording. Opening reads the sound files.
+// The mix made piece by piece in output order, each source track read once as it goes (the tracks of one file
+// through one handle on it), so that it holds a piece's worth of sound however long the recording. Opening reads
+// the sound files.
 class Stream {
  public:
   explicit Stream(Inputs inputs);
