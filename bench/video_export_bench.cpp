@@ -2,7 +2,8 @@
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
 // clip with libx264 at the same preset and bit rate, in the same run. The gap is the cost of decoding into
 // pictures, drawing and converting, over bare transcoding.
-// Peak memory of exporting a 60-minute recording beside a 1-minute one, each export in a fresh process of its own.
+// Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
+// one at 30, each export in a fresh process of its own.
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/export/movie_encoder.h"
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -166,8 +168,8 @@ long residentPeakKilobytes() {
 }
 
 // The child's side: one export of `source` with the sound features on (two tracks, one lifted above unity, click
-// sounds) at one frame a second, so that the hour's run stays short while its sound is whole; prints the peak.
-int exportForPeakMemory(const char* source, const char* output) {
+// sounds) at `fps` frames a second; prints the peak.
+int exportForPeakMemory(const char* source, const char* output, int fps) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int argc = 1;
   char name[] = "video_export_bench";
@@ -185,36 +187,47 @@ int exportForPeakMemory(const char* source, const char* output) {
   auto events = std::make_shared<RecordingEvents>(info->duration, 1, where, RecordingEvents::InVideo{}, std::nullopt);
   for (double t = 1; t < info->duration; t += 5) events->clicks.push_back({t, 100, 100});
   VideoExportSettings settings;
-  settings.framesPerSecond = 1;
+  settings.framesPerSecond = fps;
   VideoExportTask task;
   if (!VideoExport::writeMovie(source, edit, events, settings, output, task, {})) return 1;
   std::printf("%ld\n", residentPeakKilobytes());
   return 0;
 }
 
-// Runs the export in a fresh copy of this program: its high-water mark is the export's alone.
+// Runs the export in a fresh copy of this program: its high-water mark is the export's alone. The hour is exported
+// at one frame a second so that its run stays short while its sound is whole.
 void BM_ExportPeakMemory(benchmark::State& state) {
-  static std::map<int, double> peaks;
-  const int minutes = int(state.range(0));
+  static std::map<int, double> peaks;  // at one frame a second, by minutes
+  const int minutes = int(state.range(0)), fps = int(state.range(1));
   const QString source = longRecording(minutes);
   if (source.isEmpty()) return state.SkipWithError("the recording could not be made");
   const QString output = scratch().filePath(QStringLiteral("long.mp4"));
   double megabytes = 0;
   for (auto _ : state) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(peakMemoryChild), source, output});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(peakMemoryChild), source, output, QString::number(fps)});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) return state.SkipWithError("export failed");
     megabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
   }
-  peaks[minutes] = megabytes;
   state.counters["peak_MB"] = megabytes;
+  if (fps != 1) return;
+  peaks[minutes] = megabytes;
   if (minutes != 1 && peaks.contains(1)) state.counters["vs_1_minute"] = megabytes / peaks[1];
 }
-BENCHMARK(BM_ExportPeakMemory)->Arg(1)->Arg(60)->ArgName("minutes")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ExportPeakMemory)
+    ->Args({1, 1})
+    ->Args({60, 1})
+    ->Args({1, 30})
+    ->ArgNames({"minutes", "fps"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], peakMemoryChild) == 0) return exportForPeakMemory(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], peakMemoryChild) == 0)
+    return exportForPeakMemory(argv[2], argv[3], std::atoi(argv[4]));
   return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv);
 }
