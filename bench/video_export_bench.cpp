@@ -2,22 +2,34 @@
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
 // clip with libx264 at the same preset and bit rate, in the same run. The gap is the cost of decoding into
 // pictures, drawing and converting, over bare transcoding.
+// Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
+// one at 30, each export in a fresh process of its own.
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/export/movie_encoder.h"
+#include "video/export/recording_audio_role.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_settings.h"
+#include "video/export/video_file_info.h"
 #include "video/scene/video_scene_test_support.h"
 #include "offscreen_main.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -116,6 +128,106 @@ void BM_FFmpegReference(benchmark::State& state) {
 }
 BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// A 1920 x 1080 recording of `minutes` whose picture changes once a second (a key frame a minute), with a mono
+// voice and a stereo system sound named as the recorder names them. Made once and kept beside the program, under
+// build/, since the hour takes a minute to make.
+QString longRecording(int minutes) {
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/video_export_fixtures");
+  const QString file = folder + QStringLiteral("/recording-%1min.mp4").arg(minutes);
+  if (QFileInfo::exists(file)) return file;
+  QDir().mkpath(folder);
+  const QString partial = file + QStringLiteral(".part.mp4");
+  const QString seconds = QString::number(minutes * 60);
+  const QString lavfi = QStringLiteral("lavfi");
+  if (!runFFmpeg({QStringLiteral("-f"), lavfi, QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=1920x1080:rate=1:duration=") + seconds, QStringLiteral("-f"), lavfi,
+                  QStringLiteral("-i"), QStringLiteral("sine=frequency=220:sample_rate=48000:duration=") + seconds,
+                  QStringLiteral("-f"), lavfi, QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=330:sample_rate=48000:duration=") + seconds, QStringLiteral("-map"),
+                  QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-map"),
+                  QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("60"), QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-ac:a:1"),
+                  QStringLiteral("2"), QStringLiteral("-metadata:s:a:0"),
+                  QStringLiteral("handler_name=") + trackName(RecordingAudioRole::microphone),
+                  QStringLiteral("-metadata:s:a:1"),
+                  QStringLiteral("handler_name=") + trackName(RecordingAudioRole::systemAudio), partial}) ||
+      !QFile::rename(partial, file))
+    return {};
+  return file;
+}
+
+constexpr const char* peakMemoryChild = "--export-for-peak-memory";
+
+// The process's resident high-water mark in kB, from the kernel's account of it.
+long residentPeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// The child's side: one export of `source` with the sound features on (two tracks, one lifted above unity, click
+// sounds) at `fps` frames a second; prints the peak.
+int exportForPeakMemory(const char* source, const char* output, int fps) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "video_export_bench";
+  char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  const auto info = VideoFileInfo::load(source);
+  if (!info) return 1;
+  VideoEdit edit;
+  edit.microphoneVolume = 1.5;
+  edit.systemVolume = 0.8;
+  edit.clickSounds = true;
+  RecordingEvents::Source where;
+  where.frame = {0, 0, info->pixelSize.width(), info->pixelSize.height()};
+  where.videoSize = {info->pixelSize.width(), info->pixelSize.height()};
+  auto events = std::make_shared<RecordingEvents>(info->duration, 1, where, RecordingEvents::InVideo{}, std::nullopt);
+  for (double t = 1; t < info->duration; t += 5) events->clicks.push_back({t, 100, 100});
+  VideoExportSettings settings;
+  settings.framesPerSecond = fps;
+  VideoExportTask task;
+  if (!VideoExport::writeMovie(source, edit, events, settings, output, task, {})) return 1;
+  std::printf("%ld\n", residentPeakKilobytes());
+  return 0;
+}
+
+// Runs the export in a fresh copy of this program: its high-water mark is the export's alone. The hour is exported
+// at one frame a second so that its run stays short while its sound is whole.
+void BM_ExportPeakMemory(benchmark::State& state) {
+  static std::map<int, double> peaks;  // at one frame a second, by minutes
+  const int minutes = int(state.range(0)), fps = int(state.range(1));
+  const QString source = longRecording(minutes);
+  if (source.isEmpty()) return state.SkipWithError("the recording could not be made");
+  const QString output = scratch().filePath(QStringLiteral("long.mp4"));
+  double megabytes = 0;
+  for (auto _ : state) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(peakMemoryChild), source, output, QString::number(fps)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return state.SkipWithError("export failed");
+    megabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
+  }
+  state.counters["peak_MB"] = megabytes;
+  if (fps != 1) return;
+  peaks[minutes] = megabytes;
+  if (minutes != 1 && peaks.contains(1)) state.counters["vs_1_minute"] = megabytes / peaks[1];
+}
+BENCHMARK(BM_ExportPeakMemory)
+    ->Args({1, 1})
+    ->Args({60, 1})
+    ->Args({1, 30})
+    ->ArgNames({"minutes", "fps"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 }  // namespace
 
-int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], peakMemoryChild) == 0)
+    return exportForPeakMemory(argv[2], argv[3], std::atoi(argv[4]));
+  return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv);
+}

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -14,7 +15,10 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <deque>
+#include <map>
 
 namespace pictavo {
 
@@ -66,6 +70,43 @@ std::uint8_t srgbEncoded(float linear) {
   return std::uint8_t(std::lround(s * 255));
 }
 
+// srgbEncoded without a pow per channel, to the same byte: a coarse table gives a code at most one below the
+// answer, and the exact linear value where each code begins settles it.
+class SrgbEncoder {
+ public:
+  SrgbEncoder() {
+    for (int n = 1; n < 256; ++n) {
+      std::uint32_t low = 0, high = std::bit_cast<std::uint32_t>(1.0f);  // positive floats order as their bits
+      while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (srgbEncoded(std::bit_cast<float>(middle)) >= n) high = middle;
+        else low = middle + 1;
+      }
+      begins_[std::size_t(n)] = std::bit_cast<float>(low);
+    }
+    for (int i = 0; i <= steps; ++i)
+      coarse_[std::size_t(i)] = std::uint8_t(std::max(int(srgbEncoded(float(i) / steps)) - 1, 0));
+  }
+
+  std::uint8_t operator()(float linear) const {
+    if (!(linear > 0)) return 0;
+    const float v = std::min(linear, 1.0f);
+    int code = coarse_[std::size_t(v * steps)];
+    while (code < 255 && v >= begins_[std::size_t(code) + 1]) ++code;
+    return std::uint8_t(code);
+  }
+
+ private:
+  static constexpr int steps = 4096;  // under one code a step: sRGB rises at most 12.92 x 255 codes a unit
+  std::array<float, 256> begins_{};
+  std::array<std::uint8_t, steps + 1> coarse_{};
+};
+
+const SrgbEncoder& srgbEncoder() {
+  static const SrgbEncoder encoder;
+  return encoder;
+}
+
 }  // namespace
 
 struct MovieReader::State {
@@ -80,6 +121,7 @@ struct MovieReader::State {
   std::optional<Frame> lookahead;
   std::array<float, 65536> pqTable{};
   bool pqReady = false;
+  std::vector<std::uint8_t> wide;  // HDR: the frame as 16-bit RGB, kept between frames
 
   ~State() { sws_freeContext(scaler); }
 };
@@ -204,24 +246,22 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), decoded->color_range == AVCOL_RANGE_JPEG,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   if (!hdr) {
-    // Rows padded to 64 bytes: the scaler's fast paths want aligned strides.
+    // The scaler writes opaque BGRA straight into the picture, its rows padded to 64 bytes: its fast paths want
+    // aligned strides.
     const int stride = (w * 4 + 63) / 64 * 64;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::uint8_t> padded(std::size_t(stride) * h);
-    uint8_t* planes[4] = {padded.data(), nullptr, nullptr, nullptr};
+    auto* bits = static_cast<uchar*>(av_malloc(std::size_t(stride) * h));
+    if (!bits) return std::nullopt;
+    QImage image(bits, w, h, stride, QImage::Format_ARGB32_Premultiplied, [](void* data) { av_free(data); }, bits);
+    uint8_t* planes[4] = {bits, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
-    for (int y = 0; y < h; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      std::memcpy(row, padded.data() + std::size_t(y) * stride, std::size_t(w) * 4);
-      for (int x = 0; x < w; ++x) row[x] |= 0xff000000u;
-    }
     out.image = std::move(image);
     return out;
   }
   // HDR: 16-bit RGB in BT.2020 with the PQ or HLG curve, to linear light, to BT.709 primaries, tone-mapped, sRGB.
   const int stride = (w * 6 + 63) / 64 * 64;
-  std::vector<std::uint8_t> wide(std::size_t(stride) * h);
+  std::vector<std::uint8_t>& wide = d.wide;
+  wide.resize(std::size_t(stride) * h);
   uint8_t* planes[4] = {wide.data(), nullptr, nullptr, nullptr};
   int strides[4] = {stride, 0, 0, 0};
   sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
@@ -233,6 +273,7 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   }
   static constexpr double toBT709[3][3] = {{1.6605, -0.5876, -0.0728}, {-0.1246, 1.1329, -0.0083},
                                             {-0.0182, -0.1006, 1.1187}};
+  const SrgbEncoder& encoded = srgbEncoder();
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < h; ++y) {
     const auto* in = reinterpret_cast<const std::uint16_t*>(wide.data() + std::size_t(y) * stride);
@@ -241,7 +282,7 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
       const float r = d.pqTable[in[x * 3]], g = d.pqTable[in[x * 3 + 1]], b = d.pqTable[in[x * 3 + 2]];
       std::uint8_t c[3];
       for (int k = 0; k < 3; ++k)
-        c[k] = srgbEncoded(VideoHDR::toneMapped(float(toBT709[k][0] * r + toBT709[k][1] * g + toBT709[k][2] * b)));
+        c[k] = encoded(VideoHDR::toneMapped(float(toBT709[k][0] * r + toBT709[k][1] * g + toBT709[k][2] * b)));
       row[x] = qRgb(c[0], c[1], c[2]);
     }
   }
@@ -272,64 +313,152 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   return shown;
 }
 
-bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
-  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return false;
+namespace {
+
+using MoviePacket = std::unique_ptr<AVPacket, MoviePacketFreer>;
+
+// The file handle that the audio tracks read from it share: a packet of another track waits in that track's queue
+// until it asks.
+struct MovieAudioSource {
   std::unique_ptr<AVFormatContext, MovieFormatCloser> format;
-  {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, d_->format->url, nullptr, nullptr) < 0) return false;
-    format.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) return false;
+  std::map<int, std::deque<MoviePacket>> waiting;  // by stream index, for the tracks still read
+  bool ended = false;
+
+  // The next packet of stream `index`; none at the end of the file or when it cannot be read further.
+  MoviePacket next(int index) {
+    if (auto& queue = waiting[index]; !queue.empty()) {
+      MoviePacket packet = std::move(queue.front());
+      queue.pop_front();
+      return packet;
+    }
+    while (!ended) {
+      MoviePacket packet(av_packet_alloc());
+      if (!packet || av_read_frame(format.get(), packet.get()) < 0) {
+        ended = true;
+        break;
+      }
+      if (packet->stream_index == index) return packet;
+      if (auto other = waiting.find(packet->stream_index); other != waiting.end())
+        other->second.push_back(std::move(packet));
+    }
+    return nullptr;
   }
-  const int index = d_->audioStreams[track];
-  for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  auto decoder = openDecoder(format->streams[index]);
-  if (!decoder) return false;
-  AVChannelLayout layout;
-  av_channel_layout_default(&layout, channels);
+
+  void release(int index) {
+    waiting.erase(index);
+    format->streams[index]->discard = AVDISCARD_ALL;
+  }
+};
+
+}  // namespace
+
+struct MovieReader::AudioStream::State {
+  std::shared_ptr<MovieAudioSource> source;
+  int index = -1;
+  std::unique_ptr<AVCodecContext, MovieCodecCloser> decoder;
   SwrContext* resampler = nullptr;
-  if (swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &decoder->ch_layout, decoder->sample_fmt,
-                          decoder->sample_rate, 0, nullptr) < 0 ||
-      swr_init(resampler) < 0) {
-    swr_free(&resampler);
-    return false;
-  }
-  std::unique_ptr<AVFrame, MovieFrameFreer> frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, MoviePacketFreer> packet(av_packet_alloc());
+  std::unique_ptr<AVFrame, MovieFrameFreer> frame{av_frame_alloc()};
   std::vector<float> out;
-  bool ok = true, stopped = false;
-  auto deliver = [&](const uint8_t** data, int count) {
+  int channels = 0;
+  bool flushing = false, ended = false, failed = false;
+
+  ~State() {
+    swr_free(&resampler);
+    if (source) source->release(index);
+  }
+
+  // Resamples one decoded piece into `out` (none: what the resampler still holds); false when nothing came out.
+  bool convert(const uint8_t** data, int count) {
     const int room = swr_get_out_samples(resampler, count);
-    if (room <= 0) return;
+    if (room <= 0) return false;
     out.resize(std::size_t(room) * channels);
     auto* target = reinterpret_cast<uint8_t*>(out.data());
     const int made = swr_convert(resampler, &target, room, data, count);
-    if (made > 0 && !sink(out.data(), std::size_t(made))) stopped = true;
-  };
-  bool flushing = false;
-  while (!stopped) {
-    const int received = avcodec_receive_frame(decoder.get(), frame.get());
+    if (made <= 0) return false;
+    out.resize(std::size_t(made) * channels);
+    return true;
+  }
+};
+
+MovieReader::AudioStream::AudioStream() : d_(std::make_unique<State>()) {}
+MovieReader::AudioStream::~AudioStream() = default;
+
+int MovieReader::AudioStream::channels() const { return d_->channels; }
+
+bool MovieReader::AudioStream::failed() const { return d_->failed; }
+
+std::span<const float> MovieReader::AudioStream::next() {
+  State& d = *d_;
+  while (!d.ended) {
+    const int received = avcodec_receive_frame(d.decoder.get(), d.frame.get());
     if (received == 0) {
-      deliver(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+      if (d.convert(const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples)) return d.out;
       continue;
     }
-    if (received == AVERROR_EOF) break;
-    if (received != AVERROR(EAGAIN)) {
-      ok = false;
+    if (received != AVERROR_EOF && received != AVERROR(EAGAIN)) {
+      d.ended = d.failed = true;
       break;
     }
-    if (flushing) break;
-    if (av_read_frame(format.get(), packet.get()) < 0) {
-      flushing = true;
-      avcodec_send_packet(decoder.get(), nullptr);
-      continue;
+    if (received == AVERROR_EOF || d.flushing) {
+      d.ended = true;
+      if (d.convert(nullptr, 0)) return d.out;
+      break;
     }
-    if (packet->stream_index == index) avcodec_send_packet(decoder.get(), packet.get());
-    av_packet_unref(packet.get());
+    const MoviePacket packet = d.source->next(d.index);
+    d.flushing = !packet;
+    avcodec_send_packet(d.decoder.get(), packet.get());
   }
-  if (ok && !stopped) deliver(nullptr, 0);
-  swr_free(&resampler);
-  return ok;
+  return {};
+}
+
+std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
+    const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels) {
+  std::vector<std::unique_ptr<AudioStream>> streams(tracks.size());
+  auto source = std::make_shared<MovieAudioSource>();
+  {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return streams;
+    source->format.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) return streams;
+  }
+  AVFormatContext* format = source->format.get();
+  std::vector<int> audio;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    format->streams[i]->discard = AVDISCARD_ALL;
+    if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio.push_back(int(i));
+  }
+  for (std::size_t k = 0; k < tracks.size(); ++k) {
+    const int track = tracks[k];
+    if (track < 0 || track >= int(audio.size()) || source->waiting.contains(audio[std::size_t(track)])) continue;
+    std::unique_ptr<AudioStream> stream(new AudioStream);
+    AudioStream::State& s = *stream->d_;
+    s.index = audio[std::size_t(track)];
+    const AVStream* av = format->streams[s.index];
+    s.channels = channels(av->codecpar->ch_layout.nb_channels);
+    s.decoder = openDecoder(av);
+    if (s.channels < 1 || !s.decoder || !s.frame) continue;
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, s.channels);
+    if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &s.decoder->ch_layout,
+                            s.decoder->sample_fmt, s.decoder->sample_rate, 0, nullptr) < 0 ||
+        swr_init(s.resampler) < 0)
+      continue;
+    format->streams[s.index]->discard = AVDISCARD_DEFAULT;
+    source->waiting[s.index];
+    s.source = source;
+    streams[k] = std::move(stream);
+  }
+  return streams;
+}
+
+bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
+  if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return false;
+  const auto streams = openAudio(d_->format->url, {track}, [channels](int) { return channels; });
+  if (!streams.front()) return false;
+  AudioStream& stream = *streams.front();
+  for (auto piece = stream.next(); !piece.empty(); piece = stream.next())
+    if (!sink(piece.data(), piece.size() / std::size_t(channels))) return true;
+  return !stream.failed();
 }
 
 }  // namespace pictavo

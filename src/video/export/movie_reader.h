@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pictavo {
@@ -48,6 +49,31 @@ class MovieReader {
   std::optional<Frame> nextFrame();
   // The frame shown at `seconds` (the last one starting at or before it); later calls read on from there.
   std::optional<Frame> frame(double seconds);
+
+  // One audio track read on demand as interleaved 48 kHz float samples.
+  class AudioStream {
+   public:
+    ~AudioStream();
+    AudioStream(const AudioStream&) = delete;
+    AudioStream& operator=(const AudioStream&) = delete;
+    int channels() const;
+    // The next piece, valid until the next call; empty once the track has ended or could not be read further.
+    std::span<const float> next();
+    bool failed() const;
+
+   private:
+    friend class MovieReader;
+    AudioStream();
+    struct State;
+    std::unique_ptr<State> d_;
+  };
+  // Distinct audio tracks of `file` side by side on one file handle of their own, each with the channels that
+  // `channels` gives for the track's stored count; used from one thread. A packet read ahead for one track waits
+  // for it, so the tracks are best read at about the same pace. One stream a track, none where the track cannot
+  // be read.
+  static std::vector<std::unique_ptr<AudioStream>> openAudio(const std::filesystem::path& file,
+                                                             const std::vector<int>& tracks,
+                                                             const std::function<int(int stored)>& channels);
 
   // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
   // returns false to stop. False when the track cannot be read.

@@ -2,9 +2,13 @@
 
 #include "video/export/video_export_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -76,6 +80,8 @@ TEST(MovieReader, FactsAndRolesOfARecording) {
   const auto first = (*reader)->nextFrame();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->image.size(), QSize(320, 180));
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(qAlpha(first->image.pixel(x, y)), 255) << x << "," << y;
   const auto later = (*reader)->frame(0.5);
   ASSERT_TRUE(later);
   EXPECT_NEAR(later->time, 0.48, 0.001);  // the frame showing at 0.5 s started at 12/25 s
@@ -151,6 +157,74 @@ TEST(MovieReader, PQClipIsToneMapped) {
   EXPECT_NEAR(qRed(centre), qBlue(centre), 3);
   const VideoColorTags out = VideoHDR::tagged(frame->tags, VideoColorRange::toneMapped);
   EXPECT_EQ(out.transfer, VideoColorTags::bt709);
+}
+
+// Grey bands at known 10-bit luma codes, encoded losslessly with the given transfer tag.
+bool makeGreyBands(const QString& movie, const std::vector<int>& codes, const QString& transfer) {
+  const int width = int(codes.size()) * 16, height = 16;
+  std::vector<std::uint16_t> frame;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) frame.push_back(std::uint16_t(codes[std::size_t(x / 16)]));
+  frame.resize(frame.size() + std::size_t(width * height / 2), 512);  // neutral chroma
+  const QString raw = movie + QStringLiteral(".yuv");
+  QFile file(raw);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  for (int i = 0; i < 3; ++i) file.write(reinterpret_cast<const char*>(frame.data()), qint64(frame.size() * 2));
+  file.close();
+  return ffmpeg({QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p10le"), QStringLiteral("-s"), QStringLiteral("%1x%2").arg(width).arg(height),
+                 QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-i"), raw, QStringLiteral("-c:v"),
+                 QStringLiteral("libx265"), QStringLiteral("-x265-params"),
+                 QStringLiteral("log-level=error:lossless=1:colorprim=bt2020:transfer=%1:colormatrix=bt2020nc").arg(transfer),
+                 QStringLiteral("-color_primaries"), QStringLiteral("bt2020"), QStringLiteral("-color_trc"), transfer,
+                 QStringLiteral("-colorspace"), QStringLiteral("bt2020nc"), movie})
+             .exitCode == 0;
+}
+
+// The published curves, as a second opinion on the reader's tables: relative to standard-range white.
+double pqLinear(double e) {
+  const double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+               c3 = 2392.0 / 4096 * 32;
+  const double p = std::pow(e, 1 / m2);
+  return 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1) / 203;
+}
+double hlgLinear(double e) {
+  const double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+  const double scene = e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+  return scene / 0.26496256;  // the scene light of HLG's reference white, 75 %
+}
+int srgbByte(double linear) {
+  const double v = std::clamp(linear, 0.0, 1.0);
+  return int(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+}
+
+TEST(MovieReader, HDRGreysFollowTheirCurveAndTheToneMap) {
+  const std::vector<int> codes = {64, 200, 400, 572, 660, 700, 800, 940};
+  struct Row {
+    QString transfer;
+    double (*linear)(double);
+  };
+  const Row rows[] = {{QStringLiteral("smpte2084"), pqLinear}, {QStringLiteral("arib-std-b67"), hlgLinear}};
+  QTemporaryDir folder;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.transfer.toStdString());
+    const QString movie = folder.filePath(row.transfer + QStringLiteral(".mp4"));
+    ASSERT_TRUE(makeGreyBands(movie, codes, row.transfer));
+    const auto reader = MovieReader::open(movie.toStdString());
+    ASSERT_TRUE(reader);
+    const auto frame = (*reader)->nextFrame();
+    ASSERT_TRUE(frame);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      SCOPED_TRACE(codes[i]);
+      const double signal = (codes[i] - 64) / 876.0;  // narrow range
+      const int expected = srgbByte(VideoHDR::toneMapped(float(row.linear(signal))));
+      const QRgb pixel = frame->image.pixel(int(i) * 16 + 8, 8);
+      EXPECT_EQ(qAlpha(pixel), 255);
+      // FFmpeg's scaler puts 16-bit full scale at 255/256 of the true one: up to two codes where a curve is
+      // steepest.
+      for (int channel : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) EXPECT_NEAR(channel, expected, 2);
+    }
+  }
 }
 
 }  // namespace

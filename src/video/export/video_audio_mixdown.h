@@ -2,8 +2,10 @@
 
 #include "video/export/video_edit_composition.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +29,30 @@ struct Inputs {
   std::function<bool()> cancelled;
 };
 
-// Interleaved stereo 48 kHz samples, one per composition tick; none when cancelled. A track that cannot be read
-// stays silent.
-std::optional<std::vector<float>> render(const Inputs& inputs);
+// The mix made piece by piece in output order, each source track read once as it goes (the tracks of one file
+// through one handle on it), so that it holds a piece's worth of sound however long the recording. Opening reads
+// the sound files.
+class Stream {
+ public:
+  explicit Stream(Inputs inputs);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  // The next `frames` ticks of the mix (fewer at its end) as interleaved stereo 48 kHz samples; none once the mix
+  // has ended or when cancelled. A track that cannot be read stays silent.
+  std::optional<std::vector<float>> next(std::size_t frames);
+
+ private:
+  class TrackFeed;
+  void addClicks(float volume, std::int64_t from, std::vector<float>& out);
+
+  Inputs inputs_;
+  std::optional<std::vector<VideoEditComposition::MixInput>> mix_;
+  std::vector<std::unique_ptr<TrackFeed>> feeds_;  // one per mix input; none for the clicks and skipped tracks
+  std::int64_t position_ = 0;                      // output tick of the next piece
+  std::size_t click_ = 0;                          // first click still sounding at `position_`
+};
 
 }  // namespace VideoAudioMixdown
 }  // namespace pictavo

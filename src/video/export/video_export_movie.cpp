@@ -189,9 +189,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
           [decoded] { decoded->abort(); }));
 
   if (encoder->settings().audio) {
-    auto mixed = std::make_shared<std::optional<std::vector<float>>>();
-    auto position = std::make_shared<std::size_t>(0);
-    auto rendered = std::make_shared<bool>(false);
+    auto mix = std::make_shared<std::unique_ptr<VideoAudioMixdown::Stream>>();
     VideoAudioMixdown::Inputs mixInputs;
     mixInputs.composition = &composition;
     mixInputs.sources = compositionSources;
@@ -204,16 +202,9 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
         QStringLiteral("Orbeni.VideoExport.audio"), sharedTask, group,
         SamplePump::ends<std::vector<float>>(
             [=]() -> std::optional<std::vector<float>> {
-              if (!*rendered) {
-                *mixed = VideoAudioMixdown::render(mixInputs);
-                *rendered = true;
-              }
-              if (!*mixed || *position >= (*mixed)->size()) return std::nullopt;
-              const std::size_t end = std::min((*mixed)->size(), *position + audioChunkFrames * 2);
-              std::vector<float> chunk((*mixed)->begin() + std::ptrdiff_t(*position),
-                                       (*mixed)->begin() + std::ptrdiff_t(end));
-              *position = end;
-              return chunk;
+              // Opened on the pump's thread: opening reads the sound files.
+              if (!*mix) *mix = std::make_unique<VideoAudioMixdown::Stream>(mixInputs);
+              return (*mix)->next(audioChunkFrames);
             },
             {},
             [encoder, errors](std::vector<float>& chunk) {
