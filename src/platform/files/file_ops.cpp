@@ -119,7 +119,9 @@ PosixResult<> replaceFolder(const std::filesystem::path& staged, const std::file
 }
 
 PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK a FIFO would wait in open() for a writer before its type could be refused; a regular
+  // file's reads ignore the flag.
+  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (fd.get() < 0) return std::unexpected(lastError("open", path));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(lastError("stat", path));
