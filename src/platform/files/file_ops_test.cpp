@@ -102,6 +102,24 @@ TEST_F(FileOpsTest, ReadFileRefusesFilesOverTheLimit) {
   EXPECT_EQ(FileOps::readFile(folder / "missing").error().code, ENOENT);
 }
 
+TEST_F(FileOpsTest, ACopyForANamedPathReplacesARegularFileAndNothingElse) {
+  const fs::path source = folder / "movie.mp4";
+  std::ofstream(source) << "frames";
+  std::ofstream(folder / "old.mp4") << "old";
+  fs::create_symlink(folder / "old.mp4", folder / "link.mp4");
+  ASSERT_TRUE(FileOps::copyOverRegularFile(source, folder / "old.mp4"));
+  EXPECT_EQ(contentsOf(folder / "old.mp4"), "frames");
+  ASSERT_TRUE(FileOps::copyOverRegularFile(source, folder / "new.mp4"));
+  EXPECT_EQ(contentsOf(folder / "new.mp4"), "frames");
+  std::ofstream(folder / "old.mp4") << "kept";
+  const auto refused = FileOps::copyOverRegularFile(source, folder / "link.mp4");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, EEXIST);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.mp4"));
+  EXPECT_EQ(contentsOf(folder / "old.mp4"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+}
+
 TEST_F(FileOpsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
   const fs::path fifo = folder / "settings.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
