@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
   QObject::connect(instance.get(), &pictavo::SingleInstance::actionRequested, &delegate,
                    [](pictavo::AppAction action, double uptime) { pictavo::HotKeyManager::shared().handleCommand(action, uptime); });
   instance->listen();
-  if (!service) delegate.open(urls);
+  if (!service) delegate.open(pictavo::SingleInstance::firstLinks(urls, urls.size()));
   delegate.applicationDidFinishLaunching();
   // Started by a shortcut: its action follows the launch, timed from now rather than from the start-up.
   if (shortcut) pictavo::HotKeyManager::shared().handleCommand(**shortcut, std::nullopt);
-  if (service) pictavo::ImageServices::shared().respond(urls, service->mode);
+  if (service) pictavo::ImageServices::shared().respond(pictavo::SingleInstance::firstLinks(urls, urls.size()), service->mode);
   QApplication::exec();
   // Exports and voice work still running are cancelled and joined before anything static goes.
   pictavo::MediaWork::cancelAndJoin();

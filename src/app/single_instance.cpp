@@ -102,9 +102,7 @@ void SingleInstance::accept() {
         const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
       }
-      if (offered > maxLinksPerHandOver)
-        showToast({shellText("Opened %1 of %2 links and files").arg(maxLinksPerHandOver).arg(offered),
-                   shellText("Open the others a few at a time."), QStringLiteral("exclamationmark.triangle")});
+      urls = firstLinks(urls, offered);
       // Checked again here: any process of this user may write to the socket.
       std::optional<AppAction> action;
       double uptime = 0;
@@ -126,6 +124,14 @@ void SingleInstance::accept() {
         Q_EMIT requested(urls);
     });
   }
+}
+
+QList<QUrl> SingleInstance::firstLinks(QList<QUrl> urls, qsizetype offered) {
+  if (offered > maxLinksPerHandOver)
+    showToast({shellText("Opened %1 of %2 links and files").arg(maxLinksPerHandOver).arg(offered),
+               shellText("Open the others a few at a time."), QStringLiteral("exclamationmark.triangle")});
+  if (urls.size() > maxLinksPerHandOver) urls.resize(maxLinksPerHandOver);
+  return urls;
 }
 
 bool SingleInstance::send(const std::string& line) {

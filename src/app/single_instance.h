@@ -43,6 +43,10 @@ class SingleInstance : public QObject {
   // absolute against `workingFolder`.
   static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingFolder);
 
+  // The first of `urls`, as many as one start or hand-over opens; a toast says how many of the `offered` were
+  // left out.
+  static QList<QUrl> firstLinks(QList<QUrl> urls, qsizetype offered);
+
   ~SingleInstance() override;
 
   // Starts listening; false when the socket could not be made.
