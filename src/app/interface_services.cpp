@@ -3,6 +3,7 @@
 #include "app/hot_key_manager.h"
 
 #include "app/assistant_toolbox_services.h"
+#include "app/damaged_settings.h"
 #include "app/editor_installation.h"
 #include "app/main_window_installation.h"
 #include "app/observability.h"
@@ -294,6 +295,7 @@ void installInterfaceServices() {
     notice.title = message;
     NoticeCenter::shared().show(notice);
   };
+  observeDamagedSettings(UserDefaults::standard());
   installHistoryServices(services);
   services.importPreset = importPresetFile;
   CaptureUI::setPresenter(widgetPresenter(presentPermissionPrompt, [](const PlatformError& error) {

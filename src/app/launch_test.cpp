@@ -7,16 +7,23 @@
 #include "app/whats_new.h"
 #include "assistant/server/process_mode.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -225,6 +232,9 @@ TEST(OpenedURLsTest, PicturesGoFirstThenEachOtherURLToItsOwnerInOrder) {
                      QUrl::fromLocalFile(folder + QStringLiteral("/Steps.ORBENIGUIDE")),
                      QUrl::fromLocalFile(QStringLiteral("/p/notes.txt"))},
                     settings);
+  // The pictures and the first link at once, the rest in later turns of the event loop.
+  EXPECT_EQ(log.size(), 2);
+  EXPECT_TRUE(processEventsUntil([&] { return log.size() >= 7; }));
   ASSERT_EQ(log.size(), 7);
   EXPECT_EQ(log[0], QStringLiteral("pictures a.png,c.png"));
   EXPECT_EQ(log[1], QStringLiteral("project b.orbeni"));
@@ -265,6 +275,73 @@ TEST(SingleInstanceTest, ASecondStartHandsItsLinksToTheFirst) {
 
   first.reset();
   EXPECT_TRUE(SingleInstance::acquire());
+}
+
+// What another process of this user may write to the socket: each request is answered "ok" with at most a dozen
+// links, or cut off with nothing handed on.
+TEST(SingleInstanceTest, HostileHandOversAreBoundedOrRefused) {
+  std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->listen());
+  std::optional<QList<QUrl>> received;
+  QObject::connect(first.get(), &SingleInstance::requested, [&](const QList<QUrl>& urls) { received = urls; });
+  std::vector<ToastMessage> toasts;
+  ShellServices::shared().showToast = [&](const ToastMessage& toast) { toasts.push_back(toast); };
+
+  const auto links = [](int count) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) list.push_back("pictavo://history?n=" + std::to_string(i));
+    return nlohmann::json{{"urls", list}}.dump() + "\n";
+  };
+  struct Case {
+    const char* name;
+    std::string line;
+    std::optional<qsizetype> handedOn;  // none: cut off
+    bool toast;
+  };
+  const std::vector<Case> cases = {
+      {"5000 links", links(5000), 12, true},
+      {"exactly twelve", links(12), 12, false},
+      {"odd entries", R"({"urls": ["pictavo://a", 5, null, {"x": 1}, "no scheme", "file:///a.png"]})" "\n", 2, false},
+      {"over a megabyte", R"({"urls": [")" + std::string(1 << 20, 'a') + "\"]}\n", std::nullopt, false},
+      {"nested", std::string(250'000, '[') + std::string(250'000, ']') + "\n", std::nullopt, false},
+      {"not json", "{{{\n", std::nullopt, false},
+      {"no list", R"({"urls": "pictavo://a"})" "\n", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received.reset();
+    toasts.clear();
+    std::atomic<bool> done = false;
+    QByteArray answer;
+    // The sender blocks, so it runs on its own thread while this one serves.
+    std::thread sender([&] {
+      QLocalSocket socket;
+      socket.connectToServer(QString::fromStdString(SingleInstance::socketPath().string()));
+      if (socket.waitForConnected(10'000)) {
+        socket.write(c.line.data(), qint64(c.line.size()));
+        socket.waitForBytesWritten(10'000);
+        while (socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine() && socket.waitForReadyRead(10'000)) {
+        }
+        answer = socket.readAll();
+      }
+      done = true;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+    sender.join();
+    processEventsUntil([&] { return received.has_value(); }, std::chrono::milliseconds(c.handedOn ? 10'000 : 0));
+    if (!c.handedOn) {
+      EXPECT_NE(answer, "ok\n");
+      EXPECT_FALSE(received);
+      continue;
+    }
+    EXPECT_EQ(answer, "ok\n");
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->size(), *c.handedOn);
+    ASSERT_EQ(toasts.size(), c.toast ? 1u : 0u);
+    if (c.toast) EXPECT_EQ(toasts[0].title, QStringLiteral("Opened 12 of 5000 links and files"));
+  }
+  ShellServices::shared() = ShellServices{};
 }
 
 TEST(SingleInstanceTest, ArgumentsBecomeLinksAndAbsoluteFiles) {

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/app_windows.h"
+#include "app/application_help.h"
 #include "app/hot_key_manager.h"
 #include "app/image_services.h"
 #include "app/interface_services.h"
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;
+    // Answered here: it needs no display, and a running copy must not take it for links to open.
+    if (const std::optional<std::string> text = pictavo::ApplicationHelp::answer(arguments, pictavo::shellVersion)) {
+      std::fputs(text->c_str(), stdout);
+      return 0;
+    }
   }
 
   // The moment a desktop's key binding ran us: where the shortcut's latency starts.
@@ -70,11 +76,11 @@ int main(int argc, char** argv) {
   QObject::connect(instance.get(), &pictavo::SingleInstance::actionRequested, &delegate,
                    [](pictavo::AppAction action, double uptime) { pictavo::HotKeyManager::shared().handleCommand(action, uptime); });
   instance->listen();
-  if (!service) delegate.open(urls);
+  if (!service) delegate.open(pictavo::SingleInstance::firstLinks(urls, urls.size()));
   delegate.applicationDidFinishLaunching();
   // Started by a shortcut: its action follows the launch, timed from now rather than from the start-up.
   if (shortcut) pictavo::HotKeyManager::shared().handleCommand(**shortcut, std::nullopt);
-  if (service) pictavo::ImageServices::shared().respond(urls, service->mode);
+  if (service) pictavo::ImageServices::shared().respond(pictavo::SingleInstance::firstLinks(urls, urls.size()), service->mode);
   QApplication::exec();
   // Exports and voice work still running are cancelled and joined before anything static goes.
   pictavo::MediaWork::cancelAndJoin();

@@ -5,7 +5,9 @@
 #include "app/shell_text.h"
 #include "platform/log/log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace pictavo::OpenedURLs {
 namespace {
@@ -31,31 +33,42 @@ QString openedKind(const QUrl& url) {
   return QStringLiteral("a link");
 }
 
+
+void routeOne(const QUrl& url, ShellSettings& settings) {
+  ShellServices& services = ShellServices::shared();
+  // Only the kind: a link or path can carry private names, and another application chose the scheme.
+  Log(QStringLiteral("App")).info(QStringLiteral("opened: %1").arg(openedKind(url)));
+  if (!url.isLocalFile()) {
+    AppActions::handle(url, settings);
+    return;
+  }
+  const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower();
+  if (extension == QLatin1StringView("pictavopreset")) {
+    if (services.importPreset) services.importPreset(url.toLocalFile());
+    else notAvailable(shellText("Appearance presets"));
+  } else if (extension == QLatin1StringView("orbeniguide")) {
+    openGuide(url);
+  } else if (services.importProject) {
+    services.importProject(url.toLocalFile());
+  } else {
+    notAvailable(shellText("Opening projects"));
+  }
+}
+
+// One link per turn of the event loop: the interface answers between them however many came.
+void routeInTurn(QList<QUrl> urls, ShellSettings& settings) {
+  if (urls.isEmpty()) return;
+  routeOne(urls.takeFirst(), settings);
+  if (!urls.isEmpty())
+    QTimer::singleShot(0, qApp, [urls = std::move(urls), &settings] { routeInTurn(urls, settings); });
+}
+
 }  // namespace
 
 void route(const QList<QUrl>& urls, ShellSettings& settings) {
   if (urls.isEmpty()) return;
   ShellServices& services = ShellServices::shared();
-  const QList<QUrl> others = services.openPictures ? services.openPictures(urls) : urls;
-  for (const QUrl& url : others) {
-    // Only the kind: a link or path can carry private names, and another application chose the scheme.
-    Log(QStringLiteral("App")).info(QStringLiteral("opened: %1").arg(openedKind(url)));
-    if (!url.isLocalFile()) {
-      AppActions::handle(url, settings);
-      continue;
-    }
-    const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower();
-    if (extension == QLatin1StringView("pictavopreset")) {
-      if (services.importPreset) services.importPreset(url.toLocalFile());
-      else notAvailable(shellText("Appearance presets"));
-    } else if (extension == QLatin1StringView("orbeniguide")) {
-      openGuide(url);
-    } else if (services.importProject) {
-      services.importProject(url.toLocalFile());
-    } else {
-      notAvailable(shellText("Opening projects"));
-    }
-  }
+  routeInTurn(services.openPictures ? services.openPictures(urls) : urls, settings);
 }
 
 }  // namespace pictavo::OpenedURLs

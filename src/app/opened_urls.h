@@ -8,7 +8,8 @@
 namespace pictavo {
 
 // Everything opened with the application, routed by kind: pictures to the picture opener, links to the
-// automation gate, presets, guides, and every other file to the project importer.
+// automation gate, presets, guides, and every other file to the project importer. The pictures go first, together;
+// the rest one per turn of the event loop, in order.
 namespace OpenedURLs {
 
 void route(const QList<QUrl>& urls, ShellSettings& settings);

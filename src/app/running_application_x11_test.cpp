@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 namespace pictavo {
 namespace {
@@ -76,6 +77,40 @@ TEST_F(RunningApplicationTest, LaunchSweepsExpiredHistoryAndASecondStartHandsOve
   EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
   EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Not available yet")); }, std::chrono::seconds(30)))
       << output();
+  EXPECT_EQ(running.state(), QProcess::Running) << output();
+}
+
+// Usage and version come from the starting process itself: no display is needed, and a running copy never hears
+// of them.
+TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideARunningCopy) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  const auto ask = [&](const QString& word, bool display) {
+    QProcess asked;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!display)
+      for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
+    asked.setProcessEnvironment(environment);
+    asked.start(application, {word});
+    EXPECT_TRUE(asked.waitForFinished(60'000));
+    const std::string printed = QString::fromLocal8Bit(asked.readAllStandardOutput()).toStdString();
+    EXPECT_EQ(asked.exitStatus(), QProcess::NormalExit) << word.toStdString();
+    EXPECT_EQ(asked.exitCode(), 0) << word.toStdString() << asked.readAllStandardError().toStdString();
+    return printed;
+  };
+  const std::regex version("^Pictavo [0-9]+\\.[0-9]+[^\\n]*\\n$");
+  for (const bool display : {false, true}) {
+    if (display) {
+      running.start(application, {QStringLiteral("--autostart")});
+      ASSERT_TRUE(running.waitForStarted(30'000));
+      ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+    }
+    SCOPED_TRACE(display ? "a copy runs" : "no display");
+    for (const QString& word : {QStringLiteral("--help"), QStringLiteral("-h")})
+      EXPECT_TRUE(ask(word, display).starts_with("Usage: Pictavo ")) << word.toStdString();
+    EXPECT_TRUE(std::regex_match(ask(QStringLiteral("--version"), display), version));
+  }
   EXPECT_EQ(running.state(), QProcess::Running) << output();
 }
 

@@ -9,11 +9,14 @@
 #include "platform/log/log.h"
 #include "app/shell_services.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +328,10 @@ TEST(OpenedURLsTest, TheLogNamesOnlyTheKindOfWhatWasOpened) {
                      QUrl(QStringLiteral("pictavo://open?path=/home/someone/secret.png")),
                      QUrl(QStringLiteral("x-private-secret://token"))},
                     f.settings);
+  const auto openedLines = [] {
+    return std::ranges::count_if(openedLogLines(), [](const QString& line) { return line.contains(QStringLiteral("opened: ")); });
+  };
+  EXPECT_TRUE(processEventsUntil([&] { return openedLines() >= 3; }));
   Log::setTestSink(nullptr);
   std::vector<QString> opened;
   for (const QString& line : openedLogLines()) {

@@ -1,5 +1,9 @@
 #include "app/single_instance.h"
 
+#include "app/open_image.h"
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+#include "platform/json/json_depth.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
 
@@ -20,6 +24,7 @@ namespace {
 
 constexpr qint64 requestLimitBytes = 1 << 20;
 constexpr int handOverTimeoutMs = 5000;
+constexpr qsizetype maxLinksPerHandOver = OpenImage::maxPictures;
 
 bool peerIsThisUser(qintptr fd) {
   ucred credentials{};
@@ -76,17 +81,28 @@ void SingleInstance::accept() {
       }
       if (!socket->canReadLine()) return;
       const QByteArray line = socket->readLine(requestLimitBytes);
+      // A request is two levels deep; a line of brackets must not become a million nested values.
+      if (!json::nestsWithin(std::string_view(line.constData(), std::size_t(line.size())), 4)) {
+        socket->abort();
+        return;
+      }
       const nlohmann::json json = nlohmann::json::parse(line.toStdString(), nullptr, false);
       if (!json.is_object() || !json.contains("urls") || !json["urls"].is_array()) {
         socket->abort();
         return;
       }
+      // A request may carry a megabyte of links, and each one is work on the interface thread: the first few
+      // are taken, as many as a start may open pictures, and the user hears how many were left out.
       QList<QUrl> urls;
-      for (const nlohmann::json& text : json["urls"])
-        if (text.is_string()) {
-          const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
-          if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
-        }
+      qsizetype offered = 0;
+      for (const nlohmann::json& text : json["urls"]) {
+        if (!text.is_string()) continue;
+        ++offered;
+        if (urls.size() == maxLinksPerHandOver) continue;
+        const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
+      }
+      urls = firstLinks(urls, offered);
       // Checked again here: any process of this user may write to the socket.
       std::optional<AppAction> action;
       double uptime = 0;
@@ -108,6 +124,14 @@ void SingleInstance::accept() {
         Q_EMIT requested(urls);
     });
   }
+}
+
+QList<QUrl> SingleInstance::firstLinks(QList<QUrl> urls, qsizetype offered) {
+  if (offered > maxLinksPerHandOver)
+    showToast({shellText("Opened %1 of %2 links and files").arg(maxLinksPerHandOver).arg(offered),
+               shellText("Open the others a few at a time."), QStringLiteral("exclamationmark.triangle")});
+  if (urls.size() > maxLinksPerHandOver) urls.resize(maxLinksPerHandOver);
+  return urls;
 }
 
 bool SingleInstance::send(const std::string& line) {

@@ -31,7 +31,8 @@ class SingleInstance : public QObject {
 
   // The instance when this process is the first; nothing when another one runs.
   static std::unique_ptr<SingleInstance> acquire();
-  // Sends `urls` to the running instance, for a file-manager entry when `service` names one; true once it
+  // Sends `urls` to the running instance, which takes as many as it opens pictures at once (OpenImage::maxPictures)
+  // and tells the user how many it left out; for a file-manager entry when `service` names one; true once it
   // confirmed.
   static bool handOver(const QList<QUrl>& urls, const QString& service = {});
   // Asks the running instance to perform `action` as its shortcut would, the press made at `uptime` seconds
@@ -41,6 +42,10 @@ class SingleInstance : public QObject {
   // The links and files among the arguments: words that are not options, links as given, paths made
   // absolute against `workingFolder`.
   static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingFolder);
+
+  // The first of `urls`, as many as one start or hand-over opens; a toast says how many of the `offered` were
+  // left out.
+  static QList<QUrl> firstLinks(QList<QUrl> urls, qsizetype offered);
 
   ~SingleInstance() override;
 

@@ -1,8 +1,11 @@
 #include "assistant/server/mcp_line_reader.h"
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace pictavo {
@@ -10,6 +13,11 @@ namespace pictavo {
 MCPLineReader::MCPLineReader(int fd, std::int64_t maxBytes) : fd_(fd), maxBytes_(maxBytes) {}
 
 std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
+  using Clock = std::chrono::steady_clock;
+  const std::optional<Clock::time_point> deadline =
+      lineTimeLimit_ ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(*lineTimeLimit_)))
+                     : std::nullopt;
   for (;;) {
     const std::size_t end = buffer_.find('\n', consumed_);
     if (end != std::string::npos) {
@@ -45,6 +53,17 @@ std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
       return last;
     }
 
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      pollfd watched{fd_, POLLIN, 0};
+      const int ready = left.count() > 0 ? ::poll(&watched, 1, int(std::min<std::int64_t>(left.count(), INT_MAX))) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        buffer_.clear();
+        reachedEnd_ = true;
+        return std::nullopt;
+      }
+    }
     char chunk[readSize];
     const ssize_t count = ::read(fd_, chunk, sizeof chunk);
     if (count > 0) {

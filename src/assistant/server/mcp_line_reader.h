@@ -20,8 +20,11 @@ class MCPLineReader {
   // The reader never closes `fd`.
   MCPLineReader(int fd, std::int64_t maxBytes);
 
-  // Nothing means end of input (or a read error, a socket's receive timeout included).
+  // Nothing means end of input (or a read error, a socket's receive timeout included, or the line's time limit).
   std::optional<Line> readLine();
+  // From now on each line must be complete within `seconds` of the readLine() call that waits for it; a peer
+  // that sends nothing, or a line a byte at a time, then reads as the end of input.
+  void setLineTimeLimit(double seconds) { lineTimeLimit_ = seconds; }
 
  private:
   static constexpr std::size_t readSize = 65536;
@@ -32,6 +35,7 @@ class MCPLineReader {
   std::size_t consumed_ = 0;  // bytes at the front of buffer_ already handed out
   bool discarding_ = false;
   bool reachedEnd_ = false;
+  std::optional<double> lineTimeLimit_;
 };
 
 }  // namespace pictavo

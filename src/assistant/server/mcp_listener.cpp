@@ -35,7 +35,7 @@ std::string listenerReplyLine(const std::string& message) {
 
 const std::string MCPListener::tooLargeMessage = "The request was too large.";
 const std::string MCPListener::busyMessage =
-    "Pictavo is working on too many requests at once. Try again when one has finished.";
+    "Too many connections to Pictavo are open at once. Try again in a few seconds.";
 const std::string MCPListener::timedOutMessage = "Pictavo didn't finish the request in time. Try again.";
 const std::string MCPListener::droppedMessage =
     "Pictavo stopped working on the request before it answered. Try again.";
@@ -222,6 +222,7 @@ void MCPListener::acceptPending() {
 
 void MCPListener::serve(int fd) {
   MCPLineReader reader(fd, largestRequest);
+  reader.setLineTimeLimit(requestTimeLimit);
   while (const std::optional<MCPLineReader::Line> line = reader.readLine()) {
     const auto* message = std::get_if<MCPLineReader::Message>(&*line);
     if (!message) {

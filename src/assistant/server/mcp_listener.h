@@ -28,7 +28,8 @@ class MCPListener : public std::enable_shared_from_this<MCPListener> {
 
   static constexpr int backlog = 8;
   static constexpr std::int64_t largestRequest = 1048576;
-  // Each open connection holds a thread while its request runs.
+  // Each open connection holds a thread while it waits for its request (at most requestTimeLimit) and while the
+  // request runs.
   static constexpr std::size_t maxConnections = 32;
 
   static std::shared_ptr<MCPListener> make(std::string path, Handler handler);
@@ -47,6 +48,9 @@ class MCPListener : public std::enable_shared_from_this<MCPListener> {
   // half the relay's margin, so the relay still hears the answer.
   std::function<double(const std::string& request)> replyTimeLimit = defaultReplyTimeLimit;
   static double defaultReplyTimeLimit(const std::string& request);
+  // How long a connection may take to send a whole request line, from its opening or its last answer, before it
+  // is closed: an idle peer must not hold one of the connection slots. Set before start().
+  double requestTimeLimit = 10;
 
   // The answers the listener gives itself.
   static const std::string tooLargeMessage;

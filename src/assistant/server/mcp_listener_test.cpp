@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_listener.h"
 
 #include "assistant/server/mcp_line_reader.h"
+#include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_socket.h"
 #include "assistant/server/mcp_tool_result.h"
 #include "platform/paths/app_paths.h"
@@ -220,7 +221,9 @@ TEST(MCPListenerTest, ConnectionsBeyondTheCapAreTurnedAwayWithAnAnswer) {
     open.push_back(*fd);
   }
   while (waiting < int(MCPListener::maxConnections)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(listenerExchange(path, "one more\n"), listenerErrorLine(MCPListener::busyMessage));
+  // What holds the slots is open connections, whatever they are doing.
+  EXPECT_EQ(listenerExchange(path, "one more\n"),
+            listenerErrorLine("Too many connections to Pictavo are open at once. Try again in a few seconds."));
   {
     std::lock_guard guard(repliesLock);
     for (auto& reply : replies) reply("done");
@@ -232,6 +235,40 @@ TEST(MCPListenerTest, ConnectionsBeyondTheCapAreTurnedAwayWithAnAnswer) {
     EXPECT_EQ(std::get<MCPLineReader::Message>(*line).bytes, "done");
     ::close(fd);
   }
+  listener->stop();
+}
+
+// Peers that open a connection and never finish a request are closed after the request time limit, so the relay
+// the helper and the command line use gets through again.
+TEST(MCPListenerTest, IdleConnectionsAreClosedAndFreeTheirSlots) {
+  const std::string path = (listenerTestFolder() / "mcp.sock").string();
+  auto listener = MCPListener::make(path, [](const std::string&, MCPListener::Reply reply) {
+    reply(MCPJSON::data(MCPToolResult::text("answered").relayObject()));
+  });
+  listener->requestTimeLimit = 1;
+  ASSERT_TRUE(listener->start());
+  std::vector<int> idle;
+  for (std::size_t i = 0; i < MCPListener::maxConnections; ++i) {
+    const auto fd = MCPSocket::connect(path);
+    ASSERT_TRUE(fd);
+    // Half of them start a request and never end it.
+    if (i % 2) MCPSocket::writeAll(*fd, R"({"tool":"list_displays")");
+    MCPSocket::setReceiveTimeout(*fd, 30);
+    idle.push_back(*fd);
+  }
+  for (const int fd : idle) {
+    char byte;
+    if (::read(fd, &byte, 1) != 0) {
+      ADD_FAILURE() << "an idle connection was kept open";
+      break;
+    }
+  }
+  for (const int fd : idle) ::close(fd);
+
+  MCPRelay relay(path);
+  relay.isEnabled = [] { return true; };
+  relay.launchApp = [] {};
+  EXPECT_EQ(relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp), MCPToolResult::text("answered"));
   listener->stop();
 }
 

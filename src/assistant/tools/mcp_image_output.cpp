@@ -31,6 +31,17 @@ QImage flattenedOnWhite(const QImage& image) {
 
 }  // namespace
 
+std::optional<std::string> outputRefusal(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found || std::filesystem::is_regular_file(status))
+    return std::nullopt;
+  if (std::filesystem::is_symlink(status))
+    return "it's a symbolic link, and Pictavo doesn't write through links. Name the file itself.";
+  if (error) return error.message();
+  return "something other than a file is there, and Pictavo replaces only files.";
+}
+
 std::expected<QImage, MCPFailure> loadImageFile(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
@@ -58,6 +69,7 @@ std::expected<void, WriteFailure> writeImage(const QImage& image, const std::str
   if (!std::filesystem::is_directory(folder.empty() ? std::filesystem::path(".") : folder, error)) {
     return std::unexpected(WriteFailure{"The folder " + folder.string() + " doesn't exist.", true});
   }
+  if (auto refused = outputRefusal(path)) return std::unexpected(WriteFailure{*refused, true});
   const bool jpeg = format == MCPImageFormat::jpeg;
   const auto encoded = ImageEncoder::encode(jpeg ? flattenedOnWhite(image) : image,
                                             jpeg ? ImageFormat::jpeg : ImageFormat::png, false,
@@ -65,7 +77,7 @@ std::expected<void, WriteFailure> writeImage(const QImage& image, const std::str
   if (!encoded) return std::unexpected(WriteFailure{encoded.error().message().toStdString(), false});
   QByteArray bytes = *encoded;
   if (compression) bytes = ImageCompressor::compress(bytes, *compression).data;
-  const auto written = FileOps::writeAtomically(
+  const auto written = FileOps::writeOverRegularFile(
       file, std::span(reinterpret_cast<const std::byte*>(bytes.constData()), std::size_t(bytes.size())));
   if (!written) return std::unexpected(WriteFailure{written.error().message(), false});
   return {};

@@ -24,9 +24,14 @@ struct WriteFailure {
   bool isToolboxFailure = false;
 };
 
+// Why nothing may be written at `path`, a file someone named for output: a symbolic link, a folder, a device or
+// anything else that is not a regular file stands there. Nothing when the path is free or holds a regular file.
+std::optional<std::string> outputRefusal(const std::string& path);
+
 // A named picture file's first image, decoded now.
 std::expected<QImage, MCPFailure> loadImageFile(const std::string& path);
-// Encodes (JPEG flattened on white), recompresses when `compression` is given, and replaces `path` atomically.
+// Encodes (JPEG flattened on white), recompresses when `compression` is given, and writes `path` atomically,
+// replacing only a regular file.
 std::expected<void, WriteFailure> writeImage(const QImage& image, const std::string& path, MCPImageFormat format,
                                              const std::optional<ImageCompression>& compression);
 // The output file, the returned picture and the answer's text item, in that order.

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
 
 namespace pictavo {
 namespace {
@@ -126,6 +129,57 @@ TEST(ImageFile, AMissingFolderIsTheCallersMistake) {
     EXPECT_EQ(answer.joinedText(), "The image couldn't be written to " + path + ": The folder " + folder + " doesn't exist.");
     EXPECT_EQ(answer.errorKind(), MCPErrorKind::usage);
   }
+}
+
+// -o names a file: a regular one is replaced, anything else standing there is refused and left as it was.
+TEST(ImageFile, OutputReplacesOnlyARegularFile) {
+  namespace fs = std::filesystem;
+  const fs::path folder = tempPath("outputs");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    std::ofstream(folder / "target.txt") << "keep me";
+  }
+  fs::create_symlink(folder / "target.txt", folder / "link.png");
+  fs::create_symlink(folder / "nowhere.png", folder / "dangling.png");
+  fs::create_directory(folder / "folder.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  std::ofstream(folder / "old.png") << "old";
+  const auto contents = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto write = [](const std::string& path) {
+    MCPOutput output;
+    output.outputPath = path;
+    return MCPImageOutput::imageAnswer(QImage(4, 4, QImage::Format_RGB32), MCPValue::object(), output, std::nullopt);
+  };
+  const std::string link = "it's a symbolic link, and Pictavo doesn't write through links. Name the file itself.";
+  const std::string other = "something other than a file is there, and Pictavo replaces only files.";
+  const std::vector<std::pair<std::string, std::string>> refused = {{(folder / "link.png").string(), link},
+                                                                    {(folder / "dangling.png").string(), link},
+                                                                    {(folder / "folder.png").string(), other},
+                                                                    {(folder / "fifo.png").string(), other},
+                                                                    {"/dev/null", other}};
+  for (const auto& [path, reason] : refused) {
+    const MCPToolResult answer = write(path);
+    EXPECT_EQ(answer.joinedText(), "The image couldn't be written to " + path + ": " + reason);
+    EXPECT_EQ(answer.errorKind(), MCPErrorKind::usage) << path;
+  }
+  EXPECT_EQ(contents(folder / "target.txt"), "keep me");
+  EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
+  EXPECT_TRUE(fs::is_symlink(folder / "dangling.png"));
+  EXPECT_FALSE(fs::exists(folder / "nowhere.png"));
+  EXPECT_TRUE(fs::is_fifo(folder / "fifo.png"));
+  EXPECT_TRUE(fs::is_empty(folder / "folder.png"));
+
+  for (const char* name : {"old.png", "new.png"}) {
+    const MCPToolResult answer = write((folder / name).string());
+    EXPECT_FALSE(answer.isError()) << answer.joinedText();
+    EXPECT_FALSE(QImage(QString::fromStdString((folder / name).string())).isNull()) << name;
+  }
+  // Nothing staged is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 7);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "assistant/tools/mcp_toolbox.h"
 
+#include "assistant/tools/mcp_image_output.h"
 #include "assistant/tools/mcp_toolbox_fields.h"
 #include "capture/engine/screen_geometry.h"
 #include "capture/store/capture_store.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
 
-#include <QFile>
 #include <QThreadPool>
 
 #include <cmath>
@@ -216,11 +217,12 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
   if (!outputPath) return reply(MCPToolResult::json(answer));
+  if (auto refused = MCPImageOutput::outputRefusal(*outputPath))
+    return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
+                                      MCPErrorKind::usage));
   // A movie can be large: copied off the main thread, answered back on it.
   QThreadPool::globalInstance()->start([path, output = *outputPath, answer, reply]() mutable {
-    const QString target = QString::fromStdString(output);
-    QFile::remove(target);
-    const bool copied = QFile::copy(QString::fromStdString(path.string()), target);
+    const bool copied = FileOps::copyOverRegularFile(path, output).has_value();
     onToolboxMain([copied, output, answer, reply]() mutable {
       if (!copied) return reply(MCPToolResult::error("The recording couldn't be copied to " + output + ".", MCPErrorKind::failed));
       answer["output_path"] = output;

@@ -21,6 +21,14 @@ std::function<void(std::string_view)>& crashPoint() {
   return hook;
 }
 
+// The room a save takes: each file in whole blocks, and a block for the folder that holds them.
+std::int64_t bytesOnDisk(std::initializer_list<std::int64_t> sizes) {
+  constexpr std::int64_t block = 4096;
+  std::int64_t total = block;
+  for (const std::int64_t size : sizes) total += (size + block - 1) / block * block;
+  return total;
+}
+
 }  // namespace
 
 void CaptureStore::reach(std::string_view step) {
@@ -58,19 +66,6 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
                                                                    const QByteArray& png, Ticket ticket) {
   if (auto valid = given.validate(); !valid) return std::unexpected(valid.error());
   if (auto ready = ensureDirectory(); !ready) return std::unexpected(ready.error());
-  if (auto space = DiskSpace::ensureAvailable(3 * std::int64_t(png.size()), directory_); !space)
-    return std::unexpected(PosixError{ENOSPC, "free space", directory_});
-
-  const auto staging = StoreFiles::asideName(directory_, CaptureFiles::pendingPrefix);
-  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(PosixError{errno, "mkdir", staging});
-  reach("staging.created");
-  struct RemoveStaging {
-    const std::filesystem::path& path;
-    ~RemoveStaging() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } removeStaging{staging};
 
   CaptureDocument document = given;
   {
@@ -96,20 +91,42 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
   if (samePicture && current) built.qrCount = current->qrCount;
   built.byteCount = png.size();
 
+  // Everything is encoded first, so the free space asked for is what the save writes.
+  auto project = document.encoded();
+  if (!project) return std::unexpected(project.error());
+  auto metadata = built.encoded();
+  if (!metadata) return std::unexpected(metadata.error());
+  const std::optional<QByteArray> thumb = thumbnailPNG(image, 480);
+  if (auto space = DiskSpace::ensureAvailable(
+          bytesOnDisk({png.size(), std::int64_t(project->size()), std::int64_t(metadata->size()),
+                       thumb ? thumb->size() : 0}),
+          directory_, 0);
+      !space)
+    return std::unexpected(PosixError{ENOSPC, "free space", directory_});
+
+  const auto staging = StoreFiles::asideName(directory_, CaptureFiles::pendingPrefix);
+  if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(PosixError{errno, "mkdir", staging});
+  reach("staging.created");
+  struct RemoveStaging {
+    const std::filesystem::path& path;
+    ~RemoveStaging() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removeStaging{staging};
+
   const auto projectFile = staging / CaptureFiles::project;
   const auto metadataFile = staging / CaptureFiles::metadata;
-  if (auto written = document.write(projectFile); !written) return std::unexpected(written.error());
+  if (auto written = StoreFiles::writeSynced(projectFile, *project); !written) return std::unexpected(written.error());
   reach("staged.project");
   if (auto written = StoreFiles::writeSynced(staging / CaptureFiles::image, std::string_view(png.constData(), png.size()));
       !written)
     return std::unexpected(written.error());
   reach("staged.image");
-  auto metadata = built.encoded();
-  if (!metadata) return std::unexpected(metadata.error());
   if (auto written = StoreFiles::writeSynced(metadataFile, *metadata); !written)
     return std::unexpected(written.error());
   reach("staged.metadata");
-  if (auto thumb = thumbnailPNG(image, 480)) {
+  if (thumb) {
     if (auto written = StoreFiles::writeSynced(staging / CaptureFiles::thumbnail,
                                                std::string_view(thumb->constData(), thumb->size()));
         !written)

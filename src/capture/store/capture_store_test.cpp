@@ -90,17 +90,28 @@ TEST_F(CaptureStoreTest, InvalidDocumentsAndFullDisksWriteNothing) {
   EXPECT_TRUE(error->is(CaptureError::Kind::invalidProject));
   EXPECT_TRUE(changes.posts.empty());
 
+  // The save asks for the room its files take, in whole blocks, and no reserve on top: a small, empty volume
+  // still takes captures.
   const CaptureDocument document = documentWith({30, 20}, {15, 10});
-  const QByteArray png = CaptureDocument::pngData(document.renderImage().value()).value();
-  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t) {
-    return std::optional<std::int64_t>(3 * png.size() + DiskSpace::safetyMargin - 1);
+  std::int64_t asked = 0;
+  std::int64_t available = 20'000'000;
+  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t needed) {
+    asked = needed;
+    return std::optional<std::int64_t>(available);
   });
-  EXPECT_EQ(writeNow(store, document).error().posixCode(), ENOSPC);
-  EXPECT_TRUE(namesIn(historyFolder()).empty());
-  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t) {
-    return std::optional<std::int64_t>(3 * png.size() + DiskSpace::safetyMargin);
-  });
-  EXPECT_TRUE(writeNow(store, document));
+  ASSERT_TRUE(writeNow(store, document));
+  std::int64_t written = 4096;
+  for (const auto& file : std::filesystem::directory_iterator(store.folderURL(document.id)))
+    written += (std::int64_t(file.file_size()) + 4095) / 4096 * 4096;
+  EXPECT_EQ(asked, written);
+
+  CaptureDocument other = documentWith({30, 20}, {15, 10});
+  available = asked - 1;
+  EXPECT_EQ(writeNow(store, other).error().posixCode(), ENOSPC);
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(other.id)));
+  EXPECT_EQ(namesIn(historyFolder()).size(), 1u);
+  available = asked;
+  EXPECT_TRUE(writeNow(store, other));
 }
 
 TEST_F(CaptureStoreTest, ALateTicketLosesAndLeavesNoStagingBehind) {

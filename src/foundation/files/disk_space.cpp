@@ -1,5 +1,6 @@
 #include "foundation/files/disk_space.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <sys/statvfs.h>
@@ -27,8 +28,10 @@ std::optional<std::int64_t> volumeAvailable(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::expected<void, PlatformError> ensureAvailable(std::int64_t bytes, const std::filesystem::path& at) {
-  const std::int64_t needed = (bytes < 0 ? 0 : std::min(bytes, INT64_MAX - safetyMargin)) + safetyMargin;
+std::expected<void, PlatformError> ensureAvailable(std::int64_t bytes, const std::filesystem::path& at,
+                                                   std::int64_t reserve) {
+  reserve = std::max<std::int64_t>(reserve, 0);
+  const std::int64_t needed = (bytes < 0 ? 0 : std::min(bytes, INT64_MAX - reserve)) + reserve;
   CapacityProvider provider;
   {
     ProviderSlot& slot = providerSlot();

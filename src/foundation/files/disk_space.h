@@ -20,8 +20,10 @@ inline constexpr std::int64_t safetyMargin = 25'000'000;
 using CapacityProvider = std::function<std::optional<std::int64_t>(const std::filesystem::path&, std::int64_t)>;
 
 // Fails with PlatformError::fileWriteOutOfSpace(at) when the destination's volume has less than `bytes`
-// (negative counts as 0) plus the margin; goes ahead when the free space cannot be found out.
-std::expected<void, PlatformError> ensureAvailable(std::int64_t bytes, const std::filesystem::path& at);
+// (negative counts as 0) plus `reserve`; goes ahead when the free space cannot be found out. A writer that counts
+// exactly what it writes asks for no reserve.
+std::expected<void, PlatformError> ensureAvailable(std::int64_t bytes, const std::filesystem::path& at,
+                                                   std::int64_t reserve = safetyMargin);
 
 // The free space of the volume of `at`; when `at` cannot be asked or reports less than `needed`, the free
 // space of its nearest existing folder (availableDiskSpace).

@@ -1,6 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/json/json_depth.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
 
@@ -16,7 +17,6 @@ namespace pictavo {
 namespace {
 
 constexpr const char* dataTag = "$data";
-constexpr std::size_t maximumFileSize = 64u << 20;
 
 const Log& defaultsLog() {
   static const Log log(QStringLiteral("Defaults"));
@@ -131,6 +131,12 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
     if (contents.error().code != ENOENT) setAsideDamagedLocked();
     return;
   }
+  // The depth is checked before the parse builds anything: a file of nothing but brackets would otherwise cost
+  // gigabytes.
+  if (!json::nestsWithin(*contents, maximumDepth)) {
+    setAsideDamagedLocked();
+    return;
+  }
   const nlohmann::json document = nlohmann::json::parse(*contents, nullptr, /*allow_exceptions=*/false);
   if (!document.is_object()) {
     setAsideDamagedLocked();
@@ -148,24 +154,59 @@ void UserDefaults::setAsideDamagedLocked() const {
   if (::rename(file_.c_str(), aside.c_str()) == 0) {
     defaultsLog().error(QStringLiteral("Settings file did not read; kept as %1").arg(QString::fromStdString(aside)));
     loaded_ = std::nullopt;
+    unreportedDamage_ = aside;
   }
 }
 
+void UserDefaults::reportDamagedFile() const {
+  DamagedFileObserver observer;
+  std::optional<std::filesystem::path> kept;
+  {
+    std::lock_guard lock(mutex_);
+    if (!unreportedDamage_ || !damagedFileObserver_) return;
+    observer = damagedFileObserver_;
+    kept = std::exchange(unreportedDamage_, std::nullopt);
+  }
+  observer(*kept);
+}
+
+void UserDefaults::onDamagedFileKept(DamagedFileObserver observer) {
+  {
+    std::lock_guard lock(mutex_);
+    damagedFileObserver_ = std::move(observer);
+  }
+  reportDamagedFile();
+}
+
 std::optional<UserDefaults::Value> UserDefaults::value(const QString& key) const {
-  std::lock_guard lock(mutex_);
-  refreshLocked();
-  const auto found = values_.find(key);
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
+  std::optional<Value> found;
+  {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    if (const auto it = values_.find(key); it != values_.end()) found = it->second;
+  }
+  reportDamagedFile();
+  return found;
 }
 
 std::map<QString, UserDefaults::Value> UserDefaults::all() const {
-  std::lock_guard lock(mutex_);
-  refreshLocked();
-  return values_;
+  std::map<QString, Value> values;
+  {
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    values = values_;
+  }
+  reportDamagedFile();
+  return values;
 }
 
 bool UserDefaults::set(const std::optional<Value>& value, const QString& key) {
+  const bool written = storeValue(value, key);
+  reportDamagedFile();
+  return written;
+}
+
+bool UserDefaults::storeValue(const std::optional<Value>& value, const QString& key) {
   std::lock_guard lock(mutex_);
   if (!AppPaths::ensurePrivateFolder(file_.parent_path())) {
     // Keep the running instance consistent even when the folder cannot be made.

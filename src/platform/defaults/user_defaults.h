@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,10 +21,16 @@ namespace pictavo {
 // Each read looks at the file's identity first and reloads it when another process replaced it; each write
 // re-reads under an advisory lock, applies the one change and replaces the file atomically, so two processes
 // never lose each other's writes. A file that does not parse reads as empty and is moved aside, never
-// overwritten.
+// overwritten. So is a file that is not a regular file, is larger than `maximumFileSize` or nests deeper than
+// `maximumDepth`: the parse stays bounded whatever the file holds.
 class UserDefaults {
  public:
   using Value = std::variant<bool, std::int64_t, double, QString, QStringList, QByteArray>;
+
+  static constexpr std::size_t maximumFileSize = 4u << 20;
+  // The store writes two levels (the object, then a list or a data value); anything deeper is not its file.
+  static constexpr int maximumDepth = 8;
+  using DamagedFileObserver = std::function<void(const std::filesystem::path& keptAs)>;
 
   // The application's own store: $XDG_CONFIG_HOME/Orbeni/settings.json.
   static UserDefaults& standard();
@@ -37,6 +44,9 @@ class UserDefaults {
   bool remove(const QString& key) { return set(std::nullopt, key); }
 
   std::map<QString, Value> all() const;
+  // Told where each file that did not read was kept, once per file, on the thread that found it and outside the
+  // store's lock; a file set aside before the observer came is told at once.
+  void onDamagedFileKept(DamagedFileObserver observer);
   const std::filesystem::path& file() const { return file_; }
 
   // The on-disk form of a value (data as {"$data": base64}); exposed for tests and for tools that read it.
@@ -53,15 +63,20 @@ class UserDefaults {
   };
 
   void refreshLocked() const;
+  // set() without the report of a damaged file, which must come after the lock is released.
+  bool storeValue(const std::optional<Value>& value, const QString& key);
   void loadLocked(const std::optional<FileIdentity>& identity) const;
   std::optional<FileIdentity> identity() const;
   void setAsideDamagedLocked() const;
+  void reportDamagedFile() const;
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::map<QString, Value> values_;
   mutable std::optional<FileIdentity> loaded_;
   mutable bool everLoaded_ = false;
+  mutable std::optional<std::filesystem::path> unreportedDamage_;
+  DamagedFileObserver damagedFileObserver_;
 };
 
 }  // namespace pictavo

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -105,6 +109,61 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
   ASSERT_TRUE(defaults.set(std::int64_t{7}, QStringLiteral("k")));
   EXPECT_EQ(damagedCopies().size(), 1u);
   EXPECT_EQ(UserDefaults(file).value(QStringLiteral("k")), UserDefaults::Value(std::int64_t{7}));
+}
+
+// Files a start must get past: each reads as empty at once, is kept aside, the observer hears where, and the
+// next write makes a good file again.
+TEST_F(UserDefaultsTest, HostileFilesAreKeptAsideAndReported) {
+  const std::string flatButLarge =
+      R"({"k": 1, "pad": ")" + std::string(UserDefaults::maximumFileSize, 'x') + R"("})";
+  const std::string nested = R"({"k": 1, "deep": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"folder", [](const fs::path& at) { fs::create_directory(at); }},
+      {"oversized", [&](const fs::path& at) { std::ofstream(at) << flatButLarge; }},
+      {"nested", [&](const fs::path& at) { std::ofstream(at) << nested; }},
+      {"truncated", [](const fs::path& at) { std::ofstream(at) << R"({"k": 1, "l": ["a", )"; }},
+      {"not an object", [](const fs::path& at) { std::ofstream(at) << R"([{"k": 1}])"; }},
+      {"not text", [](const fs::path& at) { std::ofstream(at) << std::string("\0\xff\xfe{", 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file.parent_path());
+    fs::create_directories(file.parent_path());
+    c.make(file);
+    UserDefaults defaults(file);
+    std::vector<fs::path> told;
+    defaults.onDamagedFileKept([&](const fs::path& kept) { told.push_back(kept); });
+    auto reading = std::async(std::launch::async, [&] { return defaults.value(QStringLiteral("k")); });
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));  // frees a read stuck on the FIFO
+      FAIL() << "the read waited on the file";
+    }
+    EXPECT_FALSE(reading.get().has_value());
+    ASSERT_EQ(damagedCopies().size(), 1u);
+    EXPECT_EQ(told, damagedCopies());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(told.front())));
+
+    ASSERT_TRUE(defaults.set(std::int64_t{7}, QStringLiteral("k")));
+    EXPECT_EQ(UserDefaults(file).value(QStringLiteral("k")), UserDefaults::Value(std::int64_t{7}));
+    EXPECT_EQ(told.size(), 1u);
+  }
+}
+
+TEST_F(UserDefaultsTest, AFileSetAsideBeforeTheObserverCameIsToldOnceItComes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "{";
+  UserDefaults defaults(file);
+  EXPECT_FALSE(defaults.value(QStringLiteral("k")).has_value());
+  std::vector<fs::path> told;
+  defaults.onDamagedFileKept([&](const fs::path& kept) { told.push_back(kept); });
+  EXPECT_EQ(told, damagedCopies());
+  defaults.value(QStringLiteral("k"));
+  EXPECT_EQ(told.size(), 1u);
 }
 
 TEST_F(UserDefaultsTest, ValuesOfUnknownShapeAreSkippedAndTheRestStillReads) {

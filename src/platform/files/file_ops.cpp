@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,13 +80,20 @@ PosixResult<int> createExclusive(const std::filesystem::path& path, int mode) {
   return fd;
 }
 
-PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode) {
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
+namespace {
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+// Fills a fresh hidden sibling of `path` through `fill` and syncs it; answers its name. Nothing stays behind on
+// failure.
+PosixResult<std::filesystem::path> stageBeside(const std::filesystem::path& path, int mode,
+                                               const std::function<PosixResult<>(int fd, const std::filesystem::path&)>& fill) {
   std::filesystem::path temporary;
   PosixResult<int> created = std::unexpected(PosixError{EEXIST, "create", path});
   for (int attempt = 0; attempt < 16 && !created; ++attempt) {
-    temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+    temporary = folderOf(path) / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
     created = createExclusive(temporary, mode);
     if (!created && created.error().code != EEXIST) return std::unexpected(created.error());
   }
@@ -94,15 +102,75 @@ PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const
   // The mode given to open() is masked by the umask; the caller's mode is what the file must have.
   ::fchmod(fd.get(), static_cast<mode_t>(mode));
 
-  auto fail = [&](PosixError error) -> PosixResult<> {
+  auto fail = [&](PosixError error) -> PosixResult<std::filesystem::path> {
     ::unlink(temporary.c_str());
     return std::unexpected(std::move(error));
   };
-  if (auto written = writeAll(fd.get(), bytes, temporary); !written) return fail(written.error());
+  if (auto filled = fill(fd.get(), temporary); !filled) return fail(filled.error());
   if (auto synced = syncFile(fd.get(), temporary); !synced) return fail(synced.error());
   if (::close(fd.release()) != 0) return fail(lastError("close", temporary));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(lastError("rename", path));
-  return syncFolder(folder);
+  return temporary;
+}
+
+// Moves the staged sibling to `path` with `place`, then makes the new name durable.
+PosixResult<> finishStaged(const PosixResult<std::filesystem::path>& staged, const std::filesystem::path& path,
+                           const std::function<PosixResult<>(const std::filesystem::path& staged)>& place) {
+  if (!staged) return std::unexpected(staged.error());
+  if (auto placed = place(*staged); !placed) {
+    ::unlink(staged->c_str());
+    return placed;
+  }
+  return syncFolder(folderOf(path));
+}
+
+}  // namespace
+
+PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode) {
+  const auto staged = stageBeside(path, mode, [&](int fd, const std::filesystem::path& at) { return writeAll(fd, bytes, at); });
+  return finishStaged(staged, path, [&](const std::filesystem::path& from) -> PosixResult<> {
+    if (::rename(from.c_str(), path.c_str()) != 0) return std::unexpected(lastError("rename", path));
+    return {};
+  });
+}
+
+PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const std::filesystem::path& target) {
+  if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+  // EINVAL: a file system without RENAME_NOREPLACE; what stands there is looked at instead.
+  if (errno != EEXIST && errno != EINVAL) return std::unexpected(lastError("rename", target));
+  struct stat info {};
+  if (::lstat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return std::unexpected(PosixError{EEXIST, "replace", target});
+  } else if (errno != ENOENT) {
+    return std::unexpected(lastError("stat", target));
+  }
+  if (::rename(staged.c_str(), target.c_str()) != 0) return std::unexpected(lastError("rename", target));
+  return {};
+}
+
+PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode) {
+  const auto staged = stageBeside(path, mode, [&](int fd, const std::filesystem::path& at) { return writeAll(fd, bytes, at); });
+  return finishStaged(staged, path, [&](const std::filesystem::path& from) { return placeOverRegularFile(from, path); });
+}
+
+PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPath, const std::filesystem::path& toPath) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t count = ::read(from, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::unexpected(lastError("read", fromPath));
+    if (count == 0) return {};
+    if (auto written = writeAll(to, std::as_bytes(std::span(buffer, std::size_t(count))), toPath); !written)
+      return written;
+  }
+}
+
+PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  FileDescriptor source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (source.get() < 0) return std::unexpected(lastError("open", from));
+  const auto staged = stageBeside(to, 0644, [&](int fd, const std::filesystem::path& at) {
+    return copyContents(source.get(), fd, from, at);
+  });
+  return finishStaged(staged, to, [&](const std::filesystem::path& staging) { return placeOverRegularFile(staging, to); });
 }
 
 PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_view text, int mode) {
@@ -119,7 +187,9 @@ PosixResult<> replaceFolder(const std::filesystem::path& staged, const std::file
 }
 
 PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK a FIFO would wait in open() for a writer before its type could be refused; a regular
+  // file's reads ignore the flag.
+  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
   if (fd.get() < 0) return std::unexpected(lastError("open", path));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return std::unexpected(lastError("stat", path));

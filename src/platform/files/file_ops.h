@@ -27,6 +27,17 @@ PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const
                               int mode = 0644);
 PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_view text, int mode = 0644);
 
+// For a path someone named: the new file goes beside it and is renamed over a regular file only, never over a
+// symbolic link, a folder or a device; anything else standing there fails with EEXIST and is left as it was.
+PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode = 0644);
+// The same for a copy of the file `from`.
+PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames the finished `staged` file to `target` under that rule.
+PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const std::filesystem::path& target);
+
+// Copies what is left to read of `from` to `to`, retrying short writes and EINTR.
+PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPath, const std::filesystem::path& toPath);
+
 // Creates `path` only if nothing stands there (not even a dangling link); returns the open descriptor.
 PosixResult<int> createExclusive(const std::filesystem::path& path, int mode = 0644);
 

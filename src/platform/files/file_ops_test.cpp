@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,38 @@ TEST_F(FileOpsTest, ReadFileRefusesFilesOverTheLimit) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, EFBIG);
   EXPECT_EQ(FileOps::readFile(folder / "missing").error().code, ENOENT);
+}
+
+TEST_F(FileOpsTest, ACopyForANamedPathReplacesARegularFileAndNothingElse) {
+  const fs::path source = folder / "movie.mp4";
+  std::ofstream(source) << "frames";
+  std::ofstream(folder / "old.mp4") << "old";
+  fs::create_symlink(folder / "old.mp4", folder / "link.mp4");
+  ASSERT_TRUE(FileOps::copyOverRegularFile(source, folder / "old.mp4"));
+  EXPECT_EQ(contentsOf(folder / "old.mp4"), "frames");
+  ASSERT_TRUE(FileOps::copyOverRegularFile(source, folder / "new.mp4"));
+  EXPECT_EQ(contentsOf(folder / "new.mp4"), "frames");
+  std::ofstream(folder / "old.mp4") << "kept";
+  const auto refused = FileOps::copyOverRegularFile(source, folder / "link.mp4");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, EEXIST);
+  EXPECT_TRUE(fs::is_symlink(folder / "link.mp4"));
+  EXPECT_EQ(contentsOf(folder / "old.mp4"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
+}
+
+TEST_F(FileOpsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
+  const fs::path fifo = folder / "settings.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return FileOps::readFile(fifo); });
+  if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Let the blocked open go, so the test ends with its failure instead of hanging.
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "reading a FIFO waited for a writer";
+  }
+  const auto refused = reading.get();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, EINVAL);
 }
 
 }  // namespace

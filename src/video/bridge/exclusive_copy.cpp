@@ -15,19 +15,7 @@ PosixResult<> copy(const std::filesystem::path& from, const std::filesystem::pat
     ::close(in);
     return std::unexpected(made.error());
   }
-  PosixResult<> result;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t count = ::read(in, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      result = std::unexpected(PosixError{errno, "read", from});
-      break;
-    }
-    if (count == 0) break;
-    result = FileOps::writeAll(*made, std::as_bytes(std::span(buffer, std::size_t(count))), to);
-    if (!result) break;
-  }
+  PosixResult<> result = FileOps::copyContents(in, *made, from, to);
   if (result) result = FileOps::syncFile(*made, to);
   ::close(*made);
   ::close(in);

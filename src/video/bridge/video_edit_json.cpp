@@ -12,6 +12,7 @@
 #include "video/export/video_edit_export.h"
 #include "video/export/video_export.h"
 #include "video/export/video_file_info.h"
+#include "video/scene/video_edit_ranges.h"
 #include "video/scene/video_scene_renderer.h"
 
 #include <QCryptographicHash>
@@ -119,7 +120,10 @@ std::expected<VideoEdit, std::string> VideoEditJSON::apply(std::string_view patc
   const Json merged = VideoEditPatch::merge(current.toJson(), patch);
   const auto decoded = VideoEdit::fromJson(merged);
   if (!decoded) return std::unexpected(std::string("The edit couldn't be read."));
-  const VideoEdit normalised = VideoEditExport::normalized(*decoded, duration);
+  VideoEdit normalised = VideoEditExport::normalized(*decoded, duration);
+  // The edit's own normalisation leaves zooms to the renderer, which would clamp a scale of 1e308 silently: here
+  // they are made valid too, so the check refuses what would not be kept as given.
+  if (normalised.zooms) normalised.zooms = VideoZoom::normalized(*normalised.zooms, duration);
   Json actual = normalised.toJson();
   // Normalisation drops an end at the recording's end; such a patch still asks for what the edit now holds.
   if (const auto end = patch.find("end"); end != patch.end() && end->is_number()) {

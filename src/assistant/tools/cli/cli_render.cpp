@@ -197,14 +197,17 @@ Rendered render(const MCPToolResult& result, const std::string& tool, bool json)
   const std::string text = result.joinedText();
   if (result.isError())
     return {"", "pictavo: " + text + "\n", exitStatus(result.errorKind().value_or(MCPErrorKind::failed))};
-  if (json) return {text + "\n", "", 0};
-
   const std::optional<MCPValue> parsed = MCPJSON::parse(text);
+  // An answer may still say that part of the work failed (the picture came, its save did not): a script must
+  // not take that for success.
+  const int status = parsed && textField(*parsed, "error") ? exitStatus(MCPErrorKind::failed) : 0;
+  if (json) return {text + "\n", "", status};
+
   if (!parsed || !parsed->is_object()) {
     if (text == "No text found.") return {"", "No text found.\n", 0};
     return {text.ends_with("\n") ? text : text + "\n", "", 0};
   }
-  Rendered rendered;
+  Rendered rendered{.status = status};
   if (const auto note = textField(*parsed, "note")) rendered.stderr_ += *note + "\n";
   if (const auto error = textField(*parsed, "error")) rendered.stderr_ += *error + "\n";
   const auto builder = toolLines().find(tool);

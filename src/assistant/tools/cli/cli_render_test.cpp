@@ -48,7 +48,7 @@ TEST(PictavoCLIRenderTest, EachToolPrintsItsLines) {
       {"capture_area_interactive", {{"path", "/h/a.png"}}, {"/h/a.png\n", "", 0}},
       {"capture_phone_screenshot", {{"copied_to_clipboard", true}}, {"", "Copied to the clipboard.\n", 0}},
       {"stop_screen_recording", {{"copied_to_clipboard", false}}, {"", "", 0}},
-      {"get_capture", {{"path", 3}, {"note", "Saved."}, {"error", "Not copied."}}, {"", "Saved.\nNot copied.\n", 0}},
+      {"get_capture", {{"path", 3}, {"note", "Saved."}, {"error", "Not copied."}}, {"", "Saved.\nNot copied.\n", 1}},
       {"read_qr_codes", {{"codes", {{{"text", "A"}}, {{"kind", "qr"}}, {{"text", "B"}}}}}, {"A\nB\n", "", 0}},
       {"read_qr_codes", {{"codes", {{{"kind", "qr"}}}}}, {"", "No QR codes found.\n", 0}},
       {"list_recent_captures", {{"captures", {{{"id", "X"}}}}}, {"X\t\t\t\t\n", "", 0}},
@@ -73,6 +73,18 @@ TEST(PictavoCLIRenderTest, EachToolPrintsItsLines) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(render(answer(c.object), c.tool, false), c.expected) << c.tool << " " << c.object.dump();
+}
+
+// The picture came back but its save failed: the path printed is the written file, the error goes to standard
+// error, and the status is the failed kind's, with --json too.
+TEST(PictavoCLIRenderTest, AnAnswerThatCarriesAnErrorEndsWithTheFailedStatus) {
+  const MCPValue saveFailed = {{"saved_to_history", false},
+                               {"output_path", "/o/a.png"},
+                               {"error", "It couldn't be saved to history: No space left on device."}};
+  EXPECT_EQ(render(answer(saveFailed), "capture_screenshot", false),
+            (Rendered{"/o/a.png\n", "It couldn't be saved to history: No space left on device.\n", 1}));
+  EXPECT_EQ(render(answer(saveFailed), "capture_screenshot", true).status, 1);
+  EXPECT_EQ(render(answer({{"saved_to_history", true}, {"path", "/h/a.png"}}), "capture_screenshot", true).status, 0);
 }
 
 TEST(PictavoCLIRenderTest, RowsJoinTheirFieldsWithTabs) {

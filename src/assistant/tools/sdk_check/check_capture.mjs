@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
+import { createConnection } from "node:net";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
@@ -51,5 +52,30 @@ const missing = await client.callTool({ name: "capture_screenshot", arguments: {
 assert.equal(missing.isError, true);
 assert.match(missing.content[0].text, /^No window with id 999999 is on screen\./);
 
+// Peers that open the application's socket and send nothing hold every connection slot only until the listener
+// gives up on them; meanwhile the refusal says what holds the slots.
+const socketPath = `${process.env.XDG_RUNTIME_DIR}/Orbeni/mcp.sock`;
+// A full listening queue answers EAGAIN: that connection is tried again once the listener has taken the others.
+function connectIdle() {
+  return new Promise((resolve, reject) => {
+    const socket = createConnection(socketPath, () => resolve(socket));
+    socket.on("error", (error) => {
+      if (error.code === "EAGAIN") setTimeout(() => connectIdle().then(resolve, reject), 20);
+      else reject(error);
+    });
+  });
+}
+const idle = [];
+for (let i = 0; i < 32; i++) idle.push(await connectIdle());
+const allClosed = Promise.all(idle.map((socket) => new Promise((resolve) => socket.on("close", resolve))));
+const held = await client.callTool({ name: "list_displays", arguments: {} });
+assert.equal(held.isError, true);
+assert.match(held.content[0].text, /^Too many connections to Pictavo are open at once\./);
+let waited;
+await Promise.race([allClosed, new Promise((_, reject) => { waited = setTimeout(() => reject(new Error("idle connections were kept open")), 60_000); })]);
+clearTimeout(waited);
+const freed = await client.callTool({ name: "list_displays", arguments: {} });
+assert.equal(freed.isError, false, JSON.stringify(freed.content));
+
 await client.close();
-console.log("capture, history and reading through the official client: exact pixels");
+console.log("capture, history and reading through the official client: exact pixels; idle connections time out");

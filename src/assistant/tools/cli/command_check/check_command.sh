@@ -137,6 +137,12 @@ if [ "$tools_built" = yes ]; then
   [ "$difference" = 0 ] || fail "the captured file differs from the screen in $difference pixels"
   run capture window --id 999999 --no-history -o b.png
   [ "$status" = 1 ] || fail "capture of a missing window: status $status"
+  # -o replaces a regular file only: a link's target stays as it was.
+  printf 'keep' >"$work/kept.txt"
+  ln -s "$work/kept.txt" link.png
+  run capture screen --no-history -o link.png
+  { [ "$status" = 2 ] && [ -L link.png ] && [ "$(cat "$work/kept.txt")" = keep ] &&
+    grep -q "it's a symbolic link" "$work/err"; } || fail "capture onto a link: status $status, '$(cat "$work/err")'"
 else
   echo "NOTE: the application runs no assistant tools yet; the capture and history checks are left out." >&2
 fi

@@ -1,0 +1,45 @@
+#include "app/damaged_settings.h"
+
+#include "app/shell_services.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace pictavo {
+namespace {
+
+TEST(DamagedSettingsTest, ANoticeSaysTheSettingsWereResetAndWhereTheOldFileIs) {
+  const std::filesystem::path file = AppPaths::configFolder() / "damaged.json";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"Orbeni.AllowMCP": tru)";
+  std::vector<Notice> notices;
+  ShellServices::shared().showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+
+  UserDefaults defaults(file);
+  observeDamagedSettings(defaults);
+  // Found by a worker: the notice still comes up on the interface thread.
+  std::thread([&] { defaults.value(QStringLiteral("Orbeni.AllowMCP")); }).join();
+  ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); }));
+
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().starts_with("damaged.json.damaged-")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("Settings were reset"));
+  EXPECT_EQ(notices[0].message,
+            QStringLiteral("Pictavo couldn't read its settings file, so every setting is back to its default. The "
+                           "unreadable file was kept as %1.")
+                .arg(QString::fromStdString(kept[0].string())));
+  EXPECT_EQ(notices[0].style, Notice::Style::warning);
+  ShellServices::shared() = ShellServices{};
+}
+
+}  // namespace
+}  // namespace pictavo
