@@ -1,5 +1,10 @@
 // Reading rendered interface text: time and characters right for each image, in this process, through the
-// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run.
+// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run; and the
+// history pass over a thousand unscanned captures with the interface's worst frame while it runs.
+#include "capture/store/capture_store.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
+#include "recognition/capture_recognition.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_child.h"
@@ -8,11 +13,17 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
+#include "recognition/vision_guard.h"
 #include "offscreen_main.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -86,7 +97,11 @@ bool helperReady() {
     if (!build) return false;
     RecognitionHelper::setBuildForTesting(*build);
     RecognitionHelper::setExecutableForTesting(testing::pictavoExecutable);
-    return true;
+    // As the application's warm-up at launch: a helper with its engine loaded waits in the pool.
+    RecognitionCancellation token;
+    const auto warmed =
+        RecognitionHelper::recognize(rendered({400, 100}, false).image, {QStringLiteral("en-US")}, false, token);
+    return warmed && *warmed;
   }();
   return ready;
 }
@@ -126,9 +141,72 @@ void CommandLine(benchmark::State& state) {
   measure(state, [](const QImage& image) { return testing::commandLineReading(image); });
 }
 
+// A history of `count` captures never scanned, each a small window of interface text.
+std::unique_ptr<QTemporaryDir> unscannedHistory(int count) {
+  auto root = std::make_unique<QTemporaryDir>();
+  const std::filesystem::path folder = root->filePath(QStringLiteral("Captures")).toStdString();
+  std::filesystem::create_directories(folder);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    rendered({800, 500}, false).image.save(&buffer, "PNG");
+  }
+  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+  for (int i = 0; i < count; ++i) {
+    CaptureEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.title = QStringLiteral("Screenshot %1").arg(i);
+    entry.createdAt = entry.updatedAt = start.addSecs(i);
+    entry.pixelWidth = 800;
+    entry.pixelHeight = 500;
+    entry.kind = CaptureKind::area;
+    const auto item = folder / json::uuidString(entry.id).toStdString();
+    std::filesystem::create_directory(item);
+    (void)FileOps::writeAtomically(item / CaptureFiles::metadata, entry.encoded().value());
+    (void)FileOps::writeAtomically(item / CaptureFiles::image, std::string_view(png.constData(), std::size_t(png.size())));
+  }
+  return root;
+}
+
+// The pass as the application runs it at launch, without its pause between pages; the interface's frame
+// is a 16 ms timer on this (main) thread, and the worst frame the longest wait between two of its ticks.
+void HistoryPass(benchmark::State& state) {
+  if (!helperReady()) return state.SkipWithError("Pictavo --recognize sent no hello");
+  const int count = int(state.range(0));
+  double worstFrame = 0;
+  std::size_t scanned = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto root = unscannedHistory(count);
+    CaptureStore store(std::filesystem::path(root->filePath(QStringLiteral("Captures")).toStdString()));
+    QEventLoop loop;
+    QElapsedTimer frame;
+    QTimer ticks;
+    ticks.setInterval(16);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      worstFrame = std::max(worstFrame, double(frame.restart()));
+    });
+    state.ResumeTiming();
+    frame.start();
+    ticks.start();
+    CaptureRecognition::indexHistory(store, 0ms, [&] { loop.quit(); });
+    // Each text is written on this thread, queued before the completion.
+    loop.exec();
+    state.PauseTiming();
+    ticks.stop();
+    scanned = std::size_t(count) - store.entriesNeedingRecognition().size();
+    state.ResumeTiming();
+  }
+  state.counters["worstFrameMs"] = worstFrame;
+  state.counters["scanned"] = double(scanned);
+  state.counters["pagesSideBySide"] = double(VisionGuard::historyPages());
+}
+
 BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(HistoryPass)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
