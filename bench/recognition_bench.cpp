@@ -1,9 +1,6 @@
 // Reading rendered interface text: time and characters right for each image, in this process, through the
 // "--recognize" helper child, and by the recogniser's command line (the reference) in the same run; and the
 // history pass over a thousand unscanned captures with the interface's worst frame while it runs.
-#include "capture/store/capture_store.h"
-#include "platform/files/file_ops.h"
-#include "platform/json/json_qt.h"
 #include "recognition/capture_recognition.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
@@ -14,12 +11,15 @@
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
 #include "recognition/vision_guard.h"
+#include "cpu_seconds.h"
+#include "history_fixture.h"
 #include "offscreen_main.h"
 
 #include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -106,16 +106,21 @@ bool helperReady() {
   return ready;
 }
 
+// cpuSeconds: every thread of this process and the ended children (the command line), not a helper's.
 void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read) {
   const Picture& shown = picture(int(state.range(0)));
   state.SetLabel(pictureName(int(state.range(0))));
   qsizetype right = 0;
+  double cpu = 0;
   for (auto _ : state) {
+    const double before = bench::processCpuSeconds() + bench::childCpuSeconds();
     const QString text = read(shown.image);
     state.PauseTiming();
+    cpu = bench::processCpuSeconds() + bench::childCpuSeconds() - before;
     right = testing::charactersRight(shown.truth, text);
     state.ResumeTiming();
   }
+  state.counters["cpuSeconds"] = cpu;
   state.counters["charactersRight"] = double(right);
   state.counters["characters"] = double(shown.truth.simplified().size());
 }
@@ -152,29 +157,33 @@ std::unique_ptr<QTemporaryDir> unscannedHistory(int count) {
     buffer.open(QIODevice::WriteOnly);
     rendered({800, 500}, false).image.save(&buffer, "PNG");
   }
-  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
   for (int i = 0; i < count; ++i) {
     CaptureEntry entry;
-    entry.id = QUuid::createUuid();
     entry.title = QStringLiteral("Screenshot %1").arg(i);
-    entry.createdAt = entry.updatedAt = start.addSecs(i);
     entry.pixelWidth = 800;
     entry.pixelHeight = 500;
-    entry.kind = CaptureKind::area;
-    const auto item = folder / json::uuidString(entry.id).toStdString();
-    std::filesystem::create_directory(item);
-    (void)FileOps::writeAtomically(item / CaptureFiles::metadata, entry.encoded().value());
+    const auto item = bench::writeHistoryEntry(folder, entry, i);
     (void)FileOps::writeAtomically(item / CaptureFiles::image, std::string_view(png.constData(), std::size_t(png.size())));
   }
   return root;
 }
 
+// Nanoseconds this thread has waited for a processor while runnable.
+double runQueueWait() {
+  QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stat.readAll().split(' ');
+  return fields.size() >= 2 ? fields[1].toDouble() : 0;
+}
+
 // The pass as the application runs it at launch, without its pause between pages; the interface's frame
 // is a 16 ms timer on this (main) thread, and the worst frame the longest wait between two of its ticks.
+// worstFrameWaitMs: how much of that frame the main thread was runnable but waiting for a processor (the
+// machine's load, not work on the main thread).
 void HistoryPass(benchmark::State& state) {
   if (!helperReady()) return state.SkipWithError("Pictavo --recognize sent no hello");
   const int count = int(state.range(0));
-  double worstFrame = 0;
+  double worstFrame = 0, worstFrameWait = 0;
   std::size_t scanned = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -184,8 +193,14 @@ void HistoryPass(benchmark::State& state) {
     QElapsedTimer frame;
     QTimer ticks;
     ticks.setInterval(16);
+    double waited = runQueueWait();
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-      worstFrame = std::max(worstFrame, double(frame.restart()));
+      const double length = double(frame.restart()), now = runQueueWait();
+      if (length > worstFrame) {
+        worstFrame = length;
+        worstFrameWait = (now - waited) / 1e6;
+      }
+      waited = now;
     });
     state.ResumeTiming();
     frame.start();
@@ -199,6 +214,7 @@ void HistoryPass(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["worstFrameMs"] = worstFrame;
+  state.counters["worstFrameWaitMs"] = worstFrameWait;
   state.counters["scanned"] = double(scanned);
   state.counters["pagesSideBySide"] = double(VisionGuard::historyPages());
 }
