@@ -18,6 +18,18 @@ namespace pictavo::bench {
 
 inline const char* words[] = {"invoice", "terminal", "error", "meeting", "diagram", "receipt", "build", "report"};
 
+// The i-th area capture of a benchmark history (one second apart), its metadata written into its item
+// folder, which is returned.
+inline std::filesystem::path writeHistoryEntry(const std::filesystem::path& folder, CaptureEntry entry, int i) {
+  entry.id = QUuid::createUuid();
+  entry.createdAt = entry.updatedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC).addSecs(i);
+  entry.kind = CaptureKind::area;
+  const auto item = folder / json::uuidString(entry.id).toStdString();
+  std::filesystem::create_directory(item);
+  (void)FileOps::writeAtomically(item / CaptureFiles::metadata, entry.encoded().value());
+  return item;
+}
+
 // One history folder per size, written once per run.
 inline const std::filesystem::path& historyOf(int count) {
   static std::map<int, std::filesystem::path> made;
@@ -35,22 +47,16 @@ inline const std::filesystem::path& historyOf(int count) {
   roots.push_back(root);
   const auto folder = root / "Captures";
   std::filesystem::create_directories(folder);
-  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
   for (int i = 0; i < count; ++i) {
     CaptureEntry entry;
-    entry.id = QUuid::createUuid();
     entry.title = QStringLiteral("Screenshot %1 %2").arg(i).arg(QLatin1String(words[i % 8]));
-    entry.createdAt = entry.updatedAt = start.addSecs(i);
     entry.pixelWidth = 2880;
     entry.pixelHeight = 1800;
     entry.recognizedText = QStringLiteral("%1 line of text %2").arg(QLatin1String(words[(i * 3) % 8])).arg(i);
-    entry.kind = CaptureKind::area;
     entry.annotationCount = i % 4;
     entry.qrCount = 0;
     entry.byteCount = 400'000;
-    const auto item = folder / json::uuidString(entry.id).toStdString();
-    std::filesystem::create_directory(item);
-    (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
+    writeHistoryEntry(folder, entry, i);
   }
   return made.emplace(count, folder).first->second;
 }

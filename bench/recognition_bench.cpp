@@ -1,5 +1,7 @@
 // Reading rendered interface text: time and characters right for each image, in this process, through the
-// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run.
+// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run; and the
+// history pass over a thousand unscanned captures with the interface's worst frame while it runs.
+#include "recognition/capture_recognition.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_child.h"
@@ -8,11 +10,20 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
+#include "recognition/vision_guard.h"
+#include "cpu_seconds.h"
+#include "history_fixture.h"
 #include "offscreen_main.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -86,21 +97,30 @@ bool helperReady() {
     if (!build) return false;
     RecognitionHelper::setBuildForTesting(*build);
     RecognitionHelper::setExecutableForTesting(testing::pictavoExecutable);
-    return true;
+    // As the application's warm-up at launch: a helper with its engine loaded waits in the pool.
+    RecognitionCancellation token;
+    const auto warmed =
+        RecognitionHelper::recognize(rendered({400, 100}, false).image, {QStringLiteral("en-US")}, false, token);
+    return warmed && *warmed;
   }();
   return ready;
 }
 
+// cpuSeconds: every thread of this process and the ended children (the command line), not a helper's.
 void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read) {
   const Picture& shown = picture(int(state.range(0)));
   state.SetLabel(pictureName(int(state.range(0))));
   qsizetype right = 0;
+  double cpu = 0;
   for (auto _ : state) {
+    const double before = bench::processCpuSeconds() + bench::childCpuSeconds();
     const QString text = read(shown.image);
     state.PauseTiming();
+    cpu = bench::processCpuSeconds() + bench::childCpuSeconds() - before;
     right = testing::charactersRight(shown.truth, text);
     state.ResumeTiming();
   }
+  state.counters["cpuSeconds"] = cpu;
   state.counters["charactersRight"] = double(right);
   state.counters["characters"] = double(shown.truth.simplified().size());
 }
@@ -126,9 +146,83 @@ void CommandLine(benchmark::State& state) {
   measure(state, [](const QImage& image) { return testing::commandLineReading(image); });
 }
 
+// A history of `count` captures never scanned, each a small window of interface text.
+std::unique_ptr<QTemporaryDir> unscannedHistory(int count) {
+  auto root = std::make_unique<QTemporaryDir>();
+  const std::filesystem::path folder = root->filePath(QStringLiteral("Captures")).toStdString();
+  std::filesystem::create_directories(folder);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    rendered({800, 500}, false).image.save(&buffer, "PNG");
+  }
+  for (int i = 0; i < count; ++i) {
+    CaptureEntry entry;
+    entry.title = QStringLiteral("Screenshot %1").arg(i);
+    entry.pixelWidth = 800;
+    entry.pixelHeight = 500;
+    const auto item = bench::writeHistoryEntry(folder, entry, i);
+    (void)FileOps::writeAtomically(item / CaptureFiles::image, std::string_view(png.constData(), std::size_t(png.size())));
+  }
+  return root;
+}
+
+// Nanoseconds this thread has waited for a processor while runnable.
+double runQueueWait() {
+  QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stat.readAll().split(' ');
+  return fields.size() >= 2 ? fields[1].toDouble() : 0;
+}
+
+// The pass as the application runs it at launch, without its pause between pages; the interface's frame
+// is a 16 ms timer on this (main) thread, and the worst frame the longest wait between two of its ticks.
+// worstFrameWaitMs: how much of that frame the main thread was runnable but waiting for a processor (the
+// machine's load, not work on the main thread).
+void HistoryPass(benchmark::State& state) {
+  if (!helperReady()) return state.SkipWithError("Pictavo --recognize sent no hello");
+  const int count = int(state.range(0));
+  double worstFrame = 0, worstFrameWait = 0;
+  std::size_t scanned = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const auto root = unscannedHistory(count);
+    CaptureStore store(std::filesystem::path(root->filePath(QStringLiteral("Captures")).toStdString()));
+    QEventLoop loop;
+    QElapsedTimer frame;
+    QTimer ticks;
+    ticks.setInterval(16);
+    double waited = runQueueWait();
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      const double length = double(frame.restart()), now = runQueueWait();
+      if (length > worstFrame) {
+        worstFrame = length;
+        worstFrameWait = (now - waited) / 1e6;
+      }
+      waited = now;
+    });
+    state.ResumeTiming();
+    frame.start();
+    ticks.start();
+    CaptureRecognition::indexHistory(store, 0ms, [&] { loop.quit(); });
+    // Each text is written on this thread, queued before the completion.
+    loop.exec();
+    state.PauseTiming();
+    ticks.stop();
+    scanned = std::size_t(count) - store.entriesNeedingRecognition().size();
+    state.ResumeTiming();
+  }
+  state.counters["worstFrameMs"] = worstFrame;
+  state.counters["worstFrameWaitMs"] = worstFrameWait;
+  state.counters["scanned"] = double(scanned);
+  state.counters["pagesSideBySide"] = double(VisionGuard::historyPages());
+}
+
 BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(HistoryPass)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

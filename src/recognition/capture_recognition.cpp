@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <atomic>
 #include <thread>
 
 namespace pictavo {
@@ -34,9 +35,10 @@ DispatchQueue& resumeQueue() {
   return *queue;
 }
 
-Recognized<CaptureRecognitionResult> recognizeAnywhere(const QImage& image, const RecognitionLanguages& languages,
-                                                       RecognitionCancellation& cancellation) {
-  if (auto answered = RecognitionHelper::recognize(image, languages.codes, languages.detects, cancellation))
+Recognized<CaptureRecognitionResult> recognizeAnywhere(
+    const QImage& image, const RecognitionLanguages& languages, RecognitionCancellation& cancellation,
+    RecognitionHelper::HelperPriority priority = RecognitionHelper::HelperPriority::user) {
+  if (auto answered = RecognitionHelper::recognize(image, languages.codes, languages.detects, cancellation, priority))
     return *answered;
   return CaptureRecognition::recognizeInProcess(image, languages.codes, languages.detects, cancellation);
 }
@@ -75,11 +77,12 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
   QImageReader reader(QString::fromStdString(file.string()));
   const QImage image = reader.read();
   if (image.isNull()) return false;
-  auto result = recognizeAnywhere(image, languages, token);
+  auto result = recognizeAnywhere(image, languages, token,
+                                  fromHistoryPass ? RecognitionHelper::HelperPriority::background
+                                                  : RecognitionHelper::HelperPriority::user);
   if (!result) return false;
-  MainQueue::async([text = result->searchText(), count = std::int64_t(result->codes.size()), id, &store, wanted] {
-    (void)store.setRecognizedText(text, count, id, wanted);
-  });
+  // Written here, off the main thread: the write waits for the disk.
+  (void)store.setRecognizedText(result->searchText(), std::int64_t(result->codes.size()), id, wanted);
   return true;
 }
 
@@ -189,15 +192,21 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
   entryState().historyPassRunning = true;
   resumeQueue().async([&store, pause, completion = std::move(completion)] {
     const RecognitionLanguages languages = RecognitionLanguages::automatic();
-    for (const QUuid& id : store.entriesNeedingRecognition()) {
-      if (skipsBackgroundWork()) continue;
-      bool recognised = false;
-      queue().sync([&] {
-        const auto modified = modificationDate(store.imageURL(id));
-        recognised = modified && recognizeStoredCapture(id, store, *modified, languages, true);
-      });
-      if (recognised) std::this_thread::sleep_for(pause);
-    }
+    const std::vector<QUuid> ids = store.entriesNeedingRecognition();
+    // Pages side by side, each in a helper at idle priority, so the pass only takes what nothing else wants.
+    std::atomic<std::size_t> next = 0;
+    auto reader = [&] {
+      for (std::size_t i = next++; i < ids.size(); i = next++) {
+        if (skipsBackgroundWork()) continue;
+        const auto modified = modificationDate(store.imageURL(ids[i]));
+        if (modified && recognizeStoredCapture(ids[i], store, *modified, languages, true))
+          std::this_thread::sleep_for(pause);
+      }
+    };
+    std::vector<std::thread> readers;
+    for (int k = 1; k < VisionGuard::historyPages() && std::size_t(k) < ids.size(); ++k) readers.emplace_back(reader);
+    reader();
+    for (auto& thread : readers) thread.join();
     MainQueue::async([completion] {
       entryState().historyPassRunning = false;
       if (completion) completion();

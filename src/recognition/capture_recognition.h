@@ -45,7 +45,8 @@ inline const QString preparedVersionKey = QStringLiteral("TextModelsPreparedVers
 
 // Recognises one saved capture in the background and writes its text into its history entry.
 void indexText(const QUuid& id, CaptureStore& store);
-// Recognises every capture never scanned, newest first, pausing after each. Main thread.
+// Recognises every capture never scanned, newest first, a few side by side in helpers at idle priority,
+// each reader pausing after each. Main thread.
 void indexHistory(CaptureStore& store, std::chrono::milliseconds pause = std::chrono::seconds(2),
                   std::function<void()> completion = {});
 

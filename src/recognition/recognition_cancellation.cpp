@@ -25,7 +25,7 @@ void RecognitionCancellation::cancel() {
 bool RecognitionCancellation::setRunning(std::shared_ptr<VisionMonitor> monitor) {
   std::lock_guard guard(lock_);
   if (cancelled_) return false;
-  running_ = {std::move(monitor)};
+  running_.push_back(std::move(monitor));
   return true;
 }
 

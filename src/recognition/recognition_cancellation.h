@@ -20,7 +20,7 @@ class RecognitionCancellation {
   // Marks the token cancelled and cancels the batch running under it.
   void cancel();
 
-  // The watchdog's side: the batch now running (false when the token was already cancelled), then none.
+  // The watchdog's side: each batch now running (false when the token was already cancelled), then none.
   bool setRunning(std::shared_ptr<VisionMonitor> monitor);
   void clearRunning();
 

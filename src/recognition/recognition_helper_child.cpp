@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -22,7 +24,8 @@ QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code))
 
 }  // namespace
 
-std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string& executable) {
+std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string& executable,
+                                                              HelperPriority priority) {
   int input[2], output[2];
   if (::pipe2(input, O_CLOEXEC) != 0) return std::unexpected(errnoText(errno));
   if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -37,12 +40,21 @@ std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string&
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   // Without it the child would inherit the assistant socket, the lock files and the X connection.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The child lowers its own priority before it starts a thread, so that every thread inherits it (spawn
+  // attributes know no idle policy).
+  std::string background = std::string(backgroundVariable) + "=1";
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (!std::string_view(*entry).starts_with(std::string_view(background).substr(0, background.size() - 1)))
+      environment.push_back(*entry);
+  if (priority == HelperPriority::background) environment.push_back(background.data());
+  environment.push_back(nullptr);
   std::string path = executable;
   char arg0[] = "Pictavo";
   char arg1[] = "--recognize";
   char* argv[] = {arg0, arg1, nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environment.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ::close(output[1]);
@@ -53,6 +65,7 @@ std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string&
   }
   std::shared_ptr<Helper> helper(new Helper);
   helper->pid_ = pid;
+  helper->priority_ = priority;
   helper->input_ = input[1];
   helper->lastUsed = std::chrono::steady_clock::now();
   ::fcntl(helper->input_, F_SETFL, ::fcntl(helper->input_, F_GETFL) | O_NONBLOCK);

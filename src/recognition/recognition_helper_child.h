@@ -18,6 +18,12 @@
 
 namespace pictavo::RecognitionHelper {
 
+// Work someone waits for, or the history pass: a background child runs at idle scheduling priority, so it
+// only ever takes time nothing else wants.
+enum class HelperPriority { user, background };
+// Set to "1" in the environment of a background child.
+inline constexpr const char* backgroundVariable = "ORBENI_RECOGNIZE_BACKGROUND";
+
 // One recognition helper child: this executable with "--recognize" over two pipes, its replies read on a
 // thread of their own.
 class Helper {
@@ -27,12 +33,14 @@ class Helper {
   using Next = std::variant<RecognitionMessage, Closed, Nothing>;
 
   // Starts a child; the error describes a failed pipe or spawn.
-  static std::expected<std::shared_ptr<Helper>, QString> start(const std::string& executable);
+  static std::expected<std::shared_ptr<Helper>, QString> start(const std::string& executable,
+                                                               HelperPriority priority = HelperPriority::user);
   ~Helper();
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;
 
   pid_t pid() const { return pid_; }
+  HelperPriority priority() const { return priority_; }
   Next next();
   // Waits up to `wait` for a message or the end of the stream to arrive.
   void waitForArrival(std::chrono::milliseconds wait) { arrived_.try_acquire_for(wait); }
@@ -50,6 +58,7 @@ class Helper {
   void readReplies(int fd);
 
   pid_t pid_ = 0;
+  HelperPriority priority_ = HelperPriority::user;
   int input_ = -1;
   std::mutex lock_;
   std::deque<RecognitionMessage> inbox_;

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t utilityClass = 0x11;
+constexpr std::uint32_t backgroundClass = 0x09;
 
 struct ClientState {
   std::int64_t stallCount = 0;
@@ -31,9 +32,10 @@ ClientState& clientState() {
   return *state;
 }
 
-std::counting_semaphore<2>& slots() {
-  static auto* semaphore = new std::counting_semaphore<2>(2);
-  return *semaphore;
+std::counting_semaphore<>& slots(HelperPriority priority) {
+  static auto* user = new std::counting_semaphore<>(2);
+  static auto* background = new std::counting_semaphore<>(VisionGuard::historyPages());
+  return priority == HelperPriority::background ? *background : *user;
 }
 
 struct Finished {
@@ -52,6 +54,7 @@ using Outcome = std::variant<Finished, Cancelled, Failed, Lost>;
 
 Outcome exchange(const Request& request, Helper& helper, const QStringList& languages, bool detects, bool retry,
                  RecognitionCancellation& cancellation) {
+  const bool background = helper.priority() == HelperPriority::background;
   RecognitionMessage read = RecognitionMessage::make(RecognitionMessage::Kind::read, 0);
   bool warm;
   std::optional<double> override;
@@ -64,10 +67,12 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
   read.image = request.pixels;
   read.languages = languages;
   read.detectsLanguage = detects;
-  read.qos = utilityClass;
+  read.qos = background ? backgroundClass : utilityClass;
   read.warm = warm;
   const double seconds = override.value_or(
-      (warm ? VisionGuard::timeout(request.pixels.width, request.pixels.height) : VisionGuard::firstRunMinimum) + 10);
+      (background ? VisionGuard::idlePriorityStretch : 1) *
+          (warm ? VisionGuard::timeout(request.pixels.width, request.pixels.height) : VisionGuard::firstRunMinimum) +
+      10);
   const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   if (!helper.send(read, request.pixels.file ? std::span<const std::byte>() : RecognitionWire::bytes(request.data)))
     return Lost{helper.readings <= 0};
@@ -115,25 +120,28 @@ bool isStalling() {
 
 std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& image, const QStringList& languages,
                                                               bool detectsLanguage,
-                                                              RecognitionCancellation& cancellation) {
+                                                              RecognitionCancellation& cancellation,
+                                                              HelperPriority priority) {
   if (isHelperProcess() || fallbackReason()) return std::nullopt;
-  while (!slots().try_acquire_for(250ms)) {
+  auto& slot = slots(priority);
+  while (!slot.try_acquire_for(250ms)) {
     if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
   }
   std::optional<Request> request = Request::make(image);
   // Every way out releases the slot and removes the pixel file.
   struct Release {
     std::optional<Request>& request;
+    std::counting_semaphore<>& slot;
     ~Release() {
       if (request && request->pixels.file) ::unlink(request->pixels.file->toStdString().c_str());
-      slots().release();
+      slot.release();
     }
-  } release{request};
+  } release{request, slot};
   if (!request) return std::nullopt;
   bool retry = false;
   for (;;) {
     if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
-    std::shared_ptr<Helper> helper = acquireHelper();
+    std::shared_ptr<Helper> helper = acquireHelper(priority);
     if (!helper) return std::nullopt;
     const Outcome outcome = exchange(*request, *helper, languages, detectsLanguage, retry, cancellation);
     if (const auto* finished = std::get_if<Finished>(&outcome)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recognition/capture_recognition_result.h"
+#include "recognition/recognition_helper_child.h"
 #include "recognition/recognition_error.h"
 
 #include <QImage>
@@ -19,7 +20,8 @@ namespace RecognitionHelper {
 // its own process); otherwise the result or why there is none.
 std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& image, const QStringList& languages,
                                                               bool detectsLanguage,
-                                                              RecognitionCancellation& cancellation);
+                                                              RecognitionCancellation& cancellation,
+                                                              HelperPriority priority = HelperPriority::user);
 // Helpers stalled more than once since the last success.
 bool isStalling();
 

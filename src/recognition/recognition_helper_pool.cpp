@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -61,25 +62,28 @@ void putBack(std::shared_ptr<Helper> helper) {
   poolState().pool.push_back(std::move(helper));
 }
 
-std::shared_ptr<Helper> acquireHelper() {
+std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
   std::string executable;
   for (;;) {
     std::shared_ptr<Helper> idle;
     {
       std::lock_guard guard(lock());
-      if (poolState().pool.empty()) {
+      auto& pool = poolState().pool;
+      const auto found = std::find_if(pool.rbegin(), pool.rend(),
+                                      [priority](const auto& helper) { return helper->priority() == priority; });
+      if (found == pool.rend()) {
         executable = poolState().executable.value_or("/proc/self/exe");
         break;
       }
-      idle = std::move(poolState().pool.back());
-      poolState().pool.pop_back();
+      idle = std::move(*found);
+      pool.erase(std::next(found).base());
     }
     if (!idle->isClosedOrEnded() && std::chrono::steady_clock::now() - idle->lastUsed < idleReuse) return idle;
     idle->end();
   }
   // Writes to a child that died fail with EPIPE instead of ending the application.
   ::signal(SIGPIPE, SIG_IGN);
-  auto started = Helper::start(executable);
+  auto started = Helper::start(executable, priority);
   if (!started) {
     stopUsingHelpers(QStringLiteral("it couldn't start: ") + started.error());
     return nullptr;

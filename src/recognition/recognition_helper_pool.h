@@ -22,7 +22,7 @@ std::optional<QString> fallbackReason();
 
 // A child that answered its hello with this build, or none once helpers are given up. Blocks up to 15 s
 // when it starts a child.
-std::shared_ptr<Helper> acquireHelper();
+std::shared_ptr<Helper> acquireHelper(HelperPriority priority = HelperPriority::user);
 void putBack(std::shared_ptr<Helper> helper);
 // Gives helpers up for the rest of the run, with one line in the log.
 void stopUsingHelpers(const QString& reason);

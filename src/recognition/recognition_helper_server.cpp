@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -217,6 +219,13 @@ double idleSeconds(const std::optional<QString>& value) {
 int runServer() {
   ::signal(SIGPIPE, SIG_IGN);
   setHelperProcess();
+  // A helper of the history pass runs only when nothing else wants the processor, before it starts a thread
+  // (they inherit it); the lowest nice also puts its file reads last.
+  if (const char* background = std::getenv(backgroundVariable); background && std::string_view(background) == "1") {
+    const sched_param parameters{};
+    ::sched_setscheduler(0, SCHED_IDLE, &parameters);
+    ::setpriority(PRIO_PROCESS, 0, 19);
+  }
   const char* idle = std::getenv("ORBENI_RECOGNIZE_IDLE");
   static Server* server = new Server(idleSeconds(idle ? std::optional(QString::fromLocal8Bit(idle)) : std::nullopt));
   return server->serve();

@@ -5,6 +5,8 @@
 #include "recognition/test_executables.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace pictavo {
@@ -91,6 +94,42 @@ TEST(RecognitionHelperServer, TheChildEndsWhenTheApplicationDies) {
   ::close(input[1]);
   ::close(input[0]);
   ::close(output[0]);
+}
+
+// Fields of /proc/<pid>/stat after the command name, from field 3 (the state) on.
+std::vector<std::string> statFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream rest(line.substr(line.rfind(") ") + 2));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+TEST(RecognitionHelperServer, ABackgroundChildRunsAtIdlePriorityAndLowestNice) {
+  ::setenv("ORBENI_RECOGNIZE_IDLE", "600", 1);
+  const struct {
+    RecognitionHelper::HelperPriority priority;
+    std::string policy, nice;
+  } rows[] = {{RecognitionHelper::HelperPriority::user, "0", std::to_string(::getpriority(PRIO_PROCESS, 0))},
+              {RecognitionHelper::HelperPriority::background, std::to_string(SCHED_IDLE), "19"}};
+  for (const auto& row : rows) {
+    auto helper = RecognitionHelper::Helper::start(pictavo::testing::recognitionTestChild, row.priority);
+    ASSERT_TRUE(helper);
+    EXPECT_EQ((*helper)->priority(), row.priority);
+    bool hello = false;
+    for (int i = 0; i < 240 && !hello; ++i) {
+      (*helper)->waitForArrival(250ms);
+      hello = std::holds_alternative<RecognitionMessage>((*helper)->next());
+    }
+    ASSERT_TRUE(hello);
+    const auto fields = statFields((*helper)->pid());
+    ASSERT_GT(fields.size(), 38u);
+    EXPECT_EQ(fields[38], row.policy);  // field 41, the scheduling policy
+    EXPECT_EQ(fields[16], row.nice);    // field 19
+    (*helper)->end();
+  }
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
     return nullptr;
   }
   engine.api->SetVariable("user_defined_dpi", "300");
+  // Below its default of 10 px, so that 11 px interface text reads without scaling the picture up.
+  engine.api->SetVariable("textord_min_xheight", "9");
   engine.languages = languages;
   return engine.api.get();
 }

@@ -10,7 +10,11 @@ namespace pictavo {
 
 namespace {
 
-constexpr double targetCapitalHeight = 30;
+// The recogniser reads interface text of 11 px and more as it is (capital height about 6.5 px by this
+// measure); smaller text is scaled up to about 12 px capital height, and only that: scaling costs time in
+// the layout analysis in proportion to the pixels.
+constexpr double readableCapitalHeight = 6.5;
+constexpr double targetCapitalHeight = 12;
 constexpr double maximumPreparedPixels = 40'000'000;
 
 }  // namespace
@@ -60,7 +64,8 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   if (runs.empty()) return preparation;
   std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
   const double capital = 0.6 * runs[runs.size() / 2];
-  int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 1, 4);
+  if (capital >= readableCapitalHeight) return preparation;
+  int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 2, 4);
   while (scale > 1 && double(w) * double(h) * scale * scale > maximumPreparedPixels) --scale;
   preparation.scale = scale;
   return preparation;

@@ -4,8 +4,8 @@
 
 namespace pictavo {
 
-// How an image is prepared for the text recogniser, which reads dark text of about 30 px capital height
-// best: small screen text is scaled up by an integer factor and light text on dark is inverted.
+// How an image is prepared for the text recogniser, which reads dark text: text too small to read is scaled
+// up by an integer factor, light text on dark is inverted.
 struct TextPreparation {
   int scale = 1;
   bool invert = false;

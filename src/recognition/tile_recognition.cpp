@@ -24,8 +24,7 @@ class TileRecognition {
         textOnly_{.text = true, .languages = languages, .detectsLanguage = detects, .codes = false} {}
 
   Recognized<CaptureRecognitionResult> run() {
-    if (auto failed = tilePass()) return std::unexpected(*failed);
-    if (auto failed = seamPass()) return std::unexpected(*failed);
+    if (auto failed = tileAndSeamPass()) return std::unexpected(*failed);
     if (tiling_.vertical) {
       if (auto failed = edgeRetry(0)) return std::unexpected(*failed);
       if (auto failed = edgeRetry(tiling_.spans.size() - 1)) return std::unexpected(*failed);
@@ -64,32 +63,52 @@ class TileRecognition {
     }
   }
 
-  std::optional<RecognitionError> tilePass() {
-    const std::size_t last = tiling_.spans.size() - 1;
-    for (std::size_t i = 0; i <= last; ++i) {
-      const QRectF rect = tiling_.tileRect(tiling_.spans[i]);
-      const QImage tile = crop(rect);
-      if (tile.isNull()) return RecognitionError::imageUnavailable();
-      auto results = VisionGuard::perform(textAndCodes_, tile, cancellation_);
-      if (!results) return results.error();
-      collectCodes(*results, rect);
-      if (tiling_.vertical && (i == 0 || i == last) && results->lines.empty()) emptyEdgeTiles_.insert(i);
-      for (const auto& observation : results->lines) {
-        if (!tiling_.vertical) {
-          if (auto line = CaptureRecognition::clipLine(observation, i, rect, tiling_)) tileLines_.push_back(*line);
-          continue;
-        }
-        const QRectF p = CaptureRecognition::pixelRect(observation.box, rect);
-        const auto [lower, upper] = tiling_.ownBand(i);
-        const double tolerance = std::min(p.height() * 0.5, rect.height() * 0.15 * 0.25);
-        const double mid = p.center().y();
-        if (!(lower - tolerance <= mid && mid < upper + tolerance)) continue;
-        const double far = std::numeric_limits<double>::max();
-        const double depth = std::min(i == 0 ? far : mid - rect.top(), i == last ? far : rect.bottom() - mid);
-        tileLines_.push_back({observation.text, p, std::int64_t(i), depth, false, false, 0, 0});
-      }
+  // Every tile and every seam window at once, side by side on the bounded workers.
+  std::optional<RecognitionError> tileAndSeamPass() {
+    if (image_.isNull()) return RecognitionError::imageUnavailable();
+    const auto windows = tiling_.seamWindows();
+    VisionRequests codesOnly;
+    codesOnly.codes = true;
+    std::vector<VisionGuard::Job> jobs;
+    for (const auto& span : tiling_.spans) jobs.push_back({textAndCodes_, image_, tiling_.tileRect(span).toRect()});
+    std::vector<std::size_t> readWindows;
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+      const QRect window = windows[k].toRect();
+      if (window.isEmpty()) continue;
+      jobs.push_back({tiling_.vertical ? textAndCodes_ : codesOnly, image_, window});
+      readWindows.push_back(k);
+    }
+    auto results = VisionGuard::performAll(jobs, cancellation_);
+    if (!results) return results.error();
+    for (std::size_t i = 0; i < tiling_.spans.size(); ++i) acceptTile(i, (*results)[i]);
+    for (std::size_t j = 0; j < readWindows.size(); ++j) {
+      const std::size_t k = readWindows[j];
+      const auto& read = (*results)[tiling_.spans.size() + j];
+      collectCodes(read, windows[k]);
+      if (tiling_.vertical && acceptSeamLines(read, windows[k], std::int64_t(k)) > 0) seamsWithText_.insert(k);
     }
     return std::nullopt;
+  }
+
+  void acceptTile(std::size_t i, const VisionResults& results) {
+    const std::size_t last = tiling_.spans.size() - 1;
+    const QRectF rect = tiling_.tileRect(tiling_.spans[i]);
+    collectCodes(results, rect);
+    if (tiling_.vertical && (i == 0 || i == last) && results.lines.empty()) emptyEdgeTiles_.insert(i);
+    for (const auto& observation : results.lines) {
+      if (!tiling_.vertical) {
+        if (auto line = CaptureRecognition::clipLine(observation, i, rect, tiling_)) tileLines_.push_back(*line);
+        continue;
+      }
+      const QRectF p = CaptureRecognition::pixelRect(observation.box, rect);
+      const auto [lower, upper] = tiling_.ownBand(i);
+      const double tolerance = std::min(p.height() * 0.5, rect.height() * 0.15 * 0.25);
+      const double mid = p.center().y();
+      if (!(lower - tolerance <= mid && mid < upper + tolerance)) continue;
+      const double far = std::numeric_limits<double>::max();
+      const double depth = std::min(i == 0 ? far : mid - rect.top(), i == last ? far : rect.bottom() - mid);
+      tileLines_.push_back({observation.text, p, std::int64_t(i), depth, false, false, 0, 0});
+    }
   }
 
   // Lines wholly inside a crop, clear of both cut edges, as seam lines.
@@ -106,21 +125,6 @@ class TileRecognition {
       ++added;
     }
     return added;
-  }
-
-  std::optional<RecognitionError> seamPass() {
-    const auto windows = tiling_.seamWindows();
-    VisionRequests codesOnly;
-    codesOnly.codes = true;
-    for (std::size_t k = 0; k < windows.size(); ++k) {
-      const QImage window = crop(windows[k]);
-      if (window.isNull()) continue;
-      auto results = VisionGuard::perform(tiling_.vertical ? textAndCodes_ : codesOnly, window, cancellation_);
-      if (!results) return results.error();
-      collectCodes(*results, windows[k]);
-      if (tiling_.vertical && acceptSeamLines(*results, windows[k], std::int64_t(k)) > 0) seamsWithText_.insert(k);
-    }
-    return std::nullopt;
   }
 
   std::optional<RecognitionError> edgeRetry(std::size_t tile) {

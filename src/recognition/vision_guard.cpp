@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
+
 namespace pictavo {
 
 namespace {
@@ -30,25 +32,42 @@ GuardState& guardState() {
   return *state;
 }
 
-// Worker threads that live for the whole process, so each keeps its engine loaded; a hung batch keeps its
-// thread for good and new work goes to another.
+bool atIdlePriority() { return ::sched_getscheduler(0) == SCHED_IDLE; }
+
+// Engines worth running side by side here: one per core this process may use, less one left to the
+// interface; a helper started at idle priority (the history pass) keeps to one.
+int engineCount() { return atIdlePriority() ? 1 : std::max(1, VisionGuard::usableCores() - 1); }
+
+// Worker threads that live for the whole process, so each keeps its engine loaded, at most `engineCount()`
+// of them; a hung batch keeps its thread for good and a new thread takes its place.
 class VisionWorkers {
  public:
   static VisionWorkers& shared() {
-    static auto* workers = new VisionWorkers;
+    static auto* workers = new VisionWorkers(engineCount());
     return *workers;
   }
   void submit(std::function<void()> work) {
     std::unique_lock guard(lock_);
     queue_.push_back(std::move(work));
-    if (idle_ == 0) {
+    if (idle_ == 0 && threads_ < limit_) {
+      ++threads_;
       std::thread([this] { loop(); }).detach();
     } else {
       wake_.notify_one();
     }
   }
+  // A batch that stalled holds its thread: let another one serve the queue.
+  void replaceStalled() {
+    std::lock_guard guard(lock_);
+    ++limit_;
+    if (!queue_.empty() && idle_ == 0) {
+      ++threads_;
+      std::thread([this] { loop(); }).detach();
+    }
+  }
 
  private:
+  explicit VisionWorkers(int limit) : limit_(limit) {}
   void loop() {
     std::unique_lock guard(lock_);
     for (;;) {
@@ -68,14 +87,19 @@ class VisionWorkers {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   int idle_ = 0;
+  int threads_ = 0;
+  int limit_;
 };
 
 struct Batch {
   std::mutex lock;
   std::condition_variable changed;
+  std::optional<Clock::time_point> started;  // set when a worker takes it: time in the queue is no stall
   bool done = false;
   Clock::time_point lastTick{};
   std::expected<VisionResults, QString> result;
+  std::shared_ptr<VisionMonitor> monitor;
+  QSize size;
 };
 
 void callProgressHandler() {
@@ -89,6 +113,14 @@ void callProgressHandler() {
 
 }  // namespace
 
+int VisionGuard::usableCores() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::max(1, CPU_COUNT(&cpus)) : 1;
+}
+
+int VisionGuard::historyPages() { return std::max(1, usableCores() / 2); }
+
 double VisionGuard::timeout(std::int64_t width, std::int64_t height) {
   const double x = double(width) * double(height) / 6'000'000.0;
   return x >= 1 ? std::min(20 * x, 120.0) : 20.0;
@@ -101,17 +133,22 @@ double VisionGuard::limit(std::int64_t width, std::int64_t height, std::optional
   return finished == 0 ? std::max(sized, firstRunMinimum) : sized;
 }
 
-VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QImage& image,
-                                      std::optional<double> explicitTimeout, std::shared_ptr<VisionMonitor> monitor) {
-  if (!monitor) monitor = std::make_shared<VisionMonitor>();
+namespace {
+
+std::shared_ptr<Batch> submitBatch(const VisionRequests& requests, const QImage& image, std::optional<QRect> part,
+                                   std::shared_ptr<VisionMonitor> monitor) {
   auto batch = std::make_shared<Batch>();
+  batch->monitor = monitor;
+  batch->size = part ? part->size() : image.size();
   auto lastReport = std::make_shared<std::atomic<std::int64_t>>(0);
-  monitor->onTick = [batch, lastReport] {
-    {
-      std::lock_guard guard(batch->lock);
-      batch->lastTick = Clock::now();
+  monitor->onTick = [batch = std::weak_ptr<Batch>(batch), lastReport] {
+    if (auto running = batch.lock()) {
+      {
+        std::lock_guard guard(running->lock);
+        running->lastTick = Clock::now();
+      }
+      running->changed.notify_all();
     }
-    batch->changed.notify_all();
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
     if (now - lastReport->load() >= 2) {
       lastReport->store(now);
@@ -119,8 +156,15 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
     }
   };
   auto engine = VisionEngine::shared();
-  VisionWorkers::shared().submit([batch, engine, requests, image, monitor] {
-    auto result = engine->perform(image, requests, *monitor);
+  VisionWorkers::shared().submit([batch, engine, requests, image, part, monitor] {
+    {
+      std::lock_guard guard(batch->lock);
+      batch->started = Clock::now();
+    }
+    batch->changed.notify_all();
+    // A batch cancelled while it waited for a worker is not started at all.
+    auto result = monitor->isCancelled() ? std::expected<VisionResults, QString>(VisionResults{})
+                                         : engine->perform(part ? image.copy(*part) : image, requests, *monitor);
     {
       std::lock_guard guard(batch->lock);
       batch->result = std::move(result);
@@ -128,7 +172,10 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
     }
     batch->changed.notify_all();
   });
+  return batch;
+}
 
+VisionGuard::Outcome awaitBatch(Batch& batch, std::optional<double> explicitTimeout) {
   std::int64_t finished;
   double minimum;
   {
@@ -136,26 +183,29 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
     finished = guardState().finishedCount;
     minimum = explicitTimeout ? 0 : guardState().minimumLimit;
   }
-  const double seconds = std::max(minimum, limit(image.width(), image.height(), explicitTimeout, finished));
+  const std::int64_t w = batch.size.width(), h = batch.size.height();
+  const double stretch = atIdlePriority() ? VisionGuard::idlePriorityStretch : 1;
+  const double seconds = stretch * std::max(minimum, VisionGuard::limit(w, h, explicitTimeout, finished));
   const auto window = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const auto renewal = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(std::min(seconds, timeout(image.width(), image.height()))));
-  const auto start = Clock::now();
-  std::unique_lock guard(batch->lock);
+      std::chrono::duration<double>(std::min(seconds, stretch * VisionGuard::timeout(w, h))));
+  std::unique_lock guard(batch.lock);
+  // Waiting for a free worker is bounded by the batches ahead, each under its own limit.
+  batch.changed.wait(guard, [&] { return batch.started.has_value(); });
   for (;;) {
-    if (batch->done) break;
+    if (batch.done) break;
     // Each tick of the engine gives it a fresh size-based limit from that tick.
-    auto deadline = start + window;
-    if (batch->lastTick != Clock::time_point{}) deadline = std::max(deadline, batch->lastTick + renewal);
+    auto deadline = *batch.started + window;
+    if (batch.lastTick != Clock::time_point{}) deadline = std::max(deadline, batch.lastTick + renewal);
     if (Clock::now() >= deadline) break;
-    batch->changed.wait_until(guard, deadline);
+    batch.changed.wait_until(guard, deadline);
   }
-  if (batch->done) {
-    Outcome outcome;
-    if (batch->result) {
-      outcome.results = std::move(*batch->result);
+  if (batch.done) {
+    VisionGuard::Outcome outcome;
+    if (batch.result) {
+      outcome.results = std::move(*batch.result);
     } else {
-      outcome.error = batch->result.error();
+      outcome.error = batch.result.error();
     }
     guard.unlock();
     {
@@ -166,7 +216,8 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
     return outcome;
   }
   guard.unlock();
-  monitor->onTick = nullptr;
+  batch.monitor->onTick = nullptr;
+  VisionWorkers::shared().replaceStalled();
   bool already;
   {
     std::lock_guard state(guardState().lock);
@@ -176,26 +227,60 @@ VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QIma
   if (!already) {
     Log(QStringLiteral("Recognition"))
         .error(QStringLiteral("Text recognition stalled on a %1 × %2 image; text can't be read until Pictavo quits")
-                   .arg(image.width())
-                   .arg(image.height()));
+                   .arg(w)
+                   .arg(h));
   }
-  Outcome stalled;
+  VisionGuard::Outcome stalled;
   stalled.stalled = true;
   return stalled;
 }
 
-Recognized<VisionResults> VisionGuard::perform(const VisionRequests& requests, const QImage& image,
-                                                RecognitionCancellation& cancellation) {
+}  // namespace
+
+VisionGuard::Outcome VisionGuard::run(const VisionRequests& requests, const QImage& image,
+                                      std::optional<double> explicitTimeout, std::shared_ptr<VisionMonitor> monitor) {
+  if (!monitor) monitor = std::make_shared<VisionMonitor>();
+  return awaitBatch(*submitBatch(requests, image, std::nullopt, std::move(monitor)), explicitTimeout);
+}
+
+Recognized<std::vector<VisionResults>> VisionGuard::performAll(const std::vector<Job>& jobs,
+                                                                RecognitionCancellation& cancellation) {
   if (hasStalled()) return std::unexpected(RecognitionError::stalled());
   if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
-  auto monitor = std::make_shared<VisionMonitor>();
-  if (!cancellation.setRunning(monitor)) return std::unexpected(RecognitionError::cancelled());
-  Outcome outcome = run(requests, image, std::nullopt, monitor);
+  std::vector<std::shared_ptr<Batch>> batches;
+  for (const Job& job : jobs) {
+    auto monitor = std::make_shared<VisionMonitor>();
+    if (!cancellation.setRunning(monitor)) break;
+    batches.push_back(submitBatch(job.requests, job.image, job.part, std::move(monitor)));
+  }
+  std::vector<VisionResults> results;
+  std::optional<RecognitionError> failure;
+  for (const auto& batch : batches) {
+    if (failure) {
+      // The rest only need to end; nobody waits for their results.
+      batch->monitor->cancel();
+      continue;
+    }
+    Outcome outcome = awaitBatch(*batch, std::nullopt);
+    if (outcome.stalled) {
+      failure = RecognitionError::stalled();
+    } else if (outcome.error) {
+      failure = RecognitionError::failed(*outcome.error);
+    } else {
+      results.push_back(std::move(outcome.results));
+    }
+  }
   cancellation.clearRunning();
   if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
-  if (outcome.stalled) return std::unexpected(RecognitionError::stalled());
-  if (outcome.error) return std::unexpected(RecognitionError::failed(*outcome.error));
-  return std::move(outcome.results);
+  if (failure) return std::unexpected(*failure);
+  return results;
+}
+
+Recognized<VisionResults> VisionGuard::perform(const VisionRequests& requests, const QImage& image,
+                                                RecognitionCancellation& cancellation) {
+  auto results = performAll({{requests, image, std::nullopt}}, cancellation);
+  if (!results) return std::unexpected(results.error());
+  return std::move(results->front());
 }
 
 Recognized<VisionResults> VisionGuard::perform(const VisionRequests& requests, const QImage& image) {

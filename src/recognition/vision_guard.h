@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -17,6 +18,13 @@ class RecognitionCancellation;
 namespace VisionGuard {
 
 inline constexpr double firstRunMinimum = 180;
+// A process at idle priority may wait long for the processor on a busy machine: its limits stretch this much.
+inline constexpr double idlePriorityStretch = 10;
+
+// The cores this process may run on.
+int usableCores();
+// Pages the history pass reads side by side, each in a helper of one engine: half the cores.
+int historyPages();
 
 struct Outcome {
   bool stalled = false;
@@ -35,6 +43,16 @@ Outcome run(const VisionRequests& requests, const QImage& image, std::optional<d
             std::shared_ptr<VisionMonitor> monitor = nullptr);
 Recognized<VisionResults> perform(const VisionRequests& requests, const QImage& image,
                                   RecognitionCancellation& cancellation);
+// Batches side by side on the bounded workers, results in the order of `jobs`; the first failure ends the
+// rest.
+struct Job {
+  VisionRequests requests;
+  QImage image;
+  // The part of `image` to read, cut when a worker takes the batch so a tall capture is not held twice.
+  std::optional<QRect> part;
+};
+Recognized<std::vector<VisionResults>> performAll(const std::vector<Job>& jobs,
+                                                  RecognitionCancellation& cancellation);
 Recognized<VisionResults> perform(const VisionRequests& requests, const QImage& image);
 
 bool hasStalled();

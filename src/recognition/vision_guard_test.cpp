@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -101,6 +103,51 @@ TEST(VisionGuard, EngineProgressRenewsTheLimit) {
   EXPECT_FALSE(outcome.stalled);
   ASSERT_EQ(outcome.results.lines.size(), 1u);
   EXPECT_EQ(VisionGuard::finishedCount(), 1);
+}
+
+// Jobs run side by side on as many engines as the machine has cores less one, never more; results come back
+// in the order of the jobs.
+TEST(VisionGuard, BatchesRunSideBySideUpToTheBoundInOrder) {
+  const int bound = std::max(1, VisionGuard::usableCores() - 1);
+  const int jobs = bound + 2;
+  std::mutex lock;
+  std::condition_variable changed;
+  int running = 0, most = 0;
+  ScriptedVisionEngine::install([&](const QImage& image, const VisionRequests&, VisionMonitor&)
+                                    -> std::expected<VisionResults, QString> {
+    std::unique_lock guard(lock);
+    most = std::max(most, ++running);
+    changed.notify_all();
+    // Held until the bound is reached (a pool that ran one at a time would end the wait with its limit).
+    changed.wait_for(guard, std::chrono::seconds(60), [&] { return most >= bound; });
+    --running;
+    return VisionResults{{{QString::number(image.width()), QRectF(), {}}}, {}};
+  });
+  std::vector<VisionGuard::Job> list;
+  for (int i = 1; i <= jobs; ++i) list.push_back({textRequest(), QImage(i, 10, QImage::Format_RGB32), std::nullopt});
+  RecognitionCancellation token;
+  const auto results = VisionGuard::performAll(list, token);
+  ASSERT_TRUE(results);
+  ASSERT_EQ(results->size(), std::size_t(jobs));
+  for (int i = 0; i < jobs; ++i) EXPECT_EQ((*results)[std::size_t(i)].lines.at(0).text, QString::number(i + 1));
+  EXPECT_EQ(most, bound);
+}
+
+// The first failure is the answer at once: the batches still running are cancelled, not waited for to the end.
+TEST(VisionGuard, AFailedBatchEndsTheOthers) {
+  ScriptedVisionEngine::install([](const QImage& image, const VisionRequests&, VisionMonitor& monitor)
+                                    -> std::expected<VisionResults, QString> {
+    if (image.width() == 1) return std::unexpected(QStringLiteral("unreadable"));
+    ScriptedVisionEngine::blockUntilCancelled(monitor);
+    return VisionResults{};
+  });
+  RecognitionCancellation token;
+  const auto results = VisionGuard::performAll({{textRequest(), QImage(1, 10, QImage::Format_RGB32), std::nullopt},
+                                                {textRequest(), QImage(2, 10, QImage::Format_RGB32), std::nullopt}},
+                                               token);
+  ASSERT_FALSE(results);
+  EXPECT_EQ(results.error(), RecognitionError::failed(QStringLiteral("unreadable")));
+  EXPECT_FALSE(VisionGuard::hasStalled());
 }
 
 TEST(RecognitionError, Sentences) {

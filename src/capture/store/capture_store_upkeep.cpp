@@ -1,6 +1,7 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/store_files.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 
 #include <QSet>
@@ -30,7 +31,12 @@ std::expected<bool, StoreError> CaptureStore::setRecognizedText(const QString& t
     if (codeCount) current->qrCount = codeCount;
     if (auto written = writeEntry(file, *current); !written) return std::unexpected(written.error());
   }
-  postChanged({id});
+  // Text recognition writes from its own threads (the write waits for the disk); observers hear on the main one.
+  if (MainQueue::isMainThread()) {
+    postChanged({id});
+  } else {
+    MainQueue::async([this, id] { postChanged({id}); });
+  }
   return true;
 }
 

@@ -1,12 +1,16 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/store_test_support.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -54,6 +58,18 @@ TEST_F(StoreUpkeepTest, RecognisedText) {
   EXPECT_EQ(store.entry(id)->qrCount, 3);  // an absent count keeps the stored one
   EXPECT_EQ(changes.posts.size(), 2u);
   EXPECT_FALSE(store.setRecognizedText(QStringLiteral("x"), 1, QUuid::createUuid(), [] { return true; }));
+}
+
+// Text recognition writes from its own threads; observers still hear of the change on the main thread.
+TEST_F(StoreUpkeepTest, RecognisedTextWrittenOffTheMainThreadIsAnnouncedOnIt) {
+  const QUuid id = saved();
+  std::vector<bool> onMain;
+  auto observation = NotificationCenter::defaultCenter().addObserver(
+      CaptureStore::changedNotification, [&](const Notification&) { onMain.push_back(MainQueue::isMainThread()); });
+  std::thread([&] { EXPECT_TRUE(store.setRecognizedText(QStringLiteral("read"), 0, id, [] { return true; })); }).join();
+  EXPECT_EQ(store.entry(id)->recognizedText, QStringLiteral("read"));
+  ASSERT_TRUE(processEventsUntil([&] { return !onMain.empty(); }));
+  EXPECT_EQ(onMain, std::vector<bool>{true});
 }
 
 TEST_F(StoreUpkeepTest, RenamingRules) {
