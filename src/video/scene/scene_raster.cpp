@@ -63,18 +63,14 @@ RasterFilter rasterFilter(Filter filter, const QTransform& inverse) {
   return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &last.params};
 }
 
+thread_local int ownThreadDepth = 0;
+
 // Threads a picture's rows are split among: the processor cores this process may run on, at most eight, and one
-// for pictures too small to be worth it.
+// for pictures too small to be worth it or on a thread that draws one of several frames at once.
 int bandCount(int rows, std::int64_t pixels) {
-  static const int cores = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(int(std::thread::hardware_concurrency()), 1);
-  }();
   constexpr std::int64_t smallest = 256 * 1024;
-  if (pixels < smallest) return 1;
-  return std::clamp(std::min(cores, rows / 16), 1, 8);
+  if (pixels < smallest || ownThreadDepth > 0) return 1;
+  return std::clamp(std::min(usableCores(), rows / 16), 1, 8);
 }
 
 // Runs `work(first, end)` over bands of rows [0, rows), the calling thread taking the first band. Every pixel of
@@ -343,6 +339,19 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
                              clip.x(), y, 0, 0, clip.x(), y, clip.width(), end - first);
   });
 }
+
+int usableCores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+  }();
+  return cores;
+}
+
+OwnThreadOnly::OwnThreadOnly() { ++ownThreadDepth; }
+OwnThreadOnly::~OwnThreadOnly() { --ownThreadDepth; }
 
 QImage lanczosScaled(const QImage& source, QSize size) {
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
