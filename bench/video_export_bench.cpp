@@ -1,13 +1,15 @@
 // Export speed of a 10 s screen clip at 1920 x 1080 and 3840 x 2160, in output frames per second: passed
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
 // clip with libx264 at the same preset and bit rate, in the same run. The gap is the cost of decoding into
-// pictures, drawing and converting, over bare transcoding.
+// pictures, drawing and converting, over bare transcoding. cpu_ms is the CPU time (all threads, or the child
+// process) per output frame: on a shared machine it stays comparable when the frame rate does not.
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/export/movie_encoder.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_settings.h"
 #include "video/scene/video_scene_test_support.h"
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>
@@ -81,12 +83,14 @@ void BM_Export(benchmark::State& state) {
   const VideoEdit edit = edited ? typicalEdit() : VideoEdit{};
   const auto events = edited ? movingPointer(size) : nullptr;
   const auto output = scratch().filePath(QStringLiteral("out.mp4")).toStdString();
+  const double cpu = bench::processCpuSeconds();
   for (auto _ : state) {
     VideoExportTask task;
     const auto written = VideoExport::writeMovie(source.toStdString(), edit, events, VideoExportSettings{}, output,
                                                  task, {});
     if (!written) state.SkipWithError("export failed");
   }
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / (clipSeconds * clipRate * double(state.iterations()));
   state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }
@@ -103,6 +107,7 @@ void BM_FFmpegReference(benchmark::State& state) {
   const QString source = clip(size);
   const auto rate = videoBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
   const QString output = scratch().filePath(QStringLiteral("reference.mp4"));
+  const double cpu = bench::childCpuSeconds();
   for (auto _ : state) {
     if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
                     QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
@@ -111,6 +116,7 @@ void BM_FFmpegReference(benchmark::State& state) {
                     QStringLiteral("+faststart"), output}))
       state.SkipWithError("ffmpeg failed");
   }
+  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / (clipSeconds * clipRate * double(state.iterations()));
   state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
                                              benchmark::Counter::kIsRate);
 }

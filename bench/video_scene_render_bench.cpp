@@ -5,6 +5,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/scene/video_scene_renderer.h"
 #include "video/scene/video_scene_test_support.h"
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>
@@ -86,11 +87,14 @@ void BM_PreviewFrame(benchmark::State& state) {
   const VideoSceneRenderer renderer(edit, {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
                                            QSizeF(size), 20});
   double t = 1.5;
+  const double cpu = bench::processCpuSeconds();
   for (auto _ : state) {
     benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60));
     t += 1.0 / 60;
     if (t > 6) t = 1.5;
   }
+  // Every thread's CPU time per frame, the band threads' too: comparable on a shared machine.
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
 }
 BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond);
 
