@@ -38,8 +38,9 @@ struct ExportDrawn {
   QImage frame;
 };
 
-// Half the cores draw frames; the encoder's own threads have the rest.
-int drawingThreads() { return std::clamp(SceneRaster::usableCores() / 2, 1, 6); }
+// Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
+// drawing thread that gets ahead waits on the bound.
+int drawingThreads() { return std::clamp(SceneRaster::usableCores() - 2, 1, 6); }
 
 struct ExportErrors {
   std::mutex lock;
