@@ -90,9 +90,9 @@ void BM_Export(benchmark::State& state) {
                                                  task, {});
     if (!written) state.SkipWithError("export failed");
   }
-  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / (clipSeconds * clipRate * double(state.iterations()));
-  state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Export)
     ->ArgsProduct({{1080, 2160}, {0, 1}})
@@ -116,9 +116,9 @@ void BM_FFmpegReference(benchmark::State& state) {
                     QStringLiteral("+faststart"), output}))
       state.SkipWithError("ffmpeg failed");
   }
-  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / (clipSeconds * clipRate * double(state.iterations()));
-  state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

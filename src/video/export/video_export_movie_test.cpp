@@ -95,9 +95,10 @@ TEST(VideoExportMovie, EditedMovieLastsTheEditedLengthAtTheCroppedSize) {
 TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
   QTemporaryDir folder;
   const QString source = folder.filePath(QStringLiteral("ramp.mp4"));
-  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("nullsrc=size=160x90:rate=30:duration=3,geq=lum='20+N*2':cb=128:cr=128,format=yuv420p"),
-                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"), source})
+  const QString ramp = QStringLiteral("nullsrc=size=160x90:rate=30:duration=3,geq=lum='20+N*2':cb=128:cr=128");
+  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), ramp, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), source})
                 .exitCode,
             0);
   VideoLook look;
@@ -109,9 +110,9 @@ TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
   settings.framesPerSecond = 30;
   ASSERT_TRUE(write(source, edit, settings, out));
 
-  const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"),
-                                QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-"),
-                                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+  const QString centre = QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-");
+  const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"), centre, QStringLiteral("-f"),
+                                QStringLiteral("null"), QStringLiteral("-")});
   ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
   std::vector<double> brightness;
   for (const QString& line : measured.out.split(QLatin1Char('\n')))

@@ -270,7 +270,8 @@ class ScaledConvolution {
           sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(p, f));
         }
       }
-      const __m512i shifted = _mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(sum, half), 16), _mm512_setzero_si512());
+      const __m512i shifted =
+          _mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(sum, half), 16), _mm512_setzero_si512());
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm512_cvtusepi32_epi8(shifted));
     }
     convolveVectorised(row, out, k, width);
