@@ -1,7 +1,8 @@
 // Export speed of a 10 s screen clip at 1920 x 1080 and 3840 x 2160, in output frames per second: passed
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
 // clip with libx264 at the same preset and bit rate, in the same run. The gap is the cost of decoding into
-// pictures, drawing and converting, over bare transcoding.
+// pictures, drawing and converting, over bare transcoding. cpu_ms is the CPU time (all threads, or the child
+// process) per output frame: on a shared machine it stays comparable when the frame rate does not.
 // Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
 // one at 30, each export in a fresh process of its own.
 
@@ -12,6 +13,7 @@
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
 #include "video/scene/video_scene_test_support.h"
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QDir>
@@ -93,14 +95,16 @@ void BM_Export(benchmark::State& state) {
   const VideoEdit edit = edited ? typicalEdit() : VideoEdit{};
   const auto events = edited ? movingPointer(size) : nullptr;
   const auto output = scratch().filePath(QStringLiteral("out.mp4")).toStdString();
+  const double cpu = bench::processCpuSeconds();
   for (auto _ : state) {
     VideoExportTask task;
     const auto written = VideoExport::writeMovie(source.toStdString(), edit, events, VideoExportSettings{}, output,
                                                  task, {});
     if (!written) state.SkipWithError("export failed");
   }
-  state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Export)
     ->ArgsProduct({{1080, 2160}, {0, 1}})
@@ -115,6 +119,7 @@ void BM_FFmpegReference(benchmark::State& state) {
   const QString source = clip(size);
   const auto rate = videoBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
   const QString output = scratch().filePath(QStringLiteral("reference.mp4"));
+  const double cpu = bench::childCpuSeconds();
   for (auto _ : state) {
     if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
                     QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
@@ -123,8 +128,9 @@ void BM_FFmpegReference(benchmark::State& state) {
                     QStringLiteral("+faststart"), output}))
       state.SkipWithError("ffmpeg failed");
   }
-  state.counters["fps"] = benchmark::Counter(clipSeconds * clipRate * double(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

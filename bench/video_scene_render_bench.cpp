@@ -1,9 +1,11 @@
 // One output frame of an edited recording at 1080p and 4K: passed through, with a look and a zoom, and with a zoom,
-// a drawn pointer and 8-sample motion blur. The 4K figures tell whether the editor's preview needs a lighter path.
+// a drawn pointer and 8-sample motion blur; and a preview frame of a typical edit (look, zoom, drawn pointer) of a
+// 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps).
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/scene/video_scene_renderer.h"
 #include "video/scene/video_scene_test_support.h"
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>
@@ -71,6 +73,30 @@ BENCHMARK(BM_SceneFrame)
     ->ArgsProduct({{1080, 2160}, {int(Scene::passThrough), int(Scene::lookWithZoom), int(Scene::zoomPointerBlur)}})
     ->ArgNames({"height", "scene"})
     ->Unit(benchmark::kMillisecond);
+
+// The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold.
+void BM_PreviewFrame(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  const QImage frame = screenFrame(size);
+  VideoEdit edit;
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  edit.look = scenetest::framedLook();
+  edit.cursor = VideoCursorStyle{};
+  const VideoSceneRenderer renderer(edit, {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
+                                           QSizeF(size), 20});
+  double t = 1.5;
+  const double cpu = bench::processCpuSeconds();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60));
+    t += 1.0 / 60;
+    if (t > 6) t = 1.5;
+  }
+  // Every thread's CPU time per frame, the band threads' too: comparable on a shared machine.
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

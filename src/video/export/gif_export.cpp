@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/files/file_ops.h"
+#include "video/export/frame_pipeline.h"
 #include "video/export/gif_assembler.h"
 #include "video/export/gif_frame_encoder.h"
 #include "video/export/gif_frame_plan.h"
@@ -12,71 +13,18 @@
 #include "video/export/video_edit_export.h"
 #include "video/scene/video_scene_renderer.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <thread>
 
 namespace pictavo::VideoExport {
 namespace {
 
-using EncodedFrame = std::pair<int, std::expected<GIFAssembler::Frame, VideoExportError>>;
-
-// Frames the encoders have finished, in the order they finished.
-class GIFEncodedFrames {
- public:
-  void push(EncodedFrame frame) {
-    {
-      std::lock_guard guard(lock_);
-      done_.push_back(std::move(frame));
-    }
-    ready_.notify_one();
-  }
-  EncodedFrame next() {
-    std::unique_lock guard(lock_);
-    ready_.wait(guard, [this] { return !done_.empty(); });
-    EncodedFrame frame = std::move(done_.front());
-    done_.pop_front();
-    return frame;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable ready_;
-  std::deque<EncodedFrame> done_;
-};
-
-// Appends encoded frames strictly in index order, holding those that finish early.
-class GIFFrameOrder {
- public:
-  GIFFrameOrder(const GIFFramePlan& plan, const std::function<void(double)>& progress)
-      : plan_(plan), progress_(progress) {}
-
-  std::expected<void, VideoExportError> collect(int index, GIFAssembler::Frame frame) {
-    pending_.emplace(index, std::move(frame));
-    for (auto next = pending_.find(nextToWrite_); next != pending_.end(); next = pending_.find(nextToWrite_)) {
-      const GIFAssembler::Frame ready = std::move(next->second);
-      pending_.erase(next);
-      if (!assembler_.started()) assembler_.start(ready.width, ready.height);
-      if (!assembler_.add(ready.gif, plan_.delay(nextToWrite_))) return std::unexpected(gifWriteFailure());
-      ++nextToWrite_;
-      if (progress_) progress_(double(nextToWrite_) / plan_.frameCount * 0.95);
-    }
-    return {};
-  }
-  const GIFAssembler& assembler() const { return assembler_; }
-
- private:
-  const GIFFramePlan& plan_;
-  const std::function<void(double)>& progress_;
-  GIFAssembler assembler_;
-  std::map<int, GIFAssembler::Frame> pending_;
-  int nextToWrite_ = 0;
+// A decoded picture, sized for the scene, at its source moment.
+struct GIFDecoded {
+  QImage picture;
+  std::optional<QImage> camera;
+  double t = 0;
 };
 
 // The most of the source picture any frame needs: the output's content box, times the largest zoom, never more
@@ -123,57 +71,63 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
   if (camera) task.onCancel([camera] { camera->cancel(); });
 
-  QThreadPool encoders;
-  encoders.setMaxThreadCount(workers);
-  GIFEncodedFrames finished;
-  GIFFrameOrder order(plan, progress);
-  int inFlight = 0;
-  std::optional<VideoExportError> failure;
-  const auto collectOne = [&] {
-    auto [index, frame] = finished.next();
-    --inFlight;
-    if (failure) return;
-    if (!frame) failure = frame.error();
-    else if (auto added = order.collect(index, std::move(*frame)); !added) failure = added.error();
-  };
+  std::optional<VideoExportError> decodeFailure;  // written by the pipeline's decoder, read once it stopped
   MovieFrameCursor cursor(reader);
   QImage last;
-  for (int i = 0; i < plan.frameCount && !failure; ++i) {
+  int next = 0;
+  auto decode = [&]() -> std::optional<GIFDecoded> {
+    if (next >= plan.frameCount) return std::nullopt;
     if (task.isCancelled()) {
-      failure = VideoExportError::cancelled();
-      break;
+      decodeFailure = VideoExportError::cancelled();
+      return std::nullopt;
     }
-    const double t = renderer.timeMap().sourceTime(plan.outputTime(i));
+    const double t = renderer.timeMap().sourceTime(plan.outputTime(next++));
     if (auto frame = cursor.at(t + nearest); frame && !frame->image.isNull()) {
       last = frame->image;
       if (!reader.orientation().isIdentity()) last = last.transformed(reader.orientation());
     }
     // A decoder that gives out part-way leaves the last picture standing.
     if (last.isNull()) {
-      failure = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
-      break;
+      decodeFailure = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+      return std::nullopt;
     }
     QImage picture = last.size() == decoded ? last
                                             : last.scaled(decoded, passThrough ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
                                                           Qt::SmoothTransformation);
-    if (!passThrough)
-      picture = renderer.render(picture, camera ? camera->picture(t) : std::nullopt, t, size,
-                                1.0 / plan.framesPerSecond, 8);
-    if (picture.isNull()) {
-      failure = gifWriteFailure();
+    return GIFDecoded{std::move(picture), camera ? camera->picture(t) : std::nullopt, t};
+  };
+  // Each drawing thread also quantises its frame: `workers` frames are quantised at once.
+  auto draw = [&](GIFDecoded& in) -> std::expected<GIFAssembler::Frame, VideoExportError> {
+    QImage picture = passThrough ? std::move(in.picture)
+                                 : renderer.render(in.picture, in.camera, in.t, size, 1.0 / plan.framesPerSecond, 8);
+    if (picture.isNull()) return std::unexpected(gifWriteFailure());
+    return encodeGIFFrame(picture);
+  };
+  using Frames = FramePipeline<GIFDecoded, std::expected<GIFAssembler::Frame, VideoExportError>>;
+  auto frames = std::make_shared<Frames>(
+      Frames::Limits{workers, std::size_t(2 * workers), std::size_t(size.width()) * std::size_t(size.height()) * 4},
+      decode, draw);
+  task.onCancel([frames] { frames->abort(); });
+
+  GIFAssembler assembler;
+  std::optional<VideoExportError> failure;
+  for (int i = 0; !failure; ++i) {
+    auto frame = frames->take();
+    if (!frame) break;
+    if (!*frame) {
+      failure = frame->error();
       break;
     }
-    while (inFlight >= workers && !failure) collectOne();
-    if (failure) break;
-    ++inFlight;
-    encoders.start([&finished, i, picture = std::move(picture)] { finished.push({i, encodeGIFFrame(picture)}); });
+    if (!assembler.started()) assembler.start((*frame)->width, (*frame)->height);
+    if (!assembler.add((*frame)->gif, plan.delay(i))) failure = gifWriteFailure();
+    else if (progress) progress(double(i + 1) / plan.frameCount * 0.95);
   }
-  while (inFlight > 0) collectOne();
-  encoders.waitForDone();
+  frames->stop();
+  if (!failure) failure = decodeFailure;
   if (failure) return std::unexpected(*failure);
   if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
   if (progress) progress(1.0);
-  const GIFAssembler::Bytes file = order.assembler().finished();
+  const GIFAssembler::Bytes file = assembler.finished();
   auto written = FileOps::writeAtomically(
       output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()));
   if (!written) return std::unexpected(VideoExportError::failed(QString::fromStdString(written.error().message())));

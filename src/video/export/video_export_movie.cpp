@@ -1,9 +1,10 @@
-// The movie writer: recorded frames are decoded on one thread, drawn through the scene and encoded on another,
-// the mixed sound encoded on a third; bounded queues between them keep memory flat and pace the decoder.
+// The movie writer: recorded frames are decoded on one thread, drawn through the scene on a pool of threads and
+// encoded in order on another, the mixed sound encoded on a third; bounded queues between them keep memory flat
+// and pace the decoder.
 #include "capture/engine/recording/events/recording_events.h"
 #include "foundation/l10n/l10n.h"
-#include "video/export/bounded_queue.h"
 #include "video/export/camera_recording.h"
+#include "video/export/frame_pipeline.h"
 #include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_encoder.h"
 #include "video/export/movie_reader.h"
@@ -30,6 +31,16 @@ struct ExportDecoded {
   QImage recorded;
   std::optional<QImage> camera;
 };
+
+struct ExportDrawn {
+  std::int64_t index = 0;
+  double time = 0;  // output seconds
+  QImage frame;
+};
+
+// Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
+// drawing thread that gets ahead waits on the bound.
+int drawingThreads() { return std::clamp(SceneRaster::usableCores() - 2, 1, 6); }
 
 struct ExportErrors {
   std::mutex lock;
@@ -125,68 +136,71 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
 
   const double outputDuration = std::max(composition.duration(), 0.01);
   const auto frameCount = std::max<std::int64_t>(1, std::int64_t(std::ceil(composition.duration() * fps - 1e-6)));
-  auto decoded = std::make_shared<BoundedQueue<ExportDecoded>>(4);
   auto errors = std::make_shared<ExportErrors>();
-  // Stopping the decoder is what cancelling the reader means here.
-  task.onCancel([decoded] { decoded->abort(); });
   auto group = std::make_shared<SamplePumpGroup>();
   task.onCancel([group] { group->finishAll(); });
-
   auto sharedTask = std::shared_ptr<VideoExportTask>(&task, [](VideoExportTask*) {});
+
   // Decoding: the recorded frame (and camera frame) shown at each output frame's moment.
   auto cursor = std::make_shared<MovieFrameCursor>(*reader);
   auto cameraCursor = cameraReader ? std::make_shared<MovieFrameCursor>(*cameraReader) : nullptr;
-  auto nextIndex = std::make_shared<std::int64_t>(0);
-  auto lastRecorded = std::make_shared<QImage>();
-  SamplePump::start(
-      QStringLiteral("Orbeni.VideoExport.decode"), sharedTask, group,
-      SamplePump::ends<ExportDecoded>(
-          [=, &map, &composition]() -> std::optional<ExportDecoded> {
-            if (*nextIndex >= frameCount) return std::nullopt;
-            ExportDecoded out;
-            out.index = (*nextIndex)++;
-            out.time = double(out.index) / fps;
-            if (auto frame = cursor->at(map.sourceTime(out.time))) *lastRecorded = frame->image;
-            // A decoder that fails part-way leaves the last picture standing rather than a black frame.
-            if (lastRecorded->isNull()) {
-              std::lock_guard guard(errors->lock);
-              errors->reader = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
-              return std::nullopt;
-            }
-            out.recorded = *lastRecorded;
-            if (cameraCursor)
-              if (auto at = composition.cameraTime(out.time))
-                if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
-            return out;
-          },
-          {}, [decoded](ExportDecoded& sample) { return decoded->push(std::move(sample)); },
-          [decoded] { decoded->close(); }, [decoded] { decoded->abort(); }));
-
-  // Drawing and encoding, paced by the encoder.
+  std::int64_t nextIndex = 0;
+  QImage lastRecorded;
+  auto decode = [&]() -> std::optional<ExportDecoded> {
+    if (nextIndex >= frameCount) return std::nullopt;
+    ExportDecoded out;
+    out.index = nextIndex++;
+    out.time = double(out.index) / fps;
+    if (auto frame = cursor->at(map.sourceTime(out.time))) lastRecorded = frame->image;
+    // A decoder that fails part-way leaves the last picture standing rather than a black frame.
+    if (lastRecorded.isNull()) {
+      std::lock_guard guard(errors->lock);
+      errors->reader = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+      return std::nullopt;
+    }
+    out.recorded = lastRecorded;
+    if (cameraCursor)
+      if (auto at = composition.cameraTime(out.time))
+        if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
+    return out;
+  };
+  // Drawing, on a pool of threads ahead of the encoder.
   const QTransform orientation = reader->orientation();
+  auto draw = [=](ExportDecoded& sample) {
+    ExportDrawn drawn{sample.index, sample.time, {}};
+    if (passThrough)
+      drawn.frame = orientation.isIdentity() ? sample.recorded
+                                             : sample.recorded.transformed(orientation, Qt::SmoothTransformation);
+    else
+      drawn.frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
+    return drawn;
+  };
+  const int workers = drawingThreads();
+  // The pipeline's decoder uses this run's locals: it is stopped once the pumps are done, before they go.
+  auto frames = std::make_shared<FramePipeline<ExportDecoded, ExportDrawn>>(
+      FramePipeline<ExportDecoded, ExportDrawn>::Limits{
+          workers, std::size_t(2 * workers), std::size_t(size.width()) * std::size_t(size.height()) * 4},
+      decode, draw);
+  task.onCancel([frames] { frames->abort(); });
+
+  // Encoding in order, paced by the encoder.
   SamplePump::start(
       QStringLiteral("Orbeni.VideoExport.video"), sharedTask, group,
-      SamplePump::ends<ExportDecoded>(
-          [decoded] { return decoded->pop(); },
-          [progress, outputDuration](const ExportDecoded& sample) {
+      SamplePump::ends<ExportDrawn>(
+          [frames] { return frames->take(); },
+          [progress, outputDuration](const ExportDrawn& sample) {
             const double fraction = sample.time / outputDuration;
             if (progress) progress(std::isnan(fraction) ? 1.0 : std::min(fraction, 1.0));
           },
-          [=](ExportDecoded& sample) {
-            QImage frame;
-            if (passThrough)
-              frame = orientation.isIdentity() ? sample.recorded
-                                               : sample.recorded.transformed(orientation, Qt::SmoothTransformation);
-            else
-              frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
-            auto appended = encoder->appendVideo(frame, sample.index);
+          [encoder, errors](ExportDrawn& sample) {
+            auto appended = encoder->appendVideo(sample.frame, sample.index);
             if (!appended) errors->setWriter(appended.error());
             return appended.has_value();
           },
           [encoder, errors] {
             if (auto done = encoder->finishVideo(); !done) errors->setWriter(done.error());
           },
-          [decoded] { decoded->abort(); }));
+          [frames] { frames->abort(); }));
 
   if (encoder->settings().audio) {
     auto mix = std::make_shared<std::unique_ptr<VideoAudioMixdown::Stream>>();
@@ -217,6 +231,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
             }));
   }
   group->waitAll();
+  frames->stop();
 
   std::optional<VideoExportError> failure;
   {

@@ -90,6 +90,39 @@ TEST(VideoExportMovie, EditedMovieLastsTheEditedLengthAtTheCroppedSize) {
   for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 2.0 + 1e-6);
 }
 
+// Frames are drawn on several threads at once: the movie must still hold every frame once, in order. The source's
+// brightness rises with every frame, so a frame out of place, lost or doubled breaks the rise.
+TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("ramp.mp4"));
+  const QString ramp = QStringLiteral("nullsrc=size=160x90:rate=30:duration=3,geq=lum='20+N*2':cb=128:cr=128");
+  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), ramp, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), source})
+                .exitCode,
+            0);
+  VideoLook look;
+  look.padding = 0.1;
+  VideoEdit edit;
+  edit.look = look.normalized();
+  const QString out = folder.filePath(QStringLiteral("out.mp4"));
+  VideoExportSettings settings;
+  settings.framesPerSecond = 30;
+  ASSERT_TRUE(write(source, edit, settings, out));
+
+  const QString centre = QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-");
+  const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"), centre, QStringLiteral("-f"),
+                                QStringLiteral("null"), QStringLiteral("-")});
+  ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+  std::vector<double> brightness;
+  for (const QString& line : measured.out.split(QLatin1Char('\n')))
+    if (line.startsWith(QStringLiteral("lavfi.signalstats.YAVG=")))
+      brightness.push_back(line.section(QLatin1Char('='), 1).toDouble());
+  ASSERT_EQ(brightness.size(), 90u);
+  for (std::size_t i = 1; i < brightness.size(); ++i)
+    EXPECT_GT(brightness[i], brightness[i - 1] + 0.5) << "frame " << i;
+}
+
 TEST(VideoExportMovie, ColourHandlingPerRange) {
   QTemporaryDir folder;
   const QString sdr = folder.filePath(QStringLiteral("sdr.mp4"));

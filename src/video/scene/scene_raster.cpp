@@ -63,18 +63,14 @@ RasterFilter rasterFilter(Filter filter, const QTransform& inverse) {
   return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &last.params};
 }
 
+thread_local int ownThreadDepth = 0;
+
 // Threads a picture's rows are split among: the processor cores this process may run on, at most eight, and one
-// for pictures too small to be worth it.
+// for pictures too small to be worth it or on a thread that draws one of several frames at once.
 int bandCount(int rows, std::int64_t pixels) {
-  static const int cores = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(int(std::thread::hardware_concurrency()), 1);
-  }();
   constexpr std::int64_t smallest = 256 * 1024;
-  if (pixels < smallest) return 1;
-  return std::clamp(std::min(cores, rows / 16), 1, 8);
+  if (pixels < smallest || ownThreadDepth > 0) return 1;
+  return std::clamp(std::min(usableCores(), rows / 16), 1, 8);
 }
 
 // Runs `work(first, end)` over bands of rows [0, rows), the calling thread taking the first band. Every pixel of
@@ -156,7 +152,8 @@ class ScaledConvolution {
       const pixman_fixed_t* rowWeights = weights_.data() + std::size_t(py) * phasesX * area;
       auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
       const Row row{sources, rowWeights, columnPhase_.data(), columnTaps_.data(), taps_.first, taps_.second, area};
-      if (wide()) convolveWide(row, out, clip_.width());
+      if (wider()) convolveWider(row, out, clip_.width());
+      else if (wide()) convolveWide(row, out, clip_.width());
       else if (vectorised()) convolveVectorised(row, out, 0, clip_.width());
       else convolvePlain(row, out, clip_.width());
     }
@@ -177,6 +174,10 @@ class ScaledConvolution {
   }
   static bool wide() {
     static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+  }
+  static bool wider() {
+    static const bool supported = __builtin_cpu_supports("avx512f");
     return supported;
   }
 
@@ -241,6 +242,37 @@ class ScaledConvolution {
       const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(shifted, shifted), _mm256_setzero_si256());
       out[k] = QRgb(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
       out[k + 1] = QRgb(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+    }
+    convolveVectorised(row, out, k, width);
+  }
+
+  // Four pixels at a time, each in a quarter of an AVX-512 register. Clamping below at zero, then narrowing with
+  // unsigned saturation, gives the same 0...255 as the two saturating packs.
+  __attribute__((target("avx512f"))) static void convolveWider(const Row& row, QRgb* out, int width) {
+    const __m512i half = _mm512_set1_epi32(0x8000);
+    const __m512i quarters = _mm512_set_epi32(3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    const int tx = row.tapsX;
+    int k = 0;
+    for (; k + 3 < width; k += 4) {
+      const pixman_fixed_t* w0 = row.weights + row.columnPhase[k] * row.area;
+      const pixman_fixed_t* w1 = row.weights + row.columnPhase[k + 1] * row.area;
+      const pixman_fixed_t* w2 = row.weights + row.columnPhase[k + 2] * row.area;
+      const pixman_fixed_t* w3 = row.weights + row.columnPhase[k + 3] * row.area;
+      const int* xs = row.columnTaps + std::size_t(k) * tx;
+      __m512i sum = _mm512_setzero_si512();
+      for (int i = 0; i < row.tapsY; ++i) {
+        const QRgb* source = row.sources[i];
+        for (int j = 0, at = i * tx; j < tx; ++j, ++at) {
+          const __m512i p = _mm512_cvtepu8_epi32(_mm_set_epi32(int(source[xs[3 * tx + j]]), int(source[xs[2 * tx + j]]),
+                                                               int(source[xs[tx + j]]), int(source[xs[j]])));
+          const __m512i f = _mm512_permutexvar_epi32(
+              quarters, _mm512_castsi128_si512(_mm_set_epi32(w3[at], w2[at], w1[at], w0[at])));
+          sum = _mm512_add_epi32(sum, _mm512_mullo_epi32(p, f));
+        }
+      }
+      const __m512i shifted =
+          _mm512_max_epi32(_mm512_srai_epi32(_mm512_add_epi32(sum, half), 16), _mm512_setzero_si512());
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm512_cvtusepi32_epi8(shifted));
     }
     convolveVectorised(row, out, k, width);
   }
@@ -343,6 +375,19 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
                              clip.x(), y, 0, 0, clip.x(), y, clip.width(), end - first);
   });
 }
+
+int usableCores() {
+  static const int cores = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(int(std::thread::hardware_concurrency()), 1);
+  }();
+  return cores;
+}
+
+OwnThreadOnly::OwnThreadOnly() { ++ownThreadDepth; }
+OwnThreadOnly::~OwnThreadOnly() { --ownThreadDepth; }
 
 QImage lanczosScaled(const QImage& source, QSize size) {
   QImage out(size, QImage::Format_ARGB32_Premultiplied);

@@ -41,6 +41,19 @@ QImage average(const std::vector<QImage>& images);
 // centre, within `region` of the image.
 void pixellate(QImage& image, QRect region, double cell, QPointF origin);
 
+// The processor cores this process may run on.
+int usableCores();
+
+// While one lives, the calling thread's raster operations stay on that thread: a thread that draws one of several
+// frames at once leaves the other cores to the other frames.
+class OwnThreadOnly {
+ public:
+  OwnThreadOnly();
+  ~OwnThreadOnly();
+  OwnThreadOnly(const OwnThreadOnly&) = delete;
+  OwnThreadOnly& operator=(const OwnThreadOnly&) = delete;
+};
+
 // A premultiplied ARGB32 copy (or the image itself when it already is one).
 QImage premultiplied(const QImage& image);
 

@@ -301,6 +301,18 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
   return image;
 }
 
+QSize VideoSceneRenderer::previewSize(QSize display) const {
+  const QSizeF canvas = canvasSize();
+  if (display.isEmpty() || canvas.isEmpty()) return {};
+  const double k = std::min({1.0, display.width() / canvas.width(), display.height() / canvas.height()});
+  return QSize(std::max(1, int(std::lround(canvas.width() * k))), std::max(1, int(std::lround(canvas.height() * k))));
+}
+
+QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
+                                   double frameDuration) const {
+  return render(frame, camera, t, previewSize(display), frameDuration);
+}
+
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                                    const std::vector<double>& pointerTimes, bool highQuality, double t) const {
   const QSizeF extent(frame.size());

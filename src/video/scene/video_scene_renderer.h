@@ -83,6 +83,12 @@ class VideoSceneRenderer {
   QImage render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
                 double frameDuration, int sampleLimit = defaultSampleLimit) const;
 
+  // One frame for a preview shown at `display` pixels: the same scene on the canvas scaled down to fit the display
+  // (never up), for playback that asks for a frame per refresh. Its size is `previewSize(display)`.
+  QImage preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
+                 double frameDuration) const;
+  QSize previewSize(QSize display) const;
+
   QSizeF canvasSize() const;
   std::pair<VideoSceneLayout, QImage> layout(QSize size) const;
   bool isPassThrough() const;

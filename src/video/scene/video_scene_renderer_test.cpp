@@ -321,6 +321,43 @@ TEST(VideoSceneRenderer, KeptPicturesFollowTheZoomAndSize) {
   }
 }
 
+// A preview is the full frame scaled down to fit its display, never up: the same look, zoom and pointer.
+TEST(VideoSceneRenderer, PreviewIsTheFullFrameScaledDown) {
+  VideoEdit edit;
+  edit.look = framedLook();
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  edit.cursor = VideoCursorStyle{};
+  auto recorded = events(10);
+  for (int i = 0; i <= 600; ++i) recorded->cursor.push_back({i / 60.0, 40 + 0.4 * i, 90});
+  const QSize source(640, 360);
+  const QImage card = testCard(source);
+  const auto r = renderer(edit, recorded, 10, QSizeF(source));
+  struct Row {
+    double t;
+    QSize display;
+    QSize expected;
+  };
+  const Row rows[] = {
+      {1, {320, 180}, {320, 180}},   // before the zoom
+      {2.4, {320, 240}, {320, 180}}, // zooming in, on a taller display
+      {5, {400, 180}, {320, 180}},   // zoomed, on a wider display
+      {5, {1280, 720}, {640, 360}},  // never larger than the canvas
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(r.previewSize(row.display), row.expected);
+    const QImage preview = r.preview(card, std::nullopt, row.t, row.display, 1.0 / 60);
+    ASSERT_EQ(preview.size(), row.expected) << row.t;
+    const QImage full = r.render(card, std::nullopt, row.t, source, 1.0 / 60);
+    const QImage scaled = full.scaled(row.expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int pixels = row.expected.width() * row.expected.height();
+    EXPECT_LE(changedPixels(preview, scaled, 24), pixels / 50) << row.t;
+    EXPECT_LE(changedPixels(preview, scaled, 64), pixels / 500) << row.t;
+  }
+  EXPECT_TRUE(r.previewSize({0, 540}).isEmpty());
+}
+
 TEST(VideoSceneRenderer, LayoutCacheKeepsFourSizes) {
   const auto r = renderer(VideoEdit{}, nullptr);
   const QImage first = r.layout({100, 50}).second;
