@@ -261,6 +261,26 @@ TEST_F(CoordinatorTest, APermissionNoticeClosesWhenTheCountdownEnds) {
   EXPECT_EQ(coordinator->options().microphoneID, QStringLiteral("mic-1"));
 }
 
+// Closing the card with its close button ends the start: nothing stays pending for the next record shortcut.
+TEST_F(CoordinatorTest, ClosingThePermissionNoticeEndsTheStart) {
+  RecordingAccess::authorizationStatus() = [](RecordingAccess::MediaType type) {
+    return type == RecordingAccess::MediaType::audio ? RecordingAccess::Status::denied
+                                                     : RecordingAccess::Status::authorized;
+  };
+  RecordingOptions options = optionsWith(3);
+  options.microphoneID = QStringLiteral("mic-1");
+  ASSERT_TRUE(coordinator->start(area(), options));
+  ASSERT_EQ(notices.size(), 1u);
+  ASSERT_TRUE(notices[0].onClose);
+  notices[0].onClose();
+  EXPECT_TRUE(coordinator->state().is(Kind::idle));
+  EXPECT_TRUE(engines.empty());
+  // The next start is a new one, with its own checks and its own card.
+  ASSERT_TRUE(coordinator->start(area(), options));
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_EQ(coordinator->state(), RecordingState::countdown(3));
+}
+
 TEST_F(CoordinatorTest, RecordWithoutMicrophoneKeepsTheSavedChoice) {
   RecordingOptions saved;
   saved.microphoneID = QStringLiteral("mic-1");
