@@ -9,6 +9,7 @@
 #include "platform/paths/app_paths.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
