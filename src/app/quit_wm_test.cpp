@@ -19,6 +19,7 @@ TEST(QuitWmTest, QuitFromTheTrayEndsTheApplicationWhileTheMainWindowIsOpen) {
   ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 800; }).has_value(); },
                          std::chrono::seconds(30)))
       << running.output();
+  QThread::msleep(1000);  // shown and active, as a user sees it before reaching for the tray again
 
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("statusMenu.quit"))) << running.output();
   EXPECT_TRUE(running.exitsCleanly(60'000)) << running.output();

@@ -127,26 +127,24 @@ inline bool chooseTrayItem(qint64 pid, const QString& item) {
           },
           std::chrono::seconds(30)))
     return false;
-  // A click that comes before the icon is ready opens nothing: click again.
-  std::optional<ShownWindow> menu;
-  for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
-    click(icon->frame.center());
-    eventually(
-        [&] {
-          menu = windowWhere(pid, [](const QRect& r) { return r.height() > 200 && r.width() < 800; });
-          return menu.has_value();
-        },
-        std::chrono::seconds(5));
-  }
-  if (!menu) return false;
-  QThread::msleep(300);
+  const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 800; };
   TrayMenuLayout loaded(true);
   TrayMenuLayout loading(false);
-  TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
-  const std::optional<QRect> place = layout.item(item);
-  if (!place || menu->frame.height() != layout.menu.sizeHint().height()) return false;
-  click(QPoint(menu->frame.left() + 60, menu->frame.top() + place->center().y()));
-  return true;
+  // A click that comes before the icon is ready opens nothing, and a window that takes the focus meanwhile
+  // closes the menu: open it again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    click(icon->frame.center());
+    std::optional<ShownWindow> menu;
+    if (!eventually([&] { return (menu = windowWhere(pid, isMenu)).has_value(); }, std::chrono::seconds(5))) continue;
+    QThread::msleep(300);
+    TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
+    const std::optional<QRect> place = layout.item(item);
+    if (!place || menu->frame.height() != layout.menu.sizeHint().height()) return false;
+    if (windowWhere(pid, [&](const QRect& r) { return r == menu->frame; }) == std::nullopt) continue;
+    click(QPoint(menu->frame.left() + 60, menu->frame.top() + place->center().y()));
+    return true;
+  }
+  return false;
 }
 
 // trayer, a small tray host, on the test display.
