@@ -203,12 +203,14 @@ bool AppDelegate::applicationShouldHandleReopen() {
 void AppDelegate::requestQuit() {
   ShellServices& services = ShellServices::shared();
   if (services.reviewUnsavedChanges && !services.reviewUnsavedChanges()) return;
+  // exit(), not quit(): quit() asks every window to close first and gives up when one refuses, and the main
+  // window refuses (it hides to keep its state). The review and the preparation above have already asked.
   if (!services.prepareForQuit) {
-    QApplication::quit();
+    QApplication::exit(0);
     return;
   }
   services.prepareForQuit([guard = QPointer<AppDelegate>(this)](bool terminate) {
-    if (guard && terminate) QApplication::quit();
+    if (guard && terminate) QApplication::exit(0);
   });
 }
 

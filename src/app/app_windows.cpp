@@ -1,6 +1,7 @@
 #include "app/app_windows.h"
 
 #include "app/main_menu.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "platform/log/log.h"
 
 #include <QAbstractEventDispatcher>
@@ -104,6 +105,7 @@ void WorkWindowController::showWindow() {
   AppWindows::shared().registerWindow(window_);
   MainMenu::shared().attach(window_);
   if (window_) {
+    placeOnScreenUnderPointer(window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

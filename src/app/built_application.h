@@ -68,6 +68,11 @@ class RunningApplication {
 
   qint64 pid() const { return process_.processId(); }
   bool isRunning() const { return process_.state() == QProcess::Running; }
+  // Whether it ended by itself within `limitMs`, with exit code 0.
+  bool exitsCleanly(int limitMs) {
+    return process_.waitForFinished(limitMs) && process_.exitStatus() == QProcess::NormalExit &&
+           process_.exitCode() == 0;
+  }
   // Everything logged so far.
   std::string output() {
     process_.waitForReadyRead(200);

@@ -1,6 +1,7 @@
 #include "app/community.h"
 
 #include "app/shell_text.h"
+#include "foundation/format/format.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -33,7 +34,7 @@ std::function<void(const QUrl&)>& opener() {
 }
 
 QAction* menuItem(QObject* parent) {
-  auto* item = new QAction(shellText("Join Discord"), parent);
+  auto* item = new QAction(Format::actionLabel(shellText("Join Discord")), parent);
   item->setObjectName(QStringLiteral("menu.discord"));
   QObject::connect(item, &QAction::triggered, &menuTarget(), [] { menuTarget().showFromMenu(); });
   return item;

@@ -37,7 +37,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/raw_value.h"
-#include "foundation/theme/desktop_appearance.h"
+#include "app/desktop_appearance_watch.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -279,7 +279,7 @@ void installRecordingLiveControls() {
 }
 
 void installInterfaceServices() {
-  DesktopAppearance::apply();
+  DesktopAppearanceWatch::shared().start();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
   static KitCopiedToast copiedToast;
   ImageCompressor::setToastPresenter(&copiedToast);

@@ -2,6 +2,7 @@
 
 #include "app/community.h"
 #include "app/shell_text.h"
+#include "foundation/format/format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@ QKeySequence keyEquivalent(QChar key) {
 }
 
 QAction* item(QMenu* menu, const char* title, const char* identifier, QChar key, std::function<void()> run) {
-  QAction* action = menu->addAction(shellText(title));
+  QAction* action = menu->addAction(Format::actionLabel(shellText(title)));
   action->setObjectName(QString::fromUtf8(identifier));
   action->setShortcut(keyEquivalent(key));
   QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] {
@@ -107,7 +108,7 @@ void MainMenu::build(const Targets& targets) {
       }
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!window->isVisible() || window->windowTitle().isEmpty() || qobject_cast<QMenu*>(window)) continue;
-      QAction* entry = menu->addAction(window->windowTitle());
+      QAction* entry = menu->addAction(Format::actionLabel(window->windowTitle()));
       entry->setProperty("windowEntry", true);
       QObject::connect(entry, &QAction::triggered, window, [window] {
         window->showNormal();

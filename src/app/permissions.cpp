@@ -6,14 +6,13 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/session_kind.h"
 #include "platform/notifications/notification_center.h"
+#include "recording/interface/recording_devices.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace pictavo {
 namespace {
@@ -41,12 +40,12 @@ bool anyReadable(const QString& folder, const QStringList& patterns) {
   return false;
 }
 
-bool microphoneAnswers() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-    const QString pulse = QString::fromLocal8Bit(runtime) + QStringLiteral("/pulse/native");
-    if (::access(pulse.toLocal8Bit().constData(), R_OK | W_OK) == 0) return true;
-  }
-  return anyReadable(QStringLiteral("/dev/snd"), {QStringLiteral("pcmC*D*c")});
+// Asks the sound server through the device listing, which the setup bar shows too: the server may be reached
+// through PULSE_SERVER, a client.conf or a socket of another name, with or without /dev/snd.
+Permissions::DeviceStatus microphoneStatus() {
+  const std::optional<RecordingDevices::Snapshot> devices = RecordingDevices::snapshot();
+  if (!devices) return Permissions::DeviceStatus::notDetermined;
+  return devices->microphones.empty() ? Permissions::DeviceStatus::denied : Permissions::DeviceStatus::authorized;
 }
 
 bool cameraAnswers() { return anyReadable(QStringLiteral("/dev"), {QStringLiteral("video*")}); }
@@ -84,8 +83,8 @@ Probe liveProbe() {
                return permission == Permission::screenRecording && portalAnswered();
              },
              [](Permission permission) {
-               const bool answers = permission == Permission::camera ? cameraAnswers() : microphoneAnswers();
-               return answers ? DeviceStatus::authorized : DeviceStatus::denied;
+               if (permission == Permission::microphone) return microphoneStatus();
+               return cameraAnswers() ? DeviceStatus::authorized : DeviceStatus::denied;
              },
              wayland,
              {}};
@@ -145,6 +144,13 @@ bool request(Permission permission) {
 }
 
 void request(Permission permission, std::function<void(bool)> completion) {
+  if (permission == Permission::microphone && probe().deviceStatus(permission) == DeviceStatus::notDetermined) {
+    // Not listed yet: the answer comes with the listing, off the main thread.
+    RecordingDevices::refresh([completion = std::move(completion)](const RecordingDevices::Snapshot&) {
+      if (completion) completion(isGranted(Permission::microphone));
+    });
+    return;
+  }
   if (isDevice(permission)) {
     if (completion) completion(isGranted(permission));
     return;

@@ -4,12 +4,14 @@
 // windows of a process, and what the history filed.
 
 #include "app/built_application.h"
+#include "app/status_menu.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_settings.h"
 
+#include <QMenu>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pictavo::testsupport {
@@ -81,6 +84,67 @@ inline std::vector<ShownWindow> shownWindows(qint64 pid) {
     if (!frame.isEmpty()) windows.push_back({id, frame});
   }
   return windows;
+}
+
+inline std::optional<ShownWindow> windowWhere(qint64 pid, const std::function<bool(const QRect&)>& wanted) {
+  for (const ShownWindow& window : shownWindows(pid))
+    if (wanted(window.frame)) return window;
+  return std::nullopt;
+}
+
+// The tray menu as the application builds it at this point of a test (an empty history, loaded or still
+// loading, nothing running), so the place of an item is known; the menu's height on the screen tells which.
+struct TrayMenuLayout {
+  QMenu menu;
+  explicit TrayMenuLayout(bool historyLoaded) {
+    StatusMenu::State state;
+    if (historyLoaded) state.recent = std::vector<CaptureEntry>{};
+    state.canSelectRecording = true;
+    state.canOpenRecording = true;
+    state.pinCount = 0;
+    state.canRestoreRecentlyClosed = false;
+    StatusMenu::Targets targets;
+    targets.beginRecordingSelection = [](bool) {};
+    StatusMenu::build(menu, state, targets);
+    menu.ensurePolished();
+    menu.adjustSize();
+  }
+  std::optional<QRect> item(const QString& name) {
+    for (QAction* action : menu.actions())
+      if (action->objectName() == name) return menu.actionGeometry(action);
+    return std::nullopt;
+  }
+};
+
+// Clicks the tray icon of `pid`, then the menu item named `item`, as a user does; false when either is not
+// found on the screen.
+inline bool chooseTrayItem(qint64 pid, const QString& item) {
+  std::optional<ShownWindow> icon;
+  if (!eventually(
+          [&] {
+            icon = windowWhere(pid, [](const QRect& r) { return r.width() <= 64 && r.height() <= 64 && r.top() < 64; });
+            return icon.has_value();
+          },
+          std::chrono::seconds(30)))
+    return false;
+  const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 800; };
+  TrayMenuLayout loaded(true);
+  TrayMenuLayout loading(false);
+  // A click that comes before the icon is ready opens nothing, and a window that takes the focus meanwhile
+  // closes the menu: open it again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    click(icon->frame.center());
+    std::optional<ShownWindow> menu;
+    if (!eventually([&] { return (menu = windowWhere(pid, isMenu)).has_value(); }, std::chrono::seconds(5))) continue;
+    QThread::msleep(300);
+    TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
+    const std::optional<QRect> place = layout.item(item);
+    if (!place || menu->frame.height() != layout.menu.sizeHint().height()) return false;
+    if (windowWhere(pid, [&](const QRect& r) { return r == menu->frame; }) == std::nullopt) continue;
+    click(QPoint(menu->frame.left() + 60, menu->frame.top() + place->center().y()));
+    return true;
+  }
+  return false;
 }
 
 // trayer, a small tray host, on the test display.

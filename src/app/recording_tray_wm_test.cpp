@@ -55,36 +55,6 @@ class PatternClient {
   QProcess process_;
 };
 
-std::optional<ShownWindow> windowWhere(qint64 pid, const std::function<bool(const QRect&)>& wanted) {
-  for (const ShownWindow& window : shownWindows(pid))
-    if (wanted(window.frame)) return window;
-  return std::nullopt;
-}
-
-// The tray menu as the application builds it at this point of the test (an empty history, loaded or still
-// loading, nothing running), so the place of an item is known; the menu's height on the screen tells which.
-struct TrayMenuLayout {
-  QMenu menu;
-  explicit TrayMenuLayout(bool historyLoaded) {
-    StatusMenu::State state;
-    if (historyLoaded) state.recent = std::vector<CaptureEntry>{};
-    state.canSelectRecording = true;
-    state.canOpenRecording = true;
-    state.pinCount = 0;
-    state.canRestoreRecentlyClosed = false;
-    StatusMenu::Targets targets;
-    targets.beginRecordingSelection = [](bool) {};
-    StatusMenu::build(menu, state, targets);
-    menu.ensurePolished();
-    menu.adjustSize();
-  }
-  std::optional<QRect> item(const QString& name) {
-    for (QAction* action : menu.actions())
-      if (action->objectName() == name) return menu.actionGeometry(action);
-    return std::nullopt;
-  }
-};
-
 // The pill as the application lays it out, for the places of its buttons; the size on the screen tells
 // which of its looks is shown.
 std::optional<QPoint> pillButtonCentre(const RecordingOptions& options, RecordingControlPill::Phase phase,

@@ -10,9 +10,12 @@
 #include "app/shell_services.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_sound_server.h"
+#include "recording/interface/recording_devices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -183,6 +186,35 @@ TEST_F(PermissionsTest, OnlyUndeterminedDevicesNeedARequest) {
             1);
   EXPECT_EQ(Permissions::settingsURL(Permission::inputMonitoring), std::nullopt);
   EXPECT_EQ(rawValue(Permission::inputMonitoring), QStringLiteral("inputMonitoring"));
+}
+
+// The microphone counts as granted when the sound server lists an input, however the server is reached: here
+// only through PULSE_SERVER, with no socket in the runtime folder and no /dev/snd.
+TEST(MicrophonePermissionTest, TheSoundServerReachedThroughPulseServerAnswers) {
+  struct Case {
+    QStringList modules;
+    Permissions::DeviceStatus status;
+  };
+  const Case cases[] = {{{QStringLiteral("module-null-source source_name=microphone")}, Permissions::DeviceStatus::authorized},
+                        {{}, Permissions::DeviceStatus::denied}};  // a sink's monitor is no microphone
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  for (const Case& c : cases) {
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    testing::PrivateSoundServer sound(c.modules);
+    ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+    QTemporaryDir elsewhere;
+    qputenv("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
+    qputenv("XDG_RUNTIME_DIR", elsewhere.path().toLocal8Bit());
+    RecordingDevices::resetForTesting();
+    const Permissions::Probe live = Permissions::liveProbe();
+    EXPECT_EQ(live.deviceStatus(Permission::microphone), Permissions::DeviceStatus::notDetermined);
+    bool listed = false;
+    RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+    EXPECT_EQ(live.deviceStatus(Permission::microphone), c.status) << c.modules.join(u' ').toStdString();
+    qunsetenv("PULSE_SERVER");
+  }
+  qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(PermissionPromptTest, RowStateFollowsTheDecisionTable) {

@@ -6,6 +6,7 @@
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "app/status_menu.h"
+#include "capture/store/capture_index.h"
 #include "foundation/format/format.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
@@ -104,6 +105,14 @@ void StatusBarController::install(std::function<void()> quit) {
         if (guard) guard->refreshStatusItem();
       });
     }));
+  // An open menu's "Loading…" row becomes the recent captures once the history has loaded.
+  observers_.push_back(center.addObserver(CaptureIndex::changedNotification,
+                                          [guard = QPointer<StatusBarController>(this)](const Notification&) {
+                                            MainQueue::async([guard] {
+                                              if (guard && guard->menuAwaitsHistory_ && guard->menu_->isVisible())
+                                                guard->showHistory();
+                                            });
+                                          }));
   refreshStatusItem();
   statusItem_->show();
 }
@@ -141,8 +150,14 @@ void StatusBarController::refreshStatusItem() {
 }
 
 void StatusBarController::rebuildMenu() {
-  StatusMenu::build(*menu_, StatusMenu::gather(),
-                    StatusMenu::liveTargets([this] { showRecentStrip(); }, quit_));
+  const StatusMenu::State state = StatusMenu::gather();
+  menuAwaitsHistory_ = !state.recent.has_value();
+  StatusMenu::build(*menu_, state, StatusMenu::liveTargets([this] { showRecentStrip(); }, quit_));
+}
+
+void StatusBarController::showHistory() {
+  menuAwaitsHistory_ = !StatusMenu::showHistory(
+      *menu_, StatusMenu::gather(), StatusMenu::liveTargets([this] { showRecentStrip(); }, quit_));
 }
 
 RecentStripPopup* StatusBarController::stripPopup() const { return strip_.data(); }

@@ -56,6 +56,7 @@ class StatusBarController : public QObject {
 
  private:
   void rebuildMenu();
+  void showHistory();
 
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> statusItem_;
@@ -63,6 +64,8 @@ class StatusBarController : public QObject {
   std::vector<NotificationCenter::Observation> observers_;
   std::function<void()> quit_;
   bool clickStops_ = false;
+  // The open menu shows "Loading…" in place of the recent captures.
+  bool menuAwaitsHistory_ = false;
   QPointer<RecentStripPopup> strip_;
 };
 

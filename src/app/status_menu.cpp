@@ -20,11 +20,13 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace pictavo::StatusMenu {
 namespace {
 
 QAction* addItem(QMenu& menu, const QString& title, const QString& symbol, std::function<void()> run) {
-  QAction* item = menu.addAction(title);
+  QAction* item = menu.addAction(Format::actionLabel(title));
   if (!symbol.isEmpty()) item->setIcon(symbolIcon(symbol, menu.palette().color(QPalette::WindowText)));
   QObject::connect(item, &QAction::triggered, &menu, [run = std::move(run)] {
     if (run) run();
@@ -49,7 +51,35 @@ QAction* addActionItem(QMenu& menu, AppAction action, const State& state, const 
 
 void addHeader(QMenu& menu, const char* title) { menu.addSection(shellText(title)); }
 
+const QString loadingName = QStringLiteral("menu.loading");
+
+QAction* addRecentCaptures(QMenu& menu, const Targets& targets) {
+  QAction* item = addItem(menu, shellText("Recent captures"), QStringLiteral("photo.stack"), targets.showRecentStrip);
+  item->setObjectName(QStringLiteral("menu.recentCaptures"));
+  return item;
+}
+
 }  // namespace
+
+bool showHistory(QMenu& menu, const State& state, const Targets& targets) {
+  if (!state.recent) return false;
+  const QList<QAction*> items = menu.actions();
+  const auto loading = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->objectName() == loadingName; });
+  if (loading == items.end()) return false;
+  QAction* row = *loading;
+  QAction* separator = loading + 1 != items.end() ? *(loading + 1) : nullptr;
+  if (!state.recent->empty()) {
+    QAction* recent = addRecentCaptures(menu, targets);
+    menu.removeAction(recent);
+    menu.insertAction(row, recent);
+  } else if (separator && separator->isSeparator()) {
+    menu.removeAction(separator);
+    separator->deleteLater();
+  }
+  menu.removeAction(row);
+  row->deleteLater();
+  return true;
+}
 
 QIcon symbolIcon(const QString& name, const QColor& color) {
   const std::optional<SymbolImage> image = symbolImage(name, 13, Theme::FontWeight::medium);
@@ -156,11 +186,12 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
   }
   // Tray menus hold no views: the strip opens as a window of its own from this item.
   if (state.recent && !state.recent->empty()) {
-    addItem(menu, shellText("Recent captures"), QStringLiteral("photo.stack"), targets.showRecentStrip)
-        ->setObjectName(QStringLiteral("menu.recentCaptures"));
+    addRecentCaptures(menu, targets);
     menu.addSeparator();
   } else if (!state.recent) {
-    addItem(menu, shellText("Loading…"), QString(), {})->setEnabled(false);
+    QAction* loading = addItem(menu, shellText("Loading…"), QString(), {});
+    loading->setObjectName(loadingName);
+    loading->setEnabled(false);
     menu.addSeparator();
   }
 
@@ -230,7 +261,8 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
   addItem(menu, shellText("Tutorials…"), QStringLiteral("list.number"),
           [show = targets.showMainWindow] { show(MainPage::tutorials); });
   menu.addSeparator();
-  addItem(menu, shellText("Open Pictavo"), QString(), [show = targets.showMainWindow] { show(MainPage::home); });
+  addItem(menu, shellText("Open Pictavo"), QString(), [show = targets.showMainWindow] { show(MainPage::home); })
+      ->setObjectName(QStringLiteral("menu.openPictavo"));
   QAction* settings = addItem(menu, shellText("Settings…"), QString(), targets.openSettings);
   settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
   settings->setObjectName(QStringLiteral("menu.settings"));

@@ -73,6 +73,9 @@ struct Targets {
 State gather();
 Targets liveTargets(std::function<void()> showRecentStrip, std::function<void()> quit);
 void build(QMenu& menu, const State& state, const Targets& targets);
+// Replaces a built menu's "Loading…" row with what the loaded history gives, leaving every other item as it is
+// (rebuilding an open menu closes it); false when the menu has no such row or the history is still loading.
+bool showHistory(QMenu& menu, const State& state, const Targets& targets);
 
 // The symbol at 13 points in the menu's text colour; an unknown name gives an empty icon.
 QIcon symbolIcon(const QString& name, const QColor& color);

@@ -1,6 +1,7 @@
 #include "app/status_bar_controller.h"
 #include "app/status_menu.h"
 #include "app/test_pictures.h"
+#include "platform/testing/event_loop.h"
 
 #include <QAction>
 #include <QDir>
@@ -147,6 +148,23 @@ TEST(StatusMenuTest, ItemsRunTheirTargets) {
   // Every opening builds anew; the submenus of earlier openings go.
   for (int opening = 0; opening < 3; ++opening) StatusMenu::build(menu, state, targets);
   EXPECT_EQ(menu.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+// Opened before the history has loaded, the menu says "Loading…", and shows the history once it has, still open.
+TEST(StatusMenuTest, TheLoadingRowGivesWayToTheHistoryWhileTheMenuIsOpen) {
+  StatusBarController& controller = StatusBarController::shared();
+  controller.install([] {});
+  QMenu* menu = controller.menu();
+  const auto loading = [menu] {
+    for (QAction* action : menu->actions())
+      if (action->text() == QStringLiteral("Loading…")) return true;
+    return false;
+  };
+  menu->popup(QPoint(100, 100));
+  ASSERT_TRUE(loading());
+  EXPECT_TRUE(processEventsUntil([&] { return !loading(); }));
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
 }
 
 TEST(StatusBarFaceTest, TheIconFollowsTheActivity) {

@@ -11,6 +11,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "library/library_page_actions.h"
 #include "library/library_preview.h"
@@ -74,7 +75,7 @@ LibraryInspector::LibraryInspector(QWidget* parent) : QWidget(parent) {
 void LibraryInspector::buildSingle() {
   preview_ = new LibraryPreview;
   preview_->setFixedHeight(160);
-  nameField_ = new QLineEdit;
+  nameField_ = new ThemedLineEdit;
   nameField_->setFont(Theme::font(13));
   setIdentifier(nameField_, QStringLiteral("library.inspector.name"));
   nameField_->setAccessibleDescription(inspectorText("Name"));

@@ -8,12 +8,12 @@
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/surfaces/card_view.h"
-#include "foundation/widgets/symbols/symbol_image.h"
 #include "library/library_batch_bar.h"
 #include "library/library_chip_flow.h"
 #include "library/library_collection_view.h"
@@ -41,7 +41,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -53,15 +52,14 @@ void pageNotAvailable(const QString& feature) {
   Toast::show(pageText("Not available yet"), feature, QStringLiteral("exclamationmark.triangle"));
 }
 
-QToolButton* viewSegment(const QString& symbol, const QString& description) {
-  auto* button = new QToolButton;
+// A segment of the grid/list toggle: its symbol is drawn in the colours of the appearance it is shown in.
+SymbolButton* viewSegment(const QString& symbol, const QString& description) {
+  auto* button = new SymbolButton(symbol, description, SymbolButton::Style::toolbar, 28);
   button->setCheckable(true);
-  button->setAutoRaise(true);
   button->setFixedSize(32, 28);
-  if (const auto image = symbolImage(symbol, description, 13, Theme::FontWeight::medium))
-    button->setIcon(QIcon(QPixmap::fromImage(image->rendered(Theme::textPrimary(), 2))));
+  button->setPointSize(13);
   button->setToolTip(description);
-  button->setAccessibleName(description);
+  QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) { button->setSelectedState(on); });
   return button;
 }
 
@@ -143,8 +141,8 @@ void LibraryPage::buildHeader() {
   toggleRow->setSpacing(0);
   viewToggle_ = new QButtonGroup(this);
   viewToggle_->setExclusive(true);
-  QToolButton* gridSegment = viewSegment(QStringLiteral("square.grid.2x2"), pageText("Show as Grid"));
-  QToolButton* listSegment = viewSegment(QStringLiteral("list.bullet"), pageText("Show as List"));
+  SymbolButton* gridSegment = viewSegment(QStringLiteral("square.grid.2x2"), pageText("Show as Grid"));
+  SymbolButton* listSegment = viewSegment(QStringLiteral("list.bullet"), pageText("Show as List"));
   setIdentifier(listSegment, QStringLiteral("library.viewMode.list"));
   setIdentifier(gridSegment, QStringLiteral("library.viewMode.grid"));
   viewToggle_->addButton(gridSegment, 0);

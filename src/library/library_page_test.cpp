@@ -4,6 +4,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "library/library_batch_bar.h"
 #include "library/library_check_mark.h"
@@ -195,11 +196,13 @@ TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
   movie.duration = 12.5;
   movie.mediaFile = QStringLiteral("video.mp4");
   movie.framesPerSecond = 30;
-  history[0].recognizedText = QStringLiteral("Total due: 42.00");
+  history[0].recognizedText = QStringLiteral("INVOICE 2026-117\nTotal due: 42.00\nPay by 31 December to\nOrbeni Ltd");
   history[0].annotationCount = 2;
   openPage();
   page->model().select({history[0].id});
   EXPECT_FALSE(page->inspector()->currentIsRecording());
+  QApplication::processEvents();
+  EXPECT_EQ(layoutProblems(page->inspector()).join(u'\n').toStdString(), "");
   savePicture(QStringLiteral("library-inspector-image.png"));
   page->model().select({movie.id});
   EXPECT_TRUE(page->inspector()->currentIsRecording());

@@ -1,6 +1,7 @@
 #include "mainui/action_menu.h"
 
 #include "foundation/actions/closure_target.h"
+#include "foundation/format/format.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
 namespace pictavo::MainUI {
@@ -11,7 +12,7 @@ QAction* ActionMenu::add(const QString& title, const std::optional<QString>& sym
                          const std::optional<QString>& identifier, std::function<void()> action) {
   auto* target = new ClosureTarget(std::move(action));
   target->setParent(this);
-  auto* item = new QAction(title, this);
+  auto* item = new QAction(Format::actionLabel(title), this);
   connect(item, &QAction::triggered, target, &ClosureTarget::invoke);
   if (symbol) {
     if (const auto image = symbolImage(*symbol, 13, Theme::FontWeight::medium)) {

@@ -165,5 +165,11 @@ TEST(ActionMenuTest, ItemsRunTheirClosuresForAsLongAsTheMenuLives) {
   EXPECT_EQ(runs, 11);
 }
 
+// A menu shows its item's text as given: "&" is not taken for a mnemonic mark (iconText is the text as shown).
+TEST(ActionMenuTest, AnAmpersandIsShown) {
+  ActionMenu menu;
+  EXPECT_EQ(menu.add("Edit & Export…", std::nullopt, std::nullopt, [] {})->iconText(), "Edit & Export…");
+}
+
 }  // namespace
 }  // namespace pictavo::MainUI

@@ -188,7 +188,7 @@ QMenu* PinWindowController::makeMenu() {
   const QPointer self(this);
   auto add = [&](const QString& title, std::function<void(PinWindowController&)> action,
                  const QKeySequence& key = {}) {
-    QAction* item = menu->addAction(L10n::localized(title));
+    QAction* item = menu->addAction(Format::actionLabel(L10n::localized(title)));
     if (!key.isEmpty()) {
       item->setShortcut(key);
       item->setShortcutVisibleInContextMenu(true);

@@ -139,10 +139,11 @@ TEST_F(PinWindowControllerTest, TheMenuOfTheOnlyPinShowsItsStateAndItemsActOnThe
   QAction* desktops = nullptr;
   QAction* closeAll = nullptr;
   QMenu* opacity = nullptr;
+  // As the menu shows them: "&" is no mnemonic mark.
   for (QAction* action : menu->actions()) {
-    titles << action->text();
-    if (action->text() == QStringLiteral("Show on All Desktops")) desktops = action;
-    if (action->text().startsWith(QStringLiteral("Close All Pins"))) closeAll = action;
+    titles << action->iconText();
+    if (action->iconText() == QStringLiteral("Show on All Desktops")) desktops = action;
+    if (action->iconText().startsWith(QStringLiteral("Close All Pins"))) closeAll = action;
     if (action->menu()) opacity = action->menu();
   }
   EXPECT_EQ(titles, (QStringList{"Copy Image", "Save As…", "Copy Link", "Share…", "Recognize Text & QR Codes",

@@ -6,6 +6,7 @@
 #include "editor/window/editor_window.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/editor_text.h"
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
@@ -43,7 +44,7 @@ void ProjectEditorController::showExportMenu() {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(item.title);
+    QAction* action = menu->addAction(Format::actionLabel(item.title));
     action->setObjectName(item.action);
     if (item.action == QLatin1String("printImage")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     const QString name = item.action;

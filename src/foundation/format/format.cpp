@@ -158,4 +158,6 @@ QString duration(double seconds) {
   return two(total / 60) + u':' + two(total % 60);
 }
 
+QString actionLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace pictavo::Format

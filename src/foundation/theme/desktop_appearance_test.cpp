@@ -10,15 +10,67 @@ namespace pictavo {
 namespace {
 
 namespace fs = std::filesystem;
+using Services = DesktopAppearance::Services;
 
-TEST(DesktopAppearance, DarkFollowsThePalettesWindowColour) {
-  QTemporaryDir config;
+QPalette paletteWithWindow(QColor window) {
   QPalette palette;
-  palette.setColor(QPalette::Window, QColor(30, 30, 32));
-  EXPECT_TRUE(DesktopAppearance::read(palette, config.path().toStdString()).dark);
-  palette.setColor(QPalette::Window, QColor(239, 239, 239));
-  const SystemAppearance light = DesktopAppearance::read(palette, config.path().toStdString());
-  EXPECT_EQ(light, SystemAppearance{});  // nothing else is turned on by a bare desktop
+  palette.setColor(QPalette::Window, window);
+  return palette;
+}
+
+const QPalette lightPalette = paletteWithWindow(QColor(239, 239, 239));
+const QPalette darkPalette = paletteWithWindow(QColor(30, 30, 32));
+
+void write(const QTemporaryDir& config, const char* file, const char* contents) {
+  if (!file) return;
+  const fs::path path = fs::path(config.path().toStdString()) / file;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << contents;
+}
+
+// Desktop settings to the scheme Pictavo draws in. The palette is light (no Qt platform theme) unless a row
+// says otherwise: only the desktop's own settings make it dark.
+TEST(DesktopAppearance, DarkFromTheDesktopsSettings) {
+  struct Case {
+    const char* what;
+    Services services;
+    const char* file;
+    const char* contents;
+    bool dark;
+    const QPalette* palette = &lightPalette;
+  };
+  const char* gtk3 = "gtk-3.0/settings.ini";
+  const Case cases[] = {
+      {"nothing set", {}, nullptr, "", false},
+      {"nothing set, a dark Qt palette", {}, nullptr, "", true, &darkPalette},
+      {"portal: prefer dark", {.portalColorScheme = 1}, nullptr, "", true},
+      {"portal: prefer light over a dark GTK theme", {.portalColorScheme = 2}, gtk3,
+       "[Settings]\ngtk-theme-name=Adwaita-dark\n", false},
+      {"portal: no preference, GTK prefers dark", {.portalColorScheme = 0}, gtk3,
+       "[Settings]\ngtk-application-prefer-dark-theme=1\n", true},
+      {"GTK prefers dark", {}, gtk3, "[Settings]\ngtk-application-prefer-dark-theme=true\n", true},
+      {"GTK 4 prefers dark", {}, "gtk-4.0/settings.ini", "[Settings]\ngtk-application-prefer-dark-theme=true\n", true},
+      {"GTK dark theme by name", {}, gtk3, "[Settings]\ngtk-theme-name=Arc-Dark\n", true},
+      {"GTK light theme over a dark palette", {}, gtk3, "[Settings]\ngtk-theme-name=Adwaita\n", false, &darkPalette},
+      {"GTK: no preference, light theme", {}, gtk3,
+       "[Settings]\ngtk-application-prefer-dark-theme=0\ngtk-theme-name=Adwaita\n", false},
+      {"GNOME prefers dark", {.gnomeColorScheme = QStringLiteral("prefer-dark")}, nullptr, "", true},
+      {"GNOME default with a dark theme", {.gnomeColorScheme = QStringLiteral("default"), .gnomeGtkTheme = QStringLiteral("Yaru-dark")},
+       nullptr, "", true},
+      {"GNOME default with a light theme", {.gnomeColorScheme = QStringLiteral("default"), .gnomeGtkTheme = QStringLiteral("Adwaita")},
+       nullptr, "", false},
+      {"GTK's file before GNOME's settings", {.gnomeColorScheme = QStringLiteral("prefer-dark")}, gtk3,
+       "[Settings]\ngtk-theme-name=Adwaita\n", false},
+      {"KDE Breeze Dark", {}, "kdeglobals", "[General]\nColorScheme=BreezeDark\n", true},
+      {"KDE Breeze", {}, "kdeglobals", "[General]\nColorScheme=BreezeLight\n", false},
+      {"KDE's window colour", {}, "kdeglobals", "[General]\nColorScheme=Custom\n[Colors:Window]\nBackgroundNormal=35,38,41\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir config;
+    write(config, c.file, c.contents);
+    EXPECT_EQ(DesktopAppearance::read(c.services, *c.palette, config.path().toStdString()).dark, c.dark) << c.what;
+  }
 }
 
 TEST(DesktopAppearance, ReducedMotionFromTheDesktopsOwnFiles) {
@@ -38,11 +90,10 @@ TEST(DesktopAppearance, ReducedMotionFromTheDesktopsOwnFiles) {
   };
   for (const Case& c : cases) {
     QTemporaryDir config;
-    const fs::path file = fs::path(config.path().toStdString()) / c.file;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << c.contents;
-    EXPECT_EQ(DesktopAppearance::read(QPalette(), config.path().toStdString()).reduceMotion, c.reduced)
-        << c.file << ": " << c.contents;
+    write(config, c.file, c.contents);
+    const SystemAppearance read = DesktopAppearance::read({}, lightPalette, config.path().toStdString());
+    EXPECT_EQ(read.reduceMotion, c.reduced) << c.file << ": " << c.contents;
+    EXPECT_FALSE(read.increaseContrast || read.reduceTransparency);
   }
 }
 

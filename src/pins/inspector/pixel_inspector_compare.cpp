@@ -135,7 +135,7 @@ QMenu* PixelInspectorWindow::makeOverlayMenu() {
     if (entry.isRecording()) continue;
     if (added == 12) break;
     ++added;
-    QAction* item = menu->addAction(entry.title + QStringLiteral("  ") + Format::pixelSize(entry.pixelWidth, entry.pixelHeight));
+    QAction* item = menu->addAction(Format::actionLabel(entry.title) + QStringLiteral("  ") + Format::pixelSize(entry.pixelWidth, entry.pixelHeight));
     item->setData(entry.id);
     if (const auto thumbnail = store_.thumbnail(entry.id); thumbnail && !thumbnail->isNull()) {
       const double scale = 36.0 / std::max({1, thumbnail->width(), thumbnail->height()});

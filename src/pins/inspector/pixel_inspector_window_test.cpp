@@ -322,7 +322,7 @@ TEST_F(InspectorWindowTest, APinsMenuOpensTheInspectorOnItsPicture) {
   std::unique_ptr<QMenu> menu(pin->makeMenu());
   QAction* item = menu->findChild<QAction*>(QStringLiteral("pin.menu.inspector"));
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->text(), QStringLiteral("Measure & Pick Colors"));
+  EXPECT_EQ(item->iconText(), QStringLiteral("Measure & Pick Colors"));  // as shown
   item->trigger();
   ASSERT_EQ(PixelInspectorWindow::openWindows().size(), 1);
   PixelInspectorWindow* inspector = PixelInspectorWindow::openWindows().values().front();

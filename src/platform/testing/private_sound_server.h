@@ -15,12 +15,14 @@ namespace pictavo::testing {
 
 class PrivateSoundServer {
  public:
-  PrivateSoundServer() {
+  // `modules`: further modules to load, such as "module-null-source source_name=microphone" for an input.
+  explicit PrivateSoundServer(const QStringList& modules = {}) {
     server_.setProcessChannelMode(QProcess::MergedChannels);
-    server_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                   QStringLiteral("--log-target=stderr"), QStringLiteral("--load=module-null-sink sink_name=test"),
-                   QStringLiteral("--load=module-native-protocol-unix")});
+    QStringList arguments{QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                          QStringLiteral("--log-target=stderr"), QStringLiteral("--load=module-null-sink sink_name=test"),
+                          QStringLiteral("--load=module-native-protocol-unix")};
+    for (const QString& module : modules) arguments << QStringLiteral("--load=") + module;
+    server_.start(QStringLiteral("pulseaudio"), arguments);
     if (!server_.waitForStarted(5000)) return;
     QElapsedTimer timer;
     timer.start();

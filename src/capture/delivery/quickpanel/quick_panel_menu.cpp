@@ -6,6 +6,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
@@ -33,8 +34,7 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
   auto menu = std::make_unique<QMenu>(L10n::localized(QStringLiteral("More Actions")));
   menu->setObjectName(QStringLiteral("quick.menu"));
   const auto add = [&](const char* title, std::function<void()> action, QKeySequence key = {}, bool enabled = true) {
-    // A menu reads "&" as a mnemonic mark.
-    QAction* item = menu->addAction(L10n::localized(QString::fromUtf8(title)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QAction* item = menu->addAction(Format::actionLabel(L10n::localized(QString::fromUtf8(title))));
     item->setData(id);
     item->setShortcut(key);
     item->setShortcutVisibleInContextMenu(true);

@@ -37,7 +37,7 @@ QList<CanvasHintItem> canvasHints(const CanvasHintState& state) {
     QList<CanvasHintItem> items{hintKey("Enter", "Done and copy")};
     if (state.autoBeautifies) items << hintKey("Shift+Enter", "Done without Beautify");
     items << hintKey("Ctrl+S", "Save") << hintKey("Ctrl+Z", "Undo") << hintKey("Shift+Ctrl+Z", "Redo")
-          << hintKey("⌫", "Delete selected annotation")
+          << hintKey("Backspace", "Delete selected annotation")
           << (state.highlighterSnapsToText ? hintText("Drag along a line of text to mark it · Hold Ctrl to draw freely")
                                            : hintText("Double-click the selection to finish"));
     return items;

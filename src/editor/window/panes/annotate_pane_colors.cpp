@@ -4,6 +4,7 @@
 #include "editor/window/editor_text.h"
 #include "editor/window/panes/annotate_color_rows.h"
 #include "editor/window/panes/color_panel_owner.h"
+#include "foundation/format/format.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/symbol_button.h"
@@ -132,7 +133,7 @@ void EditorAnnotatePane::rebuildColorRow(QWidget* row, QWidget* line, const QStr
     swatch->setObjectName(QStringLiteral("editor.style.%1.%2").arg(kind).arg(k));
     connect(swatch, &QAbstractButton::clicked, this, [this, swatch] { paletteChosen(*swatch); });
     auto* menu = new QMenu(swatch);
-    QAction* item = menu->addAction(menuTitle);
+    QAction* item = menu->addAction(Format::actionLabel(menuTitle));
     item->setEnabled(menuEnabled);
     connect(item, &QAction::triggered, this, [this, hex] { favoriteMenuChosen(hex); });
     swatch->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -98,7 +98,10 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
   close->setPointSize(10);
   close->setKeyEquivalent(QKeySequence(Qt::Key_Escape));
   setIdentifier(close, QStringLiteral("notice.close"));
-  QObject::connect(close, &QAbstractButton::clicked, close, dismissCard);
+  QObject::connect(close, &QAbstractButton::clicked, close, [dismissCard, onClose = notice.onClose] {
+    dismissCard();
+    if (onClose) onClose();
+  });
 
   StackView* header = hStack({icon, title, new Spacer, close}, 8, StackView::Alignment::leading);
   StackView* content = vStack({}, 8);

@@ -151,15 +151,26 @@ TEST_F(NoticeCenterTest, PressingAButtonRemovesTheCardBeforeTheHandlerRuns) {
 }
 
 TEST_F(NoticeCenterTest, TheCloseButtonDismissesAndAForeignPanelIsIgnored) {
-  HUDPanel* first = center.show(notice("1"));
-  center.show(notice("2"));
+  int closed = 0;
+  Notice one = notice("1");
+  one.onClose = [&] { ++closed; };
+  HUDPanel* first = center.show(one);
+  Notice two = notice("2");
+  two.actions = {{"OK", true, nullptr}};
+  two.onClose = [&] { closed += 10; };
+  HUDPanel* second = center.show(two);
   firstSubview<SymbolButton>(first, "notice.close")->click();
   EXPECT_EQ(titles(), QStringList{"2"});
+  EXPECT_EQ(closed, 1);
+  actionButtons(second).front()->click();  // an answer, not a close
+  EXPECT_EQ(closed, 1);
+  center.show(two);
   HUDPanel stranger(QSize(10, 10));
   stranger.show();
   center.dismiss(&stranger);
   EXPECT_TRUE(stranger.isVisible());
   EXPECT_EQ(center.cards().size(), 1u);
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(NoticeCenterTest, CardsAre360WideAtLeast80HighAndStackFromTheTopRight) {

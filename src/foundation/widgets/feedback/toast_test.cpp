@@ -1,11 +1,14 @@
 #include "foundation/widgets/feedback/toast.h"
 
+#include "app/test_pictures.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -62,6 +65,19 @@ TEST_F(ToastTest, HowLongAToastStays) {
   }
 }
 
+// A main thread busy when the toast was shown draws it late: its time starts when it is on the screen.
+TEST_F(ToastTest, TheTimeStartsWhenTheToastIsFirstDrawn) {
+  Toast::show("Not available yet", QString("Phone Capture"));
+  HUDPanel* panel = Toast::panel();
+  timers.advance(1500ms);  // busy: nothing drawn yet
+  ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() && !panel->visibleRegion().isEmpty(); }));
+  QApplication::processEvents();
+  timers.advance(1999ms);
+  EXPECT_TRUE(panel->isVisible());
+  timers.advance(1ms);
+  ASSERT_TRUE(processEventsUntil([&] { return !panel->isVisible(); }));
+}
+
 TEST_F(ToastTest, UpdateChangesTheDetailKeepsTheBottomEdgeAndFailsOnceTheTimeIsUp) {
   const auto token = Toast::show("Copied", "12 KB");
   const QRect before = Toast::panel()->geometry();
@@ -91,12 +107,50 @@ TEST_F(ToastTest, PressingAToastButtonHidesAtOnceThenRunsTheAction) {
   EXPECT_FALSE(panel->isVisible());
 }
 
-TEST_F(ToastTest, ALongTitleCapsTheWidthAndTruncates) {
-  Toast::show(QString("A very long title ").repeated(20));
-  EXPECT_EQ(Toast::panel()->width(), 520);
-  EXPECT_EQ(Toast::panel()->height(), 40);
-  auto* label = firstSubview<Label>(Toast::panel(), "toast.title");
-  EXPECT_TRUE(label->visibleLines(label->width()).front().endsWith(QChar(0x2026)));
+// A toast is as wide as its texts up to 520 points and wraps beyond: its whole title and detail show, whatever
+// toast came before it in the same panel.
+TEST_F(ToastTest, EveryToastShowsItsWholeText) {
+  struct Case {
+    QString title;
+    std::optional<QString> detail;
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"Saved", std::nullopt, false},
+      {"Not available yet", QString("Recording"), false},
+      {"Not available yet", QString("Phone Capture"), false},
+      {"Saved", QString("Screenshot 2026-12-16 at 10.42.31.png"), false},
+      {"Not available yet", QString("Scrolling capture"), false},
+      {"Copied", QString("4 KB"), false},
+      {QString("A very long title ").repeated(20).trimmed(), std::nullopt, true},
+      {"Saved", QString("Screenshot 2026-12-16 at 10.42.31 with a long window title of another app ").repeated(2).trimmed(),
+       true},
+  };
+  Toast::show("x");
+  const int line = QFontMetrics(firstSubview<Label>(Toast::panel(), "toast.title")->font()).height();
+  std::vector<QImage> shots;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString() + " / " + c.detail.value_or("").toStdString());
+    Toast::show(c.title, c.detail);
+    HUDPanel* panel = Toast::panel();
+    QApplication::processEvents();
+    const auto shown = [](Label* label) { return label->visibleLines(label->contentsRect().width()).join(u' '); };
+    EXPECT_EQ(shown(firstSubview<Label>(panel, "toast.title")), c.title);
+    if (c.detail) {
+      EXPECT_EQ(shown(detail()), *c.detail);
+    }
+    EXPECT_LE(panel->width(), 520);
+    if (c.wraps) {
+      EXPECT_EQ(panel->width(), 520);
+      EXPECT_GE(panel->height(), 40 + line);
+    } else {
+      EXPECT_LT(panel->width(), 520);
+      EXPECT_EQ(panel->height(), 40);
+    }
+    EXPECT_EQ(layoutProblems(panel).join(u'\n').toStdString(), "");
+    shots.push_back(panel->grab().toImage());
+  }
+  ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("toasts.png"))));
 }
 
 TEST_F(ToastTest, ToastsSitAboveProgressPills) {

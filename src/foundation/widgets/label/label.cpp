@@ -73,30 +73,44 @@ int Label::naturalWidth() const {
 
 QStringList Label::visibleLines(int width) const {
   const QFontMetricsF metrics(font());
+  const auto fitted = [&](const QString& line) {
+    return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
+  };
   QStringList lines;
   if (maximumLines_ == 1) {
-    const QString first = text().section('\n', 0, 0);
-    lines.append(metrics.horizontalAdvance(first) <= width ? first : metrics.elidedText(first, Qt::ElideRight, width));
+    lines.append(fitted(text().section('\n', 0, 0)));
     return lines;
   }
-  QTextLayout layout(text(), font());
+  // Each paragraph wraps on its own: a text layout does not break at "\n", and a line holding one would be
+  // drawn as several lines over each other in the height of one.
+  const QStringList paragraphs = text().split('\n');
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  for (;;) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (maximumLines_ > 0 && lines.size() == maximumLines_ - 1) {
-      // The last allowed line takes the rest of the text, truncated at the tail.
-      const QString rest = text().mid(line.textStart()).replace('\n', ' ');
-      lines.append(metrics.horizontalAdvance(rest) <= width ? rest : metrics.elidedText(rest, Qt::ElideRight, width));
-      break;
+  for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+    const QString& paragraph = paragraphs[p];
+    const qsizetype before = lines.size();
+    QTextLayout layout(paragraph, font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool cut = false;
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width);
+      if (maximumLines_ > 0 && lines.size() == maximumLines_ - 1) {
+        // The last allowed line takes the rest of the text, truncated at the tail.
+        QStringList rest{paragraph.mid(line.textStart())};
+        rest += paragraphs.mid(p + 1);
+        lines.append(fitted(rest.join(u' ').trimmed()));
+        cut = true;
+        break;
+      }
+      lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
     }
-    lines.append(text().mid(line.textStart(), line.textLength()).trimmed());
+    layout.endLayout();
+    if (cut) break;
+    if (lines.size() == before) lines.append(QString());
   }
-  layout.endLayout();
   if (lines.isEmpty()) lines.append(QString());
   return lines;
 }

@@ -53,6 +53,17 @@ TEST(LabelTest, OneLineTruncatesAndWrappingStopsAtTheLineLimit) {
   delete three;
 }
 
+// Text of several lines, as recognised text is: every line on its own, none drawn over another.
+TEST(LabelTest, LineBreaksStartNewLines) {
+  Label* lines = makeLabel("Total due: 42.00\nInvoice 7\n\nPaid", 12, Theme::textPrimary(), 10);
+  EXPECT_EQ(lines->visibleLines(400), (QStringList{"Total due: 42.00", "Invoice 7", "", "Paid"}));
+  EXPECT_EQ(lines->heightForWidth(400), 4 * QFontMetrics(lines->font()).height());
+  Label* two = makeLabel("first\nsecond\nthird", 12, Theme::textPrimary(), 2);
+  EXPECT_EQ(two->visibleLines(400), (QStringList{"first", "second third"}));
+  delete lines;
+  delete two;
+}
+
 TEST(StackViewTest, HiddenViewsTakeNoRoomAndSpacersStretch) {
   auto* left = new QWidget;
   left->setFixedSize(10, 10);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace pictavo {
 namespace {
 
@@ -39,6 +41,16 @@ QStringList layoutProblems(const QWidget* surface, const QStringList& mayOverlap
     const QFontMetrics metrics(label->font());
     if (label->contentsRect().width() < metrics.horizontalAdvance(label->text().left(1) + QStringLiteral("…"))) {
       problems << QStringLiteral("%1 shows none of \"%2\"").arg(describe(view), label->text());
+      continue;
+    }
+    // Each drawn line must be one line: a painter breaks a line at a line break and draws the rest over the
+    // lines below.
+    const QStringList lines = label->visibleLines(label->contentsRect().width());
+    const auto stacked = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+      return line.contains(u'\n') || line.contains(QChar::LineSeparator) || line.contains(QChar::ParagraphSeparator);
+    });
+    if (stacked != lines.end()) {
+      problems << QStringLiteral("%1 draws lines over each other: \"%2\"").arg(describe(view), label->text());
       continue;
     }
     const int needed = label->heightForWidth(label->contentsRect().width());

@@ -1,9 +1,12 @@
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pictavo {
 namespace {
@@ -66,6 +69,36 @@ void forceAppearance(QWidget* view, std::optional<Appearance> appearance) {
 QScreen* screenUnderPointer() {
   if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) return screen;
   return QGuiApplication::primaryScreen();
+}
+
+QRect placedWindowGeometry(QSize size, QSize minimum, QMargins frame, const QRect& room) {
+  const QRect inner = room.marginsRemoved(frame);
+  const QSize fitted = size.boundedTo(inner.size()).expandedTo(minimum);
+  QRect placed(QPoint(0, 0), fitted);
+  placed.moveCenter(inner.center());
+  // A window larger than the room keeps its title bar on the screen.
+  placed.moveLeft(std::max(placed.left(), inner.left()));
+  placed.moveTop(std::max(placed.top(), inner.top()));
+  return placed;
+}
+
+void placeOnScreenUnderPointer(QWidget* window) {
+  if (!window || window->isVisible() || window->testAttribute(Qt::WA_Moved)) return;
+  QScreen* screen = screenUnderPointer();
+  if (!screen) return;
+  // The desktop's frame, as it framed another of our windows; a title bar's worth before any was framed.
+  QMargins frame(0, 32, 0, 0);
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other == window || !other->isVisible()) continue;
+    if (other->windowType() != Qt::Window || other->windowFlags().testFlag(Qt::FramelessWindowHint)) continue;
+    const QRect outer = other->frameGeometry();
+    const QRect inner = other->geometry();
+    if (outer == inner) continue;
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+    break;
+  }
+  window->setGeometry(placedWindowGeometry(window->size(), window->minimumSize(), frame, screen->availableGeometry()));
 }
 
 }  // namespace pictavo

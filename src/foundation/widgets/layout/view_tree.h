@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -43,5 +45,13 @@ void forceAppearance(QWidget* view, std::optional<Appearance> appearance);
 
 // The first screen whose frame holds the pointer, else the primary screen; none without screens.
 QScreen* screenUnderPointer();
+
+// Where a new window of `size` goes on a screen's free area `room`, `frame` being what the desktop's window
+// frame adds around it: centred, and smaller where it would not fit, so that every edge of the frame is on the
+// screen (never smaller than `minimum`).
+QRect placedWindowGeometry(QSize size, QSize minimum, QMargins frame, const QRect& room);
+// Places a window that was never placed (neither moved by its owner nor shown) fully on the screen under the
+// pointer; does nothing to any other window.
+void placeOnScreenUnderPointer(QWidget* window);
 
 }  // namespace pictavo

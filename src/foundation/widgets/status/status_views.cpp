@@ -140,6 +140,29 @@ void IconTile::paintEvent(QPaintEvent*) {
 
 // FocusReportingSearchField
 
+void ThemedLineEdit::setFill(const ThemeColor& fill) {
+  fill_ = fill;
+  update();
+}
+
+void ThemedLineEdit::paintEvent(QPaintEvent* event) {
+  // Resolved as it is drawn: the palette changes only when the appearance did (and draws once more then).
+  const Appearance appearance = effectiveAppearance(this);
+  QPalette colors = palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    colors.setColor(group, QPalette::Base, fill_.resolve(appearance));
+    colors.setColor(group, QPalette::Window, fill_.resolve(appearance));
+    colors.setColor(group, QPalette::Text, Theme::textPrimary().resolve(appearance));
+    colors.setColor(group, QPalette::PlaceholderText, Theme::textTertiary().resolve(appearance));
+    colors.setColor(group, QPalette::Highlight, Theme::accentSelection().resolve(appearance));
+    colors.setColor(group, QPalette::HighlightedText, Theme::textPrimary().resolve(appearance));
+  }
+  colors.setColor(QPalette::Disabled, QPalette::Base, fill_.resolve(appearance));
+  colors.setColor(QPalette::Disabled, QPalette::Text, Theme::textTertiary().resolve(appearance));
+  if (colors != palette()) setPalette(colors);
+  QLineEdit::paintEvent(event);
+}
+
 void FocusReportingSearchField::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (onFocus) onFocus(true);
@@ -164,11 +187,7 @@ SearchBox::SearchBox(const QString& placeholder, const std::optional<QString>& s
   field_->setAccessibleName(placeholder);
   field_->setToolTip(placeholder);
   field_->setAttribute(Qt::WA_MacShowFocusRect, false);
-  QPalette palette = field_->palette();
-  palette.setColor(QPalette::Base, Qt::transparent);
-  palette.setColor(QPalette::PlaceholderText, Theme::textTertiary());
-  palette.setColor(QPalette::Text, Theme::textPrimary());
-  field_->setPalette(palette);
+  field_->setFill(ThemeColor::fixed(Qt::transparent));
   QPointer<SearchBox> weakBox(this);
   field_->onFocus = [weakBox](bool focused) {
     if (!weakBox) return;

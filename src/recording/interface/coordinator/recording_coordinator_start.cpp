@@ -196,6 +196,12 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
                                 hooks.openPrivacySettings(microphone ? QStringLiteral("microphone")
                                                                      : QStringLiteral("camera"));
                             }});
+  // Closing the card answers nothing: the start ends, as it would with Esc.
+  notice.onClose = [this, alive] {
+    if (alive.expired() || !state_.is(Kind::countdown) || !permissionNoticeOpen_) return;
+    permissionNoticeOpen_ = false;
+    cancel();
+  };
   permissionNoticeOpen_ = true;
   notify(notice);
 }

@@ -234,17 +234,24 @@ TEST_F(CoordinatorTest, APreparationThatFailsShowsTheStartFailure) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "teardown"), 1);
 }
 
+// Options with a microphone the desktop refuses, so the start shows the permission card.
+RecordingOptions withDeniedMicrophone() {
+  RecordingAccess::authorizationStatus() = [](RecordingAccess::MediaType type) {
+    return type == RecordingAccess::MediaType::audio ? RecordingAccess::Status::denied
+                                                     : RecordingAccess::Status::authorized;
+  };
+  RecordingOptions options;
+  options.countdown = 3;
+  options.microphoneID = QStringLiteral("mic-1");
+  return options;
+}
+
 // The notice's buttons act only during the countdown: it must not outlive it.
 TEST_F(CoordinatorTest, APermissionNoticeClosesWhenTheCountdownEnds) {
   RecordingOptions saved;
   saved.microphoneID = QStringLiteral("mic-1");
   RecordingSettings::setRecordingOptions(settings_, saved);
-  RecordingAccess::authorizationStatus() = [](RecordingAccess::MediaType type) {
-    return type == RecordingAccess::MediaType::audio ? RecordingAccess::Status::denied
-                                                     : RecordingAccess::Status::authorized;
-  };
-  RecordingOptions options = optionsWith(3);
-  options.microphoneID = QStringLiteral("mic-1");
+  const RecordingOptions options = withDeniedMicrophone();
   ASSERT_TRUE(coordinator->start(area(), options));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].key, QStringLiteral("recording.permission"));
@@ -259,6 +266,21 @@ TEST_F(CoordinatorTest, APermissionNoticeClosesWhenTheCountdownEnds) {
   notices[0].actions[0].handler();
   EXPECT_TRUE(coordinator->state().is(Kind::starting));
   EXPECT_EQ(coordinator->options().microphoneID, QStringLiteral("mic-1"));
+}
+
+// Closing the card with its close button ends the start: nothing stays pending for the next record shortcut.
+TEST_F(CoordinatorTest, ClosingThePermissionNoticeEndsTheStart) {
+  const RecordingOptions options = withDeniedMicrophone();
+  ASSERT_TRUE(coordinator->start(area(), options));
+  ASSERT_EQ(notices.size(), 1u);
+  ASSERT_TRUE(notices[0].onClose);
+  notices[0].onClose();
+  EXPECT_TRUE(coordinator->state().is(Kind::idle));
+  EXPECT_TRUE(engines.empty());
+  // The next start is a new one, with its own checks and its own card.
+  ASSERT_TRUE(coordinator->start(area(), options));
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_EQ(coordinator->state(), RecordingState::countdown(3));
 }
 
 TEST_F(CoordinatorTest, RecordWithoutMicrophoneKeepsTheSavedChoice) {

@@ -127,7 +127,7 @@ void RecordingLiveControls::placePill() {
   const double height = d_->pill->height();
   d_->pillPanel->resize(d_->pill->size());
   const QPointF origin = positionPill(area, liveFlipped(d_->pill->cardFrame(), height),
-                                      liveFlipped(d_->pill->contentFrame(), height), liveVisibleFrame(area));
+                                      liveFlipped(d_->pill->placementFrame(), height), liveVisibleFrame(area));
   d_->pillPanel->setGeometry(RecordingChromeWindow::qtRect(QRectF(origin, QSizeF(d_->pill->size()))));
   placeKeystrokeCard();
 }

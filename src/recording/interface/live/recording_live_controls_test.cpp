@@ -1,13 +1,18 @@
 #include "recording/interface/live/recording_live_controls.h"
 
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/testing/event_loop.h"
 #include "recording/interface/chrome/keystroke_formatter.h"
 #include "recording/interface/chrome/recording_click_rings.h"
 #include "recording/interface/chrome/recording_frame_window.h"
 #include "recording/interface/chrome/recording_keystroke_hud.h"
+#include "recording/interface/chrome/recording_chrome_window.h"
 #include "recording/interface/pill/recording_control_pill.h"
 #include "recording/interface/pill/recording_pill_button.h"
 #include "recording/interface/recording_access.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +169,27 @@ TEST(RecordingLiveControlsTest, PillGoesBelowTheAreaOrInsideItAtTheBottomOfTheSc
   }
   // An area 4 points above the screen's bottom: the visible frame's 8 points win over the area's 16.
   EXPECT_EQ(RecordingLiveControls::positionPill(QRectF(200, -10, 800, 400), card, content, visible).y(), 8);
+}
+
+// Over a whole screen the pill sits inside its bottom; the card with the buttons stays put as the hint goes,
+// so a click aimed at Pause still lands on it.
+TEST(RecordingLiveControlsTest, ThePillsButtonsStayWhereTheyAreWhenTheNoteGoes) {
+  LiveFixture f;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  f.target.rect = RecordingChromeWindow::modelRect(screen->geometry());
+  f.live.tearDown(false);
+  RecordingChrome::Controls controls;
+  f.live.buildControls(f.target, liveGIFOptions(), std::move(controls));
+  f.live.showControls(f.target, liveGIFOptions());
+  RecordingControlPill* pill = f.live.pill();
+  ASSERT_TRUE(pill->showsNote());
+  const auto card = [&] { return pill->cardFrame().translated(f.live.pillPanel()->geometry().topLeft()); };
+  const QRect withNote = card();
+  pill->setShowsNote(false);
+  ASSERT_TRUE(processEventsUntil([&] { return pill->contentFrame() == pill->cardFrame(); }));
+  EXPECT_EQ(card(), withNote);
+  EXPECT_TRUE(screen->availableGeometry().contains(f.live.pillPanel()->geometry()));
 }
 
 TEST(RecordingLiveControlsTest, PillButtonsReachTheCoordinatorAndOurWindowsAreLeftOut) {

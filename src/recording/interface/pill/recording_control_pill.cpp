@@ -34,6 +34,8 @@ namespace {
 
 namespace S = RecordingBarStyle;
 constexpr double pillCardHeight = 52;
+// The note (26 high) and its gap (8) below the card.
+constexpr double pillNoteRoom = 34;
 constexpr Appearance pillLook{.dark = true};
 
 QColor pillTheme(const ThemeColor& color) { return color.resolve(pillLook); }
@@ -267,6 +269,10 @@ QRect RecordingControlPill::contentFrame() const {
   return noteCard_->isHidden() ? card_->geometry() : card_->geometry().united(noteCard_->geometry());
 }
 
+QRect RecordingControlPill::placementFrame() const {
+  return contentFrame().united(card_->geometry().adjusted(0, 0, 0, int(pillNoteRoom)));
+}
+
 void RecordingControlPill::layOut() {
   const auto in = [](QWidget* view, double x, double y, double w, double h) {
     view->setGeometry(hudFrame(x, y, w, h, pillCardHeight));
@@ -334,7 +340,7 @@ void RecordingControlPill::layOut() {
   const double cardWidth = x + 8;
   const double noteWidth = noteShown ? fittingTextWidth(note_) + 28 : 0;
   const double contentWidth = std::max(cardWidth, noteWidth);
-  const double cardY = noteShown ? 62 : 28;
+  const double cardY = noteShown ? 28 + pillNoteRoom : 28;
   const double height = cardY + 62;
   resize(int(std::lround(contentWidth + 40)), int(height));
   noteCard_->setVisible(noteShown);

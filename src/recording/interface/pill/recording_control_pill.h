@@ -64,6 +64,9 @@ class RecordingControlPill : public QWidget {
   QRect cardFrame() const;
   // The card, or both cards while the note shows.
   QRect contentFrame() const;
+  // The card and the room of the note below it, whether the note shows or not: placed by it, the card stays
+  // where it is when the note comes and goes.
+  QRect placementFrame() const;
 
   Phase phase() const { return phase_; }
   double elapsed() const { return elapsed_; }
