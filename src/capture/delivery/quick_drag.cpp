@@ -181,8 +181,7 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
 
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
   const auto entry = store.entry(id);
-  const bool promised = entry && entry->isRecording() && !entry->isGIF() && entry->videoEdit &&
-                        *entry->videoEdit != RecordingLibrary::defaultVideoEdit();
+  const bool promised = entry && entry->isRecording() && RecordingActions::needsRender(*entry);
   if (promised)
     return std::make_unique<RecordingFilePromise>(id, RecordingActions::fileName(*entry, settings) + QStringLiteral(".mp4"),
                                                   store);
