@@ -1,5 +1,7 @@
 #include "annotate/text_recognizer.h"
 
+#include "foundation/l10n/l10n.h"
+
 #include <mutex>
 
 namespace pictavo {
@@ -10,7 +12,7 @@ namespace {
 class UnavailableRecognizer final : public TextRecognizer {
  public:
   std::expected<std::vector<RecognizedTextLine>, QString> recognize(const QImage&, const QStringList&) override {
-    return std::unexpected(QStringLiteral("Not available yet"));
+    return std::unexpected(L10n::notAvailable(QStringLiteral("Text recognition")));
   }
 };
 

@@ -12,6 +12,7 @@
 #include "capture/store/step_timeline.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
+#include "platform/sanitizer/leak_suppressions.h"
 
 #include <QApplication>
 #include <QDir>

@@ -113,7 +113,7 @@ std::multiset<Site> sitesInSources() {
 // file, feature named ("" when the text names none).
 const std::multiset<Site>& knownSites() {
   static const std::multiset<Site> sites = {
-      {"annotate/text_recognizer.cpp", ""},
+      {"annotate/text_recognizer.cpp", "Text recognition"},
       {"app/app_actions.cpp", "title(AppAction::editLastCapture)"},
       {"app/app_actions.cpp", "title(action)"},
       {"app/app_actions.cpp", "title(action)"},
@@ -157,7 +157,7 @@ const std::multiset<Site>& knownSites() {
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "History"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Image editor"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Text recognition"},
-      {"capture/engine/recording/portal_recording_source.cpp", ""},
+      {"capture/engine/recording/portal_recording_source.cpp", "Screen recording on Wayland"},
       {"capture/session/screenshot_coordinator.cpp", "Screen recording"},
       {"capture/session/screenshot_coordinator_outcomes.cpp", "Capture delivery"},
       {"capture/session/screenshot_coordinator_outcomes.cpp", "History"},
@@ -168,9 +168,9 @@ const std::multiset<Site>& knownSites() {
       {"capture/session/screenshot_coordinator_outcomes.cpp", "Scrolling capture"},
       {"capture/session/screenshot_coordinator_outcomes.cpp", "Step recording"},
       {"capture/session/session_services.cpp", "Recognized text"},
-      {"capture/session/view/screenshot_canvas_view_chrome.cpp", ""},
+      {"capture/session/view/screenshot_canvas_view_chrome.cpp", "Screen recording"},
       {"capture/session/view/screenshot_canvas_view_toolbar.cpp", "Spoken labels"},
-      {"capture/store/capture_error.cpp", ""},
+      {"capture/store/capture_error.cpp", "History"},
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"library/library_page_actions.cpp", ""},

@@ -69,7 +69,7 @@ QString title(Permission permission) {
     case Permission::eventControl: return shellText("Accessibility");
     case Permission::microphone: return shellText("Microphone");
     case Permission::camera: return shellText("Camera");
-    case Permission::inputMonitoring: return shellText("Input Monitoring");
+    case Permission::inputMonitoring: return shellText("Reading Keystrokes");
   }
   return {};
 }

@@ -93,7 +93,7 @@ TEST_F(PortalPermissionsTest, EventsAndInputSaySoInsteadOfAsking) {
     EXPECT_TRUE(Permissions::isUnavailable(permission));
     EXPECT_EQ(PermissionPrompt::openSettingsTitle(permission, settings, system), QStringLiteral("Not Available on Wayland"));
 
-    PermissionPrompt::present(permission, QStringLiteral("Input Monitoring permission needed"), QStringLiteral("…"),
+    PermissionPrompt::present(permission, QStringLiteral("Keystrokes need an X11 session"), QStringLiteral("…"),
                               QString(), QStringLiteral("permission.input"), settings, system);
     PermissionPrompt::turnOn(permission, settings, system);
     ASSERT_EQ(notices.size(), 2u);
@@ -102,6 +102,8 @@ TEST_F(PortalPermissionsTest, EventsAndInputSaySoInsteadOfAsking) {
       ASSERT_EQ(notice.actions.size(), 1u);  // nothing to turn on
     }
   }
+  // The notice names what Linux lacks, never another system's setting.
+  EXPECT_EQ(notices.back().title, QStringLiteral("Reading Keystrokes is not available on Wayland"));
   EXPECT_FALSE(Permissions::isUnavailable(Permission::screenRecording));
   EXPECT_EQ(portal->screenGrabs(), 0);
 }

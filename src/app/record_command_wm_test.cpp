@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,15 +72,20 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   const CommandRun stopped = pictavoCommand(
       {QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("-o"), copy, QStringLiteral("--json")});
   ASSERT_EQ(stopped.exitCode, 0) << stopped.output << "\n" << output();
-  const auto movies = filedMovies();
+  std::vector<std::filesystem::path> movies = filedMovies();
+  std::erase_if(movies, [](const std::filesystem::path& movie) { return movie.filename() != "video.mp4"; });
   ASSERT_EQ(movies.size(), 1u) << output();
   EXPECT_EQ(stopped.answer().value("kind", ""), "recording") << stopped.output;
-  EXPECT_EQ(stopped.answer().value("path", ""), movies.front().string()) << stopped.output;
+  // The pointer is drawn in from its recorded events: the answer's file is that render, beside the recording.
+  const std::filesystem::path handedOut = stopped.answer().value("path", "");
+  EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
+  EXPECT_EQ(handedOut.parent_path(), movies.front().parent_path()) << stopped.output;
   EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
   EXPECT_GT(probedDuration(movies.front()), 1.0);
+  EXPECT_GT(probedDuration(handedOut), 1.0);
   EXPECT_EQ(stopped.answer().value("output_path", ""), copy.toStdString()) << stopped.output;
   std::error_code missing;
-  EXPECT_EQ(std::filesystem::file_size(copy.toStdString(), missing), std::filesystem::file_size(movies.front()));
+  EXPECT_EQ(std::filesystem::file_size(copy.toStdString(), missing), std::filesystem::file_size(handedOut, missing));
   EXPECT_TRUE(nothingInProgress());
 
   const CommandRun idle = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop")});

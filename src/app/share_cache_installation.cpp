@@ -4,6 +4,7 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/export/recording_share_cache.h"
+#include "video/export/video_edit_export.h"
 #include "video/export/view/recording_share_pill.h"
 #include "video/scene/video_edit.h"
 
@@ -23,6 +24,10 @@ void installShareCache() {
   RecordingHooks::drawsOverlaysOnly() = [](const nlohmann::json& editJSON) {
     const auto edit = VideoEdit::fromJson(editJSON);
     return edit && RecordingShareCache::needsRender(*edit);
+  };
+  RecordingHooks::changesNothing() = [](const nlohmann::json& editJSON) {
+    const auto edit = VideoEdit::fromJson(editJSON);
+    return edit && VideoEditExport::isUnchanged(*edit);
   };
   // Made on first show and kept for the process (never destroyed after the application object); its button
   // cancels every running render.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace pictavo {
 namespace {
 
@@ -48,6 +50,30 @@ TEST(ShareCacheInstallation, AnEditedRecordingIsDeliveredAsItsRenderedMovie) {
   ASSERT_TRUE(again.has_value());  // reused at once, no render
   ASSERT_TRUE(*again);
   EXPECT_EQ((*again)->url, shared);
+}
+
+// An edit that changes nothing in the picture or the sound hands out the recorded movie itself: no render.
+TEST(ShareCacheInstallation, AnEditThatChangesNothingDeliversTheRecordingItself) {
+  installShareCache();
+  const fs::path work = AppPaths::caches() / "share-test";
+  fs::create_directories(work);
+  CaptureStore store(AppPaths::applicationSupport() / "Captures", false);
+  VideoEdit hiddenPointer = VideoEdit::withLook(VideoLook{}.normalized(), std::nullopt);
+  hiddenPointer.cursor = VideoCursorStyle::forRecording(1);
+  hiddenPointer.cursor->shows = false;
+  for (const VideoEdit& edit : {hiddenPointer, VideoEdit::withLook(VideoLook{}.normalized(), std::nullopt)}) {
+    const fs::path movie = work / "take.mp4";
+    std::ofstream(movie) << "recorded";
+    auto filed = store.addRecording({.fileURL = movie, .duration = 3, .pixelSize = {320, 180}, .edit = edit.toJson()},
+                                    QStringLiteral("Take"), std::nullopt);
+    ASSERT_TRUE(filed);
+    std::optional<RecordingActions::DeliverableResult> delivered;
+    RecordingActions::deliverableFile(filed->id, store, [&](RecordingActions::DeliverableResult r) { delivered = r; });
+    ASSERT_TRUE(delivered.has_value()) << edit.toJsonText().toStdString();
+    ASSERT_TRUE(*delivered);
+    EXPECT_EQ((*delivered)->url, *store.mediaURL(filed->id, nullptr)) << edit.toJsonText().toStdString();
+    EXPECT_FALSE(fs::exists(store.folderURL(filed->id) / "shared.mp4"));
+  }
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ std::vector<Seam> seams() {
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
+      {"RecordingHooks::changesNothing", [] { return bool(RecordingHooks::changesNothing()); }, true},
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/theme/color_code.h"
 #include "capture/engine/capture_platform.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QColorSpace>
 #include <QGuiApplication>
@@ -10,9 +11,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,8 @@ class PickerWindow;
 struct ActivePick {
   std::vector<QPointer<PickerWindow>> windows;
   Completion completion;
+  // Tells a pick whose pictures are still being taken from the one that replaced it.
+  std::uint64_t number = 0;
 };
 
 std::unique_ptr<ActivePick>& activePick() {
@@ -89,11 +94,33 @@ class PickerWindow : public QWidget {
   QImage frozen_;
 };
 
-QImage frozenScreen(QScreen* screen, display::DisplayServer* server) {
-  const QRect native(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
-  if (server)
-    if (auto grabbed = server->grabScreen(native, {}, false); grabbed && !grabbed->isNull()) return *grabbed;
-  return screen->grabWindow(0).toImage();
+// One screen's picture as it is taken: by the display server off the interface thread, else by Qt on it.
+struct ScreenShot {
+  QPointer<QScreen> screen;
+  QRect native;
+  QImage picture;
+};
+
+// Main thread: the pictures are in; shows the frozen screens unless the pick ended or was replaced meanwhile.
+void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
+  ActivePick* pick = activePick().get();
+  if (!pick || pick->number != number) return;
+  for (ScreenShot& shot : shots) {
+    if (!shot.screen) continue;
+    if (shot.picture.isNull()) shot.picture = shot.screen->grabWindow(0).toImage();
+    if (!shot.picture.colorSpace().isValid()) shot.picture.setColorSpace(QColorSpace::SRgb);
+    pick->windows.emplace_back(new PickerWindow(shot.screen, std::move(shot.picture)));
+  }
+  for (const QPointer<PickerWindow>& window : pick->windows) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+  }
+  if (!pick->windows.empty()) {
+    QWidget* first = pick->windows.front();
+    first->grabKeyboard();
+    first->grabMouse();
+  }
 }
 
 void finish(std::optional<QColor> color) {
@@ -128,26 +155,24 @@ void cancel() { finish(std::nullopt); }
 
 void pick(Completion completion) {
   cancel();
+  static std::uint64_t picks = 0;
   auto pick = std::make_unique<ActivePick>();
   pick->completion = std::move(completion);
-  // The session's own display server: X11 grabs under XWayland would see none of the Wayland desktop.
-  display::DisplayServer* server = CapturePlatform::displayServer();
-  for (QScreen* screen : QGuiApplication::screens()) {
-    QImage frozen = frozenScreen(screen, server);
-    if (!frozen.colorSpace().isValid()) frozen.setColorSpace(QColorSpace::SRgb);
-    pick->windows.emplace_back(new PickerWindow(screen, std::move(frozen)));
-  }
+  pick->number = ++picks;
   activePick() = std::move(pick);
-  for (const QPointer<PickerWindow>& window : activePick()->windows) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-  }
-  if (!activePick()->windows.empty()) {
-    QWidget* first = activePick()->windows.front();
-    first->grabKeyboard();
-    first->grabMouse();
-  }
+  std::vector<ScreenShot> shots;
+  for (QScreen* screen : QGuiApplication::screens())
+    shots.push_back({screen, QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio()), {}});
+  // The session's own display server: X11 grabs under XWayland would see none of the Wayland desktop. Grabbing
+  // every screen takes a while: off the interface thread.
+  display::DisplayServer* server = CapturePlatform::displayServer();
+  QThreadPool::globalInstance()->start([server, number = picks, shots = std::move(shots)]() mutable {
+    for (ScreenShot& shot : shots)
+      if (server)
+        if (auto grabbed = server->grabScreen(shot.native, {}, false); grabbed && !grabbed->isNull())
+          shot.picture = std::move(*grabbed);
+    MainQueue::async([number, shots = std::move(shots)]() mutable { showFrozen(number, std::move(shots)); });
+  });
 }
 
 }  // namespace pictavo::ScreenColorPicker

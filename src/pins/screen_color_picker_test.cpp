@@ -1,14 +1,71 @@
 #include "pins/screen_color_picker.h"
 
+#include "capture/engine/capture_platform.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/fake_display_server.h"
+#include "platform/testing/event_loop.h"
+
 #include <QApplication>
 #include <QColorSpace>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace pictavo {
 namespace {
+
+QWidget* samplerWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QStringLiteral("colorSampler.window") && top->isVisible()) return top;
+  return nullptr;
+}
+
+// Notes on which thread each grab ran.
+class ThreadNotingServer final : public display::FakeDisplayServer {
+ public:
+  std::atomic<int> onMain = 0, elsewhere = 0;
+  std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut, bool showsCursor,
+                                   display::BareDesktop bare) override {
+    ++(MainQueue::isMainThread() ? onMain : elsewhere);
+    return FakeDisplayServer::grabScreen(area, leftOut, showsCursor, bare);
+  }
+};
+
+// Grabbing the screens waits on the display server: never on the interface thread. A pick cancelled before its
+// pictures arrive shows nothing.
+TEST(ScreenColorPickerTest, TheScreensAreGrabbedOffTheInterfaceThread) {
+  auto server = std::make_shared<ThreadNotingServer>();
+  server->setBackground(QColor(0x12, 0x34, 0x56));
+  CapturePlatform::install(server);
+  std::optional<std::optional<QColor>> picked;
+  ScreenColorPicker::pick([&](std::optional<QColor> color) { picked = color; });
+  QWidget* window = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    window = samplerWindow();
+    return window != nullptr;
+  }));
+  EXPECT_EQ(server->onMain, 0);
+  EXPECT_EQ(server->elsewhere, int(QGuiApplication::screens().size()));
+  const QPoint middle = window->rect().center();
+  QMouseEvent click(QEvent::MouseButtonPress, middle, window->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(window, &click);
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(*picked, QColor(0x12, 0x34, 0x56));
+
+  ScreenColorPicker::pick([](std::optional<QColor>) {});
+  ScreenColorPicker::cancel();
+  processEventsUntil([&] { return server->elsewhere == 2 * int(QGuiApplication::screens().size()); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(samplerWindow(), nullptr);
+  EXPECT_FALSE(ScreenColorPicker::isActive());
+  CapturePlatform::install(nullptr);
+}
 
 TEST(ScreenColorPickerTest, EscapeCancelsOnceAndLeavesNoPickerBehind) {
   int calls = 0;
@@ -19,9 +76,10 @@ TEST(ScreenColorPickerTest, EscapeCancelsOnceAndLeavesNoPickerBehind) {
   });
   ASSERT_TRUE(ScreenColorPicker::isActive());
   QWidget* window = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->objectName() == QStringLiteral("colorSampler.window") && top->isVisible()) window = top;
-  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] {
+    window = samplerWindow();
+    return window != nullptr;
+  }));
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(window, &escape);
   EXPECT_EQ(calls, 1);

@@ -4,6 +4,7 @@
 #include "assistant/tools/mcp_toolbox_fields.h"
 #include "capture/engine/screen_geometry.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
@@ -35,6 +36,36 @@ std::chrono::milliseconds recordingSeconds(double seconds) {
 }
 
 MCPToolResult recordingFailure(const char* message) { return MCPToolResult::error(message, MCPErrorKind::failed); }
+
+// Answers with the file handed out for the recording, copied to the output path when the call gave one.
+void deliverRecordingFile(const RecordingActions::DeliverableResult& deliverable, const std::filesystem::path& master,
+                          MCPValue answer, const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply) {
+  const std::filesystem::path file = deliverable ? deliverable->url : master;
+  answer["path"] = file.string();
+  if (file != master) answer["master_path"] = master.string();
+  if (!deliverable) {
+    const std::string limitNote = answer.contains("note") ? answer["note"].get<std::string>() + " " : std::string();
+    answer["note"] = limitNote + "The pointer and camera recorded beside the video couldn't be drawn in (" +
+                     deliverable.error().message().toStdString() +
+                     "); path is the video as captured. The editor in Pictavo can still export it.";
+  }
+  if (!outputPath) return reply(MCPToolResult::json(answer));
+  // A movie can be large: copied off the main thread, answered back on it.
+  QThreadPool::globalInstance()->start([file, master, output = *outputPath, answer, reply]() mutable {
+    const auto copied = FileOps::copyOverRegularFile(file, std::filesystem::path(output));
+    const std::optional<std::string> failure =
+        copied ? std::nullopt : std::optional<std::string>(copied.error().message());
+    onToolboxMain([failure, master, output, answer, reply]() mutable {
+      if (failure) {
+        return reply(MCPToolResult::error("The recording is in history at " + master.string() +
+                                              ", but it couldn't be copied to " + output + ": " + *failure,
+                                          MCPErrorKind::failed));
+      }
+      answer["output_path"] = output;
+      reply(MCPToolResult::json(answer));
+    });
+  });
+}
 
 }  // namespace
 
@@ -212,23 +243,22 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
     return reply(recordingFailure(
         "The recording ended but its file didn't reach Pictavo's history. Pictavo showed the user what happened."));
   }
-  const std::filesystem::path path = recordPath(*entry);
-  MCPValue answer = captureRecord(*entry, path, 0, true);
+  const std::filesystem::path master = recordPath(*entry);
+  MCPValue answer = captureRecord(*entry, master, 0, true);
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
-  if (!outputPath) return reply(MCPToolResult::json(answer));
-  if (auto refused = MCPImageOutput::outputRefusal(*outputPath))
-    return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
-                                      MCPErrorKind::usage));
-  // A movie can be large: copied off the main thread, answered back on it.
-  QThreadPool::globalInstance()->start([path, output = *outputPath, answer, reply]() mutable {
-    const bool copied = FileOps::copyOverRegularFile(path, output).has_value();
-    onToolboxMain([copied, output, answer, reply]() mutable {
-      if (!copied) return reply(MCPToolResult::error("The recording couldn't be copied to " + output + ".", MCPErrorKind::failed));
-      answer["output_path"] = output;
-      reply(MCPToolResult::json(answer));
-    });
-  });
+  if (outputPath) {
+    if (auto refused = MCPImageOutput::outputRefusal(*outputPath))
+      return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
+                                        MCPErrorKind::usage));
+  }
+  std::weak_ptr<int> life = life_;
+  // The movie with its edit drawn in when it has one; an edited recording renders first.
+  RecordingActions::deliverableFile(
+      entry->id, store_, [life, master, answer, outputPath, reply](RecordingActions::DeliverableResult deliverable) mutable {
+        if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+        deliverRecordingFile(deliverable, master, std::move(answer), outputPath, reply);
+      });
 }
 
 }  // namespace pictavo

@@ -1,4 +1,9 @@
 #include "assistant/tools/mcp_toolbox_test_support.h"
+#include "capture/store/recording_actions.h"
+#include "platform/notifications/notification_center.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace pictavo::testing {
 namespace {
@@ -150,6 +155,90 @@ TEST_F(RecordingToolsTest, ARefusedStartKeepsNoSession) {
             "Pictavo is busy with another capture. Try again in a moment.");
   recorder.phase = Phase::recording;
   EXPECT_EQ(fieldsOf(*call("get_recording_status"))["started_by"], "user");
+}
+
+// A stop whose recording reached the history, with the store's share render replaced by `render`.
+class StoppedRecordingTest : public RecordingToolsTest {
+ protected:
+  void TearDown() override {
+    RecordingHooks::renderShareable() = {};
+    RecordingHooks::drawsOverlaysOnly() = {};
+    RecordingToolsTest::TearDown();
+  }
+  // Starts a tool recording, files a movie with `edit` as the user's stop would, and stops through the tool.
+  std::optional<MCPToolResult> stopWithFiled(const std::optional<nlohmann::json>& edit, const std::string& arguments) {
+    EXPECT_FALSE(call("start_screen_recording", R"({"target":"screen"})")->isError());
+    const auto recorded = std::filesystem::path(QDir::tempPath().toStdString()) / "recorded.mp4";
+    std::ofstream(recorded) << "movie";
+    RecordingLibrary::Recording recording;
+    recording.fileURL = recorded;
+    recording.edit = edit;
+    const auto entry = store.addRecording(recording, QStringLiteral("Screen"), std::nullopt);
+    EXPECT_TRUE(entry.has_value());
+    master = *store.mediaURL(entry->id, nullptr);
+    NotificationCenter::defaultCenter().post(CaptureStore::completedNotification, entry->id);
+    recorder.phase = Phase::idle;
+    auto answer = std::make_shared<std::optional<MCPToolResult>>();
+    toolbox->handle(R"({"client":"Tester","channel":"cli","tool":"stop_screen_recording","arguments":)" + arguments + "}",
+                    [answer](const MCPToolResult& result) { *answer = result; });
+    // The tool's polls move on manual time; a copy to the output path answers from another thread.
+    processEventsUntil([&] {
+      pass(100ms);
+      return answer->has_value();
+    });
+    return *answer;
+  }
+  std::filesystem::path master;
+  std::filesystem::path rendered = std::filesystem::path(QDir::tempPath().toStdString()) / "shared.mp4";
+};
+
+TEST_F(StoppedRecordingTest, AnUneditedRecordingAnswersItsOwnFileAndCopiesItOverAnExistingOne) {
+  const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "copy.mp4";
+  std::ofstream(output) << "older and longer contents";
+  const auto answer = stopWithFiled(std::nullopt, R"({"output_path":")" + output.string() + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_EQ(fields.value("output_path", ""), output.string());
+  std::ifstream copied(output);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "movie");
+}
+
+TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsCaptured) {
+  std::ofstream(rendered) << "rendered";
+  RecordingHooks::renderShareable() = [this](const std::filesystem::path&, const nlohmann::json&,
+                                             RecordingHooks::Rendered done) { done(rendered); };
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), rendered.string());
+  EXPECT_EQ(fields.value("master_path", ""), master.string());
+  EXPECT_FALSE(fields.contains("note")) << fields.dump();
+}
+
+TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
+  RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
+                                         RecordingHooks::Rendered done) {
+    done(std::unexpected(PlatformError::other(QStringLiteral("Test"), 1, QStringLiteral("No encoder"))));
+  };
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_EQ(fields.value("note", ""), "The pointer and camera recorded beside the video couldn't be drawn in (No encoder); "
+                            "path is the video as captured. The editor in Pictavo can still export it.");
+}
+
+TEST_F(StoppedRecordingTest, ACopyThatFailsNamesTheRecordingInHistoryAndTheOutputPath) {
+  const std::string output = QDir::tempPath().toStdString() + "/missing/copy.mp4";
+  const auto answer = stopWithFiled(std::nullopt, R"({"output_path":")" + output + R"("})");
+  ASSERT_TRUE(answer && answer->isError()) << text(answer);
+  EXPECT_EQ(answer->joinedText().rfind("The recording is in history at " + master.string() +
+                                           ", but it couldn't be copied to " + output + ": ", 0),
+            0u)
+      << text(answer);
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ bool cloneFile(const std::filesystem::path& source, const std::filesystem::path&
 
 }  // namespace
 
+std::optional<std::filesystem::path> linkFile(const std::filesystem::path& source, const QUuid& captureID,
+                                              const QString& name, const QString& ext) {
+  const auto folder = makeDragFolder(captureID);
+  if (!folder) return std::nullopt;
+  const auto target = fileIn(*folder, name, ext);
+  if (cloneFile(source, target) || ::link(source.c_str(), target.c_str()) == 0) return target;
+  removeFolderLocked(*folder);
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
                                               const QString& name, const QString& ext, bool mayLink) {
   const auto folder = makeDragFolder(captureID);
@@ -181,11 +191,22 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
 
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
   const auto entry = store.entry(id);
-  const bool promised = entry && entry->isRecording() && !entry->isGIF() && entry->videoEdit &&
-                        *entry->videoEdit != RecordingLibrary::defaultVideoEdit();
-  if (promised)
-    return std::make_unique<RecordingFilePromise>(id, RecordingActions::fileName(*entry, settings) + QStringLiteral(".mp4"),
-                                                  store);
+  if (entry && entry->isRecording()) {
+    // A drag starts on the interface thread: a clone or a hard link costs nothing there; a render, or a copy onto
+    // another file system, waits for the drop and runs off it.
+    const QString name = RecordingActions::fileName(*entry, settings);
+    const bool renders = RecordingActions::needsRender(*entry);
+    const auto source = store.fileURL(id);
+    const QString ext = renders ? QStringLiteral("mp4") : QString::fromStdString(source.extension().string()).mid(1);
+    if (!renders) {
+      if (const auto linked = linkFile(source, id, name, ext)) {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(linked->string()))});
+        return data;
+      }
+    }
+    return std::make_unique<RecordingFilePromise>(id, name + QLatin1Char('.') + ext, store);
+  }
   auto data = std::make_unique<QMimeData>();
   data->setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(id, store, settings).string()))});
   return data;

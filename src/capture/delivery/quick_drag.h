@@ -36,11 +36,16 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
 // clone is tried first, then, with `mayLink` (for files nobody rewrites in place), a hard link.
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
                                               const QString& name, const QString& ext, bool mayLink = false);
+// The same without copying a byte: a clone, else a hard link; none when neither can be made (another file system).
+// For files nobody rewrites in place.
+std::optional<std::filesystem::path> linkFile(const std::filesystem::path& source, const QUuid& captureID,
+                                              const QString& name, const QString& ext);
 // The same for bytes made in memory (the editor's drag file).
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
                                                const QString& ext);
-// What a drag or the clipboard carries for the entry: its file (written now), or, for an edited movie
-// recording, a promise that renders it when a drop target asks.
+// What a drag or the clipboard carries for the entry: its file (written now; a recording's as a clone or a link),
+// or, for a recording with an edit to render or on another file system, a promise that renders or copies it when
+// a drop target asks.
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // Drags `data` out of `source`, offering the copy operation only; true when a target accepted it.
 bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture);

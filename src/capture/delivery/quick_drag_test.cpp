@@ -6,6 +6,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QMimeData>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace pictavo {
 namespace {
@@ -95,6 +98,36 @@ TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
 
   const fs::path picture = QuickDrag::writeFile(document.id, store, settings);
   EXPECT_NE(inode(picture), inode(store.imageURL(document.id)));
+}
+
+// A movie that cannot be cloned or linked into the drag folder (another file system) is not copied at drag start:
+// it is promised, and copied whole when a drop target asks.
+TEST_F(Drag, AMovieOnAnotherFileSystemIsCopiedOnlyWhenADropAsks) {
+  char pattern[] = "/dev/shm/pictavo-drag-XXXXXX";
+  struct stat here {}, there {};
+  if (!::mkdtemp(pattern) || ::stat(pattern, &there) != 0 || ::stat(AppPaths::home().c_str(), &here) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system for the drag folder";
+  const QByteArray caches = qgetenv("XDG_CACHE_HOME");
+  const auto restore = qScopeGuard([&] {
+    qputenv("XDG_CACHE_HOME", caches);
+    fs::remove_all(pattern);
+  });
+  ASSERT_EQ(::setenv("XDG_CACHE_HOME", pattern, 1), 0);
+  const fs::path movie = AppPaths::home() / "far.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(movie, std::string_view("recorded movie")));
+  const auto entry = store.addRecording({.fileURL = movie, .duration = 3}, QStringLiteral("Far"), std::nullopt);
+  ASSERT_TRUE(entry);
+
+  auto data = QuickDrag::pasteboardWriter(entry->id, store, settings);
+  auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
+  ASSERT_TRUE(promise) << "copied at drag start";
+  EXPECT_TRUE(promise->name().endsWith(QStringLiteral(".mp4")));
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 1);
+  const fs::path dropped = urls[0].toLocalFile().toStdString();
+  EXPECT_TRUE(dropped.string().starts_with(pattern)) << dropped;
+  EXPECT_EQ(*FileOps::readFile(dropped), "recorded movie");
 }
 
 void backdate(const fs::path& path, double seconds) {

@@ -4,8 +4,10 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/presentation/capture_ui.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -36,7 +38,18 @@ void RecordingFilePromise::materialise() const {
   if (!deliverable) loop.exec();
   if (!*deliverable) return CaptureUI::present(deliverable->error());
   const QFileInfo named(name_);
-  file_ = QuickDrag::copyFile((*deliverable)->url, id_, named.completeBaseName(), named.suffix());
+  // A movie can be gigabytes: copied off the interface thread, which keeps serving events meanwhile.
+  std::optional<std::optional<std::filesystem::path>> copied;
+  QThreadPool::globalInstance()->start([&copied, &loop, url = (*deliverable)->url, id = id_,
+                                        base = named.completeBaseName(), ext = named.suffix()] {
+    auto made = QuickDrag::copyFile(url, id, base, ext, true);
+    MainQueue::async([&copied, &loop, made] {
+      copied = made;
+      loop.quit();
+    });
+  });
+  if (!copied) loop.exec();
+  file_ = *copied;
   if ((*deliverable)->temporary) RecordingActions::removeFile((*deliverable)->url, store_.fileURL(id_));
 }
 

@@ -11,9 +11,10 @@ namespace pictavo {
 
 class CaptureStore;
 
-// An edited movie recording offered to a drop target or the clipboard: nothing is rendered until the target
-// asks for the data; then the recording is rendered (or taken as it is), copied into the drag folder under
-// `name` and handed out as that file, copy only.
+// A movie recording offered to a drop target or the clipboard, when it has an edit to render or sits on another
+// file system than the drag folder: nothing is rendered or copied until the target asks for the data; then the
+// recording is rendered (or taken as it is), copied into the drag folder under `name` off the interface thread
+// and handed out as that file, copy only.
 class RecordingFilePromise final : public QMimeData {
  public:
   RecordingFilePromise(const QUuid& id, QString name, CaptureStore& store);
@@ -30,7 +31,7 @@ class RecordingFilePromise final : public QMimeData {
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
  private:
-  // Renders and copies once; waits for the render on a local event loop.
+  // Renders and copies once; waits for the render and the copy on a local event loop.
   void materialise() const;
 
   QUuid id_;

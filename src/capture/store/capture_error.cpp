@@ -1,6 +1,7 @@
 #include "capture/store/capture_error.h"
 
 #include "capture/store/store_text.h"
+#include "foundation/l10n/l10n.h"
 
 namespace pictavo {
 
@@ -23,7 +24,7 @@ QString CaptureError::message() const {
     case Kind::permissionDenied:
       return storeText("Pictavo doesn't have screen capture permission.");
     case Kind::unavailable:
-      return storeText("Not available yet");
+      return L10n::notAvailable(QStringLiteral("History"));
   }
   return {};
 }

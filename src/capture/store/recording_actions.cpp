@@ -81,10 +81,6 @@ auto asMediaJob(Completion completion) {
   };
 }
 
-bool needsRender(const CaptureEntry& entry) {
-  return !entry.isGIF() && entry.videoEdit && *entry.videoEdit != RecordingLibrary::defaultVideoEdit();
-}
-
 // Copies `file` into `folder` (created when missing) under a free name; runs off the main thread.
 std::expected<std::filesystem::path, PlatformError> copyIntoFolder(const std::filesystem::path& file,
                                                                    const std::filesystem::path& folder,
@@ -104,6 +100,11 @@ RecordingPresenter& RecordingPresenter::shared() {
 }
 
 std::function<bool(const nlohmann::json&)>& RecordingHooks::drawsOverlaysOnly() {
+  static std::function<bool(const nlohmann::json&)> hook;
+  return hook;
+}
+
+std::function<bool(const nlohmann::json&)>& RecordingHooks::changesNothing() {
   static std::function<bool(const nlohmann::json&)> hook;
   return hook;
 }
@@ -131,6 +132,12 @@ PlatformError missingFile() {
 PlatformError wouldOverwriteSource() {
   return PlatformError::other(QStringLiteral("Orbeni.VideoExportError"), 4,
                               QStringLiteral("The export can't replace the original recording. Choose another name."));
+}
+
+bool needsRender(const CaptureEntry& entry) {
+  if (entry.isGIF() || !entry.videoEdit) return false;
+  if (const auto& unchanged = RecordingHooks::changesNothing()) return !unchanged(*entry.videoEdit);
+  return *entry.videoEdit != RecordingLibrary::defaultVideoEdit();
 }
 
 void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(DeliverableResult)> completion) {

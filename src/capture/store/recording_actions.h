@@ -30,6 +30,9 @@ struct RecordingHooks {
   // True when a failed share render of this edit may fall back to the recording as captured: the edit only
   // restyles what is drawn over the picture. Installed with the share cache; absent, no fallback is taken.
   static std::function<bool(const nlohmann::json& edit)>& drawsOverlaysOnly();
+  // True when the edit changes nothing in the picture or the sound, so the recorded movie itself is handed out.
+  // Installed with the share cache; absent, only the default edit counts as unchanged.
+  static std::function<bool(const nlohmann::json& edit)>& changesNothing();
 };
 
 // How the actions reach the user. The interface installs it at start-up (the store links no widgets);
@@ -63,6 +66,9 @@ struct Deliverable {
   bool temporary = false;
 };
 using DeliverableResult = std::expected<Deliverable, PlatformError>;
+
+// Whether handing out this item's movie needs a render of its edit (never for a GIF or an unchanged edit).
+bool needsRender(const CaptureEntry& entry);
 
 // The recording file when there is nothing to apply, else the share rendering of its edit. Main thread.
 void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(DeliverableResult)> completion);

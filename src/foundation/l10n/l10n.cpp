@@ -181,6 +181,10 @@ QString lookup(const QString& key) {
   return removingNote(translation(key).value_or(key));
 }
 
+QString notAvailable(const QString& feature) {
+  return localized(QStringLiteral("%@: %@"), {lookup(QStringLiteral("Not available yet")), lookup(feature)});
+}
+
 QString localized(const QString& key, const QList<L10nArgument>& arguments) {
   const QString looked = lookup(key);
   if (arguments.isEmpty()) return looked;

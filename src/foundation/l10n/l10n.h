@@ -46,6 +46,10 @@ namespace L10n {
 // not fit the arguments falls back to the English key.
 QString localized(const QString& key, const QList<L10nArgument>& arguments = {});
 
+// "Not available yet: " and the feature, both localised: a one-line text (an error's sentence) for a feature that
+// is not built.
+QString notAvailable(const QString& feature);
+
 // The translation of `key` (or the key itself) with a trailing disambiguation note removed; no formatting.
 QString lookup(const QString& key);
 

@@ -3,7 +3,10 @@
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <memory>
@@ -20,6 +23,13 @@ struct MediaWorkState {
   std::int64_t count = 0;
   std::vector<std::function<void()>> waiters;
 };
+
+// Ten nice steps below the calling thread (as far as 19 goes): the scheduler then favours the others heavily.
+void lowerPriority() {
+  const id_t thread = id_t(::gettid());
+  const int current = ::getpriority(PRIO_PROCESS, thread);
+  (void)::setpriority(PRIO_PROCESS, thread, std::min(current + 10, 19));
+}
 
 MediaWorkState& mediaWorkState() {
   static auto* state = new MediaWorkState;
@@ -112,7 +122,7 @@ void whenIdle(std::function<void()> done) {
   MainQueue::async([done = std::move(done)]() mutable { checkIdle(std::move(done)); });
 }
 
-void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel) {
+void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel, Priority priority) {
   MediaThreads& threads = mediaThreads();
   auto entry = std::make_shared<MediaThread>();
   entry->cancel = std::move(cancel);
@@ -121,8 +131,11 @@ void spawn(const QString& label, std::function<void()> work, std::function<void(
     std::lock_guard guard(threads.lock);
     closing = threads.closing;
     entry->cancelled = closing;
-    entry->thread = std::thread([entry, work = std::move(work), end = begin(), name = DispatchQueue::threadName(label)] {
+    entry->thread = std::thread([entry, work = std::move(work), end = begin(), name = DispatchQueue::threadName(label),
+                                 priority] {
       pthread_setname_np(pthread_self(), name.c_str());
+      // Per thread on Linux, and inherited by the threads this one starts.
+      if (priority == Priority::background) lowerPriority();
       work();
       {
         std::lock_guard done(mediaThreads().lock);

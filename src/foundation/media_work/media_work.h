@@ -22,7 +22,11 @@ void whenIdle(std::function<void()> done);
 // is never detached: it is joined on the main thread once it ended, or by `cancelAndJoin`. `cancel`, called from
 // the main thread, asks the work to return early, once; it may come after the work ended, so it holds what it
 // needs. Once `cancelAndJoin` has begun, new work still starts but is cancelled at once, on the spawning thread.
-void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel = {});
+// Renders and conversions run `background`: below the interface and the recorder, and so do the threads they
+// start (encoders), so a render never slows a recording or its filing.
+enum class Priority { background, normal };
+void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel = {},
+           Priority priority = Priority::background);
 // As the application ends, after its event loop: cancels every spawned job and waits for every thread, also for
 // ones spawned meanwhile, so no media thread outlives `main` and races static destruction. Main thread; work
 // spawned after it returned runs as usual.

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -116,6 +121,22 @@ TEST(MediaWork, EndingCancelsAndJoinsEveryThreadAlsoOnesStartedMeanwhile) {
   EXPECT_TRUE(late.returned);
   EXPECT_EQ(late.cancels, 1);
   EXPECT_EQ(MediaWork::count(), 0);
+}
+
+// A render yields to the recorder and the interface, and so do the encoder threads it starts; filing does not.
+TEST(MediaWork, BackgroundWorkAndTheThreadsItStartsRunBelowTheCaller) {
+  const int caller = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+  std::atomic<int> background = -100, started = -100, normal = -100;
+  MediaWork::spawn(QStringLiteral("test.background"), [&] {
+    background = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    std::thread([&] { started = ::getpriority(PRIO_PROCESS, id_t(::gettid())); }).join();
+  });
+  MediaWork::spawn(QStringLiteral("test.normal"), [&] { normal = ::getpriority(PRIO_PROCESS, id_t(::gettid())); }, {},
+                   MediaWork::Priority::normal);
+  ASSERT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }));
+  EXPECT_EQ(background, std::min(caller + 10, 19));
+  EXPECT_EQ(started, background.load());
+  EXPECT_EQ(normal, caller);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // PICTAVO_TEST_DISPLAY chooses the display: "offscreen" (default), "x11" (a private Xvfb), "wm" (Xvfb with a
 // window manager) or "wayland" (a private headless Wayland desktop with the desktop portal).
 
+#include "platform/sanitizer/leak_suppressions.h"
 #include "platform/testing/forked_tests.h"
 #include "platform/testing/test_display.h"
 #include "platform/testing/wayland_session.h"
@@ -20,16 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-
-// Third-party libraries that keep process-wide allocations until exit, which are not ours to free: libdbus
-// (Qt's X11 platform asks D-Bus about the desktop once), the HEVC encoder, fontconfig's caches, Qt's Wayland
-// platform's protocol objects. The one list for every test executable: a test file must not define its own.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n"
-         "leak:libx265.so\n"
-         "leak:libfontconfig.so\n"
-         "leak:libwayland-client.so\n";
-}
 
 namespace {
 

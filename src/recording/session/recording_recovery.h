@@ -91,7 +91,8 @@ Hooks& hooks();
 // Main thread, once at launch: observes the recovered notification, then scans `directory()` off the main
 // thread. Returns at once.
 void recoverAtLaunch();
-// Files everything pending through the recording library; main thread.
+// Files everything pending through the recording library on a thread of its own, then announces each filed
+// recording on the main thread. Call on the main thread.
 void fileRecovered();
 
 }  // namespace RecordingRecovery

@@ -4,6 +4,7 @@
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "capture/store/capture_store.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 namespace pictavo {
@@ -283,10 +285,16 @@ TEST_F(RecordingRecoveryTest, FilingMovesTheRecordingIntoTheHistoryAndAnnouncesI
   };
   RecordingRecovery::hooks().confirmDelete = [](const QUuid&, std::function<void()> confirmed) { confirmed(); };
   RecordingRecovery::pending().push_back(*recovered);
+  std::atomic<int> changedOnMain = 0, changedElsewhere = 0;
+  auto observation = NotificationCenter::defaultCenter().addObserver(
+      CaptureStore::changedNotification,
+      [&](const Notification&) { ++(MainQueue::isMainThread() ? changedOnMain : changedElsewhere); });
   RecordingRecovery::fileRecovered();
-
   EXPECT_TRUE(RecordingRecovery::pending().empty());
-  ASSERT_TRUE(announced);
+  ASSERT_TRUE(processEventsUntil([&] { return announced.has_value(); }));
+  // Filing moves and syncs files: never on the interface thread.
+  EXPECT_EQ(changedOnMain, 0);
+  EXPECT_GT(changedElsewhere, 0);
   EXPECT_EQ(announced->title, QStringLiteral("Terminal"));
   EXPECT_TRUE(announced->hasMicrophone);
   EXPECT_DOUBLE_EQ(announcedDuration, recovered->result.duration);

@@ -4,6 +4,7 @@
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/store/capture_store.h"
 #include "platform/display/desktop_coordinates.h"
+#include "platform/testing/event_loop.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/screen_recorder_engine.h"
@@ -103,8 +104,8 @@ TEST(RecordingRecoveryX11Test, ARecordingKilledMidwayIsRepairedAndFiledWithItsPo
   std::optional<CaptureEntry> filed;
   RecordingRecovery::hooks().announceRecovered = [&](const CaptureEntry& entry, auto, double) { filed = entry; };
   RecordingRecovery::fileRecovered();
+  ASSERT_TRUE(processEventsUntil([&] { return filed.has_value(); }));
   RecordingRecovery::hooks() = {};
-  ASSERT_TRUE(filed);
   EXPECT_FALSE(fs::exists(result.fileURL));  // moved into the history
   fs::remove_all(root);
   const auto events = RecordingLibraryCalls::recordingEvents(RecordingServices::library(), filed->id);

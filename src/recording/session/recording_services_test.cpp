@@ -41,7 +41,7 @@ TEST(RecordingServicesTest, TheUnavailableLibraryFilesNothing) {
   const auto added = RecordingLibraryCalls::addRecording(library, RecordingResult{}, QStringLiteral("A"), {});
   ASSERT_FALSE(added);
   EXPECT_TRUE(added.error().is(CaptureError::Kind::unavailable));
-  EXPECT_EQ(added.error().message(), QStringLiteral("Not available yet"));
+  EXPECT_EQ(added.error().message(), QStringLiteral("Not available yet: History"));
   EXPECT_FALSE(RecordingLibraryCalls::setVideoEdit(library, VideoEdit{}, id));
   EXPECT_FALSE(library.mediaURL(id));
   EXPECT_FALSE(RecordingLibraryCalls::recordingEvents(library, id));

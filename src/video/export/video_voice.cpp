@@ -135,8 +135,8 @@ std::expected<std::filesystem::path, VideoExportError> denoised(const std::files
                                                                 std::function<void(double)> progress) {
   const auto voice = sidecar(recording, ".voice.m4a");
   if (isFresh(voice, recording)) return voice;
-  return VideoVoiceWork::shared().run(voice, std::move(progress), [recording, voice](const auto& report)
-                                                                      -> VideoVoiceWork::Result {
+  return VideoVoiceWork::shared().run(voice, std::move(progress), [recording, voice](const auto& report,
+                                                                         const auto& cancelled) -> VideoVoiceWork::Result {
     auto reader = MovieReader::open(recording);
     if (!reader) return std::unexpected(reader.error());
     const auto& roles = (*reader)->info().audioRoles;
@@ -147,7 +147,7 @@ std::expected<std::filesystem::path, VideoExportError> denoised(const std::files
     const auto temporary =
         voice.parent_path() / ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".m4a");
     const auto made = VideoNoiseReduction::run(
-        {recording, int(microphone - roles.begin()), frames, temporary, report, nullptr});
+        {recording, int(microphone - roles.begin()), frames, temporary, report, cancelled});
     std::error_code error;
     if (!made) {
       std::filesystem::remove(temporary, error);

@@ -1,4 +1,6 @@
 #include "video/export/video_voice.h"
+#include "foundation/media_work/media_work.h"
+#include "video/export/video_voice_work.h"
 
 #include "video/export/video_export_test_support.h"
 
@@ -91,6 +93,26 @@ TEST(VideoVoice, CallersAtOnceShareOneJob) {
   for (const auto& entry : std::filesystem::directory_iterator(movie.parent_path()))
     hidden += entry.path().filename().string().starts_with(".");
   EXPECT_EQ(hidden, 0);
+}
+
+// Quitting cancels a running voice job instead of waiting for it to finish.
+TEST(VideoVoice, QuittingCancelsARunningJob) {
+  std::atomic<bool> started = false;
+  VideoVoiceWork::Result result;
+  std::thread caller([&] {
+    result = VideoVoiceWork::shared().run("/quit/voice.m4a", {}, [&](const auto&, const auto& cancelled) {
+      started = true;
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!cancelled() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+      if (cancelled()) return VideoVoiceWork::Result(std::unexpected(VideoExportError::cancelled()));
+      return VideoVoiceWork::Result(std::filesystem::path("/quit/voice.m4a"));
+    });
+  });
+  while (!started) std::this_thread::yield();
+  MediaWork::cancelAndJoin();
+  caller.join();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), VideoExportError::cancelled());
 }
 
 TEST(VideoVoice, LoudnessIsMeasuredOnceAndKeptBySlot) {

@@ -28,15 +28,19 @@ VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Pro
     job = std::make_shared<Job>();
     running_[key] = job;
     // A media job: quitting waits for it rather than leaving a thread that outlives `main`.
-    MediaWork::spawn(QStringLiteral("Orbeni.VideoVoice.isolate"), [this, key, job, work = std::move(work)] {
-      Result result = work([this, &key](double fraction) { report(key, fraction); });
-      std::lock_guard done(lock_);
-      job->result = std::move(result);
-      job->done = true;
-      running_.erase(key);
-      listeners_.erase(key);
-      job->finished.notify_all();
-    });
+    MediaWork::spawn(
+        QStringLiteral("Orbeni.VideoVoice.isolate"),
+        [this, key, job, work = std::move(work)] {
+          Result result = work([this, &key](double fraction) { report(key, fraction); },
+                               [job] { return job->cancelled.load(); });
+          std::lock_guard done(lock_);
+          job->result = std::move(result);
+          job->done = true;
+          running_.erase(key);
+          listeners_.erase(key);
+          job->finished.notify_all();
+        },
+        [job] { job->cancelled = true; });
   }
   job->finished.wait(guard, [&] { return job->done; });
   return job->result;

@@ -2,6 +2,7 @@
 
 #include "video/export/video_export_error.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <expected>
 #include <filesystem>
@@ -19,16 +20,19 @@ class VideoVoiceWork {
  public:
   using Result = std::expected<std::filesystem::path, VideoExportError>;
   using Progress = std::function<void(double)>;
-  using Work = std::function<Result(const Progress& report)>;
+  // `cancelled` turns true when quitting asks the job to end early.
+  using Work = std::function<Result(const Progress& report, const std::function<bool()>& cancelled)>;
 
   static VideoVoiceWork& shared();
 
-  // Joins the job for `key`, or starts `work` on a thread of its own; waits for its outcome.
+  // Joins the job for `key`, or starts `work` on a thread of its own (a media job that quitting cancels); waits
+  // for its outcome.
   Result run(const std::filesystem::path& key, Progress progress, Work work);
 
  private:
   struct Job {
     bool done = false;
+    std::atomic<bool> cancelled = false;
     Result result;
     std::condition_variable finished;
   };

@@ -203,7 +203,7 @@ void PortalRecordingSource::askPortal(std::shared_ptr<PendingStart> pending) {
   const std::optional<DisplayGeometry> geometry = displayGeometry(r.displayID);
   if (!monitor || !geometry) return pending->finish(ScreenRecorderError::displayUnavailable());
   if (!portal_) {
-    return pending->finish(ScreenRecorderError::writer(L10n::localized(QStringLiteral("Not available yet"))));
+    return pending->finish(ScreenRecorderError::writer(L10n::notAvailable(QStringLiteral("Screen recording on Wayland"))));
   }
   RecordingLatency::mark(RecordingLatency::Run::start, "content");
   sessionOpen_ = true;

@@ -277,7 +277,7 @@ TEST_F(PortalRecordingSourceTest, AStartWithoutThePortalSaysNotAvailableYet) {
   source_ = std::make_shared<PortalRecordingSource>(nullptr, &display_);
   const auto error = startAndWait(request());
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->message(), QStringLiteral("Not available yet"));
+  EXPECT_EQ(error->message(), QStringLiteral("Not available yet: Screen recording on Wayland"));
 }
 
 TEST_F(PortalRecordingSourceTest, AMonitorThatIsGoneIsNotAskedFor) {

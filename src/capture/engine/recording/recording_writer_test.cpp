@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cmath>
 #include <csignal>
 #include <algorithm>
@@ -442,6 +446,28 @@ TEST_F(RecordingWriterTest, UnwritableFolderFailsCreation) {
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().kind(), ScreenRecorderError::Kind::writer);
   EXPECT_FALSE(w.error().message().isEmpty());
+}
+
+// Every encoder the writer opens is closed again however the recording ends: LeakSanitizer finds nothing left of
+// a finished and a cancelled HEVC recording and of one whose file could not be made after its encoder opened.
+TEST_F(RecordingWriterTest, EveryHEVCEncoderIsClosedHoweverTheRecordingEnds) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "needs LeakSanitizer";
+#else
+  const RecordingOptions hevc = plainOptions(VideoCodec::hevc);
+  {
+    auto w = make(hevc);
+    for (int i = 0; i < 12; ++i) w->deliver(VideoSample{frameOfColour(i), at(i / 30.0)});
+    ASSERT_TRUE(finish(*w, at(0.5)));
+  }
+  {
+    auto w = make(hevc, true);
+    for (int i = 0; i < 12; ++i) w->deliver(VideoSample{frameOfColour(i), at(i / 30.0)});
+    w->cancel();
+  }
+  EXPECT_FALSE(RecordingWriter::create(folder / "missing" / "recording.mp4", hevc, false, false, false, false, {320, 192}));
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(RecordingWriterTest, MovieKilledMidwayIsStillReadable) {

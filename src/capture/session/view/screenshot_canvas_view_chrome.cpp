@@ -15,6 +15,7 @@
 #include "capture/session/view/overlay_size_menu.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/feedback/toast.h"
 
 #include <QApplication>
 
@@ -86,7 +87,8 @@ void ScreenshotCanvasView::wireModeBar(AppSettings& settings) {
     if (model_->delegate()) model_->delegate()->canvasDidRequestStepRecording();
   };
   modeBar_->onRecordScreen = [this] {
-    showToast(L10n::localized(QStringLiteral("Not available yet")), QStringLiteral("record.circle"));
+    Toast::show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Screen recording")),
+                QStringLiteral("record.circle"));
   };
   modeBar_->onDelay = [this](OverlayHUDButton* button) { toggleDelayMenu(button); };
   modeBar_->setOnSize([this](OverlayHUDButton* button) { toggleSizeMenu(button); });

@@ -339,6 +339,15 @@ TEST_F(ScreenshotCanvasViewTest, TheSpokenLabelButtonShowsAndSaysItIsNotAvailabl
   Toast::hide();
 }
 
+// Recording from the mode bar is not in this view's reach: its toast says what is not available.
+TEST_F(ScreenshotCanvasViewTest, TheModeBarsRecordScreenNamesWhatIsNotAvailable) {
+  view_.modeBar()->onRecordScreen();
+  ASSERT_TRUE(Toast::panel() && Toast::panel()->isVisible());
+  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text(), QStringLiteral("Not available yet"));
+  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.detail"))->text(), QStringLiteral("Screen recording"));
+  Toast::hide();
+}
+
 TEST_F(ScreenshotCanvasViewTest, ToolTipSitsOnTheSelectionSideOfTheMainBarInsideTheCanvas) {
   drag(QPoint(100, 100), QPoint(300, 250));
   OverlayToolbarView* bar = view_.toolbar();

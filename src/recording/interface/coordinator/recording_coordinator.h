@@ -1,6 +1,8 @@
 #pragma once
 
 #include "capture/engine/recording/recording_models.h"
+#include "capture/store/capture_entry.h"
+#include "capture/store/capture_error.h"
 #include "foundation/actions/capture_mode.h"
 #include "foundation/actions/key_combo.h"
 #include "foundation/widgets/feedback/notice.h"
@@ -210,6 +212,7 @@ class RecordingCoordinator {
   // delivery
   void convertToGIF(RecordingResult result);
   void deliver(RecordingResult result, const std::filesystem::path& recordedFile, bool gifFailed);
+  void delivered(const RecordingResult& result, const std::expected<CaptureEntry, StoreError>& filed, bool gifFailed);
   void showStopNotice(const RecordingResult& result, const QUuid& entryID);
   void runQuitCompletions(bool value);
   void scheduleFinishingCard();

@@ -4,7 +4,9 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_services.h"
@@ -88,9 +90,32 @@ void RecordingCoordinator::convertToGIF(RecordingResult result) {
 void RecordingCoordinator::deliver(RecordingResult result, const std::filesystem::path& recordedFile, bool gifFailed) {
   const QString title = target_ ? target_->title : deliveryText("Screen recording");
   const std::optional<QString> sourceApp = target_ ? target_->sourceApp : std::nullopt;
+  RecordingLibrary& filing = library ? *library : RecordingServices::library();
+  const std::weak_ptr<RecordingCoordinator*> alive = alive_;
+  // Filing moves and syncs files: never on the interface thread, and on a thread of its own so that no render
+  // queued as media work delays it. The finishing state lasts until the recording is in the history.
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.RecordingFiling"),
+      [this, alive, &filing, result = std::move(result), recordedFile, gifFailed, title, sourceApp] {
+        auto filed = RecordingLibraryCalls::addRecording(filing, result, title, sourceApp);
+        if (filed) {
+          RecordingRecovery::discardFolder(recordedFile, RecordingRecovery::directory());
+          if (result.fileURL != recordedFile) {
+            std::error_code ignored;
+            std::filesystem::remove(recordedFile, ignored);
+          }
+        }
+        MainQueue::async([this, alive, result, filed = std::move(filed), gifFailed] {
+          if (!alive.expired()) delivered(result, filed, gifFailed);
+        });
+      },
+      {}, MediaWork::Priority::normal);
+}
+
+void RecordingCoordinator::delivered(const RecordingResult& result, const std::expected<CaptureEntry, StoreError>& filed,
+                                     bool gifFailed) {
   hideFinishingCard();
   setState({});
-  auto filed = RecordingLibraryCalls::addRecording(library ? *library : RecordingServices::library(), result, title, sourceApp);
   if (!filed) {
     RecordingLatency::cancel(RecordingLatency::Run::stop);
     Notice notice;
@@ -108,11 +133,6 @@ void RecordingCoordinator::deliver(RecordingResult result, const std::filesystem
   }
   const CaptureEntry& entry = *filed;
   RecordingLatency::mark(RecordingLatency::Run::stop, "added");
-  RecordingRecovery::discardFolder(recordedFile, RecordingRecovery::directory());
-  if (result.fileURL != recordedFile) {
-    std::error_code ignored;
-    std::filesystem::remove(recordedFile, ignored);
-  }
   if (quitCompletions_.empty()) {
     if (settings_.recordingSavesToFolder() && hooks.saveRecording) hooks.saveRecording(entry.id);
     if (settings_.recordingCopiesToClipboard() && hooks.copyRecording) hooks.copyRecording(entry.id);

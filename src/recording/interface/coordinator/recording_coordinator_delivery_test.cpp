@@ -46,6 +46,8 @@ TEST_F(CoordinatorTest, AfterRecordingChoices) {
     log.clear();
   }
   EXPECT_EQ(library.filed.size(), 4u);
+  // Filing moves and syncs files: never on the interface thread.
+  EXPECT_EQ(library.filedOnMain, std::vector<bool>(4, false));
   EXPECT_EQ(library.titles.front(), QStringLiteral("Area"));
   EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Recording saved"), 4);
   EXPECT_TRUE(notices.empty());
@@ -146,6 +148,7 @@ TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "finishing card"), 1);
   EXPECT_EQ(chrome->finishingProgress, 0.25);
   complete(gif);
+  testing::ScriptedEngine::letFilingFinish();
   ASSERT_EQ(library.filed.size(), 1u);
   EXPECT_EQ(library.filed[0].fileURL, gif);
   EXPECT_FALSE(std::filesystem::exists(movie));

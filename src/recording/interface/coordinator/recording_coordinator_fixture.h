@@ -4,13 +4,17 @@
 // memory, around one coordinator on manual time.
 
 #include "capture/store/recording_library.h"
+#include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/timing/main_timers.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
+#include "platform/testing/event_loop.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/recording_access.h"
 #include "recording/session/recording_services.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,8 +68,15 @@ class ScriptedEngine : public RecordingEngine {
   std::vector<QPointF> movedTo;
 
   void started() { startCompletion(std::nullopt); }
+  // Ends the recording as the engine would, and lets the filing thread hand its result back.
   void finishWith(RecordingEngine::Outcome outcome) {
     if (onFinish) onFinish(std::move(outcome));
+    letFilingFinish();
+  }
+  // Filing runs on a thread of its own and reports on the main thread.
+  static void letFilingFinish() {
+    processEventsUntil([] { return MediaWork::count() == 0; });
+    QCoreApplication::processEvents();
   }
 };
 
@@ -121,10 +132,12 @@ class MemoryLibrary : public RecordingLibrary {
  public:
   std::vector<Recording> filed;
   std::vector<QString> titles;
+  std::vector<bool> filedOnMain;
   bool refuses = false;
 
   std::expected<CaptureEntry, StoreError> addRecording(const Recording& recording, const QString& title,
                                                        const std::optional<QString>&) override {
+    filedOnMain.push_back(MainQueue::isMainThread());
     if (refuses) return std::unexpected(StoreError(CaptureError::unavailable()));
     filed.push_back(recording);
     titles.push_back(title);

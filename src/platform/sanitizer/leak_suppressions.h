@@ -1,0 +1,17 @@
+#pragma once
+
+// What LeakSanitizer leaves out in a sanitizer build, for the application and every test executable alike.
+// Included once, by the file that holds an executable's main().
+//
+// Only losses inside third-party libraries that are not ours to free: libdbus (Qt's X11 platform asks D-Bus
+// about the desktop once), fontconfig's caches, Qt's Wayland platform's protocol objects, and libx265 3.5, which
+// loses memory in every encoder however it is closed (its frame filter frees its per-row SAO buffers only when
+// SAO is on, and one parameter block per opened encoder is never freed; built without frame pointers, its stacks
+// end at its allocator, so the library is named as a whole). An encoder left open still shows, through the codec
+// context we allocate for it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libx265.so\n"
+         "leak:libfontconfig.so\n"
+         "leak:libwayland-client.so\n";
+}
