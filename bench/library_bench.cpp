@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,29 +30,11 @@ using bench::BM_ListHistory;
 using bench::historyOf;
 using LVC = LibraryViewController;
 
-constexpr int historySize = 10'000;
-
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < limit.count()) QApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
-}
-
-// Thumbnails beside the metadata, once, so that scrolling draws real pictures.
-const std::filesystem::path& historyWithThumbnails() {
-  const auto& folder = historyOf(historySize);
-  static bool made = false;
-  if (!made) {
-    QImage thumbnail(288, 180, QImage::Format_RGB32);
-    int n = 0;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) {
-      thumbnail.fill(QColor::fromHsv((n++ * 37) % 360, 120, 220));
-      thumbnail.save(QString::fromStdString((item.path() / "thumbnail.png").string()));
-    }
-    made = true;
-  }
-  return folder;
 }
 
 struct OpenPage {
@@ -76,17 +59,18 @@ struct OpenPage {
 
 // Index load, the page's reload and its first painted frame.
 void BM_OpenHistoryPage(benchmark::State& state) {
-  const auto& folder = historyWithThumbnails();
+  const auto& folder = historyOf(int(state.range(0)));
   for (auto _ : state) {
     OpenPage open(folder);
     QImage frame = open.page->grab().toImage();
     benchmark::DoNotOptimize(frame);
-    if (open.page->model().allCount() != historySize) state.SkipWithError("history not loaded");
+    if (open.page->model().allCount() != state.range(0)) state.SkipWithError("history not loaded");
   }
 }
 
 void BM_HistorySearchKeystroke(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  const int historySize = int(state.range(0));
+  OpenPage open(historyOf(historySize));
   QLineEdit* field = open.page->searchField();
   bool narrow = true;
   for (auto _ : state) {
@@ -135,22 +119,34 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
 }
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  OpenPage open(historyOf(int(state.range(0))));
   scrollAndTime(state, open.page->collectionView(), open.page->collectionView()->viewport());
 }
 
 void BM_ScrollHistoryList(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  OpenPage open(historyOf(int(state.range(0))));
   open.page->model().setViewMode(LVC::ViewMode::list);
   QApplication::processEvents();
   scrollAndTime(state, open.page->tableView(), open.page->tableView()->viewport());
 }
 
-BENCHMARK(BM_ListHistory)->Arg(historySize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenHistoryPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_HistorySearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScrollHistoryGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ScrollHistoryList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Resident memory of the process with the history listed on an open page.
+void BM_HistoryResidentMemory(benchmark::State& state) {
+  OpenPage open(historyOf(int(state.range(0))));
+  for (auto _ : state) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) state.SkipWithError("no /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) state.counters["resident_MB"] = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+  }
+}
+
+BENCHMARK(BM_ListHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenHistoryPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HistorySearchKeystroke)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollHistoryGrid)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScrollHistoryList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_HistoryResidentMemory)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/capture_work.h"
+#include "capture/store/history_index_file.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -8,7 +9,11 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
+#include <QHash>
 #include <QImageReader>
+
+#include <atomic>
+#include <thread>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,6 +22,18 @@ namespace pictavo {
 namespace {
 
 constexpr std::size_t maxMetadataBytes = 64u << 20;
+
+// Runs body(0) … body(count - 1) on a few threads: the listing's reads wait on the file system, not the CPU.
+void inParallel(std::size_t count, const std::function<void(std::size_t)>& body) {
+  const std::size_t threads = std::min<std::size_t>({8, std::max(2u, std::thread::hardware_concurrency()), count / 64 + 1});
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < count; i = next++) body(i);
+  };
+  std::vector<std::jthread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+}
 
 }  // namespace
 
@@ -110,15 +127,48 @@ std::optional<std::vector<QUuid>> CaptureStore::listItemIDs() const {
   return ids;
 }
 
+std::filesystem::path CaptureStore::indexURL() const {
+  return directory_.parent_path() / (directory_.filename().string() + ".index");
+}
+
+// The index file answers for every item whose "metadata.json" still has the identity it had when the index
+// was written; the rest are read (and repaired) in parallel, and the index is written again when anything
+// differed. The folders stay the truth: a removed or added folder, or a changed file, shows at once.
 std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() {
   std::error_code error;
   if (!std::filesystem::exists(directory_, error)) return std::vector<CaptureEntry>{};
   const auto ids = listItemIDs();
   if (!ids) return std::unexpected(PosixError{errno, "list", directory_});
+  std::vector<HistoryIndexFile::Record> known = HistoryIndexFile::read(indexURL()).value_or(std::vector<HistoryIndexFile::Record>{});
+  QHash<QUuid, std::size_t> knownAt;
+  knownAt.reserve(qsizetype(known.size()));
+  for (std::size_t i = 0; i < known.size(); ++i) knownAt.insert(known[i].entry.id, i);
+
+  std::vector<std::optional<HistoryIndexFile::Record>> found(ids->size());
+  std::atomic<std::size_t> reused{0};
+  inParallel(ids->size(), [&](std::size_t i) {
+    const QUuid& id = (*ids)[i];
+    // Taken before the read: a change in between makes the next launch read the item again.
+    const auto identity = StoreFiles::identity(fileURL(id, CaptureFiles::metadata));
+    if (const auto at = knownAt.constFind(id); identity && at != knownAt.cend() && known[*at].identity == *identity) {
+      found[i] = std::move(known[*at]);
+      ++reused;
+      return;
+    }
+    if (auto entry = loadEntry(id)) found[i] = HistoryIndexFile::Record{identity.value_or(StoreFiles::Identity{}), std::move(*entry)};
+  });
+
+  std::vector<HistoryIndexFile::Record> records;
+  records.reserve(found.size());
+  for (auto& record : found)
+    if (record) records.push_back(std::move(*record));
+  if (reused != known.size() || reused != records.size()) {
+    // A failed write only costs the next launch its reads.
+    (void)HistoryIndexFile::write(indexURL(), records);
+  }
   std::vector<CaptureEntry> entries;
-  entries.reserve(ids->size());
-  for (const QUuid& id : *ids)
-    if (auto found = loadEntry(id)) entries.push_back(std::move(*found));
+  entries.reserve(records.size());
+  for (auto& record : records) entries.push_back(std::move(record.entry));
   sortIntoHistoryOrder(entries);
   return entries;
 }
