@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -102,7 +103,8 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
   const std::set<QUuid> remembered = selection_;
   const std::set<QUuid> oldPinned = std::move(pinned_);
   pinned_ = pinnedIDs_ ? pinnedIDs_() : std::set<QUuid>{};
-  const Entries entries = index_->entries();
+  const CaptureIndex::SnapshotPtr listed = index_->snapshot();
+  const Entries& entries = listed->entries;
   allCount_ = static_cast<int>(entries.size());
 
   const QDateTime now = clock_();
@@ -133,8 +135,10 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
     sections = baseSections_;
   } else {
     Entries candidates = searchResults ? std::move(*searchResults) : asked.isEmpty() ? entries : index_->search(asked);
-    std::set<QUuid> admitted;
-    for (const auto& e : LVC::filterEntries(candidates, filter_, range_, pinned_, now)) admitted.insert(e.id);
+    const Entries kept = LVC::filterEntries(candidates, filter_, range_, pinned_, now);
+    QSet<QUuid> admitted;
+    admitted.reserve(qsizetype(kept.size()));
+    for (const auto& e : kept) admitted.insert(e.id);
     for (const auto& base : baseSections_) {
       LVC::Section kept{base.title, {}};
       for (const auto& e : base.entries)

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace pictavo {
@@ -144,32 +146,43 @@ std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() 
   knownAt.reserve(qsizetype(known.size()));
   for (std::size_t i = 0; i < known.size(); ++i) knownAt.insert(known[i].entry.id, i);
 
-  std::vector<std::optional<HistoryIndexFile::Record>> found(ids->size());
+  std::vector<std::optional<HistoryIndexFile::Record>> read(ids->size());
+  std::vector<HistoryIndexFile::Record*> listed(ids->size(), nullptr);
   std::atomic<std::size_t> reused{0};
+  const int folder = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   inParallel(ids->size(), [&](std::size_t i) {
     const QUuid& id = (*ids)[i];
     // Taken before the read: a change in between makes the next launch read the item again.
-    const auto identity = StoreFiles::identity(fileURL(id, CaptureFiles::metadata));
+    const std::string metadata = json::uuidString(id).toStdString() + "/" + CaptureFiles::metadata;
+    const auto identity = folder >= 0 ? StoreFiles::identity(folder, metadata.c_str()) : std::nullopt;
     if (const auto at = knownAt.constFind(id); identity && at != knownAt.cend() && known[*at].identity == *identity) {
-      found[i] = std::move(known[*at]);
+      listed[i] = &known[*at];
       ++reused;
-      return;
+    } else if (auto entry = loadEntry(id)) {
+      read[i] = HistoryIndexFile::Record{identity.value_or(StoreFiles::Identity{}), std::move(*entry)};
+      listed[i] = &*read[i];
     }
-    if (auto entry = loadEntry(id)) found[i] = HistoryIndexFile::Record{identity.value_or(StoreFiles::Identity{}), std::move(*entry)};
   });
+  if (folder >= 0) ::close(folder);
+  std::erase(listed, nullptr);
+  // History order on the creation moments alone: a stable sort of pointers, then each entry moved once.
+  std::vector<std::pair<qint64, HistoryIndexFile::Record*>> order;
+  order.reserve(listed.size());
+  for (HistoryIndexFile::Record* record : listed) order.emplace_back(record->entry.createdAt.toMSecsSinceEpoch(), record);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 
-  std::vector<HistoryIndexFile::Record> records;
-  records.reserve(found.size());
-  for (auto& record : found)
-    if (record) records.push_back(std::move(*record));
-  if (reused != known.size() || reused != records.size()) {
-    // A failed write only costs the next launch its reads.
-    (void)HistoryIndexFile::write(indexURL(), records);
-  }
   std::vector<CaptureEntry> entries;
-  entries.reserve(records.size());
+  entries.reserve(order.size());
+  if (reused == known.size() && reused == order.size()) {
+    for (const auto& [moment, record] : order) entries.push_back(std::move(record->entry));
+    return entries;
+  }
+  std::vector<HistoryIndexFile::Record> records;
+  records.reserve(order.size());
+  for (const auto& [moment, record] : order) records.push_back(std::move(*record));
+  // A failed write only costs the next launch its reads.
+  (void)HistoryIndexFile::write(indexURL(), records);
   for (auto& record : records) entries.push_back(std::move(record.entry));
-  sortIntoHistoryOrder(entries);
   return entries;
 }
 
