@@ -50,6 +50,9 @@ void LibraryCollectionView::reloadData() {
   std::vector<LibraryGridLayout::Section> shapes;
   int flat = 0;
   if (sections_) {
+    std::size_t count = 0;
+    for (const auto& section : *sections_) count += section.entries.size();
+    flatIndex_.reserve(qsizetype(count));
     for (const auto& section : *sections_) {
       shapes.push_back({!section.title.isEmpty(), int(section.entries.size())});
       for (const auto& e : section.entries) flatIndex_.insert(e.id, flat++);

@@ -1,5 +1,6 @@
 #include "capture/store/capture_index.h"
 
+#include "capture/store/in_parallel.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QCoreApplication>
@@ -69,8 +70,12 @@ class LocaleWatcher : public QObject {
 CaptureIndex::SnapshotPtr CaptureIndex::Snapshot::make(Entries entries, const QLocale& locale) {
   auto snapshot = std::make_shared<Snapshot>();
   snapshot->locale = locale;
-  snapshot->folded.reserve(entries.size());
-  for (const CaptureEntry& entry : entries) snapshot->folded.push_back(foldedForSearch(searchableText(entry), locale));
+  snapshot->folded.resize(entries.size());
+  constexpr std::size_t block = 4096;
+  inParallel((entries.size() + block - 1) / block, 4, 2, [&](std::size_t b) {
+    for (std::size_t i = b * block; i < std::min(entries.size(), (b + 1) * block); ++i)
+      snapshot->folded[i] = foldedForSearch(searchableText(entries[i]), locale);
+  });
   snapshot->entries = std::move(entries);
   return snapshot;
 }
@@ -347,21 +352,26 @@ QStringList CaptureIndex::searchWords(const QString& query, const QLocale& local
   return words;
 }
 
+// In blocks on a few threads, each block's matches kept in order, so that a keystroke over a large history
+// answers within a frame.
 CaptureIndex::Positions CaptureIndex::matching(const Snapshot& snapshot, const QStringList& words,
                                                const Positions* within, const Operation* operation) {
-  Positions found;
-  auto test = [&](std::uint32_t at) {
-    const QString& text = snapshot.folded[at];
-    for (const QString& word : words)
-      if (!text.contains(word, Qt::CaseSensitive)) return;
-    found.push_back(at);
-  };
+  constexpr std::size_t block = 4096;
   const std::size_t count = within ? within->size() : snapshot.entries.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (operation && (i & 1023) == 0 && operation->isCancelled()) return {};
-    test(within ? (*within)[i] : std::uint32_t(i));
-  }
-  return found;
+  std::vector<Positions> found((count + block - 1) / block);
+  inParallel(found.size(), 4, 2, [&](std::size_t b) {
+    if (operation && operation->isCancelled()) return;
+    for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i) {
+      const std::uint32_t at = within ? (*within)[i] : std::uint32_t(i);
+      const QString& text = snapshot.folded[at];
+      if (std::ranges::all_of(words, [&](const QString& word) { return text.contains(word, Qt::CaseSensitive); }))
+        found[b].push_back(at);
+    }
+  });
+  if (operation && operation->isCancelled()) return {};
+  Positions all;
+  for (const Positions& part : found) all.insert(all.end(), part.begin(), part.end());
+  return all;
 }
 
 bool CaptureIndex::narrows(const QStringList& previous, const QStringList& next) {

@@ -2,6 +2,7 @@
 
 #include "capture/store/capture_work.h"
 #include "capture/store/history_index_file.h"
+#include "capture/store/in_parallel.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -13,7 +14,6 @@
 #include <QImageReader>
 
 #include <atomic>
-#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,18 +24,6 @@ namespace pictavo {
 namespace {
 
 constexpr std::size_t maxMetadataBytes = 64u << 20;
-
-// Runs body(0) … body(count - 1) on a few threads: the listing's reads wait on the file system, not the CPU.
-void inParallel(std::size_t count, const std::function<void(std::size_t)>& body) {
-  const std::size_t threads = std::min<std::size_t>({8, std::max(2u, std::thread::hardware_concurrency()), count / 64 + 1});
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) body(i);
-  };
-  std::vector<std::jthread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
-}
 
 }  // namespace
 
@@ -150,7 +138,8 @@ std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() 
   std::vector<HistoryIndexFile::Record*> listed(ids->size(), nullptr);
   std::atomic<std::size_t> reused{0};
   const int folder = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  inParallel(ids->size(), [&](std::size_t i) {
+  // The reads wait on the file system more than on the processor: more threads than cores pay.
+  inParallel(ids->size(), 8, 64, [&](std::size_t i) {
     const QUuid& id = (*ids)[i];
     // Taken before the read: a change in between makes the next launch read the item again.
     const std::string metadata = json::uuidString(id).toStdString() + "/" + CaptureFiles::metadata;
