@@ -5,6 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/thumbnail_loader.h"
 #include "foundation/settings/app_settings.h"
+#include "cpu_seconds.h"
 #include "history_fixture.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
@@ -73,15 +74,24 @@ void BM_HistorySearchKeystroke(benchmark::State& state) {
   OpenPage open(historyOf(historySize));
   QLineEdit* field = open.page->searchField();
   bool narrow = true;
+  double cpu = 0;
   for (auto _ : state) {
     const std::uint64_t before = open.page->model().searchGeneration();
+    const double cpuBefore = bench::threadCpuSeconds();
     field->setText(narrow ? QStringLiteral("invoice") : QString());
     const int wanted = narrow ? historySize / 8 : historySize;
-    waitUntil([&] { return open.page->model().visibleCount() == wanted; }, std::chrono::seconds(30));
+    // Sleeps until the answer is posted, so that the thread's time is its work, not polling.
+    QElapsedTimer waited;
+    waited.start();
+    while (open.page->model().visibleCount() != wanted && waited.elapsed() < 30'000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
+    cpu += bench::threadCpuSeconds() - cpuBefore;
     benchmark::DoNotOptimize(before);
     narrow = !narrow;
   }
+  // The interface thread's own work per keystroke.
+  state.counters["interface_cpu_ms"] = state.iterations() ? cpu * 1e3 / double(state.iterations()) : 0;
 }
 
 // Frame times of a scroll from top to bottom, one viewport height per frame.
@@ -97,18 +107,24 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   QApplication::processEvents();
   double total = 0;
   double worst = 0;
+  double totalCpu = 0;
+  double worstCpu = 0;
   int frames = 0;
   for (auto _ : state) {
     for (int value = 0;; value += view->viewport()->height()) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuBefore = bench::threadCpuSeconds();
       bar->setValue(std::min(value, bar->maximum()));
       QApplication::processEvents();
       QImage frame = paintTarget->grab().toImage();
       benchmark::DoNotOptimize(frame);
       const double ms = timer.nsecsElapsed() / 1e6;
+      const double cpuMs = (bench::threadCpuSeconds() - cpuBefore) * 1e3;
       total += ms;
       worst = std::max(worst, ms);
+      totalCpu += cpuMs;
+      worstCpu = std::max(worstCpu, cpuMs);
       ++frames;
       if (value >= bar->maximum()) break;
     }
@@ -116,6 +132,8 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["worst_frame_ms"] = worst;
   state.counters["frames"] = frames;
+  state.counters["mean_frame_cpu_ms"] = frames ? totalCpu / frames : 0;
+  state.counters["worst_frame_cpu_ms"] = worstCpu;
 }
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
