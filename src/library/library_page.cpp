@@ -573,8 +573,13 @@ QMenu* LibraryPage::contextMenu(const std::vector<QUuid>& ids) {
 }
 
 void LibraryPage::configureItem(LibraryItem* item, const CaptureEntry& entry) {
+  // The same capture of the same listing (entries, sort, language, day) and pinning looks the same.
+  const bool pinned = model_->pinned().contains(entry.id);
+  const std::tuple<QUuid, int, bool> key{entry.id, model_->cacheBuilds(), pinned};
+  if (item->configuredFor == key) return;
   const bool showsDate = model_->sort() != LVC::Sort::newest && model_->sort() != LVC::Sort::oldest;
-  item->configure(entry, model_->pinned().contains(entry.id), showsDate, store_);
+  item->configure(entry, pinned, showsDate, store_);
+  item->configuredFor = key;
   QPointer<LibraryPage> self(this);
   const QUuid id = entry.id;
   item->onOpen = [self, id] {

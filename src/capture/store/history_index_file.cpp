@@ -244,10 +244,11 @@ PosixResult<> write(const std::filesystem::path& file, const std::vector<Record>
   if (written) written = FileOps::writeAll(fd, data.subspan(half), file);
   if (written) written = FileOps::syncFile(fd, file);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (written && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    written = std::unexpected(lastError("link", named));
+  const bool linked = written && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
   ::close(fd);
   if (!written) return written;
+  // Without /proc to name the file by: the named temporary file after all.
+  if (!linked) return FileOps::writeAtomically(file, bytes, 0600);
   if (::rename(named.c_str(), file.c_str()) != 0) {
     const PosixError error = lastError("rename", file);
     ::unlink(named.c_str());
