@@ -1,6 +1,7 @@
 #pragma once
 
-// CPU seconds spent so far, for the recording benchmarks' cost per recorded second.
+// CPU seconds spent so far, for the recording benchmarks' cost per recorded second and the History page's
+// interface-thread cost per frame.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -11,6 +12,13 @@ namespace pictavo::bench {
 inline double processCpuSeconds() {
   timespec ts{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// By the calling thread alone: the interface thread's share of a frame, whatever else the machine runs.
+inline double threadCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 

@@ -1,64 +1,105 @@
 #pragma once
 
-// A large history written once per run (metadata only), and its listing: shared by the store and History page
-// benchmarks so that they measure the same folder.
+// A large history (metadata and a thumbnail per capture) and its listing: shared by the store, History page and
+// main window benchmarks so that they measure the same folders. Each size is written once, in parallel, and
+// kept under the build folder for later runs.
 
 #include "capture/store/capture_store.h"
-#include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef PICTAVO_BENCH_FIXTURES
+#error "PICTAVO_BENCH_FIXTURES names the folder that keeps the generated histories"
+#endif
 
 namespace pictavo::bench {
 
 inline const char* words[] = {"invoice", "terminal", "error", "meeting", "diagram", "receipt", "build", "report"};
 
-// The i-th area capture of a benchmark history (one second apart), its metadata written into its item
-// folder, which is returned.
+// Writes an item folder holding `entry`'s metadata; returns the folder.
+inline std::filesystem::path writeItem(const std::filesystem::path& folder, const CaptureEntry& entry) {
+  const auto item = folder / json::uuidString(entry.id).toStdString();
+  std::filesystem::create_directory(item);
+  std::ofstream(item / CaptureFiles::metadata, std::ios::binary) << entry.encoded().value();
+  return item;
+}
+
+// The i-th area capture of a benchmark history (one second apart), written into its item folder, which is
+// returned.
 inline std::filesystem::path writeHistoryEntry(const std::filesystem::path& folder, CaptureEntry entry, int i) {
   entry.id = QUuid::createUuid();
   entry.createdAt = entry.updatedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC).addSecs(i);
   entry.kind = CaptureKind::area;
-  const auto item = folder / json::uuidString(entry.id).toStdString();
-  std::filesystem::create_directory(item);
-  (void)FileOps::writeAtomically(item / CaptureFiles::metadata, entry.encoded().value());
-  return item;
+  return writeItem(folder, entry);
 }
 
-// One history folder per size, written once per run.
+inline CaptureEntry fixtureEntry(int i) {
+  static const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+  CaptureEntry entry;
+  // Ids made from the number, so that a regenerated fixture lists in the same order.
+  entry.id = QUuid(std::uint32_t(i + 1), 0x4a11, 0x4b22, 0x80, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77);
+  entry.title = QStringLiteral("Screenshot %1 %2").arg(i).arg(QLatin1String(words[i % 8]));
+  entry.createdAt = entry.updatedAt = start.addSecs(i);
+  entry.pixelWidth = 2880;
+  entry.pixelHeight = 1800;
+  entry.recognizedText = QStringLiteral("%1 line of text %2").arg(QLatin1String(words[(i * 3) % 8])).arg(i);
+  entry.kind = CaptureKind::area;
+  entry.annotationCount = i % 4;
+  entry.qrCount = 0;
+  entry.byteCount = 400'000;
+  return entry;
+}
+
+// Writes the items of `folder` on every core; thumbnails are hard links to a few pictures beside it.
+inline void writeHistory(const std::filesystem::path& folder, int count) {
+  const auto pictures = folder.parent_path() / "thumbnails";
+  std::filesystem::create_directories(pictures);
+  constexpr int pictureCount = 12;
+  for (int n = 0; n < pictureCount; ++n) {
+    QImage thumbnail(288, 180, QImage::Format_RGB32);
+    thumbnail.fill(QColor::fromHsv((n * 37) % 360, 120, 220));
+    thumbnail.save(QString::fromStdString((pictures / (std::to_string(n) + ".png")).string()));
+  }
+  std::filesystem::create_directories(folder);
+  std::atomic<int> next{0};
+  std::vector<std::jthread> workers;
+  for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
+    workers.emplace_back([&] {
+      for (int i = next++; i < count; i = next++) {
+        const auto item = writeItem(folder, fixtureEntry(i));
+        std::filesystem::create_hard_link(pictures / (std::to_string(i % pictureCount) + ".png"),
+                                          item / CaptureFiles::thumbnail);
+      }
+    });
+}
+
+// One history folder per size; made in a temporary sibling and renamed into place, so an interrupted run
+// leaves nothing that a later run would take for complete.
 inline const std::filesystem::path& historyOf(int count) {
   static std::map<int, std::filesystem::path> made;
   if (auto found = made.find(count); found != made.end()) return found->second;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base ? base : "/tmp") + "/store-bench-XXXXXX";
-  std::vector<char> buffer(templ.begin(), templ.end());
-  buffer.push_back('\0');
-  const std::filesystem::path root = ::mkdtemp(buffer.data());
-  static std::vector<std::filesystem::path> roots;
-  if (roots.empty()) std::atexit([] {
-    std::error_code ignored;
-    for (const auto& r : roots) std::filesystem::remove_all(r, ignored);
-  });
-  roots.push_back(root);
-  const auto folder = root / "Captures";
-  std::filesystem::create_directories(folder);
-  for (int i = 0; i < count; ++i) {
-    CaptureEntry entry;
-    entry.title = QStringLiteral("Screenshot %1 %2").arg(i).arg(QLatin1String(words[i % 8]));
-    entry.pixelWidth = 2880;
-    entry.pixelHeight = 1800;
-    entry.recognizedText = QStringLiteral("%1 line of text %2").arg(QLatin1String(words[(i * 3) % 8])).arg(i);
-    entry.annotationCount = i % 4;
-    entry.qrCount = 0;
-    entry.byteCount = 400'000;
-    writeHistoryEntry(folder, entry, i);
+  const std::filesystem::path base = PICTAVO_BENCH_FIXTURES;
+  const auto root = base / ("history-" + std::to_string(count));
+  if (!std::filesystem::exists(root / "Captures")) {
+    const auto staging = base / ("history-" + std::to_string(count) + ".writing");
+    std::filesystem::remove_all(staging);
+    writeHistory(staging / "Captures", count);
+    std::filesystem::remove_all(root);
+    std::filesystem::rename(staging, root);
   }
-  return made.emplace(count, folder).first->second;
+  return made.emplace(count, root / "Captures").first->second;
 }
 
 inline void BM_ListHistory(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/thumbnail_loader.h"
 #include "foundation/settings/app_settings.h"
+#include "cpu_seconds.h"
 #include "history_fixture.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,29 +31,11 @@ using bench::BM_ListHistory;
 using bench::historyOf;
 using LVC = LibraryViewController;
 
-constexpr int historySize = 10'000;
-
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < limit.count()) QApplication::processEvents(QEventLoop::AllEvents, 5);
   return done();
-}
-
-// Thumbnails beside the metadata, once, so that scrolling draws real pictures.
-const std::filesystem::path& historyWithThumbnails() {
-  const auto& folder = historyOf(historySize);
-  static bool made = false;
-  if (!made) {
-    QImage thumbnail(288, 180, QImage::Format_RGB32);
-    int n = 0;
-    for (const auto& item : std::filesystem::directory_iterator(folder)) {
-      thumbnail.fill(QColor::fromHsv((n++ * 37) % 360, 120, 220));
-      thumbnail.save(QString::fromStdString((item.path() / "thumbnail.png").string()));
-    }
-    made = true;
-  }
-  return folder;
 }
 
 struct OpenPage {
@@ -76,28 +60,38 @@ struct OpenPage {
 
 // Index load, the page's reload and its first painted frame.
 void BM_OpenHistoryPage(benchmark::State& state) {
-  const auto& folder = historyWithThumbnails();
+  const auto& folder = historyOf(int(state.range(0)));
   for (auto _ : state) {
     OpenPage open(folder);
     QImage frame = open.page->grab().toImage();
     benchmark::DoNotOptimize(frame);
-    if (open.page->model().allCount() != historySize) state.SkipWithError("history not loaded");
+    if (open.page->model().allCount() != state.range(0)) state.SkipWithError("history not loaded");
   }
 }
 
 void BM_HistorySearchKeystroke(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  const int historySize = int(state.range(0));
+  OpenPage open(historyOf(historySize));
   QLineEdit* field = open.page->searchField();
   bool narrow = true;
+  double cpu = 0;
   for (auto _ : state) {
     const std::uint64_t before = open.page->model().searchGeneration();
+    const double cpuBefore = bench::threadCpuSeconds();
     field->setText(narrow ? QStringLiteral("invoice") : QString());
     const int wanted = narrow ? historySize / 8 : historySize;
-    waitUntil([&] { return open.page->model().visibleCount() == wanted; }, std::chrono::seconds(30));
+    // Sleeps until the answer is posted, so that the thread's time is its work, not polling.
+    QElapsedTimer waited;
+    waited.start();
+    while (open.page->model().visibleCount() != wanted && waited.elapsed() < 30'000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
+    cpu += bench::threadCpuSeconds() - cpuBefore;
     benchmark::DoNotOptimize(before);
     narrow = !narrow;
   }
+  // The interface thread's own work per keystroke.
+  state.counters["interface_cpu_ms"] = state.iterations() ? cpu * 1e3 / double(state.iterations()) : 0;
 }
 
 // Frame times of a scroll from top to bottom, one viewport height per frame.
@@ -113,18 +107,24 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   QApplication::processEvents();
   double total = 0;
   double worst = 0;
+  double totalCpu = 0;
+  double worstCpu = 0;
   int frames = 0;
   for (auto _ : state) {
     for (int value = 0;; value += view->viewport()->height()) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuBefore = bench::threadCpuSeconds();
       bar->setValue(std::min(value, bar->maximum()));
       QApplication::processEvents();
       QImage frame = paintTarget->grab().toImage();
       benchmark::DoNotOptimize(frame);
       const double ms = timer.nsecsElapsed() / 1e6;
+      const double cpuMs = (bench::threadCpuSeconds() - cpuBefore) * 1e3;
       total += ms;
       worst = std::max(worst, ms);
+      totalCpu += cpuMs;
+      worstCpu = std::max(worstCpu, cpuMs);
       ++frames;
       if (value >= bar->maximum()) break;
     }
@@ -132,25 +132,40 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
   state.counters["worst_frame_ms"] = worst;
   state.counters["frames"] = frames;
+  state.counters["mean_frame_cpu_ms"] = frames ? totalCpu / frames : 0;
+  state.counters["worst_frame_cpu_ms"] = worstCpu;
 }
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  OpenPage open(historyOf(int(state.range(0))));
   scrollAndTime(state, open.page->collectionView(), open.page->collectionView()->viewport());
 }
 
 void BM_ScrollHistoryList(benchmark::State& state) {
-  OpenPage open(historyWithThumbnails());
+  OpenPage open(historyOf(int(state.range(0))));
   open.page->model().setViewMode(LVC::ViewMode::list);
   QApplication::processEvents();
   scrollAndTime(state, open.page->tableView(), open.page->tableView()->viewport());
 }
 
-BENCHMARK(BM_ListHistory)->Arg(historySize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenHistoryPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_HistorySearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScrollHistoryGrid)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ScrollHistoryList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Resident memory of the process with the history listed on an open page.
+void BM_HistoryResidentMemory(benchmark::State& state) {
+  OpenPage open(historyOf(int(state.range(0))));
+  for (auto _ : state) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) state.SkipWithError("no /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:")) state.counters["resident_MB"] = line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+  }
+}
+
+BENCHMARK(BM_ListHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenHistoryPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Before the scrolling, whose tiles and thumbnails the process would keep counting.
+BENCHMARK(BM_HistoryResidentMemory)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_HistorySearchKeystroke)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScrollHistoryGrid)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScrollHistoryList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -5,8 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "mainwindow/main_window_controller.h"
-#include "platform/files/file_ops.h"
-#include "platform/json/json_qt.h"
+#include "history_fixture.h"
 #include "offscreen_main.h"
 
 #include <QApplication>
@@ -15,9 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -25,35 +22,7 @@ using namespace pictavo;
 
 constexpr int historySize = 10'000;
 
-const std::filesystem::path& history() {
-  static std::filesystem::path folder;
-  if (!folder.empty()) return folder;
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base ? base : "/tmp") + "/mainwindow-bench-XXXXXX";
-  std::vector<char> buffer(templ.begin(), templ.end());
-  buffer.push_back('\0');
-  static const std::filesystem::path root = ::mkdtemp(buffer.data());
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  });
-  folder = root / "Captures";
-  std::filesystem::create_directories(folder);
-  const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
-  for (int i = 0; i < historySize; ++i) {
-    CaptureEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.title = QStringLiteral("Screenshot %1").arg(i);
-    entry.createdAt = entry.updatedAt = start.addSecs(i);
-    entry.pixelWidth = 2880;
-    entry.pixelHeight = 1800;
-    entry.kind = CaptureKind::area;
-    const auto item = folder / json::uuidString(entry.id).toStdString();
-    std::filesystem::create_directory(item);
-    (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
-  }
-  return folder;
-}
+const std::filesystem::path& history() { return bench::historyOf(historySize); }
 
 // Counts the paints that reach a widget tree's top.
 class PaintWatch : public QObject {
@@ -93,16 +62,8 @@ struct MainWindowAtHome {
   PaintWatch watch;
 };
 
-void BM_ListHistory(benchmark::State& state) {
-  history();
-  for (auto _ : state) {
-    CaptureStore store(history(), false);
-    auto entries = store.allEntries();
-    benchmark::DoNotOptimize(entries);
-    if (!entries || entries->size() != std::size_t(historySize)) state.SkipWithError("listing failed");
-  }
-}
-BENCHMARK(BM_ListHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+using bench::BM_ListHistory;
+BENCHMARK(BM_ListHistory)->Arg(historySize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShowMainWindowAtHomeCold(benchmark::State& state) {
   for (auto _ : state) {

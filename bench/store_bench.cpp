@@ -20,12 +20,26 @@ using bench::BM_ListHistory;
 
 BENCHMARK(BM_ListHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first launch after the index file was deleted: every item read, and the index written again.
+void BM_ListHistoryWithoutIndex(benchmark::State& state) {
+  const auto& folder = historyOf(int(state.range(0)));
+  for (auto _ : state) {
+    CaptureStore store(folder, false);
+    std::filesystem::remove(store.indexURL());
+    auto entries = store.allEntries();
+    benchmark::DoNotOptimize(entries);
+    if (!entries || entries->size() != std::size_t(state.range(0))) state.SkipWithError("listing failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListHistoryWithoutIndex)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SearchHistory(benchmark::State& state) {
   CaptureStore store(historyOf(int(state.range(0))), false);
   const auto snapshot = CaptureIndex::Snapshot::make(store.allEntries().value());
   const QString query = QStringLiteral("report INVOICE");
   for (auto _ : state) {
-    auto found = CaptureIndex::filter(snapshot.entries, query, snapshot.searchText, snapshot.locale);
+    auto found = CaptureIndex::filter(*snapshot, query);
     benchmark::DoNotOptimize(found);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -19,7 +19,8 @@
 namespace pictavo {
 
 RecentStripPopup* RecentStripPopup::open(QPoint anchor) {
-  const CaptureIndex::Entries all = CaptureIndex::shared()->entries();
+  const CaptureIndex::SnapshotPtr listed = CaptureIndex::shared()->snapshot();
+  const CaptureIndex::Entries& all = listed->entries;
   std::vector<CaptureEntry> newest(all.begin(), all.begin() + std::min<std::size_t>(3, all.size()));
   auto* popup = new RecentStripPopup(std::move(newest), CaptureStore::shared());
   popup->setAttribute(Qt::WA_DeleteOnClose);

@@ -103,7 +103,8 @@ State gather() {
   state.now = QDateTime::currentDateTimeUtc();
   const std::shared_ptr<CaptureIndex> index = CaptureIndex::shared();
   if (index->isLoaded()) {
-    const CaptureIndex::Entries entries = index->entries();
+    const CaptureIndex::SnapshotPtr listed = index->snapshot();
+    const CaptureIndex::Entries& entries = listed->entries;
     state.recent = std::vector<CaptureEntry>(entries.begin(), entries.begin() + std::min<std::size_t>(3, entries.size()));
     for (const CaptureEntry& entry : entries)
       if (entry.isRecording()) {

@@ -50,6 +50,9 @@ void LibraryCollectionView::reloadData() {
   std::vector<LibraryGridLayout::Section> shapes;
   int flat = 0;
   if (sections_) {
+    std::size_t count = 0;
+    for (const auto& section : *sections_) count += section.entries.size();
+    flatIndex_.reserve(qsizetype(count));
     for (const auto& section : *sections_) {
       shapes.push_back({!section.title.isEmpty(), int(section.entries.size())});
       for (const auto& e : section.entries) flatIndex_.insert(e.id, flat++);
@@ -58,12 +61,16 @@ void LibraryCollectionView::reloadData() {
   layout_.update(std::move(shapes), viewport()->width());
   lastWidth_ = viewport()->width();
   anchor_.reset();
-  // Tiles are filled again for what the sections hold now.
-  for (auto& [id, item] : visible_) recycle(item);
-  visible_.clear();
+  // Tiles are filled again for what the sections hold now; the owner leaves a tile whose capture looks the same.
+  if (!sections_) {
+    for (auto& [id, item] : visible_) recycle(item);
+    visible_.clear();
+  }
+  refill_ = true;
   std::erase_if(selection_, [&](const QUuid& id) { return !flatIndex_.contains(id); });
   updateScrollRange();
   placeItems();
+  applySelection();
   viewport()->update();
 }
 
@@ -120,6 +127,7 @@ void LibraryCollectionView::placeItems() {
   for (const Path& path : paths) {
     const CaptureEntry& e = (*sections_)[path.section].entries[path.item];
     if (auto found = visible_.find(e.id); found != visible_.end()) {
+      if (refill_ && configureItem) configureItem(found->second, e);
       wanted.emplace(e.id, found->second);
       visible_.erase(found);
     } else {
@@ -128,6 +136,7 @@ void LibraryCollectionView::placeItems() {
   }
   for (auto& [id, item] : visible_) recycle(item);
   visible_ = std::move(wanted);
+  refill_ = false;
   for (const auto& [path, e] : missing) {
     LibraryItem* item = dequeueItem();
     if (configureItem) configureItem(item, *e);

@@ -100,6 +100,7 @@ class LibraryCollectionView : public QAbstractScrollArea, public LibraryItemKeys
   const Sections* sections_ = nullptr;
   LibraryGridLayout layout_;
   QHash<QUuid, int> flatIndex_;
+  bool refill_ = false;  // the next placing configures the tiles it keeps again
   std::map<QUuid, LibraryItem*> visible_;
   std::vector<LibraryItem*> pool_;
   std::set<QUuid> selection_;

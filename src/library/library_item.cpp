@@ -127,6 +127,7 @@ void LibraryItem::prepareForReuse() {
   cancelThumbnailLoad();
   thumb_->setImage(QImage());
   entryID_.reset();
+  configuredFor.reset();
   onOpen = {};
   onCopy = {};
   onPin = {};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace pictavo {
 
@@ -40,6 +41,9 @@ class LibraryItem : public QWidget {
   void thumbnailDidLoad(const QImage& image, const std::optional<QUuid>& entryID);
 
   const std::optional<QUuid>& entryID() const { return entryID_; }
+  // What the tile was last configured for, as its owner keys it (empty once recycled): a reload that keeps
+  // the tile and the key leaves it as it is.
+  std::optional<std::tuple<QUuid, int, bool>> configuredFor;
   bool isSelected() const { return isSelected_; }
   void setSelected(bool selected);
   bool showsCheckMark() const { return showsCheckMark_; }

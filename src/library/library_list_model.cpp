@@ -18,10 +18,9 @@ void LibraryListModel::setRows(const Rows* rows, LVC::Sort sort, const std::set<
   endResetModel();
 }
 
-std::optional<CaptureEntry> LibraryListModel::entry(int row) const {
-  if (!rows_ || row < 0 || row >= int(rows_->size())) return std::nullopt;
-  if (const auto* e = std::get_if<CaptureEntry>(&(*rows_)[row])) return *e;
-  return std::nullopt;
+const CaptureEntry* LibraryListModel::entry(int row) const {
+  if (!rows_ || row < 0 || row >= int(rows_->size())) return nullptr;
+  return std::get_if<CaptureEntry>(&(*rows_)[row]);
 }
 
 bool LibraryListModel::isHeader(int row) const {

@@ -22,7 +22,8 @@ class LibraryListModel : public QAbstractTableModel {
   // The rows stay owned by the caller.
   void setRows(const Rows* rows, LibraryViewController::Sort sort, const std::set<QUuid>* pinned);
   const Rows* rows() const { return rows_; }
-  std::optional<CaptureEntry> entry(int row) const;
+  // The row's capture, read in place (cells paint from it); null for a header or outside the rows.
+  const CaptureEntry* entry(int row) const;
   bool isHeader(int row) const;
   QString headerTitle(int row) const;
   bool isPinned(const QUuid& id) const { return pinned_ && pinned_->contains(id); }

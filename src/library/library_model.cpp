@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -68,7 +69,8 @@ void LibraryModel::search(const QString& query) {
 
 void LibraryModel::searchTextChanged(const QString& text) {
   searchText_ = text;
-  if (!index_->isLoaded()) {
+  // A cleared box needs no search: the whole history is the base the page already has.
+  if (!index_->isLoaded() || query().isEmpty()) {
     restartReload();
     return;
   }
@@ -102,7 +104,8 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
   const std::set<QUuid> remembered = selection_;
   const std::set<QUuid> oldPinned = std::move(pinned_);
   pinned_ = pinnedIDs_ ? pinnedIDs_() : std::set<QUuid>{};
-  const Entries entries = index_->entries();
+  const CaptureIndex::SnapshotPtr listed = index_->snapshot();
+  const Entries& entries = listed->entries;
   allCount_ = static_cast<int>(entries.size());
 
   const QDateTime now = clock_();
@@ -113,12 +116,13 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
                       baseDay_ == today && baseTimeZone_ == zone;
   if (!reused) {
     Entries sorted = LVC::sortEntries(entries, sort_);
-    baseSections_.clear();
+    std::vector<LVC::Section> sections;
     if (sort_ == LVC::Sort::newest || sort_ == LVC::Sort::oldest) {
-      baseSections_ = LVC::daySections(sorted);
+      sections = LVC::daySections(sorted);
     } else if (!sorted.empty()) {
-      baseSections_.push_back({QString(), std::move(sorted)});
+      sections.push_back({QString(), std::move(sorted)});
     }
+    base_ = shown(std::move(sections));
     baseVersion_ = index_->version();
     baseSort_ = sort_;
     baseLanguage_ = language;
@@ -128,36 +132,49 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
   }
 
   const QString asked = query();
-  std::vector<LVC::Section> sections;
-  if (asked.isEmpty() && filter_ == LVC::Filter::all && range_ == LVC::Range::anyTime) {
-    sections = baseSections_;
-  } else {
+  std::shared_ptr<const Shown> next = base_;
+  if (!asked.isEmpty() || filter_ != LVC::Filter::all || range_ != LVC::Range::anyTime) {
     Entries candidates = searchResults ? std::move(*searchResults) : asked.isEmpty() ? entries : index_->search(asked);
-    std::set<QUuid> admitted;
-    for (const auto& e : LVC::filterEntries(candidates, filter_, range_, pinned_, now)) admitted.insert(e.id);
-    for (const auto& base : baseSections_) {
-      LVC::Section kept{base.title, {}};
+    if (filter_ != LVC::Filter::all || range_ != LVC::Range::anyTime)
+      candidates = LVC::filterEntries(candidates, filter_, range_, pinned_, now);
+    QSet<QUuid> admitted;
+    admitted.reserve(qsizetype(candidates.size()));
+    for (const auto& e : candidates) admitted.insert(e.id);
+    std::vector<LVC::Section> sections;
+    for (const auto& base : base_->sections) {
+      LVC::Section narrowed{base.title, {}};
       for (const auto& e : base.entries)
-        if (admitted.contains(e.id)) kept.entries.push_back(e);
-      if (!kept.entries.empty()) sections.push_back(std::move(kept));
+        if (admitted.contains(e.id)) narrowed.entries.push_back(e);
+      if (!narrowed.entries.empty()) sections.push_back(std::move(narrowed));
     }
+    next = shown(std::move(sections));
   }
+  const bool sameShown = next == shown_;
   std::vector<QUuid> displayed;
-  for (const auto& section : sections)
-    for (const auto& e : section.entries) displayed.push_back(e.id);
+  if (!sameShown) {
+    displayed.reserve(displayedIDs_.size());
+    for (const auto& section : next->sections)
+      for (const auto& e : section.entries) displayed.push_back(e.id);
+  }
 
   // Unchanged content keeps the views (scroll, hover, thumbnails) as they are; with nothing selected the
   // reload goes on so that the first capture gets selected.
-  if (reused && oldPinned == pinned_ && displayed == displayedIDs_ &&
-      (isSelecting_ || !remembered.empty() || displayed.empty())) {
+  if (reused && oldPinned == pinned_ && (sameShown || displayed == displayedIDs_) &&
+      (isSelecting_ || !remembered.empty() || displayedIDs_.empty())) {
     notify(hooks.headerChanged);
     return;
   }
-  sections_ = std::move(sections);
-  displayedIDs_ = std::move(displayed);
-  rows_ = LVC::listRows(sections_);
+  if (!sameShown) displayedIDs_ = std::move(displayed);
+  shown_ = std::move(next);
   notify(hooks.headerChanged);
   reloadKeepingSelection(remembered);
+}
+
+std::shared_ptr<const LibraryModel::Shown> LibraryModel::shown(std::vector<LVC::Section> sections) {
+  auto made = std::make_shared<Shown>();
+  made->rows = LVC::listRows(sections);
+  made->sections = std::move(sections);
+  return made;
 }
 
 QString LibraryModel::countText() const {
@@ -168,7 +185,7 @@ QString LibraryModel::countText() const {
 void LibraryModel::reloadKeepingSelection(const std::set<QUuid>& remembered) {
   notify(hooks.reloadViews);
   if (!isSelecting_ && !showsAny(remembered)) {
-    select(sections_.empty() ? std::set<QUuid>{} : std::set<QUuid>{sections_.front().entries.front().id});
+    select(sections().empty() ? std::set<QUuid>{} : std::set<QUuid>{sections().front().entries.front().id});
   } else {
     select(remembered);
   }
@@ -176,9 +193,11 @@ void LibraryModel::reloadKeepingSelection(const std::set<QUuid>& remembered) {
 
 std::vector<CaptureEntry> LibraryModel::selectedEntries() const {
   std::vector<CaptureEntry> result;
-  for (const auto& section : sections_)
-    for (const auto& e : section.entries)
+  for (const auto& section : sections())
+    for (const auto& e : section.entries) {
+      if (result.size() == selection_.size()) return result;
       if (selection_.contains(e.id)) result.push_back(e);
+    }
   return result;
 }
 
@@ -199,10 +218,9 @@ bool LibraryModel::showsAny(const std::set<QUuid>& ids) const {
   return std::ranges::any_of(displayedIDs_, [&](const QUuid& id) { return ids.contains(id); });
 }
 
-std::optional<CaptureEntry> LibraryModel::entry(std::size_t row) const {
-  if (row >= rows_.size()) return std::nullopt;
-  if (const auto* e = std::get_if<CaptureEntry>(&rows_[row])) return *e;
-  return std::nullopt;
+const CaptureEntry* LibraryModel::entry(std::size_t row) const {
+  if (row >= rows().size()) return nullptr;
+  return std::get_if<CaptureEntry>(&rows()[row]);
 }
 
 void LibraryModel::proposeRows(const std::vector<std::size_t>& rows) {
@@ -218,8 +236,8 @@ void LibraryModel::setSelecting(bool on) {
   isSelecting_ = on;
   if (on) {
     select({});
-  } else if (selection_.empty() && !sections_.empty()) {
-    select({sections_.front().entries.front().id});
+  } else if (selection_.empty() && !sections().empty()) {
+    select({sections().front().entries.front().id});
   }
   notify(hooks.headerChanged);
   notify(hooks.selectionChanged);
@@ -239,7 +257,7 @@ std::optional<LibraryEmptyState> LibraryModel::emptyState(const QString& areaSho
                              error->message(), L10n::localized(QStringLiteral("Try Again")),
                              LibraryEmptyState::Action::retryLoadingHistory, QStringLiteral("library.empty")};
   if (allCount_ != 0) {
-    if (!sections_.empty()) return std::nullopt;
+    if (!sections().empty()) return std::nullopt;
     const QString asked = query();
     return LibraryEmptyState{
         QStringLiteral("magnifyingglass"), L10n::localized(QStringLiteral("No matching captures")),

@@ -70,8 +70,8 @@ class LibraryModel {
   void stopSearching();
   void reload(std::optional<Entries> searchResults = std::nullopt);
 
-  const std::vector<LVC::Section>& sections() const { return sections_; }
-  const std::vector<LVC::ListRow>& rows() const { return rows_; }
+  const std::vector<LVC::Section>& sections() const { return shown_->sections; }
+  const std::vector<LVC::ListRow>& rows() const { return shown_->rows; }
   const std::vector<QUuid>& displayedIDs() const { return displayedIDs_; }
   const std::set<QUuid>& pinned() const { return pinned_; }
   int allCount() const { return allCount_; }
@@ -85,8 +85,8 @@ class LibraryModel {
   std::vector<CaptureEntry> selectedEntries() const;
   void select(const std::set<QUuid>& ids);
   bool showsAny(const std::set<QUuid>& ids) const;
-  std::optional<CaptureEntry> entry(std::size_t row) const;
-  bool isSelectableRow(std::size_t row) const { return entry(row).has_value(); }
+  const CaptureEntry* entry(std::size_t row) const;
+  bool isSelectableRow(std::size_t row) const { return entry(row) != nullptr; }
   // The list's rule: header rows never join; a proposal of headers only keeps the selection.
   void proposeRows(const std::vector<std::size_t>& rows);
   bool isSelecting() const { return isSelecting_; }
@@ -119,13 +119,20 @@ class LibraryModel {
   bool isSelecting_ = false;
   std::set<QUuid> selection_;
 
+  // What the views draw: the sections and their list rows. Nothing narrowing the history, it is the base
+  // itself, shared, so that clearing the search copies nothing.
+  struct Shown {
+    std::vector<LVC::Section> sections;
+    std::vector<LVC::ListRow> rows;
+  };
+  static std::shared_ptr<const Shown> shown(std::vector<LVC::Section> sections);
+
   int allCount_ = 0;
-  std::vector<LVC::Section> sections_;
-  std::vector<LVC::ListRow> rows_;
+  std::shared_ptr<const Shown> shown_ = shown({});
   std::vector<QUuid> displayedIDs_;
   std::set<QUuid> pinned_;
 
-  std::vector<LVC::Section> baseSections_;
+  std::shared_ptr<const Shown> base_ = shown_;
   std::optional<std::uint64_t> baseVersion_;
   std::optional<LVC::Sort> baseSort_;
   std::optional<QString> baseLanguage_;

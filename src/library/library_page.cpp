@@ -355,8 +355,10 @@ void LibraryPage::reloadViews() {
   const bool timeChanged = columnWidths_[LVC::ListColumn::time] != time;
   columnWidths_[LVC::ListColumn::time] = time;
   syncingSelection_ = true;
-  collectionView_->setSections(&model_->sections());
-  tableView_->reloadData(&model_->rows(), model_->sort(), &model_->pinned());
+  // Only the view on show holds the captures; the other gets them when the user switches to it.
+  const bool list = model_->viewMode() == LVC::ViewMode::list;
+  collectionView_->setSections(list ? nullptr : &model_->sections());
+  tableView_->reloadData(list ? &model_->rows() : nullptr, model_->sort(), &model_->pinned());
   syncingSelection_ = false;
   if (timeChanged) fitColumns();
   updateEmptyState();
@@ -382,7 +384,7 @@ void LibraryPage::selectionChanged() {
   std::vector<int> rows;
   const std::set<QUuid> wanted(ids.begin(), ids.end());
   const auto& all = model_->rows();
-  for (std::size_t row = 0; row < all.size(); ++row)
+  for (std::size_t row = 0; row < all.size() && rows.size() < wanted.size(); ++row)
     if (const auto* e = std::get_if<CaptureEntry>(&all[row]); e && wanted.contains(e->id)) rows.push_back(int(row));
   if (rows != tableView_->selectedRows()) tableView_->setSelectedRows(rows);
   syncingSelection_ = false;
@@ -569,8 +571,13 @@ QMenu* LibraryPage::contextMenu(const std::vector<QUuid>& ids) {
 }
 
 void LibraryPage::configureItem(LibraryItem* item, const CaptureEntry& entry) {
+  // The same capture of the same listing (entries, sort, language, day) and pinning looks the same.
+  const bool pinned = model_->pinned().contains(entry.id);
+  const std::tuple<QUuid, int, bool> key{entry.id, model_->cacheBuilds(), pinned};
+  if (item->configuredFor == key) return;
   const bool showsDate = model_->sort() != LVC::Sort::newest && model_->sort() != LVC::Sort::oldest;
-  item->configure(entry, model_->pinned().contains(entry.id), showsDate, store_);
+  item->configure(entry, pinned, showsDate, store_);
+  item->configuredFor = key;
   QPointer<LibraryPage> self(this);
   const QUuid id = entry.id;
   item->onOpen = [self, id] {

@@ -259,7 +259,6 @@ void LibraryTableView::reloadData(const std::vector<LVC::ListRow>* rows, LVC::So
     }
   }
   updatingSelection_ = false;
-  if (thumbnails_.size() > 2000) thumbnails_.clear();
 }
 
 bool LibraryTableView::selectable(int row) const {
@@ -305,6 +304,8 @@ void LibraryTableView::selectionChanged(const QItemSelection& selected, const QI
 QImage LibraryTableView::thumbnailFor(const CaptureEntry& entry, int row) {
   if (const auto found = thumbnails_.constFind(entry.id); found != thumbnails_.cend()) return *found;
   if (!thumbnailPath) return {};
+  // Bounded while scrolling through a long history: the rows on show ask the shared loader again.
+  if (thumbnails_.size() >= 2000) thumbnails_.clear();
   thumbnails_.insert(entry.id, QImage());  // asked once; the answer fills it
   QPointer<LibraryTableView> self(this);
   const QUuid id = entry.id;

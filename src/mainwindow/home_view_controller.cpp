@@ -198,7 +198,8 @@ void HomeViewController::refreshPage() {
   }
 
   CaptureIndex& index = *main_.index();
-  const std::vector<CaptureEntry> entries = index.entries();
+  const CaptureIndex::SnapshotPtr listed = index.snapshot();
+  const CaptureIndex::Entries& entries = listed->entries;
   const auto& shouldShow = MainWindowServices::shared().whatsNewShouldShow;
   if (whatsNew_) {
     const bool show = shouldShow && shouldShow();

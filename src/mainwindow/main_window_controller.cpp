@@ -204,7 +204,7 @@ void MainWindowController::select(MainPage page) {
 
 void MainWindowController::refreshSidebar() {
   // Never waits for the history: the cached count, and a background load when nothing is cached yet.
-  const int history = index_->isLoaded() ? static_cast<int>(index_->entries().size()) : (index_->entries(), 0);
+  const int history = index_->isLoaded() ? static_cast<int>(index_->count()) : (index_->entries(), 0);
   const int tutorials = static_cast<int>(tutorialSummaries().size());
   const int pins = static_cast<int>(PinManager::shared().controllers().size());
   sidebar_->update(page_, history, tutorials, pins);

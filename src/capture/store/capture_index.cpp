@@ -1,11 +1,13 @@
 #include "capture/store/capture_index.h"
 
+#include "capture/store/in_parallel.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -33,23 +35,20 @@ QThreadPool& searchPool() {
   return *pool;
 }
 
-bool isAscii(const QString& text) {
-  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
-}
-
 QString foldedForSearch(const QString& text, const QLocale& locale) {
   return locale.toLower(text).normalized(QString::NormalizationForm_C);
 }
 
-CaptureIndex::SearchText searchRecord(const CaptureEntry& entry, const QLocale& locale) {
-  const QString text = CaptureIndex::searchableText(entry);
-  if (!isAscii(text)) return {};
-  return {foldedForSearch(text, locale)};
+CaptureIndex::Entries rereadChanged(const QList<QUuid>& changed, CaptureStore& store) {
+  CaptureIndex::Entries reread;
+  for (const QUuid& id : changed)
+    if (auto entry = store.loadEntry(id)) reread.push_back(std::move(*entry));
+  return reread;
 }
 
-// Case-insensitive, but accents and widths count.
-bool localizedCaseInsensitiveContains(const QString& text, const QString& word, const QLocale& locale) {
-  return foldedForSearch(text, locale).contains(foldedForSearch(word, locale));
+const CaptureIndex::SnapshotPtr& emptySnapshot() {
+  static const CaptureIndex::SnapshotPtr empty = std::make_shared<const CaptureIndex::Snapshot>();
+  return empty;
 }
 
 class LocaleWatcher : public QObject {
@@ -68,11 +67,48 @@ class LocaleWatcher : public QObject {
 
 }  // namespace
 
-CaptureIndex::Snapshot CaptureIndex::Snapshot::make(Entries entries) {
-  Snapshot snapshot{std::move(entries), QLocale(), {}};
-  for (const CaptureEntry& entry : snapshot.entries)
-    snapshot.searchText.insert(entry.id, searchRecord(entry, snapshot.locale));
+CaptureIndex::SnapshotPtr CaptureIndex::Snapshot::make(Entries entries, const QLocale& locale) {
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->locale = locale;
+  snapshot->folded.resize(entries.size());
+  constexpr std::size_t block = 4096;
+  inParallel((entries.size() + block - 1) / block, 4, 2, [&](std::size_t b) {
+    for (std::size_t i = b * block; i < std::min(entries.size(), (b + 1) * block); ++i)
+      snapshot->folded[i] = foldedForSearch(searchableText(entries[i]), locale);
+  });
+  snapshot->entries = std::move(entries);
   return snapshot;
+}
+
+CaptureIndex::SnapshotPtr CaptureIndex::Snapshot::replacing(const QList<QUuid>& changed, Entries reread) const {
+  const QSet<QUuid> ids(changed.begin(), changed.end());
+  sortIntoHistoryOrder(reread);
+  auto next = std::make_shared<Snapshot>();
+  next->locale = locale;
+  next->entries.reserve(entries.size() + reread.size());
+  next->folded.reserve(entries.size() + reread.size());
+  // A stable merge: at equal moments the entries kept come before the ones read again.
+  std::size_t kept = 0;
+  auto skipChanged = [&] {
+    while (kept < entries.size() && ids.contains(entries[kept].id)) ++kept;
+  };
+  skipChanged();
+  for (CaptureEntry& entry : reread) {
+    while (kept < entries.size() && !historyOrder(entry, entries[kept])) {
+      next->entries.push_back(entries[kept]);
+      next->folded.push_back(folded[kept]);
+      ++kept;
+      skipChanged();
+    }
+    next->folded.push_back(foldedForSearch(searchableText(entry), locale));
+    next->entries.push_back(std::move(entry));
+  }
+  for (; kept < entries.size(); ++kept) {
+    if (ids.contains(entries[kept].id)) continue;
+    next->entries.push_back(entries[kept]);
+    next->folded.push_back(folded[kept]);
+  }
+  return next;
 }
 
 CaptureIndex::CaptureIndex(CaptureStore& store, Reader readEntries)
@@ -137,8 +173,9 @@ void CaptureIndex::startLoading(Reader reader) {
       if (!op || op->isCancelled()) return;
     }
     LoadResult result = reader();
-    std::optional<Snapshot> snapshot;
-    if (result) snapshot = Snapshot::make(*result);
+    SnapshotPtr snapshot;
+    if (result) snapshot = Snapshot::make(std::move(*result));
+    if (snapshot) result = Entries{};  // one copy only: the snapshot's
     MainQueue::async([weak, weakOperation, token, result = std::move(result), snapshot = std::move(snapshot)]() mutable {
       auto self = weak.lock();
       auto op = weakOperation.lock();
@@ -148,50 +185,31 @@ void CaptureIndex::startLoading(Reader reader) {
   });
 }
 
-void CaptureIndex::finishLoading(LoadResult result, std::optional<Snapshot> snapshot) {
-  if (snapshot && !pendingChanges_.empty()) {
-    const QList<QUuid> changed(pendingChanges_.begin(), pendingChanges_.end());
-    pendingChanges_.clear();
-    CaptureStore* store = &store_;
-    startLoading([changed, entries = snapshot->entries, store]() -> LoadResult {
-      return merge(changed, entries, *store);
-    });
-    return;
-  }
+void CaptureIndex::finishLoading(LoadResult result, SnapshotPtr snapshot) {
   scanOperation_.reset();
   isLoading_ = false;
   ++version_;
   if (!snapshot) {
     loadError_ = result.error();
+    pendingChanges_.clear();
   } else {
-    cachedEntries_ = std::move(snapshot->entries);
-    searchText_ = std::move(snapshot->searchText);
-    searchLocale_ = snapshot->locale;
+    snapshot_ = std::move(snapshot);
   }
-  pendingChanges_.clear();
+  // Changes that came in meanwhile are merged before anyone hears of the listing.
+  if (snapshot_ && !pendingChanges_.empty()) {
+    isLoading_ = true;
+    startMerging();
+    return;
+  }
   auto waiters = std::move(loadWaiters_);
   loadWaiters_.clear();
   postChanged();
-  const LoadResult delivered = snapshot ? LoadResult(*cachedEntries_) : LoadResult(std::unexpected(*loadError_));
+  if (waiters.empty()) return;
+  const LoadResult delivered = snapshot_ ? LoadResult(snapshot_->entries) : LoadResult(std::unexpected(*loadError_));
   for (auto& waiter : waiters) waiter(delivered);
 }
 
-CaptureIndex::Entries CaptureIndex::merge(const QList<QUuid>& changed, Entries into, CaptureStore& store) {
-  Entries reread;
-  for (const QUuid& id : changed)
-    if (auto entry = store.loadEntry(id)) reread.push_back(std::move(*entry));
-  const QSet<QUuid> ids(changed.begin(), changed.end());
-  Entries merged;
-  merged.reserve(into.size() + reread.size());
-  for (CaptureEntry& entry : into)
-    if (!ids.contains(entry.id)) merged.push_back(std::move(entry));
-  for (CaptureEntry& entry : reread) merged.push_back(std::move(entry));
-  sortIntoHistoryOrder(merged);
-  return merged;
-}
-
 void CaptureIndex::storeDidChange(const Notification& notification) {
-  ++version_;
   const QVariant value = notification.userInfo.value(CaptureStore::changedIDsKey);
   if (!value.canConvert<QList<QUuid>>() || value.metaType() != QMetaType::fromType<QList<QUuid>>()) {
     reload();
@@ -201,19 +219,45 @@ void CaptureIndex::storeDidChange(const Notification& notification) {
   const QList<QUuid> changed = value.value<QList<QUuid>>();
   ++generation_;
   cachedUsage_.reset();
-  if (cachedEntries_) {
-    cachedEntries_ = merge(changed, std::move(*cachedEntries_), store_);
-    for (const QUuid& id : changed) searchText_.remove(id);
-    const QSet<QUuid> ids(changed.begin(), changed.end());
-    for (const CaptureEntry& entry : *cachedEntries_)
-      if (ids.contains(entry.id)) searchText_.insert(entry.id, searchRecord(entry, searchLocale_));
-    postChanged();
-  } else if (isLoading_) {
+  if (snapshot_ || isLoading_) {
     pendingChanges_.insert(changed.begin(), changed.end());
+    if (snapshot_) startMerging();
   } else {
     reload();
     postChanged();
   }
+}
+
+// Reads the changed entries and merges them into a new snapshot on a worker; the main thread only swaps it in.
+// One merge at a time, so changes apply in the order they came.
+void CaptureIndex::startMerging() {
+  if (isMerging_ || pendingChanges_.empty() || !snapshot_) return;
+  isMerging_ = true;
+  const QList<QUuid> changed(pendingChanges_.begin(), pendingChanges_.end());
+  pendingChanges_.clear();
+  const std::uint64_t token = scanGeneration_;
+  std::weak_ptr<CaptureIndex> weak = weak_from_this();
+  metadataPool().start([weak, token, changed, base = snapshot_, store = &store_] {
+    SnapshotPtr merged = base->replacing(changed, rereadChanged(changed, *store));
+    MainQueue::async([weak, token, merged = std::move(merged)]() mutable {
+      auto self = weak.lock();
+      if (!self || self->scanGeneration_ != token) return;
+      self->finishMerging(std::move(merged));
+    });
+  });
+}
+
+void CaptureIndex::finishMerging(SnapshotPtr merged) {
+  isMerging_ = false;
+  snapshot_ = std::move(merged);
+  if (isLoading_) {
+    // The first listing, now with what changed while it was read.
+    finishLoading(LoadResult(Entries{}), snapshot_);
+    return;
+  }
+  ++version_;
+  postChanged();
+  startMerging();
 }
 
 void CaptureIndex::localeDidChange() {
@@ -224,13 +268,14 @@ void CaptureIndex::localeDidChange() {
 void CaptureIndex::reload() {
   ++version_;
   ++generation_;
-  cachedEntries_.reset();
-  searchText_.clear();
+  snapshot_.reset();
+  lastSearch_.reset();
   cachedUsage_.reset();
   ++scanGeneration_;
   if (scanOperation_) scanOperation_->cancel();
   scanOperation_.reset();
   isLoading_ = false;
+  isMerging_ = false;
   loadError_.reset();
   pendingChanges_.clear();
   if (!loadWaiters_.empty()) {
@@ -245,15 +290,17 @@ void CaptureIndex::ensureLoading() {
   startLoading(readEntries_);
 }
 
-CaptureIndex::Entries CaptureIndex::entries() {
-  if (cachedEntries_) return *cachedEntries_;
+const CaptureIndex::Entries& CaptureIndex::entries() { return snapshot()->entries; }
+
+CaptureIndex::SnapshotPtr CaptureIndex::snapshot() {
+  if (snapshot_) return snapshot_;
   ensureLoading();
-  return {};
+  return emptySnapshot();
 }
 
 void CaptureIndex::entries(std::function<void(const LoadResult&)> completion) {
-  if (cachedEntries_) {
-    completion(*cachedEntries_);
+  if (snapshot_) {
+    completion(snapshot_->entries);
     return;
   }
   if (loadError_) reload();
@@ -264,49 +311,81 @@ void CaptureIndex::entries(std::function<void(const LoadResult&)> completion) {
   }
 }
 
-CaptureIndex::Entries CaptureIndex::search(const QString& query) {
-  return filter(entries(), query, searchText_, searchLocale_);
-}
+CaptureIndex::Entries CaptureIndex::search(const QString& query) { return filter(*snapshot(), query); }
 
 std::shared_ptr<CaptureIndex::Operation> CaptureIndex::search(const QString& query,
                                                               std::function<void(Entries)> completion) {
   // The queue keeps the operation alive until it has run, whether or not the caller keeps it.
   auto operation = std::make_shared<Operation>();
-  searchPool().start([operation, list = entries(), map = searchText_, locale = searchLocale_, query,
-                      completion = std::move(completion)]() mutable {
+  SnapshotPtr current = snapshot();
+  QStringList words = searchWords(query, current->locale);
+  std::shared_ptr<const Positions> within;
+  if (lastSearch_ && lastSearch_->snapshot == current && narrows(lastSearch_->words, words))
+    within = lastSearch_->positions;
+  std::weak_ptr<CaptureIndex> weak = weak_from_this();
+  searchPool().start([weak, operation, current, words, within, completion = std::move(completion)]() mutable {
     if (operation->isCancelled()) return;
-    Entries found = filter(list, query, map, locale, operation.get());
-    MainQueue::async([operation, found = std::move(found), completion = std::move(completion)]() mutable {
+    std::shared_ptr<const Positions> found;
+    if (!words.isEmpty()) found = std::make_shared<const Positions>(matching(*current, words, within.get(), operation.get()));
+    if (operation->isCancelled()) return;
+    Entries entries;
+    if (found) {
+      entries.reserve(found->size());
+      for (std::uint32_t at : *found) entries.push_back(current->entries[at]);
+    } else {
+      entries = current->entries;
+    }
+    MainQueue::async([weak, operation, current, words, found, entries = std::move(entries),
+                      completion = std::move(completion)]() mutable {
+      if (auto self = weak.lock(); self && found) self->lastSearch_ = LastSearch{current, words, found};
       if (operation->isCancelled()) return;
-      completion(std::move(found));
+      completion(std::move(entries));
     });
   });
   return operation;
 }
 
-CaptureIndex::Entries CaptureIndex::filter(const Entries& entries, const QString& query, const SearchMap& searchText,
-                                           const QLocale& locale, const Operation* operation) {
+QStringList CaptureIndex::searchWords(const QString& query, const QLocale& locale) {
   static const QRegularExpression whitespace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-  const QStringList words = query.split(whitespace, Qt::SkipEmptyParts);
-  if (words.isEmpty()) return entries;
-  const bool asciiQuery = std::all_of(words.begin(), words.end(), isAscii);
-  QStringList folded;
-  for (const QString& word : words) folded.push_back(foldedForSearch(word, locale));
+  QStringList words = query.split(whitespace, Qt::SkipEmptyParts);
+  for (QString& word : words) word = foldedForSearch(word, locale);
+  return words;
+}
 
-  Entries matches;
-  for (const CaptureEntry& entry : entries) {
-    if (operation && operation->isCancelled()) return {};
-    const auto record = searchText.constFind(entry.id);
-    if (record == searchText.constEnd()) continue;
-    bool all = true;
-    if (asciiQuery && record->folded) {
-      for (const QString& word : folded) all = all && record->folded->contains(word, Qt::CaseSensitive);
-    } else {
-      const QString text = searchableText(entry);
-      for (const QString& word : words) all = all && localizedCaseInsensitiveContains(text, word, locale);
+// In blocks on a few threads, each block's matches kept in order, so that a keystroke over a large history
+// answers within a frame.
+CaptureIndex::Positions CaptureIndex::matching(const Snapshot& snapshot, const QStringList& words,
+                                               const Positions* within, const Operation* operation) {
+  constexpr std::size_t block = 4096;
+  const std::size_t count = within ? within->size() : snapshot.entries.size();
+  std::vector<Positions> found((count + block - 1) / block);
+  inParallel(found.size(), 4, 2, [&](std::size_t b) {
+    if (operation && operation->isCancelled()) return;
+    for (std::size_t i = b * block; i < std::min(count, (b + 1) * block); ++i) {
+      const std::uint32_t at = within ? (*within)[i] : std::uint32_t(i);
+      const QString& text = snapshot.folded[at];
+      if (std::ranges::all_of(words, [&](const QString& word) { return text.contains(word, Qt::CaseSensitive); }))
+        found[b].push_back(at);
     }
-    if (all) matches.push_back(entry);
-  }
+  });
+  if (operation && operation->isCancelled()) return {};
+  Positions all;
+  for (const Positions& part : found) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+bool CaptureIndex::narrows(const QStringList& previous, const QStringList& next) {
+  if (previous.isEmpty()) return false;
+  return std::ranges::all_of(previous, [&](const QString& word) {
+    return std::ranges::any_of(next, [&](const QString& longer) { return longer.contains(word, Qt::CaseSensitive); });
+  });
+}
+
+CaptureIndex::Entries CaptureIndex::filter(const Snapshot& snapshot, const QString& query, const Operation* operation) {
+  const QStringList words = searchWords(query, snapshot.locale);
+  if (words.isEmpty()) return snapshot.entries;
+  Entries matches;
+  for (std::uint32_t at : matching(snapshot, words, nullptr, operation)) matches.push_back(snapshot.entries[at]);
   return matches;
 }
 

@@ -4,7 +4,6 @@
 #include "capture/store/capture_store.h"
 #include "platform/notifications/notification_center.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QMetaType>
 #include <QString>
@@ -23,25 +22,29 @@ class QObject;
 namespace pictavo {
 
 // The in-memory, newest-first view of the history through which windows list, search and size it. It
-// loads once in the background, then applies the store's change notifications entry by entry. Main thread.
+// loads once in the background, then applies the store's change notifications entry by entry, reading and
+// merging them off the main thread. Main thread.
 class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
  public:
   static inline const QString changedNotification = QStringLiteral("Orbeni.CaptureIndexChanged");
 
-  struct SearchText {
-    std::optional<QString> folded;  // only for ASCII text
-  };
-  using SearchMap = QHash<QUuid, SearchText>;
   using Entries = std::vector<CaptureEntry>;
   using LoadResult = std::expected<Entries, StoreError>;
   using Reader = std::function<LoadResult()>;
+  using Positions = std::vector<std::uint32_t>;
 
+  // One listing, never changed once made, shared by everyone who reads it: the entries in history order and
+  // each one's search text, folded once (lower case in the locale, NFC).
   struct Snapshot {
     Entries entries;
+    std::vector<QString> folded;
     QLocale locale;
-    SearchMap searchText;
-    static Snapshot make(Entries entries);
+    static std::shared_ptr<const Snapshot> make(Entries entries, const QLocale& locale = QLocale());
+    // This listing with the entries of `changed` replaced by `reread` (those still in the history); the others
+    // keep their folded text.
+    std::shared_ptr<const Snapshot> replacing(const QList<QUuid>& changed, Entries reread) const;
   };
+  using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
   // Background work that the caller may cancel; a cancelled operation never calls back.
   class Operation {
@@ -58,37 +61,53 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   static std::shared_ptr<CaptureIndex> index(CaptureStore& store);
   ~CaptureIndex();
 
-  Entries entries();
-  bool isLoaded() const { return cachedEntries_.has_value(); }
+  // The current listing (empty, and a load started, while nothing is loaded). Valid until the next change
+  // is applied; keep `snapshot()` to hold it longer.
+  const Entries& entries();
+  SnapshotPtr snapshot();
+  std::size_t count() const { return snapshot_ ? snapshot_->entries.size() : 0; }
+  bool isLoaded() const { return snapshot_ != nullptr; }
   bool isLoading() const { return isLoading_; }
   const std::optional<StoreError>& loadError() const { return loadError_; }
   void entries(std::function<void(const LoadResult&)> completion);
   void reload();
   Entries search(const QString& query);
+  // Narrows the previous answer when the new words only add to the previous ones (typing on).
   std::shared_ptr<Operation> search(const QString& query, std::function<void(Entries)> completion);
   void usage(std::function<void(std::int64_t)> completion);
   std::uint64_t version() const { return version_; }
 
   static QString searchableText(const CaptureEntry& entry);
-  static Entries filter(const Entries& entries, const QString& query, const SearchMap& searchText,
-                        const QLocale& locale, const Operation* operation = nullptr);
-  static Entries merge(const QList<QUuid>& changed, Entries into, CaptureStore& store);
+  // The query's words, folded as the search text is; none for a blank query.
+  static QStringList searchWords(const QString& query, const QLocale& locale);
+  // Positions in `snapshot` whose text holds every word, looked for among `within` when given.
+  static Positions matching(const Snapshot& snapshot, const QStringList& words, const Positions* within = nullptr,
+                            const Operation* operation = nullptr);
+  // True when every entry that matches `next` also matches `previous`.
+  static bool narrows(const QStringList& previous, const QStringList& next);
+  static Entries filter(const Snapshot& snapshot, const QString& query, const Operation* operation = nullptr);
 
  private:
+  struct LastSearch {
+    SnapshotPtr snapshot;
+    QStringList words;
+    std::shared_ptr<const Positions> positions;
+  };
+
   CaptureIndex(CaptureStore& store, Reader readEntries);
   void observe();
   void startLoading(Reader reader);
-  void finishLoading(LoadResult result, std::optional<Snapshot> snapshot);
+  void finishLoading(LoadResult result, SnapshotPtr snapshot);
   void storeDidChange(const Notification& notification);
+  void startMerging();
+  void finishMerging(SnapshotPtr merged);
   void localeDidChange();
   void computeUsage();
   void postChanged();
   void ensureLoading();
 
   CaptureStore& store_;
-  std::optional<Entries> cachedEntries_;
-  SearchMap searchText_;
-  QLocale searchLocale_;
+  SnapshotPtr snapshot_;
   std::optional<std::int64_t> cachedUsage_;
   std::uint64_t generation_ = 0;
   std::vector<std::function<void(std::int64_t)>> usageWaiters_;
@@ -99,10 +118,12 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   std::shared_ptr<Operation> scanOperation_;
   std::uint64_t scanGeneration_ = 0;
   std::set<QUuid> pendingChanges_;
+  bool isMerging_ = false;
   std::vector<std::function<void(const LoadResult&)>> loadWaiters_;
   bool isLoading_ = false;
   std::optional<StoreError> loadError_;
   std::uint64_t version_ = 0;
+  std::optional<LastSearch> lastSearch_;
 };
 
 }  // namespace pictavo

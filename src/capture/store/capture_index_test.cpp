@@ -40,28 +40,81 @@ TEST(CaptureIndexFilterTest, WordsInAnyOrderCaseInsensitiveAccentSensitive) {
       entryNamed("Café menu", "croissant", 1),
       entryNamed("Cafe receipt", "", 2),
       entryNamed("Error dialog", "Permission denied", 3, "Terminal"),
+      entryNamed("Cafe\u0301 bill", "", 4),
   };
   const auto snapshot = CaptureIndex::Snapshot::make(entries);
   const struct {
     const char* query;
     std::vector<QString> found;
   } rows[] = {
-      {"", {"Quarterly Report", "Café menu", "Cafe receipt", "Error dialog"}},
-      {" \t\n ", {"Quarterly Report", "Café menu", "Cafe receipt", "Error dialog"}},
+      {"", {"Quarterly Report", "Café menu", "Cafe receipt", "Error dialog", "Cafe\u0301 bill"}},
+      {" \t\n ", {"Quarterly Report", "Café menu", "Cafe receipt", "Error dialog", "Cafe\u0301 bill"}},
       {"report QUARTERLY", {"Quarterly Report"}},
       {"port", {"Quarterly Report"}},                    // inside a word
       {"quarterly revenue", {"Quarterly Report"}},       // title and recognised text together
       {"terminal DENIED", {"Error dialog"}},             // source app and text
       {"quarterly missing", {}},                         // every word must match
       {"cafe", {"Cafe receipt"}},                        // no accent does not find the accented word
-      {"café", {"Café menu"}},
+      {"café", {"Café menu", "Cafe\u0301 bill"}},          // composed or not
+      {"cafe\u0301 BILL", {"Cafe\u0301 bill"}},
       {"CAFÉ MENU", {"Café menu"}},
       {"croissant café", {"Café menu"}},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(titles(CaptureIndex::filter(entries, QString::fromUtf8(row.query), snapshot.searchText, snapshot.locale)),
-              row.found)
+    EXPECT_EQ(titles(CaptureIndex::filter(*snapshot, QString::fromUtf8(row.query))), row.found)
         << row.query;
+}
+
+TEST(CaptureIndexFilterTest, NarrowingThePreviousAnswerFindsWhatAFreshSearchFinds) {
+  const char* words[] = {"invoice", "Invoices", "report", "ÉCOLE", "école", "terminal"};
+  CaptureIndex::Entries entries;
+  for (int n = 0; n < 300; ++n)
+    entries.push_back(entryNamed(QStringLiteral("%1 %2").arg(QString::fromUtf8(words[n % 6])).arg(n).toUtf8().constData(),
+                                 words[(n * 7) % 6], n));
+  const auto snapshot = CaptureIndex::Snapshot::make(entries);
+  const char* typed[] = {"i", "in", "inv", "invoice", "invoices", "invoices 1", "invoices 13", "r", "re rep",
+                         "é", "éc", "éco 2", "ÉCOLE 2", "t", "te rminal"};
+  std::optional<QStringList> previousWords;
+  CaptureIndex::Positions previous;
+  for (const char* query : typed) {
+    const QStringList words = CaptureIndex::searchWords(QString::fromUtf8(query), snapshot->locale);
+    const auto fresh = CaptureIndex::matching(*snapshot, words);
+    if (previousWords && CaptureIndex::narrows(*previousWords, words))
+      EXPECT_EQ(CaptureIndex::matching(*snapshot, words, &previous), fresh) << query;
+    previousWords = words;
+    previous = fresh;
+  }
+  const struct {
+    QStringList previous, next;
+    bool narrows;
+  } rows[] = {
+      {{"inv"}, {"invo"}, true},   {{"invo"}, {"inv"}, false}, {{"a", "b"}, {"ab"}, true},
+      {{"ab"}, {"a", "b"}, false}, {{}, {"a"}, false},         {{"a"}, {"x", "ya"}, true},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(CaptureIndex::narrows(row.previous, row.next), row.narrows) << row.previous.join(u',').toStdString();
+}
+
+TEST(CaptureIndexSnapshotTest, ReplacingKeepsHistoryOrderAndEveryFoldedText) {
+  CaptureIndex::Entries entries;
+  for (int n = 0; n < 8; ++n) entries.push_back(entryNamed(QStringLiteral("Item %1").arg(n).toUtf8().constData(), "", n / 2));
+  const auto before = CaptureIndex::Snapshot::make(entries);
+  CaptureEntry moved = entries[1];
+  moved.title = QStringLiteral("Moved ÄRGER");
+  moved.createdAt = entries[6].createdAt;  // ties with 6 and 7: after them, as a stable sort puts it
+  CaptureEntry renamed = entries[4];
+  renamed.title = QStringLiteral("Renamed");
+  const CaptureEntry added = entryNamed("Added", "", 0);
+  const QList<QUuid> changed{moved.id, entries[3].id, renamed.id, added.id};  // entries[3] was deleted
+  const auto after = before->replacing(changed, {added, renamed, moved});
+
+  CaptureIndex::Entries expected;
+  for (const CaptureEntry& e : entries)
+    if (!changed.contains(e.id)) expected.push_back(e);
+  for (const CaptureEntry& e : {added, renamed, moved}) expected.push_back(e);
+  sortIntoHistoryOrder(expected);
+  EXPECT_EQ(titles(after->entries), titles(expected));
+  EXPECT_EQ(after->folded, CaptureIndex::Snapshot::make(expected)->folded);
 }
 
 class CaptureIndexTest : public ::testing::Test {

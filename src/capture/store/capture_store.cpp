@@ -1,6 +1,8 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/capture_work.h"
+#include "capture/store/history_index_file.h"
+#include "capture/store/in_parallel.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -8,9 +10,14 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
+#include <QHash>
 #include <QImageReader>
 
+#include <atomic>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace pictavo {
@@ -110,16 +117,61 @@ std::optional<std::vector<QUuid>> CaptureStore::listItemIDs() const {
   return ids;
 }
 
+std::filesystem::path CaptureStore::indexURL() const {
+  return directory_.parent_path() / (directory_.filename().string() + ".index");
+}
+
+// The index file answers for every item whose "metadata.json" still has the identity it had when the index
+// was written; the rest are read (and repaired) in parallel, and the index is written again when anything
+// differed. The folders stay the truth: a removed or added folder, or a changed file, shows at once.
 std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() {
   std::error_code error;
   if (!std::filesystem::exists(directory_, error)) return std::vector<CaptureEntry>{};
   const auto ids = listItemIDs();
   if (!ids) return std::unexpected(PosixError{errno, "list", directory_});
+  std::vector<HistoryIndexFile::Record> known = HistoryIndexFile::read(indexURL()).value_or(std::vector<HistoryIndexFile::Record>{});
+  QHash<QUuid, std::size_t> knownAt;
+  knownAt.reserve(qsizetype(known.size()));
+  for (std::size_t i = 0; i < known.size(); ++i) knownAt.insert(known[i].entry.id, i);
+
+  std::vector<std::optional<HistoryIndexFile::Record>> read(ids->size());
+  std::vector<HistoryIndexFile::Record*> listed(ids->size(), nullptr);
+  std::atomic<std::size_t> reused{0};
+  const int folder = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // The reads wait on the file system more than on the processor: more threads than cores pay.
+  inParallel(ids->size(), 8, 64, [&](std::size_t i) {
+    const QUuid& id = (*ids)[i];
+    // Taken before the read: a change in between makes the next launch read the item again.
+    const std::string metadata = json::uuidString(id).toStdString() + "/" + CaptureFiles::metadata;
+    const auto identity = folder >= 0 ? StoreFiles::identity(folder, metadata.c_str()) : std::nullopt;
+    if (const auto at = knownAt.constFind(id); identity && at != knownAt.cend() && known[*at].identity == *identity) {
+      listed[i] = &known[*at];
+      ++reused;
+    } else if (auto entry = loadEntry(id)) {
+      read[i] = HistoryIndexFile::Record{identity.value_or(StoreFiles::Identity{}), std::move(*entry)};
+      listed[i] = &*read[i];
+    }
+  });
+  if (folder >= 0) ::close(folder);
+  std::erase(listed, nullptr);
+  // History order on the creation moments alone: a stable sort of pointers, then each entry moved once.
+  std::vector<std::pair<qint64, HistoryIndexFile::Record*>> order;
+  order.reserve(listed.size());
+  for (HistoryIndexFile::Record* record : listed) order.emplace_back(record->entry.createdAt.toMSecsSinceEpoch(), record);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
   std::vector<CaptureEntry> entries;
-  entries.reserve(ids->size());
-  for (const QUuid& id : *ids)
-    if (auto found = loadEntry(id)) entries.push_back(std::move(*found));
-  sortIntoHistoryOrder(entries);
+  entries.reserve(order.size());
+  if (reused == known.size() && reused == order.size()) {
+    for (const auto& [moment, record] : order) entries.push_back(std::move(record->entry));
+    return entries;
+  }
+  std::vector<HistoryIndexFile::Record> records;
+  records.reserve(order.size());
+  for (const auto& [moment, record] : order) records.push_back(std::move(*record));
+  // A failed write only costs the next launch its reads.
+  (void)HistoryIndexFile::write(indexURL(), records);
+  for (auto& record : records) entries.push_back(std::move(record.entry));
   return entries;
 }
 

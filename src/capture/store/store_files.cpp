@@ -34,9 +34,11 @@ std::optional<FileFacts> facts(const std::filesystem::path& path) {
   return result;
 }
 
-std::optional<Identity> identity(const std::filesystem::path& path) {
+std::optional<Identity> identity(const std::filesystem::path& path) { return identity(AT_FDCWD, path.c_str()); }
+
+std::optional<Identity> identity(int folder, const char* path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (::fstatat(folder, path, &info, 0) != 0) return std::nullopt;
   return Identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
                   std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }

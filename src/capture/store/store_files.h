@@ -32,6 +32,8 @@ struct Identity {
   friend bool operator==(const Identity&, const Identity&) = default;
 };
 std::optional<Identity> identity(const std::filesystem::path& path);
+// The same for `path` relative to the open folder `folder`: no walk from the root for each of many files.
+std::optional<Identity> identity(int folder, const char* path);
 
 // True when `path` names a regular file (links followed).
 bool isRegularFile(const std::filesystem::path& path);

@@ -128,7 +128,8 @@ QMenu* PixelInspectorWindow::makeOverlayMenu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   setIdentifier(menu, QStringLiteral("inspector.compare.menu"));
   const std::shared_ptr<CaptureIndex> index = historyIndex();
-  const CaptureIndex::Entries entries = index->entries();
+  const CaptureIndex::SnapshotPtr listed = index->snapshot();
+  const CaptureIndex::Entries& entries = listed->entries;
   if (index->isLoading()) menu->addAction(compareText("Loading…"))->setEnabled(false);
   int added = 0;
   for (const CaptureEntry& entry : entries) {
