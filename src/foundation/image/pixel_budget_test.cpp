@@ -21,20 +21,6 @@ QByteArray fixture(const char* name) {
   return file.readAll();
 }
 
-QByteArray encodedAs(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format));
-  return bytes;
-}
-
-QImage flat(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  return image;
-}
-
 void putBE16(QByteArray& bytes, qsizetype at, int value) {
   bytes[at] = char(value >> 8);
   bytes[at + 1] = char(value);
@@ -42,7 +28,12 @@ void putBE16(QByteArray& bytes, qsizetype at, int value) {
 
 // A real JPEG whose frame header then declares another size; its data stays 16 x 16.
 QByteArray jpegDeclaring(int width, int height) {
-  QByteArray jpeg = encodedAs(flat(16, 16), "jpg");
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(picture.save(&buffer, "jpg"));
   const qsizetype frame = jpeg.indexOf("\xFF\xC0");
   putBE16(jpeg, frame + 5, height);
   putBE16(jpeg, frame + 7, width);
@@ -115,7 +106,7 @@ TEST(PixelBudgetTest, OurOwnHeicReadsBackWithItsAlpha) {
   ASSERT_EQ(image.size(), picture.size());
   EXPECT_TRUE(image.hasAlphaChannel());
   EXPECT_NEAR(image.pixelColor(20, 12).alpha(), 128, 8);
-  EXPECT_FALSE(HeicDecoder::recognizes(encodedAs(picture, "png")));
+  EXPECT_FALSE(HeicDecoder::recognizes(jpegDeclaring(16, 16)));
 }
 
 }  // namespace
