@@ -87,7 +87,8 @@ class FileBytes {
   FileBytes(std::FILE* file, std::size_t left) : file_(file), left_(left) { ++*this; }
   reference operator*() const { return current_; }
   FileBytes& operator++() {
-    const int c = left_ > 0 ? std::getc(file_) : EOF;
+    // The file is this parse's alone: no lock per byte.
+    const int c = left_ > 0 ? getc_unlocked(file_) : EOF;
     if (c == EOF) {
       file_ = nullptr;
     } else {
