@@ -1,6 +1,7 @@
 #include "annotate/beautify_image_files.h"
 
 #include "annotate/rgba_color.h"
+#include "foundation/image/pixel_budget.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
@@ -158,8 +159,7 @@ std::optional<double> imagePixelCount(const fs::path& file) {
 std::optional<QImage> loadThumbnail(const fs::path& file, int maxPixelSize) {
   QImageReader reader(QString::fromStdString(file.string()));
   reader.setAutoTransform(true);
-  reader.setAllocationLimit(1024);
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(reader);
   if (image.isNull() || maxPixelSize < 1) return std::nullopt;
   if (std::max(image.width(), image.height()) > maxPixelSize)
     image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

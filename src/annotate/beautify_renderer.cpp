@@ -2,6 +2,7 @@
 
 #include "annotate/redaction_assets.h"
 #include "annotate/soft_shadow.h"
+#include "foundation/image/pixel_budget.h"
 
 #include <QCache>
 #include <QColorSpace>
@@ -31,8 +32,8 @@ std::optional<QImage> decodedBackdrop(const QByteArray& bytes) {
     std::lock_guard lock(cache.mutex);
     if (QImage* found = cache.images.object(bytes)) return *found;
   }
-  QImage decoded;
-  if (!decoded.loadFromData(bytes) || decoded.isNull()) return std::nullopt;
+  const QImage decoded = PixelBudget::decode(bytes);
+  if (decoded.isNull()) return std::nullopt;
   std::lock_guard lock(cache.mutex);
   cache.images.insert(bytes, new QImage(decoded));
   return decoded;

@@ -1,6 +1,7 @@
 #include "annotate/image_layer.h"
 
 #include "annotate/annotation_item.h"
+#include "foundation/image/pixel_budget.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,8 +48,7 @@ std::optional<QImage> decodePng(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   QImageReader reader(&buffer, "png");
-  reader.setAllocationLimit(0);
-  QImage decoded = reader.read();
+  QImage decoded = PixelBudget::read(reader);
   if (decoded.isNull()) return std::nullopt;
   return decoded;
 }
@@ -102,8 +102,6 @@ std::optional<QByteArray> turnedData(const QByteArray& bytes, ImageTurn turn) {
 
 namespace {
 
-constexpr qint64 decodeAllocationMegabytes = 256;
-
 QByteArray pngBytes(const QImage& image) {
   QByteArray out;
   QBuffer buffer(&out);
@@ -134,8 +132,7 @@ std::optional<QByteArray> normalized(const QByteArray& bytes) {
     reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * f))),
                                std::max(1, int(std::lround(size.height() * f)))));
   }
-  reader.setAllocationLimit(int(decodeAllocationMegabytes));
-  const QImage image = reader.read();
+  const QImage image = PixelBudget::read(reader);
   if (image.isNull()) return std::nullopt;
   QByteArray png = pngBytes(image);
   if (png.isEmpty()) return std::nullopt;

@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
 
@@ -242,8 +241,7 @@ void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, 
     if (pictures.isEmpty()) return showNoClipboardImage(completion);
     return openPictureFiles(pictures, store, openEditor, std::move(completion));
   }
-  QStringList readable;
-  for (const QByteArray& type : QImageReader::supportedMimeTypes()) readable.push_back(QString::fromLatin1(type));
+  const QStringList readable = PastedImage::readableTypes();
   std::vector<ClipboardCandidate> candidates;
   bool offersQtImage = false;
   for (const QString& format : data ? data->formats() : QStringList()) {
@@ -268,10 +266,8 @@ void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, 
           std::optional<SizedImage> picture;
           if (!candidate.image.isNull()) {
             // The same bounds as every decoded picture.
-            const QSize size = candidate.image.size();
-            if (size.width() <= PastedImage::maxSide && size.height() <= PastedImage::maxSide &&
-                qint64(size.width()) * size.height() <= PastedImage::maxPixels)
-              picture = SizedImage{candidate.image, QSizeF(size)};
+            if (PixelBudget::fits(candidate.image.size()))
+              picture = SizedImage{candidate.image, QSizeF(candidate.image.size())};
           } else picture = candidate.pdf ? PastedImage::pdfImage(candidate.bytes) : PastedImage::image(candidate.bytes);
           // Only the first candidate that decodes is used.
           if (picture) return documentFrom(picture, shellText("Clipboard Image"), failure);

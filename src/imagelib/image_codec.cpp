@@ -29,11 +29,6 @@ std::string formatName(ImageKind kind) {
 
 std::string notSupported(ImageKind kind) { return "The image format " + formatName(kind) + " is not supported"; }
 
-bool tooLarge(std::uint64_t width, std::uint64_t height, unsigned channels) {
-  return width * height * channels > kDecodeLimit;
-}
-constexpr const char* kTooLarge = "The image is too large to decode: it needs more than the 536870912-byte limit";
-
 std::expected<Image, std::string> decodePngAs(ByteView png, bool keepChannels) {
   SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) throw std::bad_alloc();
@@ -53,7 +48,7 @@ std::expected<Image, std::string> decodePngAs(ByteView png, bool keepChannels) {
                        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
     image.channels = static_cast<std::uint8_t>((grey ? 1 : 3) + (alpha ? 1 : 0));
   }
-  if (tooLarge(ihdr.width, ihdr.height, 4)) return std::unexpected(kTooLarge);
+  if (exceedsDecodeLimit(ihdr.width, ihdr.height, 4)) return std::unexpected(kTooLarge);
   std::size_t size = 0;
   if (int e = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size)) return std::unexpected(spng_strerror(e));
   Bytes rgba(size);
@@ -93,7 +88,7 @@ std::expected<Image, std::string> decodeWebP(ByteView bytes) {
   WebPBitstreamFeatures features{};
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
     return std::unexpected("The WebP data could not be decoded");
-  if (tooLarge(features.width, features.height, 4)) return std::unexpected(kTooLarge);
+  if (exceedsDecodeLimit(features.width, features.height, 4)) return std::unexpected(kTooLarge);
   Image image;
   image.width = static_cast<std::uint32_t>(features.width);
   image.height = static_cast<std::uint32_t>(features.height);

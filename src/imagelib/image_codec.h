@@ -10,6 +10,12 @@ namespace pictavo::imagelib {
 
 // The decoder's allocation limit: no picture is decoded into more than 512 MiB.
 inline constexpr std::size_t kDecodeLimit = 536'870'912;
+inline constexpr const char* kTooLarge = "The image is too large to decode: it needs more than the 536870912-byte limit";
+
+// True when a picture of the declared size would decode past the limit; every decoder asks before allocating.
+constexpr bool exceedsDecodeLimit(std::uint64_t width, std::uint64_t height, unsigned bytesPerPixel) {
+  return width * height * bytesPerPixel > kDecodeLimit;
+}
 
 // Decodes JPEG, PNG and WebP (the first frame of an animation) by content. PNG keeps its channels (16-bit
 // samples become 8-bit), JPEG gives grey or RGB, WebP gives RGB or RGBA.

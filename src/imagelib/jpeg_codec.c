@@ -101,6 +101,13 @@ static int il_jpeg_recompress_run(il_jpeg_recompress_state* s, const uint8_t* in
   jpeg_mem_src(&s->src, input, (unsigned long)length);
   il_jpeg_save_markers(&s->src, o->keep_icc, o->keep_metadata);
   jpeg_read_header(&s->src, TRUE);
+  /* The header's size alone would have the decoder allocate for it: refused first. Coefficients take two
+   * bytes a sample. */
+  const double samples = (double)s->src.image_width * s->src.image_height * s->src.num_components;
+  if (samples * (o->lossless ? 2 : 1) > (double)o->limit) {
+    il_jpeg_fail(error, "The image is too large to decode: it needs more than the 536870912-byte limit", 0);
+    return 2;
+  }
 
   if (o->lossless) {
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&s->src);

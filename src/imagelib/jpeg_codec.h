@@ -24,6 +24,7 @@ typedef struct il_jpeg_recompress_options {
   int chroma;         /* 0 4:4:4, 1 4:2:2, 2 4:2:0, 3 4:1:1, 4 the library default */
   int keep_icc;
   int keep_metadata;
+  size_t limit;       /* refuses pictures whose decoded samples would exceed this many bytes */
 } il_jpeg_recompress_options;
 
 /* Output buffers are malloc'd; release them with free(). */

@@ -1,5 +1,6 @@
 #include "imagelib/jpeg_path.h"
 
+#include "imagelib/image_codec.h"
 #include "imagelib/jpeg_codec.h"
 #include "imagelib/jpeg_segments.h"
 #include "imagelib/metadata.h"
@@ -33,6 +34,7 @@ LibResult<Bytes> recompress_jpeg(ByteView jpeg, const Parameters& parameters) {
   options.chroma = chromaIndex(parameters.chroma);
   options.keep_icc = parameters.keepIccProfile != 0;
   options.keep_metadata = parameters.keepMetadata != 0;
+  options.limit = kDecodeLimit;
   std::uint8_t* out = nullptr;
   std::size_t length = 0;
   il_jpeg_error_info error{};

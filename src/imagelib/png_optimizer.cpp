@@ -1,6 +1,7 @@
 #include "imagelib/png_optimizer.h"
 
 #include "imagelib/byte_order.h"
+#include "imagelib/image_codec.h"
 #include "imagelib/png_chunks.h"
 #include "imagelib/work_pool.h"
 
@@ -448,6 +449,7 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
   header.depth = ihdr[8];
   header.colourType = ihdr[9];
   header.interlace = ihdr[12];
+  if (exceedsDecodeLimit(header.width, header.height, header.depth == 16 ? 8 : 4)) return std::unexpected(kTooLarge);
 
   const Plan plan = planFor(options.preset);
   const Compressor compressor{options.exhaustive, options.exhaustiveIterations, plan.deflateLevel};

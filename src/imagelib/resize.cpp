@@ -123,7 +123,7 @@ LibResult<Bytes> resize_image(ByteView input, std::uint32_t targetWidth, std::ui
   auto image = decodeImage(input);
   if (!image) return failure(10301, image.error());
   const Dimensions size = target_dimensions(targetWidth, targetHeight, image->width, image->height);
-  if (std::uint64_t{size.width} * size.height * image->channels > kDecodeLimit)
+  if (exceedsDecodeLimit(size.width, size.height, image->channels))
     return failure(10302, "The scaled image would need more than the 536870912-byte limit");
   const Image scaled = scaleLanczos3(*image, size.width, size.height);
   auto encoded = encode_in_format(scaled, format);

@@ -1,9 +1,11 @@
 #include "imagelib/webp_path.h"
 
 #include "imagelib/image.h"
+#include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
 #include "imagelib/resize.h"
 
+#include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -25,6 +27,10 @@ struct Animation {
 };
 
 LibResult<Animation> decodeFrames(ByteView input) {
+  // The decoder allocates its canvas as it is made: the declared size is checked first.
+  WebPBitstreamFeatures features{};
+  if (WebPGetFeatures(input.data(), input.size(), &features) != VP8_STATUS_OK) return failure(20304, "null_decoder");
+  if (exceedsDecodeLimit(features.width, features.height, 4)) return failure(20304, kTooLarge);
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return failure(20304, "option init error");
   options.color_mode = MODE_RGBA;

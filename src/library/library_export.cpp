@@ -7,6 +7,7 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/image/image_encoder.h"
+#include "foundation/image/pixel_budget.h"
 #include "foundation/l10n/l10n.h"
 #include "imagelib/bridge/image_compression.h"
 #include "imagelib/bridge/image_compressor.h"
@@ -71,7 +72,7 @@ std::expected<QByteArray, PlatformError> exportedImageBytes(const std::filesyste
   QByteArray bytes(read->data(), qsizetype(read->size()));
   const bool png = snapshot.format == ImageFormat::png;
   if (!png || snapshot.convertToSRGB) {
-    const QImage image = QImage::fromData(bytes);
+    const QImage image = PixelBudget::decode(bytes);
     if (image.isNull()) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
     // A stored picture already in sRGB stays as it was stored.
     if (!png || image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {

@@ -2,6 +2,7 @@
 
 #include "foundation/actions/app_action.h"
 #include "foundation/format/format.h"
+#include "foundation/image/pixel_budget.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
@@ -80,7 +81,7 @@ void loadTutorialThumbnail(ThumbnailView* view, const std::filesystem::path& fil
     QFile input(QString::fromStdString(file.string()));
     QImage image;
     if (input.open(QIODevice::ReadOnly) && input.size() <= TutorialsViewController::thumbnailByteLimit) {
-      image.loadFromData(input.read(TutorialsViewController::thumbnailByteLimit));
+      image = PixelBudget::decode(input.read(TutorialsViewController::thumbnailByteLimit));
     }
     if (image.isNull()) return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [target, image] {

@@ -1,6 +1,7 @@
 #include "recognition/capture_recognition.h"
 
 #include "capture/store/capture_store.h"
+#include "foundation/image/pixel_budget.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recognition/in_process_recognition.h"
@@ -74,8 +75,7 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
   };
   RecognitionCancellation token([wanted] { return !wanted(); });
   if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
-  QImageReader reader(QString::fromStdString(file.string()));
-  const QImage image = reader.read();
+  const QImage image = PixelBudget::read(QString::fromStdString(file.string()));
   if (image.isNull()) return false;
   auto result = recognizeAnywhere(image, languages, token,
                                   fromHistoryPass ? RecognitionHelper::HelperPriority::background

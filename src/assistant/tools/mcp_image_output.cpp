@@ -1,11 +1,14 @@
 #include "assistant/tools/mcp_image_output.h"
 
 #include "assistant/server/mcp_image.h"
+#include "foundation/image/heic_decoder.h"
 #include "foundation/image/image_encoder.h"
+#include "foundation/image/pixel_budget.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/files/file_ops.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -48,17 +51,14 @@ std::expected<QImage, MCPFailure> loadImageFile(const std::string& path) {
     return std::unexpected(MCPFailure{"There's no file at " + path + ".", MCPErrorKind::usage});
   }
   const std::string name = std::filesystem::path(path).filename().string();
-  QImageReader reader(QString::fromStdString(path));
-  // The pixel limit below is the one that counts.
-  reader.setAllocationLimit(0);
-  const QSize size = reader.canRead() ? reader.size() : QSize();
-  if (!size.isValid()) return std::unexpected(MCPFailure{name + " isn't an image Pictavo can read.", MCPErrorKind::failed});
-  const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-  const auto tooLarge = MCPFailure{name + " is too large or can't be decoded.", MCPErrorKind::failed};
-  if (size.width() <= 0 || size.height() <= 0 || pixels > maxPixelCount) return std::unexpected(tooLarge);
-  QImage image = reader.read();
-  if (image.isNull()) return std::unexpected(tooLarge);
-  return image;
+  const QString file = QString::fromStdString(path);
+  QImage image = PixelBudget::read(file);
+  if (!image.isNull()) return image;
+  QFile input(file);
+  const bool readable = QImageReader(file).canRead() ||
+                        (input.open(QIODevice::ReadOnly) && HeicDecoder::recognizes(input.peek(64)));
+  if (!readable) return std::unexpected(MCPFailure{name + " isn't an image Pictavo can read.", MCPErrorKind::failed});
+  return std::unexpected(MCPFailure{name + " is too large or can't be decoded.", MCPErrorKind::failed});
 }
 
 std::expected<void, WriteFailure> writeImage(const QImage& image, const std::string& path, MCPImageFormat format,

@@ -16,8 +16,6 @@ namespace pictavo {
 // The picture files the tools read and write, and the answer that ends every image tool. Any thread.
 namespace MCPImageOutput {
 
-inline constexpr std::int64_t maxPixelCount = 100'000'000;
-
 struct WriteFailure {
   std::string reason;
   // The folder check's own sentence (kind usage in the answer) rather than a failed encode or write.

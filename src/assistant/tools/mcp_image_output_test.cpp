@@ -1,5 +1,7 @@
 #include "assistant/tools/mcp_image_output.h"
 
+#include "foundation/image/image_encoder.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -77,6 +79,21 @@ TEST(ImageFile, AWidePictureIsDecodedAtOnce) {
   const auto loaded = MCPImageOutput::loadImageFile(path);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->size(), QSize(10'000, 1));
+}
+
+// The tools offer HEIC: it is read through libheif.
+TEST(ImageFile, AHeicFileIsRead) {
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  const QByteArray heic = ImageEncoder::encode(picture, ImageFormat::heic, false, 0.9).value();
+  const std::string path = tempPath("picture.heic");
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(heic);
+  file.close();
+  const auto loaded = MCPImageOutput::loadImageFile(path);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->size(), QSize(30, 20));
 }
 
 TEST(ImageFile, OutputFilesAreFullSizeAndJPEGIsFlattenedOnWhite) {

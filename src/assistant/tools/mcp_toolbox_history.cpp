@@ -5,6 +5,7 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
+#include "foundation/image/pixel_budget.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QImageReader>
@@ -32,9 +33,7 @@ std::pair<QString, bool> leadingGraphemes(const QString& text, int length) {
 }
 
 std::optional<QImage> readHistoryPicture(const std::filesystem::path& file) {
-  QImageReader reader(QString::fromStdString(file.string()));
-  reader.setAllocationLimit(0);
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(QString::fromStdString(file.string()));
   if (image.isNull()) return std::nullopt;
   return image;
 }

@@ -56,6 +56,13 @@ struct Prepared {
   std::optional<QImage> quickPreview;
 };
 
+// What became of the clipboard copy offered before the capture was filed.
+struct ClipboardOffer {
+  bool current = false;  // the ticket was still current when the picture was ready
+  bool copied = false;
+};
+using RenderedPNG = std::expected<QByteArray, PlatformError>;
+
 // Shared by a delivery and the file-name question beside it: whichever of "delivered" and "discarded" comes
 // second deletes the capture.
 struct PendingDiscard {
@@ -77,10 +84,17 @@ std::optional<CaptureDocument> deliver(const CaptureDocument& document, std::opt
                                        const ClipboardRequest& clipboard, bool autoBeautify, CaptureStore& store,
                                        AppSettings& settings,
                                        std::function<void(std::optional<CaptureDocument>)> completion = {});
-// Any thread; touches no main-thread state.
-Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint64_t ticket, const Plan& plan);
+// Any thread; touches no main-thread state. When the plan copies, `rendered` hears the picture's PNG as soon as
+// it exists, before the history and the save folder are written.
+Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint64_t ticket, const Plan& plan,
+                 const std::function<void(const RenderedPNG&)>& rendered = {});
+// Main thread: puts the PNG on the clipboard through the ticket; an error is shown.
+ClipboardOffer offerPNG(const ClipboardRequest& clipboard, const RenderedPNG& png,
+                        const std::optional<ImageCompression>& compression);
+// `offered`: the copy already made from prepare's `rendered`, which is then not made again.
 std::optional<CaptureDocument> finish(const Prepared& prepared, const CaptureDocument& document, CaptureStore& store,
-                                      const Plan& plan, const ClipboardRequest& clipboard);
+                                      const Plan& plan, const ClipboardRequest& clipboard,
+                                      std::optional<ClipboardOffer> offered = std::nullopt);
 void discardEntry(const QUuid& id, CaptureStore& store);
 
 // Saving into the save folder.

@@ -58,17 +58,15 @@ struct VisibleHalf {
   const CaptureDocument& document;
   const Plan& plan;
   const ClipboardRequest& clipboard;
+  std::optional<ClipboardOffer> offered;
   bool historyFailed = !prepared.history;
-  bool current = clipboard.isCurrent();
+  bool current = offered ? offered->current : clipboard.isCurrent();
 
   bool copy() const {
-    auto written = clipboard.perform([this]() -> std::expected<void, PlatformError> {
-      if (!prepared.png) return std::unexpected(unavailable());
-      if (!*prepared.png) return std::unexpected(prepared.png->error());
-      return copyPNG(**prepared.png, plan.export_.compression);
-    });
-    if (!written) CaptureUI::present(written.error());
-    return written.has_value();
+    if (offered) return offered->copied;
+    return offerPNG(clipboard, prepared.png ? *prepared.png : RenderedPNG(std::unexpected(unavailable())),
+                    plan.export_.compression)
+        .copied;
   }
 
   std::optional<std::filesystem::path> savedFile() const {
@@ -213,18 +211,25 @@ std::optional<CaptureDocument> deliver(const CaptureDocument& given, std::option
   }
 
   const std::uint64_t ticket = store.nextTicket();
+  // The clipboard is offered the picture as soon as it exists: filing and saving it come after.
+  auto offered = std::make_shared<std::optional<ClipboardOffer>>();
+  const auto compression = planned.export_.compression;
   if (CaptureWork::runsInline(document.outputPixelCount())) {
-    const Prepared prepared = prepare(document, store, ticket, planned);
-    auto result = finish(prepared, document, store, planned, clipboard);
+    const Prepared prepared = prepare(document, store, ticket, planned, [&](const RenderedPNG& png) {
+      *offered = offerPNG(clipboard, png, compression);
+    });
+    auto result = finish(prepared, document, store, planned, clipboard, *offered);
     if (completion) completion(result);
     if (pending) pending->markDelivered();
     return result;
   }
   CaptureWork::beginQueued(storeText("Saving screenshot…"));
-  CaptureWork::queue().async([document, planned, ticket, &store, clipboard, completion, pending] {
-    auto prepared = std::make_shared<Prepared>(prepare(document, store, ticket, planned));
-    MainQueue::async([prepared, document, planned, &store, clipboard, completion, pending] {
-      auto result = finish(*prepared, document, store, planned, clipboard);
+  CaptureWork::queue().async([document, planned, ticket, &store, clipboard, completion, pending, offered, compression] {
+    auto prepared = std::make_shared<Prepared>(prepare(document, store, ticket, planned, [&](const RenderedPNG& png) {
+      MainQueue::async([offered, clipboard, png, compression] { *offered = offerPNG(clipboard, png, compression); });
+    }));
+    MainQueue::async([prepared, document, planned, &store, clipboard, completion, pending, offered] {
+      auto result = finish(*prepared, document, store, planned, clipboard, *offered);
       if (completion) completion(result);
       if (pending) pending->markDelivered();
       CaptureWork::finishOne();
@@ -233,7 +238,19 @@ std::optional<CaptureDocument> deliver(const CaptureDocument& given, std::option
   return document;
 }
 
-Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint64_t ticket, const Plan& plan) {
+ClipboardOffer offerPNG(const ClipboardRequest& clipboard, const RenderedPNG& png,
+                        const std::optional<ImageCompression>& compression) {
+  if (!clipboard.isCurrent()) return {};
+  auto written = clipboard.perform([&]() -> std::expected<void, PlatformError> {
+    if (!png) return std::unexpected(png.error());
+    return copyPNG(*png, compression);
+  });
+  if (!written) CaptureUI::present(written.error());
+  return {true, written.has_value()};
+}
+
+Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint64_t ticket, const Plan& plan,
+                 const std::function<void(const RenderedPNG&)>& rendered) {
   std::optional<QImage> image;
   QByteArray png;
   std::optional<PlatformError> imageError;
@@ -252,6 +269,10 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
     }
   }
 
+  const auto failure = imageError ? imageError : pngError;
+  const RenderedPNG renderedPNG = failure ? RenderedPNG(std::unexpected(*failure)) : RenderedPNG(png);
+  if (plan.copy && rendered) rendered(renderedPNG);
+
   Prepared prepared;
   if (auto valid = document.validate(); !valid) prepared.history = std::unexpected(deliveryError(valid.error()));
   else if (imageError) prepared.history = std::unexpected(*imageError);
@@ -260,10 +281,7 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
     prepared.history = Saved{written->id, written->needsRecognition};
   else prepared.history = std::unexpected(deliveryError(written.error()));
 
-  const auto failure = imageError ? imageError : pngError;
-  if (!prepared.history || plan.copy)
-    prepared.png = failure ? std::expected<QByteArray, PlatformError>(std::unexpected(*failure))
-                           : std::expected<QByteArray, PlatformError>(png);
+  if (!prepared.history || plan.copy) prepared.png = renderedPNG;
   if (plan.save)
     prepared.savedURL = imageError ? FileResult(std::unexpected(*imageError)) : writeImageFile(document, plan.export_, image);
   if (plan.pin)
@@ -276,7 +294,8 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
 }
 
 std::optional<CaptureDocument> finish(const Prepared& prepared, const CaptureDocument& document, CaptureStore& store,
-                                      const Plan& plan, const ClipboardRequest& clipboard) {
+                                      const Plan& plan, const ClipboardRequest& clipboard,
+                                      std::optional<ClipboardOffer> offered) {
   DeliveryLatency::mark("prepared");
   if (prepared.history) {
     store.announceSaved({prepared.history->id, prepared.history->needsRecognition});
@@ -285,7 +304,7 @@ std::optional<CaptureDocument> finish(const Prepared& prepared, const CaptureDoc
   } else {
     CaptureUI::present(prepared.history.error());
   }
-  return VisibleHalf{prepared, document, plan, clipboard}.run();
+  return VisibleHalf{prepared, document, plan, clipboard, offered}.run();
 }
 
 void discardEntry(const QUuid& id, CaptureStore& store) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace pictavo {
 namespace {
 
@@ -62,6 +65,38 @@ TEST_F(Delivery, AnUneditedCaptureIsStoredAndCopiedAsItsOwnPNG) {
   EXPECT_EQ(clipboardPNG(), document.basePNG) << "no re-encoding";
   EXPECT_EQ(recorder.copied.details, std::vector<QString>{QStringLiteral("40 × 30")});
   EXPECT_EQ(completed, std::vector<QUuid>{document.id});
+}
+
+// Filing blocks here until the clipboard holds the picture: the copy must never wait for the save.
+TEST_F(Delivery, TheClipboardIsOfferedBeforeTheCaptureIsFiledAndSaved) {
+  settings.setCopyAfterCapture(true);
+  settings.setSaveAfterCapture(true);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool offered = false;
+  CaptureStore::setCrashPointForTesting([&](std::string_view) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(40), [&] { return offered; });
+  });
+  bool delivered = false;
+  const auto release = CaptureWork::hold();  // queued, as a large capture is
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings,
+                          [&](const std::optional<CaptureDocument>&) { delivered = true; });
+  release();
+  processEventsUntil([&] { return !clipboardPNG().isEmpty() || delivered; });
+  const bool copiedFirst = !delivered && clipboardPNG() == document.basePNG;
+  {
+    std::lock_guard lock(mutex);
+    offered = true;
+  }
+  changed.notify_all();
+  EXPECT_TRUE(processEventsUntil([&] { return delivered; }));
+  CaptureStore::setCrashPointForTesting({});
+  EXPECT_TRUE(copiedFirst);
+  EXPECT_TRUE(stored());
+  EXPECT_EQ(filesIn(saveFolder).size(), 1u);
+  EXPECT_EQ(clipboardPNG(), document.basePNG);
+  EXPECT_EQ(recorder.all(), Strings{"Copied"}) << "copied once";
 }
 
 TEST_F(Delivery, WhatIsShownAfterwardsFollowsThePlan) {

@@ -5,6 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/store_text.h"
+#include "foundation/image/pixel_budget.h"
 #include "foundation/presentation/capture_ui.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/files/file_ops.h"
@@ -205,8 +206,7 @@ void print(const QUuid& entryID, CaptureStore& store, QWidget* window) {
         QBuffer buffer;
         buffer.setData(data);
         QImageReader reader(&buffer);
-        reader.setAllocationLimit(0);
-        const QImage image = reader.read();
+        const QImage image = PixelBudget::read(reader);
         if (image.isNull()) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
         // The density the file itself carries; a file without one reads as 72.
         const double dpi = ImageCompressor::dotsPerInch(data);

@@ -5,6 +5,7 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/image/image_encoder.h"
+#include "foundation/image/pixel_budget.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -53,7 +54,7 @@ std::filesystem::path fileIn(const std::filesystem::path& folder, const QString&
 }
 
 void convertPNGFileToSRGB(const std::filesystem::path& file) {
-  QImage image(QString::fromStdString(file.string()));
+  const QImage image = PixelBudget::read(QString::fromStdString(file.string()));
   if (image.isNull()) return;
   auto data = ImageEncoder::encode(image, ImageFormat::png, true, ImageEncoder::defaultQuality);
   if (!data) return;

@@ -7,16 +7,25 @@
 #include "capture/store/store_text.h"
 #include "platform/files/file_ops.h"
 
-#include <QFile>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
 
 constexpr std::size_t maxAnnotations = 10'000;
+
+// Room for every limit validation checks (2 million points of three values each, every annotation's fields),
+// so a text past them is refused while it is parsed instead of after it was built.
+json::ParseLimits projectLimits() {
+  return {.depth = 16, .values = 8'000'000, .listKey = "annotations", .listItems = maxAnnotations};
+}
 
 qsizetype graphemeCount(const QString& text) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -158,10 +167,15 @@ std::expected<std::string, StoreError> CaptureDocument::encoded() const {
   return json::dumpEscapingSlashes(object);
 }
 
-std::expected<CaptureDocument, StoreError> CaptureDocument::decode(std::string_view text) {
+namespace {
+
+std::expected<CaptureDocument, StoreError> decodeParsed(
+    const std::expected<storejson::Json, json::ParseRefusal>& parsed) {
   using namespace storejson;
-  const Json object = json::parse(text);
-  if (object.is_discarded()) return std::unexpected(DecodingError{"", "not JSON"});
+  if (!parsed && parsed.error() == json::ParseRefusal::pastLimit)
+    return std::unexpected(CaptureError::invalidProject());
+  if (!parsed) return std::unexpected(DecodingError{"", "not JSON"});
+  const Json& object = *parsed;
   if (!object.is_object()) return std::unexpected(DecodingError{"", "expected an object"});
   try {
     CaptureDocument document;
@@ -210,29 +224,30 @@ std::expected<CaptureDocument, StoreError> CaptureDocument::decode(std::string_v
   }
 }
 
+}  // namespace
+
+std::expected<CaptureDocument, StoreError> CaptureDocument::decode(std::string_view text) {
+  return decodeParsed(json::parse(text, projectLimits()));
+}
+
 std::expected<CaptureDocument, StoreError> CaptureDocument::read(const std::filesystem::path& file) {
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::canonical(file, error);
-  if (error) return std::unexpected(PosixError{error.value(), "resolve", file});
+  // Not blocking: a FIFO named like a project must not hold the reader.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(PosixError{errno, "open", file});
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> input(::fdopen(fd, "rb"), std::fclose);
+  if (!input) {
+    ::close(fd);
+    return std::unexpected(PosixError{errno, "open", file});
+  }
   struct stat info {};
-  if (::stat(resolved.c_str(), &info) != 0) return std::unexpected(PosixError{errno, "stat", resolved});
+  if (::fstat(fd, &info) != 0) return std::unexpected(PosixError{errno, "stat", file});
   // Checked before reading, so an oversized file is never loaded.
   if (!S_ISREG(info.st_mode) || info.st_size > maxFileBytes) return std::unexpected(CaptureError::invalidProject());
-
-  QFile input(QString::fromStdString(resolved.string()));
-  if (!input.open(QIODevice::ReadOnly)) return std::unexpected(PosixError{EACCES, "open", resolved});
-  std::string_view text;
-  QByteArray copied;
-  if (info.st_size > 0) {
-    if (uchar* mapped = input.map(0, info.st_size)) {
-      text = std::string_view(reinterpret_cast<const char*>(mapped), std::size_t(info.st_size));
-    } else {
-      copied = input.readAll();
-      if (input.error() != QFileDevice::NoError) return std::unexpected(PosixError{EIO, "read", resolved});
-      text = std::string_view(copied.constData(), std::size_t(copied.size()));
-    }
-  }
-  auto document = decode(text);
+  // Plain reads, never a mapping: a file that shrinks meanwhile ends the text early instead of faulting.
+  std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 20);
+  auto parsed = json::parse(input.get(), std::size_t(info.st_size), projectLimits());
+  if (std::ferror(input.get())) return std::unexpected(PosixError{EIO, "read", file});
+  auto document = decodeParsed(parsed);
   if (!document) return document;
   if (auto valid = document->validate(); !valid) return std::unexpected(valid.error());
   return document;

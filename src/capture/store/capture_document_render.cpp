@@ -3,6 +3,7 @@
 #include "capture/store/capture_renderers.h"
 #include "capture/store/encoded_pixels.h"
 #include "capture/store/image_header.h"
+#include "foundation/image/pixel_budget.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -111,8 +112,7 @@ double CaptureDocument::outputPixelCount() const {
 }
 
 std::optional<QImage> CaptureDocument::decodeBaseImage() const {
-  if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
-  QImage image = QImage::fromData(basePNG, "PNG");
+  QImage image = PixelBudget::decode(basePNG);
   if (image.isNull()) return std::nullopt;
   return image;
 }

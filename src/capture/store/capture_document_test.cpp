@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 namespace pictavo {
@@ -217,13 +219,69 @@ TEST(CaptureDocumentTest, DecodingRules) {
   EXPECT_FALSE(CaptureDocument::decode(version2.dump())->validate());
 }
 
+struct HostileRow {
+  const char* name;
+  std::function<std::string(const std::string& base)> text;
+};
+
+// Each is refused while it is parsed: nothing past the limit is ever built.
+TEST(CaptureDocumentTest, HostileTextsAreRefusedWhileParsed) {
+  const std::string base = documentWith({20, 10}, {10, 5}).encoded().value();
+  const auto withKey = [](const std::string& text, const std::string& key, const std::string& value) {
+    return "{\"" + key + "\":" + value + "," + text.substr(1);
+  };
+  const auto repeated = [](const std::string& item, int count) {
+    std::string list = "[";
+    for (int i = 0; i < count; ++i) list += (i ? "," : "") + item;
+    return list + "]";
+  };
+  const HostileRow rows[] = {
+      {"10,001 annotations that could never decode",
+       [&](const std::string& b) { return withKey(b, "annotations", repeated("0", 10'001)); }},
+      {"a million empty annotations",
+       [&](const std::string& b) { return withKey(b, "annotations", repeated("{}", 1'000'000)); }},
+      {"nesting 200,000 deep under an unknown key",
+       [&](const std::string& b) { return withKey(b, "zz", std::string(200'000, '[') + std::string(200'000, ']')); }},
+      {"nesting 17 deep under an unknown key",
+       [&](const std::string& b) { return withKey(b, "zz", std::string(16, '[') + std::string(16, ']')); }},
+  };
+  for (const HostileRow& row : rows) {
+    const auto decoded = CaptureDocument::decode(row.text(base));
+    ASSERT_FALSE(decoded) << row.name;
+    EXPECT_TRUE(decoded.error().is(CaptureError::Kind::invalidProject)) << row.name;
+  }
+  EXPECT_TRUE(CaptureDocument::decode(withKey(base, "zz", std::string(15, '[') + std::string(15, ']'))));
+}
+
+// Read with plain reads: a file cut short while it is parsed reads as no JSON, never a bus error.
+TEST(CaptureDocumentTest, AFileThatShrinksWhileReadIsRefused) {
+  nlohmann::json padded = nlohmann::json::parse(documentWith({20, 10}, {10, 5}).encoded().value());
+  padded["zz"] = std::string(16 << 20, 'a');
+  const std::string text = padded.dump();
+  const auto path = scratch("shrinking.orbeni");
+  const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+  std::atomic<bool> reading = true;
+  std::thread cutter([&] {
+    while (reading) {
+      ASSERT_EQ(::ftruncate(fd, 4096), 0);
+      ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+    }
+  });
+  for (int round = 0; round < 12; ++round) {
+    const auto read = CaptureDocument::read(path);
+    if (!read) {
+      EXPECT_TRUE(read.error().decoding()) << read.error().message().toStdString();
+    }
+  }
+  reading = false;
+  cutter.join();
+  ::close(fd);
+}
+
 TEST(CaptureDocumentTest, HostileFilesAreRefusedBeforeTheExpensiveWork) {
   nlohmann::json base = nlohmann::json::parse(documentWith({20, 10}, {10, 5}).encoded().value());
-  // Items that could never decode: the count alone must refuse them.
-  nlohmann::json crowded = base;
-  crowded["annotations"] = nlohmann::json::array();
-  for (int i = 0; i < 10'001; ++i) crowded["annotations"].push_back(0);
-  EXPECT_TRUE(CaptureDocument::decode(crowded.dump()).error().is(CaptureError::Kind::invalidProject));
 
   // A picture that claims to be 100,000 pixels wide: refused from its header, never decoded.
   nlohmann::json huge = base;

@@ -5,6 +5,7 @@
 #include "capture/store/in_parallel.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
+#include "foundation/image/pixel_budget.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 #include "platform/notifications/notification_center.h"
@@ -273,7 +274,7 @@ void CaptureStore::loadDocument(const QUuid& id,
 }
 
 std::optional<QImage> CaptureStore::thumbnail(const QUuid& id) const {
-  QImage image(QString::fromStdString(thumbnailURL(id).string()));
+  QImage image = PixelBudget::read(QString::fromStdString(thumbnailURL(id).string()));
   if (image.isNull()) return std::nullopt;
   return image;
 }

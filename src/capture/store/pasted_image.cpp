@@ -1,6 +1,7 @@
 #include "capture/store/pasted_image.h"
 
 #include "capture/store/image_header.h"
+#include "foundation/image/heic_decoder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr qsizetype dpiHeadBytes = 256 * 1024;
 
-void raiseReaderLimit() {
-  // Qt refuses images over 128 MB by default; the pixel limit above is what bounds us.
-  if (QImageReader::allocationLimit() < 1024) QImageReader::setAllocationLimit(1024);
-}
-
 bool isPdfType(const QString& mimeType) {
   const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
   return type.isValid() && type.inherits(QStringLiteral("application/pdf"));
@@ -40,22 +36,27 @@ double pointsPerPixelScale(std::optional<double> dpi) {
 // The shared last step: size check from the header, an upright full-size decode, the point size from the
 // stated resolution.
 std::optional<SizedImage> pictureFrom(QIODevice* device, const QByteArray& head) {
-  raiseReaderLimit();
-  QImageReader reader(device);
-  reader.setAutoTransform(true);
-  if (!reader.canRead()) return std::nullopt;
-  if (reader.format() == "pdf") return std::nullopt;
-  const QSize raw = reader.size();
-  if (!raw.isValid()) return std::nullopt;
-  const qint64 w = raw.width(), h = raw.height();
-  if (w < 1 || h < 1 || w > maxSide || h > maxSide || w * h > maxPixels) return std::nullopt;
-  QImage picture = reader.read();
+  QImage picture;
+  if (HeicDecoder::recognizes(head)) {
+    picture = HeicDecoder::decode(device->read(maxFileBytes));
+  } else {
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    if (!reader.canRead() || reader.format() == "pdf") return std::nullopt;
+    picture = PixelBudget::read(reader);
+  }
   if (picture.isNull()) return std::nullopt;
   const double scale = pointsPerPixelScale(ImageHeader::horizontalDpi(head));
   return SizedImage{picture, QSizeF(picture.width() / scale, picture.height() / scale)};
 }
 
 }  // namespace
+
+QStringList readableTypes() {
+  QStringList readable{QStringLiteral("image/heic"), QStringLiteral("image/heif")};
+  for (const QByteArray& type : QImageReader::supportedMimeTypes()) readable.push_back(QString::fromLatin1(type));
+  return readable;
+}
 
 std::optional<QList<QUrl>> fileURLs(const QMimeData* data) {
   if (!data || !data->hasUrls()) return std::nullopt;
@@ -75,13 +76,11 @@ std::optional<SizedImage> read(const QMimeData* data) {
   // A named file wins, even when it fails: the image data beside it is not tried.
   if (auto files = fileURLs(data)) return image(std::filesystem::path(files->front().toLocalFile().toStdString()));
 
-  QStringList readable;
-  for (const QByteArray& type : QImageReader::supportedMimeTypes()) readable.push_back(QString::fromLatin1(type));
+  const QStringList readable = readableTypes();
   for (const QString& format : data->formats()) {
     if (format == QLatin1String("application/x-qt-image")) {
       const QImage held = qvariant_cast<QImage>(data->imageData());
-      const qint64 w = held.width(), h = held.height();
-      if (!held.isNull() && w <= maxSide && h <= maxSide && w * h <= maxPixels)
+      if (!held.isNull() && PixelBudget::fits(held.size()))
         return SizedImage{held, QSizeF(held.size())};
       continue;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "capture/store/sized_image.h"
+#include "foundation/image/pixel_budget.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <filesystem>
@@ -18,10 +20,12 @@ namespace pictavo {
 // function answers none for anything it cannot read; callers word the failure.
 namespace PastedImage {
 
-inline constexpr qint64 maxFileBytes = 404'000'000;
-inline constexpr qint64 maxSide = 60'000;
-inline constexpr qint64 maxPixels = 100'000'000;
+inline constexpr qint64 maxFileBytes = PixelBudget::maxEncodedBytes;
+inline constexpr qint64 maxSide = PixelBudget::maxSide;
+inline constexpr qint64 maxPixels = PixelBudget::maxPixels;
 
+// The clipboard types a picture can be read from: Qt's and HEIC.
+QStringList readableTypes();
 std::optional<SizedImage> read(const QMimeData* data);
 std::optional<SizedImage> read(const QClipboard* clipboard);
 // The local files named by the data, or none when it names no file.

@@ -1,5 +1,6 @@
 #include "capture/store/pasted_image.h"
 
+#include "foundation/image/image_encoder.h"
 #include "platform/files/file_ops.h"
 
 #include <QBuffer>
@@ -128,6 +129,24 @@ TEST(PastedImageTest, FilesAreReadThroughLinks) {
   const auto page = PastedImage::image(pdf);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->bitmap.size(), QSize(400, 200));
+}
+
+// HEIC files and clipboard data are read through libheif, as the open panel offers them.
+TEST(PastedImageTest, HeicIsRead) {
+  QImage source(48, 32, QImage::Format_RGB32);
+  source.fill(QColor(30, 160, 90));
+  const QByteArray heic = ImageEncoder::encode(source, ImageFormat::heic, false, 0.9).value();
+  const auto file = PastedImage::image(writeFile("picture.heic", heic));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->bitmap.size(), QSize(48, 32));
+  EXPECT_EQ(file->size, QSizeF(48, 32));
+  EXPECT_NEAR(file->bitmap.pixelColor(24, 16).green(), 160, 8);
+
+  QMimeData data;
+  data.setData(QStringLiteral("image/heic"), heic);
+  const auto pasted = PastedImage::read(&data);
+  ASSERT_TRUE(pasted);
+  EXPECT_EQ(pasted->bitmap.size(), QSize(48, 32));
 }
 
 TEST(PastedImageTest, PasteboardPrefersNamedFilesThenImageDataInOrder) {

@@ -1,5 +1,6 @@
 #include "capture/store/recording_media.h"
 
+#include "foundation/image/pixel_budget.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QPainter>
@@ -22,9 +23,6 @@ extern "C" {
 
 namespace pictavo {
 namespace {
-
-// Sizes a scaled frame may not exceed, whatever a file claims.
-constexpr std::int64_t mediaMaxCanvasPixels = 1ll << 28;
 
 QSize fittedSize(int width, int height, double maxPixelSize) {
   const double longest = std::max(width, height);
@@ -222,8 +220,7 @@ class GifReader {
 
   bool draw(const GraphicsControlBlock& control) {
     const QSize size = canvasSize();
-    if (size.width() <= 0 || size.height() <= 0 || std::int64_t(size.width()) * size.height() > mediaMaxCanvasPixels)
-      return false;
+    if (!PixelBudget::fits(size)) return false;
     if (canvas_.isNull()) {
       canvas_ = QImage(size, QImage::Format_ARGB32);
       if (canvas_.isNull()) return false;

@@ -1,5 +1,6 @@
 #include "capture/store/thumbnail_loader.h"
 
+#include "foundation/image/pixel_budget.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 
@@ -48,7 +49,7 @@ std::pair<std::optional<QImage>, std::int64_t> ThumbnailLoader::decodeImage(cons
                                                                                               : bounded);
     }
   }
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(reader);
   if (image.isNull()) return {std::nullopt, 0};
   const std::int64_t cost = std::int64_t(image.bytesPerLine()) * image.height();
   return {std::move(image), cost};

@@ -1,6 +1,7 @@
 #include "imagelib/bridge/webp_encoder.h"
 
 #include "foundation/image/image_encoder.h"
+#include "foundation/image/pixel_budget.h"
 #include "imagelib/imagelib.h"
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
@@ -45,7 +46,7 @@ QImage convertImageToSRGB(const QImage& image) {
 bool convertPNGFileToSRGB(const std::filesystem::path& file) {
   QImageReader reader(QString::fromStdString(file.string()));
   if (reader.format() != "png") return false;
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(reader);
   if (image.isNull()) return false;
   const QColorSpace space = image.colorSpace();
   if (space.isValid() && space.primaries() == QColorSpace::Primaries::SRgb &&

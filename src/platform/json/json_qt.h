@@ -16,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <expected>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +42,19 @@ std::string dump(const Json& value);
 std::string dumpEscapingSlashes(const Json& value);
 // Parses without throwing; a parse error gives a discarded value (check with is_discarded()).
 Json parse(std::string_view text);
+
+// What a text from outside may hold. The parse stops at the first value past a limit, so a hostile text costs
+// no more than an allowed one.
+struct ParseLimits {
+  int depth = 64;  // arrays and objects inside one another
+  std::size_t values = std::numeric_limits<std::size_t>::max();  // every value, arrays and objects included
+  std::string_view listKey;  // a key of the top-level object whose array may hold at most `listItems` items
+  std::size_t listItems = std::numeric_limits<std::size_t>::max();
+};
+enum class ParseRefusal { notJSON, pastLimit };
+std::expected<Json, ParseRefusal> parse(std::string_view text, const ParseLimits& limits);
+// The same read straight from `file`, at most `maxBytes` of it: no copy of the whole text is held.
+std::expected<Json, ParseRefusal> parse(std::FILE* file, std::size_t maxBytes, const ParseLimits& limits);
 
 template <typename T>
 void putOptional(Json& object, const char* key, const std::optional<T>& value) {

@@ -72,5 +72,37 @@ TEST(JsonQtTest, ParseNeverThrows) {
   EXPECT_EQ(json::parse("[1]"), Json::array({1}));
 }
 
+TEST(JsonQtTest, LimitsStopTheParseAtTheFirstValuePastThem) {
+  const json::ParseLimits limits{.depth = 3, .values = 8, .listKey = "items", .listItems = 2};
+  const struct {
+    const char* text;
+    std::optional<json::ParseRefusal> refusal;
+  } rows[] = {
+      {R"({"a":[[1]]})", std::nullopt},
+      {R"({"a":[[[1]]]})", json::ParseRefusal::pastLimit},
+      {R"([1,2,3,4,5,6,7])", std::nullopt},
+      {R"([1,2,3,4,5,6,7,8])", json::ParseRefusal::pastLimit},
+      {R"({"items":[{},[]],"other":[1,2,3]})", std::nullopt},
+      {R"({"items":[{},[],0]})", json::ParseRefusal::pastLimit},
+      {R"({"z":{"items":[1,2,3]}})", std::nullopt},  // only the top-level list is counted
+      {R"({"items":[1,2)", json::ParseRefusal::notJSON},
+  };
+  for (const auto& row : rows) {
+    const auto parsed = json::parse(std::string_view(row.text), limits);
+    EXPECT_EQ(parsed ? std::nullopt : std::optional(parsed.error()), row.refusal) << row.text;
+  }
+}
+
+TEST(JsonQtTest, AFileIsReadNoFurtherThanItsBound) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_TRUE(file);
+  std::fputs("[1,2] trailing", file);
+  std::rewind(file);
+  EXPECT_EQ(json::parse(file, 5, {}).value(), Json::array({1, 2}));
+  std::rewind(file);
+  EXPECT_EQ(json::parse(file, 4, {}).error(), json::ParseRefusal::notJSON);
+  std::fclose(file);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "video/scene/video_pointer_glyph.h"
 
 #include "annotate/gaussian_blur.h"
+#include "foundation/image/pixel_budget.h"
 #include "video/scene/video_overlay_styles.h"
 
 #include <QBuffer>
@@ -208,7 +209,7 @@ std::optional<VideoPointerGlyph> VideoPointerGlyph::recorded(const QByteArray& p
   const QSize size = reader.size();
   // The header says how large the picture is: a forged one never reaches the decoder.
   if (!size.isValid() || size.width() > largestRecordedSide || size.height() > largestRecordedSide) return std::nullopt;
-  const QImage image = reader.read();
+  const QImage image = PixelBudget::read(reader);
   if (image.isNull() || image.width() <= 0 || image.size() != size) return std::nullopt;
   const double k = image.width() / pointWidth;
   return VideoPointerGlyph{image.convertToFormat(QImage::Format_ARGB32_Premultiplied), hotSpotPoints * k, k};

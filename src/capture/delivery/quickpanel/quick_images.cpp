@@ -1,5 +1,6 @@
 #include "capture/delivery/quickpanel/quick_images.h"
 
+#include "foundation/image/pixel_budget.h"
 #include "imagelib/bridge/image_compressor.h"
 
 #include <QFile>
@@ -9,16 +10,9 @@
 #include <cmath>
 
 namespace pictavo::QuickImages {
-namespace {
-
-// Large captures are what the panel shows; Qt's default limit would refuse them.
-constexpr int quickImageAllocationLimitMB = 2048;
-
-}  // namespace
 
 std::optional<QImage> thumbnail(const std::filesystem::path& file, int maxPixelSize) {
   QImageReader reader(QString::fromStdString(file.string()));
-  reader.setAllocationLimit(quickImageAllocationLimitMB);
   reader.setAutoTransform(true);
   QSize size = reader.size();
   if (!size.isValid()) return std::nullopt;
@@ -31,7 +25,7 @@ std::optional<QImage> thumbnail(const std::filesystem::path& file, int maxPixelS
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) scaled.transpose();
     reader.setScaledSize(scaled);
   }
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(reader);
   if (image.isNull()) return std::nullopt;
   return image;
 }
@@ -40,8 +34,8 @@ std::optional<PointImage> imageInPoints(const std::filesystem::path& file) {
   QFile input(QString::fromStdString(file.string()));
   if (!input.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = input.readAll();
-  QImage image;
-  if (!image.loadFromData(bytes) || image.isNull()) return std::nullopt;
+  const QImage image = PixelBudget::decode(bytes);
+  if (image.isNull()) return std::nullopt;
   const int dpi = ImageCompressor::dotsPerInch(bytes);
   const double scale = dpi > 0 ? 72.0 / dpi : 1.0;
   return PointImage{image, QSizeF(image.width() * scale, image.height() * scale)};

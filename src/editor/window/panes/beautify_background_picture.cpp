@@ -1,5 +1,7 @@
 #include "editor/window/panes/beautify_background_picture.h"
 
+#include "foundation/image/pixel_budget.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -17,8 +19,7 @@ std::optional<QImage> decode(const std::filesystem::path& file) {
     const double f = double(maximumSide) / longest;
     reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * f))), std::max(1, int(std::lround(size.height() * f)))));
   }
-  reader.setAllocationLimit(allocationLimitMegabytes);
-  QImage image = reader.read();
+  QImage image = PixelBudget::read(reader);
   if (image.isNull()) return std::nullopt;
   return image;
 }

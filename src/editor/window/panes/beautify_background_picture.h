@@ -9,8 +9,6 @@ namespace pictavo::BeautifyBackgroundPicture {
 
 // The longest side a background picture keeps.
 inline constexpr int maximumSide = 2400;
-// What one decode may allocate, as for pictures inserted as layers.
-inline constexpr int allocationLimitMegabytes = 256;
 
 // The first picture of the file, upright, decoded straight at the background's size when it is larger: a
 // small file can declare billions of pixels, so it is never decoded whole. Nothing when it does not read.
