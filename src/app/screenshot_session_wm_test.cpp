@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace pictavo {
 namespace {
@@ -27,6 +29,7 @@ using testsupport::filesNamed;
 using testsupport::samePixels;
 
 constexpr std::uint32_t altKeysym = 0xffe9;
+constexpr std::uint32_t controlKeysym = 0xffe3;
 constexpr std::uint32_t zKeysym = 0x007a;
 constexpr std::uint32_t returnKeysym = 0xff0d;
 constexpr std::uint32_t escapeKeysym = 0xff1b;
@@ -55,6 +58,11 @@ class User : public testing::TypingXClient {
     key(XCB_KEY_PRESS, altKeysym);
     tap(zKeysym);
     key(XCB_KEY_RELEASE, altKeysym);
+  }
+  void controlAltZ() {
+    key(XCB_KEY_PRESS, controlKeysym);
+    altZ();
+    key(XCB_KEY_RELEASE, controlKeysym);
   }
   void moveTo(QPoint at) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<std::int16_t>(at.x()),
@@ -201,13 +209,13 @@ class ScreenshotSessionTest : public ::testing::Test {
     if (previousDisplay_) setenv("DISPLAY", previousDisplay_->c_str(), 1);
   }
 
-  void launch() {
+  void launch(const QStringList& arguments = {QStringLiteral("--autostart")}) {
     running_.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     running_.setProcessEnvironment(environment);
-    running_.start(application_, {QStringLiteral("--autostart")});
+    running_.start(application_, arguments);
     ASSERT_TRUE(running_.waitForStarted(30'000));
   }
   std::string output() {
@@ -344,6 +352,49 @@ TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {
             (std::vector<QRect>{QRect(1920, 0, 1920, 2160), QRect(0, 0, 1920, 2160)}));
   user_->tap(escapeKeysym);
   EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+}
+
+// The frame of process `pid`'s visible window titled `title`, from the window manager's point of view.
+std::optional<QRect> visibleWindowFrame(qint64 pid, const QString& title) {
+  QProcess search;
+  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                          QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
+  if (!search.waitForFinished(10'000)) return std::nullopt;
+  const QString id = QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).trimmed();
+  if (id.isEmpty()) return std::nullopt;
+  QProcess geometry;
+  geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+  if (!geometry.waitForFinished(10'000)) return std::nullopt;
+  std::map<QString, int> values;
+  for (const QString& line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const auto parts = line.split(QLatin1Char('='));
+    if (parts.size() == 2) values[parts[0]] = parts[1].toInt();
+  }
+  return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// A bare desktop: the root shows its wallpaper, but no background setter published it, so nothing tells what
+// lies under the main window. The picture is still taken, without the window, which comes back after.
+TEST_F(ScreenshotSessionTest, FullScreenWithTheMainWindowOpenOnABareDesktopLeavesTheWindowOut) {
+  xcb_delete_property(user_->connection(), user_->screen()->root, user_->atom("_XROOTPMAP_ID"));
+  user_->sync();
+  launch({});
+  std::optional<QRect> mainWindow;
+  ASSERT_TRUE(eventually([&] { return (mainWindow = visibleWindowFrame(running_.processId(), QStringLiteral("Pictavo"))).has_value(); },
+                         std::chrono::seconds(60)))
+      << output();
+  std::optional<QImage> picture;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  // Pressed again while the launch has not registered the shortcut yet.
+  while (!picture && std::chrono::steady_clock::now() < until) {
+    user_->controlAltZ();
+    eventually([&] { return (picture = clipboardPicture()).has_value(); }, std::chrono::seconds(10));
+  }
+  ASSERT_TRUE(picture) << output();
+  ASSERT_EQ(picture->size(), QSize(3840, 2160));
+  EXPECT_EQ(picture->pixel(mainWindow->center()) & 0xffffff, qRgb(40, 90, 140) & 0xffffff) << output();
+  EXPECT_TRUE(eventually([&] { return visibleWindowFrame(running_.processId(), QStringLiteral("Pictavo")).has_value(); }))
+      << output();
 }
 
 }  // namespace

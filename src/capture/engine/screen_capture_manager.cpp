@@ -151,6 +151,9 @@ void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent
     ShareableContentCache::invalidate();
     return grabScreenFresh(request);
   }
+  // Leaving our windows out needs what lies under them; a bare root with no published background has nothing
+  // to show there. Setting them aside for the grab still gives the picture without them.
+  if (request->allowsFallback) return grabScreenUnfiltered(request);
   failScreen(request);
 }
 

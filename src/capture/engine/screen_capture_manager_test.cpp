@@ -155,7 +155,9 @@ TEST_F(ScreenCaptureManagerTest, ScreenWithoutDisplayNumberIsUnavailableWithoutT
   EXPECT_EQ(server_->screenGrabs(), 0);
 }
 
-TEST_F(ScreenCaptureManagerTest, FailureOverOurOwnWindowIsReportedAsSuchOnlyWhenFallbackIsAllowed) {
+// A desktop with no published background cannot show what lies under our windows: the grab that leaves them out
+// fails, and one taken while they are set aside stands in for it.
+TEST_F(ScreenCaptureManagerTest, AGrabThatCannotLeaveOurWindowsOutIsTakenWithThemSetAside) {
   QWindow editor;
   editor.setGeometry(10, 10, 200, 200);
   editor.show();
@@ -163,18 +165,30 @@ TEST_F(ScreenCaptureManagerTest, FailureOverOurOwnWindowIsReportedAsSuchOnlyWhen
   timer.start();
   while (!editor.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
 
-  server_->failGrabs(10);
-  const auto withFallback = capture(screen_, true);
-  ASSERT_FALSE(withFallback);
-  EXPECT_EQ(withFallback.error(), ScreenCaptureFailure::ownWindowsOnScreen);
+  // No content kept from before: each capture below starts from a fresh read, one grab that leaves us out.
+  ShareableContentCache::invalidate();
+  server_->failGrabs(1);
+  int grabs = server_->screenGrabs();
+  const auto setAside = capture(screen_, true);
+  ASSERT_TRUE(setAside);
+  EXPECT_EQ(server_->screenGrabs() - grabs, 2);
+  EXPECT_TRUE(server_->lastLeftOut().empty());  // nothing to leave out: our window was off the screen
+  EXPECT_TRUE(editor.isVisible());              // and back once the picture was taken
+
+  // Without the fallback the failure stays one; when the plain grab fails too, nothing stands in.
+  ShareableContentCache::invalidate();
+  server_->failGrabs(1);
   const auto without = capture(screen_, false);
   ASSERT_FALSE(without);
   EXPECT_EQ(without.error(), ScreenCaptureFailure::unavailable);
-
-  editor.hide();
-  const auto hidden = capture(screen_, true);
-  ASSERT_FALSE(hidden);
-  EXPECT_EQ(hidden.error(), ScreenCaptureFailure::unavailable);
+  ShareableContentCache::invalidate();
+  server_->failGrabs(10);
+  grabs = server_->screenGrabs();
+  const auto bothFail = capture(screen_, true);
+  ASSERT_FALSE(bothFail);
+  EXPECT_EQ(bothFail.error(), ScreenCaptureFailure::unavailable);
+  EXPECT_EQ(server_->screenGrabs() - grabs, 2);
+  EXPECT_TRUE(editor.isVisible());
 }
 
 TEST_F(ScreenCaptureManagerTest, DoubleScaleDisplayIsGrabbedInNativePixelsAndSizedInPoints) {

@@ -1,11 +1,13 @@
 #include "recording/interface/recording_selection_overlay.h"
 
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
 #include "capture/session/session_x11.h"
+#include "platform/display/display_server.h"
 #include "recording/interface/recording_selection_view.h"
 
 #include <QPainter>
@@ -89,7 +91,11 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
     backdrop->setStill(*still);
   } else if (!compositor) {
     QPointer<RecordingStillBackdrop> target(backdrop);
-    ScreenCaptureManager::shared().captureScreenImage(*screen, false, true, [target](std::optional<ScreenCaptureManager::ScreenImage> image) {
+    // Where the display server can leave the selection out, a backdrop is not worth taking the selection (and its
+    // keyboard) off the screen when that fails; where it cannot, setting it aside is the only way.
+    display::DisplayServer* server = CapturePlatform::displayServer();
+    const bool setsAside = server && !server->capabilities().leavesWindowsOut;
+    ScreenCaptureManager::shared().captureScreenImage(*screen, false, setsAside, [target](std::optional<ScreenCaptureManager::ScreenImage> image) {
       if (target && image) target->setStill(image->image);
     });
   } else {
