@@ -9,6 +9,7 @@
 #include "app/video_export_installation.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
@@ -331,6 +332,8 @@ TEST(VideoExportWmTest, CancelInTheSharePillOfACopyLeavesNoMovieAndNothingOnTheC
   peer.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", "TARGETS"});
   ASSERT_TRUE(peer.waitForFinished(10'000));
   EXPECT_FALSE(peer.readAllStandardOutput().contains("text/uri-list"));
+  // As the application does at its end: the cancelled render's threads finish before Qt goes.
+  MediaWork::cancelAndJoin();
 }
 
 }  // namespace
