@@ -49,18 +49,23 @@ class VisionWorkers {
   void submit(std::function<void()> work) {
     std::unique_lock guard(lock_);
     queue_.push_back(std::move(work));
-    if (idle_ == 0 && threads_ < limit_) {
+    // Idle workers each take one; beyond them a new worker starts, up to the bound. (An idle worker woken but not
+    // yet running still counts as idle here, so counting idle workers alone would queue a burst behind one.)
+    if (queue_.size() > std::size_t(idle_) && threads_ < limit_) {
       ++threads_;
       std::thread([this] { loop(); }).detach();
-    } else {
-      wake_.notify_one();
     }
+    wake_.notify_one();
+  }
+  int idle() {
+    std::lock_guard guard(lock_);
+    return idle_;
   }
   // A batch that stalled holds its thread: let another one serve the queue.
   void replaceStalled() {
     std::lock_guard guard(lock_);
     ++limit_;
-    if (!queue_.empty() && idle_ == 0) {
+    if (queue_.size() > std::size_t(idle_)) {
       ++threads_;
       std::thread([this] { loop(); }).detach();
     }
@@ -312,6 +317,8 @@ void VisionGuard::setMinimumLimitForTesting(double seconds) {
   std::lock_guard guard(guardState().lock);
   guardState().minimumLimit = seconds;
 }
+
+int VisionGuard::idleWorkersForTesting() { return VisionWorkers::shared().idle(); }
 
 void VisionGuard::resetForTesting() {
   std::lock_guard guard(guardState().lock);

@@ -64,6 +64,8 @@ void setProgressHandler(std::function<void()> handler);
 void resetForTesting();
 // Tests on slow builds give every run without an explicit timeout at least this many seconds.
 void setMinimumLimitForTesting(double seconds);
+// Workers waiting for a batch.
+int idleWorkersForTesting();
 
 }  // namespace VisionGuard
 

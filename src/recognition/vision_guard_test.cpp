@@ -4,6 +4,8 @@
 #include "recognition/recognition_cancellation.h"
 #include "recognition/testing/scripted_vision_engine.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -105,9 +107,16 @@ TEST(VisionGuard, EngineProgressRenewsTheLimit) {
   EXPECT_EQ(VisionGuard::finishedCount(), 1);
 }
 
-// Jobs run side by side on as many engines as the machine has cores less one, never more; results come back
-// in the order of the jobs.
+// Jobs run side by side on as many engines as the machine has cores less one, never more, also once an earlier
+// batch left a worker idle; results come back in the order of the jobs.
 TEST(VisionGuard, BatchesRunSideBySideUpToTheBoundInOrder) {
+  ScriptedVisionEngine::install([](const QImage&, const VisionRequests&, VisionMonitor&)
+                                    -> std::expected<VisionResults, QString> { return VisionResults{}; });
+  ASSERT_FALSE(VisionGuard::run(textRequest(), QImage(10, 10, QImage::Format_RGB32)).stalled);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (VisionGuard::idleWorkersForTesting() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+  ASSERT_EQ(VisionGuard::idleWorkersForTesting(), 1);
   const int bound = std::max(1, VisionGuard::usableCores() - 1);
   const int jobs = bound + 2;
   std::mutex lock;
