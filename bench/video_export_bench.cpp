@@ -76,23 +76,13 @@ std::shared_ptr<const RecordingEvents> movingPointer(QSize size) {
   return events;
 }
 
-VideoEdit typicalEdit() {
-  VideoEdit edit;
-  VideoZoom zoom;
-  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
-  edit.zooms = std::vector{zoom};
-  edit.look = scenetest::framedLook();
-  edit.cursor = VideoCursorStyle{};
-  return edit;
-}
-
 QSize sizeFor(int height) { return height == 2160 ? QSize(3840, 2160) : QSize(1920, 1080); }
 
 void BM_Export(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const bool edited = state.range(1) == 1;
   const QString source = clip(size);
-  const VideoEdit edit = edited ? typicalEdit() : VideoEdit{};
+  const VideoEdit edit = edited ? scenetest::typicalEdit() : VideoEdit{};
   const auto events = edited ? movingPointer(size) : nullptr;
   const auto output = scratch().filePath(QStringLiteral("out.mp4")).toStdString();
   const double cpu = bench::processCpuSeconds();

@@ -78,13 +78,7 @@ BENCHMARK(BM_SceneFrame)
 void BM_PreviewFrame(benchmark::State& state) {
   const QSize size(1920, 1080);
   const QImage frame = screenFrame(size);
-  VideoEdit edit;
-  VideoZoom zoom;
-  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
-  edit.zooms = std::vector{zoom};
-  edit.look = scenetest::framedLook();
-  edit.cursor = VideoCursorStyle{};
-  const VideoSceneRenderer renderer(edit, {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
+  const VideoSceneRenderer renderer(scenetest::typicalEdit(), {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
                                            QSizeF(size), 20});
   double t = 1.5;
   const double cpu = bench::processCpuSeconds();

@@ -40,6 +40,17 @@ inline VideoLook framedLook() {
   return look.normalized();
 }
 
+// A typical edit: the framed look, one 1.8x zoom from 2 s to 8 s, the pointer drawn.
+inline VideoEdit typicalEdit() {
+  VideoEdit edit;
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  edit.look = framedLook();
+  edit.cursor = VideoCursorStyle{};
+  return edit;
+}
+
 // A test card: quadrants in four colours with a white diagonal, so placement and scaling errors show.
 inline QImage testCard(QSize size = {320, 180}) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
