@@ -20,8 +20,6 @@
 #include <QUrl>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,32 +99,12 @@ std::mutex& lock() {
   return mutex;
 }
 
-namespace {
-
-// A copy-on-write clone (btrfs, XFS): the new file shares the extents and never changes the source.
-bool cloneFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-  const int from = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (from < 0) return false;
-  const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (to < 0) {
-    ::close(from);
-    return false;
-  }
-  const bool cloned = ::ioctl(to, FICLONE, from) == 0;
-  ::close(from);
-  ::close(to);
-  if (!cloned) ::unlink(target.c_str());
-  return cloned;
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> linkFile(const std::filesystem::path& source, const QUuid& captureID,
                                               const QString& name, const QString& ext) {
   const auto folder = makeDragFolder(captureID);
   if (!folder) return std::nullopt;
   const auto target = fileIn(*folder, name, ext);
-  if (cloneFile(source, target) || ::link(source.c_str(), target.c_str()) == 0) return target;
+  if (FileOps::cloneFile(source, target) || ::link(source.c_str(), target.c_str()) == 0) return target;
   removeFolderLocked(*folder);
   return std::nullopt;
 }
@@ -138,7 +116,7 @@ std::optional<std::filesystem::path> copyFile(const std::filesystem::path& sourc
   const auto target = fileIn(*folder, name, ext);
   // A movie can be gigabytes and the drag starts on the interface thread: a shared-extent clone costs nothing, a
   // hard link nearly nothing; only a file on another file system is copied.
-  if (cloneFile(source, target)) return target;
+  if (FileOps::cloneFile(source, target)) return target;
   if (mayLink && ::link(source.c_str(), target.c_str()) == 0) return target;
   std::error_code failed;
   std::filesystem::copy_file(source, target, failed);

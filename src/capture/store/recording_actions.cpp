@@ -43,11 +43,12 @@ std::expected<ItemLookup, PlatformError> lookUpRecording(const QUuid& id, Captur
   return ItemLookup{*file, std::move(*found)};
 }
 
-// Copies `source` to `temp` and syncs it, so a later rename never names data still in flight.
+// Copies `source` to `temp` and syncs it, so a later rename never names data still in flight. A clone where the
+// file system can: a saved render then shares its blocks with the render kept for sharing.
 std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path& source,
                                                     const std::filesystem::path& temp) {
   std::error_code copyError;
-  if (!std::filesystem::copy_file(source, temp, copyError)) {
+  if (!FileOps::cloneFile(source, temp) && !std::filesystem::copy_file(source, temp, copyError)) {
     ::unlink(temp.c_str());
     return std::unexpected(PlatformError::posix(copyError.value(), source));
   }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +152,21 @@ PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const st
 PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode) {
   const auto staged = stageBeside(path, mode, [&](int fd, const std::filesystem::path& at) { return writeAll(fd, bytes, at); });
   return finishStaged(staged, path, [&](const std::filesystem::path& from) { return placeOverRegularFile(from, path); });
+}
+
+bool cloneFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const int from = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (from < 0) return false;
+  const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (to < 0) {
+    ::close(from);
+    return false;
+  }
+  const bool cloned = ::ioctl(to, FICLONE, from) == 0;
+  ::close(from);
+  ::close(to);
+  if (!cloned) ::unlink(target.c_str());
+  return cloned;
 }
 
 PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPath, const std::filesystem::path& toPath) {

@@ -37,6 +37,25 @@ TEST_F(FileOpsTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaries) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// Where the file system clones, the clone holds the same bytes; where it cannot (ext4, tmpfs), nothing is left
+// behind for the caller's copy to trip over. Never over something already there.
+TEST_F(FileOpsTest, ACloneIsWholeOrLeavesNothingAndNeverReplacesAFile) {
+  const fs::path source = folder / "take.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(source, std::string_view("movie bytes")));
+  const fs::path clone = folder / "clone.mp4";
+  if (FileOps::cloneFile(source, clone))
+    EXPECT_EQ(contentsOf(clone), "movie bytes");
+  else
+    EXPECT_FALSE(fs::exists(fs::symlink_status(clone)));
+
+  const fs::path existing = folder / "existing.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(existing, std::string_view("keep")));
+  EXPECT_FALSE(FileOps::cloneFile(source, existing));
+  EXPECT_EQ(contentsOf(existing), "keep");
+  EXPECT_FALSE(FileOps::cloneFile(folder / "missing.mp4", folder / "other.mp4"));
+  EXPECT_FALSE(fs::exists(folder / "other.mp4"));
+}
+
 TEST_F(FileOpsTest, AtomicWriteGivesTheRequestedModeWhateverTheUmask) {
   const mode_t previous = ::umask(0077);
   const fs::path file = folder / "shared.png";
