@@ -25,19 +25,4 @@ std::optional<RecordingEvents> recordingEvents(const RecordingLibrary& library, 
 
 }  // namespace RecordingLibraryCalls
 
-// Files nothing: every change fails as unavailable, every question has no answer.
-class UnavailableRecordingLibrary final : public RecordingLibrary {
- public:
-  std::expected<CaptureEntry, StoreError> addRecording(const Recording&, const QString&,
-                                                       const std::optional<QString>&) override {
-    return std::unexpected(StoreError(CaptureError::unavailable()));
-  }
-  std::optional<std::filesystem::path> mediaURL(const QUuid&) const override { return std::nullopt; }
-  nlohmann::json videoEdit(const QUuid&) const override { return defaultVideoEdit(); }
-  std::expected<void, StoreError> setVideoEdit(const nlohmann::json&, const QUuid&) override {
-    return std::unexpected(StoreError(CaptureError::unavailable()));
-  }
-  std::optional<nlohmann::json> recordingEvents(const QUuid&) const override { return std::nullopt; }
-};
-
 }  // namespace pictavo
