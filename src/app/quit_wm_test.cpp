@@ -19,7 +19,13 @@ TEST(QuitWmTest, QuitFromTheTrayEndsTheApplicationWhileTheMainWindowIsOpen) {
   ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 800; }).has_value(); },
                          std::chrono::seconds(30)))
       << running.output();
-  QThread::msleep(1000);  // shown and active, as a user sees it before reaching for the tray again
+  // Shown and active, as a user sees it before reaching for the tray again.
+  const auto mainWindowActive = [&] {
+    QProcess active;
+    active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
+    return active.waitForFinished(10'000) && active.readAllStandardOutput().trimmed().toLongLong() == running.pid();
+  };
+  eventually(mainWindowActive, std::chrono::seconds(30));
 
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("statusMenu.quit"))) << running.output();
   EXPECT_TRUE(running.exitsCleanly(60'000)) << running.output();

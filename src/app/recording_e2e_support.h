@@ -136,7 +136,13 @@ inline bool chooseTrayItem(qint64 pid, const QString& item) {
     click(icon->frame.center());
     std::optional<ShownWindow> menu;
     if (!eventually([&] { return (menu = windowWhere(pid, isMenu)).has_value(); }, std::chrono::seconds(5))) continue;
-    QThread::msleep(300);
+    // Mapped before it has its final size: read again until it is as tall as one of the two layouts.
+    const auto laidOut = [&] {
+      menu = windowWhere(pid, isMenu);
+      return menu && (menu->frame.height() == loaded.menu.sizeHint().height() ||
+                      menu->frame.height() == loading.menu.sizeHint().height());
+    };
+    if (!eventually(laidOut, std::chrono::seconds(5))) return false;
     TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
     const std::optional<QRect> place = layout.item(item);
     if (!place || menu->frame.height() != layout.menu.sizeHint().height()) return false;
