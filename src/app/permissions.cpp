@@ -27,7 +27,7 @@ bool portalAnswered() {
 // One portal screenshot, off the main thread: the portal may wait for the user.
 void askPortalForScreen(std::function<void(bool)> answered) {
   CapturePlatform::queue().async([answered = std::move(answered)] {
-    display::DisplayServer* server = CapturePlatform::displayServer();
+    const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     const bool picture = server && server->grabScreen(QRect(0, 0, 1, 1), {}, false).has_value();
     MainQueue::async([answered, picture] { answered(picture); });
   });

@@ -165,7 +165,7 @@ void pick(Completion completion) {
     shots.push_back({screen, QRect(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio()), {}});
   // The session's own display server: X11 grabs under XWayland would see none of the Wayland desktop. Grabbing
   // every screen takes a while: off the interface thread.
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   QThreadPool::globalInstance()->start([server, number = picks, shots = std::move(shots)]() mutable {
     for (ScreenShot& shot : shots)
       if (server)

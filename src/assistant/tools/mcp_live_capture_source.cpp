@@ -28,7 +28,7 @@ bool MCPLiveCaptureSource::canPostEvents() const {
 }
 
 QPointF MCPLiveCaptureSource::pointerLocation() const {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return {};
   const QPoint logical = QCursor::pos();
   QPoint native = logical;
@@ -51,7 +51,7 @@ std::vector<MCPDisplay> MCPLiveCaptureSource::displays() const {
 
 std::vector<MCPWindow> MCPLiveCaptureSource::windows() const {
   std::vector<MCPWindow> result;
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return result;
   const auto windows = ScreenCaptureManager::listedWindows(*server);
   if (!windows) return result;
@@ -86,7 +86,7 @@ void MCPLiveCaptureSource::captureWindow(const MCPWindow& window, bool showsCurs
 }
 
 std::optional<QString> MCPLiveCaptureSource::frontmostApp() {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return std::nullopt;
   const auto windows = server->windows(true);
   if (!windows) return std::nullopt;

@@ -24,7 +24,9 @@ PlatformState& platformState() {
 
 }  // namespace
 
-display::DisplayServer* displayServer() {
+display::DisplayServer* displayServer() { return sharedDisplayServer().get(); }
+
+std::shared_ptr<display::DisplayServer> sharedDisplayServer() {
   PlatformState& s = platformState();
   std::lock_guard lock(s.mutex);
   if (!s.server && !s.tried) {
@@ -36,7 +38,7 @@ display::DisplayServer* displayServer() {
       s.server = x11::connectX11();
     }
   }
-  return s.server.get();
+  return s.server;
 }
 
 void install(std::shared_ptr<display::DisplayServer> server) {

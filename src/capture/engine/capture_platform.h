@@ -16,6 +16,8 @@ namespace CapturePlatform {
 
 // None when no display can be opened.
 display::DisplayServer* displayServer();
+// The same, for work on another thread: it keeps the server it started with alive past a replacement.
+std::shared_ptr<display::DisplayServer> sharedDisplayServer();
 // Replaces the display server (tests install a fake); none goes back to opening the session's on next use.
 void install(std::shared_ptr<display::DisplayServer> server);
 

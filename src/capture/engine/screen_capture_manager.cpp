@@ -101,7 +101,7 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
       };
       if (ownWindowsShowOver(*request)) return finish(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
       CapturePlatform::queue().async([request, finish] {
-        display::DisplayServer* server = CapturePlatform::displayServer();
+        const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
         std::optional<QImage> image;
         if (server) {
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
@@ -123,7 +123,7 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
 }
 
 void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   std::optional<ShareableContent> read = server ? ShareableContent::load(*server, true) : std::nullopt;
   SharedContent fresh = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
   ShareableContentCache::store(fresh, [request](SharedContent stored) {
@@ -135,7 +135,7 @@ void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
 
 void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
                     bool hidesIcons) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   const ShareableContent::Display* display = content->display(request->displayID);
   if (!server || !display) return failScreen(request);
   const ContentFilter filter = CaptureExclusion::filter(*display, *content, request->pins, hidesIcons, request->ownPID);
@@ -178,7 +178,7 @@ std::optional<QImage> grabWindowAt(display::DisplayServer& server, const WindowR
 }
 
 void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server || !server->capabilities().windowGrabs) return deliverWindow(request, {});
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
 
@@ -283,7 +283,7 @@ void ScreenCaptureManager::captureScreen(const ScreenInfo& screen, std::optional
   }
   request->displayID = *screen.displayNumber;
   CapturePlatform::queue().async([request] {
-    display::DisplayServer* server = CapturePlatform::displayServer();
+    const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     if (server && !server->capabilities().leavesWindowsOut) return grabScreenUnfiltered(request);
     SharedContent cached = request->hidesIcons ? nullptr : ShareableContentCache::current();
     if (cached && ShareableContentCache::isUsable(*cached, request->displayID, request->pins, request->ownPID)) {
@@ -342,7 +342,7 @@ std::optional<std::vector<ScreenCaptureManager::ListedWindow>> ScreenCaptureMana
 
 std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInfo& screen) {
   std::vector<DetectedWindow> result;
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server || !server->capabilities().windowList) return result;
   const auto windows = listedWindows(*server);
   if (!windows) return result;

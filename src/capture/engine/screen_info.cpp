@@ -7,7 +7,7 @@ namespace pictavo {
 
 std::vector<ScreenInfo> ScreenInfo::all() {
   std::vector<ScreenInfo> result;
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return result;
   const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
   for (const auto& screen : coordinates.screens()) {

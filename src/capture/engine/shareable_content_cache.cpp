@@ -26,7 +26,7 @@ void replaceCached(SharedContent content) {
 }
 
 SharedContent readContent(bool onScreenOnly) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return nullptr;
   std::optional<ShareableContent> content = ShareableContent::load(*server, onScreenOnly);
   return content ? std::make_shared<const ShareableContent>(std::move(*content)) : nullptr;
@@ -59,7 +59,7 @@ SharedContent ShareableContentCache::current() {
 }
 
 void ShareableContentCache::observeScreenChanges() {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return;
   {
     std::lock_guard lock(cacheState().mutex);

@@ -41,7 +41,7 @@ void showOwnWindowsNotice(std::function<void()> retry) {
 }
 
 std::shared_ptr<void> watchScreens(std::function<void()> onChange) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return nullptr;
   auto callback = std::make_shared<std::function<void()>>(std::move(onChange));
   std::weak_ptr<std::function<void()>> weak = callback;
@@ -76,7 +76,7 @@ SessionServices SessionServices::defaults() {
   s.watchScreenChanges = watchScreens;
   s.hasCompositor = [] { return SessionX11::hasCompositor(); };
   s.leavesOwnWindowsOut = [] {
-    display::DisplayServer* server = CapturePlatform::displayServer();
+    const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     return !server || server->capabilities().leavesWindowsOut;
   };
 

@@ -34,7 +34,7 @@ xcb_window_t rootWindow(xcb_connection_t* c) {
 }
 
 std::optional<display::DesktopCoordinates> coordinates() {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return std::nullopt;
   return display::DesktopCoordinates::current(*server);
 }

@@ -93,7 +93,7 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
     QPointer<RecordingStillBackdrop> target(backdrop);
     // Where the display server can leave the selection out, a backdrop is not worth taking the selection (and its
     // keyboard) off the screen when that fails; where it cannot, setting it aside is the only way.
-    display::DisplayServer* server = CapturePlatform::displayServer();
+    const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     const bool setsAside = server && !server->capabilities().leavesWindowsOut;
     ScreenCaptureManager::shared().captureScreenImage(*screen, false, setsAside, [target](std::optional<ScreenCaptureManager::ScreenImage> image) {
       if (target && image) target->setStill(image->image);

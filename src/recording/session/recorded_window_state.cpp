@@ -9,7 +9,7 @@
 namespace pictavo {
 
 RecordedWindowState RecordedWindowState::locate(std::uint32_t windowID) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return closed();
   const auto windows = server->windows(false);
   if (!windows) return closed();

@@ -52,7 +52,7 @@ struct WindowSizeLookup {
 };
 
 std::optional<WindowSizeLookup> windowSizeLookup(std::uint32_t windowID) {
-  display::DisplayServer* server = CapturePlatform::displayServer();
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return std::nullopt;
   const auto windows = server->windows(false);
   if (!windows) return std::nullopt;
