@@ -139,8 +139,24 @@ void CaptureIndex::observe() {
   });
 }
 
+std::shared_ptr<void> CaptureIndex::StoreReads::begin() {
+  std::lock_guard lock(mutex_);
+  ++running_;
+  return std::shared_ptr<void>(nullptr, [this](void*) {
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0) none_.notify_all();
+  });
+}
+
+void CaptureIndex::StoreReads::waitUntilNone() {
+  std::unique_lock lock(mutex_);
+  none_.wait(lock, [this] { return running_ == 0; });
+}
+
 CaptureIndex::~CaptureIndex() {
   if (scanOperation_) scanOperation_->cancel();
+  // Workers not yet reading see the index gone and skip the store.
+  storeReads_.waitUntilNone();
 }
 
 std::shared_ptr<CaptureIndex> CaptureIndex::shared() {
@@ -167,7 +183,7 @@ void CaptureIndex::startLoading(Reader reader) {
   scanOperation_ = operation;
   std::weak_ptr<CaptureIndex> weak = weak_from_this();
   std::weak_ptr<Operation> weakOperation = operation;
-  metadataPool().start([weak, weakOperation, token, reader = std::move(reader)] {
+  metadataPool().start([weak, weakOperation, token, reader = std::move(reader), reading = storeReads_.begin()] {
     {
       auto op = weakOperation.lock();
       if (!op || op->isCancelled()) return;
@@ -237,7 +253,8 @@ void CaptureIndex::startMerging() {
   pendingChanges_.clear();
   const std::uint64_t token = scanGeneration_;
   std::weak_ptr<CaptureIndex> weak = weak_from_this();
-  metadataPool().start([weak, token, changed, base = snapshot_, store = &store_] {
+  metadataPool().start([weak, token, changed, base = snapshot_, store = &store_, reading = storeReads_.begin()] {
+    if (weak.expired()) return;
     SnapshotPtr merged = base->replacing(changed, rereadChanged(changed, *store));
     MainQueue::async([weak, token, merged = std::move(merged)]() mutable {
       auto self = weak.lock();
@@ -404,7 +421,8 @@ void CaptureIndex::computeUsage() {
   const std::uint64_t token = generation_;
   std::weak_ptr<CaptureIndex> weak = weak_from_this();
   CaptureStore* store = &store_;
-  QThreadPool::globalInstance()->start([weak, token, store] {
+  QThreadPool::globalInstance()->start([weak, token, store, reading = storeReads_.begin()] {
+    if (weak.expired()) return;
     const std::int64_t bytes = store->diskUsage();
     MainQueue::async([weak, token, bytes] {
       auto self = weak.lock();

@@ -10,9 +10,11 @@
 #include <QUuid>
 
 #include <atomic>
+#include <condition_variable>
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -94,6 +96,18 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
     std::shared_ptr<const Positions> positions;
   };
 
+  // Counts the workers reading the store; the index waits for them when it goes, as the store may go next.
+  class StoreReads {
+   public:
+    std::shared_ptr<void> begin();
+    void waitUntilNone();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable none_;
+    int running_ = 0;
+  };
+
   CaptureIndex(CaptureStore& store, Reader readEntries);
   void observe();
   void startLoading(Reader reader);
@@ -124,6 +138,7 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   std::optional<StoreError> loadError_;
   std::uint64_t version_ = 0;
   std::optional<LastSearch> lastSearch_;
+  StoreReads storeReads_;
 };
 
 }  // namespace pictavo
