@@ -92,6 +92,7 @@ std::vector<TimelineElement*> VideoTimelineView::accessibilityChildren() {
   // Elements of a hidden lane would have no height: they are left out, as masks are.
   if (isLaneShown(OptionalLane::pointer)) append(hideElements_);
   if (isLaneShown(OptionalLane::keys)) append(keyElements_);
+  if (isLaneShown(OptionalLane::captions)) append(captionElements_);
   append(cutElements_);
   return children;
 }
@@ -173,6 +174,15 @@ void VideoTimelineView::refreshAccessibilityElements() {
     e.help = L10n::localized(hidden ? QStringLiteral("Shows these keys in the video again")
                                     : QStringLiteral("Leaves these keys out of the video"));
     e.frame = inset(card.start, card.end, laneRect(OptionalLane::keys), 6);
+  }
+  reconcileElements(this, captionElements_, captionLines_.size(), ElementKind::captionSegment);
+  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    const CaptionLine& line = captionLines_[i];
+    TimelineElement& e = *captionElements_[i];
+    e.index = int(i);
+    e.label = L10n::localized(QStringLiteral("Caption: %@"), {line.text()});
+    e.value = rangeText(line.start, line.end);
+    e.frame = inset(line.start, line.end, laneRect(OptionalLane::captions));
   }
 }
 

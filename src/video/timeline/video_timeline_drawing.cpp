@@ -35,6 +35,7 @@ void VideoTimelineView::paintEvent(QPaintEvent*) {
   if (isLaneShown(OptionalLane::masks)) drawMaskLane(painter);
   if (isLaneShown(OptionalLane::pointer)) drawPointerLane(painter);
   if (isLaneShown(OptionalLane::keys)) drawKeysLane(painter);
+  if (isLaneShown(OptionalLane::captions)) drawCaptionLane(painter);
   if (isLaneShown(OptionalLane::microphone))
     drawWaveformLane(painter, microphone_, hasMicrophone_, mutesMicrophone_,
                      L10n::localized(QStringLiteral("No microphone in this recording")),

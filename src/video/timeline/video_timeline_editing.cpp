@@ -160,6 +160,44 @@ void VideoTimelineView::updateSegmentDrag(const Drag& drag, bool final, double t
   }
 }
 
+void VideoTimelineView::updateCaptionDrag(const Drag& drag, bool final, double time) {
+  const auto count = std::int64_t(captionLines_.size());
+  if (drag.index < 0 || drag.index >= count) return;
+  const auto i = std::size_t(drag.index);
+  const double previousEnd = i > 0 ? captionLines_[i - 1].end : 0;
+  const double nextStart = drag.index + 1 < count ? captionLines_[i + 1].start : duration_;
+  if (nextStart - previousEnd < 0.1) return;
+  DragRules rules{*this, snapTargets(true, {}, {}, {}, {}, {}, drag.index)};
+  const CaptionLine line = captionLines_[i];
+  double s = line.start, e0 = line.end;
+  switch (edgeOf(drag.kind)) {
+    case Edge::move: {
+      const double length = line.end - line.start;
+      const double chosen = rules.movedStart(time - drag.grab, length);
+      s = std::min(std::max(chosen, previousEnd), std::max(previousEnd, nextStart - length));
+      e0 = s + length;
+      break;
+    }
+    case Edge::start:
+      s = std::max(std::min(std::max(rules.snappedEdge(time), previousEnd), line.end - 0.1), previousEnd);
+      break;
+    case Edge::end:
+      e0 = std::max(std::min(rules.snappedEdge(time), nextStart), line.start + 0.1);
+      s = std::max(line.start, previousEnd);
+      break;
+  }
+  // At least 0.1 s long and between its neighbours; a line longer than its gap ends at the next line.
+  const double newStart = std::min(s, nextStart - 0.1);
+  const double newEnd = std::min(std::max(e0, newStart + 0.1), nextStart);
+  captionLines_[i].start = newStart;
+  captionLines_[i].end = newEnd;
+  if (!(captionLines_[i] == line)) {
+    update();
+    refreshAccessibilityElements();
+  }
+  if (onCaptionTimes) onCaptionTimes(int(i), newStart, newEnd, final);
+}
+
 void VideoTimelineView::updateCutRange(bool final, double from, double to) {
   double lower = 0, upper = duration_;
   for (const VideoCut& cut : cuts_) {

@@ -107,6 +107,20 @@ void VideoTimelineView::press(QPointF p, int clickCount, Qt::KeyboardModifiers m
     if (const auto card = keyCard(p); card && onToggleKey) onToggleKey(card->start);
     return;
   }
+  if (const auto hit = captionDrag(p)) {
+    const auto index = int(hit->index);
+    if (clickCount == 2) {
+      drag_.reset();
+      if (onEditCaption) onEditCaption(index);
+      return;
+    }
+    if (onChooseCaption) onChooseCaption(index);
+    drag_ = hit;
+    // The editor may have moved the playhead to the line.
+    dragPlayhead_ = playhead_;
+    update();
+    return;
+  }
   if (const auto handle = trimHandle(p)) {
     drag_ = handle;
     handleGrab_ = xForTime(handle->kind == Kind::start ? start_ : end_) - p.x();
@@ -193,6 +207,11 @@ void VideoTimelineView::updateDrag(bool final, double x) {
     }
     case Kind::scrub:
       if (!final && onScrub) onScrub(t);
+      break;
+    case Kind::captionMove:
+    case Kind::captionStart:
+    case Kind::captionEnd:
+      updateCaptionDrag(drag, final, t);
       break;
     default:
       updateSegmentDrag(drag, final, t);

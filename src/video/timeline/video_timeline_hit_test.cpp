@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pictavo {
 namespace {
@@ -127,6 +128,33 @@ std::optional<TimelineDrag> VideoTimelineView::cutDrag(QPointF p) const {
       false, false);
 }
 
+std::optional<TimelineDrag> VideoTimelineView::captionDrag(QPointF p) const {
+  if (!(duration_ > 0) || !isLaneShown(OptionalLane::captions)) return std::nullopt;
+  const QRectF lane = laneRect(OptionalLane::captions);
+  if (!containsHalfOpen(widened(lane), p)) return std::nullopt;
+  // The line spanning the pointer, else the candidate whose centre is nearest (the earlier on a tie).
+  std::optional<std::size_t> chosen;
+  double nearest = 0;
+  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    const QRectF r = segmentRect(*this, captionLines_[i].start, captionLines_[i].end, lane);
+    if (!withinSlop(r, p.x())) continue;
+    if (r.left() <= p.x() && p.x() <= r.right()) {
+      chosen = i;
+      break;
+    }
+    const double distance = std::abs(r.center().x() - p.x());
+    if (!chosen || distance < nearest) {
+      chosen = i;
+      nearest = distance;
+    }
+  }
+  if (!chosen) return std::nullopt;
+  const CaptionLine& line = captionLines_[*chosen];
+  const QRectF r = segmentRect(*this, line.start, line.end, lane);
+  const Kind kind = partAt(r, p.x(), {Kind::captionStart, Kind::captionEnd, Kind::captionMove});
+  return TimelineDrag::caption(kind, std::int64_t(*chosen), kind == Kind::captionMove ? timeForX(p.x()) - line.start : 0);
+}
+
 std::optional<VideoKeyCard> VideoTimelineView::keyCard(QPointF p) const {
   const QRectF lane = laneRect(OptionalLane::keys);
   if (!(duration_ > 0) || !containsHalfOpen(lane, p)) return std::nullopt;
@@ -166,6 +194,7 @@ std::vector<QRectF> VideoTimelineView::cursorRects() const {
     const double x0 = xForTime(cut.start);
     segments.emplace_back(x0, film.top(), std::max(xForTime(cut.end) - x0, 2.0), film.height());
   }
+  if (isLaneShown(OptionalLane::captions)) collect(captionLines_, laneRect(OptionalLane::captions));
   for (const QRectF& r : segments) {
     if (r.width() <= 18) continue;
     rects.emplace_back(r.left() - 3, r.top(), 9, r.height());

@@ -106,6 +106,36 @@ void VideoTimelineView::drawMaskLane(QPainter& painter) const {
   }
 }
 
+void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
+  const QRectF lane = laneRect(OptionalLane::captions);
+  drawTrack(painter, lane, std::nullopt);
+  if (!(duration_ > 0)) return;
+  std::optional<std::int64_t> current = Drag::captionIndex(drag_);
+  if (!current)
+    if (const auto index = captionLineIndex(captionLines_, playhead_)) current = *index;
+  const QFont font = Theme::font(11, Theme::FontWeight::medium);
+  const QFontMetricsF metrics(font);
+  const double lineHeight = std::ceil(metrics.ascent() + metrics.descent());
+  painter.setFont(font);
+  const double windowStart = visibleStart_, windowEnd = visibleStart_ + shownLength();
+  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    const CaptionLine& line = captionLines_[i];
+    // Lines outside the window are skipped before any text is measured.
+    if (line.end < windowStart || line.start > windowEnd) continue;
+    const double x0 = xForTime(line.start);
+    const QRectF rect(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
+    const bool isCurrent = current && std::int64_t(i) == *current;
+    drawSegment(painter, rect, isCurrent ? VideoEditorStyle::captionCurrent() : VideoEditorStyle::captionFill(),
+                VideoEditorStyle::captionAccent(), isCurrent);
+    const double inset = isCurrent ? 9 : 6;
+    const QRectF text = rect.adjusted(inset, 0, -inset, 0);
+    if (text.width() < 14) continue;
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(text.left(), rect.center().y() - lineHeight / 2 + metrics.ascent()),
+                     metrics.elidedText(line.text(), Qt::ElideRight, text.width()));
+  }
+}
+
 void VideoTimelineView::drawWaveformLane(QPainter& painter, const std::optional<std::vector<float>>& levels,
                                          bool hasTrack, bool muted, const QString& note, const QRectF& rect) const {
   QPainterPath track;

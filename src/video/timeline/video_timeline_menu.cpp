@@ -74,6 +74,17 @@ MainUI::ActionMenu* VideoTimelineView::menuAt(QPointF p) {
     }
     return menu;
   }
+  if (const auto line = captionDrag(p)) {
+    const auto index = int(line->index);
+    if (onChooseCaption) onChooseCaption(index);
+    item(QStringLiteral("Change Text…"), "character.cursor.ibeam", [index](VideoTimelineView& v) {
+      if (v.onEditCaption) v.onEditCaption(index);
+    });
+    item(QStringLiteral("Remove Caption"), "trash", [index](VideoTimelineView& v) {
+      if (v.onRemoveCaption) v.onRemoveCaption(index);
+    });
+    return menu;
+  }
   if (const auto card = keyCard(p)) {
     const double start = card->start;
     const bool hidden = isKeyCardHidden(hiddenKeys_, start);

@@ -46,7 +46,8 @@ VideoTimelineView::VideoTimelineView(QWidget* parent) : QWidget(parent) {
 }
 
 VideoTimelineView::~VideoTimelineView() {
-  for (auto* list : {&zoomElements_, &cutElements_, &speedElements_, &maskElements_, &hideElements_, &keyElements_})
+  for (auto* list : {&zoomElements_, &cutElements_, &speedElements_, &maskElements_, &hideElements_, &keyElements_,
+                     &captionElements_})
     for (TimelineElement* element : *list) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
   for (TimelineElement* element : {startElement_, endElement_})
     if (element) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
@@ -124,6 +125,7 @@ PICTAVO_TIMELINE_MODEL_SETTER(setSpeeds, std::vector<VideoSpeed>, speeds_)
 PICTAVO_TIMELINE_MODEL_SETTER(setPointerHides, std::vector<VideoPointerHide>, pointerHides_)
 PICTAVO_TIMELINE_MODEL_SETTER(setKeyCards, std::vector<VideoKeyCard>, keyCards_)
 PICTAVO_TIMELINE_MODEL_SETTER(setHiddenKeys, std::vector<double>, hiddenKeys_)
+PICTAVO_TIMELINE_MODEL_SETTER(setCaptionLines, std::vector<CaptionLine>, captionLines_)
 
 #undef PICTAVO_TIMELINE_MODEL_SETTER
 
@@ -318,7 +320,13 @@ std::vector<double> VideoTimelineView::snapTargets(bool includingTrim, std::opti
                                                    std::optional<std::int64_t> caption) const {
   std::vector<double> targets{dragPlayhead_};
   targets.insert(targets.end(), markers_.begin(), markers_.end());
-  (void)caption;
+  // Caption edges attract only while a caption line is dragged.
+  if (caption)
+    for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+      if (std::int64_t(i) == *caption) continue;
+      targets.push_back(captionLines_[i].start);
+      targets.push_back(captionLines_[i].end);
+    }
   if (includingTrim) {
     targets.push_back(start_);
     targets.push_back(end_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "captions/caption_line.h"
 #include "video/scene/video_edit_ranges.h"
 #include "video/scene/video_key_card.h"
 #include "video/scene/video_mask.h"
@@ -136,6 +137,8 @@ class VideoTimelineView : public QWidget {
   void setHiddenKeys(const std::vector<double>& starts);
   const QString& keysNote() const { return keysNote_; }
   void setKeysNote(const QString& note);
+  const std::vector<CaptionLine>& captionLines() const { return captionLines_; }
+  void setCaptionLines(const std::vector<CaptionLine>& lines);
   const std::vector<double>& markers() const { return markers_; }
   void setMarkers(const std::vector<double>& markers);
   const std::set<OptionalLane>& hiddenLanes() const { return hiddenLanes_; }
@@ -209,6 +212,7 @@ class VideoTimelineView : public QWidget {
   std::optional<Drag> maskDrag(QPointF point) const;
   std::optional<Drag> pointerHideDrag(QPointF point) const;
   std::optional<Drag> cutDrag(QPointF point) const;
+  std::optional<Drag> captionDrag(QPointF point) const;
   std::optional<VideoKeyCard> keyCard(QPointF point) const;
   QRectF maskFrame(const VideoMask& mask) const;
   // Where the resize cursor shows: both trim handles and the edges of segments wider than 18 points.
@@ -274,6 +278,7 @@ class VideoTimelineView : public QWidget {
   // Editing one step of a drag.
   void updateSegmentDrag(const Drag& drag, bool final, double time);
   void updateCutRange(bool final, double from, double to);
+  void updateCaptionDrag(const Drag& drag, bool final, double time);
 
   // Drawing.
   void drawRuler(QPainter& painter) const;
@@ -283,6 +288,7 @@ class VideoTimelineView : public QWidget {
   void drawPointerLane(QPainter& painter) const;
   void drawMaskLane(QPainter& painter) const;
   void drawKeysLane(QPainter& painter) const;
+  void drawCaptionLane(QPainter& painter) const;
   void drawWaveformLane(QPainter& painter, const std::optional<std::vector<float>>& levels, bool hasTrack, bool muted,
                         const QString& note, const QRectF& rect) const;
   void drawCuts(QPainter& painter, const QRectF& area) const;
@@ -333,6 +339,7 @@ class VideoTimelineView : public QWidget {
   std::vector<VideoKeyCard> keyCards_;
   std::vector<double> hiddenKeys_;
   QString keysNote_;
+  std::vector<CaptionLine> captionLines_;
   std::vector<double> markers_;
   std::set<OptionalLane> hiddenLanes_;
 
@@ -359,6 +366,7 @@ class VideoTimelineView : public QWidget {
   std::vector<TimelineElement*> maskElements_;
   std::vector<TimelineElement*> hideElements_;
   std::vector<TimelineElement*> keyElements_;
+  std::vector<TimelineElement*> captionElements_;
 };
 
 // Whether `hiddenKeys` hides the card starting at `start` (a hidden time within 0.0005 s).
