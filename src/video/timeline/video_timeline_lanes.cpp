@@ -160,7 +160,8 @@ void VideoTimelineView::drawWaveformLane(QPainter& painter, const std::optional<
   const auto n = std::int64_t(levels->size());
   const QColor normal = dark(Theme::accentText());
   const QColor dimmed = dark(Theme::separatorStrong());
-  QPainterPath bright, dim;
+  // Bars 2 points wide: plain rectangles, filled without antialiasing in two batches, one per colour.
+  QVector<QRectF> bright, dim;
   for (int i = 0; i < bars; ++i) {
     const double a = t0 + i * step, b = a + step;
     if (a >= duration_) break;
@@ -173,40 +174,66 @@ void VideoTimelineView::drawWaveformLane(QPainter& painter, const std::optional<
                          return s.start < b && s.end > a;
                        });
     const double h = std::max(inner.height() * double(peak), 2.0);
-    (isDim ? dim : bright).addRoundedRect(QRectF(inner.left() + 3 * i, inner.center().y() - h / 2, 2, h), 1, 1);
+    (isDim ? dim : bright).append(QRectF(inner.left() + 3 * i, inner.center().y() - h / 2, 2, h));
   }
-  painter.fillPath(bright, normal);
-  painter.fillPath(dim, dimmed);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(normal);
+  painter.drawRects(bright);
+  painter.setBrush(dimmed);
+  painter.drawRects(dim);
+  painter.restore();
 }
+
+namespace {
+
+// One 8 × 8 tile of a cut's band: the fill with a 45° hatch line rising to the right over it, so that a band is
+// one fill of a tiled texture.
+QBrush cutBandBrush(const QColor& fill, const QColor& hatch) {
+  QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  QPainter painter(&tile);
+  painter.fillRect(tile.rect(), fill);
+  for (int x = 0; x < 8; ++x) painter.fillRect(QRect(x, 7 - x, 1, 1), hatch);
+  painter.end();
+  return QBrush(tile);
+}
+
+}  // namespace
 
 void VideoTimelineView::drawCuts(QPainter& painter, const QRectF& area) const {
   std::vector<const VideoCut*> list;
   for (const VideoCut& cut : cuts_) list.push_back(&cut);
   if (pendingCut_) list.push_back(&*pendingCut_);
   const std::optional<SymbolImage> scissors = symbolImage(QStringLiteral("scissors"), 11, Theme::FontWeight::semibold);
+  const double left = sideInset, right = sideInset + contentWidth();
+  const QColor hatch = withAlpha(VideoEditorStyle::cutAccent(), 0.35);
+  const QBrush plainBand = cutBandBrush(VideoEditorStyle::cutFill(), hatch);
+  const QBrush highlightedBand = cutBandBrush(withAlpha(VideoEditorStyle::cutFill(), 0.34), hatch);
+  // Tall columns filled without antialiasing take the rasteriser's fast path for rectangles.
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
   for (const VideoCut* cut : list) {
     const double x0 = xForTime(cut->start);
     const QRectF r(x0, area.top(), std::max(xForTime(cut->end) - x0, 1.0), area.height());
+    // Cuts wholly outside the content area would be clipped away.
+    if (r.right() < left || r.left() > right) continue;
     const bool highlighted = (selectedCut_ && cut->id == *selectedCut_) || (pendingCut_ && cut->id == pendingCut_->id);
-    painter.fillRect(r, highlighted ? withAlpha(VideoEditorStyle::cutFill(), 0.34) : VideoEditorStyle::cutFill());
-    painter.save();
-    painter.setClipRect(r, Qt::IntersectClip);
-    QPainterPath hatch;
-    for (double x = r.left() - r.height(); x < r.right(); x += 8) {
-      hatch.moveTo(x, r.bottom());
-      hatch.lineTo(x + r.height(), r.top());
-    }
-    painter.strokePath(hatch, QPen(withAlpha(VideoEditorStyle::cutAccent(), 0.35), 1));
-    painter.restore();
+    // The hatch lines start at the band's bottom left corner.
+    painter.setBrushOrigin(r.left(), r.bottom());
+    painter.fillRect(r, highlighted ? highlightedBand : plainBand);
     const double e = highlighted ? 2 : 1;
     painter.fillRect(QRectF(r.left(), r.top(), e, r.height()), VideoEditorStyle::cutAccent());
     painter.fillRect(QRectF(r.right() - e, r.top(), e, r.height()), VideoEditorStyle::cutAccent());
     const QRectF s(x0, filmstripBand.y, std::max(xForTime(cut->end) - x0, 2.0), filmstripBand.height);
     if (highlighted && s.width() > 16) {
+      painter.setRenderHint(QPainter::Antialiasing);
       QPainterPath grips;
       grips.addRoundedRect(QRectF(s.left() + 4, s.center().y() - 8, 2, 16), 1, 1);
       grips.addRoundedRect(QRectF(s.right() - 6, s.center().y() - 8, 2, 16), 1, 1);
       painter.fillPath(grips, withAlpha(Qt::white, 0.9));
+      painter.setRenderHint(QPainter::Antialiasing, false);
     }
     if (scissors && s.width() > scissors->size().width() + 18) {
       painter.save();
@@ -216,6 +243,7 @@ void VideoTimelineView::drawCuts(QPainter& painter, const QRectF& area) const {
       painter.restore();
     }
   }
+  painter.restore();
 }
 
 }  // namespace pictavo
