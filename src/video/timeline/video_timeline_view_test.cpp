@@ -2,6 +2,9 @@
 
 #include "video/timeline/timeline_test_support.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -247,6 +250,15 @@ TEST(TimelineNavigation, WheelZoomsWithCtrlAndScrollsAZoomedTimeline) {
   const double level = view->zoomLevel();
   EXPECT_TRUE(wheel({}, {0, 120}, Qt::ControlModifier));
   EXPECT_NEAR(view->zoomLevel(), level * std::exp(12.0 / 160), 1e-9);
+}
+
+TEST(TimelineNavigation, APinchZoomsAroundTheTimeUnderThePointer) {
+  auto view = makeView(624, 60);
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, QPointF(162, 100),
+                            QPointF(162, 100), view->mapToGlobal(QPointF(162, 100)), 1.0, QPointF(), 0);
+  QCoreApplication::sendEvent(view.get(), &pinch);
+  EXPECT_DOUBLE_EQ(view->zoomLevel(), 2);
+  EXPECT_DOUBLE_EQ(view->timeForX(162), 15) << "the time under the pointer stays there";
 }
 
 TEST(TimelineNavigation, DetailFramesAreAskedForWhenTilesOutgrowTheOverviewFrames) {
