@@ -64,6 +64,11 @@ void reconcileElements(VideoTimelineView* view, std::vector<TimelineElement*>& e
     QAccessible::registerAccessibleInterface(element);
     elements.push_back(element);
   }
+  // Screen readers read the children again.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent reorder(view, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <cmath>
 
 namespace pictavo {
+namespace {
 
 using Kind = TimelineDrag::Kind;
+
+}  // namespace
 
 void VideoTimelineView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {

@@ -11,8 +11,11 @@
 #include <cmath>
 
 namespace pictavo {
+namespace {
 
 using Kind = TimelineDrag::Kind;
+
+}  // namespace
 
 MainUI::ActionMenu* VideoTimelineView::menuAt(QPointF p) {
   if (!(duration_ > 0) || p.y() < filmstripBand.y) return nullptr;
