@@ -1,0 +1,1 @@
+pictavo_add_benchmark(video_timeline_bench SOURCES video_timeline_bench.cpp LIBS pictavo_video_timeline Qt6::Widgets)

@@ -1,0 +1,33 @@
+#include "captions/recording_caption_library.h"
+
+#include "capture/store/capture_store.h"
+#include "platform/notifications/notification_center.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace pictavo {
+
+std::optional<RecordingCaptions> CaptureStoreCaptionLibrary::captions(const QUuid& id) const {
+  return RecordingCaptions::load(RecordingCaptions::fileURL(store_, id));
+}
+
+std::expected<void, CaptionError> CaptureStoreCaptionLibrary::setCaptions(
+    const std::optional<RecordingCaptions>& captions, const QUuid& id) {
+  const std::filesystem::path folder = store_.folderURL(id);
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    return std::unexpected(CaptionError::failed(QString::fromLocal8Bit(std::strerror(ENOENT))));
+  const std::filesystem::path file = RecordingCaptions::fileURL(store_, id);
+  if (captions) {
+    if (auto written = captions->write(file); !written) return written;
+  } else if (!std::filesystem::remove(file, error) && error) {
+    return std::unexpected(CaptionError::failed(QString::fromStdString(error.message())));
+  }
+  NotificationCenter::defaultCenter().post(RecordingCaptions::changedNotification, QVariant::fromValue(&store_),
+                                           {{QStringLiteral("id"), QVariant::fromValue(id)}});
+  return {};
+}
+
+}  // namespace pictavo

@@ -1,0 +1,155 @@
+#include "captions/recording_captions.h"
+
+#include "captions/recording_caption_library.h"
+#include "capture/store/capture_store.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
+#include "platform/notifications/notification_center.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace pictavo {
+namespace {
+
+RecordingCaptions read(const char* text) {
+  auto captions = RecordingCaptions::fromJson(text);
+  EXPECT_TRUE(captions) << text;
+  return captions.value_or(RecordingCaptions{});
+}
+
+TEST(RecordingCaptions, EmptyObjectTakesEveryDefault) {
+  const RecordingCaptions captions = read("{}");
+  EXPECT_EQ(captions, RecordingCaptions{});
+  EXPECT_EQ(captions.version, 1);
+  EXPECT_FALSE(RecordingCaptions::fromJson("[]"));
+  EXPECT_FALSE(RecordingCaptions::fromJson("not json"));
+}
+
+TEST(RecordingCaptions, BadMembersSpoilNothingElse) {
+  const RecordingCaptions captions = read(R"({
+    "language": 4, "edited": true, "engine": "speechRecognizer", "createdAt": "2025-03-01T13:00:00+01:00",
+    "words": [{"text": "a", "start": 0}, {"text": " hello\n", "start": -0.2, "end": -0.5},
+              {"text": "  ", "start": 1, "end": 2}, {"text": "sure", "start": 1, "end": 2, "confidence": 1.7}, 7],
+    "lines": "none"})");
+  EXPECT_EQ(captions.language, "");
+  EXPECT_TRUE(captions.edited);
+  EXPECT_EQ(captions.engine, "speechRecognizer");
+  EXPECT_EQ(captions.createdAt, QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+  ASSERT_EQ(captions.words.size(), 2u);
+  EXPECT_EQ(captions.words[0], (CaptionWord{"hello", 0, 0}));
+  EXPECT_EQ(captions.words[1].confidence, 1.0);
+  EXPECT_TRUE(captions.lines.empty());
+}
+
+TEST(RecordingCaptions, DatesOfOtherFormsAreIgnored) {
+  for (const char* date : {"2025-03-01T12:00:00.5Z", "2025-03-01T12:00:00", "yesterday", "2025-13-01T12:00:00Z"})
+    EXPECT_EQ(read(("{\"createdAt\": \"" + std::string(date) + "\"}").c_str()).createdAt, std::nullopt) << date;
+}
+
+TEST(RecordingCaptions, LinesAreCleanedOnReading) {
+  std::string words = "[";
+  for (int i = 0; i < 10; ++i) words += std::string(i ? "," : "") + R"({"text": "w", "start": 0, "end": 1})";
+  words += "]";
+  const RecordingCaptions captions = read((R"({"words": )" + words + R"(, "lines": [
+    {"start": 2.0, "end": 4.0, "rows": ["second"]},
+    {"start": 1.0, "end": 3.0, "rows": ["first"], "words": [0, 2]},
+    {"start": 5.0, "end": 5.005, "rows": ["short"]},
+    {"start": 6.0, "end": 7.0, "rows": ["   "]},
+    {"start": 8.0, "end": 9.0, "rows": ["two\nrows"], "words": [3, 1]},
+    {"start": 10.0, "end": 11.0, "rows": [" two\nrows "], "words": [0, 12]},
+    {"start": 12.0, "rows": ["no end"]}]})")
+                                              .c_str());
+  ASSERT_EQ(captions.lines.size(), 3u);
+  EXPECT_EQ(captions.lines[0], (CaptionLine{1.0, 3.0, {"first"}, CaptionWordRange{0, 2}}));
+  EXPECT_EQ(captions.lines[1], (CaptionLine{3.0, 4.0, {"second"}}));
+  EXPECT_EQ(captions.lines[2], (CaptionLine{10.0, 11.0, {"two", "rows"}}));
+}
+
+TEST(RecordingCaptions, WritesWhatItReadsAndLeavesAbsentMembersOut) {
+  RecordingCaptions captions(QStringLiteral("en-US"), {{"Hello", 0, 0.4, 0.9}, {"world.", 0.5, 0.9}},
+                             CaptionGrouping{}, 3.0, QStringLiteral("speechRecognizer"),
+                             QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC));
+  const std::string text = captions.toJson();
+  EXPECT_NE(text.find("\"createdAt\": \"2025-03-01T12:00:00Z\""), std::string::npos) << text;
+  EXPECT_NE(text.find('\n'), std::string::npos);
+  EXPECT_EQ(RecordingCaptions::fromJson(text), captions);
+
+  captions.engine.reset();
+  captions.createdAt.reset();
+  captions.words[1].confidence.reset();
+  captions.lines[0].words.reset();
+  const auto bare = json::parse(captions.toJson());
+  EXPECT_FALSE(bare.contains("engine"));
+  EXPECT_FALSE(bare.contains("createdAt"));
+  EXPECT_FALSE(bare["words"][1].contains("confidence"));
+  EXPECT_FALSE(bare["lines"][0].contains("words"));
+  EXPECT_EQ(bare["version"], 1);
+}
+
+TEST(RecordingCaptions, NewerDocumentLoadsButIsNotWrittenOver) {
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath("captions.json").toStdString();
+  const std::string newer = R"({"version": 3, "speakers": ["Ann"], "lines": [{"start": 0, "end": 1, "rows": ["Hi"]}]})";
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view(newer)));
+  const auto loaded = RecordingCaptions::load(file);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->version, 3);
+  EXPECT_EQ(loaded->lines.size(), 1u);
+  const auto written = loaded->write(file);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, CaptionError::Kind::failed);
+  EXPECT_EQ(*FileOps::readFile(file), newer);  // the members this version does not know survive
+}
+
+TEST(RecordingCaptions, OversizedOrMissingFilesLoadAsNone) {
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath("captions.json").toStdString();
+  EXPECT_FALSE(RecordingCaptions::load(file));
+  std::string huge = "{\"language\": \"" + std::string(RecordingCaptions::maximumFileBytes, 'x') + "\"}";
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view(huge)));
+  EXPECT_FALSE(RecordingCaptions::load(file));
+}
+
+TEST(CaptionError, Sentences) {
+  EXPECT_EQ(CaptionError::unsupportedLanguage("fr-FR").message(), "Captions can't be made in French (France) on this computer.");
+  EXPECT_EQ(CaptionError::unsupportedLanguage("zz-123-x").message(), "Captions can't be made in zz-123-x on this computer.");
+  EXPECT_EQ(CaptionError::failed("Disk full").message(), "Disk full");
+  EXPECT_EQ(CaptionError(CaptionError::Kind::noRecording, QString()).message(), "The recording's file is missing.");
+  EXPECT_NE(CaptionError::failed("a"), CaptionError::failed("b"));
+}
+
+class StoreCaptions : public ::testing::Test {
+ protected:
+  QTemporaryDir root;
+  CaptureStore store{std::filesystem::path(root.path().toStdString())};
+  CaptureStoreCaptionLibrary library{store};
+  QUuid id = QUuid::createUuid();
+  std::vector<Notification> heard;
+  NotificationCenter::Observation observation = NotificationCenter::defaultCenter().addObserver(
+      RecordingCaptions::changedNotification, [this](const Notification& n) { heard.push_back(n); });
+};
+
+TEST_F(StoreCaptions, SavesLoadsAndRemovesWithANoticeEachTime) {
+  const RecordingCaptions captions(QStringLiteral("en-US"), {{"Hi", 0, 1}}, CaptionGrouping{}, 2.0);
+  EXPECT_FALSE(library.setCaptions(captions, id));  // no folder yet
+  EXPECT_TRUE(heard.empty());
+
+  std::filesystem::create_directories(store.folderURL(id));
+  ASSERT_TRUE(library.setCaptions(captions, id));
+  EXPECT_EQ(library.captions(id), captions);
+  EXPECT_TRUE(std::filesystem::exists(store.folderURL(id) / "captions.json"));
+  ASSERT_TRUE(library.setCaptions(std::nullopt, id));
+  EXPECT_FALSE(library.captions(id));
+  ASSERT_TRUE(library.setCaptions(std::nullopt, id));  // nothing left to remove: still a notice
+  ASSERT_EQ(heard.size(), 3u);
+  for (const Notification& n : heard) {
+    EXPECT_EQ(n.object.value<CaptureStore*>(), &store);
+    EXPECT_EQ(n.userInfo.value("id").toUuid(), id);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

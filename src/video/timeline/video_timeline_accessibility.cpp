@@ -1,0 +1,229 @@
+// The timeline described to assistive technology: one group with an element per trim handle, segment, keystroke
+// card and caption line, whose actions call the same callbacks as the pointer.
+#include "video/timeline/timeline_element.h"
+#include "video/timeline/video_editor_format.h"
+#include "video/timeline/video_timeline_view.h"
+
+#include "foundation/l10n/l10n.h"
+
+#include <QAccessibleWidget>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+using ElementKind = TimelineElement::Kind;
+
+class TimelineAccessible : public QAccessibleWidget {
+ public:
+  explicit TimelineAccessible(VideoTimelineView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
+
+  VideoTimelineView* view() const { return static_cast<VideoTimelineView*>(widget()); }
+  int childCount() const override { return int(view()->accessibilityChildren().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<TimelineElement*> children = view()->accessibilityChildren();
+    return index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<TimelineElement*> children = view()->accessibilityChildren();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i] == child) return int(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (TimelineElement* element : view()->accessibilityChildren())
+      if (element->rect().contains(x, y)) return element;
+    return nullptr;
+  }
+};
+
+QAccessibleInterface* timelineAccessibleFactory(const QString&, QObject* object) {
+  if (auto* view = qobject_cast<VideoTimelineView*>(object)) return new TimelineAccessible(view);
+  return nullptr;
+}
+
+QString rangeText(double start, double end) {
+  return VideoEditorFormat::time(start, 1) + QStringLiteral(" – ") + VideoEditorFormat::time(end, 1);
+}
+
+QString selectedSuffix(bool selected) {
+  return selected ? QStringLiteral(", ") + L10n::localized(QStringLiteral("Selected")) : QString();
+}
+
+bool matches(const std::optional<QUuid>& selected, const QUuid& id) { return selected && *selected == id; }
+
+// Fresh elements when the count of a kind changed; the same objects, re-keyed by position, when it did not.
+void reconcileElements(VideoTimelineView* view, std::vector<TimelineElement*>& elements, std::size_t count,
+                       ElementKind kind) {
+  if (elements.size() == count) return;
+  for (TimelineElement* element : elements) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  elements.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* element = new TimelineElement(view, kind);
+    QAccessible::registerAccessibleInterface(element);
+    elements.push_back(element);
+  }
+  // Screen readers read the children again.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent reorder(view, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+  }
+}
+
+}  // namespace
+
+void installTimelineAccessibility() {
+  static const bool installed = (QAccessible::installFactory(timelineAccessibleFactory), true);
+  (void)installed;
+}
+
+std::vector<TimelineElement*> VideoTimelineView::accessibilityChildren() {
+  std::vector<TimelineElement*> children;
+  if (!(duration_ > 0)) return children;
+  for (auto [element, isStart] : {std::pair{&startElement_, true}, std::pair{&endElement_, false}}) {
+    if (!*element) {
+      *element = new TimelineElement(this, ElementKind::trimHandle, isStart);
+      QAccessible::registerAccessibleInterface(*element);
+    }
+    children.push_back(*element);
+  }
+  const auto append = [&children](const std::vector<TimelineElement*>& list) {
+    children.insert(children.end(), list.begin(), list.end());
+  };
+  append(zoomElements_);
+  append(speedElements_);
+  if (isLaneShown(OptionalLane::masks)) append(maskElements_);
+  // Elements of a hidden lane would have no height: they are left out, as masks are.
+  if (isLaneShown(OptionalLane::pointer)) append(hideElements_);
+  if (isLaneShown(OptionalLane::keys)) append(keyElements_);
+  if (isLaneShown(OptionalLane::captions)) append(captionElements_);
+  append(cutElements_);
+  return children;
+}
+
+void VideoTimelineView::refreshAccessibilityElements() {
+  if (!(duration_ > 0)) return;
+  const std::vector<TimelineElement*> handles = accessibilityChildren();
+  const QRectF area = lanesArea();
+  for (TimelineElement* handle : {startElement_, endElement_}) {
+    const double time = handle->isStart() ? start_ : end_;
+    handle->value = VideoEditorFormat::time(time, 1);
+    handle->number = time;
+    handle->maximum = duration_;
+    const double x = xForTime(time);
+    handle->frame = QRectF(handle->isStart() ? x - 12 : x, area.top(), 12, area.height());
+  }
+  const auto inset = [this](double start, double end, const QRectF& lane, double minWidth = 2) {
+    const double x0 = xForTime(start);
+    return QRectF(x0, lane.top() + 2, std::max(xForTime(end) - x0, minWidth), lane.height() - 4);
+  };
+
+  reconcileElements(this, zoomElements_, zooms_.size(), ElementKind::zoomSegment);
+  for (std::size_t i = 0; i < zooms_.size(); ++i) {
+    const VideoZoom& zoom = zooms_[i];
+    TimelineElement& e = *zoomElements_[i];
+    e.id = zoom.id;
+    e.label = L10n::localized(QStringLiteral("Zoom %@"), {VideoEditorFormat::rate(zoom.scale)});
+    e.value = rangeText(zoom.start, zoom.end) + selectedSuffix(matches(selectedZoom_, zoom.id));
+    e.frame = inset(zoom.start, zoom.end, bandRect(zoomBand));
+  }
+  reconcileElements(this, cutElements_, cuts_.size(), ElementKind::cutSegment);
+  for (std::size_t i = 0; i < cuts_.size(); ++i) {
+    const VideoCut& cut = cuts_[i];
+    TimelineElement& e = *cutElements_[i];
+    e.id = cut.id;
+    e.value = rangeText(cut.start, cut.end) + selectedSuffix(matches(selectedCut_, cut.id));
+    const double x0 = xForTime(cut.start);
+    e.frame = QRectF(x0, filmstripBand.y, std::max(xForTime(cut.end) - x0, 2.0), filmstripBand.height);
+  }
+  reconcileElements(this, speedElements_, speeds_.size(), ElementKind::speedSegment);
+  for (std::size_t i = 0; i < speeds_.size(); ++i) {
+    const VideoSpeed& speed = speeds_[i];
+    TimelineElement& e = *speedElements_[i];
+    e.id = speed.id;
+    e.label = L10n::localized(QStringLiteral("Speed-Up %@"), {VideoEditorFormat::rate(speed.rate)});
+    e.value = VideoEditorFormat::rate(speed.rate) + QStringLiteral(", ") + rangeText(speed.start, speed.end) +
+              selectedSuffix(matches(selectedSpeed_, speed.id));
+    e.number = speed.rate;
+    e.minimum = VideoSpeed::rateChoices[0];
+    e.maximum = std::end(VideoSpeed::rateChoices)[-1];
+    e.frame = inset(speed.start, speed.end, bandRect(speedBand));
+  }
+  reconcileElements(this, maskElements_, masks_.size(), ElementKind::maskSegment);
+  for (std::size_t i = 0; i < masks_.size(); ++i) {
+    const VideoMask& mask = masks_[i];
+    TimelineElement& e = *maskElements_[i];
+    e.id = mask.id;
+    e.label = L10n::localized(QStringLiteral("Mask: %@"), {title(mask.kind)});
+    e.value = rangeText(mask.start, mask.end) + selectedSuffix(matches(selectedMask_, mask.id));
+    e.frame = maskFrame(mask);
+  }
+  reconcileElements(this, hideElements_, pointerHides_.size(), ElementKind::hideSegment);
+  for (std::size_t i = 0; i < pointerHides_.size(); ++i) {
+    const VideoPointerHide& hide = pointerHides_[i];
+    TimelineElement& e = *hideElements_[i];
+    e.id = hide.id;
+    e.value = rangeText(hide.start, hide.end) + selectedSuffix(matches(selectedPointerHide_, hide.id));
+    e.frame = inset(hide.start, hide.end, laneRect(OptionalLane::pointer));
+  }
+  reconcileElements(this, keyElements_, keyCards_.size(), ElementKind::keySegment);
+  for (std::size_t i = 0; i < keyCards_.size(); ++i) {
+    const VideoKeyCard& card = keyCards_[i];
+    TimelineElement& e = *keyElements_[i];
+    const bool hidden = isKeyCardHidden(hiddenKeys_, card.start);
+    e.start = card.start;
+    e.label = L10n::localized(QStringLiteral("Keys: %@"), {card.text()});
+    e.value = VideoEditorFormat::time(card.start, 1) +
+              (hidden ? QStringLiteral(", ") + L10n::localized(QStringLiteral("Hidden")) : QString());
+    e.help = L10n::localized(hidden ? QStringLiteral("Shows these keys in the video again")
+                                    : QStringLiteral("Leaves these keys out of the video"));
+    e.frame = inset(card.start, card.end, laneRect(OptionalLane::keys), 6);
+  }
+  reconcileElements(this, captionElements_, captionLines_.size(), ElementKind::captionSegment);
+  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    const CaptionLine& line = captionLines_[i];
+    TimelineElement& e = *captionElements_[i];
+    e.index = int(i);
+    e.label = L10n::localized(QStringLiteral("Caption: %@"), {line.text()});
+    e.value = rangeText(line.start, line.end);
+    e.frame = inset(line.start, line.end, laneRect(OptionalLane::captions));
+  }
+}
+
+void VideoTimelineView::stepTrim(bool isStart, double by) {
+  if (!onTrim) return;
+  const double minimum = std::min(duration_, 0.1);
+  if (isStart) {
+    double s = start_ + by;
+    if (!(s >= 0)) s = 0;
+    onTrim(std::min(s, end_ - minimum), end_, true);
+  } else {
+    double e = std::min(end_ + by, duration_);
+    if (e <= start_ + minimum) e = start_ + minimum;
+    onTrim(start_, e, true);
+  }
+}
+
+void VideoTimelineView::stepSpeedRate(const QUuid& id, bool up) {
+  const auto speed = std::ranges::find(speeds_, id, &VideoSpeed::id);
+  if (speed == speeds_.end()) return;
+  const double r = speed->rate;
+  std::optional<double> next;
+  if (up) {
+    for (double rate : VideoSpeed::rateChoices)
+      if (rate > r + 0.001) {
+        next = rate;
+        break;
+      }
+  } else {
+    for (auto rate = std::rbegin(VideoSpeed::rateChoices); rate != std::rend(VideoSpeed::rateChoices); ++rate)
+      if (*rate < r - 0.001) {
+        next = *rate;
+        break;
+      }
+  }
+  if (next && onSpeedRate) onSpeedRate(id, *next);
+}
+
+}  // namespace pictavo

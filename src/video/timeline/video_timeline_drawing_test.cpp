@@ -1,0 +1,147 @@
+// Pixel probes of the timeline's drawing and its accessibility elements, through the view's own state.
+#include "video/timeline/video_timeline_view.h"
+
+#include "foundation/theme/theme.h"
+#include "video/timeline/timeline_element.h"
+#include "video/timeline/timeline_test_support.h"
+#include "video/timeline/video_editor_style.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace timelinetest;
+using Lane = VideoTimelineView::OptionalLane;
+using Calls = std::vector<std::string>;
+
+QImage shot(VideoTimelineView& view) {
+  QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(VideoEditorStyle::background());
+  view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+int distance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST(TimelineDrawing, PlayheadTrimShadeAndCutShading) {
+  auto view = makeView();
+  view->setStart(20);
+  view->setEnd(80);
+  view->setPlayhead(50);
+  view->setCuts({segment<VideoCut>(60, 70)});
+  const QImage image = shot(*view);
+  EXPECT_LT(distance(image.pixelColor(int(at(50)), 150), VideoEditorStyle::playhead()), 30);
+  EXPECT_LT(distance(image.pixelColor(int(at(50)), 18), VideoEditorStyle::playhead()), 30) << "the playhead's head";
+  // Left of the kept range the lanes are shaded darker than inside it.
+  EXPECT_LT(image.pixelColor(int(at(10)), 64).lightness(), image.pixelColor(int(at(30)), 64).lightness());
+  // A cut tints the filmstrip and the lanes red.
+  const QColor cut = image.pixelColor(int(at(63)) + 1, 100);
+  const QColor plain = image.pixelColor(int(at(40)), 100);
+  EXPECT_GT(cut.red() - cut.blue(), plain.red() - plain.blue() + 20);
+  EXPECT_LT(distance(image.pixelColor(int(at(60)), 300), VideoEditorStyle::cutAccent()), 30) << "the cut's edge";
+}
+
+TEST(TimelineDrawing, WaveformBarsAreDimmedWhenMutedOrSpedUp) {
+  auto view = makeView();
+  view->setHiddenLanes({Lane::system});
+  view->setHasMicrophone(true);
+  view->setMicrophone(std::vector<float>(1000, 1.0f));
+  view->setSpeeds({segment<VideoSpeed>(60, 80)});
+  const QRectF lane = view->laneRect(Lane::microphone);
+  const auto barColor = [&](double t) {
+    const QImage image = shot(*view);
+    // Bars are 2 points wide on a 3-point pitch from the lane's inner left edge.
+    const int x0 = int(lane.left() + 4);
+    const int bar = (int(at(t)) - x0) / 3 * 3 + x0;
+    return image.pixelColor(bar, int(lane.center().y()));
+  };
+  const QColor bright = VideoEditorStyle::dark(Theme::accentText());
+  const QColor dim = VideoEditorStyle::dark(Theme::separatorStrong());
+  EXPECT_LT(distance(barColor(30), bright), 30);
+  EXPECT_LT(distance(barColor(70), dim), 30);
+  view->setMutesMicrophone(true);
+  EXPECT_LT(distance(barColor(30), dim), 30);
+}
+
+TEST(TimelineDrawing, TheSnapGuideShowsOnlyDuringADrag) {
+  auto view = makeView();
+  view->setMarkers({50});
+  view->setZooms({segment<VideoZoom>(60, 70)});
+  press(*view, {at(60), 95});
+  dragTo(*view, {at(50.4), 95});
+  ASSERT_EQ(view->snapGuide(), 50);
+  // A 1-point line centred on x(50): half of it on each of two pixels.
+  const auto nearestToGuide = [&] {
+    const QImage image = shot(*view);
+    int best = 1000;
+    for (int x = int(at(50)) - 2; x <= int(at(50)) + 2; ++x)
+      best = std::min(best, distance(image.pixelColor(x, 60), VideoEditorStyle::snapGuide()));
+    return best;
+  };
+  const int during = nearestToGuide();
+  release(*view, {at(50.4), 95});
+  EXPECT_LT(during, nearestToGuide() - 100);
+}
+
+TEST(TimelineAccessibility, ElementsFollowTheEditAndActLikeThePointer) {
+  auto view = makeView();
+  Reports r;
+  record(*view, r);
+  EXPECT_EQ(view->accessibilityChildren().size(), 2u);
+  view->setDuration(0);
+  EXPECT_TRUE(view->accessibilityChildren().empty());
+  view->setDuration(100);
+  view->setStart(0);
+  view->setEnd(100);
+
+  const VideoZoom zoom = segment<VideoZoom>(10, 20);
+  const VideoSpeed speed{QUuid::createUuid(), 30, 40, 2};
+  VideoKeyCard card;
+  card.start = 50, card.end = 52, card.steps = {{50, QStringLiteral("⌃C")}};
+  view->setZooms({zoom});
+  view->setSpeeds({speed});
+  view->setCuts({segment<VideoCut>(60, 62)});
+  view->setKeyCards({card});
+  view->setHiddenKeys({50.0004});
+  const std::vector<TimelineElement*> children = view->accessibilityChildren();
+  ASSERT_EQ(children.size(), 6u);
+  TimelineElement& start = *children[0];
+  TimelineElement& zoomElement = *children[2];
+  TimelineElement& speedElement = *children[3];
+  TimelineElement& keyElement = *children[4];
+  TimelineElement& cutElement = *children[5];
+  EXPECT_EQ(start.role(), QAccessible::Slider);
+  EXPECT_EQ(start.text(QAccessible::Name), QStringLiteral("Trim Start"));
+  EXPECT_EQ(start.frame, QRectF(0, 26, 12, 330));
+  EXPECT_EQ(zoomElement.text(QAccessible::Name), QStringLiteral("Zoom 2×"));
+  EXPECT_EQ(zoomElement.frame, QRectF(112, 84, 100, 24));
+  EXPECT_EQ(speedElement.text(QAccessible::Value), QStringLiteral("2×, 00:30.0 – 00:40.0"));
+  EXPECT_EQ(keyElement.text(QAccessible::Value), QStringLiteral("00:50.0, Hidden"));
+  EXPECT_EQ(keyElement.text(QAccessible::Help), QStringLiteral("Shows these keys in the video again"));
+  EXPECT_EQ(cutElement.frame, QRectF(612, 26, 20, 50));
+
+  // Selecting changes the value in place; moving keeps the objects.
+  view->setSelectedCut(view->cuts()[0].id);
+  EXPECT_TRUE(cutElement.text(QAccessible::Value).endsWith(QStringLiteral(", Selected")));
+  view->setZooms({segment<VideoZoom>(12, 22)});
+  EXPECT_EQ(view->accessibilityChildren()[2], &zoomElement);
+
+  EXPECT_TRUE(start.performDecrement());
+  EXPECT_TRUE(speedElement.performIncrement());
+  EXPECT_TRUE(speedElement.performDecrement());
+  EXPECT_TRUE(keyElement.performPress());
+  EXPECT_EQ(r.calls, (Calls{"trim 0 100 final", "rate " + idText(speed.id) + " 4", "rate " + idText(speed.id) + " 1.5",
+                            "toggleKey 50"}));
+
+  // Hidden lanes take their elements out.
+  view->setHiddenLanes({Lane::keys});
+  EXPECT_EQ(view->accessibilityChildren().size(), 5u);
+}
+
+}  // namespace
+}  // namespace pictavo
