@@ -184,6 +184,10 @@ std::optional<RecordingCaptions> RecordingCaptions::load(const std::filesystem::
   return fromJson(*bytes);
 }
 
+std::optional<RecordingCaptions> RecordingCaptions::loadForVideo(const std::filesystem::path& movie) {
+  return load(movie.parent_path() / fileName.toStdString());
+}
+
 std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem::path& file) const {
   if (version > currentVersion)
     return std::unexpected(CaptionError::failed(L10n::localized(

@@ -54,6 +54,8 @@ struct RecordingCaptions {
   static std::filesystem::path fileURL(const CaptureStore& store, const QUuid& id);
   // None when the file is missing, unreadable, too large or no JSON object.
   static std::optional<RecordingCaptions> load(const std::filesystem::path& file);
+  // The captions kept beside a recording's movie in its history folder.
+  static std::optional<RecordingCaptions> loadForVideo(const std::filesystem::path& movie);
   // Atomic. Refuses a document of a newer format, whose members this version would drop.
   std::expected<void, CaptionError> write(const std::filesystem::path& file) const;
 
