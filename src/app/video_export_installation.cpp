@@ -1,6 +1,7 @@
 #include "app/video_export_installation.h"
 
 #include "captions/caption_renderer.h"
+#include "captions/speech/caption_transcriber.h"
 #include "capture/store/recording_actions.h"
 #include "video/export/gif_export.h"
 #include "video/export/quick_export.h"
@@ -10,6 +11,8 @@
 #include "video/export/video_export_captions.h"
 #include "video/scene/video_edit.h"
 #include "video/scene/video_time_map.h"
+
+#include <QThreadPool>
 
 namespace pictavo {
 
@@ -28,6 +31,8 @@ void installVideoExport() {
   RecordingShareCache::setPill([](int count, double fraction) { sharePill().show(count, fraction); },
                                [] { sharePill().hide(); });
   VideoExport::gifWriter() = VideoExport::writeGIF;
+  // Audio a transcription left behind when the application ended in the middle of it.
+  QThreadPool::globalInstance()->start(CaptionTranscriber::sweepLeftovers);
   VideoExportCaptions::loader() = [](const std::filesystem::path& movie, const VideoEdit& edit,
                                      double sourceDuration) -> std::shared_ptr<const VideoSceneCaptions> {
     const auto captions = RecordingCaptions::loadForVideo(movie);
