@@ -28,9 +28,10 @@ struct SpeechMovie {
   double offset = 1.0;             // seconds before the track starts
   double seconds = 6;              // of the movie
   QString title = QStringLiteral("Pictavo Microphone");
+  QString size = QStringLiteral("160x90");
 };
 
-// A Matroska movie (it keeps a track's late start as a gap, not as an edit list) with gray video and one audio
+// A movie of the container its name says (Matroska keeps a late track start as a gap) with gray video and one audio
 // track.
 inline bool makeSpeechMovie(const QString& movie, const SpeechMovie& spec) {
   const QString wav = movie + QStringLiteral(".speech.wav");
@@ -42,8 +43,8 @@ inline bool makeSpeechMovie(const QString& movie, const SpeechMovie& spec) {
       return false;
     audio << "-i" << wav;
   }
-  QStringList args{"-f", "lavfi", "-i", QStringLiteral("color=gray:size=160x90:rate=10:duration=%1").arg(spec.seconds)};
-  args << audio << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-c:a" << "flac"
+  QStringList args{"-f", "lavfi", "-i", QStringLiteral("color=gray:size=%1:rate=10:duration=%2").arg(spec.size).arg(spec.seconds)};
+  args << audio << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-c:a" << (movie.endsWith(QStringLiteral(".mp4")) ? "aac" : "flac")
        << "-metadata:s:a:0" << QStringLiteral("title=%1").arg(spec.title) << "-t" << QString::number(spec.seconds)
        << movie;
   const bool made = exporttest::ffmpeg(args).exitCode == 0;
