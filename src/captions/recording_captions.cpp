@@ -130,7 +130,9 @@ RecordingCaptions::RecordingCaptions(const QString& language, const std::vector<
 }
 
 std::optional<RecordingCaptions> RecordingCaptions::fromJson(std::string_view text) {
-  const auto parsed = json::parse(text, json::ParseLimits{.depth = 16});
+  json::ParseLimits limits;
+  limits.depth = 16;
+  const auto parsed = json::parse(text, limits);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   const Json& object = *parsed;
   RecordingCaptions captions;
