@@ -252,4 +252,14 @@ QString RecordingCaptions::subtitleText(CaptionFormat format, const VideoTimeMap
   return format == CaptionFormat::webVTT ? CaptionText::webVTT(shown) : CaptionText::srt(shown);
 }
 
+QString RecordingCaptions::subtitleText(const std::optional<RecordingCaptions>& captions, CaptionFormat format,
+                                        const VideoTimeMap* timeMap) {
+  if (captions) return captions->subtitleText(format, timeMap);
+  return format == CaptionFormat::webVTT ? CaptionText::webVTT({}) : CaptionText::srt({});
+}
+
+std::filesystem::path RecordingCaptions::subtitleURL(const std::filesystem::path& movie, CaptionFormat format) {
+  return std::filesystem::path(movie).replace_extension(fileExtension(format).toStdString());
+}
+
 }  // namespace pictavo

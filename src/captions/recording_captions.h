@@ -67,6 +67,12 @@ struct RecordingCaptions {
 
   // The subtitle file's text, the lines re-timed through the edit when a map is given.
   QString subtitleText(CaptionFormat format, const VideoTimeMap* timeMap = nullptr) const;
+  // The same for a recording that may have no captions: then an empty SRT, or the WebVTT header alone (an empty
+  // file is no WebVTT file).
+  static QString subtitleText(const std::optional<RecordingCaptions>& captions, CaptionFormat format,
+                              const VideoTimeMap* timeMap = nullptr);
+  // Beside an exported movie: its name with the format's extension (Demo.mp4 gets Demo.srt and Demo.vtt).
+  static std::filesystem::path subtitleURL(const std::filesystem::path& movie, CaptionFormat format);
 };
 
 }  // namespace pictavo

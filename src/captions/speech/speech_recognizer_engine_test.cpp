@@ -1,5 +1,6 @@
 #include "captions/speech/speech_recognizer_engine.h"
 
+#include "captions/speech/microphone_audio.h"
 #include "captions/speech/speech_test_support.h"
 
 #include <QTemporaryDir>
@@ -40,6 +41,17 @@ TEST(SpeechRecognizer, SilenceGivesNoWords) {
   ASSERT_TRUE(captions) << captions.error().message().toStdString();
   EXPECT_TRUE(captions->words.empty());
   EXPECT_TRUE(captions->lines.empty());
+}
+
+TEST(SpeechRecognizer, ACancelBeforeTheDecodingStartsIsNotLost) {
+  QTemporaryDir folder;
+  const std::filesystem::path audio = folder.filePath("speech.caf").toStdString();
+  const QString movie = folder.filePath("speech.mkv");
+  ASSERT_TRUE(speechtest::makeSpeechMovie(movie, {}));
+  std::atomic<bool> cancelled = false;
+  ASSERT_TRUE(microphoneAudio(movie.toStdString(), audio, cancelled));
+  cancelled = true;
+  EXPECT_EQ(recognizerWords(audio, QStringLiteral("en-US"), cancelled).error(), cancellation());
 }
 
 TEST(SpeechRecognizer, RefusesLanguagesWithoutAModel) {
