@@ -97,7 +97,11 @@ TEST(LocalSpeechStream, AStreamTooFarBehindEndsWithItsFailure) {
   stream.setOnEvent([&](const SpeechStreamEvent& e) { recorder.events.push_back(e); });
   stream.start({});
   const std::vector<std::int16_t> second(speechSampleRate, 0);
-  for (int i = 0; i <= LocalSpeechStream::maximumLagSeconds * 4 && !recorder.ended(); ++i) stream.send(second);
+  // Far faster than anyone speaks: the recogniser falls behind whatever the machine's load.
+  for (int i = 0; i < 3600 && !recorder.ended(); ++i) {
+    stream.send(second);
+    if (i % 60 == 59) QCoreApplication::processEvents();
+  }
   ASSERT_TRUE(waitFor([&] { return recorder.ended(); }));
   EXPECT_EQ(recorder.events.back(), SpeechStreamEvent::failed({SonioxFailure::Kind::refused, std::nullopt}));
   const std::size_t count = recorder.events.size();
