@@ -33,7 +33,11 @@ std::pair<Subtags, Subtags> subtags(const QString& identifier) {
   return {own, {locale.getLanguage(), locale.getScript(), locale.getCountry()}};
 }
 
-QString currentLocale() { return QLocale::system().name(); }
+// The C locale keeps US English conventions.
+QString currentLocale() {
+  const QString name = QLocale::system().name();
+  return name == u"C" || name.isEmpty() ? QStringLiteral("en_US") : name;
+}
 
 // The folder of one transcription's audio, private to the user; removed with everything in it.
 struct AudioFolder {
