@@ -39,6 +39,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/export/video_export.h"
+#include "video/export/video_export_captions.h"
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
@@ -150,6 +151,7 @@ std::vector<Seam> seams() {
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
+      {"VideoExportCaptions::loader", [] { return bool(VideoExportCaptions::loader()); }, true},
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
       {"RecordingHooks::changesNothing", [] { return bool(RecordingHooks::changesNothing()); }, true},

@@ -1,12 +1,18 @@
 #include "app/video_export_installation.h"
 
+#include "captions/caption_renderer.h"
+#include "captions/speech/caption_transcriber.h"
 #include "capture/store/recording_actions.h"
 #include "video/export/gif_export.h"
 #include "video/export/quick_export.h"
 #include "video/export/recording_share_cache.h"
 #include "video/export/view/recording_share_pill.h"
 #include "video/export/video_export.h"
+#include "video/export/video_export_captions.h"
 #include "video/scene/video_edit.h"
+#include "video/scene/video_time_map.h"
+
+#include <QThreadPool>
 
 namespace pictavo {
 
@@ -25,6 +31,15 @@ void installVideoExport() {
   RecordingShareCache::setPill([](int count, double fraction) { sharePill().show(count, fraction); },
                                [] { sharePill().hide(); });
   VideoExport::gifWriter() = VideoExport::writeGIF;
+  // Audio a transcription left behind when the application ended in the middle of it.
+  QThreadPool::globalInstance()->start(CaptionTranscriber::sweepLeftovers);
+  VideoExportCaptions::loader() = [](const std::filesystem::path& movie, const VideoEdit& edit,
+                                     double sourceDuration) -> std::shared_ptr<const VideoSceneCaptions> {
+    const auto captions = RecordingCaptions::loadForVideo(movie);
+    if (!captions) return nullptr;
+    const VideoTimeMap map(edit, sourceDuration);
+    return std::make_shared<const CaptionRenderer>(*captions, &map);
+  };
   RecordingHooks::makeGIF() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
                                  RecordingHooks::Rendered done) {
     const auto destination =

@@ -15,7 +15,7 @@ struct CaptionWord {
   QString text;  // with the punctuation that belongs to it
   double start = 0;
   double end = 0;
-  std::optional<double> confidence;  // 0 to 1; none when the engine gives none
+  std::optional<double> confidence{};  // 0 to 1; none when the engine gives none
 
   bool operator==(const CaptionWord&) const = default;
 };
@@ -32,8 +32,8 @@ struct CaptionWordRange {
 struct CaptionLine {
   double start = 0;
   double end = 0;  // exclusive
-  QStringList rows;  // top to bottom, at least one
-  std::optional<CaptionWordRange> words;  // none once edited by hand
+  QStringList rows{};  // top to bottom, at least one
+  std::optional<CaptionWordRange> words{};  // none once edited by hand
 
   bool operator==(const CaptionLine&) const = default;
 

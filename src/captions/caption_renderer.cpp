@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
 
 namespace pictavo {
 
@@ -83,51 +85,98 @@ double rowWidth(const QString& text, const QFont& font, QPaintDevice* device) {
   return typesetRow(text, font, Qt::white, -1, device)->lineAt(0).naturalTextWidth();
 }
 
+}  // namespace
+
+// The picture of the last pill drawn, opaque, without its place on the canvas: a line keeps its pill for many
+// frames, and the blurred shadow and large glyphs (Qt caches no glyph above 64 pixels) are most of a frame's cost.
+struct CaptionRenderer::PillCache {
+  struct Key {
+    QSizeF pill;
+    double cornerRadius = 0, fontSize = 0;
+    CaptionStyle::Appearance appearance = CaptionStyle::Appearance::dark;
+    std::vector<std::tuple<QString, int, QPointF>> rows;  // text, dimmed from, baseline from the picture's corner
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    QImage picture;
+  };
+  std::mutex mutex;
+  Entry base;  // shadow, fill and border: kept while the pill keeps its size
+  Entry full;  // with the rows: kept until the spoken words move on
+
+  static QImage get(std::mutex& mutex, Entry& entry, const Key& wanted, const std::function<QImage()>& make) {
+    {
+      std::lock_guard lock(mutex);
+      if (!entry.picture.isNull() && entry.key == wanted) return entry.picture;
+    }
+    QImage made = make();
+    std::lock_guard lock(mutex);
+    entry = {wanted, made};
+    return made;
+  }
+};
+
+namespace {
+
+using PillCache = CaptionRenderer::PillCache;
+
 // Draws a layout made in y-up coordinates into a painter whose y points down: y-down = flipY − y-up.
 void drawLayout(QPainter& painter, const CaptionRenderer::Layout& layout, CaptionStyle::Appearance appearance,
-                double flipY) {
-  const Palette colors = palette(appearance);
+                double flipY, PillCache& pictures) {
   const double f = layout.fontSize;
-  const QRectF pill(layout.pill.x(), flipY - layout.pill.y() - layout.pill.height(), layout.pill.width(),
-                    layout.pill.height());
   const double margin = std::ceil(0.7 * f + 2);
-  const QRect bounds = pill.adjusted(-margin, -margin, margin, margin).toAlignedRect();
-  QImage device = metricsDevice();
-  QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-  layer.setDotsPerMeterX(2835);
-  layer.setDotsPerMeterY(2835);
-  layer.fill(Qt::transparent);
-  {
-    QPainter p(&layer);
-    p.setRenderHint(QPainter::Antialiasing);
+  // The pill at its place in the picture, y down.
+  const QRectF pill(margin, margin, layout.pill.width(), layout.pill.height());
+  const QPointF corner(layout.pill.x() - margin, flipY - layout.pill.y() - layout.pill.height() - margin);
+  PillCache::Key key{layout.pill.size(), layout.cornerRadius, f, appearance, {}};
+  for (const CaptionRenderer::Row& row : layout.rows)
+    key.rows.emplace_back(row.text, row.unspokenFrom, QPointF(row.origin.x(), flipY - row.origin.y()) - corner);
+  const Palette colors = palette(appearance);
+  const QImage picture = PillCache::get(pictures.mutex, pictures.full, key, [&] {
+    CaptionRenderer::PillCache::Key shape = key;
+    shape.rows.clear();
+    QImage made = PillCache::get(pictures.mutex, pictures.base, shape, [&] {
+      QImage base(pill.adjusted(-margin, -margin, margin, margin).toAlignedRect().size(),
+                  QImage::Format_ARGB32_Premultiplied);
+      base.fill(Qt::transparent);
+      QPainter p(&base);
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath outline;
+      outline.addRoundedRect(pill, layout.cornerRadius, layout.cornerRadius);
+      drawSoftShadow(p, outline, colors.shadow, 0.08 * f, 0.5 * f);
+      p.fillPath(outline, colors.fill);
+      const double w = std::max(0.03 * f, 1.0);
+      const double inner = std::max(layout.cornerRadius - w / 2, 0.0);
+      p.setPen(QPen(colors.border, w));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(pill.adjusted(w / 2, w / 2, -w / 2, -w / 2), inner, inner);
+      return base;
+    });
+    made.detach();
+    made.setDotsPerMeterX(2835);
+    made.setDotsPerMeterY(2835);
+    QImage device = metricsDevice();
+    QPainter p(&made);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(-bounds.topLeft());
-    QPainterPath shape;
-    shape.addRoundedRect(pill, layout.cornerRadius, layout.cornerRadius);
-    drawSoftShadow(p, shape, colors.shadow, 0.08 * f, 0.5 * f);
-    p.fillPath(shape, colors.fill);
-    const double w = std::max(0.03 * f, 1.0);
-    const double inner = std::max(layout.cornerRadius - w / 2, 0.0);
-    p.setPen(QPen(colors.border, w));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(pill.adjusted(w / 2, w / 2, -w / 2, -w / 2), inner, inner);
     const QFont font = captionFont(f);
-    for (const CaptionRenderer::Row& row : layout.rows) {
-      const auto typeset = typesetRow(row.text, font, colors.text, row.unspokenFrom, &device);
-      const QTextLine line = typeset->lineAt(0);
-      typeset->draw(&p, QPointF(row.origin.x(), flipY - row.origin.y() - line.ascent()));
+    for (const auto& [text, unspokenFrom, baseline] : key.rows) {
+      const auto typeset = typesetRow(text, font, colors.text, unspokenFrom, &device);
+      typeset->draw(&p, baseline - QPointF(0, typeset->lineAt(0).ascent()));
     }
-  }
+    return made;
+  });
+  // Pill, shadow and text fade as one.
   painter.save();
   painter.setOpacity(painter.opacity() * layout.alpha);
-  painter.drawImage(bounds.topLeft(), layer);
+  painter.drawImage(corner, picture);
   painter.restore();
 }
 
 }  // namespace
 
 CaptionRenderer::CaptionRenderer(const RecordingCaptions& captions, const VideoTimeMap* timeMap)
-    : words_(captions.words) {
+    : words_(captions.words), pictures_(std::make_shared<PillCache>()) {
   for (const CaptionLine& line : captions.lines)
     if (!timeMap || CaptionText::keeps(line, *timeMap)) lines_.push_back(line);
 }
@@ -225,7 +274,7 @@ std::optional<CaptionRenderer::Layout> CaptionRenderer::layout(double t, QRectF 
 
 void CaptionRenderer::draw(double time, QRectF rect, QPainter& painter, const CaptionStyle& style) const {
   const auto laid = layout(time, QRectF(rect.x(), 0, rect.width(), rect.height()), style);
-  if (laid) drawLayout(painter, *laid, style.appearance, rect.y() + rect.height());
+  if (laid) drawLayout(painter, *laid, style.appearance, rect.y() + rect.height(), *pictures_);
 }
 
 std::optional<std::pair<QImage, QRectF>> CaptionRenderer::image(double sourceTime, QSizeF canvas,
@@ -244,7 +293,7 @@ std::optional<std::pair<QImage, QRectF>> CaptionRenderer::image(double sourceTim
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.translate(-area.x(), 0);
-  drawLayout(painter, *laid, style.appearance, area.y() + area.height());
+  drawLayout(painter, *laid, style.appearance, area.y() + area.height(), *pictures_);
   painter.end();
   return std::pair{std::move(image), area};
 }

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct VideoTimeMap;
 
 // Draws the caption of one moment: the line spoken then, in a rounded pill near the bottom or top edge, fading
 // and rising in, with the words not yet spoken dimmer. Times are source times; the time map only decides which
-// lines may show. Immutable, so the scene renderer and the editor may use one instance from two threads.
+// lines may show. Its lines never change and its one cache is locked, so the scene renderer and the editor may
+// use one instance from two threads at once.
 class CaptionRenderer final : public VideoSceneCaptions {
  public:
   static constexpr double maxFade = 0.15;
@@ -25,7 +27,7 @@ class CaptionRenderer final : public VideoSceneCaptions {
   struct Row {
     QString text;              // as drawn, ending in "…" when truncated
     int unspokenFrom = -1;     // UTF-16 offset from which the text is dimmed; -1 when wholly spoken
-    QPointF origin;            // baseline start, y up
+    QPointF origin{};          // baseline start, y up
     double width = 0;
   };
   // One moment laid out in a rectangle whose y points up.
@@ -42,6 +44,8 @@ class CaptionRenderer final : public VideoSceneCaptions {
     int offset = 0;
     bool operator==(const SpokenPosition&) const = default;
   };
+
+  struct PillCache;
 
   explicit CaptionRenderer(const RecordingCaptions& captions, const VideoTimeMap* timeMap = nullptr);
 
@@ -61,6 +65,7 @@ class CaptionRenderer final : public VideoSceneCaptions {
  private:
   std::vector<CaptionLine> lines_;
   std::vector<CaptionWord> words_;
+  std::shared_ptr<PillCache> pictures_;  // guarded inside: the one thing calls share
 };
 
 }  // namespace pictavo

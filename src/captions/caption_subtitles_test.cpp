@@ -45,6 +45,14 @@ TEST(CaptionSubtitles, DocumentTextFollowsTheEdit) {
   EXPECT_NE(captions.subtitleText(CaptionFormat::webVTT).indexOf("cut away"), -1);
 }
 
+TEST(CaptionSubtitles, FilesOfARecordingWithoutCaptions) {
+  EXPECT_EQ(RecordingCaptions::subtitleText(std::nullopt, CaptionFormat::srt), "");
+  EXPECT_EQ(RecordingCaptions::subtitleText(std::nullopt, CaptionFormat::webVTT), "WEBVTT\n\n");
+  EXPECT_EQ(RecordingCaptions::subtitleText(RecordingCaptions{}, CaptionFormat::webVTT), "WEBVTT\n\n");
+  EXPECT_EQ(RecordingCaptions::subtitleURL("/movies/Demo.mp4", CaptionFormat::srt), "/movies/Demo.srt");
+  EXPECT_EQ(RecordingCaptions::subtitleURL("/movies/Demo.mp4", CaptionFormat::webVTT), "/movies/Demo.vtt");
+}
+
 // FFmpeg reads the files by their content (no extension to go by) and finds the cues we wrote.
 TEST(CaptionSubtitles, FFmpegReadsBothFormats) {
   const QString folder = testing::picturePath(QStringLiteral("captions"));

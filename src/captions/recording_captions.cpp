@@ -130,7 +130,9 @@ RecordingCaptions::RecordingCaptions(const QString& language, const std::vector<
 }
 
 std::optional<RecordingCaptions> RecordingCaptions::fromJson(std::string_view text) {
-  const auto parsed = json::parse(text, json::ParseLimits{.depth = 16});
+  json::ParseLimits limits;
+  limits.depth = 16;
+  const auto parsed = json::parse(text, limits);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   const Json& object = *parsed;
   RecordingCaptions captions;
@@ -182,6 +184,10 @@ std::optional<RecordingCaptions> RecordingCaptions::load(const std::filesystem::
   const auto bytes = FileOps::readFile(file, maximumFileBytes);
   if (!bytes) return std::nullopt;
   return fromJson(*bytes);
+}
+
+std::optional<RecordingCaptions> RecordingCaptions::loadForVideo(const std::filesystem::path& movie) {
+  return load(movie.parent_path() / fileName.toStdString());
 }
 
 std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem::path& file) const {
@@ -244,6 +250,16 @@ void RecordingCaptions::removeLine(int line) {
 QString RecordingCaptions::subtitleText(CaptionFormat format, const VideoTimeMap* timeMap) const {
   const std::vector<CaptionLine> shown = timeMap ? CaptionText::retime(lines, *timeMap) : lines;
   return format == CaptionFormat::webVTT ? CaptionText::webVTT(shown) : CaptionText::srt(shown);
+}
+
+QString RecordingCaptions::subtitleText(const std::optional<RecordingCaptions>& captions, CaptionFormat format,
+                                        const VideoTimeMap* timeMap) {
+  if (captions) return captions->subtitleText(format, timeMap);
+  return format == CaptionFormat::webVTT ? CaptionText::webVTT({}) : CaptionText::srt({});
+}
+
+std::filesystem::path RecordingCaptions::subtitleURL(const std::filesystem::path& movie, CaptionFormat format) {
+  return std::filesystem::path(movie).replace_extension(fileExtension(format).toStdString());
 }
 
 }  // namespace pictavo

@@ -54,6 +54,8 @@ struct RecordingCaptions {
   static std::filesystem::path fileURL(const CaptureStore& store, const QUuid& id);
   // None when the file is missing, unreadable, too large or no JSON object.
   static std::optional<RecordingCaptions> load(const std::filesystem::path& file);
+  // The captions kept beside a recording's movie in its history folder.
+  static std::optional<RecordingCaptions> loadForVideo(const std::filesystem::path& movie);
   // Atomic. Refuses a document of a newer format, whose members this version would drop.
   std::expected<void, CaptionError> write(const std::filesystem::path& file) const;
 
@@ -65,6 +67,12 @@ struct RecordingCaptions {
 
   // The subtitle file's text, the lines re-timed through the edit when a map is given.
   QString subtitleText(CaptionFormat format, const VideoTimeMap* timeMap = nullptr) const;
+  // The same for a recording that may have no captions: then an empty SRT, or the WebVTT header alone (an empty
+  // file is no WebVTT file).
+  static QString subtitleText(const std::optional<RecordingCaptions>& captions, CaptionFormat format,
+                              const VideoTimeMap* timeMap = nullptr);
+  // Beside an exported movie: its name with the format's extension (Demo.mp4 gets Demo.srt and Demo.vtt).
+  static std::filesystem::path subtitleURL(const std::filesystem::path& movie, CaptionFormat format);
 };
 
 }  // namespace pictavo

@@ -38,9 +38,9 @@ struct SpeechStreamEvent {
   double heard = 0;
   SonioxFailure failure;
 
-  static SpeechStreamEvent words(const QString& text) { return {Kind::words, text}; }
-  static SpeechStreamEvent endpoint(const QString& text, double heard) { return {Kind::endpoint, text, heard}; }
-  static SpeechStreamEvent finished(const QString& text) { return {Kind::finished, text}; }
+  static SpeechStreamEvent words(const QString& text) { return {Kind::words, text, 0, {}}; }
+  static SpeechStreamEvent endpoint(const QString& text, double heard) { return {Kind::endpoint, text, heard, {}}; }
+  static SpeechStreamEvent finished(const QString& text) { return {Kind::finished, text, 0, {}}; }
   static SpeechStreamEvent failed(SonioxFailure failure) { return {Kind::failed, {}, 0, failure}; }
 
   bool operator==(const SpeechStreamEvent&) const = default;

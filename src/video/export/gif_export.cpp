@@ -11,6 +11,7 @@
 #include "video/export/movie_reader.h"
 #include "video/export/video_bubble_camera.h"
 #include "video/export/video_edit_export.h"
+#include "video/export/video_export_captions.h"
 #include "video/scene/video_scene_renderer.h"
 
 #include <algorithm>
@@ -52,9 +53,10 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   if (!events && VideoEditExport::usesRecordedEvents(edit))
     if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
       events = std::make_shared<const RecordingEvents>(std::move(*loaded));
-  // A GIF never keeps HDR. Burnt-in captions are not drawn here: their loader lives above the export.
+  // A GIF never keeps HDR.
   const VideoColorRange range = info.isHDR ? VideoColorRange::toneMapped : VideoColorRange::standard;
-  const VideoSceneRenderer renderer(edit, {events, nullptr, range, nullptr, oriented, info.duration});
+  const VideoSceneRenderer renderer(
+      edit, {events, nullptr, range, VideoExportCaptions::load(source, edit, info.duration), oriented, info.duration});
   VideoExportSettings sizing;
   sizing.format = RecordingFormat::gif;
   sizing.resolution = resolution;

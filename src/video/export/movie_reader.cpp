@@ -18,6 +18,7 @@ extern "C" {
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 
 namespace pictavo {
@@ -360,6 +361,10 @@ struct MovieReader::AudioStream::State {
   std::unique_ptr<AVFrame, MovieFrameFreer> frame{av_frame_alloc()};
   std::vector<float> out;
   int channels = 0;
+  int rate = 48000;
+  AVRational timeBase{1, 1};
+  double origin = 0;  // the movie's start, in the stream's seconds
+  double time = std::numeric_limits<double>::quiet_NaN();
   bool flushing = false, ended = false, failed = false;
 
   ~State() {
@@ -387,11 +392,19 @@ int MovieReader::AudioStream::channels() const { return d_->channels; }
 
 bool MovieReader::AudioStream::failed() const { return d_->failed; }
 
+double MovieReader::AudioStream::time() const { return d_->time; }
+
 std::span<const float> MovieReader::AudioStream::next() {
   State& d = *d_;
   while (!d.ended) {
     const int received = avcodec_receive_frame(d.decoder.get(), d.frame.get());
     if (received == 0) {
+      // What the resampler still holds comes out first, so the piece starts that much earlier.
+      const std::int64_t pts = d.frame->best_effort_timestamp != AV_NOPTS_VALUE ? d.frame->best_effort_timestamp
+                                                                                : d.frame->pts;
+      d.time = pts == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN()
+                                     : double(pts) * av_q2d(d.timeBase) - d.origin -
+                                           double(swr_get_delay(d.resampler, d.rate)) / d.rate;
       if (d.convert(const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples)) return d.out;
       continue;
     }
@@ -401,6 +414,7 @@ std::span<const float> MovieReader::AudioStream::next() {
     }
     if (received == AVERROR_EOF || d.flushing) {
       d.ended = true;
+      d.time = std::numeric_limits<double>::quiet_NaN();
       if (d.convert(nullptr, 0)) return d.out;
       break;
     }
@@ -412,7 +426,8 @@ std::span<const float> MovieReader::AudioStream::next() {
 }
 
 std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
-    const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels) {
+    const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels,
+    int sampleRate) {
   std::vector<std::unique_ptr<AudioStream>> streams(tracks.size());
   auto source = std::make_shared<MovieAudioSource>();
   {
@@ -439,7 +454,10 @@ std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
     if (s.channels < 1 || !s.decoder || !s.frame) continue;
     AVChannelLayout layout;
     av_channel_layout_default(&layout, s.channels);
-    if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, 48000, &s.decoder->ch_layout,
+    s.rate = sampleRate;
+    s.timeBase = av->time_base;
+    s.origin = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0;
+    if (swr_alloc_set_opts2(&s.resampler, &layout, AV_SAMPLE_FMT_FLT, sampleRate, &s.decoder->ch_layout,
                             s.decoder->sample_fmt, s.decoder->sample_rate, 0, nullptr) < 0 ||
         swr_init(s.resampler) < 0)
       continue;

@@ -50,7 +50,7 @@ class MovieReader {
   // The frame shown at `seconds` (the last one starting at or before it); later calls read on from there.
   std::optional<Frame> frame(double seconds);
 
-  // One audio track read on demand as interleaved 48 kHz float samples.
+  // One audio track read on demand as interleaved float samples, at 48 kHz unless asked otherwise.
   class AudioStream {
    public:
     ~AudioStream();
@@ -60,6 +60,8 @@ class MovieReader {
     // The next piece, valid until the next call; empty once the track has ended or could not be read further.
     std::span<const float> next();
     bool failed() const;
+    // Movie seconds of the first sample of the piece `next` gave last; NaN when the track does not say.
+    double time() const;
 
    private:
     friend class MovieReader;
@@ -73,7 +75,8 @@ class MovieReader {
   // be read.
   static std::vector<std::unique_ptr<AudioStream>> openAudio(const std::filesystem::path& file,
                                                              const std::vector<int>& tracks,
-                                                             const std::function<int(int stored)>& channels);
+                                                             const std::function<int(int stored)>& channels,
+                                                             int sampleRate = 48000);
 
   // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
   // returns false to stop. False when the track cannot be read.

@@ -15,6 +15,7 @@
 #include "video/export/video_edit_composition.h"
 #include "video/export/video_edit_export.h"
 #include "video/export/video_export.h"
+#include "video/export/video_export_captions.h"
 #include "video/export/video_scene_source.h"
 #include "video/export/voice_preparation.h"
 
@@ -112,7 +113,8 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
 
   const QSizeF oriented = info.pixelSize;
   auto renderer = std::make_shared<const VideoSceneRenderer>(
-      edit, VideoSceneRenderer::Source{events, nullptr, range, nullptr, oriented, duration});
+      edit, VideoSceneRenderer::Source{events, nullptr, range, VideoExportCaptions::load(source, edit, duration), oriented,
+                                       duration});
   VideoExportSettings sizing = settings;
   sizing.format = RecordingFormat::video;
   sizing.codec = range == VideoColorRange::hdr ? VideoCodec::hevc : settings.codec;

@@ -6,6 +6,7 @@
 #include "video/export/movie_reader.h"
 #include "video/export/video_bubble_camera.h"
 #include "video/export/video_edit_export.h"
+#include "video/export/video_export_captions.h"
 #include "video/scene/video_scene_renderer.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ std::expected<QImage, PlatformError> renderStill(const std::filesystem::path& so
     if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
       events = std::make_shared<const RecordingEvents>(std::move(*loaded));
   const VideoColorRange range = info.isHDR ? VideoColorRange::toneMapped : VideoColorRange::standard;
-  const VideoSceneRenderer renderer(edit, {events, nullptr, range, nullptr, info.pixelSize, info.duration});
+  const VideoSceneRenderer renderer(edit, {events, nullptr, range, VideoExportCaptions::load(source, edit, info.duration),
+                                           info.pixelSize, info.duration});
   VideoExportSettings sizing;
   sizing.resolution = resolution;
   sizing.codec = codec;
