@@ -63,17 +63,6 @@ bool isDevice(Permission permission) {
 
 }  // namespace
 
-QString title(Permission permission) {
-  switch (permission) {
-    case Permission::screenRecording: return shellText("Screen Recording");
-    case Permission::eventControl: return shellText("Accessibility");
-    case Permission::microphone: return shellText("Microphone");
-    case Permission::camera: return shellText("Camera");
-    case Permission::inputMonitoring: return shellText("Reading Keystrokes");
-  }
-  return {};
-}
-
 namespace Permissions {
 
 Probe liveProbe() {

@@ -6,6 +6,7 @@
 #include "app/permissions.h"
 #include "app/opened_urls.h"
 #include "app/retention_sweep.h"
+#include "foundation/settings/onboarding_prompts.h"
 #include "platform/log/log.h"
 #include "app/shell_services.h"
 #include "platform/paths/app_paths.h"
@@ -217,15 +218,6 @@ TEST(MicrophonePermissionTest, TheSoundServerReachedThroughPulseServerAnswers) {
   qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
-TEST(PermissionPromptTest, RowStateFollowsTheDecisionTable) {
-  using A = OnboardingPermissionAction;
-  EXPECT_EQ(decide(true, true, false), A::openSettings);
-  EXPECT_EQ(decide(false, true, true), A::ask);
-  EXPECT_EQ(decide(false, false, false), A::openSettings);
-  EXPECT_EQ(decide(false, std::nullopt, false), A::ask);
-  EXPECT_EQ(decide(false, std::nullopt, true), A::openSettings);
-}
-
 TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
   SettingsFixture f;
   QStringList calls;
@@ -251,10 +243,10 @@ TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
   EXPECT_EQ(notices[0].actions[1].title, QStringLiteral("Continue"));
   notices[0].actions[0].handler();
   EXPECT_TRUE(dismissed);
-  EXPECT_FALSE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+  EXPECT_FALSE(OnboardingPrompts::wasShown(Permission::screenRecording, f.settings.settings()));
 
   notices[0].actions[1].handler();
-  EXPECT_TRUE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+  EXPECT_TRUE(OnboardingPrompts::wasShown(Permission::screenRecording, f.settings.settings()));
   EXPECT_EQ(calls, QStringList{QStringLiteral("request screenRecording")});
   ASSERT_TRUE(watcher);
   watcher(false);  // nothing came forward: the settings page has no link here, so nothing opens
