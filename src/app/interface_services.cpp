@@ -6,6 +6,7 @@
 #include "app/damaged_settings.h"
 #include "app/editor_installation.h"
 #include "app/main_window_installation.h"
+#include "app/settings_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -325,6 +326,7 @@ void installInterfaceServices() {
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);
   installMainWindow(services);
+  installSettings(services);
   installRecordingSelection(services);
   installRecordingLiveControls();
 }

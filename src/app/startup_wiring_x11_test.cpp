@@ -42,6 +42,7 @@
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
+#include "settings/settings_services.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -224,6 +225,7 @@ std::vector<Hook> everyHook() {
   collect(hooks, "ShellServices", ShellServices::shared());
   collect(hooks, "SessionServices", SessionServices::shared());
   collect(hooks, "MainWindowServices", MainWindowServices::shared());
+  collect(hooks, "SettingsServices", SettingsServices::shared());
   collect(hooks, "DeliveryHooks", DeliveryHooks::shared());
   collect(hooks, "QuickCapturePanel::Hooks", QuickCapturePanel::shared().hooks);
   collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
