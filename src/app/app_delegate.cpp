@@ -109,13 +109,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
       call(ShellServices::shared().warmUpQuickPanel);
     });
   };
-  // Until the setup guide is built, a first start lands in the main window instead of a dead end.
-  steps.showOnboarding = [] {
-    const ShellServices& services = ShellServices::shared();
-    if (services.showOnboarding) return services.showOnboarding();
-    if (services.showMainWindow) return services.showMainWindow(MainPage::home);
-    notAvailable(shellText("The main window"));
-  };
+  steps.showOnboarding = [] { call(ShellServices::shared().showOnboarding); };
   steps.showMainWindow = [] {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
     else notAvailable(shellText("The main window"));

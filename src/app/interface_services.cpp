@@ -7,6 +7,7 @@
 #include "app/editor_installation.h"
 #include "app/main_window_installation.h"
 #include "app/settings_installation.h"
+#include "app/onboarding_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -327,6 +328,7 @@ void installInterfaceServices() {
   installHistoryPage(services);
   installMainWindow(services);
   installSettings(services);
+  installOnboarding(services);
   installRecordingSelection(services);
   installRecordingLiveControls();
 }

@@ -1,6 +1,8 @@
 #include "app/permission_prompt.h"
 
 #include "app/app_actions.h"
+#include "app/system_screenshot_shortcuts.h"
+#include "settings/relaunch.h"
 
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -46,7 +48,9 @@ OnboardingSystem liveSystem() {
   };
   live.refresh = [] { Permissions::snapshot(); };
   live.request = [](Permission permission) { Permissions::request(permission); };
+  live.relaunch = [] { relaunchApplication(); };
   live.captureArea = [] { AppActions::perform(AppAction::captureArea); };
+  live.screenshotShortcuts = [] { return readSystemScreenshotShortcuts(); };
   live.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   live.promptShown = [](std::function<void(std::optional<bool>)> callback) { watchForReturn(std::move(callback)); };
   return live;

@@ -41,6 +41,9 @@ bool hasInputMonitoring();
 bool needsRequest(Permission permission);
 // True where the desktop offers no way at all to grant it (posting events and listening to input on Wayland).
 bool isUnavailable(Permission permission);
+// What the computer lacks for a permission that is off and that nothing in Pictavo can turn on (no
+// microphone, a camera the account may not read, events on Wayland); none when it is on or can be asked.
+std::optional<QString> missing(Permission permission);
 // The portal's latest answer to a screenshot, kept across launches; what `liveProbe` reads on Wayland.
 void rememberScreenAnswer(bool answered);
 // Posts "Orbeni.PermissionsChanged" once before answering.

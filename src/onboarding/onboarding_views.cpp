@@ -184,16 +184,18 @@ OnboardingStepRow::OnboardingStepRow(const Content& content, QWidget* parent)
   setMinimumHeight(48);
   Label* title = makeLabel(content.title, 13,
                            content.state == OnboardingStepBadge::State::todo ? Theme::textTertiary() : Theme::textPrimary(),
-                           2, false, content.current ? Theme::FontWeight::semibold : Theme::FontWeight::medium);
+                           1, false, content.current ? Theme::FontWeight::semibold : Theme::FontWeight::medium);
   QList<QWidget*> texts{title};
   if (content.status) texts.append(makeLabel(*content.status, 11.5, content.statusColor));
-  StackView* row = hStack({badge_, vStack(texts, 1), new Spacer}, 12);
+  StackView* column = vStack(texts, 1);
+  column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  StackView* row = hStack({badge_, column}, 12);
   pinEdges(row, this, QMargins(9, 7, 10, 7));
+  setIdentifier(this, QStringLiteral("onboarding.step.%1").arg(content.number));
   setAccessibleName(content.status ? L10n::localized(QStringLiteral("Step %d: %@, %@"),
                                                      {content.number, content.title, *content.status})
                                    : L10n::localized(QStringLiteral("Step %d: %@"), {content.number, content.title}));
   if (content.current) setAccessibleDescription(L10n::localized(QStringLiteral("Current step")));
-  setIdentifier(this, QStringLiteral("onboarding.step.%1").arg(content.number));
 }
 
 std::pair<std::optional<ThemeColor>, std::optional<ThemeColor>> OnboardingStepRow::lines(int position, int count,
@@ -239,6 +241,32 @@ void OnboardingProgressDots::paintEvent(QPaintEvent*) {
     fillRounded(painter, QRectF(x, 0, width, 6), 3, color);
     x += width + 6;
   }
+}
+
+// Spinner
+
+OnboardingSpinner::OnboardingSpinner(QWidget* parent) : QWidget(parent) {
+  setFixedSize(16, 16);
+  auto* turn = new QVariantAnimation;
+  turn->setStartValue(0.0);
+  turn->setEndValue(360.0);
+  turn->setDuration(900);
+  turn->setLoopCount(-1);
+  connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    angle_ = value.toDouble();
+    update();
+  });
+  Animations::add(this, QStringLiteral("onboarding.spin"), turn);
+}
+
+void OnboardingSpinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(resolved(this, Theme::textTertiary()), 2);
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setPen(pen);
+  // Qt counts arcs in sixteenths of a degree, counter-clockwise.
+  painter.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), int(-angle_ * 16), 270 * 16);
 }
 
 // Key caps

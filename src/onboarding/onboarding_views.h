@@ -112,6 +112,20 @@ class OnboardingProgressDots : public QWidget {
   int current_;
 };
 
+// A small turning arc that says the page is waiting.
+class OnboardingSpinner : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit OnboardingSpinner(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double angle_ = 0;
+};
+
 // One large keyboard key of the first-capture page.
 class OnboardingKeyCap : public QWidget {
   Q_OBJECT
