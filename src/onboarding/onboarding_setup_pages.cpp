@@ -196,7 +196,7 @@ QList<QWidget*> OnboardingWindowController::tryCapturePage() {
     QWidget* picture = badge;
     if (thumbnail) {
       auto* frame = new QWidget;
-      frame->setFixedSize(160 + 5, 100 + 13);
+      frame->setFixedSize(160 + 15, 100 + 13);
       auto* thumb = new ThumbnailView(8, frame);
       setIdentifier(thumb, QStringLiteral("onboarding.try.thumbnail"));
       thumb->setImage(*thumbnail);
