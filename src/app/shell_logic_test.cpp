@@ -189,6 +189,22 @@ TEST_F(PermissionsTest, OnlyUndeterminedDevicesNeedARequest) {
   EXPECT_EQ(rawValue(Permission::inputMonitoring), QStringLiteral("inputMonitoring"));
 }
 
+TEST_F(PermissionsTest, WhatIsMissingIsSaidOnlyWhereNothingCanTurnItOn) {
+  devices[2] = Permissions::DeviceStatus::denied;
+  devices[3] = Permissions::DeviceStatus::authorized;
+  EXPECT_EQ(Permissions::missing(Permission::microphone), QStringLiteral("No microphone found."));
+  EXPECT_EQ(Permissions::missing(Permission::camera), std::nullopt);
+  EXPECT_EQ(Permissions::missing(Permission::screenRecording), std::nullopt);
+
+  // Wayland: the portal can be asked for the screen; events and input are out of reach.
+  Permissions::probe().wayland = true;
+  Permissions::probe().askScreen = [](std::function<void(bool)>) {};
+  granted[0] = granted[1] = granted[4] = false;
+  EXPECT_EQ(Permissions::missing(Permission::screenRecording), std::nullopt);
+  EXPECT_EQ(Permissions::missing(Permission::eventControl), QStringLiteral("Not available on Wayland."));
+  EXPECT_EQ(Permissions::missing(Permission::inputMonitoring), QStringLiteral("Not available on Wayland."));
+}
+
 // The microphone counts as granted when the sound server lists an input, however the server is reached: here
 // only through PULSE_SERVER, with no socket in the runtime folder and no /dev/snd.
 TEST(MicrophonePermissionTest, TheSoundServerReachedThroughPulseServerAnswers) {

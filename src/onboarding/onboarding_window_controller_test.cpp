@@ -7,6 +7,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/motion/animations.h"
 #include "onboarding/onboarding_services.h"
 #include "onboarding/onboarding_views.h"
 #include "onboarding/onboarding_window.h"
@@ -15,6 +16,7 @@
 #include "settings/shortcut_recorder_button.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,49 @@ TEST_F(OnboardingControllerTest, RestartSavesFirst) {
   firstSubview<OBButton>(guide.page(), QStringLiteral("onboarding.restart"))->click();
   EXPECT_EQ(relaunches, 1);
   EXPECT_EQ(OnboardingProgress::load(settings_)->requested, std::set<QString>{"camera"});
+}
+
+// Where nothing in Pictavo can turn a permission on, the row says what is missing instead of offering a button
+// that would do nothing.
+TEST_F(OnboardingControllerTest, APermissionNothingCanTurnOnSaysWhatIsMissing) {
+  QList<Permission> pressed;
+  OnboardingServices::shared().turnOn = [&](Permission p, AppSettings&, const OnboardingSystem&) { pressed.append(p); };
+  OnboardingServices::shared().missing = [](Permission p) -> std::optional<QString> {
+    if (p == Permission::microphone) return QStringLiteral("No microphone found.");
+    return std::nullopt;
+  };
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.go(OnboardingStep::permissions, std::nullopt, false);
+  EXPECT_FALSE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.permission.microphone")));
+  auto* missing = firstSubview<QLabel>(guide.page(), QStringLiteral("onboarding.permission.microphone.missing"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->text(), QStringLiteral("No microphone found."));
+
+  firstSubview<OBButton>(guide.page(), QStringLiteral("onboarding.permission.camera"))->click();
+  EXPECT_EQ(pressed, QList<Permission>{Permission::camera});
+  EXPECT_TRUE(guide.progress().requested.contains(QStringLiteral("camera")));
+  EXPECT_TRUE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.restartCard")));
+
+  // Screen access that cannot be asked for: no button, the reason beside the status.
+  OnboardingServices::shared().missing = [](Permission) { return std::optional(QStringLiteral("Not available.")); };
+  guide.go(OnboardingStep::screenRecording, std::nullopt, false);
+  EXPECT_FALSE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.openSettings")));
+  EXPECT_TRUE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.permission.screenRecording.missing")));
+}
+
+TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.next();
+  EXPECT_TRUE(Animations::find(guide.page(), QStringLiteral("onboarding.slide")));
+  SystemAppearance reduced = SystemAppearance::current();
+  reduced.reduceMotion = true;
+  SystemAppearance::setCurrent(reduced);
+  guide.next();
+  EXPECT_FALSE(Animations::find(guide.page(), QStringLiteral("onboarding.slide")));
+  reduced.reduceMotion = false;
+  SystemAppearance::setCurrent(reduced);
 }
 
 // build/test/onboarding-<step>-light.png and -dark.png, for people to look at.
