@@ -15,7 +15,9 @@
 #include "settings/fake_hot_keys.h"
 #include "settings/shortcut_recorder_button.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,16 @@ TEST_F(OnboardingControllerTest, AShortcutChangeWhileARecorderListensRebuildsNot
   ASSERT_TRUE(recorder);
   recorder->startRecording();
   ASSERT_TRUE(recorder->isRecording());
+  // Every key goes to the listening recorder, also those the window's buttons answer.
+  QApplication::setActiveWindow(guide.window());
+  recorder->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), recorder);
+  for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+    override.ignore();
+    QCoreApplication::sendEvent(guide.window(), &override);
+    EXPECT_TRUE(override.isAccepted()) << key;
+  }
   const QWidget* page = guide.page();
   const QWidget* firstRow = guide.stepList()->arrangedViews().front();
   NotificationCenter::defaultCenter().post(QStringLiteral("Orbeni.ShortcutsChanged"));
