@@ -109,13 +109,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
       call(ShellServices::shared().warmUpQuickPanel);
     });
   };
-  // Until the setup guide is built, a first start lands in the main window instead of a dead end.
-  steps.showOnboarding = [] {
-    const ShellServices& services = ShellServices::shared();
-    if (services.showOnboarding) return services.showOnboarding();
-    if (services.showMainWindow) return services.showMainWindow(MainPage::home);
-    notAvailable(shellText("The main window"));
-  };
+  steps.showOnboarding = [] { call(ShellServices::shared().showOnboarding); };
   steps.showMainWindow = [] {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
     else notAvailable(shellText("The main window"));
@@ -200,7 +194,11 @@ bool AppDelegate::applicationShouldHandleReopen() {
   return true;
 }
 
-void AppDelegate::requestQuit() {
+namespace {
+
+// Quits unless the review or the preparation refuses; a preparation that answers after `guard` is gone quits
+// nothing.
+void quitUnlessRefused(QPointer<QObject> guard) {
   ShellServices& services = ShellServices::shared();
   if (services.reviewUnsavedChanges && !services.reviewUnsavedChanges()) return;
   // exit(), not quit(): quit() asks every window to close first and gives up when one refuses, and the main
@@ -209,10 +207,16 @@ void AppDelegate::requestQuit() {
     QApplication::exit(0);
     return;
   }
-  services.prepareForQuit([guard = QPointer<AppDelegate>(this)](bool terminate) {
+  services.prepareForQuit([guard](bool terminate) {
     if (guard && terminate) QApplication::exit(0);
   });
 }
+
+}  // namespace
+
+void AppDelegate::requestQuit() { quitUnlessRefused(this); }
+
+void AppDelegate::requestApplicationQuit() { quitUnlessRefused(qApp); }
 
 void AppDelegate::applicationWillTerminate() {
   if (QSystemTrayIcon* item = statusItem()) item->hide();

@@ -89,6 +89,8 @@ class AppDelegate : public QObject {
   bool applicationShouldHandleReopen();
   // Asks the editors and the running work whether quitting may go on; quits when they all agree.
   void requestQuit();
+  // The same for whoever has no delegate at hand (the relaunch).
+  static void requestApplicationQuit();
   void applicationWillTerminate();
 
   // Main-menu targets.

@@ -42,18 +42,18 @@ inline bool eventually(const std::function<bool()>& condition,
   return condition();
 }
 
-// The built application started as a user starts it at login (quietly, logging to its output), running once
-// its single-instance socket answers; ended with the object.
+// The built application started as a user starts it at login (quietly, logging to its output), or with other
+// `arguments`, running once its single-instance socket answers; ended with the object.
 class RunningApplication {
  public:
-  bool start() {
+  bool start(const QStringList& arguments = {QStringLiteral("--autostart")}) {
     const QString application = builtApplication();
     if (application.isEmpty()) return false;
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
     process_.setProcessEnvironment(environment);
-    process_.start(application, {QStringLiteral("--autostart")});
+    process_.start(application, arguments);
     if (!process_.waitForStarted(30'000)) return false;
     return eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); });
   }

@@ -6,7 +6,6 @@
 #include <gio/gio.h>
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <memory>
@@ -38,28 +37,60 @@ void setText(GSettings* settings, const char* key, const QString& value) {
   g_settings_set_string(settings, key, value.toUtf8().constData());
 }
 
+// Whatever the settings store watches is attached to a context of the call, never to the main loop, which
+// would otherwise act on the store's own notices while another thread reads or writes.
+class PrivateContext {
+ public:
+  PrivateContext() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+  ~PrivateContext() {
+    g_main_context_pop_thread_default(context_);
+    g_main_context_unref(context_);
+  }
+  PrivateContext(const PrivateContext&) = delete;
+  PrivateContext& operator=(const PrivateContext&) = delete;
+
+ private:
+  GMainContext* context_;
+};
+
+using Schema = std::unique_ptr<GSettingsSchema, SchemaUnref>;
+
+// Schemas of the default source or of `schemaFolder`.
+class Schemas {
+ public:
+  explicit Schemas(const QString& schemaFolder) {
+    if (schemaFolder.isEmpty()) {
+      GSettingsSchemaSource* standard = g_settings_schema_source_get_default();
+      if (standard) source_.reset(g_settings_schema_source_ref(standard));
+    } else {
+      source_.reset(g_settings_schema_source_new_from_directory(schemaFolder.toLocal8Bit().constData(), nullptr, FALSE,
+                                                                nullptr));
+    }
+  }
+  Schema lookup(const QString& id) const {
+    return Schema(source_ ? g_settings_schema_source_lookup(source_.get(), id.toUtf8().constData(), TRUE) : nullptr);
+  }
+
+ private:
+  std::unique_ptr<GSettingsSchemaSource, SourceUnref> source_;
+};
+
+QStringList strings(GSettings* settings, const char* key) {
+  QStringList list;
+  gchar** stored = g_settings_get_strv(settings, key);
+  for (gchar** item = stored; item && *item; ++item) list << QString::fromUtf8(*item);
+  g_strfreev(stored);
+  return list;
+}
+
 }  // namespace
 
 std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder) {
   // Whatever the settings store watches is attached to a context of this call, never to the main loop,
   // which would otherwise act on the store's own notices while this thread writes.
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  const auto restore = qScopeGuard([context] {
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-  });
-  std::unique_ptr<GSettingsSchemaSource, SourceUnref> source;
-  if (schemaFolder.isEmpty()) {
-    GSettingsSchemaSource* standard = g_settings_schema_source_get_default();
-    if (standard) source.reset(g_settings_schema_source_ref(standard));
-  } else {
-    source.reset(g_settings_schema_source_new_from_directory(schemaFolder.toLocal8Bit().constData(), nullptr, FALSE, nullptr));
-  }
-  const auto lookup = [&](const QString& id) {
-    return std::unique_ptr<GSettingsSchema, SchemaUnref>(
-        source ? g_settings_schema_source_lookup(source.get(), id.toUtf8().constData(), TRUE) : nullptr);
-  };
+  const PrivateContext context;
+  const Schemas schemas(schemaFolder);
+  const auto lookup = [&](const QString& id) { return schemas.lookup(id); };
   // GIO aborts the process on a schema it does not know: ask first.
   const auto list = lookup(schema);
   const auto entry = lookup(entrySchema);
@@ -70,12 +101,7 @@ std::expected<void, QString> install(const std::vector<Binding>& bindings, const
       return std::unexpected(QStringLiteral("GNOME's keyboard settings (%1) are not installed.").arg(entrySchema));
 
   Settings media(g_settings_new_full(list.get(), nullptr, nullptr));
-  QStringList paths;
-  {
-    gchar** stored = g_settings_get_strv(media.get(), "custom-keybindings");
-    for (gchar** path = stored; path && *path; ++path) paths << QString::fromUtf8(*path);
-    g_strfreev(stored);
-  }
+  const QStringList paths = strings(media.get(), "custom-keybindings");
   QStringList kept;
   for (const QString& path : paths) {
     if (!isOurs(path)) {
@@ -102,6 +128,20 @@ std::expected<void, QString> install(const std::vector<Binding>& bindings, const
   g_settings_set_strv(media.get(), "custom-keybindings", strv.data());
   g_settings_sync();
   return {};
+}
+
+std::optional<std::vector<std::pair<QString, QStringList>>> shellKeyBindings(const QStringList& keys,
+                                                                            const QString& schemaFolder) {
+  const PrivateContext context;
+  const Schema schema = Schemas(schemaFolder).lookup(shellSchema);
+  if (!schema) return std::nullopt;
+  Settings settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+  std::vector<std::pair<QString, QStringList>> bindings;
+  for (const QString& key : keys) {
+    const QByteArray name = key.toUtf8();
+    if (g_settings_schema_has_key(schema.get(), name.constData())) bindings.emplace_back(key, strings(settings.get(), name.constData()));
+  }
+  return bindings;
 }
 
 }  // namespace pictavo::GnomeShortcuts

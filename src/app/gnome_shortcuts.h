@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <expected>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace pictavo {
@@ -15,6 +19,8 @@ inline const QString schema = QStringLiteral("org.gnome.settings-daemon.plugins.
 inline const QString entrySchema = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding");
 inline const QString entryFolder = QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
 inline const QString entryPrefix = QStringLiteral("pictavo-");
+// The shell's own key bindings, among them its screenshot keys.
+inline const QString shellSchema = QStringLiteral("org.gnome.shell.keybindings");
 
 struct Binding {
   QString id;           // the action's raw value: the entry is "<entryFolder>pictavo-<id>/"
@@ -28,6 +34,11 @@ struct Binding {
 // desktop's keyboard settings are not installed. `schemaFolder`: find the settings there only (tests).
 // Blocks until the settings are written: call it off the main thread.
 std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder = {});
+
+// The accelerators ("<Shift>Print") of each of `keys` the shell's key bindings have; none when GNOME's shell
+// settings are not installed. Blocks while it reads.
+std::optional<std::vector<std::pair<QString, QStringList>>> shellKeyBindings(const QStringList& keys,
+                                                                            const QString& schemaFolder = {});
 
 }  // namespace GnomeShortcuts
 }  // namespace pictavo

@@ -1,4 +1,5 @@
 #include "app/gnome_shortcuts.h"
+#include "settings/system_screenshot_shortcut.h"
 
 #include "app/built_application.h"
 #include "app/desktop_shortcuts.h"
@@ -78,11 +79,12 @@ class GnomeShortcutsTest : public ::testing::Test {
     }
   }
 
-  QString gsettings(const QStringList& arguments) {
+  QString gsettings(const QStringList& arguments) { return gsettingsIn(withSchema.path(), arguments); }
+  QString gsettingsIn(const QString& schemas, const QStringList& arguments) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), withSchema.path());
+    environment.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), schemas);
     tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral("gsettings"), arguments);
     EXPECT_TRUE(tool.waitForFinished(30'000));
@@ -99,6 +101,22 @@ class GnomeShortcutsTest : public ::testing::Test {
   QTemporaryDir withSchema;
   QTemporaryDir withoutSchema;
 };
+
+// GNOME's own schema of its shell's key bindings, as Debian installs it.
+TEST_F(GnomeShortcutsTest, TheShellsScreenshotKeysAreWhatGsettingsSetThem) {
+  const QString installed = QStringLiteral("/usr/share/glib-2.0/schemas");
+  gsettingsIn(installed, {QStringLiteral("set"), GnomeShortcuts::shellSchema, QStringLiteral("screenshot"),
+                          QStringLiteral("['<Primary><Shift>3', '<Shift>Print']")});
+  gsettingsIn(installed, {QStringLiteral("set"), GnomeShortcuts::shellSchema, QStringLiteral("screenshot-window"),
+                          QStringLiteral("[]")});
+  const auto read = GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), installed);
+  ASSERT_TRUE(read);
+  using Bindings = std::vector<std::pair<QString, QStringList>>;
+  EXPECT_EQ(*read, (Bindings{{QStringLiteral("show-screenshot-ui"), {QStringLiteral("Print")}},
+                             {QStringLiteral("screenshot"), {QStringLiteral("<Primary><Shift>3"), QStringLiteral("<Shift>Print")}},
+                             {QStringLiteral("screenshot-window"), {}}}));
+  EXPECT_EQ(GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), withoutSchema.path()), std::nullopt);
+}
 
 TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
   // One the user made in GNOME's settings.

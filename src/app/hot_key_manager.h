@@ -3,6 +3,7 @@
 #include "foundation/actions/app_action.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/x11/hot_key_grabber.h"
+#include "settings/hot_keys.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ namespace pictavo {
 
 // The bound shortcuts, grabbed system-wide; every press reaches `onAction` on a later turn of the main
 // queue. Main thread only.
-class HotKeyManager {
+class HotKeyManager : public HotKeys {
  public:
   static inline const QString shortcutsChangedNotification = QStringLiteral("Orbeni.ShortcutsChanged");
   // The presets an older version stored under "Orbeni.ShortcutPreset".
@@ -27,13 +28,13 @@ class HotKeyManager {
   // Migrates the legacy preset; grabs nothing until the first registration. Without a grabber the system's
   // is made then.
   explicit HotKeyManager(AppSettings& settings, std::unique_ptr<HotKeyGrabber> grabber = nullptr);
-  ~HotKeyManager();
+  ~HotKeyManager() override;
   HotKeyManager(const HotKeyManager&) = delete;
   HotKeyManager& operator=(const HotKeyManager&) = delete;
 
   std::function<void(AppAction)> onAction;
   // The actions whose shortcut failed at the latest registration.
-  const std::set<AppAction>& unavailable() const { return unavailable_; }
+  const std::set<AppAction>& unavailable() const override { return unavailable_; }
   bool isSuspended() const { return suspended_; }
   bool isRegistered(AppAction action) const { return registered_.contains(action); }
   // False until registered, and where the desktop has no global shortcuts (then every bound action is
@@ -41,18 +42,18 @@ class HotKeyManager {
   bool hasGlobalShortcuts() const { return grabber_ && grabber_->isAvailable(); }
   // True where the desktop binds the keys to "Pictavo --shortcut <action>" (Wayland): every bound action
   // then counts as registered, and presses arrive through `handleCommand`.
-  bool bindsInDesktop() const { return grabber_ && grabber_->bindsInDesktop(); }
+  bool bindsInDesktop() const override { return grabber_ && grabber_->bindsInDesktop(); }
 
-  std::optional<KeyCombo> shortcut(AppAction action) const;
+  std::optional<KeyCombo> shortcut(AppAction action) const override;
   // The first action other than `excluding` bound to `combo`.
-  std::optional<AppAction> action(const KeyCombo& combo, std::optional<AppAction> excluding) const;
+  std::optional<AppAction> action(const KeyCombo& combo, std::optional<AppAction> excluding) const override;
   // Binds (or, with none, unbinds) an action; the first other holder of the combination loses it.
-  void setShortcut(const std::optional<KeyCombo>& combo, AppAction action);
+  void setShortcut(const std::optional<KeyCombo>& combo, AppAction action) override;
 
   void registerAll();
   void unregisterAll();
-  void suspend();
-  void resume();
+  void suspend() override;
+  void resume() override;
   void resetToDefaults();
   void migrateLegacyPreset();
 

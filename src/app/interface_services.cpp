@@ -6,6 +6,8 @@
 #include "app/damaged_settings.h"
 #include "app/editor_installation.h"
 #include "app/main_window_installation.h"
+#include "app/settings_installation.h"
+#include "app/onboarding_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
 #include "app/permission_prompt.h"
@@ -325,6 +327,8 @@ void installInterfaceServices() {
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);
   installMainWindow(services);
+  installSettings(services);
+  installOnboarding(services);
   installRecordingSelection(services);
   installRecordingLiveControls();
 }

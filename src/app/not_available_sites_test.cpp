@@ -121,7 +121,6 @@ const std::multiset<Site>& knownSites() {
       {"app/app_actions.cpp", "title(pictavo::action(mode))"},
       {"app/app_delegate.cpp", "Settings"},
       {"app/app_delegate.cpp", "The main window"},
-      {"app/app_delegate.cpp", "The main window"},
       {"app/assistant_toolbox_services.cpp", "Settings"},
       {"app/automation.cpp", "Settings"},
       {"app/automation.cpp", "title(AppAction::capturePreviousArea)"},

@@ -1,7 +1,12 @@
 #include "app/permission_prompt.h"
 
+#include "app/app_actions.h"
+#include "app/system_screenshot_shortcuts.h"
+#include "settings/relaunch.h"
+
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/settings/onboarding_prompts.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -10,12 +15,6 @@
 #include <memory>
 
 namespace pictavo {
-
-OnboardingPermissionAction decide(bool granted, std::optional<bool> canAsk, bool prompted) {
-  if (granted) return OnboardingPermissionAction::openSettings;
-  if (canAsk) return *canAsk ? OnboardingPermissionAction::ask : OnboardingPermissionAction::openSettings;
-  return prompted ? OnboardingPermissionAction::openSettings : OnboardingPermissionAction::ask;
-}
 
 namespace PermissionPrompt {
 namespace {
@@ -47,7 +46,11 @@ OnboardingSystem liveSystem() {
     if (Permissions::probe().wayland) return Permissions::needsRequest(permission);
     return std::nullopt;
   };
+  live.refresh = [] { Permissions::snapshot(); };
   live.request = [](Permission permission) { Permissions::request(permission); };
+  live.relaunch = [] { relaunchApplication(); };
+  live.captureArea = [] { AppActions::perform(AppAction::captureArea); };
+  live.screenshotShortcuts = [] { return readSystemScreenshotShortcuts(); };
   live.open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   live.promptShown = [](std::function<void(std::optional<bool>)> callback) { watchForReturn(std::move(callback)); };
   return live;
@@ -58,23 +61,9 @@ OnboardingSystem& system() {
   return current;
 }
 
-bool wasPrompted(Permission permission, ShellSettings& settings) {
-  const auto value = settings.defaults().value(promptedKey);
-  return value && std::holds_alternative<QStringList>(*value) &&
-         std::get<QStringList>(*value).contains(rawValue(permission));
-}
-
-void markPrompted(Permission permission, ShellSettings& settings) {
-  QStringList list;
-  if (const auto value = settings.defaults().value(promptedKey); value && std::holds_alternative<QStringList>(*value))
-    list = std::get<QStringList>(*value);
-  if (list.contains(rawValue(permission))) return;
-  list.append(rawValue(permission));
-  settings.defaults().set(UserDefaults::Value(list), promptedKey);
-}
-
 OnboardingPermissionAction rowState(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
-  return decide(system.isGranted(permission), system.canAsk(permission), wasPrompted(permission, settings));
+  return choosePermissionAction(system.isGranted(permission), system.canAsk(permission),
+                                OnboardingPrompts::wasShown(permission, settings.settings()));
 }
 
 QString openSettingsTitle(Permission permission, ShellSettings& settings, const OnboardingSystem& system) {
@@ -92,7 +81,7 @@ OnboardingPermissionAction turnOn(Permission permission, ShellSettings& settings
     openSettingsFor(permission, system);
     return OnboardingPermissionAction::openSettings;
   }
-  markPrompted(permission, settings);
+  OnboardingPrompts::markShown(permission, settings.settings());
   system.request(permission);
   if (!system.canAsk(permission) && system.promptShown) {
     system.promptShown([permission, system](std::optional<bool> shown) { handlePromptShown(shown, permission, system); });

@@ -63,17 +63,6 @@ bool isDevice(Permission permission) {
 
 }  // namespace
 
-QString title(Permission permission) {
-  switch (permission) {
-    case Permission::screenRecording: return shellText("Screen Recording");
-    case Permission::eventControl: return shellText("Accessibility");
-    case Permission::microphone: return shellText("Microphone");
-    case Permission::camera: return shellText("Camera");
-    case Permission::inputMonitoring: return shellText("Reading Keystrokes");
-  }
-  return {};
-}
-
 namespace Permissions {
 
 Probe liveProbe() {
@@ -114,6 +103,22 @@ bool needsRequest(Permission permission) {
 
 bool isUnavailable(Permission permission) {
   return probe().wayland && (permission == Permission::eventControl || permission == Permission::inputMonitoring);
+}
+
+std::optional<QString> missing(Permission permission) {
+  if (isGranted(permission)) return std::nullopt;
+  if (isUnavailable(permission)) return shellText("Not available on Wayland.");
+  switch (permission) {
+    case Permission::microphone: return shellText("No microphone found.");
+    case Permission::camera:
+      if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files).isEmpty())
+        return shellText("Your account can't open the camera. Add it to the video group, then log in again.");
+      return shellText("No camera found.");
+    case Permission::screenRecording: return probe().askScreen ? std::nullopt : std::optional(shellText("Not available."));
+    case Permission::eventControl:
+    case Permission::inputMonitoring: return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void rememberScreenAnswer(bool answered) {

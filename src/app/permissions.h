@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/raw_value.h"
+#include "foundation/actions/permission.h"
 
 #include <QString>
 #include <QUrl>
@@ -10,21 +10,6 @@
 #include <vector>
 
 namespace pictavo {
-
-enum class Permission { screenRecording, eventControl, microphone, camera, inputMonitoring };
-
-template <>
-struct RawValues<Permission> {
-  static constexpr auto entries = rawValueTable<Permission, std::string_view>({
-      {Permission::screenRecording, "screenRecording"},
-      {Permission::eventControl, "eventControl"},
-      {Permission::microphone, "microphone"},
-      {Permission::camera, "camera"},
-      {Permission::inputMonitoring, "inputMonitoring"},
-  });
-};
-
-QString title(Permission permission);
 
 // The access the application needs. On X11 screen capture, posting events and listening to input need no
 // grant; the microphone and the camera count as granted when a device answers. On Wayland the screen is
@@ -56,6 +41,9 @@ bool hasInputMonitoring();
 bool needsRequest(Permission permission);
 // True where the desktop offers no way at all to grant it (posting events and listening to input on Wayland).
 bool isUnavailable(Permission permission);
+// What the computer lacks for a permission that is off and that nothing in Pictavo can turn on (no
+// microphone, a camera the account may not read, events on Wayland); none when it is on or can be asked.
+std::optional<QString> missing(Permission permission);
 // The portal's latest answer to a screenshot, kept across launches; what `liveProbe` reads on Wayland.
 void rememberScreenAnswer(bool answered);
 // Posts "Orbeni.PermissionsChanged" once before answering.

@@ -2,6 +2,7 @@
 // application on a large display with a window manager.
 #include "app/built_application.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/settings/app_settings_keys.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/typing_x_client.h"
@@ -378,6 +379,8 @@ std::optional<QRect> visibleWindowFrame(qint64 pid, const QString& title) {
 TEST_F(ScreenshotSessionTest, FullScreenWithTheMainWindowOpenOnABareDesktopLeavesTheWindowOut) {
   xcb_delete_property(user_->connection(), user_->screen()->root, user_->atom("_XROOTPMAP_ID"));
   user_->sync();
+  // Past the setup guide, so a plain start opens the main window.
+  AppSettings::shared().setValue(AppSettingsKeys::onboardingCompleted, true);
   launch({});
   std::optional<QRect> mainWindow;
   ASSERT_TRUE(eventually([&] { return (mainWindow = visibleWindowFrame(running_.processId(), QStringLiteral("Pictavo"))).has_value(); },

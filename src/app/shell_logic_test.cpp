@@ -6,6 +6,7 @@
 #include "app/permissions.h"
 #include "app/opened_urls.h"
 #include "app/retention_sweep.h"
+#include "foundation/settings/onboarding_prompts.h"
 #include "platform/log/log.h"
 #include "app/shell_services.h"
 #include "platform/paths/app_paths.h"
@@ -188,6 +189,22 @@ TEST_F(PermissionsTest, OnlyUndeterminedDevicesNeedARequest) {
   EXPECT_EQ(rawValue(Permission::inputMonitoring), QStringLiteral("inputMonitoring"));
 }
 
+TEST_F(PermissionsTest, WhatIsMissingIsSaidOnlyWhereNothingCanTurnItOn) {
+  devices[2] = Permissions::DeviceStatus::denied;
+  devices[3] = Permissions::DeviceStatus::authorized;
+  EXPECT_EQ(Permissions::missing(Permission::microphone), QStringLiteral("No microphone found."));
+  EXPECT_EQ(Permissions::missing(Permission::camera), std::nullopt);
+  EXPECT_EQ(Permissions::missing(Permission::screenRecording), std::nullopt);
+
+  // Wayland: the portal can be asked for the screen; events and input are out of reach.
+  Permissions::probe().wayland = true;
+  Permissions::probe().askScreen = [](std::function<void(bool)>) {};
+  granted[0] = granted[1] = granted[4] = false;
+  EXPECT_EQ(Permissions::missing(Permission::screenRecording), std::nullopt);
+  EXPECT_EQ(Permissions::missing(Permission::eventControl), QStringLiteral("Not available on Wayland."));
+  EXPECT_EQ(Permissions::missing(Permission::inputMonitoring), QStringLiteral("Not available on Wayland."));
+}
+
 // The microphone counts as granted when the sound server lists an input, however the server is reached: here
 // only through PULSE_SERVER, with no socket in the runtime folder and no /dev/snd.
 TEST(MicrophonePermissionTest, TheSoundServerReachedThroughPulseServerAnswers) {
@@ -217,15 +234,6 @@ TEST(MicrophonePermissionTest, TheSoundServerReachedThroughPulseServerAnswers) {
   qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
-TEST(PermissionPromptTest, RowStateFollowsTheDecisionTable) {
-  using A = OnboardingPermissionAction;
-  EXPECT_EQ(decide(true, true, false), A::openSettings);
-  EXPECT_EQ(decide(false, true, true), A::ask);
-  EXPECT_EQ(decide(false, false, false), A::openSettings);
-  EXPECT_EQ(decide(false, std::nullopt, false), A::ask);
-  EXPECT_EQ(decide(false, std::nullopt, true), A::openSettings);
-}
-
 TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
   SettingsFixture f;
   QStringList calls;
@@ -251,10 +259,10 @@ TEST(PermissionPromptTest, TurningOnRecordsAskWatchesAndButtonsFollowTheState) {
   EXPECT_EQ(notices[0].actions[1].title, QStringLiteral("Continue"));
   notices[0].actions[0].handler();
   EXPECT_TRUE(dismissed);
-  EXPECT_FALSE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+  EXPECT_FALSE(OnboardingPrompts::wasShown(Permission::screenRecording, f.settings.settings()));
 
   notices[0].actions[1].handler();
-  EXPECT_TRUE(PermissionPrompt::wasPrompted(Permission::screenRecording, f.settings));
+  EXPECT_TRUE(OnboardingPrompts::wasShown(Permission::screenRecording, f.settings.settings()));
   EXPECT_EQ(calls, QStringList{QStringLiteral("request screenRecording")});
   ASSERT_TRUE(watcher);
   watcher(false);  // nothing came forward: the settings page has no link here, so nothing opens

@@ -6,6 +6,9 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/session/model/capture_options.h"
 #include "app/app_delegate.h"
+#include "onboarding/onboarding_services.h"
+#include "onboarding/onboarding_window.h"
+#include "onboarding/onboarding_window_controller.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
@@ -43,6 +46,7 @@
 #include "video/scene/video_edit.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
+#include "settings/settings_services.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,7 +171,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"ShellServices::finishStepRecording", "guides"},
       {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
-      {"ShellServices::showOnboarding", "onboarding"},
       {"ShellServices::showSettings", "settings window"},
       {"SessionServices::startScrolling", "scrolling capture"},
       {"SessionServices::scrollingActive", "scrolling capture"},
@@ -226,6 +229,8 @@ std::vector<Hook> everyHook() {
   collect(hooks, "ShellServices", ShellServices::shared());
   collect(hooks, "SessionServices", SessionServices::shared());
   collect(hooks, "MainWindowServices", MainWindowServices::shared());
+  collect(hooks, "SettingsServices", SettingsServices::shared());
+  collect(hooks, "OnboardingServices", OnboardingServices::shared());
   collect(hooks, "DeliveryHooks", DeliveryHooks::shared());
   collect(hooks, "QuickCapturePanel::Hooks", QuickCapturePanel::shared().hooks);
   collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
@@ -293,14 +298,15 @@ TEST_F(StartupWiringTest, TheActionOfAnEmptySeamSaysSoVisibly) {
   Toast::hide();
 }
 
-TEST_F(StartupWiringTest, LaunchAndReopenOpenTheMainWindowWhileOnboardingIsNotBuilt) {
-  ASSERT_FALSE(ShellServices::shared().showOnboarding);
+TEST_F(StartupWiringTest, ReopeningBeforeTheGuideIsDoneOpensTheGuide) {
+  ShellSettings::shared().setOnboardingCompleted(false);
   auto shown = std::make_shared<std::vector<MainPage>>();
   const auto live = std::exchange(ShellServices::shared().showMainWindow, [shown](MainPage page) { shown->push_back(page); });
   Toast::hide();
   AppDelegate().applicationShouldHandleReopen();
   ShellServices::shared().showMainWindow = live;
-  EXPECT_EQ(*shown, std::vector<MainPage>{MainPage::home});
+  EXPECT_TRUE(shown->empty());
+  EXPECT_TRUE(OnboardingWindowController::shared().window()->isVisible());
   EXPECT_NE(shownToastTitle(), QStringLiteral("Not available yet"));
 }
 

@@ -53,14 +53,18 @@ bool KeyCombo::isRegistrable() const {
   return isFunctionKey(keyCode) || (modifiers & (command | option | control)) != 0;
 }
 
-QString KeyCombo::displayString() const {
+QString KeyCombo::modifierPrefix(std::uint32_t modifiers) {
   static constexpr std::array<std::pair<std::uint32_t, const char*>, 4> order = {{
       {command, "Ctrl+"}, {option, "Alt+"}, {shift, "Shift+"}, {control, "Super+"},
   }};
   QString text;
   for (const auto& [bit, label] : order)
     if (modifiers & bit) text += QLatin1StringView(label);
-  return text + keyName(keyCode).value_or(QStringLiteral("?"));
+  return text;
+}
+
+QString KeyCombo::displayString() const {
+  return modifierPrefix(modifiers) + keyName(keyCode).value_or(QStringLiteral("?"));
 }
 
 }  // namespace pictavo

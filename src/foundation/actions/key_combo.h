@@ -28,6 +28,8 @@ struct KeyCombo {
   bool isRegistrable() const;
   // Modifiers as Linux users read them, then the key: "Alt+Shift+Z", "Ctrl+Space", "Ctrl+?".
   QString displayString() const;
+  // The modifier part of a display string, in the same order: "Ctrl+Alt+Shift+Super+".
+  static QString modifierPrefix(std::uint32_t modifiers);
 
   // The key's name ("Z", "Space", "F5", "Left"), or none for a code without one.
   static std::optional<QString> keyName(std::uint32_t keyCode);

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/settings/onboarding_prompts.h"
 #include "platform/log/log.h"
 
 #include <algorithm>
@@ -29,19 +30,6 @@ void show(const CaptureNotice& notice) {
 
 // Errors wrap each other in chains; a chain longer than this is not followed further.
 constexpr int deepestUnderlyingError = 16;
-
-// Records that the user was already asked for a permission ("Orbeni.OnboardingPrompted", sorted names).
-void markPrompted(UserDefaults& defaults, const QString& permission) {
-  const QString key = AppSettings::fullKey(QStringLiteral("OnboardingPrompted"));
-  QStringList names;
-  if (const auto stored = defaults.value(key)) {
-    if (const auto* list = std::get_if<QStringList>(&*stored)) names = *list;
-  }
-  if (!names.contains(permission)) names.push_back(permission);
-  names.removeDuplicates();
-  names.sort();
-  defaults.set(UserDefaults::Value{names}, key);
-}
 
 }  // namespace
 
@@ -84,7 +72,7 @@ bool confirm(const QString& title, const QString& message, const QString& confir
 
 void showScreenRecordingNotice(bool openSettings) {
   const QString permission = QStringLiteral("screenRecording");
-  if (openSettings) markPrompted(AppSettings::shared().defaults(), permission);
+  if (openSettings) OnboardingPrompts::markShown(Permission::screenRecording, AppSettings::shared());
   PermissionPromptRequest request{
       permission,
       L10n::localized(QStringLiteral("Screen capture permission needed")),

@@ -1,5 +1,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -8,8 +10,12 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +168,37 @@ TEST(StatusViewsTest, SearchBoxRadiusInsetAndPreferredWidth) {
   SearchBox tall("Search", QString("Ctrl+F"), 42);
   EXPECT_EQ(tall.radius(), 11);
   EXPECT_GT(tall.preferredWidth(), SearchBox("Search", std::nullopt, 42).preferredWidth() + KeyCapView("Ctrl+F").sizeHint().width());
+}
+
+TEST(SwitchControlTest, AClickFlipsItAndReportsTheNewStateWhileSetOnStaysQuiet) {
+  SwitchControl control;
+  control.resize(control.sizeHint());
+  std::vector<bool> reported;
+  QObject::connect(&control, &QAbstractButton::clicked, [&](bool on) { reported.push_back(on); });
+  control.setOn(true);
+  EXPECT_TRUE(control.isOn());
+  EXPECT_TRUE(reported.empty());
+  control.click();
+  control.click();
+  EXPECT_EQ(reported, (std::vector<bool>{false, true}));
+  // The track shows the state: accent when on, the strong separator when off.
+  EXPECT_EQ(pixelAt(control, 6, 11), SwitchControl::trackColor(true, true, lightLook));
+  control.setOn(false);
+  EXPECT_EQ(pixelAt(control, 31, 11), SwitchControl::trackColor(false, true, lightLook));
+}
+
+TEST(SegmentedControlTest, OnlyTheUsersClicksReportAChoice) {
+  SegmentedControl control({QStringLiteral("One"), QStringLiteral("Two")});
+  int chosen = 0;
+  control.onChosen = [&] { ++chosen; };
+  control.setSelectedSegment(1);
+  EXPECT_EQ(control.selectedSegment(), 1);
+  EXPECT_EQ(chosen, 0);
+  control.segment(0)->click();
+  EXPECT_EQ(control.selectedSegment(), 0);
+  EXPECT_EQ(chosen, 1);
+  control.setSelectedSegment(-1);
+  EXPECT_EQ(control.selectedSegment(), -1);
 }
 
 }  // namespace

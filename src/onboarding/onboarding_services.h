@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/actions/permission.h"
+#include "onboarding/onboarding_system.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pictavo {
+
+class AppSettings;
+
+// What the setup guide needs of the application shell, which sits above it: the shell fills these at
+// start-up. The global shortcuts, the desktop's screenshot shortcuts and the work-window registry come
+// through the settings window's seam, which the guide shares.
+struct OnboardingServices {
+  static OnboardingServices& shared();
+
+  // The live system: permissions, links, the relaunch, the capture start, the desktop's screenshot keys.
+  std::function<OnboardingSystem()> system;
+  // Carries out a permission button: asks the system or opens its settings, recording the prompt.
+  std::function<void(Permission, AppSettings&, const OnboardingSystem&)> turnOn;
+  // What the computer lacks for a permission nothing here can turn on; none when it can be asked.
+  std::function<std::optional<QString>(Permission)> missing;
+  std::function<void()> showMainWindow;
+  std::function<void()> markWhatsNewSeen;
+
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("system", system);
+    visit("turnOn", turnOn);
+    visit("missing", missing);
+    visit("showMainWindow", showMainWindow);
+    visit("markWhatsNewSeen", markWhatsNewSeen);
+  }
+};
+
+}  // namespace pictavo
