@@ -9,7 +9,7 @@ namespace {
 
 using testsupport::scrollPage;
 using testsupport::viewport;
-using Kind = ScrollStitchWorker::OutcomeKind;
+using Outcome = ScrollStitchWorker::OutcomeKind;
 using Result = ScrollStitchWorker::Result;
 
 struct Collected {
@@ -38,8 +38,8 @@ TEST(ScrollStitchWorkerTest, ResultsComeBackInOrderWithTheirOutcomes) {
   worker->perform(ScrollStitchWorker::RestitchLast{200}, got.add());
   got.waitFor(6);
 
-  const std::vector<Kind> kinds = {Kind::appended, Kind::duplicate, Kind::failed,
-                                   Kind::appended, Kind::removed,   Kind::notRemoved};
+  const std::vector<Outcome> kinds = {Outcome::appended, Outcome::duplicate, Outcome::failed,
+                                   Outcome::appended, Outcome::removed,   Outcome::notRemoved};
   for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(got.results[i].outcome.kind, kinds[i]) << i;
   EXPECT_EQ(got.results[1].thumbnail.cacheKey(), got.results[0].thumbnail.cacheKey());
   EXPECT_EQ(got.results[1].state.frameBottoms, got.results[0].state.frameBottoms);
@@ -57,8 +57,8 @@ TEST(ScrollStitchWorkerTest, NothingToRemoveFromOneFrame) {
   worker->perform(ScrollStitchWorker::RemoveLast{}, got.add());
   worker->perform(ScrollStitchWorker::RestitchLast{100}, got.add());
   got.waitFor(2);
-  EXPECT_EQ(got.results[0].outcome.kind, Kind::notRemoved);
-  EXPECT_EQ(got.results[1].outcome.kind, Kind::notRemoved);
+  EXPECT_EQ(got.results[0].outcome.kind, Outcome::notRemoved);
+  EXPECT_EQ(got.results[1].outcome.kind, Outcome::notRemoved);
 }
 
 TEST(ScrollStitchWorkerTest, ThumbnailSizes) {
