@@ -1,0 +1,147 @@
+#include "app/scrolling_installation.h"
+
+#include "app/permission_prompt.h"
+#include "app/permissions.h"
+#include "app/shell_text.h"
+#include "assistant/tools/mcp_live_interactive_capture.h"
+#include "capture/delivery/capture_actions.h"
+#include "capture/engine/capture_platform.h"
+#include "capture/engine/screen_capture_manager.h"
+#include "capture/scrolling/scroll_capture_controller.h"
+#include "capture/session/session_services.h"
+#include "capture/store/capture_store.h"
+#include "foundation/clipboard/clipboard_request.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/display/desktop_coordinates.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/raw_input_reader.h"
+#include "platform/x11/wheel_poster.h"
+
+namespace pictavo {
+
+namespace {
+
+using Controller = ScrollCaptureController;
+
+std::optional<display::DesktopCoordinates> desktop() {
+  display::DisplayServer* server = CapturePlatform::displayServer();
+  if (!server) return std::nullopt;
+  return display::DesktopCoordinates::current(*server);
+}
+
+bool postWheel(QPointF at, ScrollAxis axis, int clicks) {
+  const auto coordinates = desktop();
+  if (!coordinates) return false;
+  const QPoint pixel = coordinates->toPixels(QRectF(at, QSizeF(1, 1))).topLeft();
+  return x11::WheelPoster::post(pixel, axis == ScrollAxis::vertical ? x11::WheelPoster::Direction::down
+                                                                     : x11::WheelPoster::Direction::right,
+                                clicks);
+}
+
+// The session's wheel: buttons 4 to 7 from the one raw input reader, as lines (X11 has no momentum).
+std::shared_ptr<void> watchWheel(std::function<void(const Controller::WheelEvent&)> handler) {
+  auto callback = std::make_shared<std::function<void(const Controller::WheelEvent&)>>(std::move(handler));
+  std::weak_ptr<std::function<void(const Controller::WheelEvent&)>> weak = callback;
+  auto subscription = std::make_shared<x11::RawInputReader::Subscription>(
+      x11::RawInputReader::subscribe([weak](const x11::RawInputReader::Button& button) {
+        if (!button.pressed || button.button < 4 || button.button > 7) return;
+        MainQueue::async([weak, button] {
+          auto alive = weak.lock();
+          const auto coordinates = desktop();
+          if (!alive || !coordinates) return;
+          Controller::WheelEvent event;
+          event.at = coordinates->toPoints(button.pixel);
+          event.dy = button.button == 4 ? 1 : button.button == 5 ? -1 : 0;
+          event.dx = button.button == 6 ? 1 : button.button == 7 ? -1 : 0;
+          (*alive)(event);
+        });
+      }));
+  return std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(std::move(subscription),
+                                                                                   std::move(callback));
+}
+
+void showEventPermissionNotice() {
+  if (Permissions::isUnavailable(Permission::eventControl)) {
+    NoticeCenter::shared().show(PermissionPrompt::unavailableNotice(Permission::eventControl));
+    return;
+  }
+  Notice notice;
+  notice.style = Notice::Style::info;
+  notice.title = shellText("Automatic scrolling needs %1").arg(title(Permission::eventControl));
+  // X11 has no privacy setting for this: what is missing is the display's XTest extension.
+  notice.message = shellText("This display doesn't let Pictavo post scrolling (XTest). This is separate from "
+                             "screen capture; manual scrolling works without it.");
+  notice.actions = {{shellText("Scroll Manually"), false, [] {}}};
+  notice.key = QStringLiteral("permission.events");
+  NoticeCenter::shared().show(notice);
+}
+
+Controller::Platform livePlatform() {
+  Controller::Platform p;
+  p.grab = [](const ScreenInfo& screen, std::function<void(std::optional<QImage>)> done) {
+    ScreenCaptureManager::shared().captureScreen(screen, false, false,
+                                                 [done = std::move(done)](ScreenCaptureManager::ScreenResult result) {
+                                                   done(result ? std::optional(*result) : std::nullopt);
+                                                 });
+  };
+  p.canPostEvents = [] { return Permissions::hasEventControl() && x11::WheelPoster::isAvailable(); };
+  p.postScroll = postWheel;
+  p.watchWheel = watchWheel;
+  p.watchScreens = [](std::function<void()> changed) {
+    const auto& watch = SessionServices::shared().watchScreenChanges;
+    return watch ? watch(std::move(changed)) : nullptr;
+  };
+  p.screens = [] { return ScreenInfo::all(); };
+  p.listedWindows = [] { return Controller::listedWindows(); };
+  p.deliver = [](const CaptureDocument& document, std::optional<AfterCapture> then, std::function<void()> done) {
+    CaptureActions::deliver(document, then, ClipboardRequest::begin(), true, CaptureStore::shared(),
+                            AppSettings::shared(), [done = std::move(done)](const auto&) { done(); });
+  };
+  p.confirm = [](const QString& title, const QString& message, const QString& confirmTitle) {
+    return CaptureUI::confirm(title, message, confirmTitle);
+  };
+  p.showEventPermissionNotice = showEventPermissionNotice;
+  p.presentError = [](const QString& message) {
+    CaptureUI::present(PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 0, message));
+  };
+  return p;
+}
+
+}  // namespace
+
+void installScrollingCapture() {
+  Controller::setPlatform(livePlatform());
+  SessionServices& session = SessionServices::shared();
+  session.startScrolling = [](const ScreenInfo& screen, const QRectF& region, const QImage& first,
+                              std::optional<AfterCapture> then) {
+    Controller::shared().start(screen, region, first, then);
+  };
+  session.scrollingActive = [] {
+    if (!Controller::shared().isActive()) return false;
+    Controller::shared().bringToFront();
+    return true;
+  };
+}
+
+MCPScrollingSession scrollingAssistantSession() {
+  MCPScrollingSession s;
+  s.isActive = [] { return Controller::shared().isActive(); };
+  s.isScrolling = [] { return Controller::shared().isWorking(); };
+  s.start = [](std::uint32_t screenID, const QImage& first, const QRectF& region) {
+    for (const ScreenInfo& screen : ScreenInfo::all()) {
+      if (screen.displayNumber != screenID) continue;
+      Controller::shared().start(screen, region, first, std::nullopt);
+      return true;
+    }
+    return false;
+  };
+  s.startAutoScroll = [] { Controller::shared().startAutoScroll(); };
+  s.finish = [] { Controller::shared().finishCapture(); };
+  return s;
+}
+
+void finishScrollingForQuit(std::function<void(bool)> reply) { Controller::shared().prepareToQuit(std::move(reply)); }
+
+}  // namespace pictavo
