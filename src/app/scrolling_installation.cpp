@@ -78,6 +78,22 @@ void showEventPermissionNotice() {
   NoticeCenter::shared().show(notice);
 }
 
+// Frames must leave the panel and the mask out, and the wheel must be followed: neither works on Wayland.
+bool canCapture() {
+  display::DisplayServer* server = CapturePlatform::displayServer();
+  return server && server->capabilities().leavesWindowsOut && !Permissions::isUnavailable(Permission::eventControl);
+}
+
+void showWaylandNotice() {
+  Notice notice;
+  notice.style = Notice::Style::info;
+  notice.title = shellText("Scrolling capture is not available on Wayland");
+  notice.message = shellText("Wayland lets no application leave its own windows out of a screen picture or follow "
+                             "the wheel, so frames would show the capture's panel. It works in an X11 session.");
+  notice.actions = {{shellText("OK"), true, [] {}}};
+  NoticeCenter::shared().show(notice);
+}
+
 Controller::Platform livePlatform() {
   Controller::Platform p;
   p.grab = [](const ScreenInfo& screen, std::function<void(std::optional<QImage>)> done) {
@@ -116,6 +132,7 @@ void installScrollingCapture() {
   SessionServices& session = SessionServices::shared();
   session.startScrolling = [](const ScreenInfo& screen, const QRectF& region, const QImage& first,
                               std::optional<AfterCapture> then) {
+    if (!canCapture()) return showWaylandNotice();
     Controller::shared().start(screen, region, first, then);
   };
   session.scrollingActive = [] {
@@ -130,6 +147,7 @@ MCPScrollingSession scrollingAssistantSession() {
   s.isActive = [] { return Controller::shared().isActive(); };
   s.isScrolling = [] { return Controller::shared().isWorking(); };
   s.start = [](std::uint32_t screenID, const QImage& first, const QRectF& region) {
+    if (!canCapture()) return false;
     for (const ScreenInfo& screen : ScreenInfo::all()) {
       if (screen.displayNumber != screenID) continue;
       Controller::shared().start(screen, region, first, std::nullopt);

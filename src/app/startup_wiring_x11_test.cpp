@@ -176,7 +176,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"PinHooks::share", "link sharing"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
-      {"EditorHooks::addImageFromFiles", "the editor's add-image sheet"},
       {"MCPPhoneServices::livePhone", "phones"},
       {"MCPPhoneServices::makePhoneSource", "phones"},
       {"MCPPhoneServices::framed", "phones"},

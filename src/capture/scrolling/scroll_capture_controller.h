@@ -209,7 +209,7 @@ class ScrollCaptureController : public QObject {
   int deliveriesInFlight_ = 0;
 
   // HUD, made once.
-  QPointer<ScrollHUDPanel> panel_;
+  ScrollHUDPanel* panel_ = nullptr;
   ScrollMaskView* maskView_ = nullptr;
   ScrollMaskWindow* mask_ = nullptr;
   ScrollHUDRootView* root_ = nullptr;
