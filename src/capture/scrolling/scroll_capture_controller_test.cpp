@@ -1,106 +1,16 @@
 // The controller against a fake screen: a page that scrolls when wheel clicks are posted, grabs answered
 // from it, time moved by hand.
-#include "capture/scrolling/scroll_capture_controller.h"
-#include "capture/scrolling/scroll_hud_views.h"
-#include "capture/scrolling/scroll_page_fixture.h"
-#include "capture/store/capture_document.h"
-#include "foundation/widgets/surfaces/hud_panel.h"
-#include "platform/testing/event_loop.h"
+#include "capture/scrolling/scroll_controller_fixture.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-
-#include <gtest/gtest.h>
 
 namespace pictavo {
 namespace {
 
 using testsupport::samePixels;
 using testsupport::scrollPage;
+using ScrollCaptureControllerTest = testsupport::ScrollControllerFixture;
 using Problem = ScrollCaptureController::ProblemKind;
-
-// An 800 x 1000 screen showing `page` in the area (100, 100)–(500, 700) from the top left, scrolled by
-// `offset`; each posted wheel click moves it by `pixelsPerClick`, up to the page's end.
-struct FakeScreen {
-  QImage page = scrollPage(400, 1900);
-  int offset = 0;
-  int pixelsPerClick = 40;
-  std::vector<int> posted;
-  int grabs = 0;
-  std::vector<CaptureDocument> delivered;
-  std::function<void()> pendingFiling;
-  bool confirmAnswer = true;
-  int confirmations = 0;
-  std::function<void(const ScrollCaptureController::WheelEvent&)> wheel;
-
-  ScreenInfo screen{1, QRectF(0, 0, 800, 1000), 1.0, QStringLiteral("fake")};
-  // Bottom-left points of the area within the screen.
-  QRectF region{100, 300, 400, 600};
-
-  QImage shown() const {
-    QImage screenImage(800, 1000, QImage::Format_ARGB32_Premultiplied);
-    screenImage.fill(QColor(60, 60, 60));
-    QPainter painter(&screenImage);
-    painter.drawImage(QPoint(100, 100), page, QRect(0, offset, 400, 600));
-    return screenImage;
-  }
-
-  ScrollCaptureController::Platform platform() {
-    ScrollCaptureController::Platform p;
-    p.grab = [this](const ScreenInfo&, std::function<void(std::optional<QImage>)> done) {
-      ++grabs;
-      done(shown());
-    };
-    p.canPostEvents = [] { return true; };
-    p.postScroll = [this](QPointF, ScrollAxis, int clicks) {
-      posted.push_back(clicks);
-      offset = std::min(offset + clicks * pixelsPerClick, page.height() - 600);
-      return true;
-    };
-    p.watchWheel = [this](std::function<void(const ScrollCaptureController::WheelEvent&)> handler) {
-      wheel = std::move(handler);
-      return std::shared_ptr<void>(std::make_shared<int>(0));
-    };
-    p.screens = [this] { return std::vector<ScreenInfo>{screen}; };
-    p.listedWindows = [] { return std::vector<ScrollCaptureController::ListedWindow>{}; };
-    p.deliver = [this](const CaptureDocument& document, std::optional<AfterCapture>, std::function<void()> done) {
-      delivered.push_back(document);
-      pendingFiling = std::move(done);
-    };
-    p.confirm = [this](const QString&, const QString&, const QString&) {
-      ++confirmations;
-      return confirmAnswer;
-    };
-    return p;
-  }
-};
-
-class ScrollCaptureControllerTest : public ::testing::Test {
- protected:
-  void SetUp() override { MainTimers::setShared(&timers); }
-  void TearDown() override { MainTimers::setShared(nullptr); }
-
-  void start() { controller.start(fake.screen, fake.region, fake.shown().copy(100, 100, 400, 600), std::nullopt); }
-  // Moves time on in small steps, letting stitches come back, until `done`.
-  bool runUntil(const std::function<bool()>& done, int steps = 400) {
-    for (int i = 0; i < steps && !done(); ++i) {
-      processEventsUntil([&] { return !controller.busy(); }, std::chrono::seconds(30));
-      QCoreApplication::processEvents();
-      timers.advance(std::chrono::milliseconds(50));
-    }
-    return done();
-  }
-  void press(int key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    ASSERT_TRUE(controller.panel()->onKey(&event));
-  }
-
-  ManualMainTimers timers;
-  FakeScreen fake;
-  ScrollCaptureController controller{fake.platform()};
-};
 
 TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAfterTwoDuplicates) {
   start();

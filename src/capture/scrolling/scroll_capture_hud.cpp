@@ -146,8 +146,9 @@ void ScrollCaptureController::buildHUD() {
   auto* columnStack = new QVBoxLayout(column_);
   columnStack->setContentsMargins(0, 0, 0, 0);
   columnStack->setSpacing(10);
-  columnStack->addWidget(frameScroll_, 1);
+  columnStack->addWidget(frameScroll_, 10);
   columnStack->addWidget(warning_);
+  columnStack->addStretch(1);
   middleRow_->addWidget(column_);
   panelStack->addLayout(middleRow_, 1);
   auto* sizeRow = new QHBoxLayout;
