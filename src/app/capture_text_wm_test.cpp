@@ -23,13 +23,6 @@ QString clipboardText() {
   return read.ok ? QString::fromUtf8(read.output) : QString();
 }
 
-void drag(QPoint from, QPoint to) {
-  movePointer(from);
-  xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-  for (int step = 1; step <= 8; ++step) movePointer(from + (to - from) * step / 8);
-  xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-}
-
 TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsText) {
   // A line of large dark text on white, in a window of this process: to Pictavo, another application's.
   QLabel page(QStringLiteral("Invoice 2024"));

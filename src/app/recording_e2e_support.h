@@ -60,6 +60,14 @@ inline void click(QPoint at) {
   xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// A press, eight moves and a release, as a hand drags.
+inline void drag(QPoint from, QPoint to) {
+  movePointer(from);
+  xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 8; ++step) movePointer(from + (to - from) * step / 8);
+  xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 struct ShownWindow {
   QString id;
   QRect frame;  // root coordinates

@@ -5,8 +5,8 @@
 #include "app/shell_text.h"
 #include "assistant/tools/mcp_live_interactive_capture.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
-#include "capture/engine/screen_capture_manager.h"
 #include "capture/scrolling/scroll_capture_controller.h"
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
@@ -38,6 +38,21 @@ bool postWheel(QPointF at, ScrollAxis axis, int clicks) {
   return x11::WheelPoster::post(pixel, axis == ScrollAxis::vertical ? x11::WheelPoster::Direction::down
                                                                      : x11::WheelPoster::Direction::right,
                                 clicks);
+}
+
+// Only the area is grabbed: the desktop around it, under the mask, plays no part and is never needed.
+void grabArea(const ScreenInfo& screen, const QRectF& region, std::function<void(std::optional<QImage>)> done) {
+  display::DisplayServer* server = CapturePlatform::displayServer();
+  const auto coordinates = desktop();
+  if (!server || !coordinates) return MainQueue::async([done] { done(std::nullopt); });
+  const QRectF global = region.translated(screen.frame.topLeft());
+  const QRect pixels = coordinates->toPixels(global);
+  const std::vector<std::uint32_t> leftOut =
+      CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), CaptureExclusion::pinWindowNumbers(), global);
+  CapturePlatform::queue().async([server, pixels, leftOut, done = std::move(done)] {
+    std::optional<QImage> frame = server->grabScreen(pixels, leftOut, false);
+    MainQueue::async([frame = std::move(frame), done] { done(frame); });
+  });
 }
 
 // The session's wheel: buttons 4 to 7 from the one raw input reader, as lines (X11 has no momentum).
@@ -96,12 +111,7 @@ void showWaylandNotice() {
 
 Controller::Platform livePlatform() {
   Controller::Platform p;
-  p.grab = [](const ScreenInfo& screen, std::function<void(std::optional<QImage>)> done) {
-    ScreenCaptureManager::shared().captureScreen(screen, false, false,
-                                                 [done = std::move(done)](ScreenCaptureManager::ScreenResult result) {
-                                                   done(result ? std::optional(*result) : std::nullopt);
-                                                 });
-  };
+  p.grab = grabArea;
   p.canPostEvents = [] { return Permissions::hasEventControl() && x11::WheelPoster::isAvailable(); };
   p.postScroll = postWheel;
   p.watchWheel = watchWheel;

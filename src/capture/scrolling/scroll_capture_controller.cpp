@@ -7,6 +7,7 @@
 #include "foundation/widgets/accessibility/announcement.h"
 
 #include "foundation/widgets/label/label.h"
+#include "platform/log/log.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,11 @@ constexpr int maxStitchLength = 60'000;
 std::optional<ScrollCaptureController::Platform>& installedPlatform() {
   static std::optional<ScrollCaptureController::Platform> platform;
   return platform;
+}
+
+const Log& scrollLog() {
+  static const Log log(QStringLiteral("ScrollCapture"));
+  return log;
 }
 
 int roundedPercent(double fraction) { return int(std::lround(fraction * 100)); }
@@ -88,6 +94,7 @@ void ScrollCaptureController::start(const ScreenInfo& screen, const QRectF& regi
               ScreenGeometry::flipped(region, screen.frame.height()), first.size());
   placeHUD();
   refresh();
+  scrollLog().info(QStringLiteral("Scrolling capture started: %1 x %2 frames").arg(first.width()).arg(first.height()));
   panel_->setAllowsKey(true);
   panel_->orderFrontRegardless();
   panel_->activateWindow();
@@ -146,7 +153,7 @@ void ScrollCaptureController::grab(QUuid generation, double deadline) {
   personScrolled_ = false;
   if (!platform_.grab) return frameCaptured(generation, std::nullopt, scrolled);
   std::weak_ptr<int> alive = alive_;
-  platform_.grab(*screen_, [this, alive, generation, scrolled](std::optional<QImage> image) {
+  platform_.grab(*screen_, region_, [this, alive, generation, scrolled](std::optional<QImage> image) {
     if (alive.lock()) frameCaptured(generation, std::move(image), scrolled);
   });
 }
@@ -154,9 +161,8 @@ void ScrollCaptureController::grab(QUuid generation, double deadline) {
 void ScrollCaptureController::frameCaptured(QUuid generation, std::optional<QImage> image,
                                             std::optional<ScrollAxis> scrolled) {
   if (generation != generation_ || !screen_) return;
-  std::optional<QImage> frame;
-  if (image) frame = ScreenGeometry::crop(*image, region_, screen_->frame.size());
-  if (!frame) {
+  const std::optional<QImage>& frame = image;
+  if (!frame || frame->isNull()) {
     busy_ = false;
     busyFrame_.reset();
     report({ProblemKind::captureFailed});
@@ -214,6 +220,7 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
           automatic_ = false;
           reachedEnd_ = true;
           note_ = L10n::localized(QStringLiteral("Reached the end of the page. Press Done to finish."));
+          scrollLog().info(QStringLiteral("Automatic scrolling reached the end: %1 frames").arg(stitched_->frameCount));
         }
       } else {
         const bool sideways = stitched_->axisSettled ? stitched_->axis == ScrollAxis::horizontal
@@ -272,6 +279,7 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
 }
 
 void ScrollCaptureController::report(Problem problem) {
+  scrollLog().info(QStringLiteral("Scrolling capture problem %1 at frame %2").arg(int(problem.kind)).arg(problem.frame));
   problem_ = problem;
   automatic_ = false;
   if (editingOverlap_) closeOverlapRow();

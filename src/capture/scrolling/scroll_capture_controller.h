@@ -62,8 +62,9 @@ class ScrollCaptureController : public QObject {
 
   // What the controller reaches outside itself; the application installs the real ones, tests fakes.
   struct Platform {
-    // The whole screen without the pointer and without this application's windows; none when it failed.
-    std::function<void(const ScreenInfo&, std::function<void(std::optional<QImage>)>)> grab;
+    // The pixels of `region` (the screen's own bottom-left points) without the pointer and without this
+    // application's windows; none when that failed.
+    std::function<void(const ScreenInfo&, const QRectF& region, std::function<void(std::optional<QImage>)>)> grab;
     std::function<bool()> canPostEvents;
     // Posts `clicks` wheel clicks at a model point, moving the content up (vertical) or left; false when
     // nothing could be posted.

@@ -7,7 +7,7 @@
 namespace pictavo {
 namespace {
 
-using testsupport::samePixels;
+using testsupport::samePicture;
 using testsupport::scrollPage;
 using ScrollCaptureControllerTest = testsupport::ScrollControllerFixture;
 using Problem = ScrollCaptureController::ProblemKind;
@@ -25,7 +25,7 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   EXPECT_EQ(fake.posted[0], 1);
   EXPECT_EQ(fake.posted[1], 300 / 40 + 1);  // round(7.5)
   const QImage stitched = controller.stitched()->image;
-  EXPECT_TRUE(samePixels(stitched, fake.page));
+  EXPECT_TRUE(samePicture(stitched, fake.page));
 
   const int frames = controller.stitched()->frameCount;
   EXPECT_EQ(std::size_t(frames), fake.posted.size() - 1);  // every step but the two that found nothing new
@@ -120,7 +120,7 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   controller.applyOverlap();
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
-  EXPECT_TRUE(samePixels(controller.stitched()->image, fake.page.copy(0, 0, 400, 1160)));
+  EXPECT_TRUE(samePicture(controller.stitched()->image, fake.page.copy(0, 0, 400, 1160)));
 
   // Less than a third of overlap: warned, and Retake takes it out again.
   fake.offset = 1000;

@@ -60,9 +60,11 @@ struct FakeScreen {
 
   ScrollCaptureController::Platform platform() {
     ScrollCaptureController::Platform p;
-    p.grab = [this](const ScreenInfo&, std::function<void(std::optional<QImage>)> done) {
+    p.grab = [this](const ScreenInfo&, const QRectF& grabbed, std::function<void(std::optional<QImage>)> done) {
       ++grabs;
-      done(shown());
+      const QRect pixels(int(grabbed.x()), screenSize.height() - int(grabbed.bottom()), int(grabbed.width()),
+                         int(grabbed.height()));
+      done(shown().copy(pixels));
     };
     p.canPostEvents = [] { return true; };
     p.postScroll = [this](QPointF, ScrollAxis, int clicks) {

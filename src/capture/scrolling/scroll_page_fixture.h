@@ -45,7 +45,7 @@ inline QImage wholePage(const QImage& page, int end, const QImage& headerSource 
 }
 
 // Pixel for pixel, whatever the format or colour space; says where the first difference is.
-inline ::testing::AssertionResult samePixels(const QImage& actual, const QImage& expected) {
+inline ::testing::AssertionResult samePicture(const QImage& actual, const QImage& expected) {
   if (actual.size() != expected.size()) {
     return ::testing::AssertionFailure() << "size " << actual.width() << " x " << actual.height() << ", expected "
                                          << expected.width() << " x " << expected.height();

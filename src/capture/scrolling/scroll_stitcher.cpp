@@ -26,6 +26,18 @@ QImage premultiplied(const QImage& image) {
              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Rows `from`, `from` + `step`, … below `to`, each moved on by a varying part of the step: pages with evenly
+// spaced lines (lists, tables, chats) would otherwise be sampled at one phase of their pitch, where every
+// sampled row may be the blank gap between lines, and a real match would read as ambiguous or as no change.
+template <typename F>
+void forSampledRows(int from, int to, int step, F&& visit) {
+  for (int i = 0;; ++i) {
+    const int y = from + i * step + (step > 1 ? (i * 7) % step : 0);
+    if (y >= to) break;
+    visit(y);
+  }
+}
+
 // The mean absolute R, G, B difference of two sample rows over the chosen columns.
 double rowDifference(const std::uint8_t* a, const std::uint8_t* b, const std::vector<int>& columns) {
   int sum = 0;
@@ -42,7 +54,7 @@ std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const Sc
   const int length = before.length;
   std::array<double, sampleWidth> scores{};
   int rows = 0;
-  for (int y = 0; y < length; y += rowStep) {
+  forSampledRows(0, length, rowStep, [&](int y) {
     ++rows;
     const std::uint8_t* a = before.row(y);
     const std::uint8_t* b = after.row(y);
@@ -50,7 +62,7 @@ std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const Sc
       const int o = c * 4;
       scores[c] += std::abs(a[o] - b[o]) + std::abs(a[o + 1] - b[o + 1]) + std::abs(a[o + 2] - b[o + 2]);
     }
-  }
+  });
   for (double& score : scores) score /= double(rows * 3);
   std::vector<int> order(sampleWidth);
   std::iota(order.begin(), order.end(), 0);
@@ -219,7 +231,10 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
   const std::vector<int> columns = changingColumns(before, after, rowStep);
   double change = 0;
   int rows = 0;
-  for (int y = 0; y < L; y += rowStep, ++rows) change += rowDifference(before.row(y), after.row(y), columns);
+  forSampledRows(0, L, rowStep, [&](int y) {
+    change += rowDifference(before.row(y), after.row(y), columns);
+    ++rows;
+  });
   change /= rows;
   if (!overlap && change < 0.5) {
     result.duplicate = true;
@@ -244,7 +259,10 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
       const int step = (end - a) < 40 ? 1 : (end - a) / 40;
       double sum = 0;
       int count = 0;
-      for (int y = a; y < end; y += step, ++count) sum += rowDifference(before.row(y + l), after.row(y), columns);
+      forSampledRows(a, end, step, [&](int y) {
+        sum += rowDifference(before.row(y + l), after.row(y), columns);
+        ++count;
+      });
       const double score = sum / count;
       scored.emplace_back(l, score);
       if (!best || score < best->second) best = {l, score};

@@ -64,8 +64,35 @@ TEST(ScrollStitcherTest, KnownShiftsRestitchExactly) {
     EXPECT_EQ(state.header, c.header);
     EXPECT_EQ(state.frameCount, int(c.offsets.size()));
     EXPECT_EQ(state.frameBottoms.back(), c.offsets.back() + c.length);
-    EXPECT_TRUE(testsupport::samePixels(state.image, expected));
+    EXPECT_TRUE(testsupport::samePicture(state.image, expected));
     EXPECT_NEAR(state.overlaps.front(), double(c.length - c.offsets[1]) / c.length, 1e-9);
+  }
+}
+
+// Lines at one pitch, scrolled by a multiple of it: rows sampled at a fixed step equal to the pitch would all
+// fall into the blank gaps between lines.
+TEST(ScrollStitcherTest, EvenlySpacedLinesStillMatch) {
+  QImage page(500, 4000, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  QRandomGenerator random(3);
+  for (int y = 3; y < 4000; y += 16) {
+    for (int x = 8 + int(random.bounded(30)); x < 440; x += 40 + int(random.bounded(50))) {
+      painter.fillRect(QRect(x, y, 20 + int(random.bounded(30)), 6 + int(random.bounded(5))),
+                       QColor::fromHsv(int(random.bounded(360)), 200, 150));
+    }
+  }
+  painter.end();
+  const QImage header = headerBar(500, 60);
+  for (const int length : {800, 1024}) {
+    SCOPED_TRACE(length);
+    ScrollStitcher stitcher(viewport(page, 0, length, header, 60), 60'000, std::nullopt);
+    for (const int offset : {48, 480, 912}) {
+      const auto appended = stitcher.append(viewport(page, offset, length, header, 60));
+      ASSERT_TRUE(appended.has_value()) << offset;
+      ASSERT_TRUE(*appended) << offset;
+    }
+    EXPECT_TRUE(samePicture(stitcher.state().image, wholePage(page, 912 + length, header, 60)));
   }
 }
 
@@ -140,7 +167,7 @@ TEST(ScrollStitcherTest, RepeatingPagesAreAmbiguous) {
 
   // A typed overlap settles what matching cannot.
   ASSERT_TRUE(*stitcher.append(viewport(stripes, 210, 600), 390));
-  EXPECT_TRUE(testsupport::samePixels(stitcher.state().image, stripes.copy(0, 0, 300, 810)));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, stripes.copy(0, 0, 300, 810)));
 }
 
 TEST(ScrollStitcherTest, TypedOverlaps) {
@@ -158,7 +185,7 @@ TEST(ScrollStitcherTest, TypedOverlaps) {
       continue;
     }
     ASSERT_TRUE(appended.has_value());
-    EXPECT_TRUE(testsupport::samePixels(stitcher.state().image, page.copy(0, 0, 400, 1200 - c.overlap)));
+    EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, page.copy(0, 0, 400, 1200 - c.overlap)));
   }
 }
 
@@ -220,11 +247,11 @@ TEST(ScrollStitcherTest, UndoAndRestitch) {
   const auto again = stitcher.restitchLast(300);
   ASSERT_TRUE(again && again->has_value());
   EXPECT_EQ(stitcher.state().frameBottoms.back(), 1100 + 500);
-  EXPECT_TRUE(testsupport::samePixels(stitcher.state().image, wholePage(page, 1600, header, 60)));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, wholePage(page, 1600, header, 60)));
 
   ASSERT_TRUE(stitcher.removeLast());
   EXPECT_FALSE(stitcher.removeLast());
-  EXPECT_TRUE(testsupport::samePixels(stitcher.state().image, one.image));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, one.image));
   EXPECT_EQ(stitcher.state().frameBottoms, one.frameBottoms);
   EXPECT_FALSE(stitcher.restitchLast(100).has_value());
 }
@@ -239,7 +266,7 @@ TEST(ScrollStitcherTest, RemovingBackToOneFrameReopensTheAxis) {
   ASSERT_TRUE(*stitcher.append(page.copy(150, 0, 500, 500), std::nullopt, ScrollAxis::horizontal));
   EXPECT_EQ(stitcher.state().axis, ScrollAxis::horizontal);
   EXPECT_EQ(stitcher.state().frameBottoms, (std::vector<int>{500, 650}));
-  EXPECT_TRUE(testsupport::samePixels(stitcher.state().image, page.copy(0, 0, 650, 500)));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, page.copy(0, 0, 650, 500)));
 }
 
 }  // namespace
