@@ -1,6 +1,7 @@
 #include "capture/scrolling/scroll_capture_controller.h"
 
 #include "capture/engine/screen_geometry.h"
+#include "capture/overlay/style/recording_motion.h"
 #include "capture/scrolling/scroll_hud_views.h"
 #include "capture/store/capture_document.h"
 #include "foundation/l10n/l10n.h"
@@ -99,6 +100,7 @@ void ScrollCaptureController::start(const ScreenInfo& screen, const QRectF& regi
   panel_->orderFrontRegardless();
   panel_->activateWindow();
   root_->setFocus();
+  RecordingMotion::appear(root_, std::nullopt, 0, 0.97, 0.32);
 }
 
 void ScrollCaptureController::bringToFront() {
