@@ -150,6 +150,33 @@ TEST_F(ScrollCaptureControllerTest, QuitWaitsUntilTheCaptureIsFiled) {
   EXPECT_EQ(answer, true);
 }
 
+TEST_F(ScrollCaptureControllerTest, DoneWhileAFrameIsStitchedDeliversItWithThatFrame) {
+  start();
+  fake.offset = 300;
+  controller.addFrame();
+  ASSERT_TRUE(controller.busy());
+  controller.finishCapture();
+  EXPECT_TRUE(controller.isActive());
+  EXPECT_TRUE(controller.isWorking());
+  ASSERT_TRUE(processEventsUntil([&] { return !fake.delivered.empty(); }));
+  EXPECT_FALSE(controller.isActive());
+  EXPECT_EQ(fake.delivered[0].frameCount, 2);
+}
+
+TEST_F(ScrollCaptureControllerTest, ANewStartDropsTheRunningCaptureUndelivered) {
+  start();
+  std::optional<bool> answer;
+  fake.offset = 300;
+  controller.addFrame();
+  controller.prepareToQuit([&](bool ok) { answer = ok; });
+  start();
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(fake.delivered.empty());
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+}
+
 TEST_F(ScrollCaptureControllerTest, DisplayChangeEndsStitching) {
   start();
   fake.screen.frame = QRectF(0, 0, 1024, 768);
