@@ -1,6 +1,7 @@
 #include "app/assistant_toolbox_services.h"
 
 #include "app/recording_session_launch.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "assistant/server/mcp_service.h"
@@ -110,6 +111,7 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   session.cancelCountdown = [] { ScreenshotCoordinator::shared().cancelCountdown(); };
   session.cancelOverlay = [] { ScreenshotCoordinator::shared().canvasDidCancel(); };
   if (services.recordingBusy) session.recordingBusy = services.recordingBusy;
+  actions.scrollingSession = scrollingAssistantSession();
   actions.videoEdit = [](const MCPToolCall& call, MCPToolboxActions::Reply reply) {
     VideoEditJSON(CaptureStore::shared()).perform(call, std::move(reply));
   };

@@ -3,6 +3,7 @@
 #include "app/app_quit_preparation.h"
 #include "app/app_windows.h"
 #include "app/recording_session_launch.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "capture/delivery/delivery_hooks.h"
@@ -54,7 +55,7 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation(finishRecordingForQuit, {}, {}, {},
+  static AppQuitPreparation preparation(finishRecordingForQuit, {}, finishScrollingForQuit, {},
                                         [] { return !ProjectEditorController::hasUnsavedChanges(); });
   preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };

@@ -16,6 +16,7 @@
 #include "app/recognition_launch.h"
 #include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
 #include "app/video_export_installation.h"
@@ -320,6 +321,7 @@ void installInterfaceServices() {
   installPictureOpening(services);
   installPins(services);
   installScreenshotSession(services);
+  installScrollingCapture();
   installTextCapture();
   installQuickPanel(services);
   installEditorOpeners();

@@ -146,7 +146,7 @@ std::vector<Seam> seams() {
        [] { return bool(MainUI::PermissionSummary::system().screenRecordingGranted); }, true},
       {"MCPService::setToolboxFactory", assistantToolsInstalled, true},
       {"MCPToolbox phones", toolAnswers("list_phones", "{}"), false},
-      {"MCPToolbox scrolling capture", toolAnswers("scrolling_capture", "{}"), false},
+      {"MCPToolbox scrolling capture", toolAnswers("scrolling_capture", "{}"), true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), true},
       {"MCPToolbox start_screen_recording", toolAnswers("start_screen_recording", R"({"target":"region","x":-30000,"y":-30000,"width":10,"height":10})"), true},
       {"MCPToolbox stop_screen_recording", toolAnswers("stop_screen_recording", R"({})"), true},
@@ -172,8 +172,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
       {"ShellServices::showSettings", "settings window"},
-      {"SessionServices::startScrolling", "scrolling capture"},
-      {"SessionServices::scrollingActive", "scrolling capture"},
       {"MainWindowServices::tutorialSummaries", "guides"},
       {"MainWindowServices::openTutorial", "guides"},
       {"MainWindowServices::deleteTutorial", "guides"},
@@ -183,15 +181,9 @@ const std::map<std::string, std::string>& notBuilt() {
       {"PinHooks::share", "link sharing"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
-      {"EditorHooks::addImageFromFiles", "the editor's add-image sheet"},
       {"MCPPhoneServices::livePhone", "phones"},
       {"MCPPhoneServices::makePhoneSource", "phones"},
       {"MCPPhoneServices::framed", "phones"},
-      {"MCPScrollingSession::isActive", "scrolling capture"},
-      {"MCPScrollingSession::isScrolling", "scrolling capture"},
-      {"MCPScrollingSession::start", "scrolling capture"},
-      {"MCPScrollingSession::startAutoScroll", "scrolling capture"},
-      {"MCPScrollingSession::finish", "scrolling capture"},
   };
   return table;
 }
@@ -199,8 +191,6 @@ const std::map<std::string, std::string>& notBuilt() {
 // What the user does that reaches an empty hook; it must say "Not available yet" visibly.
 const std::map<std::string, std::function<void()>>& emptyHookUses() {
   static const std::map<std::string, std::function<void()>> uses = {
-      {"SessionServices::startScrolling",
-       [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
       {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
       {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},

@@ -29,8 +29,6 @@ struct EditorHooks {
   // An area capture for insertion; answers false when the session does not start.
   using InsertionResult = std::expected<std::optional<CaptureDocument>, PlatformError>;
   std::function<bool(std::function<void(InsertionResult)>)> captureForInsertion;
-  // Adds images from files to the canvas (the annotate pane's sheet).
-  std::function<void(QWidget* window)> addImageFromFiles;
   std::function<void(const QString& feature)> notAvailable;
   // Another canvas for the documents; the editing canvas when unset.
   EditorCanvasFactory makeCanvas;
@@ -44,7 +42,6 @@ struct EditorHooks {
     visit("registerHidden", registerHidden);
     visit("registerWindow", registerWindow);
     visit("captureForInsertion", captureForInsertion);
-    visit("addImageFromFiles", addImageFromFiles);
     visit("notAvailable", notAvailable);
     visit("save", save);
   }

@@ -107,8 +107,7 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
   window_->onInsertImage = [self](bool capture) {
     if (!self) return;
     if (capture) return self->startInsertionCapture();
-    if (const auto& add = EditorHooks::shared().addImageFromFiles) return add(self->window_);
-    if (const auto& missing = EditorHooks::shared().notAvailable) missing(L10n::localized(QStringLiteral("Add Image")));
+    if (EditorAnnotatePane* pane = self->annotatePane()) pane->addImageChosen();
   };
   window_->onZoom = [self](EditorZoomKey key) { if (self) self->zoomKey(key); };
   window_->onUndo = [self] { if (self && self->views_.undoButton) self->views_.undoButton->click(); };

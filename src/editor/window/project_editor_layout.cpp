@@ -369,9 +369,6 @@ QWidget* ProjectEditorController::makeAnnotatePane() {
   }
   auto* annotate = new EditorAnnotatePane(editing->canvas());
   QPointer<ProjectEditorController> self(this);
-  annotate->onAddImage = [self] {
-    if (self && self->window_->onInsertImage) self->window_->onInsertImage(false);
-  };
   annotate->onCaptureImage = [self] {
     if (self && self->window_->onInsertImage) self->window_->onInsertImage(true);
   };

@@ -5,12 +5,13 @@ set -eu
 executable=$1
 client_dir=$2      # the assistant server's sdk_check folder: package.json and its lock
 work_dir=$3
+check=${4:-check_capture.mjs}  # the client's script beside this one
 mkdir -p "$work_dir"
 if [ ! -d "$work_dir/node_modules" ] || ! cmp -s "$client_dir/package-lock.json" "$work_dir/package-lock.json"; then
   cp "$client_dir/package.json" "$client_dir/package-lock.json" "$work_dir/"
   (cd "$work_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
-cp "$(dirname "$0")/check_capture.mjs" "$work_dir/check_capture.mjs"
+cp "$(dirname "$0")/$check" "$work_dir/$check"
 
 # The session's cleanup may see the application end by its signal; that is not this check's status.
 set +e
@@ -26,5 +27,5 @@ display -window root "$work/picture.png" || true
 private_application sdk-capture-check || { cat "$work/app.log" >&2; exit 1; }
 cd "$work_dir"
 set +e
-node check_capture.mjs "$executable" "$work"
+node "$check" "$executable" "$work"
 exit $?

@@ -44,8 +44,6 @@ class EditorAnnotatePane final : public QWidget {
   std::function<void()> onCaptureImage;
   // The screen colour sampler; the pins' picker unless a test replaces it.
   std::function<void(std::function<void(std::optional<QColor>)>)> sampler;
-  // Reads the chosen image files and adds them; the window installs it (a file dialog).
-  std::function<void()> onAddImage;
 
   ProjectCanvasView& canvas() const { return canvas_; }
   void refresh();
@@ -88,7 +86,9 @@ class EditorAnnotatePane final : public QWidget {
   void moveLayer(int from, int to);
   void applyToSelection(const std::function<void(ProjectCanvasView&)>& command);
   QMenu* showAddImageMenu();
+  // Asks for image files and adds the first eight that read as pictures as new layers.
   void addImageChosen();
+  void addImageFiles(const QStringList& files);
   void captureImageChosen();
 
   // Views, for the window, tests and pictures.

@@ -3,9 +3,13 @@
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
 #include "editor/window/panes/layers_table.h"
+#include "annotate/image_layer.h"
+#include "capture/store/capture_work.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -124,7 +128,44 @@ QMenu* EditorAnnotatePane::showAddImageMenu() {
 }
 
 void EditorAnnotatePane::addImageChosen() {
-  if (onAddImage) onAddImage();
+  QWidget* owner = window();
+  if (!owner || owner == this) return;
+  auto* panel = new QFileDialog(owner, editorText("Choose images to add over the capture."));
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  panel->setObjectName(QStringLiteral("editor.addImage.panel"));
+  panel->setFileMode(QFileDialog::ExistingFiles);
+  panel->setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
+                             QStringLiteral("image/webp"), QStringLiteral("image/tiff"), QStringLiteral("image/bmp"),
+                             QStringLiteral("image/heic")});
+  panel->setWindowModality(Qt::WindowModal);
+  const QPointer self(this);
+  connect(panel, &QFileDialog::filesSelected, this, [self](const QStringList& files) {
+    if (self) self->addImageFiles(files);
+  });
+  panel->open();
+}
+
+void EditorAnnotatePane::addImageFiles(const QStringList& files) {
+  std::vector<std::filesystem::path> chosen;
+  for (const QString& file : files.mid(0, 8)) chosen.emplace_back(file.toStdString());
+  const QPointer self(this);
+  // Files of up to 64 MiB each are read and decoded off the interface thread.
+  CaptureWork::perform<std::vector<QByteArray>>(
+      editorText("Adding images…"), 0, true,
+      [chosen] {
+        std::vector<QByteArray> pictures;
+        for (const auto& file : chosen) {
+          if (auto picture = ImageLayer::readFile(file)) pictures.push_back(std::move(*picture));
+        }
+        return pictures;
+      },
+      [self](std::vector<QByteArray> pictures) {
+        if (!self) return;
+        if (!self->canvas_.addImage(pictures)) {
+          Toast::show(editorText("The image couldn't be added"), std::nullopt, QStringLiteral("exclamationmark.triangle"));
+        }
+        self->refresh();
+      });
 }
 
 void EditorAnnotatePane::captureImageChosen() {

@@ -8,6 +8,12 @@
 #include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "platform/testing/event_loop.h"
+
+#include <QFile>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -353,6 +359,46 @@ TEST_F(AnnotatePaneColors, EmptyListsHideTheirLinesAndLowerCaseFavouritesNeverMa
   EXPECT_FALSE(favorites.first()->isChosen());
   EXPECT_EQ(v.favoriteToggle->symbolName(), QStringLiteral("star"));
   EXPECT_TRUE(v.favoriteToggle->isEnabled());
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+QString shownToast() {
+  if (!Toast::panel() || !Toast::panel()->isVisible()) return {};
+  return firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text();
+}
+
+TEST(AnnotatePaneAddImage, TheFirstEightPicturesBecomeLayersAndUnreadableFilesAreSkipped) {
+  PaneFixture f;
+  const QString folder = QString::fromLocal8Bit(qgetenv("TMPDIR"));
+  QStringList files;
+  for (int i = 0; i < 10; ++i) {
+    QImage picture(20 + i, 10, QImage::Format_RGB32);
+    picture.fill(QColor(20 * i, 40, 90));
+    files << folder + QStringLiteral("/picture-%1.png").arg(i);
+    ASSERT_TRUE(picture.save(files.back()));
+  }
+  QFile words(folder + QStringLiteral("/words.png"));
+  ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+  words.write("not a picture");
+  words.close();
+  files.insert(1, words.fileName());
+
+  const std::size_t before = f.canvas->document().annotations.size();
+  f.pane->addImageFiles(files);
+  ASSERT_TRUE(processEventsUntil([&] { return f.canvas->document().annotations.size() > before; }));
+  // Of the first eight names, one is not a picture.
+  EXPECT_EQ(f.canvas->document().annotations.size(), before + 7);
+  EXPECT_TRUE(shownToast().isEmpty());
+
+  f.pane->addImageFiles({words.fileName()});
+  ASSERT_TRUE(processEventsUntil([&] { return !shownToast().isEmpty(); }));
+  EXPECT_EQ(shownToast(), QStringLiteral("The image couldn't be added"));
+  EXPECT_EQ(f.canvas->document().annotations.size(), before + 7);
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// A scrolling capture made with the built `Pictavo` as a user makes it: another application shows a long page
+// with a sticky header and scrolls it on the wheel; the scrolling shortcut, a drag over the page and Return
+// start the capture, Auto-Scroll stitches the page to its end, and Done files one picture of the whole page.
+#include "app/recording_e2e_support.h"
+#include "capture/scrolling/scroll_page_fixture.h"
+#include "imagelib/bridge/image_compression.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/other_x_client.h"
+
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+constexpr int headerRows = 60;
+constexpr int pixelsPerClick = 48;
+
+// 300 rows of coloured words under a sticky 60-pixel header.
+QImage longPage(int width) {
+  QImage page(width, headerRows + 300 * 16, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  QRandomGenerator random(11);
+  for (int row = 0; row < 300; ++row) {
+    const int y = headerRows + row * 16 + 3;
+    for (int x = 8 + int(random.bounded(30)); x < width - 60; x += 40 + int(random.bounded(50))) {
+      painter.fillRect(QRect(x, y, 20 + int(random.bounded(30)), 6 + int(random.bounded(5))),
+                       QColor::fromHsv(int(random.bounded(360)), 120 + int(random.bounded(120)), 90 + int(random.bounded(140))));
+    }
+  }
+  painter.fillRect(QRect(0, 0, width, headerRows), QColor(30, 42, 66));
+  painter.fillRect(QRect(16, 22, 180, 16), QColor(225, 230, 240));
+  return page;
+}
+
+// Another application's window showing `page` with its header pinned, moving the rest on wheel clicks.
+class ScrollingPageClient : public testing::OtherXClient {
+ public:
+  ScrollingPageClient(QImage page, QRect rect) : page_(std::move(page)), rect_(rect) {
+    window_ = pictureWindow(rect, shown(0));
+    const std::uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS;
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
+    setClassAndTitle(window_, "Reader", QStringLiteral("Long page"));
+    map(window_);
+    thread_ = std::thread([this] { listen(); });
+  }
+  ~ScrollingPageClient() {
+    stop_ = true;
+    thread_.join();
+  }
+  xcb_window_t window() const { return window_; }
+  // The window's top-left pixel on the root.
+  QPoint origin() {
+    auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window_, screen_->root, 0, 0), nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    std::free(reply);
+    return at;
+  }
+  int offset() const { return offset_; }
+  int lastOffset() const { return page_.height() - rect_.height(); }
+
+  QImage shown(int offset) const {
+    QImage view = page_.copy(0, offset, rect_.width(), rect_.height());
+    QPainter painter(&view);
+    painter.drawImage(QPoint(0, 0), page_, QRect(0, 0, rect_.width(), headerRows));
+    return view;
+  }
+
+ private:
+  void listen() {
+    while (!stop_) {
+      xcb_generic_event_t* event = xcb_poll_for_event(c_);
+      if (!event) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+        const auto button = reinterpret_cast<xcb_button_press_event_t*>(event)->detail;
+        if (button == 4 || button == 5) scrollTo(offset_ + (button == 5 ? pixelsPerClick : -pixelsPerClick));
+      }
+      std::free(event);
+    }
+  }
+  void scrollTo(int offset) {
+    offset_ = std::clamp(offset, 0, lastOffset());
+    const xcb_pixmap_t picture = pixmap(shown(offset_));
+    xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &picture);
+    xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+    xcb_free_pixmap(c_, picture);
+    sync();
+  }
+
+  QImage page_;
+  QRect rect_;
+  xcb_window_t window_ = 0;
+  std::atomic<int> offset_ = 0;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(false);
+  CompressionSettings::setCompressImages(settings, false);
+
+  const QImage page = longPage(700);
+  ScrollingPageClient reader(page, QRect(300, 120, 700, 860));
+  ASSERT_TRUE(eventually([&] { return reader.framed(reader.window()); }));
+  QThread::msleep(500);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
+  QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
+
+  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
+    pressKeys(QStringLiteral("super+alt+s"));
+    eventually(keyboardTaken, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(keyboardTaken()) << output();
+  // Where the window manager put the page's first pixel.
+  const QPoint placed = reader.origin();
+  const QRect area(placed + QPoint(100, 0), QSize(500, 800));
+  drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+  QThread::msleep(500);
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually([&] { return logged("Scrolling capture started"); }, std::chrono::seconds(30))) << output();
+
+  std::optional<ShownWindow> hud;
+  ASSERT_TRUE(eventually([&] {
+    return (hud = windowWhere(running.pid(), [](const QRect& frame) { return frame.width() == 340; })).has_value();
+  }, std::chrono::seconds(90))) << output();
+  // Auto-Scroll is the first button of the panel's bottom grid.
+  click(hud->frame.topLeft() + QPoint(91, hud->frame.height() - 74));
+  ASSERT_TRUE(eventually([&] { return logged("Automatic scrolling reached the end"); }, std::chrono::seconds(90)))
+      << "page at " << reader.offset() << "\n" << output();
+  EXPECT_EQ(reader.offset(), reader.lastOffset());
+  EXPECT_FALSE(logged("Scrolling capture problem")) << output();
+  // Done is the second button of its last row.
+  click(hud->frame.topLeft() + QPoint(249, hud->frame.height() - 33));
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json")).empty();
+  }, std::chrono::seconds(60))) << output();
+  const QImage filed(QString::fromStdString((entries.front().parent_path() / "image.png").string()));
+  // The page drawn in one piece under the area's columns, the header once.
+  const QImage expected = page.copy(100, 0, 500, reader.lastOffset() + 800);
+  EXPECT_EQ(filed.size(), expected.size());
+  EXPECT_TRUE(samePicture(filed, expected)) << output();
+  // ImageMagick, another reader of the filed picture, counts no differing pixel.
+  const QString drawn = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/page.png");
+  ASSERT_TRUE(expected.save(drawn));
+  const ToolRun compared = runTool(QStringLiteral("compare"),
+                                   {QStringLiteral("-metric"), QStringLiteral("AE"),
+                                    QString::fromStdString((entries.front().parent_path() / "image.png").string()), drawn,
+                                    QStringLiteral("null:")});
+  EXPECT_EQ(compared.output.trimmed(), "0") << compared.output.toStdString();
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace pictavo {
+
+struct MCPScrollingSession;
+
+// The scrolling capture joins the screenshot session's Scrolling mode: frames from the screen capture
+// service, wheel clicks posted with XTest and the user's own wheel read from the session's raw input.
+void installScrollingCapture();
+// What the assistant tools reach of it.
+MCPScrollingSession scrollingAssistantSession();
+// The quit hand-shake's part: a running capture is delivered, and the answer waits until it is filed.
+void finishScrollingForQuit(std::function<void(bool)> reply);
+
+}  // namespace pictavo

@@ -1,0 +1,234 @@
+// The controller against a fake screen: a page that scrolls when wheel clicks are posted, grabs answered
+// from it, time moved by hand.
+#include "capture/scrolling/scroll_controller_fixture.h"
+
+#include <QLineEdit>
+
+namespace pictavo {
+namespace {
+
+using testsupport::samePicture;
+using testsupport::scrollPage;
+using ScrollCaptureControllerTest = testsupport::ScrollControllerFixture;
+using Problem = ScrollCaptureController::ProblemKind;
+
+TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAfterTwoDuplicates) {
+  start();
+  EXPECT_TRUE(controller.isActive());
+  controller.startAutoScroll();
+  EXPECT_TRUE(controller.isWorking());
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  EXPECT_FALSE(controller.problem());
+  // One click first; then the shift it gave sets how many make half the area.
+  ASSERT_GE(fake.posted.size(), 3u);
+  EXPECT_EQ(fake.posted[0], 1);
+  EXPECT_EQ(fake.posted[1], 300 / 40 + 1);  // round(7.5)
+  const QImage stitched = controller.stitched()->image;
+  EXPECT_TRUE(samePicture(stitched, fake.page));
+
+  const int frames = controller.stitched()->frameCount;
+  EXPECT_EQ(std::size_t(frames), fake.posted.size() - 1);  // every step but the two that found nothing new
+  controller.finishCapture();
+  EXPECT_FALSE(controller.isActive());
+  ASSERT_TRUE(processEventsUntil([&] { return !fake.delivered.empty(); }));
+  EXPECT_EQ(fake.delivered[0].kind, CaptureKind::scrolling);
+  EXPECT_EQ(fake.delivered[0].frameCount, frames);
+  EXPECT_EQ(fake.delivered[0].logicalSize, QSizeF(400, 1900));
+}
+
+TEST_F(ScrollCaptureControllerTest, AutoScrollDistanceIsHalfTheArea) {
+  EXPECT_EQ(ScrollCaptureController::autoScrollDistance(QRectF(0, 0, 400, 600), ScrollAxis::vertical), -300);
+  EXPECT_EQ(ScrollCaptureController::autoScrollDistance(QRectF(0, 0, 400, 301), ScrollAxis::vertical), -150);
+  EXPECT_EQ(ScrollCaptureController::autoScrollDistance(QRectF(0, 0, 500, 300), ScrollAxis::horizontal), -250);
+}
+
+TEST_F(ScrollCaptureControllerTest, ScrollingByHandAddsFrames) {
+  start();
+  const QPointF inside(300, 600), outside(700, 100);
+  const auto scroll = [&](QPointF at, double lines) {
+    if (at == inside) fake.offset += int(lines * 10);
+    fake.wheel({at, 0, -lines, false});
+  };
+  // Outside the area, or less than 8 points: nothing.
+  scroll(outside, 5);
+  scroll(inside, 0.5);
+  timers.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(fake.grabs, 0);
+  // Scrolled and stopped: one frame 0.12 s after the last event.
+  scroll(inside, 10);
+  timers.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(fake.grabs, 0);
+  timers.advance(std::chrono::milliseconds(60));
+  EXPECT_EQ(fake.grabs, 1);
+  ASSERT_TRUE(runUntil([&] { return controller.stitched()->frameCount == 2; }));
+  // Half the area at once, even while still scrolling.
+  scroll(inside, 30);
+  EXPECT_EQ(fake.grabs, 2);
+  ASSERT_TRUE(runUntil([&] { return controller.stitched()->frameCount == 3; }));
+  EXPECT_EQ(controller.stitched()->frameBottoms.back(), 600 + 105 + 300);
+  // Scrolling back never adds one.
+  scroll(inside, -20);
+  timers.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(fake.grabs, 2);
+}
+
+TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
+  start();
+  press(Qt::Key_Space);  // adds a frame
+  EXPECT_TRUE(controller.busy());
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  // The page did not move: nothing new.
+  EXPECT_EQ(controller.note(), QStringLiteral("Nothing new to add. Scroll down, then add the frame."));
+  fake.offset = 250;
+  controller.addFrame();
+  ASSERT_TRUE(runUntil([&] { return controller.stitched()->frameCount == 2; }));
+
+  fake.confirmAnswer = false;
+  press(Qt::Key_Escape);
+  EXPECT_EQ(fake.confirmations, 1);
+  EXPECT_TRUE(controller.isActive());
+  fake.confirmAnswer = true;
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(controller.isActive());
+  EXPECT_TRUE(fake.delivered.empty());
+
+  start();
+  press(Qt::Key_Escape);  // one frame: no question
+  EXPECT_EQ(fake.confirmations, 2);
+  EXPECT_FALSE(controller.isActive());
+}
+
+TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
+  start();
+  // A page that jumped too far: no match, the frame kept for a typed overlap.
+  fake.offset = 560;
+  controller.addFrame();
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  ASSERT_TRUE(controller.problem());
+  EXPECT_EQ(controller.problem()->kind, Problem::noMatch);
+  EXPECT_EQ(controller.problem()->frame, 2);
+  auto* field = controller.panel()->findChild<QLineEdit*>(QStringLiteral("scroll.overlap.field"));
+  ASSERT_NE(field, nullptr);
+  controller.showOverlapField();
+  for (const char* bad : {"0", "600", "12.5", "abc", ""}) {
+    field->setText(QString::fromLatin1(bad));
+    controller.applyOverlap();
+    EXPECT_EQ(controller.note(), QStringLiteral("Enter a whole number of pixels between 1 and 599.")) << bad;
+  }
+  field->setText(QStringLiteral(" +40 "));
+  controller.applyOverlap();
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
+  EXPECT_TRUE(samePicture(controller.stitched()->image, fake.page.copy(0, 0, 400, 1160)));
+
+  // Less than a third of overlap: warned, and Retake takes it out again.
+  fake.offset = 1000;
+  controller.addFrame();
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  ASSERT_TRUE(controller.problem());
+  EXPECT_EQ(controller.problem()->kind, Problem::lowOverlap);
+  controller.retake();
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  EXPECT_FALSE(controller.problem());
+  EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
+}
+
+// Quitting during a capture delivers it and answers only once the picture is filed.
+TEST_F(ScrollCaptureControllerTest, QuitWaitsUntilTheCaptureIsFiled) {
+  std::optional<bool> answer;
+  controller.prepareToQuit([&](bool ok) { answer = ok; });
+  EXPECT_EQ(answer, true);
+  answer.reset();
+
+  start();
+  controller.prepareToQuit([&](bool ok) { answer = ok; });
+  EXPECT_FALSE(controller.isActive());
+  ASSERT_TRUE(processEventsUntil([&] { return bool(fake.pendingFiling); }));
+  EXPECT_FALSE(answer);
+  fake.pendingFiling();
+  EXPECT_EQ(answer, true);
+}
+
+TEST_F(ScrollCaptureControllerTest, DoneWhileAFrameIsStitchedDeliversItWithThatFrame) {
+  start();
+  fake.offset = 300;
+  controller.addFrame();
+  ASSERT_TRUE(controller.busy());
+  controller.finishCapture();
+  EXPECT_TRUE(controller.isActive());
+  EXPECT_TRUE(controller.isWorking());
+  ASSERT_TRUE(processEventsUntil([&] { return !fake.delivered.empty(); }));
+  EXPECT_FALSE(controller.isActive());
+  EXPECT_EQ(fake.delivered[0].frameCount, 2);
+}
+
+TEST_F(ScrollCaptureControllerTest, ANewStartDropsTheRunningCaptureUndelivered) {
+  start();
+  std::optional<bool> answer;
+  fake.offset = 300;
+  controller.addFrame();
+  controller.prepareToQuit([&](bool ok) { answer = ok; });
+  start();
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(fake.delivered.empty());
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+}
+
+TEST_F(ScrollCaptureControllerTest, DisplayChangeEndsStitching) {
+  start();
+  fake.screen.frame = QRectF(0, 0, 1024, 768);
+  controller.screensChanged();
+  ASSERT_TRUE(controller.problem());
+  EXPECT_EQ(controller.problem()->kind, Problem::sizeChanged);
+  controller.addFrame();
+  EXPECT_EQ(fake.grabs, 0);
+  controller.finishCapture();
+  ASSERT_TRUE(processEventsUntil([&] { return !fake.delivered.empty(); }));
+  EXPECT_EQ(fake.delivered[0].frameCount, 1);
+}
+
+TEST(ScrollCoveringWindowTest, NamesOnlyAWindowThatReallyCovers) {
+  using W = ScrollCaptureController::ListedWindow;
+  const QRectF region(100, 100, 400, 400);
+  const W page{10, 0, 1, QStringLiteral("Browser"), QRectF(0, 0, 800, 800)};
+  struct Case {
+    const char* name;
+    std::vector<W> windows;
+    std::optional<QString> named;
+  };
+  const std::vector<Case> cases = {
+      {"nothing over the page", {page}, std::nullopt},
+      {"a chat window over it", {{20, 0, 1, QStringLiteral("Chat"), QRectF(300, 300, 300, 300)}, page}, QStringLiteral("Chat")},
+      {"a dock", {{20, 20, 1, QStringLiteral("Panel"), QRectF(0, 0, 800, 200)}, page}, std::nullopt},
+      {"our own window", {{99, 0, 1, QStringLiteral("Pictavo"), QRectF(300, 300, 300, 300)}, page}, std::nullopt},
+      {"10 x 30 points", {{20, 0, 1, QStringLiteral("Tip"), QRectF(490, 200, 20, 30)}, page}, std::nullopt},
+      {"20 x 20 points", {{20, 0, 1, QStringLiteral("Tip"), QRectF(480, 200, 40, 20)}, page}, QStringLiteral("Tip")},
+      {"alpha 0.05", {{20, 3, 0.05, QStringLiteral("Ghost"), QRectF(300, 300, 300, 300)}, page}, std::nullopt},
+      {"alpha 0.06", {{20, 3, 0.06, QStringLiteral("Ghost"), QRectF(300, 300, 300, 300)}, page}, QStringLiteral("Ghost")},
+      {"a floating window over all of it", {{20, 3, 1, QStringLiteral("Float"), QRectF(0, 0, 900, 900)}, page}, std::nullopt},
+      {"no page under the area", {{20, 0, 1, QStringLiteral("Chat"), QRectF(300, 300, 300, 300)}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScrollCaptureController::coveringWindow(c.windows, region, 99), c.named) << c.name;
+  }
+}
+
+TEST(ScrollHUDPlacementTest, BesideTheAreaAndInsideTheScreen) {
+  const QRectF visible(0, 30, 1920, 1050);
+  struct Case {
+    QRectF area;
+    QRectF frame;
+  };
+  for (const Case& c : {Case{QRectF(200, 100, 600, 800), QRectF(824, 100, 340, 620)},
+                        Case{QRectF(1400, 100, 500, 300), QRectF(1036, 100, 340, 620)},
+                        Case{QRectF(0, 600, 1920, 400), QRectF(1568, 448, 340, 620)}}) {
+    EXPECT_EQ(ScrollCaptureController::hudFrame(visible, c.area), c.frame) << c.area.x();
+  }
+  EXPECT_EQ(ScrollCaptureController::hudFrame(QRectF(0, 0, 800, 300), QRectF(0, 0, 10, 10)).height(), 420);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,417 @@
+#include "capture/scrolling/scroll_stitcher.h"
+
+#include "capture/store/capture_error.h"
+#include "foundation/l10n/l10n.h"
+
+#include <QColorSpace>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <numeric>
+
+namespace pictavo {
+
+namespace {
+
+constexpr int sampleWidth = 256;
+constexpr int sampleRowBytes = sampleWidth * 4;
+constexpr int maxSelectedColumns = 26;
+
+QImage premultiplied(const QImage& image) {
+  return image.format() == QImage::Format_ARGB32_Premultiplied
+             ? image
+             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Rows `from`, `from` + `step`, … below `to`, each moved on by a varying part of the step: pages with evenly
+// spaced lines (lists, tables, chats) would otherwise be sampled at one phase of their pitch, where every
+// sampled row may be the blank gap between lines, and a real match would read as ambiguous or as no change.
+template <typename F>
+void forSampledRows(int from, int to, int step, F&& visit) {
+  for (int i = 0;; ++i) {
+    const int y = from + i * step + (step > 1 ? (i * 7) % step : 0);
+    if (y >= to) break;
+    visit(y);
+  }
+}
+
+// The mean absolute R, G, B difference of two sample rows over the chosen columns.
+double rowDifference(const std::uint8_t* a, const std::uint8_t* b, const std::vector<int>& columns) {
+  int sum = 0;
+  for (int c : columns) {
+    const int o = c * 4;
+    sum += std::abs(a[o] - b[o]) + std::abs(a[o + 1] - b[o + 1]) + std::abs(a[o + 2] - b[o + 2]);
+  }
+  return double(sum) / double(columns.size() * 3);
+}
+
+// The columns where the two frames differ most; a spread of fixed columns when nothing stands out.
+std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                                 int rowStep) {
+  const int length = before.length;
+  std::array<double, sampleWidth> scores{};
+  int rows = 0;
+  forSampledRows(0, length, rowStep, [&](int y) {
+    ++rows;
+    const std::uint8_t* a = before.row(y);
+    const std::uint8_t* b = after.row(y);
+    for (int c = 0; c < sampleWidth; ++c) {
+      const int o = c * 4;
+      scores[c] += std::abs(a[o] - b[o]) + std::abs(a[o + 1] - b[o + 1]) + std::abs(a[o + 2] - b[o + 2]);
+    }
+  });
+  for (double& score : scores) score /= double(rows * 3);
+  std::vector<int> order(sampleWidth);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return scores[l] > scores[r]; });
+  const double threshold = std::max(0.02 * scores[order.front()], 1.0);
+  std::vector<int> chosen;
+  for (int c : order) {
+    if (scores[c] <= threshold || int(chosen.size()) == maxSelectedColumns) break;
+    chosen.push_back(c);
+  }
+  if (chosen.empty()) {
+    for (int i = 0; i < maxSelectedColumns; ++i) chosen.push_back(i * 255 / 25);
+  }
+  return chosen;
+}
+
+// Rows from the start (or from the end) that read the same in both frames, at most a quarter of the frame.
+int fixedBand(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+              const std::vector<int>& columns, bool fromEnd) {
+  const int length = before.length;
+  const int cap = length / 4;
+  int band = 0;
+  while (band < cap) {
+    const int y = fromEnd ? length - 1 - band : band;
+    if (rowDifference(before.row(y), after.row(y), columns) >= 1.0) break;
+    ++band;
+  }
+  return band;
+}
+
+int colour15(const std::uint8_t* pixel) { return (pixel[0] / 8) * 1024 + (pixel[1] / 8) * 32 + pixel[2] / 8; }
+
+// The most frequent colour of the middle half of a frame (even sample columns); ties go to the lower value.
+int dominantColour(const ScrollStitcher::Samples& frame) {
+  const int length = frame.length;
+  const int k = std::max(length, 32) / 32;
+  std::map<int, int> counts;
+  for (int y = length / 4; y < length - length / 4; y += k) {
+    for (int c = 0; c < sampleWidth; c += 2) ++counts[colour15(frame.row(y) + c * 4)];
+  }
+  int best = -1, bestCount = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > bestCount) best = colour, bestCount = count;
+  }
+  return best;
+}
+
+bool rowsArePlain(const ScrollStitcher::Samples& frame, int from, int to, int colour) {
+  for (int y = from; y < to; ++y) {
+    for (int c = 0; c < sampleWidth; ++c) {
+      if (colour15(frame.row(y) + c * 4) != colour) return false;
+    }
+  }
+  return true;
+}
+
+// `headRows` leading rows of `head`, then `tailRows` rows of `tail` from `tailFrom`, along `axis`.
+QImage joined(const QImage& head, int headRows, const QImage& tail, int tailFrom, int tailRows, ScrollAxis axis,
+              const QColorSpace& colorSpace) {
+  const bool vertical = axis == ScrollAxis::vertical;
+  const int across = vertical ? head.width() : head.height();
+  const int total = headRows + tailRows;
+  QImage result(vertical ? across : total, vertical ? total : across, QImage::Format_ARGB32_Premultiplied);
+  if (result.isNull()) return result;
+  if (vertical) {
+    const std::size_t rowBytes = std::size_t(across) * 4;
+    for (int y = 0; y < headRows; ++y) std::memcpy(result.scanLine(y), head.constScanLine(y), rowBytes);
+    for (int y = 0; y < tailRows; ++y) {
+      std::memcpy(result.scanLine(headRows + y), tail.constScanLine(tailFrom + y), rowBytes);
+    }
+  } else {
+    for (int y = 0; y < across; ++y) {
+      auto* out = reinterpret_cast<std::uint32_t*>(result.scanLine(y));
+      std::memcpy(out, head.constScanLine(y), std::size_t(headRows) * 4);
+      std::memcpy(out + headRows, reinterpret_cast<const std::uint32_t*>(tail.constScanLine(y)) + tailFrom,
+                  std::size_t(tailRows) * 4);
+    }
+  }
+  result.setColorSpace(colorSpace);
+  return result;
+}
+
+}  // namespace
+
+QString StitchError::message() const {
+  switch (kind) {
+    case Kind::noOverlap:
+      return L10n::localized(QStringLiteral(
+          "The overlap couldn't be matched reliably. Scroll less between frames, or enter the overlap in pixels."));
+    case Kind::sizeMismatch:
+      return L10n::localized(
+          QStringLiteral("The capture area or display scaling changed. Start the scrolling capture again."));
+    case Kind::limitReached:
+      return L10n::localized(
+          QStringLiteral("The capture reached the 60,000 px height or 100-megapixel limit. Finish to keep it."));
+    case Kind::imageUnavailable:
+      return CaptureError::imageUnavailable().message();
+  }
+  return {};
+}
+
+int lengthAlong(const QSize& size, ScrollAxis axis) {
+  return axis == ScrollAxis::vertical ? size.height() : size.width();
+}
+int sizeAcross(const QSize& size, ScrollAxis axis) {
+  return axis == ScrollAxis::vertical ? size.width() : size.height();
+}
+
+ScrollStitcher::ScrollStitcher(const QImage& first, int maxLength, std::optional<ScrollAxis> axis)
+    : image_(premultiplied(first)),
+      previous_(image_),
+      maxLength_(maxLength),
+      axis_(axis.value_or(ScrollAxis::vertical)),
+      isAxisSettled_(axis.has_value()),
+      findsAxis_(!axis.has_value()),
+      frameBottoms_{lengthAlong(first.size(), axis_)},
+      tail_(lengthAlong(first.size(), axis_)) {
+  const QColorSpace space = first.colorSpace();
+  image_.setColorSpace(space.isValid() ? space : QColorSpace(QColorSpace::SRgb));
+  previous_ = image_;
+}
+
+ScrollStitcher::Samples ScrollStitcher::samples(const QImage& frame, ScrollAxis axis) {
+  Samples strip;
+  strip.length = lengthAlong(frame.size(), axis);
+  strip.pixels.resize(std::size_t(strip.length) * sampleRowBytes);
+  if (axis == ScrollAxis::vertical) {
+    const QImage scaled = frame.scaled(sampleWidth, strip.length, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < strip.length; ++y) {
+      std::memcpy(strip.pixels.data() + std::size_t(y) * sampleRowBytes, scaled.constScanLine(y), sampleRowBytes);
+    }
+  } else {
+    const QImage scaled = frame.scaled(strip.length, sampleWidth, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    // Sample row j holds frame column j from top to bottom.
+    for (int y = 0; y < sampleWidth; ++y) {
+      const std::uint8_t* line = scaled.constScanLine(y);
+      for (int x = 0; x < strip.length; ++x) {
+        std::memcpy(strip.pixels.data() + std::size_t(x) * sampleRowBytes + y * 4, line + x * 4, 4);
+      }
+    }
+  }
+  return strip;
+}
+
+int ScrollStitcher::length() const { return frameBottoms_.back(); }
+
+const ScrollStitcher::Samples& ScrollStitcher::previousSamples(ScrollAxis axis) {
+  if (!previousSamples_ || previousSamples_->frame != previous_.cacheKey() || previousSamples_->axis != axis) {
+    previousSamples_ = CachedSamples{previous_.cacheKey(), axis, samples(previous_, axis)};
+  }
+  return previousSamples_->samples;
+}
+
+ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxis axis, std::optional<int> overlap) {
+  Candidate result;
+  const Samples& before = previousSamples(axis);
+  result.samples = samples(frame, axis);
+  const Samples& after = result.samples;
+  const int storedHeader = axis == axis_ ? header_ : 0;
+  const int storedFooter = axis == axis_ ? footer_ : 0;
+  const int L = before.length;
+
+  const int rowStep = L < 64 ? 1 : L / 64;
+  const std::vector<int> columns = changingColumns(before, after, rowStep);
+  double change = 0;
+  int rows = 0;
+  forSampledRows(0, L, rowStep, [&](int y) {
+    change += rowDifference(before.row(y), after.row(y), columns);
+    ++rows;
+  });
+  change /= rows;
+  if (!overlap && change < 0.5) {
+    result.duplicate = true;
+    return result;
+  }
+
+  int header = fixedBand(before, after, columns, false);
+  int footer = fixedBand(before, after, columns, true);
+  result.error = StitchError{StitchError::Kind::noOverlap};
+
+  if (!overlap) {
+    const int margin = L < 240 ? 8 : L / 30;
+    const int minimumOverlap = L < 200 ? 40 : L / 5;
+    const int largestShift = std::max(L - header - footer - minimumOverlap, 1);
+    const int a = std::max(margin, header);
+    const int e = L - footer - margin;
+    std::vector<std::pair<int, double>> scored;
+    std::optional<std::pair<int, double>> best;
+    for (int l = 1; l <= largestShift; ++l) {
+      const int end = e - l;
+      if (!(a + 20 < end)) continue;
+      const int step = (end - a) < 40 ? 1 : (end - a) / 40;
+      double sum = 0;
+      int count = 0;
+      forSampledRows(a, end, step, [&](int y) {
+        sum += rowDifference(before.row(y + l), after.row(y), columns);
+        ++count;
+      });
+      const double score = sum / count;
+      scored.emplace_back(l, score);
+      if (!best || score < best->second) best = {l, score};
+    }
+    if (!best || best->second >= 5.0) return result;
+    const int radius = L < 500 ? 2 : L / 250;
+    const double bar = 1.5 * best->second + 0.2;
+    for (const auto& [l, score] : scored) {
+      if (std::abs(l - best->first) > radius && score <= bar) return result;
+    }
+    result.match = Match{best->first, header, footer};
+    return result;
+  }
+
+  const int o = *overlap;
+  if (o <= 0 || o >= L) return result;
+  if (change < 0.5) header = storedHeader, footer = storedFooter;
+  if (o <= header + footer) {
+    const int colour = dominantColour(before);
+    if (header > 0 && rowsArePlain(before, 0, header, colour)) header = 0;
+    if (footer > 0 && rowsArePlain(before, L - footer, L, colour)) footer = 0;
+    if (o <= header + footer) return result;
+  }
+  result.match = Match{L - o, header, footer};
+  return result;
+}
+
+std::expected<bool, StitchError> ScrollStitcher::append(const QImage& input, std::optional<int> overlap,
+                                                        std::optional<ScrollAxis> scrolled) {
+  if (input.size() != previous_.size()) return std::unexpected(StitchError{StitchError::Kind::sizeMismatch});
+  const QImage frame = premultiplied(input);
+  std::vector<ScrollAxis> axes;
+  if (isAxisSettled_) axes = {axis_};
+  else if (!overlap && scrolled == ScrollAxis::horizontal) axes = {ScrollAxis::horizontal, ScrollAxis::vertical};
+  else if (!overlap) axes = {ScrollAxis::vertical, ScrollAxis::horizontal};
+  else axes = {scrolled.value_or(axis_)};
+  std::erase_if(axes, [&](ScrollAxis a) {
+    return lengthAlong(frame.size(), a) < 80 || sizeAcross(frame.size(), a) < 40;
+  });
+  if (axes.empty()) return std::unexpected(StitchError{StitchError::Kind::sizeMismatch});
+
+  std::optional<StitchError> firstError;
+  for (ScrollAxis axis : axes) {
+    Candidate candidate = tryAxis(frame, axis, overlap);
+    if (candidate.duplicate) return false;
+    if (candidate.match) return compose(frame, axis, *candidate.match, candidate.samples);
+    if (!firstError) firstError = candidate.error;
+  }
+  return std::unexpected(*firstError);
+}
+
+std::expected<bool, StitchError> ScrollStitcher::compose(const QImage& frame, ScrollAxis axis, const Match& match,
+                                                         const Samples& frameSamples) {
+  const int current = frameCount_ == 1 ? lengthAlong(image_.size(), axis) : length();
+  const int across = sizeAcross(frame.size(), axis);
+  const int newLength = current + match.shift;
+  if (!fitsLimits(newLength, across, maxLength_)) {
+    return std::unexpected(StitchError{StitchError::Kind::limitReached});
+  }
+  const int L = lengthAlong(frame.size(), axis);
+  const int tailRows = match.footer + match.shift;
+  QImage composed = joined(image_, current - match.footer, frame, L - tailRows, tailRows, axis, image_.colorSpace());
+  if (composed.isNull()) return std::unexpected(StitchError{StitchError::Kind::imageUnavailable});
+
+  undo_ = Undo{current, previous_, match.footer, frameCount_ == 1 ? lengthAlong(previous_.size(), axis) : tail_};
+  if (frameCount_ == 1) frameBottoms_ = {current};
+  image_ = composed;
+  previous_ = frame;
+  previousSamples_ = CachedSamples{previous_.cacheKey(), axis, frameSamples};
+  ++frameCount_;
+  tail_ = tailRows;
+  header_ = match.header;
+  footer_ = match.footer;
+  axis_ = axis;
+  isAxisSettled_ = true;
+  overlaps_.push_back(double(L - match.shift) / L);
+  frameBottoms_.push_back(newLength);
+  return true;
+}
+
+bool ScrollStitcher::removeLast() {
+  if (!undo_ || undo_->tail < undo_->footer || frameCount_ < 2) return false;
+  const QImage& old = undo_->previous;
+  const int L = lengthAlong(old.size(), axis_);
+  QImage rebuilt = joined(image_, undo_->length - undo_->footer, old, L - undo_->footer, undo_->footer, axis_,
+                          image_.colorSpace());
+  if (rebuilt.isNull()) return false;
+  image_ = rebuilt;
+  previous_ = old;
+  tail_ = undo_->tail;
+  --frameCount_;
+  overlaps_.pop_back();
+  frameBottoms_.pop_back();
+  undo_.reset();
+  if (findsAxis_ && frameCount_ == 1) isAxisSettled_ = false;
+  return true;
+}
+
+struct ScrollStitcher::Snapshot {
+  QImage image, previous;
+  int frameCount, header, footer, tail;
+  std::vector<double> overlaps;
+  std::vector<int> frameBottoms;
+  std::optional<Undo> undo;
+  ScrollAxis axis;
+  bool settled;
+};
+
+std::optional<std::expected<bool, StitchError>> ScrollStitcher::restitchLast(int overlap) {
+  const Snapshot kept{image_, previous_, frameCount_, header_, footer_, tail_, overlaps_, frameBottoms_,
+                      undo_,  axis_,     isAxisSettled_};
+  if (!removeLast()) return std::nullopt;
+  const std::expected<bool, StitchError> appended = append(kept.previous, overlap, std::nullopt);
+  if (appended && *appended) return appended;
+  image_ = kept.image;
+  previous_ = kept.previous;
+  frameCount_ = kept.frameCount;
+  header_ = kept.header;
+  footer_ = kept.footer;
+  tail_ = kept.tail;
+  overlaps_ = kept.overlaps;
+  frameBottoms_ = kept.frameBottoms;
+  undo_ = kept.undo;
+  axis_ = kept.axis;
+  isAxisSettled_ = kept.settled;
+  return appended;
+}
+
+bool ScrollStitcher::fitsLimits(int length, int across, int maxLength) {
+  return length <= maxLength && double(length) * across <= maxPixels;
+}
+
+double ScrollStitcher::usage() const {
+  return std::max(double(length()) / maxLength_, double(image_.width()) * image_.height() / maxPixels);
+}
+
+ScrollStitchState ScrollStitcher::state() const {
+  return ScrollStitchState{image_,
+                           frameCount_,
+                           overlaps_,
+                           frameBottoms_,
+                           header_,
+                           footer_,
+                           previous_.height(),
+                           previous_.width(),
+                           usage(),
+                           undo_ && undo_->tail >= undo_->footer,
+                           axis_,
+                           isAxisSettled_};
+}
+
+}  // namespace pictavo

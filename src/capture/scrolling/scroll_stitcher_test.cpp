@@ -1,0 +1,273 @@
+#include "capture/scrolling/scroll_page_fixture.h"
+#include "capture/scrolling/scroll_stitcher.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testsupport::scrollPage;
+using testsupport::transposed;
+using testsupport::viewport;
+using testsupport::wholePage;
+
+constexpr auto noOverlap = StitchError::Kind::noOverlap;
+
+QImage headerBar(int width, int height) {
+  QImage bar(width, height, QImage::Format_ARGB32_Premultiplied);
+  bar.fill(QColor(30, 40, 60));
+  QPainter painter(&bar);
+  painter.fillRect(QRect(10, height / 3, width / 3, height / 3), QColor(230, 230, 240));
+  return bar;
+}
+
+StitchError::Kind errorOf(const std::expected<bool, StitchError>& result) {
+  EXPECT_FALSE(result.has_value());
+  return result ? StitchError::Kind::imageUnavailable : result.error().kind;
+}
+
+// A page cut at known scroll offsets stitches back to the page drawn in one piece, pixel for pixel,
+// with a sticky header kept once; also along x.
+TEST(ScrollStitcherTest, KnownShiftsRestitchExactly) {
+  struct Case {
+    const char* name;
+    int width, length, header;
+    std::vector<int> offsets;
+    bool horizontal;
+  };
+  const std::vector<Case> cases = {
+      {"plain page", 400, 600, 0, {0, 300, 520, 700}, false},
+      {"sticky header", 640, 1000, 60, {0, 300, 600, 750}, false},
+      {"narrow region, odd steps", 256, 301, 0, {0, 150, 290, 333}, false},
+      {"sideways", 300, 500, 0, {0, 250, 410}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage page = scrollPage(c.width, c.offsets.back() + c.length + 40);
+    const QImage header = headerBar(c.width, std::max(c.header, 1));
+    const auto frame = [&](int offset) {
+      const QImage shown = viewport(page, offset, c.length, header, c.header);
+      return c.horizontal ? transposed(shown) : shown;
+    };
+    ScrollStitcher stitcher(frame(0), 60'000, std::nullopt);
+    for (std::size_t i = 1; i < c.offsets.size(); ++i) {
+      const auto appended = stitcher.append(frame(c.offsets[i]), std::nullopt,
+                                            c.horizontal ? std::optional(ScrollAxis::horizontal) : std::nullopt);
+      ASSERT_TRUE(appended.has_value()) << i << ": " << appended.error().message().toStdString();
+      ASSERT_TRUE(*appended);
+    }
+    QImage expected = wholePage(page, c.offsets.back() + c.length, header, c.header);
+    if (c.horizontal) expected = transposed(expected);
+    const ScrollStitchState state = stitcher.state();
+    EXPECT_EQ(state.axis, c.horizontal ? ScrollAxis::horizontal : ScrollAxis::vertical);
+    EXPECT_TRUE(state.axisSettled);
+    EXPECT_EQ(state.header, c.header);
+    EXPECT_EQ(state.frameCount, int(c.offsets.size()));
+    EXPECT_EQ(state.frameBottoms.back(), c.offsets.back() + c.length);
+    EXPECT_TRUE(testsupport::samePicture(state.image, expected));
+    EXPECT_NEAR(state.overlaps.front(), double(c.length - c.offsets[1]) / c.length, 1e-9);
+  }
+}
+
+// Lines at one pitch, scrolled by a multiple of it: rows sampled at a fixed step equal to the pitch would all
+// fall into the blank gaps between lines.
+TEST(ScrollStitcherTest, EvenlySpacedLinesStillMatch) {
+  QImage page(500, 4000, QImage::Format_ARGB32_Premultiplied);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  QRandomGenerator random(3);
+  for (int y = 3; y < 4000; y += 16) {
+    for (int x = 8 + int(random.bounded(30)); x < 440; x += 40 + int(random.bounded(50))) {
+      painter.fillRect(QRect(x, y, 20 + int(random.bounded(30)), 6 + int(random.bounded(5))),
+                       QColor::fromHsv(int(random.bounded(360)), 200, 150));
+    }
+  }
+  painter.end();
+  const QImage header = headerBar(500, 60);
+  for (const int length : {800, 1024}) {
+    SCOPED_TRACE(length);
+    ScrollStitcher stitcher(viewport(page, 0, length, header, 60), 60'000, std::nullopt);
+    for (const int offset : {48, 480, 912}) {
+      const auto appended = stitcher.append(viewport(page, offset, length, header, 60));
+      ASSERT_TRUE(appended.has_value()) << offset;
+      ASSERT_TRUE(*appended) << offset;
+    }
+    EXPECT_TRUE(samePicture(stitcher.state().image, wholePage(page, 912 + length, header, 60)));
+  }
+}
+
+TEST(ScrollStitcherTest, DuplicatesAndSizeChangesLeaveEverythingAsItWas) {
+  const QImage page = scrollPage(400, 2000);
+  ScrollStitcher stitcher(viewport(page, 0, 600), 60'000, std::nullopt);
+  ASSERT_TRUE(*stitcher.append(viewport(page, 300, 600)));
+  const ScrollStitchState before = stitcher.state();
+
+  const auto duplicate = stitcher.append(viewport(page, 300, 600));
+  ASSERT_TRUE(duplicate.has_value());
+  EXPECT_FALSE(*duplicate);
+  EXPECT_EQ(stitcher.state().frameCount, 2);
+  EXPECT_EQ(stitcher.state().image.cacheKey(), before.image.cacheKey());
+  EXPECT_TRUE(stitcher.state().canRemoveLast);
+
+  EXPECT_EQ(errorOf(stitcher.append(viewport(page, 500, 601))), StitchError::Kind::sizeMismatch);
+  EXPECT_EQ(stitcher.state().frameBottoms, before.frameBottoms);
+}
+
+TEST(ScrollStitcherTest, ShortFramesTryOnlyTheAxisTheyFit) {
+  // 1,000 x 70: too short to stitch downwards, so it is matched sideways.
+  const QImage strip = transposed(scrollPage(70, 1600));
+  ScrollStitcher stitcher(strip.copy(0, 0, 1000, 70), 60'000, std::nullopt);
+  ASSERT_TRUE(*stitcher.append(strip.copy(400, 0, 1000, 70)));
+  EXPECT_EQ(stitcher.state().axis, ScrollAxis::horizontal);
+  EXPECT_EQ(stitcher.state().image.width(), 1400);
+
+  QImage small(70, 30, QImage::Format_ARGB32_Premultiplied);
+  small.fill(Qt::gray);
+  ScrollStitcher tiny(small, 60'000, std::nullopt);
+  EXPECT_EQ(errorOf(tiny.append(small)), StitchError::Kind::sizeMismatch);
+}
+
+// Frames 256 wide sample one to one, so a uniform brightening of the new frame scores exactly its size.
+TEST(ScrollStitcherTest, TheMatchMustScoreUnderFive) {
+  const QImage page = scrollPage(256, 1400);
+  const auto brightened = [](QImage frame, int by) {
+    frame = frame.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+      for (int x = 0; x < frame.width(); ++x) {
+        const QRgb p = line[x];
+        line[x] = qRgb(std::max(qRed(p) - 10, 0) + by, std::max(qGreen(p) - 10, 0) + by, std::max(qBlue(p) - 10, 0) + by);
+      }
+    }
+    return frame;
+  };
+  for (const auto& [by, matches] : std::vector<std::pair<int, bool>>{{0, true}, {4, true}, {5, false}}) {
+    SCOPED_TRACE(by);
+    ScrollStitcher stitcher(brightened(viewport(page, 0, 600), 0), 60'000, ScrollAxis::vertical);
+    const auto appended = stitcher.append(brightened(viewport(page, 280, 600), by));
+    if (matches) {
+      ASSERT_TRUE(appended.has_value());
+      EXPECT_EQ(stitcher.state().frameBottoms.back(), 880);
+    } else {
+      EXPECT_EQ(errorOf(appended), noOverlap);
+    }
+  }
+}
+
+TEST(ScrollStitcherTest, RepeatingPagesAreAmbiguous) {
+  // Stripes every 50 rows: every multiple of 50 matches as well as the true shift.
+  QImage stripes(300, 2000, QImage::Format_ARGB32_Premultiplied);
+  stripes.fill(Qt::white);
+  QPainter painter(&stripes);
+  for (int y = 0; y < 2000; y += 50) painter.fillRect(QRect(20, y, 200 + (y / 50 % 2) * 0, 20), QColor(40, 80, 200));
+  painter.end();
+  ScrollStitcher stitcher(viewport(stripes, 0, 600), 60'000, ScrollAxis::vertical);
+  EXPECT_EQ(errorOf(stitcher.append(viewport(stripes, 210, 600))), noOverlap);
+  EXPECT_EQ(stitcher.state().frameCount, 1);
+
+  // A typed overlap settles what matching cannot.
+  ASSERT_TRUE(*stitcher.append(viewport(stripes, 210, 600), 390));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, stripes.copy(0, 0, 300, 810)));
+}
+
+TEST(ScrollStitcherTest, TypedOverlaps) {
+  const QImage page = scrollPage(400, 3000);
+  struct Case {
+    int overlap;
+    bool works;
+  };
+  for (const Case& c : {Case{0, false}, Case{600, false}, Case{-5, false}, Case{1, true}, Case{320, true}}) {
+    SCOPED_TRACE(c.overlap);
+    ScrollStitcher stitcher(viewport(page, 0, 600), 60'000, std::nullopt);
+    const auto appended = stitcher.append(viewport(page, 600 - c.overlap, 600), c.overlap);
+    if (!c.works) {
+      EXPECT_EQ(errorOf(appended), noOverlap);
+      continue;
+    }
+    ASSERT_TRUE(appended.has_value());
+    EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, page.copy(0, 0, 400, 1200 - c.overlap)));
+  }
+}
+
+// Sticky bands of plain background may be given up when the typed overlap leaves no room for them.
+TEST(ScrollStitcherTest, PlainBandsAreReleasedForSmallTypedOverlaps) {
+  const QImage page = scrollPage(400, 3000);
+  const auto framed = [&](int offset, QColor band) {
+    QImage frame = viewport(page, offset, 800);
+    QPainter painter(&frame);
+    painter.fillRect(QRect(0, 0, 400, 120), band);
+    painter.fillRect(QRect(0, 700, 400, 100), band);
+    return frame;
+  };
+  ScrollStitcher plain(framed(0, Qt::white), 60'000, ScrollAxis::vertical);
+  ASSERT_TRUE(*plain.append(framed(600, Qt::white), 200));
+  EXPECT_EQ(plain.state().header, 0);
+  EXPECT_EQ(plain.state().footer, 0);
+  EXPECT_EQ(plain.state().image.height(), 1400);
+
+  ScrollStitcher coloured(framed(0, QColor(200, 30, 30)), 60'000, ScrollAxis::vertical);
+  EXPECT_EQ(errorOf(coloured.append(framed(600, QColor(200, 30, 30)), 200)), noOverlap);
+}
+
+TEST(ScrollStitcherTest, LengthAndPixelLimits) {
+  struct Case {
+    int length, across, maxLength;
+    bool fits;
+  };
+  for (const Case& c : {Case{60'000, 1000, 60'000, true}, Case{60'001, 1000, 60'000, false},
+                        Case{50'000, 2000, 60'000, true}, Case{50'001, 2000, 60'000, false}}) {
+    EXPECT_EQ(ScrollStitcher::fitsLimits(c.length, c.across, c.maxLength), c.fits) << c.length << " x " << c.across;
+  }
+  const QImage page = scrollPage(400, 3000);
+  ScrollStitcher stitcher(viewport(page, 0, 600), 900, ScrollAxis::vertical);
+  ASSERT_TRUE(*stitcher.append(viewport(page, 300, 600)));
+  EXPECT_DOUBLE_EQ(stitcher.usage(), 1.0);
+  EXPECT_EQ(errorOf(stitcher.append(viewport(page, 301, 600), 599)), StitchError::Kind::limitReached);
+  EXPECT_EQ(stitcher.state().frameCount, 2);
+}
+
+TEST(ScrollStitcherTest, UndoAndRestitch) {
+  const QImage page = scrollPage(400, 3000);
+  const QImage header = headerBar(400, 60);
+  const auto frame = [&](int offset) { return viewport(page, offset, 800, header, 60); };
+  ScrollStitcher stitcher(frame(0), 60'000, std::nullopt);
+  ASSERT_TRUE(*stitcher.append(frame(300)));
+  const ScrollStitchState one = stitcher.state();
+  ASSERT_TRUE(*stitcher.append(frame(800)));
+  EXPECT_TRUE(stitcher.state().canRemoveLast);
+
+  const ScrollStitchState two = stitcher.state();
+  const auto failed = stitcher.restitchLast(800);
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_FALSE(failed->has_value());
+  EXPECT_EQ(stitcher.state().frameBottoms, two.frameBottoms);
+  EXPECT_EQ(stitcher.state().image.cacheKey(), two.image.cacheKey());
+  EXPECT_TRUE(stitcher.state().canRemoveLast);
+
+  const auto again = stitcher.restitchLast(300);
+  ASSERT_TRUE(again && again->has_value());
+  EXPECT_EQ(stitcher.state().frameBottoms.back(), 1100 + 500);
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, wholePage(page, 1600, header, 60)));
+
+  ASSERT_TRUE(stitcher.removeLast());
+  EXPECT_FALSE(stitcher.removeLast());
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, one.image));
+  EXPECT_EQ(stitcher.state().frameBottoms, one.frameBottoms);
+  EXPECT_FALSE(stitcher.restitchLast(100).has_value());
+}
+
+TEST(ScrollStitcherTest, RemovingBackToOneFrameReopensTheAxis) {
+  const QImage page = scrollPage(1000, 1000);
+  ScrollStitcher stitcher(page.copy(0, 0, 500, 500), 60'000, std::nullopt);
+  ASSERT_TRUE(*stitcher.append(page.copy(0, 200, 500, 500)));
+  EXPECT_EQ(stitcher.state().axis, ScrollAxis::vertical);
+  ASSERT_TRUE(stitcher.removeLast());
+  EXPECT_FALSE(stitcher.state().axisSettled);
+  ASSERT_TRUE(*stitcher.append(page.copy(150, 0, 500, 500), std::nullopt, ScrollAxis::horizontal));
+  EXPECT_EQ(stitcher.state().axis, ScrollAxis::horizontal);
+  EXPECT_EQ(stitcher.state().frameBottoms, (std::vector<int>{500, 650}));
+  EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, page.copy(0, 0, 650, 500)));
+}
+
+}  // namespace
+}  // namespace pictavo
