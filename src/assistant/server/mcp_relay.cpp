@@ -58,9 +58,9 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
   }
   const RelayConnection connection(*fd);
   MCPSocket::setReceiveTimeout(connection.fd(), validated->relayTimeout());
-  if (!MCPSocket::writeAll(connection.fd(), requestLine(tool, arguments, client, channel) + '\n'))
-    return MCPToolResult::error(MCPMessages::connectionLost, MCPErrorKind::unreachable);
-
+  // A listener that turns the connection away answers and closes at once, perhaps before the request is all
+  // written: its answer is still there to read.
+  (void)MCPSocket::writeAll(connection.fd(), requestLine(tool, arguments, client, channel) + '\n');
   MCPLineReader reader(connection.fd(), largestReply);
   const std::optional<MCPLineReader::Line> line = reader.readLine();
   const auto* message = line ? std::get_if<MCPLineReader::Message>(&*line) : nullptr;

@@ -140,5 +140,29 @@ TEST(MCPRelayTest, AClosedOrUnreadableAnswerBecomesAToolResult) {
   }
 }
 
+// The listener turns a connection away with an answer and closes at once, without reading the request: the
+// answer reaches the caller even when writing a long request fails.
+TEST(MCPRelayTest, AnAnswerSentBeforeTheRequestWasReadIsStillRead) {
+  const std::string path = relayTestPath();
+  std::filesystem::remove(path);
+  const int fd = MCPSocket::makeSocket();
+  const auto address = MCPSocket::address(path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address->address), address->length), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  std::thread server([fd] {
+    const int connection = ::accept(fd, nullptr, nullptr);
+    MCPSocket::writeAll(connection, R"({"content":[{"type":"text","text":"Too busy."}],"isError":true})" "\n");
+    ::close(connection);
+    ::close(fd);
+  });
+  CountingRelay counting;
+  MCPValue arguments = MCPValue::object();
+  arguments["app"] = std::string(4 << 20, 'x');
+  const MCPToolResult result = counting.relay.call("list_windows", arguments, "A", MCPChannel::mcp);
+  server.join();
+  EXPECT_TRUE(result.isError());
+  EXPECT_NE(MCPJSON::data(result.callResult()).find("Too busy."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pictavo
