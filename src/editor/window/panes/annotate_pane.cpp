@@ -3,7 +3,7 @@
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_colors.h"
 #include "editor/window/editor_text.h"
-#include "editor/window/panes/annotate_segments.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "editor/window/panes/layers_table.h"
 #include "foundation/raw_value.h"
 #include "foundation/theme/color_code.h"
@@ -78,7 +78,7 @@ EditorAnnotatePane::~EditorAnnotatePane() { releaseColorPanel(); }
 void EditorAnnotatePane::buildSizeRow() {
   QStringList titles;
   for (const StrokeSize size : allCases<StrokeSize>()) titles << title(size);
-  views_.sizeControl = new AnnotateSegments(titles);
+  views_.sizeControl = new SegmentedControl(titles);
   views_.sizeControl->setMinimumWidth(156);
   views_.sizeControl->setAccessibleName(editorText("Size"));
   views_.sizeControl->setToolTip(editorText("[ and ] change the size"));

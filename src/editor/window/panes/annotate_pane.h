@@ -22,7 +22,7 @@ class QVBoxLayout;
 
 namespace pictavo {
 
-class AnnotateSegments;
+class SegmentedControl;
 class EditorLayersTable;
 class Label;
 class OBButton;
@@ -106,11 +106,11 @@ class EditorAnnotatePane final : public QWidget {
     QWidget* colorBlock = nullptr;
     QWidget* sizeRow = nullptr;
     Label* sizeLabel = nullptr;
-    AnnotateSegments* sizeControl = nullptr;
+    SegmentedControl* sizeControl = nullptr;
     QWidget* styleSection = nullptr;
     QLineEdit* fontSizeField = nullptr;
     QSpinBox* fontSizeStepper = nullptr;
-    std::map<Part, AnnotateSegments*> segments;  // fill … spotlight
+    std::map<Part, SegmentedControl*> segments;  // fill … spotlight
     QCheckBox* snapCheckbox = nullptr;
     QComboBox* cropRatioPopup = nullptr;
     QComboBox* outputPopup = nullptr;

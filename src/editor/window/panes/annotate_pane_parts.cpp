@@ -3,7 +3,7 @@
 #include "annotate/annotation_renderer.h"
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
-#include "editor/window/panes/annotate_segments.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "editor/window/panes/export_resize_choice.h"
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
@@ -139,7 +139,7 @@ QWidget* titledRow(const QString& title, QWidget* control) {
 QWidget* EditorAnnotatePane::makePart(Part which) {
   const auto segments = [this, which](const QStringList& titles, const QStringList& tips, const QString& name,
                                       const QString& id) {
-    auto* control = new AnnotateSegments(titles);
+    auto* control = new SegmentedControl(titles);
     for (int i = 0; i < tips.size(); ++i) control->setSegmentToolTip(i, tips[i]);
     control->setAccessibleName(name);
     control->setObjectName(id);
@@ -192,7 +192,7 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
     case Part::arrow: {
       QStringList tips;
       for (const ArrowStyle style : allCases<ArrowStyle>()) tips << title(style);
-      AnnotateSegments* control = segments(QStringList(tips.size(), QString()), tips, editorText("Arrow Style"),
+      SegmentedControl* control = segments(QStringList(tips.size(), QString()), tips, editorText("Arrow Style"),
                                            QStringLiteral("editor.style.arrow"));
       for (const ArrowStyle style : allCases<ArrowStyle>()) {
         control->setSegmentIcon(static_cast<int>(rawValue(style)), arrowStyleIcon(style));
@@ -202,7 +202,7 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
     case Part::textStyle: {
       QStringList tips;
       for (const TextStyle style : allCases<TextStyle>()) tips << title(style);
-      AnnotateSegments* control = segments(QStringList(tips.size(), QString()), tips, editorText("Text Style"),
+      SegmentedControl* control = segments(QStringList(tips.size(), QString()), tips, editorText("Text Style"),
                                            QStringLiteral("editor.style.textStyle"));
       for (const TextStyle style : allCases<TextStyle>()) {
         control->setSegmentIcon(static_cast<int>(rawValue(style)), textStyleIcon(style));
@@ -223,7 +223,7 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
     case Part::strength: {
       QStringList titles;
       for (const RedactionStrength strength : allCases<RedactionStrength>()) titles << title(strength);
-      AnnotateSegments* control = segments(titles, {}, editorText("Strength"), QStringLiteral("editor.style.strength"));
+      SegmentedControl* control = segments(titles, {}, editorText("Strength"), QStringLiteral("editor.style.strength"));
       control->setToolTip(editorText("[ and ] change the strength"));
       return titledRow(editorText("Strength"), control);
     }

@@ -3,7 +3,7 @@
 
 #include "editor/canvas/canvas_test_support.h"
 #include "editor/window/panes/annotate_color_rows.h"
-#include "editor/window/panes/annotate_segments.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/symbol_button.h"

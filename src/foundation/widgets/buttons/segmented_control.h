@@ -11,9 +11,9 @@ class QToolButton;
 namespace pictavo {
 
 // A select-one segmented control: exclusive tool buttons of equal width. Index -1 is "nothing selected".
-class AnnotateSegments final : public QWidget {
+class SegmentedControl final : public QWidget {
  public:
-  explicit AnnotateSegments(const QStringList& titles, QWidget* parent = nullptr);
+  explicit SegmentedControl(const QStringList& titles, QWidget* parent = nullptr);
 
   int count() const { return int(buttons_.size()); }
   int selectedSegment() const;

@@ -1,4 +1,4 @@
-#include "editor/window/panes/beautify_switch.h"
+#include "foundation/widgets/buttons/switch_button.h"
 
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -7,14 +7,14 @@
 
 namespace pictavo {
 
-BeautifySwitch::BeautifySwitch(QWidget* parent) : QAbstractButton(parent) {
+SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
   setCheckable(true);
   setFixedSize(34, 20);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void BeautifySwitch::paintEvent(QPaintEvent*) {
+void SwitchButton::paintEvent(QPaintEvent*) {
   const Appearance appearance = effectiveAppearance(this);
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

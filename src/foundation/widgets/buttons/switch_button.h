@@ -4,12 +4,12 @@
 
 namespace pictavo {
 
-// The on/off switch of the beautify pane's rows: a checkable button drawn as a track and a knob.
-class BeautifySwitch final : public QAbstractButton {
+// The on/off switch of the inspector rows: a checkable button drawn as a track and a knob.
+class SwitchButton final : public QAbstractButton {
   Q_OBJECT
 
  public:
-  explicit BeautifySwitch(QWidget* parent = nullptr);
+  explicit SwitchButton(QWidget* parent = nullptr);
   QSize sizeHint() const override { return {34, 20}; }
 
  protected:

@@ -1,4 +1,4 @@
-#include "editor/window/panes/annotate_segments.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 
 #include "foundation/theme/theme.h"
 
@@ -9,7 +9,7 @@
 
 namespace pictavo {
 
-AnnotateSegments::AnnotateSegments(const QStringList& titles, QWidget* parent) : QWidget(parent) {
+SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) : QWidget(parent) {
   group_ = new QButtonGroup(this);
   group_->setExclusive(true);
   auto* row = new QHBoxLayout(this);
@@ -39,9 +39,9 @@ AnnotateSegments::AnnotateSegments(const QStringList& titles, QWidget* parent) :
   });
 }
 
-int AnnotateSegments::selectedSegment() const { return group_->checkedId(); }
+int SegmentedControl::selectedSegment() const { return group_->checkedId(); }
 
-void AnnotateSegments::setSelectedSegment(int index) {
+void SegmentedControl::setSelectedSegment(int index) {
   if (index < 0 || index >= count()) {
     // An exclusive group keeps one button checked; let go of it for a moment.
     group_->setExclusive(false);
@@ -52,11 +52,11 @@ void AnnotateSegments::setSelectedSegment(int index) {
   buttons_[std::size_t(index)]->setChecked(true);
 }
 
-void AnnotateSegments::setSegmentTitle(int index, const QString& title) { segment(index)->setText(title); }
+void SegmentedControl::setSegmentTitle(int index, const QString& title) { segment(index)->setText(title); }
 
-void AnnotateSegments::setSegmentToolTip(int index, const QString& tip) { segment(index)->setToolTip(tip); }
+void SegmentedControl::setSegmentToolTip(int index, const QString& tip) { segment(index)->setToolTip(tip); }
 
-void AnnotateSegments::setSegmentIcon(int index, const QImage& icon) {
+void SegmentedControl::setSegmentIcon(int index, const QImage& icon) {
   QToolButton* button = segment(index);
   button->setIcon(QIcon(QPixmap::fromImage(icon)));
   button->setIconSize(icon.deviceIndependentSize().toSize());
