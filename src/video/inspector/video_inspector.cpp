@@ -1,0 +1,107 @@
+#include "video/inspector/video_inspector.h"
+
+#include "foundation/image/picture_scaler.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/stack_view.h"
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+namespace VideoInspector {
+
+Label* heading(const QString& text) {
+  return makeLabel(text, 12, Theme::textSecondary(), 1, false, Theme::FontWeight::semibold);
+}
+
+Label* note(const QString& text) { return makeLabel(text, 12, Theme::textSecondary(), 5); }
+
+StackView* section(const std::optional<QString>& title, const QList<QWidget*>& views, int spacing) {
+  StackView* stack = vStack({}, spacing);
+  if (title) stack->addArrangedView(heading(*title));
+  for (QWidget* view : views) stack->addFullBreadthView(view);
+  return stack;
+}
+
+SegmentedControl* segmentedControl(const QStringList& labels, const QString& identifier, const QString& label,
+                                   std::function<void(int)> onChange) {
+  auto* control = new SegmentedControl(labels);
+  setIdentifier(control, identifier);
+  control->setAccessibleDescription(label);
+  control->setToolTip(label);
+  QPointer<SegmentedControl> weak = control;
+  control->onChosen = [weak, onChange = std::move(onChange)] {
+    if (weak && onChange) onChange(weak->selectedSegment());
+  };
+  return control;
+}
+
+void scrollContainer(QWidget* content, QWidget* pane) {
+  auto* scroll = new QScrollArea(pane);
+  scroll->setObjectName(QStringLiteral("video.inspector.scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setAutoFillBackground(false);
+  auto* document = new QWidget;
+  document->setAutoFillBackground(false);
+  auto* layout = new QVBoxLayout(document);
+  layout->setContentsMargins(20, 16, 20, 20);
+  layout->setSpacing(0);
+  layout->addWidget(content);
+  layout->addStretch(1);
+  scroll->setWidget(document);
+  auto* paneLayout = new QVBoxLayout(pane);
+  paneLayout->setContentsMargins(0, 0, 0, 0);
+  paneLayout->addWidget(scroll);
+}
+
+QString percentText(double fraction) {
+  const double percent = std::round(fraction * 100);
+  return QStringLiteral("%1%").arg(std::isfinite(percent) ? qint64(percent == 0 ? 0 : percent) : 0);
+}
+
+StackView* labelledRow(const QString& title, QWidget* control) {
+  return hStack({makeLabel(L10n::localized(title), 13, Theme::textPrimary()), new Spacer, control}, 8);
+}
+
+void setOpacity(QWidget* view, double value) {
+  if (value >= 1) {
+    view->setGraphicsEffect(nullptr);
+    return;
+  }
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(view);
+    view->setGraphicsEffect(effect);
+  }
+  effect->setOpacity(value);
+}
+
+double opacity(const QWidget* view) {
+  const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(view->graphicsEffect());
+  return effect ? effect->opacity() : 1.0;
+}
+
+}  // namespace VideoInspector
+
+QImage VideoPadPicture::scaled(const QImage& picture) {
+  const int longest = std::max(picture.width(), picture.height());
+  if (longest <= longestSide) return picture;
+  const int width = std::max(1, int(qint64(picture.width()) * longestSide / longest));
+  return PictureScaler::thumbnail(picture, width).value_or(picture);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace pictavo {
+
+class Label;
+class SegmentedControl;
+class StackView;
+
+// The factories every video inspector pane is built from: one look (12-point labels, equal segments, a scrolling
+// column with fixed margins) and one percentage text.
+namespace VideoInspector {
+
+// One line, 12 pt semibold, secondary text.
+Label* heading(const QString& text);
+// Up to five wrapping lines, 12 pt, secondary text.
+Label* note(const QString& text);
+// A heading (when titled) over the views, each view as wide as the section.
+StackView* section(const std::optional<QString>& title, const QList<QWidget*>& views, int spacing);
+// Select-one, equal segments, 12 pt; `onChange` gets the chosen segment on every click.
+SegmentedControl* segmentedControl(const QStringList& labels, const QString& identifier, const QString& label,
+                                   std::function<void(int)> onChange);
+// Puts `content` in a vertical scroll area that fills `pane`, with margins 16 top and 20 elsewhere; the content
+// is as wide as the area and never scrolls sideways.
+void scrollContainer(QWidget* content, QWidget* pane);
+// The fraction as a whole percentage, halves away from zero: 0.6 gives 60%.
+QString percentText(double fraction);
+// A 13 pt title, flexible space and the control (the switch rows of the panes); `title` is the English key.
+StackView* labelledRow(const QString& title, QWidget* control);
+// Draws a view and everything in it at `opacity` (1 removes the effect).
+void setOpacity(QWidget* view, double opacity);
+double opacity(const QWidget* view);
+
+}  // namespace VideoInspector
+
+// The still picture the pads show, never more than 720 pixels on its longer side.
+namespace VideoPadPicture {
+inline constexpr int longestSide = 720;
+QImage scaled(const QImage& picture);
+}  // namespace VideoPadPicture
+
+}  // namespace pictavo
