@@ -1,5 +1,7 @@
 #include "video/inspector/video_inspector.h"
 
+#include "video/timeline/video_editor_format.h"
+
 #include "foundation/image/picture_scaler.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
@@ -37,13 +39,23 @@ SegmentedControl* segmentedControl(const QStringList& labels, const QString& ide
                                    std::function<void(int)> onChange) {
   auto* control = new SegmentedControl(labels);
   setIdentifier(control, identifier);
-  control->setAccessibleDescription(label);
-  control->setToolTip(label);
+  control->setAccessibleName(label);
   QPointer<SegmentedControl> weak = control;
   control->onChosen = [weak, onChange = std::move(onChange)] {
     if (weak && onChange) onChange(weak->selectedSegment());
   };
   return control;
+}
+
+StackView* column(const QList<QWidget*>& views, const QList<QWidget*>& naturalWidth, int spacing) {
+  StackView* stack = vStack({}, spacing);
+  for (QWidget* view : views) {
+    if (naturalWidth.contains(view))
+      stack->addArrangedView(view);
+    else
+      stack->addFullBreadthView(view);
+  }
+  return stack;
 }
 
 void scrollContainer(QWidget* content, QWidget* pane) {
@@ -75,6 +87,37 @@ QString percentText(double fraction) {
 
 StackView* labelledRow(const QString& title, QWidget* control) {
   return hStack({makeLabel(L10n::localized(title), 13, Theme::textPrimary()), new Spacer, control}, 8);
+}
+
+QString rangeText(double start, double end) {
+  return VideoEditorFormat::time(start, 1) + QStringLiteral(" – ") + VideoEditorFormat::time(end, 1);
+}
+
+Label* paneTitle(const QString& text) {
+  return makeLabel(L10n::localized(text), 15, Theme::textPrimary(), 1, false, Theme::FontWeight::bold);
+}
+
+Label* rangeLabel(const QString& identifier) {
+  Label* range = makeLabel(QString(), 12, Theme::textSecondary());
+  range->setFont(Theme::monoFont(12));
+  setIdentifier(range, identifier);
+  return range;
+}
+
+StackView* paneHeader(Label* title, Label* range) { return vStack({title, range}, 2); }
+
+OBButton* textButton(const QString& title, OBButton::Style style, OBButton::Size size,
+                     const std::optional<QString>& symbol, const QString& identifier, const QString& keyHint,
+                     std::function<void()> onPress) {
+  const QString localized = L10n::localized(title);
+  auto* button = new OBButton(localized, style, size, symbol);
+  setIdentifier(button, identifier);
+  button->setAccessibleName(localized);
+  if (!keyHint.isEmpty()) button->setToolTip(localized + QStringLiteral(" (") + keyHint + QStringLiteral(")"));
+  QObject::connect(button, &OBButton::clicked, button, [onPress = std::move(onPress)] {
+    if (onPress) onPress();
+  });
+  return button;
 }
 
 void setOpacity(QWidget* view, double value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/widgets/buttons/ob_button.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -29,6 +31,8 @@ StackView* section(const std::optional<QString>& title, const QList<QWidget*>& v
 // Select-one, equal segments, 12 pt; `onChange` gets the chosen segment on every click.
 SegmentedControl* segmentedControl(const QStringList& labels, const QString& identifier, const QString& label,
                                    std::function<void(int)> onChange);
+// A pane's content: the views top to bottom, each as wide as the column except those of `naturalWidth`.
+StackView* column(const QList<QWidget*>& views, const QList<QWidget*>& naturalWidth, int spacing);
 // Puts `content` in a vertical scroll area that fills `pane`, with margins 16 top and 20 elsewhere; the content
 // is as wide as the area and never scrolls sideways.
 void scrollContainer(QWidget* content, QWidget* pane);
@@ -36,6 +40,15 @@ void scrollContainer(QWidget* content, QWidget* pane);
 QString percentText(double fraction);
 // A 13 pt title, flexible space and the control (the switch rows of the panes); `title` is the English key.
 StackView* labelledRow(const QString& title, QWidget* control);
+// "start – end" in clock time with tenths: 00:03.5 – 00:06.5.
+QString rangeText(double start, double end);
+// A pane's header: its 15 pt bold title over the monospaced time range, 2 points apart.
+StackView* paneHeader(Label* title, Label* range);
+Label* paneTitle(const QString& text);
+Label* rangeLabel(const QString& identifier);
+// A text button whose tool tip names its key (" (⌫)", " (M)"); `onPress` runs on every press.
+OBButton* textButton(const QString& title, OBButton::Style style, OBButton::Size size, const std::optional<QString>& symbol,
+                     const QString& identifier, const QString& keyHint, std::function<void()> onPress);
 // Draws a view and everything in it at `opacity` (1 removes the effect).
 void setOpacity(QWidget* view, double opacity);
 double opacity(const QWidget* view);
