@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -111,10 +112,8 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
     layout->addWidget(position, 1, Qt::AlignTop);
     layout->addWidget(background, 1, Qt::AlignTop);
   }
-  highlightBox_ = new QCheckBox(L10n::localized(QStringLiteral("Highlight Each Word as It's Said")));
-  highlightBox_->setFont(Theme::font(13));
-  setIdentifier(highlightBox_, QStringLiteral("video.captions.highlight"));
-  highlightBox_->setAccessibleName(highlightBox_->text());
+  highlightBox_ = VideoInspector::checkbox(QStringLiteral("Highlight Each Word as It's Said"),
+                                          QStringLiteral("video.captions.highlight"));
   connect(highlightBox_, &QCheckBox::clicked, this, [weak](bool on) {
     if (!weak) return;
     CaptionStyle style = weak->style_;
@@ -143,7 +142,10 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   content->setCustomSpacing(8, title);
   content->setCustomSpacing(20, statusNote_);
   content->setCustomSpacing(20, styleStack_);
-  pinEdges(content, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  layout->addStretch(1);
   setIdentifier(this, QStringLiteral("video.captions"));
   showStatus(Checking{});
   refresh(std::nullopt, VideoCaptionOptions{}, {});

@@ -22,7 +22,7 @@ inline void key(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 }
 
 // The inspector column's width in the video editor.
-inline constexpr int paneWidth = 300;
+inline constexpr int paneWidth = 316;
 
 // Shows the pane dark, as the editor does, at the column's width and tall enough for all of it; what draws wrongly.
 inline std::string laidOutProblems(QWidget& pane, int height = 1600) {

@@ -10,6 +10,7 @@
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -75,6 +76,8 @@ void scrollContainer(QWidget* content, QWidget* pane) {
   layout->addWidget(content);
   layout->addStretch(1);
   scroll->setWidget(document);
+  // The column shows the editor's background; setWidget turns the fill on.
+  document->setAutoFillBackground(false);
   auto* paneLayout = new QVBoxLayout(pane);
   paneLayout->setContentsMargins(0, 0, 0, 0);
   paneLayout->addWidget(scroll);
@@ -83,6 +86,17 @@ void scrollContainer(QWidget* content, QWidget* pane) {
 QString percentText(double fraction) {
   const double percent = std::round(fraction * 100);
   return QStringLiteral("%1%").arg(std::isfinite(percent) ? qint64(percent == 0 ? 0 : percent) : 0);
+}
+
+QCheckBox* checkbox(const QString& title, const QString& identifier, const QString& tip) {
+  auto* box = new QCheckBox(L10n::localized(title));
+  box->setFont(Theme::font(13));
+  // The platform style ignores the app's light or dark look.
+  box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(QColor(Theme::textPrimary()).name()));
+  setIdentifier(box, identifier);
+  box->setAccessibleName(box->text());
+  if (!tip.isEmpty()) box->setToolTip(L10n::localized(tip));
+  return box;
 }
 
 StackView* labelledRow(const QString& title, QWidget* control) {

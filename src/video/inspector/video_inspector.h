@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QWidget;
 
 namespace pictavo {
@@ -38,6 +39,8 @@ StackView* column(const QList<QWidget*>& views, const QList<QWidget*>& naturalWi
 void scrollContainer(QWidget* content, QWidget* pane);
 // The fraction as a whole percentage, halves away from zero: 0.6 gives 60%.
 QString percentText(double fraction);
+// A 13 pt check box in the theme's text colour; `title` and `tip` are English keys.
+QCheckBox* checkbox(const QString& title, const QString& identifier, const QString& tip = {});
 // A 13 pt title, flexible space and the control (the switch rows of the panes); `title` is the English key.
 StackView* labelledRow(const QString& title, QWidget* control);
 // "start – end" in clock time with tenths: 00:03.5 – 00:06.5.

@@ -23,7 +23,8 @@ QWidget* VideoLookPane::buildPresets() {
     auto* pill = new EditorPillButton(builtIns[i].name);
     setIdentifier(pill, QStringLiteral("video.look.preset.%1").arg(i));
     pill->setAccessibleName(builtIns[i].name);
-    pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Wide enough for the semibold title it shows when chosen.
+    pill->setMinimumWidth(pill->sizeHint().width());
     connect(pill, &EditorPillButton::clicked, this, [weak, i] {
       if (weak) weak->applyBuiltIn(int(i));
     });

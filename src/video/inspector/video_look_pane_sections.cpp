@@ -30,12 +30,8 @@ constexpr VideoBubble::Corner bubbleCorners[] = {VideoBubble::Corner::topLeft, V
                                                  VideoBubble::Corner::bottomLeft, VideoBubble::Corner::bottomRight};
 
 QCheckBox* lookCheckbox(const char* title, const char* identifier, const char* tip = nullptr) {
-  auto* box = new QCheckBox(L10n::localized(QString::fromUtf8(title)));
-  box->setFont(Theme::font(13));
-  setIdentifier(box, QString::fromUtf8(identifier));
-  box->setAccessibleName(box->text());
-  if (tip) box->setToolTip(L10n::localized(QString::fromUtf8(tip)));
-  return box;
+  return VideoInspector::checkbox(QString::fromUtf8(title), QString::fromUtf8(identifier),
+                                  tip ? QString::fromUtf8(tip) : QString());
 }
 
 SwitchButton* lookSwitch(const char* label, const char* identifier, const char* tip = nullptr) {
