@@ -34,6 +34,8 @@ const QFont& listFont() {
 
 QString lineTime(double start) { return VideoEditorFormat::rulerTime(start, 0.1); }
 
+}  // namespace
+
 // The in-place editor of a line's words: Return commits, Escape puts the words back and stops.
 class CaptionLineEditor final : public QPlainTextEdit {
  public:
@@ -54,8 +56,6 @@ class CaptionLineEditor final : public QPlainTextEdit {
     QPlainTextEdit::keyPressEvent(event);
   }
 };
-
-}  // namespace
 
 class VideoCaptionLines::Model final : public QAbstractTableModel {
  public:

@@ -132,7 +132,9 @@ TEST(VideoCaptionsPane, StatusTable) {
     EXPECT_EQ(pane.statusNote()->text(), QString::fromUtf8(c.text));
     EXPECT_EQ(QColor(pane.statusNote()->color()) == QColor(Theme::warningText()), c.warns);
     EXPECT_EQ(shown(pane.makeButton(), pane), c.makeShown);
-    if (c.makeShown) EXPECT_EQ(pane.makeButton()->isEnabled(), c.makeEnabled);
+    if (c.makeShown) {
+      EXPECT_EQ(pane.makeButton()->isEnabled(), c.makeEnabled);
+    }
     EXPECT_EQ(shown(pane.progressRow(), pane), c.progressShown);
     EXPECT_EQ(shown(pane.languagePopup(), pane), c.languageShown);
     EXPECT_EQ(pane.languagePopup()->isEnabled(), !c.progressShown);

@@ -86,7 +86,12 @@ TEST(VideoPanePictures, EveryPaneDark) {
     zoom.end = 7.5;
     zoom.scale = 2;
     zoom.focus = QPointF(0.3, 0.35);
-    pane.update(zoom, {.zoomCount = 3, .clicks = 12, .canFollow = true, .picture = still()});
+    VideoZoomPaneState state;
+    state.zoomCount = 3;
+    state.clicks = 12;
+    state.canFollow = true;
+    state.picture = still();
+    pane.update(zoom, state);
     save(paneShot(pane), "video-pane-zoom.png");
   }
   {

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "video/inspector/video_inspector.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,11 +59,7 @@ void VideoAreaPad::setArea(QRectF area) {
 }
 
 QRectF VideoAreaPad::pictureRect() const {
-  const QSizeF picture = image_.isNull() ? pictureSize_ : QSizeF(image_.size());
-  const double scale =
-      std::min(width() / std::max(picture.width(), 1.0), height() / std::max(picture.height(), 1.0));
-  const QSizeF drawn = picture * scale;
-  return {(width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height()};
+  return VideoPadPicture::fittedRect(image_.isNull() ? pictureSize_ : QSizeF(image_.size()), QSizeF(size()));
 }
 
 QRectF VideoAreaPad::areaInView() const {
@@ -72,12 +69,7 @@ QRectF VideoAreaPad::areaInView() const {
 }
 
 QPointF VideoAreaPad::normalizedPoint(QPointF point) const {
-  const QRectF p = pictureRect();
-  double x = point.x() - p.x();
-  double y = point.y() - p.y();
-  if (p.width() >= 1) x /= p.width();
-  if (p.height() >= 1) y /= p.height();
-  return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+  return VideoPadPicture::normalizedPoint(point, pictureRect());
 }
 
 QRectF VideoAreaPad::clamped(QRectF rect) const {
@@ -176,18 +168,9 @@ void VideoAreaPad::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF picture = pictureRect();
+  VideoPadPicture::drawWell(painter, picture, image_);
   QPainterPath well;
   well.addRoundedRect(picture, 6, 6);
-  painter.fillPath(well, QColor(0x0F, 0x11, 0x14));
-  if (!image_.isNull()) {
-    painter.save();
-    painter.setClipPath(well);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(picture, image_);
-    painter.restore();
-  }
-  painter.setPen(QPen(QColor(Theme::separator()), 1));
-  painter.drawPath(well);
   const QRectF area = areaInView();
   if (dimsOutside_) {
     QPainterPath outside = well;
@@ -204,11 +187,7 @@ void VideoAreaPad::paintEvent(QPaintEvent*) {
   painter.setBrush(Qt::white);
   for (const QPointF corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()})
     painter.drawRect(QRectF(corner - QPointF(3, 3), QSizeF(6, 6)));
-  if (hasFocus()) {
-    painter.setPen(QPen(QColor(Theme::accent()), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(well);
-  }
+  if (hasFocus()) VideoPadPicture::drawFocusRing(painter, picture);
 }
 
 }  // namespace pictavo

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "video/inspector/video_inspector.h"
 #include "video/scene/video_edit_ranges.h"
 
 #include <QKeyEvent>
@@ -53,11 +54,7 @@ void VideoFocusPad::setFocusPoint(QPointF focus) {
 }
 
 QRectF VideoFocusPad::pictureRect() const {
-  const QSizeF picture = image_.isNull() ? QSizeF(16, 9) : QSizeF(image_.size());
-  const double factor =
-      std::min(width() / std::max(picture.width(), 1.0), height() / std::max(picture.height(), 1.0));
-  const QSizeF drawn = picture * factor;
-  return {(width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(), drawn.height()};
+  return VideoPadPicture::fittedRect(image_.isNull() ? QSizeF(16, 9) : QSizeF(image_.size()), QSizeF(size()));
 }
 
 QRectF VideoFocusPad::windowInView() const {
@@ -75,18 +72,9 @@ void VideoFocusPad::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF p = pictureRect();
+  VideoPadPicture::drawWell(painter, p, image_);
   QPainterPath well;
   well.addRoundedRect(p, 6, 6);
-  painter.fillPath(well, QColor(15, 17, 20));
-  if (!image_.isNull()) {
-    painter.save();
-    painter.setClipPath(well);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(p, image_);
-    painter.restore();
-  }
-  painter.setPen(QPen(QColor(Theme::separator()), 1));
-  painter.drawPath(well);
   const QRectF window = windowInView();
   QPainterPath outside = well;
   outside.addRect(window);
@@ -105,20 +93,11 @@ void VideoFocusPad::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(176, 163, 255));
   painter.drawEllipse(c, 3, 3);
-  if (hasFocus()) {
-    painter.setPen(QPen(QColor(Theme::accent()), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(well);
-  }
+  if (hasFocus()) VideoPadPicture::drawFocusRing(painter, p);
 }
 
 void VideoFocusPad::handlePointer(QPointF at, bool final) {
-  const QRectF p = pictureRect();
-  double x = at.x() - p.x();
-  double y = at.y() - p.y();
-  if (p.width() >= 1) x /= p.width();
-  if (p.height() >= 1) y /= p.height();
-  setFocusPoint({std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)});
+  setFocusPoint(VideoPadPicture::normalizedPoint(at, pictureRect()));
   if (onChange) onChange(focus_, final);
 }
 

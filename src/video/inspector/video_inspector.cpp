@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -159,6 +161,43 @@ QImage VideoPadPicture::scaled(const QImage& picture) {
   if (longest <= longestSide) return picture;
   const int width = std::max(1, int(qint64(picture.width()) * longestSide / longest));
   return PictureScaler::thumbnail(picture, width).value_or(picture);
+}
+
+QRectF VideoPadPicture::fittedRect(QSizeF picture, QSizeF bounds) {
+  const double scale = std::min(bounds.width() / std::max(picture.width(), 1.0),
+                                bounds.height() / std::max(picture.height(), 1.0));
+  const QSizeF drawn = picture * scale;
+  return {(bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2, drawn.width(), drawn.height()};
+}
+
+QPointF VideoPadPicture::normalizedPoint(QPointF point, const QRectF& picture) {
+  double x = point.x() - picture.x();
+  double y = point.y() - picture.y();
+  if (picture.width() >= 1) x /= picture.width();
+  if (picture.height() >= 1) y /= picture.height();
+  return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+void VideoPadPicture::drawWell(QPainter& painter, const QRectF& rect, const QImage& image) {
+  QPainterPath well;
+  well.addRoundedRect(rect, 6, 6);
+  painter.fillPath(well, QColor(0x0F, 0x11, 0x14));
+  if (!image.isNull()) {
+    painter.save();
+    painter.setClipPath(well);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, image);
+    painter.restore();
+  }
+  painter.setPen(QPen(QColor(Theme::separator()), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(well);
+}
+
+void VideoPadPicture::drawFocusRing(QPainter& painter, const QRectF& rect) {
+  painter.setPen(QPen(QColor(Theme::accent()), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(rect, 6, 6);
 }
 
 }  // namespace pictavo

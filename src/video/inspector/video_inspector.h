@@ -3,6 +3,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QCheckBox;
+class QPainter;
 class QWidget;
 
 namespace pictavo {
@@ -62,6 +64,14 @@ double opacity(const QWidget* view);
 namespace VideoPadPicture {
 inline constexpr int longestSide = 720;
 QImage scaled(const QImage& picture);
+// Where a picture of `picture` pixels (16 by 9 while there is none) is drawn in a pad of `bounds`: fitted and
+// centred.
+QRectF fittedRect(QSizeF picture, QSizeF bounds);
+// A point of the pad as a fraction of the picture rectangle, limited to 0...1 (a side under a point is not divided).
+QPointF normalizedPoint(QPointF point, const QRectF& picture);
+// The pad's dark well with the picture in it and its outline, and the focus ring around it.
+void drawWell(QPainter& painter, const QRectF& rect, const QImage& image);
+void drawFocusRing(QPainter& painter, const QRectF& rect);
 }  // namespace VideoPadPicture
 
 }  // namespace pictavo

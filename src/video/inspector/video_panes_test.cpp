@@ -91,7 +91,8 @@ VideoZoom zoom(std::optional<QPointF> focus, std::optional<VideoZoomMotion> moti
 
 TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
   VideoZoomPane pane;
-  VideoZoomPaneState state{.zoomCount = 0, .clicks = 0, .noClickData = true};
+  VideoZoomPaneState state;
+  state.noClickData = true;
   pane.update(std::nullopt, state);
   EXPECT_EQ(laidOutProblems(pane), "");
   EXPECT_TRUE(shown(pane.emptyNote(), pane));
@@ -100,7 +101,10 @@ TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
   EXPECT_EQ(pane.autoNote()->text(),
             "This recording was made without click data, so zooms can't be made for it automatically.");
 
-  state = {.zoomCount = 3, .clicks = 1, .canFollow = false, .allMotion = VideoZoomMotion::smooth};
+  state = VideoZoomPaneState();
+  state.zoomCount = 3;
+  state.clicks = 1;
+  state.allMotion = VideoZoomMotion::smooth;
   pane.update(zoom(std::nullopt, VideoZoomMotion::smooth), state);
   EXPECT_EQ(laidOutProblems(pane), "");
   EXPECT_EQ(pane.range()->text(), "00:04.2 – 00:07.5");
@@ -114,7 +118,10 @@ TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
   EXPECT_EQ(pane.autoNote()->text(), "1 click was recorded.");
   EXPECT_TRUE(pane.autoButton()->isEnabled());
 
-  pane.update(zoom(QPointF(0.2, 0.3)), {.zoomCount = 1, .clicks = 12});
+  state = VideoZoomPaneState();
+  state.zoomCount = 1;
+  state.clicks = 12;
+  pane.update(zoom(QPointF(0.2, 0.3)), state);
   EXPECT_FALSE(pane.aimControl()->segment(0)->isEnabled());
   EXPECT_EQ(pane.aimControl()->selectedSegment(), 1);
   EXPECT_TRUE(shown(pane.pad(), pane));
@@ -125,7 +132,10 @@ TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
 
 TEST(VideoZoomPane, ReportsAimMotionAndThePadsPoint) {
   VideoZoomPane pane;
-  pane.update(zoom(std::nullopt), {.zoomCount = 1, .canFollow = true});
+  VideoZoomPaneState state;
+  state.zoomCount = 1;
+  state.canFollow = true;
+  pane.update(zoom(std::nullopt), state);
   laidOutProblems(pane);
   std::vector<std::string> calls;
   pane.onFocus = [&](std::optional<QPointF> point, bool live) {
