@@ -15,6 +15,9 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSlider>
 #include <QToolButton>
 
@@ -250,6 +253,26 @@ TEST_F(Lines, EditingSendsTrimmedNewWordsOnceAndEscapePutsTheOldOnesBack) {
   QApplication::processEvents();
   EXPECT_EQ(texts.size(), 1u);
   EXPECT_FALSE(pane.lines()->table()->isEditing());
+}
+
+TEST(VideoCaptionsPane, LayingOutTheLinesScrollsTheColumnToThem) {
+  QScrollArea column;
+  auto* holder = new QWidget;
+  auto* stack = new QVBoxLayout(holder);
+  auto* filler = new QWidget;
+  filler->setFixedHeight(1500);
+  auto* pane = new VideoCaptionsPane;
+  stack->addWidget(filler);
+  stack->addWidget(pane);
+  column.setWidget(holder);
+  column.setWidgetResizable(true);
+  column.resize(316, 600);
+  pane->refresh(threeLines(), VideoCaptionOptions{}, {});
+  column.show();
+  QApplication::processEvents();
+  EXPECT_EQ(column.verticalScrollBar()->value(), 0);
+  pane->layoutLinesIfShown();
+  EXPECT_GT(column.verticalScrollBar()->value(), 1000);
 }
 
 TEST_F(Lines, DeleteRemovesTheSelectedLineOnly) {

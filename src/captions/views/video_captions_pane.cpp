@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -259,5 +260,18 @@ void VideoCaptionsPane::refresh(const std::optional<RecordingCaptions>& captions
 void VideoCaptionsPane::setCurrentLine(std::optional<int> line) { lines_->setCurrentLine(line); }
 
 void VideoCaptionsPane::revealLine(int line) { lines_->revealLine(line); }
+
+void VideoCaptionsPane::layoutLinesIfShown() {
+  if (lines_->isHidden()) return;
+  if (QWidget* top = window()) {
+    if (QLayout* layout = top->layout()) layout->activate();
+  }
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    if (auto* column = qobject_cast<QScrollArea*>(up)) {
+      column->ensureWidgetVisible(lines_->table(), 0, 0);
+      return;
+    }
+  }
+}
 
 }  // namespace pictavo

@@ -74,6 +74,8 @@ class VideoCaptionsPane : public QWidget {
                const std::vector<bool>& cut);
   void setCurrentLine(std::optional<int> line);
   void revealLine(int line);
+  // Brings the whole lines list into sight in the inspector column, when it is shown.
+  void layoutLinesIfShown();
   QString selectedLanguageName() const;
 
   const State& state() const { return state_; }
