@@ -10,6 +10,7 @@
 #include "video/inspector/video_look_pane.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 
@@ -97,6 +98,10 @@ void VideoLookPane::saveLookPreset() {
   dialog->setCancelButtonText(L10n::localized(QStringLiteral("Cancel")));
   dialog->setTextValue(
       L10n::localized(QStringLiteral("Preset %d"), {int(VideoLookPreset::saved(defaults_).size()) + 1}));
+  if (auto* field = dialog->findChild<QLineEdit*>()) {
+    field->setAccessibleName(L10n::localized(QStringLiteral("Preset Name")));
+    field->setMinimumWidth(240);
+  }
   QPointer<VideoLookPane> weak = this;
   connect(dialog, &QInputDialog::textValueSelected, this, [weak](const QString& name) {
     if (weak) weak->saveLookPresetNamed(name);

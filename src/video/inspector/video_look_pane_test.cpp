@@ -12,7 +12,9 @@
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_slider_row.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QComboBox>
 #include <QMenu>
 #include <QSlider>
@@ -148,6 +150,19 @@ TEST_F(LookPane, SavedLooksAreCappedAtTwelveAndActOnlyOnTheNameTheMenuShowed) {
   EXPECT_EQ(looks.size(), 1u);
   pane.deleteLookPreset(0, QStringLiteral("Look 2"));
   EXPECT_EQ(VideoLookPreset::saved(defaults).front().name, "Look 3");
+}
+
+TEST_F(LookPane, TheSaveAlertProposesTheNextPresetNumber) {
+  ASSERT_TRUE(pane.saveLookPresetNamed(QStringLiteral("One")));
+  ASSERT_TRUE(pane.saveLookPresetNamed(QStringLiteral("Two")));
+  pane.saveLookPreset();
+  auto* alert = pane.findChild<QInputDialog*>(QStringLiteral("video.look.saveAlert"));
+  if (!alert) alert = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->textValue(), "Preset 3");
+  alert->setTextValue(QStringLiteral("Two"));
+  alert->accept();
+  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 2u) << "the same name replaces its look";
 }
 
 TEST_F(LookPane, ACustomColourIsReportedLiveThenFinal400MillisecondsLater) {
