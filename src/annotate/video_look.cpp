@@ -1,19 +1,43 @@
 #include "annotate/video_look.h"
 
 #include "annotate/rgba_color.h"
+#include "foundation/l10n/l10n.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
 
 using Json = nlohmann::json;
 
-bool VideoLook::isBuiltInBackdrop(const QString& id) {
-  static const char* const ids[] = {"aurora", "sunset", "ocean",    "forest", "peach", "sky",
-                                    "midnight", "graphite", "mist", "white",  "mint",  "black"};
-  for (const char* known : ids)
-    if (id == QLatin1String(known)) return true;
-  return false;
+const std::vector<QString>& VideoLook::builtInBackdropIds() {
+  static const std::vector<QString> ids = {"aurora",   "sunset",   "ocean", "forest", "peach", "sky",
+                                           "midnight", "graphite", "mist",  "white",  "mint",  "black"};
+  return ids;
+}
+
+bool VideoLook::isBuiltInBackdrop(const QString& id) { return std::ranges::count(builtInBackdropIds(), id) > 0; }
+
+QString VideoLook::backdropTitle(const QString& id) {
+  if (!isBuiltInBackdrop(id)) return id;
+  QString title = id;
+  title[0] = title[0].toUpper();
+  return L10n::localized(title);
+}
+
+std::vector<VideoLook::BuiltIn> VideoLook::builtInPresets() {
+  const auto look = [](const char* background, double padding, double roundness, double shadow) {
+    VideoLook made;
+    made.background = QString::fromLatin1(background);
+    made.padding = padding;
+    made.roundness = roundness;
+    made.shadow = shadow;
+    return made;
+  };
+  return {{L10n::localized(QStringLiteral("None")), VideoLook{}},
+          {L10n::localized(QStringLiteral("Studio")), look("aurora", 0.07, 0.45, 0.6)},
+          {L10n::localized(QStringLiteral("Light")), look("mist", 0.06, 0.35, 0.35)},
+          {L10n::localized(QStringLiteral("Midnight")), look("midnight", 0.08, 0.45, 0.7)}};
 }
 
 VideoLook VideoLook::normalized() const {

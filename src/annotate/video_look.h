@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -50,6 +51,13 @@ struct VideoLook {
   // Numbers finite and in range, a background that names a backdrop or a colour, fit framing with a device.
   VideoLook normalized() const;
   static bool isBuiltInBackdrop(const QString& id);
+  // The twelve built-in backdrop ids in the order they are offered.
+  static const std::vector<QString>& builtInBackdropIds();
+  // The localised name of a built-in backdrop; any other id as it stands.
+  static QString backdropTitle(const QString& id);
+  // "None", "Studio", "Light" and "Midnight", with localised names.
+  struct BuiltIn;
+  static std::vector<BuiltIn> builtInPresets();
 
   // True when equal to the default look, compared as it is (not normalised first).
   bool isDefault() const { return *this == VideoLook{}; }
@@ -60,6 +68,11 @@ struct VideoLook {
   // Lenient, as an edit document reads its look: a missing or unreadable key takes its default and the result is
   // normalised; nothing only when the value is not an object.
   static std::optional<VideoLook> fromLenientJson(const nlohmann::json& object);
+};
+
+struct VideoLook::BuiltIn {
+  QString name;
+  VideoLook look;
 };
 
 }  // namespace pictavo

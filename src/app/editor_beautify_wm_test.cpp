@@ -2,7 +2,7 @@
 // padding slider in one movement and presses Ctrl+Z once: the document is back at the preset's padding.
 #include "app/editor_e2e_support.h"
 #include "capture/store/document_test_support.h"
-#include "editor/window/editor_pill_button.h"
+#include "foundation/widgets/buttons/editor_pill_button.h"
 #include "editor/window/editor_tab_button.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/panes/editor_beautify_pane.h"

@@ -7,10 +7,7 @@
 
 namespace pictavo {
 
-namespace {
-
-// The language's name in the interface language, or the identifier when ICU knows no name for it.
-QString languageName(const QString& identifier) {
+QString captionLanguageName(const QString& identifier) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale = icu::Locale::forLanguageTag(identifier.toStdString(), status);
   if (U_FAILURE(status) || std::string_view(locale.getLanguage()).empty()) return identifier;
@@ -23,12 +20,10 @@ QString languageName(const QString& identifier) {
   return text.isEmpty() || text == QString::fromLatin1(locale.getLanguage()) ? identifier : text;
 }
 
-}  // namespace
-
 QString CaptionError::message() const {
   switch (kind) {
     case Kind::unsupportedLanguage:
-      return L10n::localized(QStringLiteral("Captions can't be made in %@ on this computer."), {languageName(text)});
+      return L10n::localized(QStringLiteral("Captions can't be made in %@ on this computer."), {captionLanguageName(text)});
     case Kind::failed: return text;
     case Kind::noRecording: return L10n::localized(QStringLiteral("The recording's file is missing."));
     case Kind::noMicrophone:

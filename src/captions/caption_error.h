@@ -26,4 +26,7 @@ struct CaptionError {
   QString message() const;
 };
 
+// A language's name in the interface language (BCP-47 identifier in), or the identifier when none is known.
+QString captionLanguageName(const QString& identifier);
+
 }  // namespace pictavo

@@ -3,7 +3,7 @@
 #include "editor/window/editor_colors.h"
 #include "editor/window/editor_drag_handle.h"
 #include "editor/window/editor_info_pane.h"
-#include "editor/window/editor_pill_button.h"
+#include "foundation/widgets/buttons/editor_pill_button.h"
 #include "editor/window/editor_scroll_view.h"
 #include "editor/window/editor_status.h"
 #include "editor/window/editor_tab_button.h"

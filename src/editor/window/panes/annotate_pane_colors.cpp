@@ -3,7 +3,7 @@
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editor_text.h"
 #include "editor/window/panes/annotate_color_rows.h"
-#include "editor/window/panes/color_panel_owner.h"
+#include "foundation/widgets/color/color_panel_owner.h"
 #include "foundation/format/format.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"

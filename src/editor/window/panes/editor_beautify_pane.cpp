@@ -3,11 +3,11 @@
 #include "annotate/beautify_renderer.h"
 #include "editor/window/editor_canvas.h"
 #include "editor/window/editor_colors.h"
-#include "editor/window/editor_pill_button.h"
+#include "foundation/widgets/buttons/editor_pill_button.h"
 #include "editor/window/editor_text.h"
 #include "editor/window/pane_scroll.h"
-#include "editor/window/panes/beautify_switch.h"
-#include "editor/window/panes/color_panel_owner.h"
+#include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/color/color_panel_owner.h"
 #include "editor/window/panes/editor_alignment_button.h"
 #include "editor/window/panes/editor_background_swatch.h"
 #include "foundation/raw_value.h"
@@ -85,8 +85,8 @@ void markBeautifySelected(QWidget* view, bool chosen) {
 }  // namespace
 
 EditorBeautifyPane::EditorBeautifyPane(EditorCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
-  enabledSwitch_ = new BeautifySwitch;
-  windowShadowSwitch_ = new BeautifySwitch;
+  enabledSwitch_ = new SwitchControl;
+  windowShadowSwitch_ = new SwitchControl;
   windowShadowNote_ = makeLabel(editorText("A background frames the window on its own, without its shadow."), 12,
                                 Theme::textSecondary(), 2);
   customBackground_ = new SymbolButton(QStringLiteral("plus"), editorText("Custom Color…"), SymbolButton::Style::toolbar, 36);

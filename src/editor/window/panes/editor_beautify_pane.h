@@ -20,7 +20,7 @@ class QVBoxLayout;
 
 namespace pictavo {
 
-class BeautifySwitch;
+class SwitchControl;
 class EditorAlignmentButton;
 class EditorBackgroundSwatch;
 class EditorCanvas;
@@ -83,8 +83,8 @@ class EditorBeautifyPane final : public QWidget {
   void loadDesktopThumbnail();
 
   // Views, for tests and pictures.
-  BeautifySwitch* enabledSwitch() const { return enabledSwitch_; }
-  BeautifySwitch* windowShadowSwitch() const { return windowShadowSwitch_; }
+  SwitchControl* enabledSwitch() const { return enabledSwitch_; }
+  SwitchControl* windowShadowSwitch() const { return windowShadowSwitch_; }
   QWidget* windowShadowRow() const { return windowShadowRow_; }
   Label* windowShadowNote() const { return windowShadowNote_; }
   const std::vector<SwatchButton*>& backgroundSwatches() const { return backgroundSwatches_; }
@@ -136,8 +136,8 @@ class EditorBeautifyPane final : public QWidget {
   void releaseColorPanel();
 
   EditorCanvas& canvas_;
-  BeautifySwitch* enabledSwitch_;
-  BeautifySwitch* windowShadowSwitch_;
+  SwitchControl* enabledSwitch_;
+  SwitchControl* windowShadowSwitch_;
   QWidget* windowShadowRow_ = nullptr;
   Label* windowShadowNote_;
   std::vector<SwatchButton*> backgroundSwatches_;

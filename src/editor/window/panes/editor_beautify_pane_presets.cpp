@@ -2,7 +2,7 @@
 
 #include "annotate/appearance_preset.h"
 #include "editor/window/editor_canvas.h"
-#include "editor/window/editor_pill_button.h"
+#include "foundation/widgets/buttons/editor_pill_button.h"
 #include "editor/window/editor_text.h"
 #include "editor/window/panes/beautify_preset_files.h"
 #include "editor/window/panes/beautify_preset_rows.h"

@@ -1,4 +1,4 @@
-#include "editor/window/editor_pill_button.h"
+#include "foundation/widgets/buttons/editor_pill_button.h"
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"

@@ -1,10 +1,11 @@
-#include "editor/window/panes/color_panel_owner.h"
+#include "foundation/widgets/color/color_panel_owner.h"
 
 #include <QColorDialog>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -51,6 +52,29 @@ TEST(ColorPanelOwner, AnOwnerThatIsGoneGetsNothing) {
   Q_EMIT ColorPanel::existingPanel()->colorSelected(Qt::blue);
   EXPECT_EQ(calls, 0);
   ColorPanel::existingPanel()->hide();
+}
+
+TEST(ColorPanelOwner, ALivePreviewingOwnerHearsEveryColourButNotItsOwnStartingColour) {
+  QObject owner;
+  std::vector<QColor> heard;
+  ColorPanel::open(&owner, Qt::red, [&](const QColor& color) { heard.push_back(color); },
+                   ColorPanel::Reports::everyChange);
+  QColorDialog* panel = ColorPanel::existingPanel();
+  EXPECT_TRUE(heard.empty());
+  panel->setCurrentColor(Qt::green);
+  panel->setCurrentColor(Qt::blue);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.back(), QColor(Qt::blue));
+
+  // The next owner that wants only final colours does not hear moves.
+  QObject next;
+  int finals = 0;
+  ColorPanel::open(&next, Qt::white, [&](const QColor&) { ++finals; });
+  panel->setCurrentColor(Qt::black);
+  EXPECT_EQ(finals, 0);
+  EXPECT_EQ(heard.size(), 2u);
+  ColorPanel::release(&next);
+  panel->hide();
 }
 
 }  // namespace

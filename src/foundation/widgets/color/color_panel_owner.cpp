@@ -1,4 +1,4 @@
-#include "editor/window/panes/color_panel_owner.h"
+#include "foundation/widgets/color/color_panel_owner.h"
 
 #include <QColorDialog>
 #include <QPointer>
@@ -10,11 +10,19 @@ struct SharedPanel {
   QPointer<QColorDialog> panel;
   QPointer<QObject> owner;
   Action action;
+  Reports reports = Reports::finalColor;
 };
 
 SharedPanel& sharedPanel() {
   static SharedPanel shared;
   return shared;
+}
+
+void report(const QColor& color) {
+  SharedPanel& shared = sharedPanel();
+  if (!shared.owner || !shared.action) return;
+  const Action action = shared.action;
+  action(color);
 }
 
 QColorDialog& panel() {
@@ -23,12 +31,9 @@ QColorDialog& panel() {
     auto* dialog = new QColorDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setObjectName(QStringLiteral("colorPanel"));
-    // Only the final choice: colorSelected, never currentColorChanged.
-    QObject::connect(dialog, &QColorDialog::colorSelected, dialog, [](const QColor& color) {
-      SharedPanel& shared = sharedPanel();
-      if (!shared.owner || !shared.action) return;
-      const Action action = shared.action;
-      action(color);
+    QObject::connect(dialog, &QColorDialog::colorSelected, dialog, [](const QColor& color) { report(color); });
+    QObject::connect(dialog, &QColorDialog::currentColorChanged, dialog, [](const QColor& color) {
+      if (sharedPanel().reports == Reports::everyChange) report(color);
     });
     shared.panel = dialog;
   }
@@ -37,13 +42,16 @@ QColorDialog& panel() {
 
 }  // namespace
 
-void open(QObject* owner, const QColor& color, Action action) {
+void open(QObject* owner, const QColor& color, Action action, Reports reports) {
   QColorDialog& dialog = panel();
   dialog.setOption(QColorDialog::ShowAlphaChannel, false);
   dialog.setOption(QColorDialog::NoButtons, false);
-  dialog.setCurrentColor(color);
   SharedPanel& shared = sharedPanel();
+  // Showing the owner's colour is no choice of the user's.
+  shared.action = nullptr;
+  dialog.setCurrentColor(color);
   shared.owner = owner;
+  shared.reports = reports;
   shared.action = std::move(action);
   dialog.setModal(false);
   dialog.show();

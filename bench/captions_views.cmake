@@ -1,0 +1,1 @@
+pictavo_add_benchmark(captions_views_bench SOURCES captions_views_bench.cpp LIBS pictavo_captions_views Qt6::Widgets)

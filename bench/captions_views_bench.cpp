@@ -1,0 +1,71 @@
+// The editor's caption pill while a 10-minute recording with 300 caption lines plays at 60 frames a second on a
+// 1280 × 720 player: one playback step (new time, caption area, repaint of the old and new pill); and one full
+// refresh of the Look pane, which the editor runs after every change of the edit. Both against the 16.7 ms of a
+// 60 Hz frame.
+
+#include "captions/caption_renderer.h"
+#include "captions/views/video_caption_overlay.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+#include "video/inspector/video_look_pane.h"
+#include "offscreen_main.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace pictavo;
+
+RecordingCaptions tenMinutes() {
+  RecordingCaptions captions;
+  for (int i = 0; i < 300; ++i) {
+    const double start = i * 2.0;
+    captions.lines.push_back(
+        {start, start + 1.8, {QStringLiteral("Line %1 of what was said, long enough to wrap").arg(i)}, std::nullopt});
+  }
+  return captions;
+}
+
+void BM_CaptionOverlayPlaybackStep(benchmark::State& state) {
+  QWidget player;
+  player.resize(1280, 720);
+  auto* overlay = new VideoCaptionOverlay(&player);
+  overlay->resize(1280, 720);
+  overlay->setCaptions(std::make_shared<const CaptionRenderer>(tenMinutes()));
+  QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
+  double time = 0;
+  for (auto _ : state) {
+    const std::optional<QRect> before = overlay->drawn();
+    time = time >= 590 ? 0 : time + 1.0 / 60;
+    overlay->setTime(time);
+    QRegion dirty;
+    if (before) dirty += *before;
+    if (overlay->drawn()) dirty += *overlay->drawn();
+    QPainter painter(&frame);
+    overlay->render(&painter, QPoint(), dirty, QWidget::DrawChildren);
+  }
+}
+BENCHMARK(BM_CaptionOverlayPlaybackStep)->Unit(benchmark::kMicrosecond);
+
+void BM_LookPaneRefresh(benchmark::State& state) {
+  UserDefaults defaults(AppPaths::configFolder() / "bench-defaults.json");
+  VideoLookPane pane(defaults);
+  pane.resize(316, 900);
+  VideoLook look;
+  look.background = QStringLiteral("aurora");
+  look.padding = 0.07;
+  int step = 0;
+  for (auto _ : state) {
+    look.shadow = (step++ % 100) / 100.0;
+    pane.update(look, VideoCursorStyle{}, VideoLookPane::Pointer::drawable, 0.3, {1920, 1080}, VideoClickStyle{},
+                true, true, VideoKeysStyle{}, VideoLookPane::Pointer::drawable, VideoBubble{}, std::nullopt);
+  }
+}
+BENCHMARK(BM_LookPaneRefresh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "captions/caption_line.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pictavo {
+
+class Label;
+class OBButton;
+class StackView;
+
+// The caption lines list's table: Delete removes the selected line, Return edits it; other keys go on to the
+// editor (Space plays).
+class VideoCaptionTable : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit VideoCaptionTable(QWidget* parent = nullptr);
+
+  std::function<void(int)> onDelete;
+  std::function<void(int)> onEdit;
+  bool isEditing() const { return state() == EditingState; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The lower section of the Captions pane: the lines with their start times, editable in place, the playhead's line
+// selected, cut lines dimmed.
+class VideoCaptionLines : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int defaultRowHeight = 28;
+  static constexpr int textInset = 92;  // the time column, the remove button and the margins
+
+  explicit VideoCaptionLines(QWidget* parent = nullptr);
+
+  std::function<void(int)> onSelectLine;
+  std::function<void(int, const QString&)> onText;
+  std::function<void(int)> onRemoveLine;
+  std::function<void()> onRemoveAll;
+
+  // New lines reset the selection and are measured; new cut flags alone only repaint the rows.
+  void setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut);
+  // Selects the playhead's line, quietly; not while a line is being edited.
+  void setCurrentLine(std::optional<int> line);
+  // Scrolls to a line and starts editing its words.
+  void revealLine(int line);
+  void updateRowHeights();
+  Label* count() const { return count_; }
+
+  const std::vector<CaptionLine>& lines() const { return lines_; }
+  const std::vector<bool>& cut() const { return cut_; }
+  const std::vector<int>& heights() const { return heights_; }
+  std::optional<int> currentLine() const { return currentLine_; }
+  VideoCaptionTable* table() const { return table_; }
+  int listHeight() const;
+  bool isEditing() const;
+  // The remove button of a row, in the table's viewport.
+  QRect removeRect(int row) const;
+
+  // For the delegate.
+  void finishEditing(int row, const QString& text);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  class Model;
+  class Delegate;
+  std::vector<int> measuredHeights() const;
+  void applyHeights();
+
+  std::vector<CaptionLine> lines_;
+  std::vector<bool> cut_;
+  std::vector<int> heights_;
+  std::optional<int> currentLine_;
+  bool following_ = false;
+  Label* count_;
+  VideoCaptionTable* table_;
+  Model* model_;
+};
+
+}  // namespace pictavo
