@@ -167,7 +167,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
       {"ShellServices::showOnboarding", "onboarding"},
-      {"ShellServices::showSettings", "settings window"},
       {"SessionServices::startScrolling", "scrolling capture"},
       {"SessionServices::scrollingActive", "scrolling capture"},
       {"MainWindowServices::tutorialSummaries", "guides"},
@@ -177,6 +176,8 @@ const std::map<std::string, std::string>& notBuilt() {
       {"QuickCapturePanel::Hooks::copyLink", "link sharing"},
       {"QuickCapturePanel::Hooks::share", "link sharing"},
       {"PinHooks::share", "link sharing"},
+      {"SettingsServices::makeSharingGroups", "link sharing"},
+      {"SettingsServices::makeSpokenLabelSwitch", "voice"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
       {"EditorHooks::addImageFromFiles", "the editor's add-image sheet"},
@@ -199,7 +200,6 @@ const std::map<std::string, std::function<void()>>& emptyHookUses() {
        [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
       {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
-      {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},
       {"ShellServices::openGuide", [] { openFile(QStringLiteral("a.orbeniguide")); }},
   };
   return uses;

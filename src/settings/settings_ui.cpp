@@ -66,8 +66,9 @@ QWidget* row(const QString& title, const std::optional<QString>& detail, const T
   QList<QWidget*> texts{makeLabel(title, 13.5, Theme::textPrimary(), 2, false, Theme::FontWeight::medium)};
   if (detail) texts << makeLabel(*detail, 12, detailColor, 0);
   StackView* column = vStack(texts, 2, StackView::Alignment::fill);
-  column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  QList<QWidget*> line{column, new Spacer};
+  // The texts take the free width, so the control sits at the trailing edge.
+  column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QList<QWidget*> line{column};
   if (control) line << control;
   StackView* content = hStack(line, 14);
   content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
