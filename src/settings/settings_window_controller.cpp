@@ -82,6 +82,9 @@ SettingsWindowController::SettingsWindowController(AppSettings& settings, HotKey
 
 SettingsWindowController::~SettingsWindowController() {
   observers_.clear();
+  // Cached pages wait detached from the window.
+  for (auto& [section, cached] : cachedPages_)
+    if (cached.view && cached.view != page_) delete cached.view;
   delete window_;
 }
 

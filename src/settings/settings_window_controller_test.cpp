@@ -110,8 +110,16 @@ TEST_F(SettingsWindowControllerTest, ARecordedShortcutRebuildsTheShortcutsPageWi
   EXPECT_NE(controller->page(), before);
 }
 
-// Pictures of every page for people to look at, light and dark.
+// Pictures of every page for people to look at, light and dark: no microphone answers, as on many test machines.
 TEST_F(SettingsWindowControllerTest, PicturesOfEveryPage) {
+  SettingsServices& services = SettingsServices::shared();
+  services.permissionTitle = [](SettingsPermission permission) {
+    const char* titles[] = {"Screen Recording", "Event Control", "Microphone", "Camera", "Input Monitoring"};
+    return QString::fromLatin1(titles[int(permission)]);
+  };
+  services.permissionStatus = [](SettingsPermission permission) {
+    return PermissionStatus{permission != SettingsPermission::microphone, false, false};
+  };
   QWidget* window = controller->window();
   window->resize(860, 640);
   window->show();
