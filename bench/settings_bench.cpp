@@ -4,6 +4,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "offscreen_main.h"
+#include "paint_watch.h"
 #include "platform/defaults/user_defaults.h"
 #include "settings/fake_hot_keys.h"
 #include "settings/settings_window_controller.h"
@@ -18,16 +19,7 @@
 namespace {
 
 using namespace pictavo;
-
-// Counts the paints that reach the window.
-class PaintWatch : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
+using bench::PaintWatch;
 
 // The window over private settings and an empty history, shown, with a watch on its paints.
 struct ShownSettings {
