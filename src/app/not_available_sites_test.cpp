@@ -56,7 +56,7 @@ bool isIdentifier(const std::string& text) {
 
 // Forwarders pass a `feature` they were given; declarations and definitions name no feature of their own.
 void addCallSites(const std::string& file, const std::string& text, std::multiset<Site>& sites) {
-  for (const std::string call : {"notAvailable(", "unavailable("}) {
+  for (const std::string call : {"notAvailable(", "unavailable(", "settingsNotAvailable("}) {
     for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
       if (at > 0 && (std::isalnum(text[at - 1]) || text[at - 1] == '_')) continue;
       const std::size_t lineStart = text.rfind('\n', at) + 1;
@@ -169,6 +169,8 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"library/library_page_actions.cpp", ""},
+      {"settings/general_page.cpp", "Open source licenses"},
+      {"settings/general_page.cpp", "Privacy policy"},
       {"video/export/video_export.cpp", ""},
   };
   return sites;

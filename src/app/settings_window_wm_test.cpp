@@ -8,7 +8,10 @@
 #include "platform/paths/app_paths.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,12 +30,21 @@ bool eventuallyStored(const std::function<T(AppSettings&)>& read, const T& wante
   }, std::chrono::seconds(20));
 }
 
-// A click in the middle of the sidebar focuses one of its rows; the arrows then go to the top and down to `row`,
-// as they never wrap.
-void goToSection(const QRect& window, int row) {
-  click({window.left() + 100, window.top() + 200});
-  for (int i = 0; i < 8; ++i) pressKeys(QStringLiteral("Up"));
+// The section a settings window shows, by the title it gives the window.
+bool shows(const ShownWindow& window, int row) {
+  static const char* titles[] = {"General", "Capture", "Video Recording", "Shortcuts", "Annotation",
+                                 "History & Storage", "Sharing", "Permissions", "Automation"};
+  return eventually([&] {
+    return testsupport::xdotool({QStringLiteral("getwindowname"), window.id}).startsWith(QString::fromUtf8(titles[row]));
+  }, std::chrono::seconds(20));
+}
+
+// A click in the sidebar's first row; once it shows, the arrows go down to `row`.
+void goToSection(const ShownWindow& window, int row) {
+  click({window.frame.left() + 100, window.frame.top() + 8});
+  ASSERT_TRUE(shows(window, 0));
   for (int i = 0; i < row; ++i) pressKeys(QStringLiteral("Down"));
+  ASSERT_TRUE(shows(window, row));
 }
 
 // From a sidebar row, Tab passes the rows below it, then the page's controls in order.
@@ -53,16 +65,15 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), isSettings)).has_value(); },
                          std::chrono::seconds(30)))
       << running.output();
-  const QRect frame = window->frame;
 
   // Capture › "Copy to clipboard", the page's first control.
-  goToSection(frame, 1);
+  goToSection(*window, 1);
   tabToControl(1, 1);
   pressKeys(QStringLiteral("space"));
   EXPECT_TRUE(eventuallyStored<bool>([](AppSettings& s) { return s.copyAfterCapture(); }, false)) << running.output();
 
   // Shortcuts › Capture Area, after "Restore Defaults": Alt+Shift+Z, which Capture Window held.
-  goToSection(frame, 3);
+  goToSection(*window, 3);
   tabToControl(3, 2);
   pressKeys(QStringLiteral("space"));
   QThread::msleep(300);
@@ -86,17 +97,42 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   // Automation › "Allow AI assistants and the command line", after the two link switches and three examples.
   ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), isSettings)).has_value(); },
                          std::chrono::seconds(20)));
-  goToSection(window->frame, 8);
+  goToSection(*window, 8);
   tabToControl(8, 6);
   pressKeys(QStringLiteral("space"));
   EXPECT_TRUE(eventuallyStored<bool>([](AppSettings& s) { return s.allowMCP(); }, true)) << running.output();
+  // "Copy Configuration", the next control of the loop the page was built with (the recording switch was off
+  // limits then): what another program reads off the clipboard starts the assistant helper.
+  pressKeys(QStringLiteral("Tab"));
+  pressKeys(QStringLiteral("space"));
+  nlohmann::json configuration;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun pasted = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    configuration = nlohmann::json::parse(pasted.output.toStdString(), nullptr, false);
+    return configuration.is_object();
+  }, std::chrono::seconds(20)));
+  const nlohmann::json server = configuration["mcpServers"]["pictavo"];
+  ASSERT_TRUE(server["command"].is_string()) << configuration.dump();
+  EXPECT_EQ(server["args"], nlohmann::json::array({"--mcp"}));
+  QProcess helper;
+  QStringList arguments;
+  for (const auto& argument : server["args"]) arguments << QString::fromStdString(argument.get<std::string>());
+  helper.start(QString::fromStdString(server["command"].get<std::string>()), arguments);
+  ASSERT_TRUE(helper.waitForStarted(30'000));
+  helper.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"e2e","version":"1"}}})"
+               "\n");
+  ASSERT_TRUE(eventually([&] { helper.waitForReadyRead(200); return helper.canReadLine(); }, std::chrono::seconds(60)));
+  EXPECT_NE(helper.readLine().indexOf("\"serverInfo\""), -1);
+  helper.closeWriteChannel();
+  helper.waitForFinished(30'000);
+
   QProcess history;
   history.start(builtApplication(), {QStringLiteral("--cli"), QStringLiteral("history")});
   ASSERT_TRUE(history.waitForFinished(120'000));
   EXPECT_EQ(history.exitCode(), 0) << history.readAll().toStdString();
 
   // Wider than 784 points of page: the groups stand in two columns.
-  xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
+  testsupport::xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
   ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; }).has_value(); },
                          std::chrono::seconds(20)));
   QThread::msleep(500);

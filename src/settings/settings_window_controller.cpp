@@ -56,8 +56,9 @@ class SettingsWindow : public QWidget {
   }
 };
 
-bool takesFocus(QWidget* view) {
-  if (qobject_cast<QScrollBar*>(view) || !view->isEnabled() || view->isHidden()) return false;
+// `page` may not be on screen yet: a view counts unless it, or a view between it and the page, was hidden.
+bool takesFocus(QWidget* view, QWidget* page) {
+  if (qobject_cast<QScrollBar*>(view) || !view->isEnabled() || !view->isVisibleTo(page)) return false;
   if (qobject_cast<MainUI::PressableView*>(view)) return true;
   return (view->focusPolicy() & Qt::TabFocus) != 0;
 }
@@ -354,7 +355,7 @@ void SettingsWindowController::updateKeyViewLoop() {
     for (const auto& column : grid_->columns())
       for (QWidget* group : column)
         for (QWidget* view : allSubviews(group))
-          if (takesFocus(view)) loop << view;
+          if (takesFocus(view, grid_)) loop << view;
   for (int i = 0; i + 1 < loop.size(); ++i) QWidget::setTabOrder(loop[i], loop[i + 1]);
 }
 

@@ -110,6 +110,31 @@ TEST_F(SettingsWindowControllerTest, ARecordedShortcutRebuildsTheShortcutsPageWi
   EXPECT_NE(controller->page(), before);
 }
 
+TEST_F(SettingsWindowControllerTest, TabGoesThroughTheRowsThenThePageColumnByColumn) {
+  QWidget* window = controller->window();
+  window->resize(1400, 700);
+  window->show();
+  controller->show(S::general);
+  // Down from row to row, as the keyboard does: each page is built before it was ever shown.
+  for (const S section : {S::general, S::capture, S::recording, S::shortcuts, S::annotation, S::history, S::sharing,
+                          S::permissions})
+    testing::sendKey(controller->row(section), Qt::Key_Down);
+  ASSERT_EQ(controller->section(), S::automation);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(controller->grid()->columns().size(), 2u);
+  QStringList order;
+  QWidget* at = controller->row(S::general);
+  for (int i = 0; i < 400 && order.size() < 12; ++i, at = at->nextInFocusChain())
+    if ((at->focusPolicy() & Qt::TabFocus) && at->objectName().startsWith(QStringLiteral("settings.")) &&
+        !order.contains(at->objectName()))
+      order << at->objectName();
+  ASSERT_EQ(order.size(), 12);
+  EXPECT_EQ(order[0], QStringLiteral("settings.section.general"));
+  EXPECT_EQ(order[8], QStringLiteral("settings.section.automation"));
+  EXPECT_EQ(order[9], QStringLiteral("settings.urlAutomation"));
+  EXPECT_EQ(order[10], QStringLiteral("settings.urlAutomation.confirm"));
+}
+
 // Pictures of every page for people to look at, light and dark: no microphone answers, as on many test machines.
 TEST_F(SettingsWindowControllerTest, PicturesOfEveryPage) {
   SettingsServices& services = SettingsServices::shared();
