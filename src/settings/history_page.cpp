@@ -197,8 +197,10 @@ QWidget* historyGroup(SettingsWindowController& controller) {
   QPointer<Label> weakUsage(usage);
   const auto refreshUsage = [index, weakUsage] {
     (void)index->entries();  // starts the first load
-    index->usage([index, weakUsage](std::int64_t bytes) {
-      if (!weakUsage) return;
+    // Weakly: the index keeps the completion until its figure is in.
+    index->usage([weakIndex = std::weak_ptr<CaptureIndex>(index), weakUsage](std::int64_t bytes) {
+      const std::shared_ptr<CaptureIndex> index = weakIndex.lock();
+      if (!weakUsage || !index) return;
       if (index->isLoaded())
         weakUsage->setText(text("%@ · %d captures", {Format::bytes(bytes), static_cast<long long>(index->count())}));
       else if (index->loadError())
