@@ -7,6 +7,7 @@
 #include "mainwindow/main_window_controller.h"
 #include "history_fixture.h"
 #include "offscreen_main.h"
+#include "paint_watch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,20 +20,11 @@
 namespace {
 
 using namespace pictavo;
+using bench::PaintWatch;
 
 constexpr int historySize = 10'000;
 
 const std::filesystem::path& history() { return bench::historyOf(historySize); }
-
-// Counts the paints that reach a widget tree's top.
-class PaintWatch : public QObject {
- public:
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 void waitUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;

@@ -143,8 +143,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                            .arg(shortcutConflictList(unavailable));
       notice.actions = {{shellText("Later"), false, [] {}},
                         {shellText("Change Shortcuts"), true, [] {
-                           if (const auto& show = ShellServices::shared().showSettings)
-                             show(QStringLiteral("settings.section.shortcuts"));
+                           ShellServices::shared().showSettings(QStringLiteral("settings.section.shortcuts"));
                          }}};
       notice.key = QStringLiteral("shortcuts.conflict");
       showNotice(notice);
@@ -226,8 +225,7 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::checkForUpdates() { AppUpdater::shared().checkForUpdates(); }
 
 void AppDelegate::openSettings() {
-  if (const auto& show = ShellServices::shared().showSettings) show(QStringLiteral("settings.section.general"));
-  else notAvailable(shellText("Settings"));
+  ShellServices::shared().showSettings(QStringLiteral("settings.section.general"));
 }
 
 void AppDelegate::captureArea() { AppActions::perform(AppAction::captureArea); }

@@ -43,7 +43,7 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   MCPToolboxActions actions;
   actions.announceClient = [](const QString& name) {
     MCPClientNotice::showAssistantClientNotice(name, [] {
-      if (const auto& show = ShellServices::shared().showSettings) show(QStringLiteral("settings.section.automation"));
+      ShellServices::shared().showSettings(QStringLiteral("settings.section.automation"));
     });
   };
   actions.copyToClipboard = [](const CaptureDocument& document, MCPToolboxActions::Completion completion) {
@@ -72,10 +72,6 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
     actions.openWindow = [](const QString& page) -> std::optional<QString> {
       ShellServices& shell = ShellServices::shared();
       if (page == QLatin1String("settings")) {
-        if (!shell.showSettings) {
-          notAvailable(shellText("Settings"));
-          return L10n::localized(QStringLiteral("The settings window isn't available in this build yet."));
-        }
         shell.showSettings(QStringLiteral("settings.section.general"));
         return std::nullopt;
       }

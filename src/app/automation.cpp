@@ -240,13 +240,10 @@ bool handle(const QUrl& url, ShellSettings& settings) {
     notice.style = Notice::Style::warning;
     notice.title = shellText("URL automation is off");
     notice.message = shellText(
-        "Another app asked Pictavo to take a screenshot. Set \"Orbeni.AllowURLAutomation\": true in "
-        "~/.config/Orbeni/settings.json before Pictavo starts to allow this.");
+        "Another app asked Pictavo to take a screenshot. Turn on URL automation in Settings to allow this.");
     notice.actions = {{shellText("Not Now"), false, [] {}},
                       {shellText("Open Settings"), true, [] {
-                         if (const auto& show = ShellServices::shared().showSettings)
-                           show(QStringLiteral("settings.section.automation"));
-                         else notAvailable(shellText("Settings"));
+                         ShellServices::shared().showSettings(QStringLiteral("settings.section.automation"));
                        }}};
     notice.key = QStringLiteral("automation.off");
     showNotice(notice);

@@ -19,7 +19,6 @@ namespace pictavo {
 // queue. Main thread only.
 class HotKeyManager : public HotKeys {
  public:
-  static inline const QString shortcutsChangedNotification = QStringLiteral("Orbeni.ShortcutsChanged");
   // The presets an older version stored under "Orbeni.ShortcutPreset".
   static std::optional<KeyCombo> legacyPreset(const QString& name);
 
@@ -54,7 +53,7 @@ class HotKeyManager : public HotKeys {
   void unregisterAll();
   void suspend() override;
   void resume() override;
-  void resetToDefaults();
+  void resetToDefaults() override;
   void migrateLegacyPreset();
 
   // A press of hot key `id` (position + 1) at `uptime` seconds.

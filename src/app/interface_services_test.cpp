@@ -66,19 +66,19 @@ namespace pictavo {
 namespace {
 
 // The settings window is not built: asking for it must fail, not answer "opened".
-TEST(InterfaceServices, OpeningAWindowThatIsNotBuiltAnswersWhy) {
+TEST(InterfaceServices, OpeningAWindowOpensItsPage) {
   ShellServices services;
   std::vector<MainPage> shown;
+  std::vector<QString> sections;
   services.showMainWindow = [&](MainPage page) { shown.push_back(page); };
+  services.showSettings = [&](const QString& section) { sections.push_back(section); };
   ShellServices::shared() = services;
   const MCPToolboxActions actions = assistantToolboxActions(services);
   ASSERT_TRUE(actions.openWindow);
-  const std::optional<QString> settings = actions.openWindow(QStringLiteral("settings"));
-  ASSERT_TRUE(settings);
-  EXPECT_TRUE(settings->contains(QStringLiteral("settings"), Qt::CaseInsensitive)) << settings->toStdString();
+  EXPECT_EQ(actions.openWindow(QStringLiteral("settings")), std::nullopt);
   EXPECT_EQ(actions.openWindow(QStringLiteral("history")), std::nullopt);
+  EXPECT_EQ(sections, std::vector<QString>{QStringLiteral("settings.section.general")});
   EXPECT_EQ(shown, std::vector<MainPage>{MainPage::library});
-  Toast::hide();
 }
 
 }  // namespace

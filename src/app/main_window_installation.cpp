@@ -36,10 +36,7 @@ void installMainWindow(ShellServices& services) {
   main.unavailableShortcuts = [] { return HotKeyManager::shared().unavailable(); };
   main.snapshotPermissions = [] { Permissions::snapshot(); };
   main.requestScreenRecording = [] { Permissions::request(Permission::screenRecording); };
-  main.showSettings = [](const QString& section) {
-    if (const auto& show = ShellServices::shared().showSettings) return show(section);
-    notAvailable(shellText("Settings"));
-  };
+  main.showSettings = [](const QString& section) { ShellServices::shared().showSettings(section); };
   main.showWorkWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
   main.workWindowsChanged = [] { AppWindows::shared().refresh(); };
   main.startDelayedAreaCapture = [](double delay) { AppActions::capture(CaptureMode::area, std::nullopt, delay); };

@@ -56,7 +56,7 @@ bool isIdentifier(const std::string& text) {
 
 // Forwarders pass a `feature` they were given; declarations and definitions name no feature of their own.
 void addCallSites(const std::string& file, const std::string& text, std::multiset<Site>& sites) {
-  for (const std::string call : {"notAvailable(", "unavailable("}) {
+  for (const std::string call : {"notAvailable(", "unavailable(", "settingsNotAvailable("}) {
     for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
       if (at > 0 && (std::isalnum(text[at - 1]) || text[at - 1] == '_')) continue;
       const std::size_t lineStart = text.rfind('\n', at) + 1;
@@ -119,10 +119,7 @@ const std::multiset<Site>& knownSites() {
       {"app/app_actions.cpp", "title(action)"},
       {"app/app_actions.cpp", "title(action)"},
       {"app/app_actions.cpp", "title(pictavo::action(mode))"},
-      {"app/app_delegate.cpp", "Settings"},
       {"app/app_delegate.cpp", "The main window"},
-      {"app/assistant_toolbox_services.cpp", "Settings"},
-      {"app/automation.cpp", "Settings"},
       {"app/automation.cpp", "title(AppAction::capturePreviousArea)"},
       {"app/automation.cpp", "title(AppAction::openHistory)"},
       {"app/automation.cpp", "title(AppAction::openImage)"},
@@ -137,7 +134,6 @@ const std::multiset<Site>& knownSites() {
       {"app/interface_services.cpp", "Screen recording"},
       {"app/interface_services.cpp", "Step recording"},
       {"app/main_window_installation.cpp", "Record Screen"},
-      {"app/main_window_installation.cpp", "Settings"},
       {"app/open_image.cpp", "Image editor"},
       {"app/open_image.cpp", "Opening projects"},
       {"app/opened_urls.cpp", "Appearance presets"},
@@ -146,10 +142,9 @@ const std::multiset<Site>& knownSites() {
       {"app/recent_strip_popup.cpp", "All History"},
       {"app/recent_strip_popup.cpp", "Image editor"},
       {"app/recognition_launch.cpp", "Recognized text"},
-      {"app/recording_session_launch.cpp", "Settings"},
+      {"app/settings_installation.cpp", "Welcome guide"},
       {"app/status_bar_controller.cpp", "Stop Recording"},
       {"app/status_menu.cpp", "Main window"},
-      {"app/status_menu.cpp", "Settings"},
       {"capture/delivery/capture_clipboard.cpp", "Pins"},
       {"capture/delivery/quickpanel/quick_look_window.cpp", "Movie previews"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Copy Link"},
@@ -173,7 +168,12 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"library/library_page_actions.cpp", ""},
+      {"settings/general_page.cpp", "Open source licenses"},
+      {"settings/general_page.cpp", "Privacy policy"},
       {"video/export/video_export.cpp", ""},
+      // Importing and exporting look files waits for the video editor window, which owns the file panels.
+      {"video/inspector/video_look_pane_presets.cpp", "Preset files"},
+      {"video/inspector/video_look_pane_presets.cpp", "Preset files"},
   };
   return sites;
 }

@@ -86,9 +86,7 @@ void installCoordinatorHooks() {
   };
   hooks.startStepRecording = [] { AppActions::perform(AppAction::recordSteps); };
   hooks.openRecordingSettings = [] {
-    const auto& show = ShellServices::shared().showSettings;
-    if (show) return show(QStringLiteral("settings.section.recording"));
-    notAvailable(shellText("Settings"));
+    ShellServices::shared().showSettings(QStringLiteral("settings.section.recording"));
   };
 }
 

@@ -171,7 +171,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"ShellServices::finishStepRecording", "guides"},
       {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
-      {"ShellServices::showSettings", "settings window"},
       {"MainWindowServices::tutorialSummaries", "guides"},
       {"MainWindowServices::openTutorial", "guides"},
       {"MainWindowServices::deleteTutorial", "guides"},
@@ -179,6 +178,8 @@ const std::map<std::string, std::string>& notBuilt() {
       {"QuickCapturePanel::Hooks::copyLink", "link sharing"},
       {"QuickCapturePanel::Hooks::share", "link sharing"},
       {"PinHooks::share", "link sharing"},
+      {"SettingsServices::makeSharingGroups", "link sharing"},
+      {"SettingsServices::makeSpokenLabelSwitch", "voice"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
       {"MCPPhoneServices::livePhone", "phones"},
@@ -193,7 +194,6 @@ const std::map<std::string, std::function<void()>>& emptyHookUses() {
   static const std::map<std::string, std::function<void()>> uses = {
       {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
-      {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},
       {"ShellServices::openGuide", [] { openFile(QStringLiteral("a.orbeniguide")); }},
   };
   return uses;

@@ -160,8 +160,7 @@ Targets liveTargets(std::function<void()> showRecentStrip, std::function<void()>
     else notAvailable(shellText("Main window"));
   };
   targets.openSettings = [] {
-    if (const auto& show = ShellServices::shared().showSettings) show(QStringLiteral("settings.section.general"));
-    else notAvailable(shellText("Settings"));
+    ShellServices::shared().showSettings(QStringLiteral("settings.section.general"));
   };
   targets.checkForUpdates = [] { AppUpdater::shared().checkForUpdates(); };
   targets.showShortcutCommands = [] { DesktopShortcuts::showCommands(HotKeyManager::shared()); };

@@ -24,7 +24,7 @@
 #include "mainui/grid.h"
 #include "mainui/main_ui.h"
 #include "mainwindow/main_page_title.h"
-#include "mainwindow/main_thread_observer.h"
+#include "mainui/main_thread_observer.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_controller.h"
 

@@ -16,7 +16,7 @@
 #include "mainwindow/main_sidebar_view.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/main_window_frame.h"
-#include "mainwindow/main_thread_observer.h"
+#include "mainui/main_thread_observer.h"
 #include "pins/pin_manager.h"
 #include "platform/paths/app_paths.h"
 
@@ -98,11 +98,11 @@ void MainWindowController::buildWindow() {
     if (self) self->select(page);
   };
   sidebar_->onSettings = [] {
-    if (const auto& show = MainWindowServices::shared().showSettings) return show(QStringLiteral("general"));
+    if (const auto& show = MainWindowServices::shared().showSettings) return show(QStringLiteral("settings.section.general"));
     mainWindowNotAvailable(L10n::localized(QStringLiteral("Settings")));
   };
   sidebar_->onPermissions = [] {
-    if (const auto& show = MainWindowServices::shared().showSettings) return show(QStringLiteral("permissions"));
+    if (const auto& show = MainWindowServices::shared().showSettings) return show(QStringLiteral("settings.section.permissions"));
     mainWindowNotAvailable(L10n::localized(QStringLiteral("Settings")));
   };
   sidebar_->onAllowAccess = [self] {

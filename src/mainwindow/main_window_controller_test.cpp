@@ -4,6 +4,7 @@
 #include "mainui/nav_row.h"
 #include "mainui/permission_summary.h"
 #include "mainwindow/main_sidebar_view.h"
+#include "mainwindow/main_window_services.h"
 #include "mainwindow/main_window_test_support.h"
 #include "pins/pin_manager.h"
 
@@ -59,6 +60,17 @@ TEST(MainWindowControllerTest, ShowingHistoryFirstMakesOnlyThatPageAndMarksItsRo
   EXPECT_TRUE(main.window()->isVisible());
   EXPECT_TRUE(main.sidebar()->row(MainPage::library)->isSelected());
   EXPECT_EQ(main.currentView(), main.library().view());
+}
+
+TEST(MainWindowControllerTest, TheSidebarOpensSettingsAtTheSectionsItNames) {
+  MainWindowFixture fixture(0);
+  std::vector<QString> opened;
+  MainWindowServices::shared().showSettings = [&](const QString& section) { opened.push_back(section); };
+  fixture.main->sidebar()->onSettings();
+  fixture.main->sidebar()->onPermissions();
+  MainWindowServices::shared().showSettings = nullptr;
+  EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("settings.section.general"),
+                                          QStringLiteral("settings.section.permissions")}));
 }
 
 TEST(MainWindowControllerTest, APageIsMadeOnceAndRefreshedOnEverySelection) {

@@ -15,7 +15,7 @@
 #include "foundation/widgets/surfaces/card_view.h"
 #include "mainui/clickable_card.h"
 #include "mainui/main_ui.h"
-#include "mainwindow/main_thread_observer.h"
+#include "mainui/main_thread_observer.h"
 #include "mainwindow/main_window_controller.h"
 #include "mainwindow/page_header_view.h"
 

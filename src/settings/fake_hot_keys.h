@@ -25,6 +25,9 @@ class FakeHotKeys : public HotKeys {
     shortcuts[action] = combo;
     ++writes;
   }
+  void resetToDefaults() override {
+    for (const AppAction action : allCases<AppAction>()) shortcuts[action] = defaultShortcut(action);
+  }
   const std::set<AppAction>& unavailable() const override { return unavailableActions; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }

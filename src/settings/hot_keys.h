@@ -3,6 +3,8 @@
 #include "foundation/actions/app_action.h"
 #include "foundation/actions/key_combo.h"
 
+#include <QString>
+
 #include <optional>
 #include <set>
 
@@ -12,6 +14,9 @@ namespace pictavo {
 // manager is the one realisation; tests hand in their own.
 class HotKeys {
  public:
+  // Posted after every registration of the global shortcuts.
+  static inline const QString shortcutsChangedNotification = QStringLiteral("Orbeni.ShortcutsChanged");
+
   virtual ~HotKeys() = default;
 
   virtual std::optional<KeyCombo> shortcut(AppAction action) const = 0;
@@ -19,6 +24,8 @@ class HotKeys {
   virtual std::optional<AppAction> action(const KeyCombo& combo, std::optional<AppAction> excluding) const = 0;
   // Binds (or, with none, unbinds) an action; the first other holder of the combination loses it.
   virtual void setShortcut(const std::optional<KeyCombo>& combo, AppAction action) = 0;
+  // Every action back to its default shortcut.
+  virtual void resetToDefaults() = 0;
   // The actions whose shortcut failed at the latest registration.
   virtual const std::set<AppAction>& unavailable() const = 0;
   // Every global shortcut let go of while one is recorded, and taken again after.

@@ -6,24 +6,14 @@
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/card_view.h"
+#include "mainui/main_ui.h"
 
 #include <QComboBox>
-#include <QLocale>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace pictavo::SettingsUI {
 namespace {
-
-// The heading keeps the caller's title for screen readers while it shows it upper-cased.
-Label* groupHeading(const QString& title) {
-  Label* heading = makeLabel(QLocale().toUpper(title), 12, Theme::textTertiary(), 1, false, Theme::FontWeight::semibold);
-  QFont font = heading->font();
-  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
-  heading->setFont(font);
-  heading->setAccessibleName(title);
-  return heading;
-}
 
 QWidget* padded(QWidget* view, QMargins margins) {
   auto* box = new QWidget;
@@ -38,7 +28,7 @@ QWidget* padded(QWidget* view, QMargins margins) {
 
 QWidget* group(const QString& title, QWidget* accessory, const QList<QWidget*>& rows,
                const std::optional<QString>& footer) {
-  QList<QWidget*> headingViews{groupHeading(title)};
+  QList<QWidget*> headingViews{MainUI::sectionTitle(title)};
   if (accessory) headingViews << new Spacer << accessory;
   StackView* heading = hStack(headingViews, 8);
   heading->layout()->setContentsMargins(4, 0, 4, 0);
@@ -66,8 +56,9 @@ QWidget* row(const QString& title, const std::optional<QString>& detail, const T
   QList<QWidget*> texts{makeLabel(title, 13.5, Theme::textPrimary(), 2, false, Theme::FontWeight::medium)};
   if (detail) texts << makeLabel(*detail, 12, detailColor, 0);
   StackView* column = vStack(texts, 2, StackView::Alignment::fill);
-  column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  QList<QWidget*> line{column, new Spacer};
+  // The texts take the free width, so the control sits at the trailing edge.
+  column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  QList<QWidget*> line{column};
   if (control) line << control;
   StackView* content = hStack(line, 14);
   content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -120,18 +120,18 @@ MCPValue MCPToolResult::relayObject() const {
 
 namespace MCPMessages {
 const std::string turnedOff =
-    "Pictavo isn't allowing AI assistants or the command line right now. Ask the user to set "
-    "\"Orbeni.AllowMCP\": true in ~/.config/Orbeni/settings.json before Pictavo starts, then try again.";
+    "Pictavo isn't allowing AI assistants or the command line right now. Ask the user to open Pictavo Settings › "
+    "Automation and turn on \"Allow AI assistants and the command line\", then try again.";
 const std::string recordingTurnedOff =
-    "Screen recording from AI assistants is off. Ask the user to set "
-    "\"Orbeni.AllowMCPRecording\": true in ~/.config/Orbeni/settings.json before Pictavo starts, then try again.";
+    "Screen recording from AI assistants is off. Ask the user to open Pictavo Settings › Automation and turn on "
+    "\"Allow screen recording from AI assistants\", then try again.";
 const std::string noScreenRecordingPermission =
     "Pictavo doesn't have screen capture permission, so it can't capture the screen. Ask the user to open "
     "their desktop's settings and turn on screen recording for Pictavo "
     "(Pictavo itself, not this assistant app), then quit and reopen Pictavo.";
 const std::string notReachable =
-    "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Orbeni.AllowMCP\" is "
-    "true in ~/.config/Orbeni/settings.json.";
+    "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Allow AI assistants and the "
+    "command line\" is on in Pictavo Settings › Automation.";
 const std::string accessibilityNeeded =
     "Automatic scrolling needs an X11 session: Wayland lets no application scroll another. "
     "Ask the user to log in to an X11 session, "

@@ -10,8 +10,7 @@ Notice make(const QString& clientName, std::function<void()> openSettings) {
   notice.style = Notice::Style::info;
   notice.title = L10n::localized(QStringLiteral("%@ is using Pictavo"), {clientName});
   notice.message = L10n::localized(
-      QStringLiteral("It can capture your screen and read the text on it. You can turn this off: set \"Orbeni.AllowMCP\": "
-                     "false in ~/.config/Orbeni/settings.json before Pictavo starts."));
+      QStringLiteral("It can capture your screen and read the text on it. You can turn this off in Settings › Automation."));
   notice.actions.push_back({L10n::localized(QStringLiteral("Close")), false, {}});
   notice.actions.push_back({L10n::localized(QStringLiteral("Open Settings")), true, std::move(openSettings)});
   notice.key = QString::fromLatin1(key);

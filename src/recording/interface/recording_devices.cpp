@@ -5,6 +5,8 @@
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace pictavo {
@@ -81,6 +83,31 @@ void refresh(std::function<void(const Snapshot&)> done) {
       for (const auto& callback : callbacks) callback(found);
     });
   });
+}
+
+Menu menu(const std::vector<Device>& devices, const QString& firstTitle, const std::optional<QString>& selectedID) {
+  Menu model;
+  model.titles << firstTitle;
+  model.ids.push_back(std::nullopt);
+  for (const Device& device : devices) {
+    model.titles << device.name;
+    model.ids.push_back(device.id);
+  }
+  const auto listed = [&] {
+    return std::any_of(devices.begin(), devices.end(), [&](const Device& device) { return device.id == *selectedID; });
+  };
+  if (selectedID && !listed()) {
+    model.titles << L10n::localized(QStringLiteral("Unavailable device"));
+    model.ids.push_back(selectedID);
+  }
+  std::map<QString, int> seen;
+  for (QString& title : model.titles) {
+    const int count = ++seen[title];
+    if (count >= 2) title += QStringLiteral(" (%1)").arg(count);
+  }
+  const auto found = std::find(model.ids.begin(), model.ids.end(), selectedID);
+  model.selected = found == model.ids.end() ? 0 : int(found - model.ids.begin());
+  return model;
 }
 
 void resetForTesting() {

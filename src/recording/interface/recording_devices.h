@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,16 @@ std::vector<Device> cameras();
 // Lists on a queue of its own, keeps the result as the snapshot and then runs `done` on the main thread.
 // Listings asked for while one runs share its result.
 void refresh(std::function<void(const Snapshot&)> done = nullptr);
+
+// A device pop-up: the first entry stands for no particular device; a chosen device that is gone stays as
+// "Unavailable device" and is selected; repeated titles are numbered "Name (2)".
+struct Menu {
+  QStringList titles;
+  std::vector<std::optional<QString>> ids;
+  int selected = 0;
+  bool operator==(const Menu&) const = default;
+};
+Menu menu(const std::vector<Device>& devices, const QString& firstTitle, const std::optional<QString>& selectedID);
 
 // How devices are listed; tests replace it. Runs off the main thread.
 std::function<Snapshot()>& lister();

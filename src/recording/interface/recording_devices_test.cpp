@@ -50,5 +50,37 @@ TEST(RecordingDevicesTest, ListsOffTheMainThreadAndKeepsTheLastSnapshotMeanwhile
   EXPECT_EQ(RecordingDevices::snapshot()->cameras.front().name, "Cam");
 }
 
+TEST(RecordingDevicesTest, TheMenuModelNumbersRepeatsAndKeepsAChosenDeviceThatIsGone) {
+  using RecordingDevices::Device;
+  using Ids = std::vector<std::optional<QString>>;
+  const QString none = QStringLiteral("Default Camera");
+  struct Case {
+    const char* name;
+    std::vector<Device> devices;
+    std::optional<QString> selected;
+    QStringList titles;
+    Ids ids;
+    int index;
+  };
+  const Device a{QStringLiteral("a"), QStringLiteral("USB Cam")};
+  const Device b{QStringLiteral("b"), QStringLiteral("USB Cam")};
+  const Device c{QStringLiteral("c"), none};
+  const Case cases[] = {
+      {"nothing chosen", {a}, std::nullopt, {none, QStringLiteral("USB Cam")}, Ids{std::nullopt, QStringLiteral("a")}, 0},
+      {"repeated names and the first title", {a, b, c}, QStringLiteral("b"),
+       {none, QStringLiteral("USB Cam"), QStringLiteral("USB Cam (2)"), QStringLiteral("Default Camera (2)")},
+       Ids{std::nullopt, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2},
+      {"a chosen device that is gone", {a}, QStringLiteral("z"),
+       {none, QStringLiteral("USB Cam"), QStringLiteral("Unavailable device")},
+       Ids{std::nullopt, QStringLiteral("a"), QStringLiteral("z")}, 2},
+  };
+  for (const Case& c : cases) {
+    const RecordingDevices::Menu menu = RecordingDevices::menu(c.devices, none, c.selected);
+    EXPECT_EQ(menu.titles, c.titles) << c.name;
+    EXPECT_EQ(menu.ids, c.ids) << c.name;
+    EXPECT_EQ(menu.selected, c.index) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

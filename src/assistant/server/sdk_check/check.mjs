@@ -4,6 +4,9 @@ import assert from "node:assert/strict";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import Ajv from "ajv";
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import Ajv2020 from "ajv/dist/2020.js";
 
 const executable = process.argv[2];
@@ -86,4 +89,20 @@ for (const version of versions) {
   await client.ping();
   await client.close();
   console.log(`protocol ${version}: ${tools.length} tools, schemas valid`);
+}
+
+// As an assistant application starts it from the configuration Settings copies ({"command": <path>, "args":
+// ["--mcp"]}): the path may hold spaces and is run as one argument.
+const folder = mkdtempSync(join(tmpdir(), "pictavo config "));
+try {
+  mkdirSync(join(folder, "My Apps"));
+  const server = { command: join(folder, "My Apps", "Pictavo"), args: ["--mcp"] };
+  symlinkSync(executable, server.command);
+  const client = new Client({ name: "sdk-check", version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ ...server, env: process.env, stderr: "inherit" }));
+  assert.equal(client.getServerVersion()?.name, "pictavo");
+  await client.close();
+  console.log("started through a command path with spaces");
+} finally {
+  rmSync(folder, { recursive: true, force: true });
 }

@@ -8,7 +8,7 @@ namespace {
 // Raw literals: each text is exactly what is printed, final line feed included.
 constexpr std::string_view generalHelpText =
     R"HELP(pictavo: Pictavo from the command line. Pictavo must be running, or it is opened in the background,
-with "Orbeni.AllowMCP": true set in ~/.config/Orbeni/settings.json before Pictavo starts.
+with Settings › Automation › "Allow AI assistants and the command line" turned on.
 
 Usage: pictavo <command> [options]
 
@@ -89,7 +89,7 @@ constexpr std::string_view recordHelpText =
        pictavo record status [--json]
 
 Records the screen (default the main display) until 'pictavo record stop', which prints the recording's path.
-Needs "Orbeni.AllowMCPRecording": true in ~/.config/Orbeni/settings.json as well.
+Needs "Allow screen recording from AI assistants" in Settings › Automation as well.
 Target options are those of 'pictavo capture': --display ID, --app NAME, --title TEXT, --id N, --rect x,y,w,h.
 
 Options for start (each is off unless given):

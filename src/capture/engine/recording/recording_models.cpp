@@ -1,5 +1,6 @@
 #include "capture/engine/recording/recording_models.h"
 
+#include "foundation/l10n/l10n.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
 #include "platform/json/json_qt.h"
@@ -48,6 +49,15 @@ void readOptionsOptionalText(const json::Json& object, const char* key, std::opt
 double cornerRadiusFraction(CameraShape shape) { return shape == CameraShape::circle ? 0.5 : 0.16; }
 
 QString RecordingOptions::defaultClickColor() { return ColorCode::hexString(Theme::hudWarning().resolve()); }
+
+const std::vector<ClickRingColor>& clickRingColors() {
+  static const std::vector<ClickRingColor> colors = {
+      {ColorCode::hexString(Theme::hudWarning().resolve()), L10n::localized(QStringLiteral("Yellow"))},
+      {ColorCode::hexString(Theme::hudDanger().resolve()), L10n::localized(QStringLiteral("Red"))},
+      {QStringLiteral("#3A8DFF"), L10n::localized(QStringLiteral("Blue"))},
+  };
+  return colors;
+}
 
 int RecordingOptions::screensMaximumFrameRate() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 60;

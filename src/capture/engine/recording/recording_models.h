@@ -62,6 +62,13 @@ struct RawValues<CameraSize> {
 double cornerRadiusFraction(CameraShape shape);
 
 // The user's standing choice of how a screen recording is made. Stored as JSON under "RecordingOptions".
+// The click-ring colours offered for recordings, in order: yellow, red, blue.
+struct ClickRingColor {
+  QString hex;   // "#FFCB30"
+  QString name;  // localised
+};
+const std::vector<ClickRingColor>& clickRingColors();
+
 struct RecordingOptions {
   RecordingFormat format = RecordingFormat::video;
   int framesPerSecond = 30;

@@ -13,6 +13,8 @@ namespace pictavo {
 // A select-one segmented control: exclusive tool buttons of equal width, in the theme's colours. Index -1 is
 // "nothing selected".
 class SegmentedControl final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SegmentedControl(const QStringList& titles, QWidget* parent = nullptr);
 

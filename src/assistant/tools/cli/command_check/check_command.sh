@@ -100,7 +100,7 @@ expect_run 2 "$work/empty" "pictavo: $work/cwd/missing.json: No such file or dir
 run history --limit 0
 { [ "$status" = 2 ] && [ ! -s "$work/out" ] && grep -q '^pictavo: .*"limit"' "$work/err"; } ||
   fail "history --limit 0: status $status, '$(cat "$work/err")'"
-turned_off="pictavo: Pictavo isn't allowing AI assistants or the command line right now. Ask the user to set \"Orbeni.AllowMCP\": true in ~/.config/Orbeni/settings.json before Pictavo starts, then try again."$'\n'
+turned_off="pictavo: Pictavo isn't allowing AI assistants or the command line right now. Ask the user to open Pictavo Settings › Automation and turn on \"Allow AI assistants and the command line\", then try again."$'\n'
 expect_run 4 "$work/empty" "$turned_off" displays
 expect_run 4 "$work/empty" "$turned_off" capture screen --no-history -o a.png
 run version --json

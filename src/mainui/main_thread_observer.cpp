@@ -1,4 +1,4 @@
-#include "mainwindow/main_thread_observer.h"
+#include "mainui/main_thread_observer.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,0 +1,148 @@
+// The settings window of the built, running `Pictavo`, used as a user does: the tray opens it, the keyboard and
+// mouse (XTest) change settings, and the settings file and the application's behaviour follow.
+#include "app/recording_e2e_support.h"
+#include "app/test_pictures.h"
+#include "foundation/actions/app_action.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+// What the settings file says now, read afresh as the application's next start would.
+template <typename T>
+bool eventuallyStored(const std::function<T(AppSettings&)>& read, const T& wanted) {
+  return eventually([&] {
+    UserDefaults defaults(AppPaths::configFolder() / "settings.json");
+    AppSettings settings(defaults);
+    return read(settings) == wanted;
+  }, std::chrono::seconds(20));
+}
+
+// The section a settings window shows, by the title it gives the window.
+bool shows(const ShownWindow& window, int row) {
+  static const char* titles[] = {"General", "Capture", "Video Recording", "Shortcuts", "Annotation",
+                                 "History & Storage", "Sharing", "Permissions", "Automation"};
+  return eventually([&] {
+    return testsupport::xdotool({QStringLiteral("getwindowname"), window.id}).startsWith(QString::fromUtf8(titles[row]));
+  }, std::chrono::seconds(20));
+}
+
+// A click in the sidebar's first row; once it shows, the arrows go down to `row`.
+void goToSection(const ShownWindow& window, int row) {
+  click({window.frame.left() + 100, window.frame.top() + 8});
+  ASSERT_TRUE(shows(window, 0));
+  for (int i = 0; i < row; ++i) pressKeys(QStringLiteral("Down"));
+  ASSERT_TRUE(shows(window, row));
+}
+
+// From a sidebar row, Tab passes the rows below it, then the page's controls in order.
+void tabToControl(int row, int control) {
+  for (int i = 0; i < (8 - row) + control; ++i) pressKeys(QStringLiteral("Tab"));
+}
+
+TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
+  TrayHost tray;
+  ASSERT_TRUE(tray.process.waitForStarted(10'000));
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.settings"))) << running.output();
+  const auto isSettings = [](const QRect& r) { return r.width() >= 760 && r.height() >= 520 && r.width() < 1200; };
+  std::optional<ShownWindow> window;
+  ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), isSettings)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+
+  // Capture › "Copy to clipboard", the page's first control.
+  goToSection(*window, 1);
+  tabToControl(1, 1);
+  pressKeys(QStringLiteral("space"));
+  EXPECT_TRUE(eventuallyStored<bool>([](AppSettings& s) { return s.copyAfterCapture(); }, false)) << running.output();
+
+  // Shortcuts › Capture Area, after "Restore Defaults": Alt+Shift+Z, which Capture Window held.
+  goToSection(*window, 3);
+  tabToControl(3, 2);
+  pressKeys(QStringLiteral("space"));
+  QThread::msleep(300);
+  pressKeys(QStringLiteral("alt+shift+z"));
+  using Shortcut = std::optional<KeyCombo>;
+  const KeyCombo altShiftZ{6, KeyCombo::option | KeyCombo::shift};
+  EXPECT_TRUE(eventuallyStored<Shortcut>([](AppSettings& s) { return s.shortcut(AppAction::captureArea); }, altShiftZ))
+      << running.output();
+  EXPECT_TRUE(eventuallyStored<Shortcut>([](AppSettings& s) { return s.shortcut(AppAction::captureWindow); }, std::nullopt));
+  // The new keys start an area capture: its overlay covers the screen.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QThread::msleep(300);
+  pressKeys(QStringLiteral("alt+shift+z"));
+  EXPECT_TRUE(eventually([&] { return windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }).has_value(); },
+                         std::chrono::seconds(20)))
+      << running.output();
+  pressKeys(QStringLiteral("Escape"));
+  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }); },
+                         std::chrono::seconds(20)));
+
+  // Automation › "Allow AI assistants and the command line", after the two link switches and three examples.
+  ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), isSettings)).has_value(); },
+                         std::chrono::seconds(20)));
+  goToSection(*window, 8);
+  tabToControl(8, 6);
+  pressKeys(QStringLiteral("space"));
+  EXPECT_TRUE(eventuallyStored<bool>([](AppSettings& s) { return s.allowMCP(); }, true)) << running.output();
+  // "Copy Configuration", the next control of the loop the page was built with (the recording switch was off
+  // limits then): what another program reads off the clipboard starts the assistant helper.
+  pressKeys(QStringLiteral("Tab"));
+  pressKeys(QStringLiteral("space"));
+  nlohmann::json configuration;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun pasted = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    configuration = nlohmann::json::parse(pasted.output.toStdString(), nullptr, false);
+    return configuration.is_object();
+  }, std::chrono::seconds(20)));
+  const nlohmann::json server = configuration["mcpServers"]["pictavo"];
+  ASSERT_TRUE(server["command"].is_string()) << configuration.dump();
+  EXPECT_EQ(server["args"], nlohmann::json::array({"--mcp"}));
+  QProcess helper;
+  QStringList arguments;
+  for (const auto& argument : server["args"]) arguments << QString::fromStdString(argument.get<std::string>());
+  helper.start(QString::fromStdString(server["command"].get<std::string>()), arguments);
+  ASSERT_TRUE(helper.waitForStarted(30'000));
+  helper.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"e2e","version":"1"}}})"
+               "\n");
+  ASSERT_TRUE(eventually([&] { helper.waitForReadyRead(200); return helper.canReadLine(); }, std::chrono::seconds(60)));
+  EXPECT_NE(helper.readLine().indexOf("\"serverInfo\""), -1);
+  helper.closeWriteChannel();
+  helper.waitForFinished(30'000);
+
+  QProcess history;
+  history.start(builtApplication(), {QStringLiteral("--cli"), QStringLiteral("history")});
+  ASSERT_TRUE(history.waitForFinished(120'000));
+  EXPECT_EQ(history.exitCode(), 0) << history.readAll().toStdString();
+
+  // Wider than 784 points of page: the groups stand in two columns.
+  testsupport::xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
+  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; }).has_value(); },
+                         std::chrono::seconds(20)));
+  QThread::msleep(500);
+  const auto wide = windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; });
+  ASSERT_TRUE(wide);
+  const QImage shot = QGuiApplication::primaryScreen()
+                          ->grabWindow(0, wide->frame.x(), wide->frame.y(), wide->frame.width(), wide->frame.height())
+                          .toImage();
+  ASSERT_TRUE(shot.save(testing::picturePath(QStringLiteral("settings-wide.png"))));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,54 @@
+#include "settings/page_controls.h"
+
+#include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/label/label.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace pictavo::PageControls {
+
+QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, const QString& title,
+                          const QString& identifier, const std::optional<QString>& detail) {
+  SwitchControl* control = SettingsUI::switchControl(identifier, title, settings.value(key),
+                                                     [&settings, key](bool on) { settings.setValue(key, on); });
+  return SettingsUI::row(title, detail, Theme::textTertiary(), control);
+}
+
+QString abbreviatedPath(const std::filesystem::path& path) {
+  const QString text = QString::fromStdString(path.string());
+  const QString home = QDir::homePath();
+  if (text == home) return QStringLiteral("~");
+  if (text.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + text.mid(home.size());
+  return text;
+}
+
+Label* folderLabel() {
+  Label* label = makeLabel(QString(), 12, Theme::textSecondary());
+  label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setMinimumWidth(60);
+  return label;
+}
+
+void showFolderIn(Label* label, const std::filesystem::path& folder) {
+  label->setText(abbreviatedPath(folder));
+  label->setToolTip(QString::fromStdString(folder.string()));
+}
+
+QLineEdit* templateField(const QString& stored, const QString& placeholder, const QString& identifier,
+                         std::function<void(const QString&)> edited) {
+  auto* field = new QLineEdit(stored);
+  field->setFont(Theme::monoFont(12));
+  field->setPlaceholderText(placeholder);
+  field->setObjectName(identifier);
+  field->setAccessibleName(text("File name"));
+  field->setMinimumWidth(260);
+  QObject::connect(field, &QLineEdit::textEdited, field, std::move(edited));
+  return field;
+}
+
+Label* tokensLabel(const QStringList& tokens) {
+  return makeLabel(text("Tokens: %@", {tokens.join(u' ')}), 12, Theme::textPlaceholder());
+}
+
+}  // namespace pictavo::PageControls

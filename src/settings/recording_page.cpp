@@ -1,0 +1,339 @@
+#include "foundation/l10n/l10n.h"
+#include "foundation/settings/app_settings_keys.h"
+#include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/stack_view.h"
+#include "foundation/files/file_naming.h"
+#include "recording/interface/recording_devices.h"
+#include "recording/session/recording_settings.h"
+#include "settings/hot_keys.h"
+#include "settings/page_controls.h"
+#include "settings/settings_pages.h"
+#include "settings/settings_services.h"
+#include "settings/settings_window_controller.h"
+#include "settings/shortcut_recorder_button.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+namespace pictavo {
+namespace {
+
+using PageControls::settingSwitchRow;
+using PageControls::text;
+
+// Reads the stored options anew, changes one field and stores them.
+void store(AppSettings& settings, const std::function<void(RecordingOptions&)>& change) {
+  RecordingOptions options = RecordingSettings::recordingOptions(settings);
+  change(options);
+  RecordingSettings::setRecordingOptions(settings, options);
+}
+
+// A segmented control over one option field with a fixed list of values.
+template <typename T>
+QWidget* segmentedRow(AppSettings& settings, const QString& title, const QString& identifier,
+                      const std::vector<std::pair<T, QString>>& choices, T current, int unmatched,
+                      std::function<void(RecordingOptions&, T)> write, const std::optional<QString>& detail = std::nullopt,
+                      std::function<void()> after = nullptr) {
+  QStringList titles;
+  int selected = unmatched;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    titles << choices[i].second;
+    if (choices[i].first == current) selected = int(i);
+  }
+  return SettingsUI::row(title, detail, Theme::textTertiary(),
+                         SettingsUI::segmented(titles, selected, identifier, title, [&settings, choices, write, after](int i) {
+                           store(settings, [&](RecordingOptions& options) { write(options, choices[std::size_t(i)].first); });
+                           if (after) after();
+                         }));
+}
+
+QWidget* optionSwitchRow(AppSettings& settings, const QString& title, const QString& identifier, bool on,
+                         std::function<void(RecordingOptions&, bool)> write,
+                         const std::optional<QString>& detail = std::nullopt) {
+  return SettingsUI::row(title, detail, Theme::textTertiary(),
+                         SettingsUI::switchControl(identifier, title, on, [&settings, write](bool value) {
+                           store(settings, [&](RecordingOptions& options) { write(options, value); });
+                         }));
+}
+
+PermissionStatus statusOf(SettingsPermission permission) {
+  const auto& status = SettingsServices::shared().permissionStatus;
+  return status ? status(permission) : PermissionStatus{};
+}
+
+QWidget* formatGroup(SettingsWindowController& controller, const RecordingOptions& options) {
+  AppSettings& settings = controller.settings();
+  QPointer<SettingsWindowController> weak(&controller);
+  auto* recorder = new ShortcutRecorderButton(AppAction::recordScreen, controller.hotKeys());
+  recorder->onChange = [weak] {
+    if (weak) weak->showCurrentPage(false);
+  };
+  const auto refresh = [weak] {
+    if (weak) weak->runRefreshers();
+  };
+  const std::vector<int> rates = RecordingOptions::frameRates(RecordingOptions::displayMaximumFrameRate());
+  std::vector<std::pair<int, QString>> rateChoices;
+  for (const int rate : rates) rateChoices.emplace_back(rate, text("%d fps", {rate}));
+  QStringList countdowns;
+  int countdown = 1;
+  for (std::size_t i = 0; i < RecordingOptions::countdownChoices.size(); ++i) {
+    const int seconds = RecordingOptions::countdownChoices[i];
+    countdowns << (seconds == 0 ? text("None") : text("%d s", {seconds}));
+    if (seconds == options.countdown) countdown = int(i);
+  }
+  const QString countdownTitle = text("Countdown before recording");
+  const bool offers120 = std::find(rates.begin(), rates.end(), 120) != rates.end();
+  return SettingsUI::group(
+      text("Format & Quality"), nullptr,
+      {SettingsUI::row(title(AppAction::recordScreen),
+                       recorder->isUnavailable()
+                           ? std::optional(text("Another app uses this shortcut, so it may not work. Choose different keys."))
+                           : std::nullopt,
+                       Theme::warningText(), recorder, QStringLiteral("settings.recording.shortcutRow")),
+       segmentedRow<RecordingFormat>(settings, text("Default format"), QStringLiteral("settings.recording.format"),
+                                     {{RecordingFormat::video, text("Video (MP4)")}, {RecordingFormat::gif, text("GIF")}},
+                                     options.format, 0, [](RecordingOptions& o, RecordingFormat v) { o.format = v; },
+                                     std::nullopt, refresh),
+       segmentedRow<int>(settings, text("Frame rate"), QStringLiteral("settings.recording.fps"), rateChoices,
+                         RecordingOptions::supportedFrameRate(options.framesPerSecond, rates), 0,
+                         [](RecordingOptions& o, int v) { o.framesPerSecond = v; },
+                         offers120 ? std::optional(text("120 fps records areas and windows up to about 2560 × 1440 "
+                                                        "pixels; larger ones record at 60 fps."))
+                                   : std::nullopt),
+       segmentedRow<VideoQuality>(settings, text("Quality"), QStringLiteral("settings.recording.quality"),
+                                  {{VideoQuality::high, text("High")},
+                                   {VideoQuality::standard, text("Standard")},
+                                   {VideoQuality::small, text("Smaller")}},
+                                  options.quality, 1, [](RecordingOptions& o, VideoQuality v) { o.quality = v; }),
+       segmentedRow<VideoCodec>(settings, text("Codec"), QStringLiteral("settings.recording.codec"),
+                                {{VideoCodec::h264, QStringLiteral("H.264")}, {VideoCodec::hevc, QStringLiteral("HEVC")}},
+                                options.codec, 0, [](RecordingOptions& o, VideoCodec v) { o.codec = v; },
+                                text("H.264 plays in almost every chat app and web page. HEVC files are about half the size.")),
+       SettingsUI::row(countdownTitle, std::nullopt, Theme::textTertiary(),
+                       SettingsUI::popUp(countdowns, countdown, QStringLiteral("settings.recording.countdown"),
+                                         countdownTitle, [&settings](int i) {
+                                           store(settings, [i](RecordingOptions& o) {
+                                             o.countdown = RecordingOptions::countdownChoices[std::size_t(i)];
+                                           });
+                                         }))});
+}
+
+QWidget* clickColors(AppSettings& settings, const RecordingOptions& options) {
+  auto swatches = std::make_shared<std::vector<QPointer<SwatchButton>>>();
+  QList<QWidget*> views;
+  const auto& colors = clickRingColors();
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    auto* swatch = new SwatchButton(QColor(colors[i].hex), colors[i].name, 20);
+    swatch->setObjectName(QStringLiteral("settings.recording.clickColor.%1").arg(i));
+    swatch->setToolTip(colors[i].name);
+    swatch->setChosen(options.clickColor.compare(colors[i].hex, Qt::CaseInsensitive) == 0);
+    QObject::connect(swatch, &QAbstractButton::clicked, swatch, [&settings, swatches, i] {
+      store(settings, [i](RecordingOptions& o) { o.clickColor = clickRingColors()[i].hex; });
+      for (std::size_t k = 0; k < swatches->size(); ++k)
+        if ((*swatches)[k]) (*swatches)[k]->setChosen(k == i);
+    });
+    swatches->push_back(swatch);
+    views << swatch;
+  }
+  QWidget* stack = hStack(views, 6);
+  stack->setAccessibleName(text("Click ring color"));
+  return stack;
+}
+
+QWidget* onScreenGroup(AppSettings& settings, const RecordingOptions& options) {
+  const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
+  const bool missing = options.showsKeystrokes && !input.granted;
+  const QString keystrokes = text("Show keystrokes");
+  QWidget* keystrokeSwitch = SettingsUI::switchControl(
+      QStringLiteral("settings.recording.keystrokes"), keystrokes, options.showsKeystrokes, [&settings](bool on) {
+        store(settings, [on](RecordingOptions& o) { o.showsKeystrokes = on; });
+        const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
+        if (on && !input.granted && input.canAsk)
+          if (const auto& request = SettingsServices::shared().requestPermission) request(SettingsPermission::inputMonitoring);
+      });
+  const QString clicksTitle = text("Show a ring at each click");
+  return SettingsUI::group(
+      text("On Screen"), nullptr,
+      {optionSwitchRow(settings, text("Show the pointer"), QStringLiteral("settings.recording.cursor"), options.showsCursor,
+                       [](RecordingOptions& o, bool v) { o.showsCursor = v; }),
+       optionSwitchRow(settings, text("Draw it into the recording file"), QStringLiteral("settings.recording.pointerInPicture"),
+                       options.pointerInPicture, [](RecordingOptions& o, bool v) { o.pointerInPicture = v; },
+                       text("When this is off, the pointer is kept beside the video and drawn when you share or edit "
+                            "it, so the editor can enlarge, smooth or hide it. The editor can't restyle a pointer "
+                            "drawn into the file. GIFs always have it drawn in.")),
+       SettingsUI::row(clicksTitle, std::nullopt, Theme::textTertiary(),
+                       hStack({clickColors(settings, options),
+                               SettingsUI::switchControl(QStringLiteral("settings.recording.clicks"), clicksTitle,
+                                                         options.showsClicks, [&settings](bool on) {
+                                                           store(settings, [on](RecordingOptions& o) { o.showsClicks = on; });
+                                                         })},
+                              12)),
+       SettingsUI::row(keystrokes,
+                       missing ? std::optional(input.unavailable
+                                                   ? text("This desktop doesn't let applications see keys, so keystrokes "
+                                                          "aren't shown.")
+                                                   : text("Pictavo can't see keys yet, so keystrokes aren't shown."))
+                               : std::nullopt,
+                       Theme::warningText(), keystrokeSwitch, QStringLiteral("settings.recording.keystrokesRow")),
+       segmentedRow<KeystrokeScope>(settings, text("Which keys"), QStringLiteral("settings.recording.keystrokeScope"),
+                                    {{KeystrokeScope::combinations, text("Shortcuts only")}, {KeystrokeScope::all, text("All keys")}},
+                                    options.keystrokeScope, 0, [](RecordingOptions& o, KeystrokeScope v) { o.keystrokeScope = v; },
+                                    text("Shortcuts are keys pressed with Ctrl, Alt or Super. Plain keys are held back "
+                                         "whenever Pictavo can't tell that you aren't typing a password, and no keys "
+                                         "are recorded on Wayland.")),
+       optionSwitchRow(settings, text("Hide desktop icons while recording"), QStringLiteral("settings.recording.hideIcons"),
+                       options.hidesDesktopIcons, [](RecordingOptions& o, bool v) { o.hidesDesktopIcons = v; })});
+}
+
+struct DeviceMenus {
+  RecordingDevices::Menu microphones;
+  RecordingDevices::Menu cameras;
+};
+
+DeviceMenus deviceMenus(const RecordingOptions& options) {
+  const auto snapshot = RecordingDevices::snapshot();
+  return {RecordingDevices::menu(snapshot ? snapshot->microphones : std::vector<RecordingDevices::Device>{},
+                                 text("Don't record the microphone"), options.microphoneID),
+          RecordingDevices::menu(snapshot ? snapshot->cameras : std::vector<RecordingDevices::Device>{},
+                                 text("Default Camera"), options.cameraID)};
+}
+
+void fill(QComboBox* popUp, const RecordingDevices::Menu& menu) {
+  popUp->clear();
+  popUp->addItems(menu.titles);
+  popUp->setCurrentIndex(menu.selected);
+}
+
+}  // namespace
+
+QList<QWidget*> recordingPage(SettingsWindowController& controller) {
+  AppSettings& settings = controller.settings();
+  const RecordingOptions options = RecordingSettings::recordingOptions(settings);
+  auto menus = std::make_shared<DeviceMenus>(deviceMenus(options));
+
+  const PermissionStatus microphone = statusOf(SettingsPermission::microphone);
+  const bool microphoneBlocked = options.microphoneID && !microphone.granted && !microphone.canAsk;
+  QComboBox* microphones = SettingsUI::popUp(menus->microphones.titles, menus->microphones.selected,
+                                             QStringLiteral("settings.recording.microphone"), text("Microphone"),
+                                             [&settings, menus](int i) {
+                                               const std::optional<QString> id = menus->microphones.ids[std::size_t(i)];
+                                               store(settings, [&](RecordingOptions& o) { o.microphoneID = id; });
+                                               const PermissionStatus status = statusOf(SettingsPermission::microphone);
+                                               if (id && !status.granted && status.canAsk)
+                                                 if (const auto& request = SettingsServices::shared().requestPermission)
+                                                   request(SettingsPermission::microphone);
+                                             });
+  const PermissionStatus camera = statusOf(SettingsPermission::camera);
+  QComboBox* cameras = SettingsUI::popUp(menus->cameras.titles, menus->cameras.selected,
+                                         QStringLiteral("settings.recording.camera"), text("Camera"),
+                                         [&settings, menus](int i) {
+                                           const std::optional<QString> id = menus->cameras.ids[std::size_t(i)];
+                                           store(settings, [&](RecordingOptions& o) { o.cameraID = id; });
+                                         });
+  // Listing can stall on the sound server: the pop-ups wait for the background listing.
+  const bool listed = RecordingDevices::snapshot().has_value();
+  microphones->setEnabled(listed);
+  cameras->setEnabled(listed);
+  QPointer<QComboBox> weakMicrophones(microphones);
+  QPointer<QComboBox> weakCameras(cameras);
+  RecordingDevices::refresh([&settings, menus, weakMicrophones, weakCameras](const RecordingDevices::Snapshot&) {
+    *menus = deviceMenus(RecordingSettings::recordingOptions(settings));
+    if (weakMicrophones) {
+      fill(weakMicrophones, menus->microphones);
+      weakMicrophones->setEnabled(true);
+    }
+    if (weakCameras) {
+      fill(weakCameras, menus->cameras);
+      weakCameras->setEnabled(true);
+    }
+  });
+
+  QWidget* sound = SettingsUI::group(
+      text("Sound"), nullptr,
+      {SettingsUI::row(text("Microphone"),
+                       microphoneBlocked
+                           ? std::optional(text("Pictavo can't use the microphone, so recordings won't have your voice."))
+                           : std::nullopt,
+                       Theme::warningText(), microphones, QStringLiteral("settings.recording.microphoneRow")),
+       optionSwitchRow(settings, text("Record system sound"), QStringLiteral("settings.recording.systemAudio"),
+                       options.recordsSystemAudio, [](RecordingOptions& o, bool v) { o.recordsSystemAudio = v; }),
+       optionSwitchRow(settings, text("Save the microphone and system sound as two tracks"),
+                       QStringLiteral("settings.recording.separateTracks"), options.separateAudioTracks,
+                       [](RecordingOptions& o, bool v) { o.separateAudioTracks = v; },
+                       text("So you can mute either one when editing."))});
+  QWidget* cameraGroup = SettingsUI::group(
+      text("Camera"), nullptr,
+      {SettingsUI::row(text("Camera"),
+                       !camera.granted && !camera.canAsk ? std::optional(text("Pictavo can't use the camera.")) : std::nullopt,
+                       Theme::warningText(), cameras, QStringLiteral("settings.recording.cameraRow")),
+       segmentedRow<CameraShape>(settings, text("Shape"), QStringLiteral("settings.recording.cameraShape"),
+                                 {{CameraShape::circle, text("Circle")}, {CameraShape::roundedRect, text("Rounded Rectangle")}},
+                                 options.cameraShape, 0, [](RecordingOptions& o, CameraShape v) { o.cameraShape = v; }),
+       segmentedRow<CameraSize>(settings, text("Size"), QStringLiteral("settings.recording.cameraSize"),
+                                {{CameraSize::small, text("Small")}, {CameraSize::medium, text("Medium")}, {CameraSize::large, text("Large")}},
+                                options.cameraSize, 1, [](RecordingOptions& o, CameraSize v) { o.cameraSize = v; })},
+      text("Drag the camera bubble while recording to move it. The next recording keeps the spot."));
+
+  Label* folder = PageControls::folderLabel();
+  QPointer<SettingsWindowController> weak(&controller);
+  QLineEdit* field = PageControls::templateField(
+      settings.recordingFilenameTemplate(), AppSettings::defaultRecordingFilenameTemplate(),
+      QStringLiteral("settings.recording.filename"), [&settings, weak](const QString& typed) {
+        settings.setRecordingFilenameTemplate(typed);
+        if (weak) weak->runRefreshers();
+      });
+  Label* example = makeLabel(QString(), 12, Theme::textSecondary(), 2);
+  example->setObjectName(QStringLiteral("settings.recording.filename.example"));
+  QPointer<QLineEdit> weakField(field);
+  controller.addRefresher([&settings, folder, example, weakField] {
+    PageControls::showFolderIn(folder, RecordingSettings::recordingFolder(settings));
+    const QString typed = weakField ? weakField->text() : QString();
+    const QString name = FileNaming::render(typed.isEmpty() ? AppSettings::defaultRecordingFilenameTemplate() : typed,
+                                            QDateTime::currentDateTime(), text("Safari"), text("Product demo"),
+                                            QSizeF(1920, 1080), std::nullopt);
+    const bool gif = RecordingSettings::recordingOptions(settings).format == RecordingFormat::gif;
+    example->setText(text("Example: %@", {name + (gif ? QStringLiteral(".gif") : QStringLiteral(".mp4"))}));
+  });
+  QWidget* saving = SettingsUI::group(
+      text("Saving"), nullptr,
+      {SettingsUI::row(text("Folder"), std::nullopt, Theme::textTertiary(),
+                       hStack({folder,
+                               SettingsUI::button(text("Change…"), OBButton::Style::secondary,
+                                                  QStringLiteral("settings.recording.folder.change"),
+                                                  [weak] {
+                                                    if (weak) weak->chooseFolder(true);
+                                                  }),
+                               SettingsUI::button(text("Show"), OBButton::Style::secondary,
+                                                  QStringLiteral("settings.recording.folder.show"), [&settings] {
+                                                    SettingsWindowController::showFolder(
+                                                        RecordingSettings::recordingFolder(settings));
+                                                  })},
+                              8)),
+       SettingsUI::row(text("File name"), std::nullopt, Theme::textTertiary(),
+                       vStack({field, example, PageControls::tokensLabel(FileNaming::tokensWithoutCounter())}, 4,
+                              StackView::Alignment::trailing))});
+  controller.runRefreshers();
+
+  QWidget* after = SettingsUI::group(
+      text("After Recording"), nullptr,
+      {settingSwitchRow(settings, AppSettingsKeys::recordingShowsQuickOverlay, text("Show the quick overlay"),
+                        QStringLiteral("settings.afterRecording.overlay")),
+       settingSwitchRow(settings, AppSettingsKeys::recordingSavesToFolder, text("Save to folder automatically"),
+                        QStringLiteral("settings.afterRecording.save")),
+       settingSwitchRow(settings, AppSettingsKeys::recordingCopiesToClipboard, text("Copy to clipboard"),
+                        QStringLiteral("settings.afterRecording.copy")),
+       settingSwitchRow(settings, AppSettingsKeys::recordingOpensEditor, text("Open the video editor right away"),
+                        QStringLiteral("settings.afterRecording.edit"))},
+      text("GIFs are at most %d seconds long and %d pixels wide. Export longer clips as video.",
+           {int(RecordingOptions::gifMaximumDuration), RecordingOptions::gifMaximumWidth}));
+
+  return {formatGroup(controller, options), onScreenGroup(settings, options), sound, cameraGroup, saving, after};
+}
+
+}  // namespace pictavo

@@ -1,0 +1,91 @@
+#include "settings/settings_pages.h"
+
+#include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "platform/paths/app_paths.h"
+#include "settings/fake_hot_keys.h"
+#include "settings/settings_services.h"
+#include "settings/settings_window_controller.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pictavo {
+namespace {
+
+class SettingsPagesTest : public ::testing::Test {
+ protected:
+  QWidget* show(SettingsSection section) {
+    if (!controller) controller = std::make_unique<SettingsWindowController>(AppSettings::shared(), hotKeys, store);
+    controller->show(section);
+    return controller->page();
+  }
+  template <typename T>
+  T* find(const char* identifier) {
+    return firstSubview<T>(controller->page(), QString::fromLatin1(identifier));
+  }
+
+  FakeHotKeys hotKeys;
+  CaptureStore store{AppPaths::configFolder() / "history"};
+  std::unique_ptr<SettingsWindowController> controller;
+};
+
+TEST_F(SettingsPagesTest, WithoutAFeedTheUpdateControlsAreOffLimitsAndSaySo) {
+  for (const bool feed : {false, true}) {
+    SettingsServices::shared().updaterState = [feed] { return UpdaterState{feed, feed, feed}; };
+    show(SettingsSection::general);
+    EXPECT_EQ(find<SwitchControl>("settings.updates.autoCheck")->isEnabled(), feed);
+    EXPECT_EQ(find<SwitchControl>("settings.updates.autoCheck")->isOn(), feed);
+    EXPECT_EQ(find<QAbstractButton>("settings.updates.check")->isEnabled(), feed);
+    // Downloading is never offered: the updater only reads a feed.
+    EXPECT_FALSE(find<SwitchControl>("settings.updates.autoDownload")->isEnabled());
+    bool noteShown = false;
+    for (Label* label : controller->page()->findChildren<Label*>())
+      if (label->text() == QStringLiteral("This build doesn't check for updates.")) noteShown = !label->isHidden();
+    EXPECT_EQ(noteShown, !feed);
+  }
+  SettingsServices::shared().updaterState = nullptr;
+}
+
+TEST_F(SettingsPagesTest, StoredValuesOutsideAListSelectItsNamedEntryAndStay) {
+  AppSettings::shared().setOverlayAutoHide(15);
+  show(SettingsSection::capture);
+  QComboBox* autoHide = find<QComboBox>("settings.overlayAutoHide");
+  EXPECT_EQ(autoHide->currentText(), QStringLiteral("After 6 s"));
+  EXPECT_EQ(AppSettings::shared().overlayAutoHide(), 15);
+  autoHide->setCurrentIndex(4);
+  Q_EMIT autoHide->activated(4);
+  EXPECT_EQ(AppSettings::shared().overlayAutoHide(), 0);
+}
+
+TEST_F(SettingsPagesTest, AllowingAssistantsFreesTheRecordingSwitchAtOnce) {
+  AppSettings::shared().setAllowMCP(false);
+  show(SettingsSection::automation);
+  auto* recording = find<SwitchControl>("settings.mcp.recording");
+  EXPECT_FALSE(recording->isEnabled());
+  find<SwitchControl>("settings.mcp")->click();
+  EXPECT_TRUE(AppSettings::shared().allowMCP());
+  EXPECT_TRUE(recording->isEnabled());
+}
+
+TEST_F(SettingsPagesTest, TurningCompressionOffLeavesTheLevelButDisablesIt) {
+  show(SettingsSection::history);
+  auto* compress = find<SwitchControl>("settings.compressImages");
+  auto* levels = find<SegmentedControl>("settings.compressionLevel");
+  ASSERT_TRUE(compress->isOn());
+  EXPECT_EQ(levels->selectedSegment(), 1);  // "Balanced"
+  compress->click();
+  EXPECT_FALSE(levels->isEnabled());
+  EXPECT_EQ(levels->selectedSegment(), 1);
+}
+
+}  // namespace
+}  // namespace pictavo
