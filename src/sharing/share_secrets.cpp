@@ -28,18 +28,6 @@ GHashTable* attributesFor(const QString& service, const QString& account) {
   return attributes;
 }
 
-// The first item matching the attributes, unlocked; null when there is none or it stays locked.
-SecretItem* findItem(const QString& service, const QString& account) {
-  GHashTable* attributes = attributesFor(service, account);
-  GList* items = secret_password_searchv_sync(genericSchema(), attributes,
-                                              SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-                                              nullptr, nullptr);
-  g_hash_table_unref(attributes);
-  SecretItem* found = items ? SECRET_ITEM(g_object_ref(items->data)) : nullptr;
-  g_list_free_full(items, g_object_unref);
-  return found;
-}
-
 }  // namespace
 
 std::shared_ptr<ShareSecrets> ShareSecrets::standard() {
@@ -63,31 +51,25 @@ bool KeychainSecrets::serviceAnswers() {
   return owned;
 }
 
+KeychainSecrets::~KeychainSecrets() { secret_service_disconnect(); }
+
 std::optional<QString> KeychainSecrets::read(const QString& account) {
-  SecretItem* item = findItem(service_, account);
-  if (!item) return std::nullopt;
+  GHashTable* attributes = attributesFor(service_, account);
+  SecretValue* value = secret_password_lookupv_binary_sync(genericSchema(), attributes, nullptr, nullptr);
+  g_hash_table_unref(attributes);
+  if (!value) return std::nullopt;
   std::optional<QString> text;
-  if (SecretValue* value = secret_item_get_secret(item)) {
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value, &length);
-    // Bytes that are not UTF-8 read as absent.
-    if (bytes && g_utf8_validate(bytes, gssize(length), nullptr)) text = QString::fromUtf8(bytes, qsizetype(length));
-    secret_value_unref(value);
-  }
-  g_object_unref(item);
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  // Bytes that are not UTF-8 read as absent.
+  if (bytes && g_utf8_validate(bytes, gssize(length), nullptr)) text = QString::fromUtf8(bytes, qsizetype(length));
+  secret_value_unref(value);
   return text;
 }
 
 bool KeychainSecrets::write(const QString& secret, const QString& account) {
+  // Storing under the same attributes replaces the one item's secret, or creates it labelled "Pictavo Cloud".
   const QByteArray bytes = secret.toUtf8();
-  // Update first, so an existing item keeps its label; create only when there is none.
-  if (SecretItem* item = findItem(service_, account)) {
-    SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
-    const gboolean updated = secret_item_set_secret_sync(item, value, nullptr, nullptr);
-    secret_value_unref(value);
-    g_object_unref(item);
-    return updated;
-  }
   GHashTable* attributes = attributesFor(service_, account);
   SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
   const gboolean stored = secret_password_storev_binary_sync(genericSchema(), attributes, SECRET_COLLECTION_DEFAULT,

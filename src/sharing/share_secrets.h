@@ -27,6 +27,8 @@ class ShareSecrets {
 class KeychainSecrets final : public ShareSecrets {
  public:
   explicit KeychainSecrets(QString service) : service_(std::move(service)) {}
+  // Lets go of the connection to the service that libsecret keeps for the process.
+  ~KeychainSecrets() override;
   std::optional<QString> read(const QString& account) override;
   bool write(const QString& secret, const QString& account) override;
   void delete_(const QString& account) override;
