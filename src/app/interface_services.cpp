@@ -16,6 +16,7 @@
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
+#include "app/sharing_installation.h"
 #include "app/video_export_installation.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/session/model/window_capture.h"
@@ -320,6 +321,7 @@ void installInterfaceServices() {
   installScreenshotSession(services);
   installTextCapture();
   installQuickPanel(services);
+  installSharing();
   installEditorOpeners();
   // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };

@@ -153,7 +153,6 @@ const std::multiset<Site>& knownSites() {
       {"app/status_menu.cpp", "Settings"},
       {"capture/delivery/capture_clipboard.cpp", "Pins"},
       {"capture/delivery/quickpanel/quick_look_window.cpp", "Movie previews"},
-      {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Copy Link"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "History"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Image editor"},
       {"capture/delivery/quickpanel/quick_panel_actions.cpp", "Text recognition"},
@@ -173,7 +172,6 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/capture_error.cpp", "History"},
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
-      {"library/library_page_actions.cpp", ""},
       {"video/export/video_export.cpp", ""},
   };
   return sites;

@@ -1,7 +1,9 @@
 #include "sharing/sharing.h"
 
 #include "capture/store/capture_store.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -295,6 +297,18 @@ void share(std::vector<ShareItem> items, CaptureStore& store, AppSettings& setti
       }
     }
     kept.push_back({position, itemSource});
+  }
+  if (!kept.empty() && !client().server()) {
+    Notice notice;
+    notice.style = Notice::Style::error;
+    notice.key = QStringLiteral("share.failed");
+    notice.title = L10n::localized(QStringLiteral("Link sharing isn't set up"));
+    notice.message = L10n::localized(
+        QStringLiteral("This copy of Pictavo names no sharing service. Its address goes in Sharing.json beside the "
+                       "application."));
+    NoticeCenter::shared().show(notice);
+    if (completion) completion(std::unexpected(ShareError::cancelled()));
+    return;
   }
   if (!kept.empty()) {
     const auto consented = settings.defaults().value(consentKey);

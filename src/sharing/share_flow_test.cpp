@@ -200,6 +200,17 @@ TEST_F(FlowFixture, CancellingWhileThePayloadIsPreparedEndsTheJobQuietly) {
   EXPECT_FALSE(Sharing::uploadProgress(id));
 }
 
+TEST_F(FlowFixture, WithoutAConfiguredServiceNothingIsAskedOrSent) {
+  ShareClient unconfigured(std::nullopt, secrets);
+  Sharing::setClient(&unconfigured);
+  share({capture(savedCapture())});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(shareError(*result), ShareError::cancelled());
+  EXPECT_EQ(consentAsked, 0);
+  ASSERT_EQ(NoticeCenter::shared().cards().size(), 1u);
+  EXPECT_TRUE(service.requests().empty());
+}
+
 TEST(ShareOutcomesTest, ExpiryTexts) {
   const QDateTime now = QDateTime::fromString("2026-12-17T12:00:00Z", Qt::ISODate);
   const std::vector<std::pair<int, const char*>> cases = {

@@ -2,6 +2,7 @@
 
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ void writeText(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
-const fs::path golden = fs::path(__FILE__).parent_path() / "testdata" / "shared-links.json";
+const fs::path golden = testsupport::sourceFolder(__FILE__) / "testdata" / "shared-links.json";
 
 QDateTime at(const char* text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC(); }
 

@@ -61,7 +61,7 @@ class QuickCapturePanel : public QObject {
     // The recognised-text window is delivery's own hook (DeliveryHooks::showRecognizedText), one road for all.
     std::function<void()> openHistory;
     std::function<void(const QUuid&)> copyLink;
-    // The system share sheet for a capture, anchored at a view; empty: a menu of our own.
+    // The share menu for a capture, anchored at a view; empty: a menu of our own.
     std::function<void(const QUuid&, QWidget* anchor, std::function<void()> ended)> share;
 
     // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
