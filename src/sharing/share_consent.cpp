@@ -21,18 +21,24 @@ QString informativeText() {
              "uploads."));
 }
 
+std::unique_ptr<QMessageBox> makeAlert() {
+  auto alert = std::make_unique<QMessageBox>();
+  alert->setObjectName(QStringLiteral("share.consent"));
+  alert->setWindowTitle(message());
+  alert->setText(message());
+  alert->setInformativeText(informativeText());
+  QPushButton* upload = alert->addButton(L10n::localized(QStringLiteral("Upload and Copy Link")), QMessageBox::AcceptRole);
+  upload->setObjectName(QStringLiteral("share.consent.upload"));
+  alert->addButton(L10n::localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+  alert->setDefaultButton(upload);
+  return alert;
+}
+
 bool ask() {
-  QMessageBox alert;
-  alert.setObjectName(QStringLiteral("share.consent"));
-  alert.setWindowTitle(message());
-  alert.setText(message());
-  alert.setInformativeText(informativeText());
-  QPushButton* upload = alert.addButton(L10n::localized(QStringLiteral("Upload and Copy Link")), QMessageBox::AcceptRole);
-  alert.addButton(L10n::localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-  alert.setDefaultButton(upload);
-  alert.activateWindow();
-  alert.exec();
-  return alert.clickedButton() == upload;
+  const auto alert = makeAlert();
+  alert->activateWindow();
+  alert->exec();
+  return alert->clickedButton() == alert->defaultButton();
 }
 
 }  // namespace pictavo::ShareConsent

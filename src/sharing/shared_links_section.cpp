@@ -212,7 +212,8 @@ QWidget* makeSettingsSection(CaptureStore& store) {
                sectionText("Then the file is deleted from Pictavo Cloud. Delete a link below to remove it sooner."))},
       sectionText("Copy Link uploads the image or video to Pictavo Cloud, free for now, and copies a link anyone can "
                   "open. Nothing is uploaded unless you choose it.")));
-  column->addWidget(new SharedLinksSection(store, SharedLinkStore::shared()));
+  column->addWidget(new SharedLinksSection(store, linkStore()));
+  column->addStretch(1);
   return page;
 }
 
