@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,9 @@ class FakeShareService {
     return lines;
   }
   void setScript(Script script) { script_ = std::move(script); }
+  // Off: bodies are only counted (large uploads).
+  bool keepBodies = true;
+  qint64 receivedBytes = 0;
   // Closes every open connection (a lost network).
   void dropConnections() {
     for (const auto& socket : sockets_)
@@ -58,30 +62,50 @@ class FakeShareService {
   }
 
  private:
+  // One connection: headers are gathered, then the body is taken as it arrives (kept, or only counted).
+  struct Connection {
+    QByteArray head;
+    std::optional<FakeRequest> request;
+    qint64 remaining = 0;
+  };
+
   void accept(QTcpSocket* socket) {
     sockets_.push_back(socket);
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-      buffer->append(socket->readAll());
-      while (true) {
-        const qsizetype end = buffer->indexOf("\r\n\r\n");
-        if (end < 0) return;
-        FakeRequest request;
-        const QList<QByteArray> lines = buffer->left(end).split('\n');
-        const QList<QByteArray> first = lines.front().trimmed().split(' ');
-        if (first.size() < 2) return;
-        request.method = first[0];
-        request.path = first[1];
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-          const qsizetype colon = lines[i].indexOf(':');
-          if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+    auto connection = std::make_shared<Connection>();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
+      QByteArray incoming = socket->readAll();
+      while (!incoming.isEmpty()) {
+        Connection& c = *connection;
+        if (!c.request) {
+          c.head.append(incoming);
+          incoming.clear();
+          const qsizetype end = c.head.indexOf("\r\n\r\n");
+          if (end < 0) return;
+          FakeRequest request;
+          const QList<QByteArray> lines = c.head.left(end).split('\n');
+          const QList<QByteArray> first = lines.front().trimmed().split(' ');
+          if (first.size() < 2) return;
+          request.method = first[0];
+          request.path = first[1];
+          for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+          }
+          c.remaining = request.headers.value("content-length", "0").toLongLong();
+          if (request.headers.value("expect").toLower() == "100-continue") socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+          incoming = c.head.mid(end + 4);
+          c.head.clear();
+          c.request = std::move(request);
         }
-        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer->size() < end + 4 + length) return;
-        request.body = buffer->mid(end + 4, length);
-        buffer->remove(0, end + 4 + length);
-        requests_.push_back(request);
-        const FakeResponse response = script_(request);
+        const qint64 take = std::min<qint64>(c.remaining, incoming.size());
+        if (keepBodies) c.request->body.append(incoming.left(take));
+        receivedBytes += take;
+        c.remaining -= take;
+        incoming.remove(0, take);
+        if (c.remaining > 0) return;
+        requests_.push_back(std::move(*c.request));
+        c.request.reset();
+        const FakeResponse response = script_(requests_.back());
         if (response.stall) continue;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
         for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
