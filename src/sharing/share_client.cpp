@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
+#include "platform/paths/app_paths.h"
 #include "sharing/shared_link.h"
 
 #include <QCoreApplication>
@@ -11,9 +12,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace pictavo {
 namespace {
@@ -80,19 +78,8 @@ std::optional<QUrl> ShareClient::acceptableServer(const QString& text) {
 }
 
 std::optional<QUrl> ShareClient::configuredServer() {
-  if (!QCoreApplication::instance()) return std::nullopt;
-  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
-  for (const std::filesystem::path& file :
-       {folder / "Sharing.json", folder / ".." / "share" / "pictavo" / "Sharing.json"}) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const json::Json config = json::parse(bytes.str());
-    if (!config.is_object() || !config.contains("ServerURL") || !config["ServerURL"].is_string()) return std::nullopt;
-    return acceptableServer(QString::fromStdString(config["ServerURL"].get<std::string>()));
-  }
-  return std::nullopt;
+  const auto text = AppPaths::configuredText("Sharing.json", "ServerURL");
+  return text ? acceptableServer(QString::fromStdString(*text)) : std::nullopt;
 }
 
 QString ShareClient::installID() {

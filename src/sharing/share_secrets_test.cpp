@@ -35,22 +35,17 @@ class PrivateKeyring {
   }
   bool answers() const { return KeychainSecrets::serviceAnswers(); }
 
-  // What another program reads under the same attributes.
-  static QString lookUp(const QString& account) {
+  // What another program finds under the same attributes: `verb` "lookup" gives the secret, "search" the items.
+  static QString secretTool(const char* verb, const QString& account) {
     QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("lookup"), QStringLiteral("service"), QStringLiteral("Pictavo Cloud"),
-                QStringLiteral("account"), account});
+    tool.start(QStringLiteral("secret-tool"), {QString::fromLatin1(verb), QStringLiteral("service"),
+                                               QStringLiteral("Pictavo Cloud"), QStringLiteral("account"), account});
     tool.waitForFinished(20'000);
     return QString::fromUtf8(tool.readAllStandardOutput());
   }
+  static QString lookUp(const QString& account) { return secretTool("lookup", account); }
   static QString label(const QString& account) {
-    QProcess tool;
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("search"), QStringLiteral("service"), QStringLiteral("Pictavo Cloud"),
-                QStringLiteral("account"), account});
-    tool.waitForFinished(20'000);
-    for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& line : secretTool("search", account).split(QLatin1Char('\n')))
       if (line.startsWith(QLatin1String("label = "))) return line.mid(8);
     return {};
   }
