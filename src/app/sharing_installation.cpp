@@ -6,10 +6,12 @@
 #include "foundation/settings/app_settings.h"
 #include "library/library_page_services.h"
 #include "pins/pin_hooks.h"
+#include "sharing/share_upload_badge.h"
 #include "sharing/sharing.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 
 namespace pictavo {
 namespace {
@@ -28,6 +30,13 @@ void installQuickPanelSharing() {
   hooks.share = [](const QUuid& id, QWidget* anchor, std::function<void()> ended) {
     Sharing::showPicker({captureItem(id)}, anchor, anchor ? anchor->rect() : QRect(), CaptureStore::shared(),
                         AppSettings::shared(), [ended](std::optional<QString>) { ended(); });
+  };
+  hooks.uploadBadge = [](QWidget* parent) {
+    auto* badge = new ShareUploadBadge(std::nullopt, parent);
+    QPointer<ShareUploadBadge> held(badge);
+    return QuickCapturePanel::Hooks::UploadBadge{badge, [held](const std::optional<QUuid>& id) {
+                                                   if (held) held->setCaptureID(id);
+                                                 }};
   };
 }
 

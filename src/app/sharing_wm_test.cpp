@@ -113,6 +113,7 @@ TEST_F(SharingEndToEnd, CopyLinkFromTheQuickPanelIsReusedByTheHistoryAndDeletedF
   QuickCapturePanel& panel = QuickCapturePanel::shared();
   panel.show(document, false, std::nullopt);
   ASSERT_TRUE(processEventsUntil([&] { return panel.window() && panel.window()->isVisible(); }));
+  EXPECT_NE(panel.preview()->findChild<QWidget*>(QStringLiteral("share.upload.badge")), nullptr);
   QWidget* linkButton = panel.window()->findChild<QWidget*>(QStringLiteral("quick.link"));
   ASSERT_NE(linkButton, nullptr);
   // The card's buttons show while the pointer rests on it.
