@@ -5,6 +5,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
+#include "platform/paths/app_paths.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,9 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace pictavo {
 namespace {
@@ -56,19 +54,8 @@ AppUpdater::AppUpdater(FeedLookup feed, ControllerFactory factory)
 AppUpdater::~AppUpdater() = default;
 
 std::optional<QUrl> AppUpdater::configuredFeed() {
-  if (!QCoreApplication::instance()) return std::nullopt;
-  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
-  for (const std::filesystem::path& file :
-       {folder / "Updater.json", folder / ".." / "share" / "pictavo" / "Updater.json"}) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const nlohmann::json json = nlohmann::json::parse(bytes.str(), nullptr, false);
-    if (!json.is_object() || !json.contains("FeedURL") || !json["FeedURL"].is_string()) return std::nullopt;
-    return httpsURL(json["FeedURL"].get<std::string>());
-  }
-  return std::nullopt;
+  const auto feed = AppPaths::configuredText("Updater.json", "FeedURL");
+  return feed ? httpsURL(*feed) : std::nullopt;
 }
 
 void AppUpdater::start() {

@@ -19,6 +19,7 @@
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
+#include "app/sharing_installation.h"
 #include "app/video_export_installation.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/session/model/window_capture.h"
@@ -324,6 +325,7 @@ void installInterfaceServices() {
   installScrollingCapture();
   installTextCapture();
   installQuickPanel(services);
+  installSharing();
   installEditorOpeners();
   // Only the instance holding the single-instance lock gets here, so two scans never repair one folder.
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };

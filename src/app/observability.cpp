@@ -117,13 +117,8 @@ std::optional<ObservabilityConfiguration> Observability::loadConfiguration(const
 }
 
 std::optional<ObservabilityConfiguration> Observability::loadConfiguration() {
-  if (!QCoreApplication::instance()) return std::nullopt;
-  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
-  for (const std::filesystem::path& file :
-       {folder / "Observability.json", folder / ".." / "share" / "pictavo" / "Observability.json"}) {
-    if (std::filesystem::exists(file)) return loadConfiguration(file);
-  }
-  return std::nullopt;
+  const auto file = AppPaths::configurationFile("Observability.json");
+  return file ? loadConfiguration(*file) : std::nullopt;
 }
 
 std::string Observability::release(const QString& version, const QString& build) {

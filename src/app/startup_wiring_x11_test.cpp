@@ -175,10 +175,6 @@ const std::map<std::string, std::string>& notBuilt() {
       {"MainWindowServices::openTutorial", "guides"},
       {"MainWindowServices::deleteTutorial", "guides"},
       {"MainWindowServices::openGuideFile", "guides"},
-      {"QuickCapturePanel::Hooks::copyLink", "link sharing"},
-      {"QuickCapturePanel::Hooks::share", "link sharing"},
-      {"PinHooks::share", "link sharing"},
-      {"SettingsServices::makeSharingGroups", "link sharing"},
       {"SettingsServices::makeSpokenLabelSwitch", "voice"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},

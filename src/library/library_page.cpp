@@ -72,6 +72,10 @@ LibraryPage::LibraryPage(const LVC::Main& main, QWidget* parent)
   actions_ = LibraryPageActions::create(store_, settings_, *model_);
   QPointer<LibraryPage> self(this);
   actions_->hooks.window = [self]() -> QWidget* { return self ? self->window() : nullptr; };
+  actions_->hooks.shareMenuItems = [](const std::vector<QUuid>& ids) {
+    const auto& items = LibraryPageServices::shared().shareMenuItems;
+    return items ? items(ids) : std::vector<LibraryMenuItem>{};
+  };
   actions_->hooks.chooseFolder = [self](const LibraryPageActions::FolderPanel& panel)
       -> std::optional<std::filesystem::path> {
     const QString start = panel.startFolder ? QString::fromStdString(panel.startFolder->string()) : QString();

@@ -146,13 +146,7 @@ std::vector<LibraryMenuItem> LibraryPageActions::contextMenu(const std::vector<Q
                     }});
   };
   const auto addShareItems = [&] {
-    if (hooks.shareMenuItems) {
-      std::ranges::move(hooks.shareMenuItems(ids), std::back_inserter(menu));
-    } else {
-      // Disabled, and naming what is missing.
-      menu.push_back({QStringLiteral("%1: %2").arg(menuText("Link sharing"), menuText("Not available yet")),
-                      QStringLiteral("square.and.arrow.up"), Command::share, false, {}});
-    }
+    if (hooks.shareMenuItems) std::ranges::move(hooks.shareMenuItems(ids), std::back_inserter(menu));
     menu.push_back(LibraryMenuItem::separator());
   };
 

@@ -40,7 +40,7 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
         toast;                                // empty: Toast::show
     std::function<QWidget*()> window;         // the page's window, the parent of printing
     std::function<void()> beep;               // empty: the system beep
-    // The sharing entries for the ids; empty: one disabled "Link sharing: Not available yet" entry.
+    // The sharing entries for the ids; empty: none.
     std::function<std::vector<LibraryMenuItem>(const std::vector<QUuid>&)> shareMenuItems;
   };
 

@@ -105,13 +105,13 @@ TEST_F(LibraryPageActionsTest, TheMenuHasOneShapeForSeveralOneForARecordingAndOn
   const QUuid shot = image(10);
   const QUuid movie = recording("take.mp4");
   const QUuid gif = recording("take.gif");
-  const QStringList several{"Copy as Files", "Export…", "Link sharing: Not available yet", "-", "Delete 2 Captures…"};
+  const QStringList several{"Copy as Files", "Export…", "-", "Delete 2 Captures…"};
   const QStringList video{"Edit & Export…", "Copy Video", "Copy as GIF", "Save…", "Show in Folder",
-                          "Link sharing: Not available yet", "-", "Delete…"};
+                          "-", "Delete…"};
   QStringList videoWithoutGIF = video;
   videoWithoutGIF.removeAll(QStringLiteral("Copy as GIF"));
   const QStringList picture{"Open in Editor", "Copy",    "Copy as File",      "Pin to Screen", "Show in Folder",
-                            "Export Image…",  "Export Project…", "Print…", "Link sharing: Not available yet", "-", "Delete…"};
+                            "Export Image…",  "Export Project…", "Print…", "-", "Delete…"};
   struct Case {
     const char* name;
     std::vector<QUuid> ids;
@@ -132,12 +132,10 @@ TEST_F(LibraryPageActionsTest, TheMenuHasOneShapeForSeveralOneForARecordingAndOn
     if (c.gifHook) RecordingHooks::makeGIF() = [](auto&&...) {};
     const auto menu = page->contextMenu(c.ids);
     EXPECT_EQ(titles(menu), c.titles);
-    const auto* share = item(menu, Command::share);
-    ASSERT_TRUE(share);
-    EXPECT_FALSE(share->isEnabled);
+    EXPECT_FALSE(item(menu, Command::share));
   }
 
-  // Installed sharing entries take the place of the notice, in their order.
+  // Installed sharing entries come before the separator, in their order.
   page->hooks.shareMenuItems = [](const std::vector<QUuid>& ids) {
     return std::vector<LibraryMenuItem>{{QStringLiteral("Copy Link %1").arg(ids.size()), {}, Command::share, true, {}},
                                         {QStringLiteral("Share…"), {}, Command::share, true, {}}};

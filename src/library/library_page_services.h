@@ -1,8 +1,12 @@
 #pragma once
 
+#include "library/library_menu_item.h"
+
 #include <QString>
+#include <QUuid>
 
 #include <functional>
+#include <vector>
 
 namespace pictavo {
 
@@ -17,6 +21,8 @@ struct LibraryPageServices {
   std::function<void()> importProject;
   // The area capture's shortcut as the user reads it; empty when unbound.
   std::function<QString()> areaShortcut;
+  // The sharing entries of the right-click menu for the ids (link sharing).
+  std::function<std::vector<LibraryMenuItem>(const std::vector<QUuid>&)> shareMenuItems;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -24,6 +30,7 @@ struct LibraryPageServices {
     visit("captureNow", captureNow);
     visit("importProject", importProject);
     visit("areaShortcut", areaShortcut);
+    visit("shareMenuItems", shareMenuItems);
   }
 };
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace pictavo {
 
 // What a pin hands to subsystems built elsewhere; the application fills these at start-up. An empty hook
@@ -14,8 +16,10 @@ struct PinHooks {
   static PinHooks& shared();
 
   std::function<void(const QImage& image, const QString& title)> recognizeText;
-  // "Copy Link" (false) or "Share…" (true) of a history entry (`entryID`) or of the picture itself.
-  std::function<void(bool shareSheet, const QUuid& entryID, const QImage& image, const QString& title)> share;
+  // "Copy Link" (false) or "Share…" (true) of a history entry (`entryID`) or of the picture itself; the share
+  // menu opens at `anchor`, the pin's window.
+  std::function<void(bool shareSheet, const QUuid& entryID, const QImage& image, const QString& title, QWidget* anchor)>
+      share;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>

@@ -205,7 +205,7 @@ QMenu* PinWindowController::makeMenu() {
     add(sheet ? QStringLiteral("Share…") : QStringLiteral("Copy Link"), [sheet, inHistory](PinWindowController& pin) {
       const auto& share = PinHooks::shared().share;
       if (!share) return pinFeatureUnavailable(L10n::localized(QStringLiteral("Sharing")));
-      share(sheet, inHistory ? pin.documentID() : QUuid(), pin.sourceImage(), pinnedTitle());
+      share(sheet, inHistory ? pin.documentID() : QUuid(), pin.sourceImage(), pinnedTitle(), pin.window());
     });
   }
   add(QStringLiteral("Recognize Text & QR Codes"), &PinWindowController::recognizeText);

@@ -148,7 +148,12 @@ RecordingMedia::Info movieInfo(const std::filesystem::path& file) {
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
   if (rate.num > 0 && rate.den > 0) info.framesPerSecond = double(float(av_q2d(rate)));
-  if (stream->codecpar->width > 0) info.pixelSize = QSizeF(stream->codecpar->width, stream->codecpar->height);
+  // The size as displayed: a quarter turn of the display matrix swaps the sides, as the frames are turned.
+  if (stream->codecpar->width > 0) {
+    const bool quarterTurn = std::abs(std::fmod(std::abs(movieRotation(stream)), 180.0) - 90) < 0.5;
+    info.pixelSize = quarterTurn ? QSizeF(stream->codecpar->height, stream->codecpar->width)
+                                 : QSizeF(stream->codecpar->width, stream->codecpar->height);
+  }
   info.poster = movieFrame(input, 0, RecordingMedia::posterPixelSize);
   return info;
 }

@@ -17,7 +17,7 @@ class RecordingMedia {
  public:
   struct Info {
     std::optional<double> duration;  // seconds
-    std::optional<QSizeF> pixelSize;
+    std::optional<QSizeF> pixelSize;  // as displayed, after the movie's display matrix turn
     std::optional<double> framesPerSecond;
     std::optional<QImage> poster;  // the first frame, fitted into 640 x 640
   };

@@ -36,6 +36,18 @@ TEST(RecordingMediaTest, MovieFactsMatchFFprobe) {
   }
 }
 
+TEST(RecordingMediaTest, AQuarterTurnedMovieHasTheSizeItIsShownAt) {
+  const auto plain = mediaFolder() / "upright.mp4";
+  const auto turned = mediaFolder() / "turned.mp4";
+  ASSERT_TRUE(makeMovie(plain, 320, 240, 10, 1));
+  ASSERT_TRUE(runTool(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", pathText(plain), "-c", "copy",
+                                                 "-metadata:s:v:0", "rotate=90", pathText(turned)}));
+  const RecordingMedia::Info info = RecordingMedia::readInfo(turned);
+  ASSERT_TRUE(info.pixelSize && info.poster);
+  EXPECT_EQ(*info.pixelSize, QSizeF(240, 320));
+  EXPECT_EQ(info.poster->size(), QSize(240, 320));
+}
+
 TEST(RecordingMediaTest, PosterIsTheFirstFrame) {
   // testsrc draws a frame counter; the first frame differs from the one a second later.
   const auto file = mediaFolder() / "poster.mp4";

@@ -9,6 +9,8 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <variant>
+#include <vector>
 
 class QWidget;
 
@@ -32,6 +34,19 @@ struct EditorHooks {
   std::function<void(const QString& feature)> notAvailable;
   // Another canvas for the documents; the editing canvas when unset.
   EditorCanvasFactory makeCanvas;
+  // The sharing entries of the export menu ("Copy Link", "Share…") for what `target` names when chosen: a
+  // history capture's id, or the working copy. `anchor` is the view the picker opens at; `gate` runs its
+  // continuation when sharing may go on. Empty: the menu has no sharing entries.
+  struct ShareEntry {
+    QString title;
+    QString identifier;
+    std::function<void()> action;
+  };
+  using ShareTarget = std::variant<QUuid, CaptureDocument>;
+  std::function<std::vector<ShareEntry>(std::function<std::optional<ShareTarget>()> target,
+                                        std::function<QWidget*()> anchor,
+                                        std::function<void(std::function<void()>)> gate)>
+      shareMenuItems;
   // Writes a document into a history store; completes on the main thread. Tests replace it.
   std::function<void(CaptureStore&, const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> save;
 
@@ -43,6 +58,7 @@ struct EditorHooks {
     visit("registerWindow", registerWindow);
     visit("captureForInsertion", captureForInsertion);
     visit("notAvailable", notAvailable);
+    visit("shareMenuItems", shareMenuItems);
     visit("save", save);
   }
 };

@@ -124,6 +124,7 @@ class ProjectEditorController final : public QObject {
   struct ExportMenuItem {
     QString title;
     QString action;
+    std::function<void()> run;  // the sharing entries' own action
   };
   std::vector<ExportMenuItem> exportMenuItems() const;
   void showExportMenu();
@@ -131,8 +132,8 @@ class ProjectEditorController final : public QObject {
   void exportProject();
   void pinImage();
   void revealInFinder();
-  // "Copy Link" and "Share…": link sharing is not in this build.
-  void shareUnavailable();
+  // What "Copy Link" and "Share…" share: the stored capture while it is current, else the working copy.
+  EditorHooks::ShareTarget shareTarget() const;
 
   // The capture for insertion coming back.
   void finishInsertionCapture(const EditorHooks::InsertionResult& result, const QUuid& requestID);

@@ -302,8 +302,7 @@ TEST_F(Editor, TheExportMenuOffersTheFolderOnlyForHistoryItems) {
   ProjectEditorController* fresh = ProjectEditorController::openUnsaved(editorDocument());
   std::vector<QString> actions;
   for (const auto& item : fresh->exportMenuItems()) actions.push_back(item.action);
-  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "shareLink",
-                                           "sharePicker"}));
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage"}));
 
   const CaptureDocument document = filed();
   ProjectEditorController::open(document);
@@ -313,26 +312,49 @@ TEST_F(Editor, TheExportMenuOffersTheFolderOnlyForHistoryItems) {
     actions.push_back(item.action);
     titles.push_back(item.title);
   }
-  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "shareLink",
-                                           "sharePicker", "", "revealInFinder"}));
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "",
+                                           "revealInFinder"}));
   EXPECT_EQ(titles.back(), QStringLiteral("Show in Folder"));
 }
 
-// Built but not in this build: the sharing items and the speak toggle stay in sight and name what is missing.
-TEST_F(Editor, SharingAndSpokenLabelsSayTheyAreNotAvailableYet) {
+// The sharing entries come from link sharing and share the stored capture only while it is current.
+TEST_F(Editor, SharingEntriesShareTheCaptureWhileCleanAndTheWorkingCopyOnceEdited) {
+  std::function<std::optional<EditorHooks::ShareTarget>()> target;
+  int gated = 0;
+  EditorHooks::shared().shareMenuItems = [&](auto named, auto, auto gate) {
+    target = named;
+    gate([&] { ++gated; });
+    return std::vector<EditorHooks::ShareEntry>{{QStringLiteral("Copy Link"), QStringLiteral("share.link"), [] {}},
+                                                {QStringLiteral("Share…"), QStringLiteral("share.picker"), [] {}}};
+  };
+  const CaptureDocument document = filed();
+  ProjectEditorController::open(document);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  std::vector<QString> actions;
+  for (const auto& item : editor->exportMenuItems()) actions.push_back(item.action);
+  EXPECT_EQ(actions, (std::vector<QString>{"exportImage", "exportProject", "pinImage", "printImage", "", "share.link",
+                                           "share.picker", "", "revealInFinder"}));
+  EXPECT_EQ(gated, 1);
+  ASSERT_TRUE(target());
+  EXPECT_EQ(std::get<QUuid>(*target()), document.id);
+
+  ProjectEditorController* unsaved = ProjectEditorController::openUnsaved(editorDocument());
+  unsaved->exportMenuItems();
+  ASSERT_TRUE(target());
+  EXPECT_TRUE(std::holds_alternative<CaptureDocument>(*target()));
+  EditorHooks::shared().shareMenuItems = nullptr;
+}
+
+// Built but not in this build: the speak toggle stays in sight and names what is missing.
+TEST_F(Editor, SpokenLabelsSayTheyAreNotAvailableYet) {
   std::vector<QString> missing;
   EditorHooks::shared().notAvailable = [&](const QString& feature) { missing.push_back(feature); };
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
-  std::vector<QString> titles;
-  for (const auto& item : editor->exportMenuItems()) titles.push_back(item.title);
-  EXPECT_NE(std::ranges::find(titles, QStringLiteral("Copy Link")), titles.end());
-  EXPECT_NE(std::ranges::find(titles, QStringLiteral("Share…")), titles.end());
-  editor->shareUnavailable();
   ASSERT_NE(editor->views().speakButton, nullptr);
   EXPECT_EQ(editor->views().speakButton->objectName(), QStringLiteral("editor.tool.speak"));
   EXPECT_FALSE(editor->views().speakButton->isHidden());
   editor->views().speakButton->click();
-  EXPECT_EQ(missing, (std::vector<QString>{"Link sharing", "Spoken labels"}));
+  EXPECT_EQ(missing, (std::vector<QString>{"Spoken labels"}));
   EditorHooks::shared().notAvailable = nullptr;
 }
 

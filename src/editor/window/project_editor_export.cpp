@@ -13,6 +13,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 
 #include <QMenu>
+#include <QPointer>
 
 namespace pictavo {
 std::vector<ProjectEditorController::ExportMenuItem> ProjectEditorController::exportMenuItems() const {
@@ -21,11 +22,22 @@ std::vector<ProjectEditorController::ExportMenuItem> ProjectEditorController::ex
       {editorText("Export Project…"), QStringLiteral("exportProject")},
       {editorText("Pin to Screen"), QStringLiteral("pinImage")},
       {editorText("Print…"), QStringLiteral("printImage")},
-      {QString(), QString()},
-      // Link sharing is not in this build: its items say so when chosen.
-      {editorText("Copy Link"), QStringLiteral("shareLink")},
-      {editorText("Share…"), QStringLiteral("sharePicker")},
   };
+  if (const auto& share = EditorHooks::shared().shareMenuItems) {
+    QPointer<const ProjectEditorController> self(this);
+    auto entries = share(
+        [self]() -> std::optional<EditorHooks::ShareTarget> {
+          return self ? std::optional(self->shareTarget()) : std::nullopt;
+        },
+        [self]() -> QWidget* { return self ? self->views_.exportButton : nullptr; },
+        // Spoken labels are not in this build, so nothing is pending: sharing goes on at once.
+        [self](std::function<void()> proceed) {
+          if (self) self->canvas_->finishTextEditing();
+          proceed();
+        });
+    items.push_back({QString(), QString()});
+    for (auto& entry : entries) items.push_back({entry.title, entry.identifier, std::move(entry.action)});
+  }
   if (CaptureStore::shared().entry(document().id)) {
     items.push_back({QString(), QString()});
     items.push_back({editorText("Show in Folder"), QStringLiteral("revealInFinder")});
@@ -48,6 +60,10 @@ void ProjectEditorController::showExportMenu() {
     action->setObjectName(item.action);
     if (item.action == QLatin1String("printImage")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     const QString name = item.action;
+    if (item.run) {
+      QObject::connect(action, &QAction::triggered, menu, item.run);
+      continue;
+    }
     QObject::connect(action, &QAction::triggered, menu, [self, name] {
       if (!self) return;
       if (name == QLatin1String("exportImage")) self->exportImage();
@@ -55,15 +71,16 @@ void ProjectEditorController::showExportMenu() {
       else if (name == QLatin1String("pinImage")) self->pinImage();
       else if (name == QLatin1String("printImage")) self->requestPrint();
       else if (name == QLatin1String("revealInFinder")) self->revealInFinder();
-      else if (name.startsWith(QLatin1String("share"))) self->shareUnavailable();
     });
   }
   QWidget* anchor = views_.exportButton;
   menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
 }
 
-void ProjectEditorController::shareUnavailable() {
-  if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Link sharing"));
+EditorHooks::ShareTarget ProjectEditorController::shareTarget() const {
+  const CaptureDocument current = document();
+  if (!isDirty() && !hasWriteBack() && historyStore_ && historyStore_->entry(current.id)) return current.id;
+  return current;
 }
 
 void ProjectEditorController::exportImage() { CaptureActions::saveAs(document(), AppSettings::shared()); }

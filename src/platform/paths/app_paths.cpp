@@ -1,9 +1,14 @@
 #include "platform/paths/app_paths.h"
 
+#include "platform/json/json_qt.h"
+
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +76,29 @@ PosixResult<std::filesystem::path> makeTemporaryFolder(std::string_view name, Te
   const std::filesystem::path folder = std::filesystem::path(pattern) / name;
   if (::mkdir(folder.c_str(), 0700) != 0) return std::unexpected(PosixError{errno, "mkdir", folder});
   return folder;
+}
+
+std::optional<std::filesystem::path> configurationFile(std::string_view name) {
+  if (!QCoreApplication::instance()) return std::nullopt;
+  const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();
+  for (const std::filesystem::path& file : {folder / name, folder / ".." / "share" / "pictavo" / name}) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) return file;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> configuredText(std::string_view name, std::string_view key) {
+  const auto file = configurationFile(name);
+  if (!file) return std::nullopt;
+  std::ifstream in(*file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const json::Json config = json::parse(bytes.str());
+  if (!config.is_object()) return std::nullopt;
+  const auto found = config.find(std::string(key));
+  if (found == config.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
 }
 
 }  // namespace pictavo::AppPaths

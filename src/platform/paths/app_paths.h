@@ -3,6 +3,8 @@
 #include "platform/files/file_ops.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace pictavo {
@@ -24,6 +26,12 @@ std::filesystem::path movies();
 // Creates `folder` and its parents with mode 0700 when missing, and checks that the final folder is a real
 // folder owned by this user (no link) before anyone writes into it.
 PosixResult<> ensurePrivateFolder(const std::filesystem::path& folder);
+
+// A configuration file of this build: `name` beside the executable, else in ../share/pictavo; nothing when
+// neither exists (or before the application object).
+std::optional<std::filesystem::path> configurationFile(std::string_view name);
+// The text member `key` of that file's top-level JSON object; nothing when any of them is missing.
+std::optional<std::string> configuredText(std::string_view name, std::string_view key);
 
 enum class TemporarySize { small, large };
 

@@ -61,8 +61,14 @@ class QuickCapturePanel : public QObject {
     // The recognised-text window is delivery's own hook (DeliveryHooks::showRecognizedText), one road for all.
     std::function<void()> openHistory;
     std::function<void(const QUuid&)> copyLink;
-    // The system share sheet for a capture, anchored at a view; empty: a menu of our own.
+    // The share menu for a capture, anchored at a view; empty: a menu of our own.
     std::function<void(const QUuid&, QWidget* anchor, std::function<void()> ended)> share;
+    // A badge of the link upload of the capture it is told, made inside `parent` (the large preview).
+    struct UploadBadge {
+      QWidget* view = nullptr;
+      std::function<void(const std::optional<QUuid>&)> showCapture;
+    };
+    std::function<UploadBadge(QWidget* parent)> uploadBadge;
 
     // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
     template <class V>
@@ -71,6 +77,7 @@ class QuickCapturePanel : public QObject {
       visit("openHistory", openHistory);
       visit("copyLink", copyLink);
       visit("share", share);
+      visit("uploadBadge", uploadBadge);
     }
   };
 
@@ -213,6 +220,7 @@ class QuickCapturePanel : public QObject {
   OBButton* closeAllButton_ = nullptr;
   CardView* card_ = nullptr;
   CaptureDragView* preview_ = nullptr;
+  Hooks::UploadBadge uploadBadge_;
   ProgressLine* progress_ = nullptr;
   Label* titleLabel_ = nullptr;
   Label* metaLabel_ = nullptr;

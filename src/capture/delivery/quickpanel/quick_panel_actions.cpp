@@ -139,9 +139,7 @@ void QuickCapturePanel::recognize(const std::optional<QUuid>& id) {
 }
 
 void QuickCapturePanel::copyLink(const std::optional<QUuid>& id) {
-  if (!id) return;
-  if (hooks.copyLink) return hooks.copyLink(*id);
-  notAvailable(QStringLiteral("Copy Link"));
+  if (id && hooks.copyLink) hooks.copyLink(*id);
 }
 
 void QuickCapturePanel::copyAsFile(const QUuid& id) {

@@ -138,6 +138,15 @@ void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const Q
   preview_->image = newest.image;
   preview_->isLong = newest.isLong;
   preview_->fileURL = store_.imageURL(newest.id);
+  if (!uploadBadge_.view && hooks.uploadBadge) uploadBadge_ = hooks.uploadBadge(preview_);
+  if (uploadBadge_.view) {
+    // Centred, 9 points above the preview's bottom edge.
+    constexpr int badgeWidth = 104, badgeHeight = 22;
+    uploadBadge_.view->setGeometry((previewFrame.width() - badgeWidth) / 2, previewFrame.height() - 9 - badgeHeight,
+                                   badgeWidth, badgeHeight);
+    uploadBadge_.view->raise();
+    uploadBadge_.showCapture(newest.id);
+  }
   preview_->setAccessibleName(L10n::localized(QStringLiteral("%@, %@. Drag to deliver the PNG."),
                                               {newest.title, Format::pixelSize(newest.pixelSize)}));
   preview_->update();

@@ -1,0 +1,186 @@
+#include "sharing/share_client.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
+#include "platform/paths/app_paths.h"
+#include "sharing/shared_link.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+QVariant variantOf(const json::Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer()) return QVariant::fromValue<qint64>(value.get<std::int64_t>());
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_array()) {
+    QVariantList list;
+    for (const auto& item : value) list.append(variantOf(item));
+    return list;
+  }
+  if (value.is_object()) {
+    QVariantMap map;
+    for (const auto& [key, item] : value.items()) map.insert(QString::fromStdString(key), variantOf(item));
+    return map;
+  }
+  return {};
+}
+
+// A JSON number with a whole value.
+std::optional<std::int64_t> wholeNumber(const json::Json& object, const char* key) {
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_integer()) return found->get<std::int64_t>();
+  if (found->is_number_float()) {
+    const double value = found->get<double>();
+    if (std::isfinite(value) && std::floor(value) == value && std::abs(value) < 9.2e18) return std::int64_t(value);
+  }
+  return std::nullopt;
+}
+
+// An optional sign and digits, nothing else, within 64 bits.
+std::optional<std::int64_t> headerSeconds(const QByteArray& header) {
+  static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
+  const QString text = QString::fromLatin1(header);
+  if (!form.match(text).hasMatch()) return std::nullopt;
+  const std::string digits = (text.startsWith(QLatin1Char('+')) ? text.mid(1) : text).toStdString();
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ShareClient::ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecrets> secrets)
+    : server_(std::move(server)), secrets_(std::move(secrets)) {}
+
+ShareClient::~ShareClient() = default;
+
+ShareClient& ShareClient::shared() {
+  static ShareClient* client = new ShareClient(configuredServer(), ShareSecrets::standard());
+  return *client;
+}
+
+std::optional<QUrl> ShareClient::acceptableServer(const QString& text) {
+  QUrl url(text, QUrl::StrictMode);
+  if (!SharedLink::isOpenable(url) || !url.query().isEmpty() || !url.fragment().isEmpty()) return std::nullopt;
+  if (!url.path().endsWith(QLatin1Char('/'))) url.setPath(url.path() + QLatin1Char('/'));
+  return url;
+}
+
+std::optional<QUrl> ShareClient::configuredServer() {
+  const auto text = AppPaths::configuredText("Sharing.json", "ServerURL");
+  return text ? acceptableServer(QString::fromStdString(*text)) : std::nullopt;
+}
+
+QString ShareClient::installID() {
+  const QString account = QStringLiteral("install");
+  if (auto stored = secrets_->read(account)) return *stored;
+  if (unsavedInstallID_) return *unsavedInstallID_;
+  const QString made = json::uuidString(QUuid::createUuid());
+  if (!secrets_->write(made, account)) unsavedInstallID_ = made;
+  return made;
+}
+
+QByteArray ShareClient::userAgent() {
+  const QString version = QCoreApplication::applicationVersion();
+  return "Pictavo/" + (version.isEmpty() ? QByteArray("1") : version.toUtf8());
+}
+
+QNetworkRequest ShareClient::request(const QString& path) const {
+  QUrl url = server_.value_or(QUrl());
+  url.setPath(url.path() + path);
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+  request.setTransferTimeout(requestTimeoutMilliseconds);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  return request;
+}
+
+std::unique_ptr<QNetworkAccessManager> ShareClient::makeNetwork() {
+  auto network = std::make_unique<QNetworkAccessManager>();
+  network->setCookieJar(nullptr);
+  network->setCache(nullptr);
+  network->setTransferTimeout(requestTimeoutMilliseconds);
+  network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  return network;
+}
+
+ShareClient::ReplyFacts ShareClient::facts(QNetworkReply* reply) {
+  ReplyFacts facts;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (status.isValid()) {
+    facts.status = status.toInt();
+    facts.body = reply->readAll();
+    if (reply->hasRawHeader("Retry-After")) facts.retryAfterHeader = reply->rawHeader("Retry-After");
+    return facts;
+  }
+  if (reply->error() == QNetworkReply::OperationCanceledError) facts.transport = ReplyFacts::Transport::cancelled;
+  else if (reply->error() != QNetworkReply::NoError) facts.transport = ReplyFacts::Transport::failed;
+  return facts;
+}
+
+ShareClient::Result ShareClient::classify(const ReplyFacts& facts) {
+  if (facts.transport == ReplyFacts::Transport::cancelled) return std::unexpected(ShareError::cancelled());
+  if (facts.transport == ReplyFacts::Transport::failed) return std::unexpected(ShareError::offline());
+  if (!facts.status) return std::unexpected(ShareError::invalidResponse());
+  json::Json body = json::Json::object();
+  if (!facts.body.isEmpty()) {
+    const json::Json parsed = json::parse(std::string_view(facts.body.constData(), std::size_t(facts.body.size())));
+    if (parsed.is_object()) body = parsed;
+  }
+  const int status = *facts.status;
+  if (status >= 200 && status <= 299) return variantOf(body).toMap();
+  std::optional<std::int64_t> retryAfter = wholeNumber(body, "retryAfter");
+  if (!retryAfter && facts.retryAfterHeader) retryAfter = headerSeconds(*facts.retryAfterHeader);
+  QString code = QStringLiteral("http_%1").arg(status);
+  if (const auto error = body.find("error"); error != body.end() && error->is_string())
+    code = QString::fromStdString(error->get<std::string>());
+  return std::unexpected(ShareError::refused(status, code, retryAfter, wholeNumber(body, "limit")));
+}
+
+void ShareClient::send(const QNetworkRequest& request, const QByteArray& verb, const QByteArray& body,
+                       Completion completion) {
+  if (!server_) {
+    MainQueue::async([completion = std::move(completion)] { completion(std::unexpected(ShareError::offline())); });
+    return;
+  }
+  if (!network_) network_ = makeNetwork();
+  QNetworkReply* reply = network_->sendCustomRequest(request, verb, body);
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
+    reply->deleteLater();
+    completion(classify(facts(reply)));
+  });
+}
+
+void ShareClient::deleteShare(const QString& id, const QString& token,
+                              std::function<void(std::optional<ShareError>)> completion) {
+  const auto done = [completion = std::move(completion)](std::optional<ShareError> error) {
+    if (completion) completion(std::move(error));
+  };
+  if (!SharedLink::isValidID(id)) {
+    MainQueue::async([done] { done(ShareError::invalidResponse()); });
+    return;
+  }
+  QNetworkRequest request = this->request(QStringLiteral("api/v1/shares/") + id);
+  request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+  send(request, "DELETE", {}, [done](Result result) {
+    if (result || (result.error().kind == ShareError::Kind::refused && result.error().status == 404)) return done({});
+    done(result.error());
+  });
+}
+
+}  // namespace pictavo

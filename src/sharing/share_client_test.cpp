@@ -1,0 +1,132 @@
+#include "sharing/share_client.h"
+
+#include "platform/testing/event_loop.h"
+#include "sharing/share_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using Facts = ShareClient::ReplyFacts;
+
+Facts reply(int status, QByteArray body = {}, std::optional<QByteArray> retryAfter = std::nullopt) {
+  Facts facts;
+  facts.status = status;
+  facts.body = std::move(body);
+  facts.retryAfterHeader = std::move(retryAfter);
+  return facts;
+}
+
+TEST(ShareClientTest, RepliesAreClassified) {
+  struct Case {
+    const char* name;
+    Facts facts;
+    std::optional<ShareError> error;  // none: success
+  };
+  const std::vector<Case> cases = {
+      {"204 without body", reply(204), std::nullopt},
+      {"200 with an array", reply(200, "[1,2]"), std::nullopt},
+      {"429 rate limited", reply(429, R"({"error":"rate_limited","retryAfter":125})"),
+       ShareError::refused(429, "rate_limited", 125)},
+      {"503 Retry-After header", reply(503, {}, "30"), ShareError::refused(503, "http_503", 30)},
+      {"HTTP-date header", reply(503, {}, "Wed, 21 Oct 2015 07:28:00 GMT"), ShareError::refused(503, "http_503")},
+      {"lone plus", reply(503, {}, "+"), ShareError::refused(503, "http_503")},
+      {"space in front", reply(503, {}, " 30"), ShareError::refused(503, "http_503")},
+      {"text retryAfter falls back to the header", reply(429, R"({"retryAfter":"5"})", "120"),
+       ShareError::refused(429, "http_429", 120)},
+      {"text limit", reply(413, R"({"error":"too_large","limit":"5"})"), ShareError::refused(413, "too_large")},
+      {"whole double limit", reply(413, R"({"error":"too_large","limit":2.0e6})"),
+       ShareError::refused(413, "too_large", std::nullopt, 2'000'000)},
+      {"no answer", Facts{}, ShareError::invalidResponse()},
+      {"cancelled", Facts{Facts::Transport::cancelled}, ShareError::cancelled()},
+      {"transport failure", Facts{Facts::Transport::failed}, ShareError::offline()},
+  };
+  for (const Case& c : cases) {
+    const ShareClient::Result result = ShareClient::classify(c.facts);
+    if (!c.error) {
+      EXPECT_TRUE(result.has_value()) << c.name;
+      if (result) EXPECT_TRUE(result->isEmpty()) << c.name;
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.name;
+      EXPECT_EQ(result.error(), *c.error) << c.name;
+    }
+  }
+}
+
+TEST(ShareClientTest, SentencesNameTheWait) {
+  EXPECT_EQ(ShareError::refused(429, "rate_limited", 125).message(),
+            "You've shared a lot in the last hour. Try again in 3 min.");
+  EXPECT_EQ(ShareError::refused(429, "busy").message(), "Sharing is busy right now. Try again in 1 min.");
+  EXPECT_EQ(ShareError::refused(503, "http_503", 30).message(),
+            "Pictavo Cloud couldn't take the upload right now. Try again later.");
+  EXPECT_EQ(ShareError::refused(413, "http_413").message(), "Pictavo Cloud refused the upload (http_413).");
+  EXPECT_EQ(ShareError::minutesToWait(std::numeric_limits<std::int64_t>::max()),
+            std::numeric_limits<std::int64_t>::max() / 60 + 1);
+  EXPECT_EQ(ShareError::minutesToWait(-5), 1);
+  EXPECT_EQ(ShareError::minutesToWait(0), 1);
+}
+
+TEST(ShareClientTest, OnlyHttpsOrLoopbackServersAreTaken) {
+  EXPECT_TRUE(ShareClient::acceptableServer("https://share.example/"));
+  EXPECT_TRUE(ShareClient::acceptableServer("http://127.0.0.1:8080"));
+  EXPECT_FALSE(ShareClient::acceptableServer("http://share.example/"));
+  EXPECT_FALSE(ShareClient::acceptableServer("ftp://127.0.0.1/"));
+  EXPECT_EQ(ShareClient::acceptableServer("https://share.example/base")->toString(), "https://share.example/base/");
+}
+
+TEST(ShareClientTest, DeletingSendsTheBearerTokenAndTakesAMissingShareAsDeleted) {
+  testing::FakeShareService service([](const testing::FakeRequest& request) {
+    if (request.path.endsWith("/gone")) return testing::jsonResponse(404, R"({"error":"not_found"})");
+    if (request.path.endsWith("/theirs")) return testing::jsonResponse(403, R"({"error":"forbidden"})");
+    return testing::FakeResponse{204};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  std::vector<std::optional<ShareError>> outcomes;
+  for (const char* id : {"abc_1-2", "gone", "theirs"})
+    client.deleteShare(id, "tok", [&](std::optional<ShareError> error) { outcomes.push_back(error); });
+  ASSERT_TRUE(processEventsUntil([&] { return outcomes.size() == 3; }));
+  std::sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return a.has_value() < b.has_value(); });
+  EXPECT_FALSE(outcomes[0]);
+  EXPECT_FALSE(outcomes[1]);
+  EXPECT_EQ(outcomes[2], ShareError::refused(403, "forbidden"));
+  ASSERT_EQ(service.requests().size(), 3u);
+  for (const auto& request : service.requests()) {
+    EXPECT_EQ(request.method, "DELETE");
+    EXPECT_EQ(request.headers.value("authorization"), "Bearer tok");
+    EXPECT_TRUE(request.headers.value("user-agent").startsWith("Pictavo/"));
+  }
+}
+
+TEST(ShareClientTest, AnIdThatIsNotPlainIsNeverSent) {
+  testing::FakeShareService service([](const testing::FakeRequest&) { return testing::FakeResponse{204}; });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  std::optional<std::optional<ShareError>> outcome;
+  client.deleteShare("../../admin", "tok", [&](std::optional<ShareError> error) { outcome = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(*outcome, ShareError::invalidResponse());
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(ShareClientTest, TheInstallIdentifierIsMadeOnceAndKeptInMemoryWhenTheStoreRefuses) {
+  class Refusing final : public ShareSecrets {
+   public:
+    std::optional<QString> read(const QString&) override { return std::nullopt; }
+    bool write(const QString&, const QString&) override { return false; }
+    void delete_(const QString&) override {}
+  };
+  auto memory = std::make_shared<MemorySecrets>();
+  ShareClient first(std::nullopt, memory);
+  const QString id = first.installID();
+  EXPECT_EQ(id.size(), 36);
+  EXPECT_EQ(id, id.toUpper());
+  EXPECT_EQ(ShareClient(std::nullopt, memory).installID(), id);
+
+  auto refusing = std::make_shared<Refusing>();
+  ShareClient a(std::nullopt, refusing);
+  EXPECT_EQ(a.installID(), a.installID());
+  EXPECT_NE(ShareClient(std::nullopt, refusing).installID(), a.installID());
+}
+
+}  // namespace
+}  // namespace pictavo

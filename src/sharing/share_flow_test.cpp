@@ -1,0 +1,252 @@
+#include "sharing/sharing.h"
+
+#include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
+#include "capture/store/store_test_support.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+#include "sharing/share_test_support.h"
+#include "sharing/shared_link_store.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+
+// The flow's view of the panel, as a list of what it was told.
+class RecordingReporter final : public ShareProgressReporting {
+ public:
+  std::int64_t begin(std::function<void()> cancel) override {
+    cancels[++last] = std::move(cancel);
+    running.insert(last);
+    return last;
+  }
+  void progress(std::int64_t, double) override {}
+  void stalled(std::int64_t, ShareUpload::Stall) override {}
+  void linkCopied(std::int64_t job) override { copied.push_back(job); }
+  void setCancel(std::int64_t job, std::function<void()> cancel) override { cancels[job] = std::move(cancel); }
+  void end(std::int64_t job) override { running.erase(job); }
+
+  std::int64_t last = 0;
+  std::set<std::int64_t> running;
+  std::vector<std::int64_t> copied;
+  std::map<std::int64_t, std::function<void()>> cancels;
+};
+
+struct FlowFixture : ::testing::Test {
+  int creates = 0;
+  testing::FakeShareService service{[this](const FakeRequest& request) {
+    if (request.method == "POST" && request.path == "/api/v1/shares") {
+      ++creates;
+      const QByteArray id = "s" + QByteArray::number(creates);
+      return testing::jsonResponse(201, R"({"id":")" + id + R"(","token":"tok","url":"http://127.0.0.1/s/)" + id +
+                                            R"(","expiresAt":")" +
+                                            QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() +
+                                            R"(","upload":{}})");
+    }
+    return FakeResponse{204};
+  }};
+  std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
+  ShareClient client{service.url(), secrets};
+  SharedLinkStore links{AppPaths::applicationSupport() / "Shared Links.json", secrets};
+  RecordingReporter reporter;
+  CaptureStore store{testsupport::historyFolder()};
+  AppSettings& settings = AppSettings::shared();
+  int consentAsked = 0;
+  bool consentAnswer = true;
+  std::optional<Sharing::LinksResult> result;
+
+  void SetUp() override {
+    Sharing::setClient(&client);
+    Sharing::setLinkStore(&links);
+    Sharing::setProgressReporter(&reporter);
+    Sharing::askConsent() = [this](AppSettings&) {
+      ++consentAsked;
+      return consentAnswer;
+    };
+  }
+  void TearDown() override {
+    Sharing::setClient(nullptr);
+    Sharing::setLinkStore(nullptr);
+    Sharing::setProgressReporter(nullptr);
+  }
+
+  QUuid savedCapture() {
+    const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+    EXPECT_TRUE(testsupport::writeNow(store, document));
+    return document.id;
+  }
+
+  void share(std::vector<ShareItem> items) {
+    result.reset();
+    Sharing::share(std::move(items), store, settings, [this](Sharing::LinksResult done) { result = std::move(done); });
+  }
+  bool finished() { return processEventsUntil([this] { return result.has_value(); }); }
+};
+
+std::optional<ShareError> shareError(const Sharing::LinksResult& result) {
+  if (result) return std::nullopt;
+  const auto* error = std::get_if<ShareError>(&result.error());
+  return error ? std::optional(*error) : std::nullopt;
+}
+
+ShareItem capture(const QUuid& id) { return ShareItem{ShareItem::Capture{id}}; }
+
+TEST_F(FlowFixture, ACaptureIsUploadedOnceAndItsLinkReusedWhileTheCaptureIsUnchanged) {
+  const QUuid id = savedCapture();
+  share({capture(id)});
+  ASSERT_TRUE(finished());
+  ASSERT_TRUE(*result) << Sharing::sentence(result->error()).toStdString();
+  const SharedLink link = (*result)->front();
+  EXPECT_EQ(link.captureID, id);
+  EXPECT_EQ(link.source, Sharing::source(id, store));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), link.url.toString());
+  EXPECT_EQ(consentAsked, 1);
+  EXPECT_EQ(settings.defaults().value(Sharing::consentKey), UserDefaults::Value(true));
+  EXPECT_TRUE(reporter.running.empty());
+  EXPECT_EQ(links.token(link.id), "tok");
+  EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/file"}));
+  EXPECT_EQ(service.requests()[1].headers.value("content-type"), "image/png");
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+  share({capture(id)});
+  ASSERT_TRUE(finished());
+  ASSERT_TRUE(*result);
+  EXPECT_EQ((*result)->front(), link);
+  EXPECT_EQ(service.requests().size(), 2u);
+  EXPECT_EQ(consentAsked, 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), link.url.toString());
+}
+
+TEST_F(FlowFixture, ALinkIsReusedOnlyWithMoreThanFiveMinutesToLive) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QUuid id = QUuid::createUuid();
+  const auto stored = [&](const char* name, int secondsLeft, int age) {
+    SharedLink link{QString::fromLatin1(name), QUrl(QStringLiteral("https://s.example/") + QLatin1String(name)),
+                    now.addSecs(-age),  now.addSecs(secondsLeft), SharedLink::Kind::image, QStringLiteral("T"), 1, id,
+                    QStringLiteral("10-20")};
+    links.add(link, QStringLiteral("t"));
+  };
+  stored("short", 300, 10);
+  EXPECT_FALSE(Sharing::reusableLink(id, "10-20", now));
+  stored("enough", 301, 20);
+  stored("newer", 301, 5);
+  ASSERT_TRUE(Sharing::reusableLink(id, "10-20", now));
+  EXPECT_EQ(Sharing::reusableLink(id, "10-20", now)->id, "newer");
+  EXPECT_FALSE(Sharing::reusableLink(id, "10-21", now));
+  EXPECT_FALSE(Sharing::reusableLink(std::nullopt, "10-20", now));
+}
+
+TEST_F(FlowFixture, TheSameCaptureTwiceInOneBatchSharesOneUpload) {
+  const QUuid id = savedCapture();
+  share({capture(id), capture(id)});
+  ASSERT_TRUE(finished());
+  ASSERT_TRUE(*result);
+  ASSERT_EQ((*result)->size(), 2u);
+  EXPECT_EQ((*result)->at(0), (*result)->at(1));
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(reporter.last, 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), (*result)->at(0).url.toString() + "\n" + (*result)->at(1).url.toString());
+}
+
+TEST_F(FlowFixture, ARefusedConsentUploadsNothingAndAsksAgainNextTime) {
+  const QUuid id = savedCapture();
+  consentAnswer = false;
+  share({capture(id)});
+  ASSERT_TRUE(result);  // before the call returned
+  EXPECT_EQ(shareError(*result), ShareError::cancelled());
+  EXPECT_FALSE(settings.defaults().value(Sharing::consentKey));
+  consentAnswer = true;
+  share({capture(id)});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(consentAsked, 2);
+
+  share({});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(shareError(*result), ShareError::fileUnavailable());
+}
+
+TEST_F(FlowFixture, AFailureIsReportedWithoutTryAgainWhenTheServiceRefusesTheFile) {
+  service.setScript([](const FakeRequest&) { return testing::jsonResponse(413, R"({"error":"too_large","limit":1000})"); });
+  const QUuid id = savedCapture();
+  share({capture(id)});
+  ASSERT_TRUE(finished());
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(std::get<ShareError>(result->error()), ShareError::refused(413, "too_large", std::nullopt, 1000));
+  ASSERT_EQ(NoticeCenter::shared().cards().size(), 1u);
+  EXPECT_EQ(NoticeCenter::shared().cards().front().key, QStringLiteral("share.failed"));
+  EXPECT_TRUE(links.links().empty());
+  EXPECT_TRUE(reporter.running.empty());
+}
+
+TEST_F(FlowFixture, CancellingWhileThePayloadIsPreparedEndsTheJobQuietly) {
+  const QUuid id = savedCapture();
+  share({capture(id)});
+  ASSERT_EQ(reporter.cancels.size(), 1u);
+  reporter.cancels.begin()->second();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(shareError(*result), ShareError::cancelled());
+  EXPECT_TRUE(NoticeCenter::shared().cards().empty());
+  EXPECT_FALSE(Sharing::uploadProgress(id));
+}
+
+TEST_F(FlowFixture, WithoutAConfiguredServiceNothingIsAskedOrSent) {
+  ShareClient unconfigured(std::nullopt, secrets);
+  Sharing::setClient(&unconfigured);
+  share({capture(savedCapture())});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(shareError(*result), ShareError::cancelled());
+  EXPECT_EQ(consentAsked, 0);
+  ASSERT_EQ(NoticeCenter::shared().cards().size(), 1u);
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(ShareOutcomesTest, ExpiryTexts) {
+  const QDateTime now = QDateTime::fromString("2026-12-17T12:00:00Z", Qt::ISODate);
+  const std::vector<std::pair<int, const char*>> cases = {
+      {3599, "Expires in less than an hour"}, {3600, "Expires in 1 hour"},  {3601, "Expires in 2 hours"},
+      {169'200, "Expires in 47 hours"},       {169'201, "Expires in 2 days"}, {-10, "Expires in less than an hour"},
+      {86'400, "Expires in 24 hours"}};
+  for (const auto& [seconds, text] : cases)
+    EXPECT_EQ(Sharing::expiryText(now.addSecs(seconds), now), QString::fromUtf8(text)) << seconds;
+}
+
+TEST(ShareOutcomesTest, RetryableFailures) {
+  const std::vector<std::pair<ShareFailure, bool>> cases = {
+      {ShareError::offline(), true},
+      {ShareError::refused(503, "busy"), true},
+      {ShareError::refused(429, "busy"), false},
+      {ShareError::refused(429, "rate_limited"), true},
+      {ShareError::refused(413, "too_large"), false},
+      {PlatformError::other(PlatformError::cocoaDomain, 4, "gone"), false},
+      {PlatformError::other(PlatformError::cocoaDomain, 260, "gone"), false},
+      {PlatformError::other("Other", 4, "other"), true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Sharing::isRetryable(cases[i].first), cases[i].second) << i;
+}
+
+TEST(ShareOutcomesTest, OneAddressIsAlsoAUrlAndOnlySafeAddressesOpen) {
+  ASSERT_TRUE(Sharing::writeToClipboard({QUrl("https://a.example/1")}));
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl("https://a.example/1")});
+  ASSERT_TRUE(Sharing::writeToClipboard({QUrl("https://a.example/1"), QUrl("https://a.example/2")}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://a.example/1\nhttps://a.example/2");
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasUrls());
+  EXPECT_TRUE(SharedLink::isOpenable(QUrl("https://a.example/1")));
+  EXPECT_TRUE(SharedLink::isOpenable(QUrl("http://127.0.0.1:5000/s")));
+  EXPECT_FALSE(SharedLink::isOpenable(QUrl("http://a.example/1")));
+  EXPECT_FALSE(SharedLink::isOpenable(QUrl("file:///etc/passwd")));
+  EXPECT_FALSE(SharedLink::isOpenable(QUrl("javascript:alert(1)")));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,91 @@
+#include "sharing/share_secrets.h"
+
+#include "platform/testing/event_loop.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+// A session bus of the test's own with a keyring daemon on it, unlocked with a password nobody is asked for.
+class PrivateKeyring {
+ public:
+  PrivateKeyring() {
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus_.waitForStarted(10'000)) return;
+    processEventsUntil([&] { return bus_.canReadLine(); }, std::chrono::seconds(10));
+    address_ = QString::fromUtf8(bus_.readLine()).trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+    keyring_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    keyring_.start(QStringLiteral("gnome-keyring-daemon"),
+                   {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+    if (!keyring_.waitForStarted(10'000)) return;
+    keyring_.write("test");
+    keyring_.closeWriteChannel();
+    processEventsUntil([] { return KeychainSecrets::serviceAnswers(); }, std::chrono::seconds(20));
+  }
+  ~PrivateKeyring() {
+    for (QProcess* process : {&keyring_, &bus_}) {
+      process->terminate();
+      if (!process->waitForFinished(10'000)) process->kill();
+    }
+  }
+  bool answers() const { return KeychainSecrets::serviceAnswers(); }
+
+  // What another program finds under the same attributes: `verb` "lookup" gives the secret, "search" the items.
+  static QString secretTool(const char* verb, const QString& account) {
+    QProcess tool;
+    tool.start(QStringLiteral("secret-tool"), {QString::fromLatin1(verb), QStringLiteral("service"),
+                                               QStringLiteral("Pictavo Cloud"), QStringLiteral("account"), account});
+    tool.waitForFinished(20'000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+  }
+  static QString lookUp(const QString& account) { return secretTool("lookup", account); }
+  static QString label(const QString& account) {
+    for (const QString& line : secretTool("search", account).split(QLatin1Char('\n')))
+      if (line.startsWith(QLatin1String("label = "))) return line.mid(8);
+    return {};
+  }
+
+ private:
+  QProcess bus_;
+  QProcess keyring_;
+  QString address_;
+};
+
+TEST(ShareSecretsTest, WithoutASecretServiceSecretsStayInMemory) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+  EXPECT_FALSE(KeychainSecrets::serviceAnswers());
+  const auto secrets = ShareSecrets::standard();
+  EXPECT_EQ(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
+  EXPECT_TRUE(secrets->write("", "install"));
+  EXPECT_EQ(secrets->read("install"), "");
+}
+
+TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
+  PrivateKeyring keyring;
+  ASSERT_TRUE(keyring.answers());
+  const auto secrets = ShareSecrets::standard();
+  ASSERT_NE(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
+
+  EXPECT_FALSE(secrets->read("share.abc"));
+  EXPECT_TRUE(secrets->write("token-1", "share.abc"));
+  EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "token-1");
+  EXPECT_EQ(PrivateKeyring::label("share.abc"), "Pictavo Cloud");
+
+  // Replacing keeps the one item and its label.
+  EXPECT_TRUE(secrets->write(QStringLiteral("tökén-2"), "share.abc"));
+  EXPECT_EQ(secrets->read("share.abc"), QStringLiteral("tökén-2"));
+  EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), QStringLiteral("tökén-2"));
+
+  secrets->delete_("share.abc");
+  secrets->delete_("share.never");
+  EXPECT_FALSE(secrets->read("share.abc"));
+  EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "");
+}
+
+}  // namespace
+}  // namespace pictavo

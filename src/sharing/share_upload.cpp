@@ -1,0 +1,285 @@
+#include "sharing/share_upload.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
+#include "sharing/shared_link.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+std::optional<std::int64_t> positiveInteger(const QVariant& value) {
+  const int type = value.typeId();
+  if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::ULongLong) return std::nullopt;
+  const qint64 number = value.toLongLong();
+  if (number <= 0) return std::nullopt;
+  return number;
+}
+
+std::optional<QString> textValue(const QVariantMap& map, const QString& key) {
+  const auto found = map.find(key);
+  if (found == map.end() || found->typeId() != QMetaType::QString) return std::nullopt;
+  return found->toString();
+}
+
+// Up to `size` bytes at the part's offset; nothing when the file cannot be opened, positioned or read.
+std::optional<QByteArray> readPart(const std::filesystem::path& file, std::int64_t number, std::int64_t size) {
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly) || !in.seek((number - 1) * size)) return std::nullopt;
+  QByteArray bytes = in.read(size);
+  if (in.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+const QNetworkInformation* networkInformation() {
+  static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+  return loaded ? QNetworkInformation::instance() : nullptr;
+}
+
+}  // namespace
+
+ShareUpload::ShareUpload(ShareClient& client, File file, int days, Completion completion)
+    : client_(client), file_(std::move(file)), expiresIn_(std::int64_t(days) * 86'400),
+      completion_(std::move(completion)) {}
+
+ShareUpload::~ShareUpload() {
+  *alive_ = false;
+  resourceLimit_.cancel();
+  retryWait_.cancel();
+  QObject::disconnect(connectivity_);
+  if (session_) session_.release()->deleteLater();
+}
+
+std::optional<QDateTime> ShareUpload::parseDate(const QString& text) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+  if (!form.match(text).hasMatch()) return std::nullopt;
+  const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!date.isValid()) return std::nullopt;
+  return date.toUTC();
+}
+
+bool ShareUpload::isSoundPartPlan(std::int64_t partSize, std::int64_t parts, std::int64_t fileSize) {
+  if (partSize <= 0 || partSize > maxPartSize || parts <= 0 || fileSize <= 0) return false;
+  // Every part holds at least one byte and together they hold the whole file.
+  return (parts - 1) * partSize < fileSize && parts * partSize >= fileSize;
+}
+
+bool ShareUpload::isOffline() const {
+  const QNetworkInformation* information = networkInformation();
+  return information && information->reachability() == QNetworkInformation::Reachability::Disconnected;
+}
+
+void ShareUpload::start() {
+  session_ = ShareClient::makeNetwork();
+  std::weak_ptr<bool> alive = alive_;
+  resourceLimit_ = MainTimers::shared().schedule(std::chrono::milliseconds(std::int64_t(resourceTimeout * 1000)),
+                                                 [this, alive] {
+                                                   if (alive.lock()) finish(std::unexpected(ShareError::offline()));
+                                                 });
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file_.url, error);
+  if (error || size == 0 || size > std::uintmax_t(std::numeric_limits<std::int64_t>::max()))
+    return finish(std::unexpected(ShareError::fileUnavailable()));
+  const std::int64_t fileSize = std::int64_t(size);
+  totalBytes_ = fileSize + (file_.poster ? file_.poster->size() : 0);
+
+  json::Json body = {{"type", file_.type.toStdString()}, {"size", fileSize}, {"expiresIn", expiresIn_}};
+  json::putOptional(body, "width", file_.width);
+  json::putOptional(body, "height", file_.height);
+  json::putOptional(body, "density", file_.density);
+  json::putOptional(body, "duration", file_.duration);
+  if (file_.poster) body["poster"] = {{"type", "image/jpeg"}, {"size", file_.poster->size()}};
+  Request create{QStringLiteral("api/v1/shares"),
+                 "POST",
+                 {{"Content-Type", "application/json"}, {"X-Pictavo-Install", client_.installID().toUtf8()}},
+                 Body::none,
+                 QByteArray::fromStdString(json::dump(body)),
+                 false};
+  send(std::move(create), 1, [this, fileSize](const QVariantMap& reply) { created(reply, fileSize); });
+}
+
+void ShareUpload::cancel() {
+  if (!completion_) return;
+  isCancelled_ = true;
+  finish(std::unexpected(ShareError::cancelled()));
+}
+
+ShareUpload::Request ShareUpload::authorised(QString path, QByteArray verb, QByteArray contentType) const {
+  return Request{QStringLiteral("api/v1/shares/") + created_->id + path,
+                 std::move(verb),
+                 {{"Authorization", "Bearer " + created_->token.toUtf8()}, {"Content-Type", std::move(contentType)}},
+                 Body::none,
+                 {},
+                 false};
+}
+
+void ShareUpload::send(Request request, int attempt, Handler handler) {
+  if (!session_ || isCancelled_) return;
+  if (!isOffline()) return transmit(request, attempt, handler);
+  // Waiting for connectivity: held until the network comes back.
+  if (onStall) onStall(Stall::offline);
+  QObject::disconnect(connectivity_);
+  connectivity_ = QObject::connect(networkInformation(), &QNetworkInformation::reachabilityChanged, this,
+                                   [this, request = std::move(request), attempt, handler = std::move(handler)] {
+                                     if (isOffline()) return;
+                                     QObject::disconnect(connectivity_);
+                                     if (session_ && !isCancelled_) transmit(request, attempt, handler);
+                                   });
+}
+
+void ShareUpload::transmit(const Request& request, int attempt, const Handler& handler) {
+  QNetworkRequest network = client_.request(request.path);
+  for (const auto& [name, value] : request.headers) network.setRawHeader(name, value);
+  QNetworkReply* reply = nullptr;
+  if (request.body == Body::file) {
+    auto* file = new QFile(QString::fromStdString(file_.url.string()));
+    if (!file->open(QIODevice::ReadOnly)) {
+      delete file;
+      return finish(std::unexpected(ShareError::fileUnavailable()));
+    }
+    reply = session_->sendCustomRequest(network, request.verb, file);
+    file->setParent(reply);
+  } else {
+    reply = session_->sendCustomRequest(network, request.verb, request.data);
+  }
+  task_ = reply;
+  const bool countsBytes = request.body != Body::none;
+  QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, countsBytes](qint64 sent, qint64) {
+    if (!countsBytes || reply != task_ || totalBytes_ < 1 || !onProgress || sent <= 0) return;
+    onProgress(std::min(double(sentBefore_ + sent) / double(totalBytes_), 0.99));
+  });
+  QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, request, attempt, handler] {
+    reply->deleteLater();
+    replied(reply, request, attempt, handler);
+  });
+}
+
+void ShareUpload::replied(QNetworkReply* reply, const Request& request, int attempt, const Handler& handler) {
+  if (isCancelled_ || !completion_ || reply != task_) return;
+  task_ = nullptr;
+  const ShareClient::Result result = ShareClient::classify(ShareClient::facts(reply));
+  if (result) return handler(*result);
+  const ShareError& error = result.error();
+  bool retry = error.kind == ShareError::Kind::offline;
+  if (error.kind == ShareError::Kind::refused) {
+    if (error.status == 409 && error.code == QLatin1String("already_uploaded") && request.acceptsAlreadyUploaded &&
+        attempt >= 2)
+      return handler(QVariantMap());
+    retry = error.status >= 500 && !error.retryAfter;
+  }
+  if (!retry || attempt >= maxAttempts) return finish(std::unexpected(error));
+  if (onStall) onStall(Stall::retrying);
+  const auto delay = std::chrono::milliseconds(std::llround(retryBaseDelay * std::pow(2, attempt - 1) * 1000));
+  retryWait_ = MainTimers::shared().schedule(delay, [this, alive = std::weak_ptr<bool>(alive_), request, attempt,
+                                                     handler] {
+    if (alive.lock()) send(request, attempt + 1, handler);
+  });
+}
+
+void ShareUpload::created(const QVariantMap& reply, std::int64_t fileSize) {
+  const auto id = textValue(reply, QStringLiteral("id"));
+  const auto token = textValue(reply, QStringLiteral("token"));
+  const auto url = textValue(reply, QStringLiteral("url"));
+  const auto expires = textValue(reply, QStringLiteral("expiresAt"));
+  const auto upload = reply.value(QStringLiteral("upload"));
+  const QUrl link(url.value_or(QString()), QUrl::StrictMode);
+  const auto expiresAt = parseDate(expires.value_or(QString()));
+  // The id becomes a path segment and a secret's account: only plain ids are taken.
+  if (!id || !SharedLink::isValidID(*id) || !token || !SharedLink::isOpenable(link) || !expiresAt ||
+      upload.typeId() != QMetaType::QVariantMap)
+    return finish(std::unexpected(ShareError::invalidResponse()));
+  created_ = Created{*id, *token, link, *expiresAt};
+  const QVariant pending = reply.value(QStringLiteral("pendingPage"));
+  const bool pendingPage = pending.typeId() == QMetaType::Bool && pending.toBool();
+  const auto afterPoster = [this, upload = upload.toMap(), fileSize, pendingPage] {
+    if (file_.poster && pendingPage && onLink) onLink(created_->url);
+    sendFile(upload, fileSize);
+  };
+  if (!file_.poster) return afterPoster();
+  Request poster = authorised(QStringLiteral("/poster"), "PUT", "image/jpeg");
+  poster.body = Body::data;
+  poster.data = *file_.poster;
+  send(std::move(poster), 1, [this, afterPoster](const QVariantMap&) {
+    sentBefore_ += file_.poster->size();
+    afterPoster();
+  });
+}
+
+void ShareUpload::sendFile(const QVariantMap& upload, std::int64_t fileSize) {
+  if (upload.value(QStringLiteral("method")) == QVariant(QStringLiteral("multipart"))) {
+    const auto partSize = positiveInteger(upload.value(QStringLiteral("partSize")));
+    const auto parts = positiveInteger(upload.value(QStringLiteral("parts")));
+    if (!partSize || !parts || !isSoundPartPlan(*partSize, *parts, fileSize))
+      return finish(std::unexpected(ShareError::invalidResponse()));
+    return uploadPart(1, *parts, *partSize, fileSize, {});
+  }
+  Request whole = authorised(QStringLiteral("/file"), "PUT", file_.type.toUtf8());
+  whole.body = Body::file;
+  whole.acceptsAlreadyUploaded = true;
+  send(std::move(whole), 1, [this, fileSize](const QVariantMap&) { done(fileSize); });
+}
+
+void ShareUpload::uploadPart(std::int64_t number, std::int64_t count, std::int64_t partSize, std::int64_t fileSize,
+                             std::vector<std::pair<std::int64_t, QString>> etags) {
+  if (!created_ || isCancelled_ || !completion_) return;
+  if (number > count) {
+    json::Json list = json::Json::array();
+    for (const auto& [part, etag] : etags) list.push_back({{"partNumber", part}, {"etag", etag.toStdString()}});
+    Request complete = authorised(QStringLiteral("/complete"), "POST", "application/json");
+    complete.data = QByteArray::fromStdString(json::dump(json::Json{{"parts", list}}));
+    complete.acceptsAlreadyUploaded = true;
+    return send(std::move(complete), 1, [this, fileSize](const QVariantMap&) { done(fileSize); });
+  }
+  std::weak_ptr<bool> alive = alive_;
+  QThreadPool::globalInstance()->start([=, this, etags = std::move(etags)]() mutable {
+    auto bytes = std::make_shared<std::optional<QByteArray>>(readPart(file_.url, number, partSize));
+    MainQueue::async([=, this, etags = std::move(etags)]() mutable {
+      if (!alive.lock() || isCancelled_ || !completion_) return;
+      if (!*bytes || (*bytes)->isEmpty()) return finish(std::unexpected(ShareError::fileUnavailable()));
+      Request part = authorised(QStringLiteral("/parts/%1").arg(number), "PUT", "application/octet-stream");
+      part.body = Body::data;
+      part.data = std::move(**bytes);
+      const std::int64_t length = part.data.size();
+      send(std::move(part), 1, [=, this, etags = std::move(etags)](const QVariantMap& reply) mutable {
+        const auto etag = textValue(reply, QStringLiteral("etag"));
+        if (!etag) return finish(std::unexpected(ShareError::invalidResponse()));
+        sentBefore_ += length;
+        etags.emplace_back(number, *etag);
+        uploadPart(number + 1, count, partSize, fileSize, std::move(etags));
+      });
+    });
+  });
+}
+
+void ShareUpload::done(std::int64_t fileSize) {
+  if (onProgress) onProgress(1.0);
+  finish(Shared{created_->id, created_->url, created_->token, created_->expiresAt, fileSize});
+}
+
+void ShareUpload::finish(std::expected<Shared, ShareError> outcome) {
+  if (!completion_) return;
+  Completion completion = std::move(completion_);
+  completion_ = nullptr;
+  resourceLimit_.cancel();
+  retryWait_.cancel();
+  QObject::disconnect(connectivity_);
+  if (task_) {
+    QNetworkReply* task = task_;
+    task_ = nullptr;
+    task->abort();
+  }
+  if (session_) session_.release()->deleteLater();
+  if (!outcome && created_) client_.deleteShare(created_->id, created_->token, {});
+  completion(std::move(outcome));
+}
+
+}  // namespace pictavo

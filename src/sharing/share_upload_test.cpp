@@ -1,0 +1,235 @@
+#include "sharing/share_upload.h"
+
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+#include "sharing/share_test_support.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using testing::FakeRequest;
+using testing::FakeResponse;
+using testing::jsonResponse;
+
+QByteArray createdReply(const QByteArray& upload, const QByteArray& extra = {}) {
+  return R"({"id":"s1","token":"tok","url":"http://127.0.0.1/s/s1","expiresAt":"2026-12-18T10:00:00.250Z","upload":)" +
+         upload + extra + "}";
+}
+
+struct UploadFixture : ::testing::Test {
+  ManualMainTimers timers;
+  std::filesystem::path file;
+  QByteArray contents;
+
+  void SetUp() override { MainTimers::setShared(&timers); }
+  void TearDown() override { MainTimers::setShared(nullptr); }
+
+  void makeFile(qint64 size) {
+    file = AppPaths::caches() / "upload.bin";
+    std::filesystem::create_directories(file.parent_path());
+    contents.resize(size);
+    for (qint64 i = 0; i < size; ++i) contents[i] = char((i * 7919) >> 3);
+    QFile out(QString::fromStdString(file.string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(contents);
+  }
+
+};
+
+struct Outcome {
+  std::optional<std::expected<ShareUpload::Shared, ShareError>> result;
+  std::vector<double> progress;
+  std::vector<ShareUpload::Stall> stalls;
+  std::vector<QUrl> links;
+};
+
+std::unique_ptr<ShareUpload> makeUpload(ShareClient& client, ShareUpload::File file, Outcome& outcome) {
+  auto upload = std::make_unique<ShareUpload>(client, std::move(file), 1,
+                                              [&outcome](auto result) { outcome.result = std::move(result); });
+  upload->onProgress = [&outcome](double fraction) { outcome.progress.push_back(fraction); };
+  upload->onStall = [&outcome](ShareUpload::Stall stall) { outcome.stalls.push_back(stall); };
+  upload->onLink = [&outcome](const QUrl& url) { outcome.links.push_back(url); };
+  return upload;
+}
+
+TEST_F(UploadFixture, PartsCarryTheFileInOrderAndTheServiceReceivesItsBytes) {
+  makeFile(12'000'000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares")
+      return jsonResponse(201, createdReply(R"({"method":"multipart","partSize":5000000,"parts":3})"));
+    if (request.path.contains("/parts/"))
+      return jsonResponse(200, "{\"etag\":\"e" + request.path.split('/').last() + "\"}");
+    return FakeResponse{200};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png"), 800, 600}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
+  ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+  EXPECT_EQ((*outcome.result)->id, "s1");
+  EXPECT_EQ((*outcome.result)->byteCount, 12'000'000);
+  EXPECT_EQ((*outcome.result)->expiresAt, QDateTime::fromString("2026-12-18T10:00:00.250Z", Qt::ISODateWithMs));
+  EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/parts/1",
+                                                      "PUT /api/v1/shares/s1/parts/2", "PUT /api/v1/shares/s1/parts/3",
+                                                      "POST /api/v1/shares/s1/complete"}));
+  const auto& requests = service.requests();
+  const QVariantMap create = QJsonDocument::fromJson(requests[0].body).toVariant().toMap();
+  EXPECT_EQ(create.keys(), (QStringList{"expiresIn", "height", "size", "type", "width"}));
+  EXPECT_EQ(create.value("expiresIn").toLongLong(), 86'400);
+  EXPECT_EQ(create.value("size").toLongLong(), 12'000'000);
+  EXPECT_EQ(requests[0].headers.value("x-pictavo-install").size(), 36);
+  QByteArray received;
+  for (int part = 1; part <= 3; ++part) {
+    EXPECT_EQ(requests[part].headers.value("authorization"), "Bearer tok");
+    EXPECT_EQ(requests[part].headers.value("content-type"), "application/octet-stream");
+    received += requests[part].body;
+  }
+  EXPECT_EQ(requests[3].body.size(), 2'000'000);
+  EXPECT_EQ(QCryptographicHash::hash(received, QCryptographicHash::Sha256),
+            QCryptographicHash::hash(contents, QCryptographicHash::Sha256));
+  EXPECT_EQ(requests[4].body, R"({"parts":[{"etag":"e1","partNumber":1},{"etag":"e2","partNumber":2},)"
+                              R"({"etag":"e3","partNumber":3}]})");
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_EQ(outcome.progress.back(), 1.0);
+  for (std::size_t i = 0; i + 1 < outcome.progress.size(); ++i) EXPECT_LE(outcome.progress[i], 0.99);
+}
+
+TEST_F(UploadFixture, PartPlansTheFileCannotFillAreRefusedAndTheShareDeleted) {
+  for (const char* plan : {R"({"method":"multipart","partSize":5000000,"parts":0})",
+                           R"({"method":"multipart","partSize":5000000,"parts":4})",
+                           R"({"method":"multipart","partSize":5000000,"parts":2})",
+                           R"({"method":"multipart","partSize":1000000000,"parts":1})"}) {
+    makeFile(12'000'000);
+    testing::FakeShareService service([plan](const FakeRequest& request) {
+      if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply(plan));
+      return FakeResponse{204};
+    });
+    ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+    Outcome outcome;
+    auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+    upload->start();
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.result && service.requests().size() == 2; })) << plan;
+    EXPECT_EQ(*outcome.result, std::unexpected(ShareError::invalidResponse())) << plan;
+    EXPECT_EQ(service.lines()[1], "DELETE /api/v1/shares/s1") << plan;
+  }
+}
+
+TEST_F(UploadFixture, TheWholeFileIsRetriedOnServerTroubleAndAnEarlierArrivalCounts) {
+  makeFile(900'000);
+  int filePuts = 0;
+  testing::FakeShareService service([&](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}", R"(,"pendingPage":true)"));
+    if (request.path.endsWith("/file") && ++filePuts == 1) return FakeResponse{503};
+    if (request.path.endsWith("/file")) return jsonResponse(409, R"({"error":"already_uploaded"})");
+    return FakeResponse{204};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("video/mp4"), {}, {}, {}, 2.5, QByteArray(100'000, 'p')},
+                           outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
+  ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+  EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/poster",
+                                                      "PUT /api/v1/shares/s1/file", "PUT /api/v1/shares/s1/file"}));
+  EXPECT_EQ(service.requests()[2].headers.value("content-type"), "video/mp4");
+  EXPECT_EQ(service.requests()[3].body, contents);
+  EXPECT_EQ(outcome.links, (std::vector<QUrl>{QUrl("http://127.0.0.1/s/s1")}));
+  EXPECT_EQ(outcome.stalls, (std::vector<ShareUpload::Stall>{ShareUpload::Stall::retrying}));
+  const QVariantMap create = QJsonDocument::fromJson(service.requests()[0].body).toVariant().toMap();
+  EXPECT_EQ(create.value("poster").toMap().value("size").toInt(), 100'000);
+  EXPECT_EQ(create.value("size").toInt(), 900'000);
+  EXPECT_EQ(create.value("duration").toDouble(), 2.5);
+  // The poster's bytes count first: the file's bytes start from 0.1 of the whole.
+  ASSERT_GE(outcome.progress.size(), 2u);
+  EXPECT_EQ(outcome.progress.back(), 1.0);
+  const double before = *std::max_element(outcome.progress.begin(), outcome.progress.end() - 1);
+  EXPECT_GT(before, 0.5);
+  EXPECT_LE(before, 0.99);
+}
+
+TEST_F(UploadFixture, ThreeServerFailuresEndTheUploadWithTheLastRefusal) {
+  makeFile(1000);
+  testing::FakeShareService service([](const FakeRequest&) { return FakeResponse{503}; });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  timers.advance(std::chrono::milliseconds(1499));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(service.requests().size(), 1u);
+  timers.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 2; }));
+  EXPECT_EQ(service.requests().size(), 2u);
+  timers.advance(std::chrono::milliseconds(2999));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(service.requests().size(), 2u);
+  timers.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
+  EXPECT_EQ(*outcome.result, std::unexpected(ShareError::refused(503, "http_503")));
+  EXPECT_EQ(service.requests().size(), 3u);
+}
+
+TEST_F(UploadFixture, CancellingDuringARetryWaitDeletesTheShareAndSendsNothingMore) {
+  makeFile(1000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
+    if (request.method == "DELETE") return FakeResponse{204};
+    return FakeResponse{503};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  upload->cancel();
+  ASSERT_TRUE(outcome.result);
+  EXPECT_EQ(*outcome.result, std::unexpected(ShareError::cancelled()));
+  upload->cancel();
+  timers.advance(std::chrono::seconds(10));
+  ASSERT_TRUE(processEventsUntil([&] { return service.requests().size() == 3; }));
+  EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1");
+  EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok");
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(service.requests().size(), 3u);
+}
+
+TEST_F(UploadFixture, AnUnreadableFileEndsBeforeAnyRequestAndIdsThatAreNotPlainAreRefused) {
+  testing::FakeShareService service([](const FakeRequest&) {
+    return jsonResponse(201, R"({"id":"..\/x","token":"t","url":"http://127.0.0.1/s","expiresAt":"2026-12-18T10:00:00Z","upload":{}})");
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome missing;
+  auto none = makeUpload(client, {AppPaths::caches() / "missing.png", QStringLiteral("image/png")}, missing);
+  none->start();
+  ASSERT_TRUE(missing.result);
+  EXPECT_EQ(*missing.result, std::unexpected(ShareError::fileUnavailable()));
+
+  makeFile(10);
+  Outcome bad;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, bad);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return bad.result.has_value(); }));
+  EXPECT_EQ(*bad.result, std::unexpected(ShareError::invalidResponse()));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(service.lines(), std::vector<QByteArray>{"POST /api/v1/shares"});
+}
+
+TEST(ShareUploadDatesTest, DatesNeedATime) {
+  EXPECT_TRUE(ShareUpload::parseDate("2025-01-02T03:04:05.678Z"));
+  EXPECT_TRUE(ShareUpload::parseDate("2025-01-02T03:04:05Z"));
+  EXPECT_FALSE(ShareUpload::parseDate("2025-01-02"));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,221 @@
+#include "sharing/shared_links_section.h"
+
+#include "capture/store/capture_store.h"
+#include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/card_view.h"
+#include "foundation/widgets/symbols/symbol_image.h"
+#include "sharing/shared_link_store.h"
+#include "sharing/sharing.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace pictavo {
+namespace {
+
+QString sectionText(const char* english, const QList<L10nArgument>& arguments = {}) {
+  return L10n::localized(QString::fromUtf8(english), arguments);
+}
+
+QWidget* textRow(const QString& title, const QString& detail) {
+  auto* row = new QWidget;
+  auto* column = new QVBoxLayout(row);
+  column->setContentsMargins(14, 10, 14, 10);
+  column->setSpacing(2);
+  column->addWidget(makeLabel(title, 13, Theme::textPrimary(), 0));
+  column->addWidget(makeLabel(detail, 11.5, Theme::textTertiary(), 0));
+  return row;
+}
+
+// A titled card of rows with an optional accessory beside the title and an optional footer.
+QWidget* settingsGroup(const QString& title, QWidget* accessory, const std::vector<QWidget*>& rows,
+                       const std::optional<QString>& footer) {
+  auto* group = new QWidget;
+  auto* column = new QVBoxLayout(group);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  auto* header = new QHBoxLayout;
+  header->addWidget(makeLabel(title, 13, Theme::textPrimary(), 1, false, Theme::FontWeight::semibold));
+  header->addStretch(1);
+  if (accessory) header->addWidget(accessory);
+  column->addLayout(header);
+  auto* card = new CardView;
+  auto* list = new QVBoxLayout(card);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  for (QWidget* row : rows) list->addWidget(row);
+  column->addWidget(card);
+  if (footer) column->addWidget(makeLabel(*footer, 11.5, Theme::textTertiary(), 0));
+  return group;
+}
+
+SymbolButton* rowButton(const QString& symbol, const QString& label, std::function<void()> action) {
+  auto* button = new SymbolButton(symbol, label, SymbolButton::Style::plain, 26);
+  button->setToolTip(label);
+  button->setAccessibleName(label);
+  QObject::connect(button, &QAbstractButton::clicked, button, std::move(action));
+  return button;
+}
+
+}  // namespace
+
+SharedLinksSection::SharedLinksSection(CaptureStore& store, SharedLinkStore& links, QWidget* parent)
+    : QWidget(parent), store_(store), links_(links) {
+  setIdentifier(this, QStringLiteral("settings.share.links"));
+  new QVBoxLayout(this);
+  layout()->setContentsMargins(0, 0, 0, 0);
+  QPointer<SharedLinksSection> self(this);
+  observer_ = NotificationCenter::defaultCenter().addObserver(
+      SharedLinkStore::didChangeNotification, [self, &links](const Notification& notification) {
+        if (self && notification.object.value<void*>() == &links) self->reload();
+      });
+  reload();
+}
+
+void SharedLinksSection::reload() {
+  // Reading the list can itself announce a change (expired links leave it): rebuild once more afterwards
+  // instead of nesting, so one group stays on show.
+  if (reloading_) {
+    reloadAgain_ = true;
+    return;
+  }
+  reloading_ = true;
+  do {
+    reloadAgain_ = false;
+    if (group_) {
+      layout()->removeWidget(group_);
+      group_->deleteLater();
+    }
+    const std::vector<SharedLink> list = links_.links();
+    std::vector<QWidget*> rows;
+    for (std::size_t i = 0; i < std::min<std::size_t>(list.size(), maximumRows); ++i) rows.push_back(makeRow(list[i]));
+    if (list.empty())
+      rows.push_back(textRow(sectionText("No shared links"),
+                             sectionText("Choose Copy Link on a capture to make one. It shows here until it expires.")));
+    OBButton* deleteAll = nullptr;
+    if (!list.empty()) {
+      deleteAll = new OBButton(sectionText("Delete All…"), OBButton::Style::danger);
+      setIdentifier(deleteAll, QStringLiteral("settings.share.deleteAll"));
+      QPointer<SharedLinksSection> self(this);
+      connect(deleteAll, &QAbstractButton::clicked, this, [self] {
+        if (self) self->confirmDeleteAll();
+      });
+    }
+    const std::optional<QString> footer =
+        list.size() > maximumRows ? std::optional(sectionText("Showing the newest %d of %d links.",
+                                                              {maximumRows, int(list.size())}))
+                                  : std::nullopt;
+    group_ = settingsGroup(sectionText("Shared Links"), deleteAll, rows, footer);
+    layout()->addWidget(group_);
+  } while (reloadAgain_);
+  reloading_ = false;
+}
+
+QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
+  auto* row = new QWidget;
+  setIdentifier(row, QStringLiteral("settings.share.link.") + link.id);
+  row->setMinimumHeight(50);
+  auto* stack = new QHBoxLayout(row);
+  stack->setContentsMargins(14, 8, 10, 8);
+  stack->setSpacing(10);
+
+  auto* thumbnail = new CardView(Theme::border(), std::nullopt, 4);
+  thumbnail->setFixedSize(44, 30);
+  auto* picture = new QLabel(thumbnail);
+  picture->setGeometry(0, 0, 44, 30);
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setAccessibleName(QString());
+  const std::optional<QImage> image = link.captureID ? store_.thumbnail(*link.captureID) : std::nullopt;
+  if (image && !image->isNull()) {
+    picture->setPixmap(QPixmap::fromImage(image->scaled(44, 30, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  } else {
+    const QString symbol = link.kind == SharedLink::Kind::recording ? QStringLiteral("video") : QStringLiteral("photo");
+    if (const auto drawn = symbolImage(symbol, 13, Theme::FontWeight::medium))
+      picture->setPixmap(QPixmap::fromImage(drawn->rendered(Theme::textSecondary().resolve(effectiveAppearance(row)), 2)));
+  }
+  stack->addWidget(thumbnail);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(2);
+  auto* title = makeLabel(link.title.isEmpty() ? link.url.toString() : link.title, 13, Theme::textPrimary(), 1, false,
+                          Theme::FontWeight::medium);
+  const QString place = link.url.host() + link.url.path();
+  auto* detail = makeLabel(Sharing::expiryText(link.expiresAt, QDateTime::currentDateTimeUtc()) +
+                               QStringLiteral(" · ") + Format::bytes(link.byteCount) + QStringLiteral(" · ") + place,
+                           11.5, Theme::textTertiary());
+  detail->setToolTip(link.url.toString());
+  for (QWidget* line : {static_cast<QWidget*>(title), static_cast<QWidget*>(detail)}) {
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(line);
+  }
+  stack->addLayout(column, 1);
+
+  QPointer<SharedLinksSection> self(this);
+  stack->addWidget(rowButton(QStringLiteral("link"), sectionText("Copy Link"), [link] { Sharing::copyLink(link); }));
+  stack->addWidget(rowButton(QStringLiteral("arrow.up.right.square"), sectionText("Open in Browser"),
+                             [link] { Sharing::openLinks({link}); }));
+  stack->addWidget(rowButton(QStringLiteral("trash"), sectionText("Delete Link"), [self, link] {
+    if (!self) return;
+    if (!CaptureUI::confirm(sectionText("Delete this link?"),
+                            sectionText("The file is removed from Pictavo Cloud, and people who have the link can't "
+                                        "open it any more."),
+                            sectionText("Delete Link")))
+      return;
+    Sharing::deleteLink(link, [](std::optional<ShareError> error) {
+      if (error) CaptureUI::present(*error);
+    });
+  }));
+  return row;
+}
+
+void SharedLinksSection::confirmDeleteAll() {
+  const std::vector<SharedLink> list = links_.links();
+  if (list.empty()) return;
+  if (!CaptureUI::confirm(sectionText("Delete all %d links?", {int(list.size())}),
+                          sectionText("The files are removed from Pictavo Cloud, and people who have the links can't "
+                                      "open them any more."),
+                          sectionText("Delete All")))
+    return;
+  struct Pending {
+    std::size_t left = 0;
+    std::optional<ShareError> error;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->left = list.size();
+  for (const SharedLink& link : list) {
+    Sharing::deleteLink(link, [pending](std::optional<ShareError> error) {
+      if (error) pending->error = error;
+      if (--pending->left == 0 && pending->error) CaptureUI::present(*pending->error);
+    });
+  }
+}
+
+namespace Sharing {
+
+QWidget* makeSettingsSection(CaptureStore& store) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(20);
+  column->addWidget(settingsGroup(
+      sectionText("Share Links"), nullptr,
+      {textRow(sectionText("Links expire after 1 day"),
+               sectionText("Then the file is deleted from Pictavo Cloud. Delete a link below to remove it sooner."))},
+      sectionText("Copy Link uploads the image or video to Pictavo Cloud, free for now, and copies a link anyone can "
+                  "open. Nothing is uploaded unless you choose it.")));
+  column->addWidget(new SharedLinksSection(store, linkStore()));
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace Sharing
+}  // namespace pictavo
