@@ -150,6 +150,11 @@ std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::
   return {};
 }
 
+DispatchQueue& saveQueue() {
+  static DispatchQueue queue(QStringLiteral("com.tessarine.orbeni.tutorial.save"));
+  return queue;
+}
+
 std::optional<QByteArray> readSmallFile(const std::filesystem::path& file, std::uint64_t maxBytes) {
   auto text = FileOps::readFile(file, std::size_t(maxBytes));
   if (!text) return std::nullopt;

@@ -14,6 +14,8 @@
 
 namespace pictavo {
 
+class DispatchQueue;
+
 // The guides folder: per guide <id>.orbeniguide, <id>.summary.json and <id>.thumbnail.png.
 namespace TutorialLibrary {
 
@@ -37,6 +39,9 @@ std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::fil
 std::expected<void, StoreError> save(const TutorialDocument& guide, const std::filesystem::path& folder);
 // Removes the guide's files and posts the change; fails, removing nothing, when the guide file can't go.
 std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::path& folder);
+
+// The one serial queue of every guide write, so two saves of one guide never interleave.
+DispatchQueue& saveQueue();
 
 // A regular file of at most `maxBytes`, links followed; none otherwise.
 std::optional<QByteArray> readSmallFile(const std::filesystem::path& file, std::uint64_t maxBytes);
