@@ -2,6 +2,7 @@
 
 #include "app/app_quit_preparation.h"
 #include "app/app_windows.h"
+#include "app/guides_installation.h"
 #include "app/recording_session_launch.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -54,8 +55,9 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation(finishRecordingForQuit, {}, {}, {},
-                                        [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  static AppQuitPreparation preparation(finishRecordingForQuit, {}, {}, saveGuidesForQuit, [] {
+    return !ProjectEditorController::hasUnsavedChanges() && guideEditorsSaved();
+  });
   preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
 }

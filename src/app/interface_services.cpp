@@ -5,6 +5,7 @@
 #include "app/assistant_toolbox_services.h"
 #include "app/damaged_settings.h"
 #include "app/editor_installation.h"
+#include "app/guides_installation.h"
 #include "app/main_window_installation.h"
 #include "app/observability.h"
 #include "app/open_image.h"
@@ -325,6 +326,7 @@ void installInterfaceServices() {
   services.checkUnfinishedRecordings = [] { RecordingRecovery::recoverAtLaunch(); };
   installHistoryPage(services);
   installMainWindow(services);
+  installGuides(services);
   installRecordingSelection(services);
   installRecordingLiveControls();
 }

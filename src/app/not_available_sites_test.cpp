@@ -142,7 +142,6 @@ const std::multiset<Site>& knownSites() {
       {"app/open_image.cpp", "Image editor"},
       {"app/open_image.cpp", "Opening projects"},
       {"app/opened_urls.cpp", "Appearance presets"},
-      {"app/opened_urls.cpp", "Guides"},
       {"app/opened_urls.cpp", "Opening projects"},
       {"app/recent_strip_popup.cpp", "All History"},
       {"app/recent_strip_popup.cpp", "Image editor"},

@@ -6,6 +6,8 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/session/model/capture_options.h"
 #include "app/app_delegate.h"
+#include "app/app_windows.h"
+#include "guides/editor/tutorial_editor_window.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
@@ -68,15 +70,15 @@ void perform(AppAction action) { AppActions::perform(action); }
 
 void dispatchOutcome(const Outcome& outcome) { ScreenshotCoordinator::shared().dispatch(outcome, false); }
 
-QString localFile(const QString& name) {
+QString localFile(const QString& name, const QByteArray& contents) {
   const QString path = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QLatin1Char('/') + name;
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly)) file.write("x");
+  if (file.open(QIODevice::WriteOnly)) file.write(contents);
   return path;
 }
 
-void openFile(const QString& name) {
-  OpenedURLs::route({QUrl::fromLocalFile(localFile(name))}, ShellSettings::shared());
+void openFile(const QString& name, const QByteArray& contents) {
+  OpenedURLs::route({QUrl::fromLocalFile(localFile(name, contents))}, ShellSettings::shared());
 }
 
 // The assistant tools: until they are installed, every request is answered with the sentence that says so.
@@ -163,16 +165,11 @@ const std::map<std::string, std::string>& notBuilt() {
       {"ShellServices::startStepRecording", "guides"},
       {"ShellServices::toggleStepRecordingPause", "guides"},
       {"ShellServices::finishStepRecording", "guides"},
-      {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
       {"ShellServices::showOnboarding", "onboarding"},
       {"ShellServices::showSettings", "settings window"},
       {"SessionServices::startScrolling", "scrolling capture"},
       {"SessionServices::scrollingActive", "scrolling capture"},
-      {"MainWindowServices::tutorialSummaries", "guides"},
-      {"MainWindowServices::openTutorial", "guides"},
-      {"MainWindowServices::deleteTutorial", "guides"},
-      {"MainWindowServices::openGuideFile", "guides"},
       {"QuickCapturePanel::Hooks::copyLink", "link sharing"},
       {"QuickCapturePanel::Hooks::share", "link sharing"},
       {"PinHooks::share", "link sharing"},
@@ -199,7 +196,6 @@ const std::map<std::string, std::function<void()>>& emptyHookUses() {
       {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
       {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},
-      {"ShellServices::openGuide", [] { openFile(QStringLiteral("a.orbeniguide")); }},
   };
   return uses;
 }
@@ -309,6 +305,17 @@ TEST_F(StartupWiringTest, ARecognisedOutcomeOpensDeliverysRecognisedTextWindow) 
   dispatchOutcome(SessionOutcome::Recognized{QImage(4, 4, QImage::Format_RGB32), std::nullopt});
   DeliveryHooks::shared().showRecognizedText = live;
   EXPECT_EQ(*opened, 1);
+}
+
+TEST_F(StartupWiringTest, AGuideFileHandedToTheApplicationOpensInTheGuideEditor) {
+  TutorialDocument guide;
+  guide.title = QStringLiteral("Handed over");
+  openFile(QStringLiteral("handed.orbeniguide"), QByteArray::fromStdString(*guide.encoded()));
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
+  TutorialEditorWindow* editor = TutorialEditorWindow::editor(guide.id);
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Handed over"));
+  EXPECT_TRUE(AppWindows::shared().regular()) << "shown as a work window";
+  editor->close();
 }
 
 TEST_F(StartupWiringTest, TheTrayOffersThePreviousAreaOnceThereIsOne) {
