@@ -55,7 +55,7 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation(finishRecordingForQuit, {}, {}, saveGuidesForQuit, [] {
+  static AppQuitPreparation preparation(finishRecordingForQuit, finishStepsForQuit, {}, saveGuidesForQuit, [] {
     return !ProjectEditorController::hasUnsavedChanges() && guideEditorsSaved();
   });
   preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;

@@ -232,10 +232,7 @@ void installPictureOpening(ShellServices& services) {
 void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
-  session.startStepRecording = [] {
-    if (const auto& start = ShellServices::shared().startStepRecording) return start();
-    notAvailable(L10n::localized(QStringLiteral("Step recording")));
-  };
+  session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
   session.openBeautify = [](const CaptureDocument& document) {
     if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
     notAvailable(L10n::localized(QStringLiteral("Image editor")));

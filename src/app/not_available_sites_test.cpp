@@ -136,7 +136,6 @@ const std::multiset<Site>& knownSites() {
       {"app/interface_services.cpp", "Image editor"},
       {"app/interface_services.cpp", "Import…"},
       {"app/interface_services.cpp", "Screen recording"},
-      {"app/interface_services.cpp", "Step recording"},
       {"app/main_window_installation.cpp", "Record Screen"},
       {"app/main_window_installation.cpp", "Settings"},
       {"app/open_image.cpp", "Image editor"},

@@ -162,9 +162,6 @@ std::vector<Seam> seams() {
 // must be filled at start-up; a hook listed here but filled is a stale row.
 const std::map<std::string, std::string>& notBuilt() {
   static const std::map<std::string, std::string> table = {
-      {"ShellServices::startStepRecording", "guides"},
-      {"ShellServices::toggleStepRecordingPause", "guides"},
-      {"ShellServices::finishStepRecording", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
       {"ShellServices::showOnboarding", "onboarding"},
       {"ShellServices::showSettings", "settings window"},
@@ -193,7 +190,6 @@ const std::map<std::string, std::function<void()>>& emptyHookUses() {
   static const std::map<std::string, std::function<void()>> uses = {
       {"SessionServices::startScrolling",
        [] { dispatchOutcome(SessionOutcome::Scrolling{{}, QRectF(0, 0, 4, 4), QImage(), std::nullopt}); }},
-      {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
       {"ShellServices::showSettings", [] { AppDelegate().openSettings(); }},
   };

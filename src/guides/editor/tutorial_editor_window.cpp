@@ -5,6 +5,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
 #include "guides/editor/tutorial_step_canvas.h"
@@ -115,7 +116,7 @@ std::expected<void, StoreError> runExport(const TutorialDocument& guide, Tutoria
 }  // namespace
 
 TutorialEditorWindow::Hooks& TutorialEditorWindow::hooks() {
-  static Hooks hooks{[](QWidget* window) { window->show(); }, askWithDialog, saveFileWithDialog, guideFileWithDialog};
+  static Hooks hooks{[](QWidget* window) { window->show(); }, askWithDialog, saveFileWithDialog, guideFileWithDialog, {}};
   return hooks;
 }
 
@@ -127,6 +128,11 @@ TutorialEditorWindow* TutorialEditorWindow::editor(const QUuid& id) {
 }
 
 TutorialEditorWindow* TutorialEditorWindow::open(const TutorialDocument& guide, bool force) {
+  if (!force && hooks().isBeingRecorded && hooks().isBeingRecorded(guide.id)) {
+    Toast::show(L10n::localized(QStringLiteral("A recording is already in progress")), std::nullopt,
+                QStringLiteral("record.circle"));
+    return nullptr;
+  }
   TutorialEditorWindow* window = editor(guide.id);
   if (!window) {
     window = new TutorialEditorWindow(guide);

@@ -37,6 +37,8 @@ class TutorialEditorWindow : public QWidget {
     // A file to write: the window asking, a suggested name and a file-type filter; none when cancelled.
     std::function<std::optional<std::filesystem::path>(QWidget*, const QString&, const QString&)> chooseSaveFile;
     std::function<std::optional<std::filesystem::path>(QWidget*)> chooseGuideFile;
+    // The guide is being recorded: it opens only when the recording ends.
+    std::function<bool(const QUuid&)> isBeingRecorded;
   };
   static Hooks& hooks();
 
@@ -64,6 +66,7 @@ class TutorialEditorWindow : public QWidget {
   // Runs the export off the main thread on a copy of the guide.
   void exportGuide(TutorialExportOptions::Format format, const std::filesystem::path& destination,
                    const TutorialExportOptions& options);
+  void markChanged();
   void mergeSelectedWithNext();
   void deleteSelected();
 
@@ -74,7 +77,6 @@ class TutorialEditorWindow : public QWidget {
   explicit TutorialEditorWindow(const TutorialDocument& guide);
   void build();
   void replaceGuide(const TutorialDocument& guide);
-  void markChanged();
   void autosave();
   void refreshAll();
   void refreshSelectedStep();
