@@ -1,14 +1,13 @@
 #include "guides/tutorial_library.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/store_files.h"
 #include "guides/tutorial_style.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pictavo::TutorialLibrary {
@@ -96,22 +95,10 @@ std::vector<TutorialSummary> summaries(const std::filesystem::path& folder) {
 }
 
 std::expected<TutorialDocument, StoreError> readGuide(const std::filesystem::path& file) {
-  // Not blocking: a FIFO named like a guide must not hold the reader.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(PosixError{errno, "open", file});
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> input(::fdopen(fd, "rb"), std::fclose);
-  if (!input) {
-    ::close(fd);
-    return std::unexpected(PosixError{errno, "open", file});
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::unexpected(PosixError{errno, "stat", file});
-  if (!S_ISREG(info.st_mode) || std::uint64_t(info.st_size) >= maxGuideBytes)
-    return std::unexpected(CaptureError::invalidProject());
-  // Plain reads, never a mapping: a file that shrinks meanwhile ends the text early instead of faulting.
-  std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 20);
-  auto guide = TutorialDocument::decode(input.get(), std::size_t(info.st_size));
-  if (std::ferror(input.get())) return std::unexpected(PosixError{EIO, "read", file});
+  auto opened = StoreFiles::openDocument(file, maxGuideBytes - 1);
+  if (!opened) return std::unexpected(opened.error());
+  auto guide = TutorialDocument::decode(opened->file.get(), opened->size);
+  if (std::ferror(opened->file.get())) return std::unexpected(PosixError{EIO, "read", file});
   if (!guide) return guide;
   if (!guide->isValid()) return std::unexpected(CaptureError::invalidProject());
   return guide;
