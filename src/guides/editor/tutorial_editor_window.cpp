@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -246,6 +247,7 @@ void TutorialEditorWindow::build() {
   titleField_->setAccessibleName(L10n::localized(QStringLiteral("Guide name")));
   titleField_->setFixedWidth(320);
   connect(titleField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    openTyping();
     guide_.title = text;
     setWindowTitle(windowTitleFor(guide_));
     markChanged();
@@ -327,6 +329,7 @@ void TutorialEditorWindow::build() {
   stepTitle_->setObjectName(QStringLiteral("tutorial.stepTitle"));
   connect(stepTitle_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (guide_.steps.empty()) return;
+    openTyping();
     guide_.steps[std::size_t(selected_)].title = text;
     if (QListWidgetItem* item = list_->item(selected_)) item->setText(QStringLiteral("%1. %2").arg(selected_ + 1).arg(singleLine(text)));
     markChanged();
@@ -339,6 +342,7 @@ void TutorialEditorWindow::build() {
   notes_->setFixedHeight(140);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     if (refreshing_ || guide_.steps.empty()) return;
+    openTyping();
     guide_.steps[std::size_t(selected_)].note = notes_->toPlainText();
     markChanged();
   });
@@ -353,6 +357,27 @@ void TutorialEditorWindow::build() {
   fields->addWidget(clickValue_);
   fields->addStretch(1);
   body->addWidget(inspector);
+
+  // Undo reaches the guide's snapshots before the text fields' own undo.
+  notes_->setUndoRedoEnabled(false);
+  for (QWidget* widget : {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(stepTitle_),
+                          static_cast<QWidget*>(notes_), static_cast<QWidget*>(list_)})
+    widget->installEventFilter(this);
+}
+
+bool TutorialEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const bool undoKey = key->key() == Qt::Key_Z && (modifiers & Qt::ControlModifier) &&
+                       !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
+  if (!undoKey) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    if (modifiers & Qt::ShiftModifier) redo();
+    else undo();
+  }
+  event->accept();
+  return true;
 }
 
 // MARK: - Refreshing
@@ -417,22 +442,54 @@ void TutorialEditorWindow::selectStep(int index) {
 // MARK: - Changes and saving
 
 void TutorialEditorWindow::mergeSelectedWithNext() {
-  guide_.mergeStepWithNext(selected_);
-  refreshAll();
-  markChanged();
+  if (selected_ + 1 >= int(guide_.steps.size())) return;
+  recordChange([this] { guide_.mergeStepWithNext(selected_); });
 }
 
 void TutorialEditorWindow::deleteSelected() {
   if (guide_.steps.empty()) return;
-  guide_.removeStep(selected_);
+  recordChange([this] { guide_.removeStep(selected_); });
+}
+
+void TutorialEditorWindow::recordChange(const std::function<void()>& change) {
+  typingOpen_ = false;
+  undoStack_.push_back({guide_, selected_});
+  redoStack_.clear();
+  change();
   refreshAll();
   markChanged();
 }
+
+void TutorialEditorWindow::openTyping() {
+  if (typingOpen_) return;
+  undoStack_.push_back({guide_, selected_});
+  redoStack_.clear();
+  typingOpen_ = true;
+}
+
+void TutorialEditorWindow::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  typingOpen_ = false;
+  if (from.empty()) return;
+  to.push_back({guide_, selected_});
+  guide_ = std::move(from.back().guide);
+  selected_ = from.back().selected;
+  from.pop_back();
+  refreshAll();
+  markChanged();
+}
+
+void TutorialEditorWindow::undo() { restore(undoStack_, redoStack_); }
+
+void TutorialEditorWindow::redo() { restore(redoStack_, undoStack_); }
 
 void TutorialEditorWindow::replaceGuide(const TutorialDocument& guide) {
   saveTimer_.stop();
   const std::size_t oldCount = guide_.steps.size();
   guide_ = guide;
+  undoStack_.clear();
+  redoStack_.clear();
+  typingOpen_ = false;
   hasUnsavedChanges_ = false;
   lastSaved_ = QDateTime::currentDateTime();
   // A recording that added steps shows the first of them.

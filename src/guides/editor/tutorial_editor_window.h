@@ -69,12 +69,25 @@ class TutorialEditorWindow : public QWidget {
   void markChanged();
   void mergeSelectedWithNext();
   void deleteSelected();
+  // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
+  void undo();
+  void redo();
+  bool canUndo() const { return !undoStack_.empty(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Snapshot {
+    TutorialDocument guide;
+    int selected = 0;
+  };
+
   explicit TutorialEditorWindow(const TutorialDocument& guide);
+  void recordChange(const std::function<void()>& change);
+  void openTyping();
+  void restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
   void build();
   void replaceGuide(const TutorialDocument& guide);
   void autosave();
@@ -92,6 +105,9 @@ class TutorialEditorWindow : public QWidget {
   std::uint64_t editVersion_ = 0;
   bool exporting_ = false;
   bool refreshing_ = false;
+  std::vector<Snapshot> undoStack_;
+  std::vector<Snapshot> redoStack_;
+  bool typingOpen_ = false;
   std::filesystem::path saveDirectory_;
 
   QLineEdit* titleField_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -82,6 +83,33 @@ TEST_F(TutorialEditorTest, TypingATitleIsWrittenByTheAutosaveOnce) {
   ASSERT_TRUE(processEventsUntil([&] { return answered; }));
   EXPECT_TRUE(allSaved);
   EXPECT_EQ(TutorialLibrary::load(guide.id, TutorialLibrary::directory())->steps.size(), 2u);
+}
+
+TEST_F(TutorialEditorTest, ARunOfTypingUndoesAsOneStepAndRedoBringsItBack) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Undo"), 3));
+  editor->selectStep(1);
+  auto* title = child<QLineEdit>(editor, "tutorial.stepTitle");
+  title->setFocus();
+  for (const char* text : {"S", "Sa", "Sav", "Save"}) Q_EMIT title->textEdited(QString::fromLatin1(text));
+  editor->selectStep(2);
+  Q_EMIT child<QPlainTextEdit>(editor, "tutorial.notes")->textChanged();
+  editor->mergeSelectedWithNext();  // the last step: nothing to merge, nothing to undo
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
+
+  QKeyEvent undoKey(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::sendEvent(title, &undoKey);
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Step 2")) << "the whole run of typing";
+  EXPECT_EQ(editor->selected(), 1) << "the step selected before the typing";
+  EXPECT_FALSE(editor->canUndo());
+  editor->redo();
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
+
+  editor->selectStep(0);
+  editor->mergeSelectedWithNext();
+  EXPECT_EQ(editor->guide().steps.size(), 2u);
+  editor->undo();
+  EXPECT_EQ(editor->guide().steps.size(), 3u);
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
 }
 
 TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
