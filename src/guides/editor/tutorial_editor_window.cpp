@@ -8,6 +8,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
+#include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -571,21 +571,21 @@ void TutorialEditorWindow::closeEvent(QCloseEvent* event) {
 // MARK: - Export
 
 void TutorialEditorWindow::chooseExport() {
-  QMenu menu(this);
-  struct Choice {
-    const char* title;
-    TutorialExportOptions::Format format;
-    const char* extension;
+  auto* sheet = new TutorialExportSheet(guide_, this);
+  sheet->setWindowFlags(Qt::Popup);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->onCancel = [sheet] { sheet->close(); };
+  sheet->onExport = [this, sheet](TutorialExportOptions::Format format, const TutorialExportOptions& options) {
+    sheet->close();
+    const char* extension = format == TutorialExportOptions::Format::html  ? ".html"
+                            : format == TutorialExportOptions::Format::pdf ? ".pdf"
+                                                                           : "";
+    const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QString::fromLatin1(extension), QString());
+    if (file) exportGuide(format, *file, options);
   };
-  for (const Choice& choice : {Choice{"HTML…", TutorialExportOptions::Format::html, ".html"},
-                               Choice{"Markdown…", TutorialExportOptions::Format::markdown, ""},
-                               Choice{"PDF…", TutorialExportOptions::Format::pdf, ".pdf"}}) {
-    menu.addAction(L10n::localized(QString::fromUtf8(choice.title)), this, [this, choice] {
-      const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QString::fromLatin1(choice.extension), QString());
-      if (file) exportGuide(choice.format, *file, TutorialExportOptions());
-    });
-  }
-  menu.exec(exportButton_->mapToGlobal(QPoint(0, exportButton_->height())));
+  sheet->adjustSize();
+  sheet->move(exportButton_->mapToGlobal(QPoint(exportButton_->width() - sheet->width(), exportButton_->height() + 4)));
+  sheet->show();
 }
 
 void TutorialEditorWindow::exportGuide(TutorialExportOptions::Format format, const fs::path& destination,

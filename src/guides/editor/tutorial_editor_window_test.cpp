@@ -1,6 +1,8 @@
 #include "guides/editor/tutorial_editor_window.h"
 
+#include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
+#include "foundation/format/format.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/label/label.h"
 
@@ -10,7 +12,9 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +164,30 @@ TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
   EXPECT_GT(fs::file_size(file), 1000u);
 }
 
+TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheChoice) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Sheet"), 3);
+  for (TutorialStep& step : guide.steps) step.imagePNG = QByteArray(1'000, 'x');
+  {
+    TutorialExportSheet sheet(guide);
+    EXPECT_EQ(sheet.format(), TutorialExportOptions::Format::pdf) << "PDF first";
+    EXPECT_EQ(sheet.estimateText(), QStringLiteral("3 pages · A4 · about ") + Format::bytes(39'000));
+    sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->setChecked(false);
+    EXPECT_TRUE(sheet.estimateText().startsWith(QStringLiteral("2 pages")));
+    sheet.setFormat(TutorialExportOptions::Format::html);
+    EXPECT_EQ(sheet.estimateText(), QStringLiteral("One file with 3 images · about ") + Format::bytes(8'096));
+    EXPECT_EQ(sheet.exportTitle(), QStringLiteral("Export HTML…"));
+    EXPECT_FALSE(sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->isEnabled());
+    std::optional<TutorialExportOptions> chosen;
+    sheet.onExport = [&](TutorialExportOptions::Format, const TutorialExportOptions& options) { chosen = options; };
+    sheet.findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->click();
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->onePerPage);
+  }
+  const TutorialExportSheet next(guide);
+  EXPECT_EQ(next.format(), TutorialExportOptions::Format::html);
+  EXPECT_FALSE(next.currentOptions().onePerPage);
+}
+
 TEST_F(TutorialEditorTest, Pictures) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Change the wallpaper"), 4);
   for (std::size_t i = 0; i < guide.steps.size(); ++i) {
@@ -180,8 +208,10 @@ TEST_F(TutorialEditorTest, Pictures) {
       auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
     }));
+    TutorialExportSheet sheet(editor->guide());
+    sheet.adjustSize();
     const QString path = testing::picturePath(QStringLiteral("guide-editor-%1.png").arg(QLatin1String(appearance)));
-    EXPECT_TRUE(editor->grab().toImage().save(path)) << path.toStdString();
+    EXPECT_TRUE(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}).save(path)) << path.toStdString();
     editor->close();
     processEventsUntil([] { return false; }, 20ms);
   }
