@@ -2,6 +2,7 @@
 
 #include "app/app_quit_preparation.h"
 #include "app/app_windows.h"
+#include "app/guides_installation.h"
 #include "app/recording_session_launch.h"
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
@@ -55,8 +56,10 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation(finishRecordingForQuit, {}, finishScrollingForQuit, {},
-                                        [] { return !ProjectEditorController::hasUnsavedChanges(); });
+  static AppQuitPreparation preparation(finishRecordingForQuit, finishStepsForQuit, finishScrollingForQuit,
+                                        saveGuidesForQuit, [] {
+                                          return !ProjectEditorController::hasUnsavedChanges() && guideEditorsSaved();
+                                        });
   preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
 }

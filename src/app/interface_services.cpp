@@ -5,6 +5,7 @@
 #include "app/assistant_toolbox_services.h"
 #include "app/damaged_settings.h"
 #include "app/editor_installation.h"
+#include "app/guides_installation.h"
 #include "app/main_window_installation.h"
 #include "app/settings_installation.h"
 #include "app/onboarding_installation.h"
@@ -235,10 +236,7 @@ void installPictureOpening(ShellServices& services) {
 void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
-  session.startStepRecording = [] {
-    if (const auto& start = ShellServices::shared().startStepRecording) return start();
-    notAvailable(L10n::localized(QStringLiteral("Step recording")));
-  };
+  session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
   session.openBeautify = [](const CaptureDocument& document) {
     if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
     notAvailable(L10n::localized(QStringLiteral("Image editor")));
@@ -333,6 +331,7 @@ void installInterfaceServices() {
   installMainWindow(services);
   installSettings(services);
   installOnboarding(services);
+  installGuides(services);
   installRecordingSelection(services);
   installRecordingLiveControls();
 }

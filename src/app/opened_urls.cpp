@@ -24,7 +24,6 @@ void openGuide(const QUrl& url) {
     return;
   }
   if (const auto& open = ShellServices::shared().openGuide) open(resolved);
-  else notAvailable(shellText("Guides"));
 }
 
 QString openedKind(const QUrl& url) {

@@ -68,14 +68,15 @@ TEST_F(RunningApplicationTest, LaunchSweepsExpiredHistoryAndASecondStartHandsOve
   EXPECT_TRUE(std::filesystem::exists(store.folderURL(recent)));
   ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
 
-  // Recording steps is not part of this build: the running application says so on screen.
-  ASSERT_FALSE(windowNamed(QStringLiteral("Not available yet"))) << "a quiet launch shows nothing";
+  // Recording steps puts its hint on the running application's screen.
+  ASSERT_FALSE(windowNamed(QStringLiteral("Click anywhere to record a step"))) << "a quiet launch shows nothing";
   QProcess second;
   second.setProcessChannelMode(QProcess::MergedChannels);
   second.start(application, {QStringLiteral("pictavo://record")});
   ASSERT_TRUE(second.waitForFinished(60'000));
   EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
-  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Not available yet")); }, std::chrono::seconds(30)))
+  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Click anywhere to record a step")); },
+                         std::chrono::seconds(30)))
       << output();
   EXPECT_EQ(running.state(), QProcess::Running) << output();
 }

@@ -17,9 +17,8 @@ namespace {
 using testsupport::eventually;
 using testsupport::windowNamed;
 
-// Step recording is not part of this build: performing it puts "Not available yet" on screen, which is
-// what tells that the action ran.
-const QString notAvailable = QStringLiteral("Not available yet");
+// Recording steps puts its hint on screen, which is what tells that the action ran.
+const QString notAvailable = QStringLiteral("Click anywhere to record a step");
 
 class ShortcutCommandX11Test : public ::testing::Test {
  protected:
@@ -43,10 +42,10 @@ class ShortcutCommandX11Test : public ::testing::Test {
     log += QString::fromLocal8Bit(running.readAll());
     return log.toStdString();
   }
-  // The running application said it performed Record Steps (its log names the missing feature).
+  // The running application said it started recording steps.
   bool performedRecordSteps() {
     output();
-    return log.contains(QStringLiteral("not available in this build: Record Steps"));
+    return log.contains(QStringLiteral("step recording started"));
   }
 
   struct Result {

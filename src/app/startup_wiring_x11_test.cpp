@@ -9,6 +9,8 @@
 #include "onboarding/onboarding_services.h"
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
+#include "app/app_windows.h"
+#include "guides/editor/tutorial_editor_window.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
@@ -73,15 +75,15 @@ void perform(AppAction action) { AppActions::perform(action); }
 
 void dispatchOutcome(const Outcome& outcome) { ScreenshotCoordinator::shared().dispatch(outcome, false); }
 
-QString localFile(const QString& name) {
+QString localFile(const QString& name, const QByteArray& contents) {
   const QString path = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QLatin1Char('/') + name;
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly)) file.write("x");
+  if (file.open(QIODevice::WriteOnly)) file.write(contents);
   return path;
 }
 
-void openFile(const QString& name) {
-  OpenedURLs::route({QUrl::fromLocalFile(localFile(name))}, ShellSettings::shared());
+void openFile(const QString& name, const QByteArray& contents) {
+  OpenedURLs::route({QUrl::fromLocalFile(localFile(name, contents))}, ShellSettings::shared());
 }
 
 // The assistant tools: until they are installed, every request is answered with the sentence that says so.
@@ -166,15 +168,7 @@ std::vector<Seam> seams() {
 // must be filled at start-up; a hook listed here but filled is a stale row.
 const std::map<std::string, std::string>& notBuilt() {
   static const std::map<std::string, std::string> table = {
-      {"ShellServices::startStepRecording", "guides"},
-      {"ShellServices::toggleStepRecordingPause", "guides"},
-      {"ShellServices::finishStepRecording", "guides"},
-      {"ShellServices::openGuide", "guides"},
       {"ShellServices::showPhoneCapture", "phones"},
-      {"MainWindowServices::tutorialSummaries", "guides"},
-      {"MainWindowServices::openTutorial", "guides"},
-      {"MainWindowServices::deleteTutorial", "guides"},
-      {"MainWindowServices::openGuideFile", "guides"},
       {"SettingsServices::makeSpokenLabelSwitch", "voice"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
@@ -188,9 +182,7 @@ const std::map<std::string, std::string>& notBuilt() {
 // What the user does that reaches an empty hook; it must say "Not available yet" visibly.
 const std::map<std::string, std::function<void()>>& emptyHookUses() {
   static const std::map<std::string, std::function<void()>> uses = {
-      {"ShellServices::startStepRecording", [] { perform(AppAction::recordSteps); }},
       {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
-      {"ShellServices::openGuide", [] { openFile(QStringLiteral("a.orbeniguide")); }},
   };
   return uses;
 }
@@ -303,6 +295,17 @@ TEST_F(StartupWiringTest, ARecognisedOutcomeOpensDeliverysRecognisedTextWindow) 
   dispatchOutcome(SessionOutcome::Recognized{QImage(4, 4, QImage::Format_RGB32), std::nullopt});
   DeliveryHooks::shared().showRecognizedText = live;
   EXPECT_EQ(*opened, 1);
+}
+
+TEST_F(StartupWiringTest, AGuideFileHandedToTheApplicationOpensInTheGuideEditor) {
+  TutorialDocument guide;
+  guide.title = QStringLiteral("Handed over");
+  openFile(QStringLiteral("handed.orbeniguide"), QByteArray::fromStdString(*guide.encoded()));
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
+  TutorialEditorWindow* editor = TutorialEditorWindow::editor(guide.id);
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Handed over"));
+  EXPECT_TRUE(AppWindows::shared().regular()) << "shown as a work window";
+  editor->close();
 }
 
 TEST_F(StartupWiringTest, TheTrayOffersThePreviousAreaOnceThereIsOne) {

@@ -48,7 +48,7 @@ MainWindowController::PageFactories MainWindowController::standardPages() {
 
 MainWindowController& MainWindowController::shared() {
   static MainWindowController* controller = new MainWindowController(
-      CaptureStore::shared(), AppSettings::shared(), AppPaths::applicationSupport() / "Tutorials");
+      CaptureStore::shared(), AppSettings::shared(), AppPaths::applicationSupport() / "Guides");
   return *controller;
 }
 

@@ -3,6 +3,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/encoded_pixels.h"
 #include "capture/store/image_header.h"
+#include "capture/store/store_files.h"
 #include "capture/store/store_json.h"
 #include "capture/store/store_text.h"
 #include "platform/files/file_ops.h"
@@ -231,22 +232,11 @@ std::expected<CaptureDocument, StoreError> CaptureDocument::decode(std::string_v
 }
 
 std::expected<CaptureDocument, StoreError> CaptureDocument::read(const std::filesystem::path& file) {
-  // Not blocking: a FIFO named like a project must not hold the reader.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::unexpected(PosixError{errno, "open", file});
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> input(::fdopen(fd, "rb"), std::fclose);
-  if (!input) {
-    ::close(fd);
-    return std::unexpected(PosixError{errno, "open", file});
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::unexpected(PosixError{errno, "stat", file});
   // Checked before reading, so an oversized file is never loaded.
-  if (!S_ISREG(info.st_mode) || info.st_size > maxFileBytes) return std::unexpected(CaptureError::invalidProject());
-  // Plain reads, never a mapping: a file that shrinks meanwhile ends the text early instead of faulting.
-  std::setvbuf(input.get(), nullptr, _IOFBF, 1 << 20);
-  auto parsed = json::parse(input.get(), std::size_t(info.st_size), projectLimits());
-  if (std::ferror(input.get())) return std::unexpected(PosixError{EIO, "read", file});
+  auto opened = StoreFiles::openDocument(file, std::uint64_t(maxFileBytes));
+  if (!opened) return std::unexpected(opened.error());
+  auto parsed = json::parse(opened->file.get(), opened->size, projectLimits());
+  if (std::ferror(opened->file.get())) return std::unexpected(PosixError{EIO, "read", file});
   auto document = decodeParsed(parsed);
   if (!document) return document;
   if (auto valid = document->validate(); !valid) return std::unexpected(valid.error());

@@ -62,6 +62,24 @@ bool isRegularFile(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::expected<OpenedDocument, StoreError> openDocument(const std::filesystem::path& path, std::uint64_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(PosixError{errno, "open", path});
+  OpenedDocument opened;
+  opened.file.reset(::fdopen(fd, "rb"));
+  if (!opened.file) {
+    const int error = errno;
+    ::close(fd);
+    return std::unexpected(PosixError{error, "open", path});
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(PosixError{errno, "stat", path});
+  if (!S_ISREG(info.st_mode) || std::uint64_t(info.st_size) > maxBytes) return std::unexpected(CaptureError::invalidProject());
+  opened.size = std::size_t(info.st_size);
+  std::setvbuf(opened.file.get(), nullptr, _IOFBF, 1 << 20);
+  return opened;
+}
+
 std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix) {
   return directory / (std::string(prefix) + json::uuidString(QUuid::createUuid()).toStdString());
 }

@@ -2,13 +2,17 @@
 
 // File-system steps of the history store that must survive a power loss or a crash.
 
+#include "capture/store/capture_error.h"
 #include "platform/files/file_ops.h"
 
 #include <QDateTime>
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
+#include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -37,6 +41,15 @@ std::optional<Identity> identity(int folder, const char* path);
 
 // True when `path` names a regular file (links followed).
 bool isRegularFile(const std::filesystem::path& path);
+
+// A document file open for one streamed read (buffered, never mapped: a file that shrinks meanwhile ends the text
+// early instead of faulting), checked before anything is read: not blocking on a FIFO, a regular file of at
+// most `maxBytes`, else CaptureError.invalidProject.
+struct OpenedDocument {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
+  std::size_t size = 0;
+};
+std::expected<OpenedDocument, StoreError> openDocument(const std::filesystem::path& path, std::uint64_t maxBytes);
 
 // A fresh name in `directory` for an item being staged or removed: `prefix` and an upper-case UUID.
 std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix);

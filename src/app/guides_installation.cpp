@@ -1,0 +1,106 @@
+#include "app/guides_installation.h"
+
+#include "app/app_quit_preparation.h"
+#include "app/app_windows.h"
+#include "app/permissions.h"
+#include "app/shell_services.h"
+#include "app/shell_text.h"
+#include "capture/engine/capture_exclusion.h"
+#include "capture/engine/capture_platform.h"
+#include "foundation/presentation/capture_ui.h"
+#include "guides/editor/tutorial_editor_window.h"
+#include "guides/recorder/step_recorder.h"
+#include "guides/tutorial_library.h"
+#include "mainwindow/main_window_services.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/x11/raw_input_reader.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace pictavo {
+namespace {
+
+// The session's mouse buttons from the process's one raw input reader, handed to the main thread. A
+// release carries where the pointer is when the main thread reads it.
+std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> handler) {
+  auto subscription = x11::RawInputReader::subscribe([handler](const x11::RawInputReader::Button& button) {
+    if (button.button != 1 && button.button != 3) return;
+    MainQueue::async([handler, button] {
+      handler({button.pressed, button.button, button.pressed ? button.pixel : QCursor::pos(), button.onOwnWindow,
+               button.time, QGuiApplication::queryKeyboardModifiers()});
+    });
+  });
+  if (!subscription) return nullptr;
+  return std::make_shared<x11::RawInputReader::Subscription>(std::move(subscription));
+}
+
+void installStepRecorder(ShellServices& services) {
+  StepRecorder::Hooks& hooks = StepRecorder::shared().hooks;
+  hooks.watchClicks = watchClicks;
+  hooks.display = [] { return CapturePlatform::displayServer(); };
+  hooks.ownWindows = [] {
+    std::vector<std::uint32_t> numbers;
+    for (const CaptureExclusion::OwnWindow& window : CaptureExclusion::ownWindows()) numbers.push_back(window.number);
+    return numbers;
+  };
+  hooks.canRecordScreen = [] { return Permissions::isGranted(Permission::screenRecording); };
+  hooks.isQuitting = [] { return AppQuitPreparation::isQuitting(); };
+  hooks.openGuide = [](const TutorialDocument& guide) { TutorialEditorWindow::open(guide, true); };
+  hooks.showUnsavedGuide = [](const TutorialDocument& guide) {
+    if (TutorialEditorWindow* editor = TutorialEditorWindow::open(guide, true)) editor->markChanged();
+  };
+  TutorialEditorWindow::hooks().isBeingRecorded = [](const QUuid& id) {
+    const StepRecorder& recorder = StepRecorder::shared();
+    return recorder.isRecording() && recorder.guide().id == id;
+  };
+
+  services.startStepRecording = [] {
+    // Wayland hands no application the clicks made in other applications' windows.
+    if (Permissions::isUnavailable(Permission::inputMonitoring))
+      return presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
+    StepRecorder::shared().start();
+  };
+  services.toggleStepRecordingPause = [] { StepRecorder::shared().togglePause(); };
+  services.finishStepRecording = [] { StepRecorder::shared().stop(); };
+}
+
+}  // namespace
+
+void installGuides(ShellServices& services) {
+  TutorialEditorWindow::hooks().showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
+  installStepRecorder(services);
+
+  MainWindowServices& main = MainWindowServices::shared();
+  main.tutorialSummaries = [](const std::filesystem::path& folder) {
+    std::vector<MainWindowServices::Tutorial> list;
+    for (const TutorialSummary& summary : TutorialLibrary::summaries(folder)) {
+      list.push_back({summary.id, summary.title, int(summary.stepCount), summary.createdAt, summary.updatedAt,
+                      TutorialLibrary::thumbnailURL(summary.id, folder)});
+    }
+    return list;
+  };
+  main.openTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
+    auto guide = TutorialLibrary::load(id, folder);
+    if (!guide) return CaptureUI::present(guide.error());
+    TutorialEditorWindow::open(*guide);
+  };
+  main.deleteTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
+    if (auto deleted = TutorialLibrary::delete_(id, folder); !deleted) CaptureUI::present(deleted.error());
+  };
+  main.openGuideFile = [] { TutorialEditorWindow::openGuideFile(); };
+
+  services.openGuide = [](const QString& path) {
+    auto guide = TutorialEditorWindow::openFile(path.toStdString(), TutorialLibrary::directory());
+    if (!guide) return CaptureUI::present(guide.error());
+    TutorialEditorWindow::open(*guide);
+  };
+}
+
+void finishStepsForQuit(std::function<void(bool)> reply) { StepRecorder::shared().prepareForQuit(std::move(reply)); }
+
+void saveGuidesForQuit(std::function<void(bool)> reply) { TutorialEditorWindow::saveAll(std::move(reply)); }
+
+bool guideEditorsSaved() { return !TutorialEditorWindow::hasUnsavedEditors(); }
+
+}  // namespace pictavo

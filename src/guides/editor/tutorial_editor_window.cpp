@@ -1,0 +1,610 @@
+#include "guides/editor/tutorial_editor_window.h"
+
+#include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
+#include "guides/editor/tutorial_export_sheet.h"
+#include "guides/editor/tutorial_step_canvas.h"
+#include "guides/tutorial_export.h"
+#include "guides/tutorial_library.h"
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<QUuid, TutorialEditorWindow*>& registry() {
+  static std::map<QUuid, TutorialEditorWindow*> editors;
+  return editors;
+}
+
+QString countText(std::size_t steps) {
+  if (steps == 1) return L10n::localized(QStringLiteral("1 step"));
+  return L10n::localized(QStringLiteral("%d steps"), {qint64(steps)});
+}
+
+QString windowTitleFor(const TutorialDocument& guide) {
+  return guide.title.isEmpty() ? L10n::localized(QStringLiteral("Guide")) : guide.title;
+}
+
+fs::path canonicalOrSelf(const fs::path& path) {
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(path, error);
+  return error ? path : resolved;
+}
+
+QWidget* pane(const ThemeColor& fill) {
+  auto* widget = new QWidget;
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, fill.resolve());
+  widget->setPalette(palette);
+  return widget;
+}
+
+Label* sectionTitle(const char* text) {
+  return makeLabel(L10n::localized(QString::fromUtf8(text)), 12, Theme::textSecondary());
+}
+
+TutorialEditorWindow::UnsavedChoice askWithDialog(TutorialEditorWindow& editor) {
+  QMessageBox box(QMessageBox::Warning, L10n::localized(QStringLiteral("The guide couldn't be saved")),
+                  L10n::localized(QStringLiteral("Save it somewhere else, or close it and lose the changes since it was last saved.")),
+                  QMessageBox::NoButton, &editor);
+  QPushButton* saveAs = box.addButton(L10n::localized(QStringLiteral("Save As…")), QMessageBox::AcceptRole);
+  QPushButton* discard = box.addButton(L10n::localized(QStringLiteral("Discard")), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.exec();
+  if (box.clickedButton() == saveAs) return TutorialEditorWindow::UnsavedChoice::saveAs;
+  if (box.clickedButton() == discard) return TutorialEditorWindow::UnsavedChoice::discard;
+  return TutorialEditorWindow::UnsavedChoice::cancel;
+}
+
+std::optional<fs::path> saveFileWithDialog(QWidget* parent, const QString& name, const QString& filter) {
+  const QString chosen = QFileDialog::getSaveFileName(parent, QString(), name, filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return fs::path(chosen.toStdString());
+}
+
+std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
+  const QString chosen = QFileDialog::getOpenFileName(
+      parent, QString(), QString::fromStdString(TutorialLibrary::directory().string()),
+      L10n::localized(QStringLiteral("Guides")) + QStringLiteral(" (*.orbeniguide)"));
+  if (chosen.isEmpty()) return std::nullopt;
+  return fs::path(chosen.toStdString());
+}
+
+std::expected<void, StoreError> runExport(const TutorialDocument& guide, TutorialExportOptions::Format format,
+                                          const fs::path& destination, const TutorialExportOptions& options) {
+  switch (format) {
+    case TutorialExportOptions::Format::html: {
+      const auto page = TutorialExport::html(guide, options);
+      if (!page) return std::unexpected(page.error());
+      const QByteArray bytes = page->toUtf8();
+      if (auto written = FileOps::writeOverRegularFile(
+              destination, std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))));
+          !written)
+        return std::unexpected(written.error());
+      return {};
+    }
+    case TutorialExportOptions::Format::markdown: return TutorialExport::markdown(guide, destination, options);
+    case TutorialExportOptions::Format::pdf: return TutorialExport::pdf(guide, destination, options);
+  }
+  return {};
+}
+
+}  // namespace
+
+TutorialEditorWindow::Hooks& TutorialEditorWindow::hooks() {
+  static Hooks hooks{[](QWidget* window) { window->show(); }, askWithDialog, saveFileWithDialog, guideFileWithDialog, {}};
+  return hooks;
+}
+
+// MARK: - Opening
+
+TutorialEditorWindow* TutorialEditorWindow::editor(const QUuid& id) {
+  const auto found = registry().find(id);
+  return found == registry().end() ? nullptr : found->second;
+}
+
+TutorialEditorWindow* TutorialEditorWindow::open(const TutorialDocument& guide, bool force) {
+  if (!force && hooks().isBeingRecorded && hooks().isBeingRecorded(guide.id)) {
+    Toast::show(L10n::localized(QStringLiteral("A recording is already in progress")), std::nullopt,
+                QStringLiteral("record.circle"));
+    return nullptr;
+  }
+  TutorialEditorWindow* window = editor(guide.id);
+  if (!window) {
+    window = new TutorialEditorWindow(guide);
+    registry()[guide.id] = window;
+  } else if (force) {
+    window->replaceGuide(guide);
+  }
+  if (const auto& show = hooks().showWindow) show(window);
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+std::expected<TutorialDocument, StoreError> TutorialEditorWindow::openFile(const fs::path& file, const fs::path& folder) {
+  auto guide = TutorialLibrary::readGuide(file);
+  if (!guide) return guide;
+  const fs::path own = TutorialLibrary::fileURL(guide->id, folder);
+  if (canonicalOrSelf(file) == canonicalOrSelf(own)) return guide;
+  std::error_code error;
+  if (editor(guide->id) || fs::exists(own, error)) guide->id = QUuid::createUuid();
+  return guide;
+}
+
+void TutorialEditorWindow::openGuideFile() {
+  const auto file = hooks().chooseGuideFile(nullptr);
+  if (!file) return;
+  auto guide = openFile(*file, TutorialLibrary::directory());
+  if (!guide) return CaptureUI::present(guide.error());
+  open(*guide, false);
+}
+
+bool TutorialEditorWindow::hasUnsavedEditors() {
+  return std::any_of(registry().begin(), registry().end(), [](const auto& entry) { return entry.second->hasUnsavedChanges_; });
+}
+
+void TutorialEditorWindow::saveAll(std::function<void(bool)> done) {
+  std::vector<QPointer<TutorialEditorWindow>> editors;
+  for (const auto& [id, window] : registry()) editors.emplace_back(window);
+  if (editors.empty()) return done(true);
+  struct Join {
+    std::size_t left;
+    bool allSaved = true;
+    std::function<void(bool)> done;
+  };
+  auto join = std::make_shared<Join>(Join{editors.size(), true, std::move(done)});
+  for (const QPointer<TutorialEditorWindow>& window : editors) {
+    window->saveTimer_.stop();
+    const bool dirty = window->hasUnsavedChanges_;
+    TutorialLibrary::saveQueue().async([window, join, dirty, guide = window->guide_, folder = window->saveDirectory_,
+                                        version = window->editVersion_] {
+      std::optional<StoreError> failure;
+      if (dirty) {
+        if (auto saved = TutorialLibrary::save(guide, folder); !saved) failure = saved.error();
+      }
+      MainQueue::async([window, join, dirty, failure, version] {
+        bool saved = !failure;
+        if (failure) CaptureUI::present(*failure);
+        if (window && dirty && saved) {
+          window->lastSaved_ = QDateTime::currentDateTime();
+          if (window->editVersion_ == version) window->hasUnsavedChanges_ = false;
+          saved = !window->hasUnsavedChanges_;
+          window->refreshStatus();
+        }
+        join->allSaved = join->allSaved && saved;
+        if (--join->left == 0) join->done(join->allSaved);
+      });
+    });
+  }
+}
+
+// MARK: - Window
+
+TutorialEditorWindow::TutorialEditorWindow(const TutorialDocument& guide)
+    : guide_(guide), saveDirectory_(TutorialLibrary::directory()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("tutorial.editor"));
+  resize(1120, 720);
+  setMinimumSize(900, 580);
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(800);
+  connect(&saveTimer_, &QTimer::timeout, this, [this] { autosave(); });
+  build();
+  refreshAll();
+  std::error_code error;
+  if (fs::exists(TutorialLibrary::fileURL(guide_.id, saveDirectory_), error)) lastSaved_ = QDateTime::currentDateTime();
+  refreshStatus();
+}
+
+TutorialEditorWindow::~TutorialEditorWindow() {
+  const auto found = registry().find(guide_.id);
+  if (found != registry().end() && found->second == this) registry().erase(found);
+}
+
+void TutorialEditorWindow::build() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  QWidget* header = pane(Theme::fillSubtle());
+  header->setFixedHeight(56);
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(16, 0, 16, 0);
+  headerRow->setSpacing(8);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(1);
+  titleField_ = new QLineEdit;
+  titleField_->setObjectName(QStringLiteral("tutorial.title"));
+  titleField_->setFrame(false);
+  titleField_->setFont(Theme::font(14, Theme::FontWeight::bold));
+  titleField_->setPlaceholderText(L10n::localized(QStringLiteral("Guide name")));
+  titleField_->setAccessibleName(L10n::localized(QStringLiteral("Guide name")));
+  titleField_->setFixedWidth(320);
+  connect(titleField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    openTyping();
+    guide_.title = text;
+    setWindowTitle(windowTitleFor(guide_));
+    markChanged();
+  });
+  subtitle_ = makeLabel(QString(), 12, Theme::textSecondary());
+  subtitle_->setObjectName(QStringLiteral("tutorial.status"));
+  titles->addWidget(titleField_);
+  titles->addWidget(subtitle_);
+  headerRow->addLayout(titles);
+  headerRow->addStretch(1);
+  exportButton_ = new OBButton(L10n::localized(QStringLiteral("Export")), OBButton::Style::primary, OBButton::Size::regular,
+                               QStringLiteral("square.and.arrow.up"));
+  exportButton_->setObjectName(QStringLiteral("tutorial.export"));
+  connect(exportButton_, &QAbstractButton::clicked, this, [this] { chooseExport(); });
+  headerRow->addWidget(exportButton_);
+  column->addWidget(header);
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  column->addLayout(body, 1);
+
+  QWidget* steps = pane(Theme::fillSubtle());
+  steps->setFixedWidth(260);
+  auto* stepsColumn = new QVBoxLayout(steps);
+  stepsColumn->setContentsMargins(10, 12, 10, 10);
+  stepsColumn->setSpacing(6);
+  stepsColumn->addWidget(makeLabel(L10n::localized(QStringLiteral("Steps")), 12, Theme::textSecondary(), 1, false,
+                                   Theme::FontWeight::bold));
+  emptyList_ = makeLabel(L10n::localized(QStringLiteral("No steps")), 12, Theme::textSecondary());
+  stepsColumn->addWidget(emptyList_);
+  list_ = new QListWidget;
+  list_->setObjectName(QStringLiteral("tutorial.steps"));
+  list_->setFrameShape(QFrame::NoFrame);
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!refreshing_ && row >= 0 && row != selected_) selectStep(row);
+  });
+  stepsColumn->addWidget(list_, 1);
+  body->addWidget(steps);
+
+  QWidget* middle = pane(Theme::sunkenBackground());
+  auto* middleColumn = new QVBoxLayout(middle);
+  middleColumn->setContentsMargins(20, 16, 20, 8);
+  middleColumn->setSpacing(10);
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(8);
+  previous_ = new OBButton(L10n::localized(QStringLiteral("Previous")), OBButton::Style::secondary, OBButton::Size::small,
+                           QStringLiteral("chevron.left"));
+  position_ = makeLabel(QString(), 12, Theme::textSecondary());
+  position_->setFont(Theme::monoFont(12));
+  position_->setObjectName(QStringLiteral("tutorial.position"));
+  next_ = new OBButton(L10n::localized(QStringLiteral("Next")), OBButton::Style::secondary, OBButton::Size::small,
+                       QStringLiteral("chevron.right"));
+  merge_ = new OBButton(L10n::localized(QStringLiteral("Merge with Next")), OBButton::Style::secondary, OBButton::Size::small);
+  delete_ = new OBButton(L10n::localized(QStringLiteral("Delete")), OBButton::Style::danger, OBButton::Size::small);
+  connect(previous_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ - 1); });
+  connect(next_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ + 1); });
+  connect(merge_, &QAbstractButton::clicked, this, [this] { mergeSelectedWithNext(); });
+  connect(delete_, &QAbstractButton::clicked, this, [this] { deleteSelected(); });
+  for (QWidget* widget : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(position_), static_cast<QWidget*>(next_)})
+    bar->addWidget(widget);
+  bar->addStretch(1);
+  bar->addWidget(merge_);
+  bar->addWidget(delete_);
+  middleColumn->addLayout(bar);
+  canvas_ = new TutorialStepCanvas;
+  emptyCanvas_ = new EmptyStateView(QStringLiteral("list.number"), L10n::localized(QStringLiteral("This guide has no steps")),
+                                    L10n::localized(QStringLiteral("Record steps to add them.")));
+  middleColumn->addWidget(canvas_, 1);
+  middleColumn->addWidget(emptyCanvas_, 1);
+  body->addWidget(middle, 1);
+
+  QWidget* inspector = pane(Theme::controlSurface());
+  inspector->setFixedWidth(300);
+  auto* fields = new QVBoxLayout(inspector);
+  fields->setContentsMargins(20, 18, 20, 18);
+  fields->setSpacing(6);
+  fields->addWidget(sectionTitle("Step title"));
+  stepTitle_ = new QLineEdit;
+  stepTitle_->setObjectName(QStringLiteral("tutorial.stepTitle"));
+  connect(stepTitle_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (guide_.steps.empty()) return;
+    openTyping();
+    guide_.steps[std::size_t(selected_)].title = text;
+    if (QListWidgetItem* item = list_->item(selected_)) item->setText(QStringLiteral("%1. %2").arg(selected_ + 1).arg(singleLine(text)));
+    markChanged();
+  });
+  fields->addWidget(stepTitle_);
+  fields->addSpacing(10);
+  fields->addWidget(sectionTitle("Notes"));
+  notes_ = new QPlainTextEdit;
+  notes_->setObjectName(QStringLiteral("tutorial.notes"));
+  notes_->setFixedHeight(140);
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
+    if (refreshing_ || guide_.steps.empty()) return;
+    openTyping();
+    guide_.steps[std::size_t(selected_)].note = notes_->toPlainText();
+    markChanged();
+  });
+  fields->addWidget(notes_);
+  fields->addSpacing(10);
+  fields->addWidget(sectionTitle("App"));
+  appValue_ = makeLabel(QString(), 12, Theme::textPrimary(), 2);
+  fields->addWidget(appValue_);
+  fields->addWidget(sectionTitle("Click"));
+  clickValue_ = makeLabel(QString(), 12, Theme::textPrimary());
+  clickValue_->setFont(Theme::monoFont(12));
+  fields->addWidget(clickValue_);
+  fields->addStretch(1);
+  body->addWidget(inspector);
+
+  // Undo reaches the guide's snapshots before the text fields' own undo.
+  notes_->setUndoRedoEnabled(false);
+  for (QWidget* widget : {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(stepTitle_),
+                          static_cast<QWidget*>(notes_), static_cast<QWidget*>(list_)})
+    widget->installEventFilter(this);
+}
+
+bool TutorialEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  const bool undoKey = key->key() == Qt::Key_Z && (modifiers & Qt::ControlModifier) &&
+                       !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
+  if (!undoKey) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    if (modifiers & Qt::ShiftModifier) redo();
+    else undo();
+  }
+  event->accept();
+  return true;
+}
+
+// MARK: - Refreshing
+
+void TutorialEditorWindow::refreshAll() {
+  refreshing_ = true;
+  setWindowTitle(windowTitleFor(guide_));
+  if (!titleField_->hasFocus()) titleField_->setText(guide_.title);
+  list_->clear();
+  for (std::size_t i = 0; i < guide_.steps.size(); ++i)
+    list_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(guide_.steps[i].title)));
+  selected_ = guide_.steps.empty() ? 0 : std::min(selected_, int(guide_.steps.size()) - 1);
+  if (!guide_.steps.empty()) list_->setCurrentRow(selected_);
+  refreshing_ = false;
+  refreshSelectedStep();
+  refreshStatus();
+}
+
+void TutorialEditorWindow::refreshSelectedStep() {
+  refreshing_ = true;
+  const int count = int(guide_.steps.size());
+  const TutorialStep* step = count > 0 ? &guide_.steps[std::size_t(selected_)] : nullptr;
+  emptyList_->setVisible(!step);
+  emptyCanvas_->setVisible(!step);
+  canvas_->setVisible(step);
+  if (step) canvas_->show(*step, selected_ + 1, guide_.markerQColor());
+  else canvas_->clear();
+  position_->setText(QStringLiteral("%1 / %2").arg(step ? selected_ + 1 : 0).arg(count));
+  position_->setAccessibleName(L10n::localized(QStringLiteral("Step %d of %d"), {qint64(step ? selected_ + 1 : 0), qint64(count)}));
+  previous_->setEnabled(selected_ > 0);
+  next_->setEnabled(selected_ < count - 1);
+  merge_->setEnabled(selected_ < count - 1);
+  delete_->setEnabled(step);
+  stepTitle_->setEnabled(step);
+  notes_->setReadOnly(!step);
+  if (!stepTitle_->hasFocus()) stepTitle_->setText(step ? step->title : QString());
+  if (!notes_->hasFocus()) notes_->setPlainText(step ? step->note : QString());
+  const QString none = QStringLiteral("—");
+  appValue_->setText(step ? step->appDescription().value_or(none) : none);
+  clickValue_->setText(step ? step->clickDescription() : none);
+  refreshing_ = false;
+}
+
+QString TutorialEditorWindow::statusText() const {
+  const QString count = countText(guide_.steps.size());
+  if (hasUnsavedChanges_) return L10n::localized(QStringLiteral("%@ · Saving…"), {count});
+  if (lastSaved_) return L10n::localized(QStringLiteral("%@ · Autosaved %@"), {count, Format::time(*lastSaved_)});
+  return count;
+}
+
+void TutorialEditorWindow::refreshStatus() { subtitle_->setText(statusText()); }
+
+void TutorialEditorWindow::selectStep(int index) {
+  if (index < 0 || index >= int(guide_.steps.size())) return;
+  selected_ = index;
+  refreshing_ = true;
+  list_->setCurrentRow(index);
+  refreshing_ = false;
+  refreshSelectedStep();
+}
+
+// MARK: - Changes and saving
+
+void TutorialEditorWindow::mergeSelectedWithNext() {
+  if (selected_ + 1 >= int(guide_.steps.size())) return;
+  recordChange([this] { guide_.mergeStepWithNext(selected_); });
+}
+
+void TutorialEditorWindow::deleteSelected() {
+  if (guide_.steps.empty()) return;
+  recordChange([this] { guide_.removeStep(selected_); });
+}
+
+void TutorialEditorWindow::recordChange(const std::function<void()>& change) {
+  typingOpen_ = false;
+  undoStack_.push_back({guide_, selected_});
+  redoStack_.clear();
+  change();
+  refreshAll();
+  markChanged();
+}
+
+void TutorialEditorWindow::openTyping() {
+  if (typingOpen_) return;
+  undoStack_.push_back({guide_, selected_});
+  redoStack_.clear();
+  typingOpen_ = true;
+}
+
+void TutorialEditorWindow::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  typingOpen_ = false;
+  if (from.empty()) return;
+  to.push_back({guide_, selected_});
+  guide_ = std::move(from.back().guide);
+  selected_ = from.back().selected;
+  from.pop_back();
+  refreshAll();
+  markChanged();
+}
+
+void TutorialEditorWindow::undo() { restore(undoStack_, redoStack_); }
+
+void TutorialEditorWindow::redo() { restore(redoStack_, undoStack_); }
+
+void TutorialEditorWindow::replaceGuide(const TutorialDocument& guide) {
+  saveTimer_.stop();
+  const std::size_t oldCount = guide_.steps.size();
+  guide_ = guide;
+  undoStack_.clear();
+  redoStack_.clear();
+  typingOpen_ = false;
+  hasUnsavedChanges_ = false;
+  lastSaved_ = QDateTime::currentDateTime();
+  // A recording that added steps shows the first of them.
+  if (oldCount > 0 && guide_.steps.size() > oldCount) selected_ = int(oldCount);
+  refreshAll();
+}
+
+void TutorialEditorWindow::markChanged() {
+  hasUnsavedChanges_ = true;
+  ++editVersion_;
+  refreshStatus();
+  saveTimer_.start();
+}
+
+void TutorialEditorWindow::autosave() {
+  if (!hasUnsavedChanges_) return;
+  QPointer<TutorialEditorWindow> self(this);
+  TutorialLibrary::saveQueue().async([self, guide = guide_, folder = saveDirectory_, version = editVersion_] {
+    auto saved = TutorialLibrary::save(guide, folder);
+    MainQueue::async([self, saved, version] {
+      if (!saved) return CaptureUI::present(saved.error());
+      if (!self) return;
+      self->lastSaved_ = QDateTime::currentDateTime();
+      if (self->editVersion_ == version) self->hasUnsavedChanges_ = false;
+      self->refreshStatus();
+    });
+  });
+}
+
+bool TutorialEditorWindow::saveNow() {
+  saveTimer_.stop();
+  if (!hasUnsavedChanges_) return true;
+  // A background write still in flight must not land after this one.
+  TutorialLibrary::saveQueue().sync([] {});
+  if (auto saved = TutorialLibrary::save(guide_, saveDirectory_); !saved) {
+    CaptureUI::present(saved.error());
+    return false;
+  }
+  hasUnsavedChanges_ = false;
+  lastSaved_ = QDateTime::currentDateTime();
+  refreshStatus();
+  return true;
+}
+
+bool TutorialEditorWindow::saveAs() {
+  const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QStringLiteral(".orbeniguide"),
+                                           L10n::localized(QStringLiteral("Guides")) + QStringLiteral(" (*.orbeniguide)"));
+  if (!file) return false;
+  const auto text = guide_.encoded();
+  if (!text) {
+    CaptureUI::present(text.error());
+    return false;
+  }
+  if (auto written = FileOps::writeOverRegularFile(*file, std::as_bytes(std::span(*text))); !written) {
+    CaptureUI::present(StoreError(written.error()));
+    return false;
+  }
+  hasUnsavedChanges_ = false;
+  return true;
+}
+
+void TutorialEditorWindow::closeEvent(QCloseEvent* event) {
+  if (!hasUnsavedChanges_ || saveNow()) {
+    event->accept();
+    return;
+  }
+  // An unwritable guides folder must not make the window, and so quitting, impossible to close.
+  switch (hooks().askUnsaved(*this)) {
+    case UnsavedChoice::saveAs:
+      if (saveAs()) return event->accept();
+      return event->ignore();
+    case UnsavedChoice::discard:
+      hasUnsavedChanges_ = false;
+      return event->accept();
+    case UnsavedChoice::cancel: return event->ignore();
+  }
+}
+
+// MARK: - Export
+
+void TutorialEditorWindow::chooseExport() {
+  auto* sheet = new TutorialExportSheet(guide_, this);
+  sheet->setWindowFlags(Qt::Popup);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  sheet->onCancel = [sheet] { sheet->close(); };
+  sheet->onExport = [this, sheet](TutorialExportOptions::Format format, const TutorialExportOptions& options) {
+    sheet->close();
+    const char* extension = format == TutorialExportOptions::Format::html  ? ".html"
+                            : format == TutorialExportOptions::Format::pdf ? ".pdf"
+                                                                           : "";
+    const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QString::fromLatin1(extension), QString());
+    if (file) exportGuide(format, *file, options);
+  };
+  sheet->adjustSize();
+  sheet->move(exportButton_->mapToGlobal(QPoint(exportButton_->width() - sheet->width(), exportButton_->height() + 4)));
+  sheet->show();
+}
+
+void TutorialEditorWindow::exportGuide(TutorialExportOptions::Format format, const fs::path& destination,
+                                       const TutorialExportOptions& options) {
+  if (exporting_) return;
+  exporting_ = true;
+  exportButton_->setEnabled(false);
+  exportButton_->setTitle(L10n::localized(QStringLiteral("Exporting…")));
+  QPointer<TutorialEditorWindow> self(this);
+  QThreadPool::globalInstance()->start([self, guide = guide_, format, destination, options] {
+    const auto exported = runExport(guide, format, destination, options);
+    MainQueue::async([self, exported] {
+      if (!exported) CaptureUI::present(exported.error());
+      if (!self) return;
+      self->exporting_ = false;
+      self->exportButton_->setEnabled(true);
+      self->exportButton_->setTitle(L10n::localized(QStringLiteral("Export")));
+    });
+  });
+}
+
+}  // namespace pictavo

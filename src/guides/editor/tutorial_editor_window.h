@@ -1,0 +1,131 @@
+#pragma once
+
+#include "guides/tutorial_document.h"
+#include "guides/tutorial_style.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+
+namespace pictavo {
+
+class Label;
+class OBButton;
+class TutorialStepCanvas;
+
+// The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
+// itself 0.8 s after a change and when it closes; one window per guide.
+class TutorialEditorWindow : public QWidget {
+ public:
+  // What to do with a guide that could not be written when its window closes.
+  enum class UnsavedChoice { saveAs, discard, cancel };
+
+  struct Hooks {
+    // Registers and shows the window with the shell (a work window).
+    std::function<void(QWidget*)> showWindow;
+    std::function<UnsavedChoice(TutorialEditorWindow&)> askUnsaved;
+    // A file to write: the window asking, a suggested name and a file-type filter; none when cancelled.
+    std::function<std::optional<std::filesystem::path>(QWidget*, const QString&, const QString&)> chooseSaveFile;
+    std::function<std::optional<std::filesystem::path>(QWidget*)> chooseGuideFile;
+    // The guide is being recorded: it opens only when the recording ends.
+    std::function<bool(const QUuid&)> isBeingRecorded;
+  };
+  static Hooks& hooks();
+
+  // The open editor for the guide, brought forward, or a new one. With `force` an open editor's guide is
+  // replaced; without, it keeps its own.
+  static TutorialEditorWindow* open(const TutorialDocument& guide, bool force = false);
+  // Reads a guide file from anywhere; a copy of a guide of `folder` gets a fresh id so it can't overwrite it.
+  static std::expected<TutorialDocument, StoreError> openFile(const std::filesystem::path& file,
+                                                              const std::filesystem::path& folder);
+  static void openGuideFile();
+  static TutorialEditorWindow* editor(const QUuid& id);
+  static bool hasUnsavedEditors();
+  // Saves every open editor; `done` hears once, on the main thread, whether all ended saved.
+  static void saveAll(std::function<void(bool)> done);
+
+  ~TutorialEditorWindow() override;
+
+  const TutorialDocument& guide() const { return guide_; }
+  int selected() const { return selected_; }
+  bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+  bool isExporting() const { return exporting_; }
+  QString statusText() const;
+  void selectStep(int index);
+  bool saveNow();
+  // Runs the export off the main thread on a copy of the guide.
+  void exportGuide(TutorialExportOptions::Format format, const std::filesystem::path& destination,
+                   const TutorialExportOptions& options);
+  void markChanged();
+  void mergeSelectedWithNext();
+  void deleteSelected();
+  // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
+  void undo();
+  void redo();
+  bool canUndo() const { return !undoStack_.empty(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Snapshot {
+    TutorialDocument guide;
+    int selected = 0;
+  };
+
+  explicit TutorialEditorWindow(const TutorialDocument& guide);
+  void recordChange(const std::function<void()>& change);
+  void openTyping();
+  void restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+  void build();
+  void replaceGuide(const TutorialDocument& guide);
+  void autosave();
+  void refreshAll();
+  void refreshSelectedStep();
+  void refreshStatus();
+  void chooseExport();
+  bool saveAs();
+
+  TutorialDocument guide_;
+  int selected_ = 0;
+  std::optional<QDateTime> lastSaved_;
+  QTimer saveTimer_;
+  bool hasUnsavedChanges_ = false;
+  std::uint64_t editVersion_ = 0;
+  bool exporting_ = false;
+  bool refreshing_ = false;
+  std::vector<Snapshot> undoStack_;
+  std::vector<Snapshot> redoStack_;
+  bool typingOpen_ = false;
+  std::filesystem::path saveDirectory_;
+
+  QLineEdit* titleField_ = nullptr;
+  Label* subtitle_ = nullptr;
+  OBButton* exportButton_ = nullptr;
+  QListWidget* list_ = nullptr;
+  Label* emptyList_ = nullptr;
+  OBButton* previous_ = nullptr;
+  Label* position_ = nullptr;
+  OBButton* next_ = nullptr;
+  OBButton* merge_ = nullptr;
+  OBButton* delete_ = nullptr;
+  TutorialStepCanvas* canvas_ = nullptr;
+  QWidget* emptyCanvas_ = nullptr;
+  QLineEdit* stepTitle_ = nullptr;
+  QPlainTextEdit* notes_ = nullptr;
+  Label* appValue_ = nullptr;
+  Label* clickValue_ = nullptr;
+};
+
+}  // namespace pictavo

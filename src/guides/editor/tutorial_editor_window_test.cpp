@@ -1,0 +1,222 @@
+#include "guides/editor/tutorial_editor_window.h"
+
+#include "guides/editor/tutorial_export_sheet.h"
+#include "guides/editor/tutorial_step_canvas.h"
+#include "foundation/format/format.h"
+#include "foundation/theme/theme_color.h"
+#include "foundation/widgets/label/label.h"
+
+#include "app/test_pictures.h"
+#include "guides/guide_test_support.h"
+#include "guides/tutorial_library.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TutorialEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(TutorialLibrary::directory());
+    hooks_ = TutorialEditorWindow::hooks();
+  }
+  void TearDown() override {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window)) {
+        TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+        editor->close();
+      }
+    }
+    processEventsUntil([] { return false; }, 20ms);
+    TutorialEditorWindow::hooks() = hooks_;
+  }
+
+  TutorialEditorWindow::Hooks hooks_;
+};
+
+template <typename T>
+T* child(QWidget* window, const char* name) {
+  return window->findChild<T*>(QString::fromLatin1(name));
+}
+
+TEST_F(TutorialEditorTest, TypingATitleIsWrittenByTheAutosaveOnce) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Setup"), 3);
+  ASSERT_TRUE(TutorialLibrary::save(guide, TutorialLibrary::directory()));
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(TutorialEditorWindow::open(guide), editor) << "one window per guide";
+  EXPECT_EQ(child<QListWidget>(editor, "tutorial.steps")->count(), 3);
+  EXPECT_EQ(child<Label>(editor, "tutorial.position")->text(), QStringLiteral("1 / 3"));
+
+  editor->selectStep(1);
+  auto* title = child<QLineEdit>(editor, "tutorial.stepTitle");
+  EXPECT_EQ(title->text(), QStringLiteral("Step 2"));
+  title->setFocus();
+  title->selectAll();
+  for (const char* text : {"O", "Op", "Open"}) Q_EMIT title->textEdited(QString::fromLatin1(text));
+  EXPECT_TRUE(TutorialEditorWindow::hasUnsavedEditors());
+  EXPECT_TRUE(editor->statusText().endsWith(QStringLiteral("Saving…")));
+  ASSERT_TRUE(processEventsUntil([&] { return !editor->hasUnsavedChanges(); }));
+  EXPECT_TRUE(editor->statusText().startsWith(QStringLiteral("3 steps · Autosaved ")));
+  const auto saved = TutorialLibrary::load(guide.id, TutorialLibrary::directory());
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->steps[1].title, QStringLiteral("Open"));
+
+  editor->mergeSelectedWithNext();
+  EXPECT_EQ(editor->guide().steps.size(), 2u);
+  EXPECT_EQ(editor->guide().steps[1].note, QStringLiteral("Step 3"));
+  bool allSaved = false;
+  bool answered = false;
+  TutorialEditorWindow::saveAll([&](bool saved) { answered = true, allSaved = saved; });
+  ASSERT_TRUE(processEventsUntil([&] { return answered; }));
+  EXPECT_TRUE(allSaved);
+  EXPECT_EQ(TutorialLibrary::load(guide.id, TutorialLibrary::directory())->steps.size(), 2u);
+}
+
+TEST_F(TutorialEditorTest, ARunOfTypingUndoesAsOneStepAndRedoBringsItBack) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Undo"), 3));
+  editor->selectStep(1);
+  auto* title = child<QLineEdit>(editor, "tutorial.stepTitle");
+  title->setFocus();
+  for (const char* text : {"S", "Sa", "Sav", "Save"}) Q_EMIT title->textEdited(QString::fromLatin1(text));
+  editor->selectStep(2);
+  Q_EMIT child<QPlainTextEdit>(editor, "tutorial.notes")->textChanged();
+  editor->mergeSelectedWithNext();  // the last step: nothing to merge, nothing to undo
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
+
+  QKeyEvent undoKey(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::sendEvent(title, &undoKey);
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Step 2")) << "the whole run of typing";
+  EXPECT_EQ(editor->selected(), 1) << "the step selected before the typing";
+  EXPECT_FALSE(editor->canUndo());
+  editor->redo();
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
+
+  editor->selectStep(0);
+  editor->mergeSelectedWithNext();
+  EXPECT_EQ(editor->guide().steps.size(), 2u);
+  editor->undo();
+  EXPECT_EQ(editor->guide().steps.size(), 3u);
+  EXPECT_EQ(editor->guide().steps[1].title, QStringLiteral("Save"));
+}
+
+TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Stuck"), 1);
+  fs::create_directories(TutorialLibrary::directory().parent_path());
+  std::ofstream(TutorialLibrary::directory()) << "a file where the guides folder belongs";
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  QPointer<TutorialEditorWindow> watched(editor);
+  Q_EMIT child<QLineEdit>(editor, "tutorial.title")->textEdited(QStringLiteral("Stuck again"));
+
+  TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::cancel; };
+  EXPECT_FALSE(editor->close());
+  EXPECT_TRUE(editor->hasUnsavedChanges());
+
+  const fs::path copy = AppPaths::caches() / "saved-elsewhere.orbeniguide";
+  fs::create_directories(copy.parent_path());
+  TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::saveAs; };
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&) { return copy; };
+  EXPECT_TRUE(editor->close());
+  ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  const auto reread = TutorialLibrary::readGuide(copy);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(reread->title, QStringLiteral("Stuck again"));
+  EXPECT_FALSE(TutorialEditorWindow::hasUnsavedEditors());
+}
+
+TEST_F(TutorialEditorTest, ACopyOfAGuideOfTheFolderOpensUnderANewId) {
+  const TutorialDocument guide = guidetest::guide(QStringLiteral("Original"), 1);
+  ASSERT_TRUE(TutorialLibrary::save(guide, TutorialLibrary::directory()));
+  const fs::path own = TutorialLibrary::fileURL(guide.id, TutorialLibrary::directory());
+  const fs::path copy = AppPaths::caches() / "copy.orbeniguide";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(own, copy, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(TutorialEditorWindow::openFile(own, TutorialLibrary::directory())->id, guide.id);
+  EXPECT_NE(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+  fs::remove(own);
+  EXPECT_EQ(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+}
+
+TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
+  const TutorialDocument guide = guidetest::guide(QStringLiteral("Exported"), 2);
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  const fs::path file = AppPaths::caches() / "exported.pdf";
+  fs::create_directories(file.parent_path());
+  editor->exportGuide(TutorialExportOptions::Format::pdf, file, TutorialExportOptions());
+  EXPECT_TRUE(editor->isExporting());
+  ASSERT_TRUE(processEventsUntil([&] { return !editor->isExporting(); }));
+  EXPECT_GT(fs::file_size(file), 1000u);
+}
+
+TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheChoice) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Sheet"), 3);
+  for (TutorialStep& step : guide.steps) step.imagePNG = QByteArray(1'000, 'x');
+  {
+    TutorialExportSheet sheet(guide);
+    EXPECT_EQ(sheet.format(), TutorialExportOptions::Format::pdf) << "PDF first";
+    EXPECT_EQ(sheet.estimateText(), QStringLiteral("3 pages · A4 · about ") + Format::bytes(39'000));
+    sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->setChecked(false);
+    EXPECT_TRUE(sheet.estimateText().startsWith(QStringLiteral("2 pages")));
+    sheet.setFormat(TutorialExportOptions::Format::html);
+    EXPECT_EQ(sheet.estimateText(), QStringLiteral("One file with 3 images · about ") + Format::bytes(8'096));
+    EXPECT_EQ(sheet.exportTitle(), QStringLiteral("Export HTML…"));
+    EXPECT_FALSE(sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->isEnabled());
+    std::optional<TutorialExportOptions> chosen;
+    sheet.onExport = [&](TutorialExportOptions::Format, const TutorialExportOptions& options) { chosen = options; };
+    sheet.findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->click();
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->onePerPage);
+  }
+  const TutorialExportSheet next(guide);
+  EXPECT_EQ(next.format(), TutorialExportOptions::Format::html);
+  EXPECT_FALSE(next.currentOptions().onePerPage);
+}
+
+TEST_F(TutorialEditorTest, Pictures) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Change the wallpaper"), 4);
+  for (std::size_t i = 0; i < guide.steps.size(); ++i) {
+    TutorialStep& step = guide.steps[i];
+    step.imagePNG = guidetest::pngOf(QSize(800, 500), QColor::fromHsv(int(i) * 70, 60, 235));
+    step.logicalSize = QSizeF(400, 250);
+    step.clickPoint = QPointF(140 + 30 * i, 120);
+    step.redactions = {QRectF(250, 40, 100, 24)};
+    step.appName = QStringLiteral("Settings");
+    step.note = QStringLiteral("Look for the picture under Appearance.");
+  }
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    const char* appearance = dark ? "dark" : "light";
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+    editor->selectStep(1);
+    ASSERT_TRUE(processEventsUntil([&] {
+      auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
+      return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
+    }));
+    TutorialExportSheet sheet(editor->guide());
+    sheet.adjustSize();
+    const QString path = testing::picturePath(QStringLiteral("guide-editor-%1.png").arg(QLatin1String(appearance)));
+    EXPECT_TRUE(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}).save(path)) << path.toStdString();
+    editor->close();
+    processEventsUntil([] { return false; }, 20ms);
+  }
+  SystemAppearance::setCurrent({});
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,138 @@
+#include "guides/editor/tutorial_export_sheet.h"
+
+#include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/label/label.h"
+#include "guides/tutorial_export.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace pictavo {
+namespace {
+
+struct Remembered {
+  TutorialExportOptions::Format format = TutorialExportOptions::Format::pdf;
+  TutorialExportOptions options;
+};
+
+Remembered& remembered() {
+  static Remembered last;
+  return last;
+}
+
+}  // namespace
+
+TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget* parent)
+    : QWidget(parent), guide_(guide) {
+  setObjectName(QStringLiteral("tutorial.export.sheet"));
+  setFixedWidth(340);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(14);
+  column->addWidget(makeLabel(L10n::localized(QStringLiteral("Export Guide")), 14, Theme::textPrimary(), 1, false,
+                              Theme::FontWeight::bold));
+  auto* formatRow = new QHBoxLayout;
+  const char* names[] = {"HTML", "Markdown", "PDF"};
+  for (int i = 0; i < 3; ++i) {
+    formats_[i] = new QRadioButton(QString::fromLatin1(names[i]));
+    formats_[i]->setObjectName(QStringLiteral("tutorial.export.format.%1").arg(i));
+    connect(formats_[i], &QRadioButton::toggled, this, [this](bool on) {
+      if (on) changed();
+    });
+    formatRow->addWidget(formats_[i]);
+  }
+  column->addLayout(formatRow);
+  const auto box = [this, column](QCheckBox*& into, const char* title, const char* key, bool on) {
+    into = new QCheckBox(L10n::localized(QString::fromUtf8(title)));
+    into->setObjectName(QStringLiteral("tutorial.export.") + QLatin1String(key));
+    into->setFont(Theme::font(12));
+    into->setChecked(on);
+    connect(into, &QCheckBox::toggled, this, [this] { changed(); });
+    column->addWidget(into);
+  };
+  const Remembered last = remembered();
+  box(numbers_, "Show step numbers", "numbers", last.options.showNumbers);
+  box(markers_, "Show click markers", "markers", last.options.showMarkers);
+  box(notes_, "Include notes", "notes", last.options.includeNotes);
+  box(onePerPage_, "One step per page", "onePerPage", last.options.onePerPage);
+  box(footer_, "Show Pictavo in the footer", "footer", last.options.footer);
+  estimate_ = makeLabel(QString(), 12, Theme::textSecondary());
+  estimate_->setObjectName(QStringLiteral("tutorial.export.estimate"));
+  column->addWidget(estimate_);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(8);
+  buttons->addStretch(1);
+  auto* cancel = new OBButton(L10n::localized(QStringLiteral("Cancel")), OBButton::Style::secondary);
+  cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(cancel, &QAbstractButton::clicked, this, [this] {
+    if (onCancel) onCancel();
+  });
+  exportButton_ = new OBButton(QString(), OBButton::Style::primary);
+  exportButton_->setObjectName(QStringLiteral("tutorial.export.confirm"));
+  exportButton_->setShortcut(QKeySequence(Qt::Key_Return));
+  connect(exportButton_, &QAbstractButton::clicked, this, [this] {
+    if (onExport) onExport(format(), currentOptions());
+  });
+  buttons->addWidget(cancel);
+  buttons->addWidget(exportButton_);
+  column->addLayout(buttons);
+  formats_[int(last.format)]->setChecked(true);
+  changed();
+}
+
+TutorialExportSheet::Format TutorialExportSheet::format() const {
+  for (int i = 0; i < 3; ++i) {
+    if (formats_[i] && formats_[i]->isChecked()) return Format(i);
+  }
+  return Format::html;
+}
+
+void TutorialExportSheet::setFormat(Format format) { formats_[int(format)]->setChecked(true); }
+
+TutorialExportOptions TutorialExportSheet::currentOptions() const {
+  TutorialExportOptions options;
+  options.showNumbers = numbers_->isChecked();
+  options.showMarkers = markers_->isChecked();
+  options.includeNotes = notes_->isChecked();
+  options.onePerPage = onePerPage_->isChecked();
+  options.footer = footer_->isChecked();
+  return options;
+}
+
+QString TutorialExportSheet::estimateText() const {
+  const TutorialExportOptions options = currentOptions();
+  const QString size = pictavo::Format::bytes(TutorialExport::estimatedBytes(guide_, format(), options));
+  const qint64 steps = qint64(guide_.steps.size());
+  switch (format()) {
+    case Format::html: return L10n::localized(QStringLiteral("One file with %d images · about %@"), {steps, size});
+    case Format::markdown: return L10n::localized(QStringLiteral("README and %d images · about %@"), {steps, size});
+    case Format::pdf:
+      return L10n::localized(QStringLiteral("%d pages · A4 · about %@"),
+                             {qint64(TutorialExport::pdfPageCount(guide_, options)), size});
+  }
+  return {};
+}
+
+QString TutorialExportSheet::exportTitle() const {
+  switch (format()) {
+    case Format::html: return L10n::localized(QStringLiteral("Export HTML…"));
+    case Format::markdown: return L10n::localized(QStringLiteral("Export Markdown…"));
+    case Format::pdf: return L10n::localized(QStringLiteral("Export PDF…"));
+  }
+  return {};
+}
+
+void TutorialExportSheet::changed() {
+  if (!footer_) return;  // still being built
+  remembered() = {format(), currentOptions()};
+  onePerPage_->setEnabled(format() == Format::pdf);
+  estimate_->setText(estimateText());
+  exportButton_->setTitle(exportTitle());
+}
+
+}  // namespace pictavo

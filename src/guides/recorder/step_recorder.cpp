@@ -1,0 +1,374 @@
+#include "guides/recorder/step_recorder.h"
+
+#include "capture/store/capture_document.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "guides/tutorial_library.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/display_server.h"
+#include "platform/log/log.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace pictavo {
+namespace {
+
+constexpr const char* problemKey = "recorder.problem";
+
+DispatchQueue& encodeQueue() {
+  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.recorder.encode"));
+  return queue;
+}
+
+QString text(const char* key) { return L10n::localized(QString::fromUtf8(key)); }
+
+// The clicked application's window under `pixel`: the frontmost one of another process, never the desktop.
+std::optional<display::TopLevelWindow> windowUnder(display::DisplayServer& display, QPoint pixel) {
+  const auto windows = display.windows(true);
+  if (!windows) return std::nullopt;
+  const std::int32_t own = std::int32_t(::getpid());
+  for (const display::TopLevelWindow& window : *windows) {
+    if (window.id == 0 || window.hidden || (window.pid && *window.pid == own)) continue;
+    if (window.type == display::WindowType::desktop) continue;
+    const QRect frame = window.frameGeometry.isValid() ? window.frameGeometry : window.geometry;
+    if (frame.contains(pixel)) return window;
+  }
+  return std::nullopt;
+}
+
+bool isRecordingActivity(const CaptureActivity& activity) {
+  return std::holds_alternative<CaptureActivity::Recording>(activity.value);
+}
+
+}  // namespace
+
+StepRecorder& StepRecorder::shared() {
+  static StepRecorder recorder;
+  return recorder;
+}
+
+StepRecorder::StepRecorder() {
+  hooks.saveGuide = [](const TutorialDocument& guide) { return TutorialLibrary::save(guide, TutorialLibrary::directory()); };
+  hooks.canRecordScreen = [] { return true; };
+  hooks.isQuitting = [] { return false; };
+  hooks.ownWindows = [] { return std::vector<std::uint32_t>{}; };
+}
+
+StepRecorder::~StepRecorder() { *alive_ = false; }
+
+std::optional<CaptureActivity> StepRecorder::activity() const {
+  if (!monitor_ && !finishing_) return std::nullopt;
+  const QDateTime startedAt = QDateTime::currentDateTime().addMSecs(-qint64(elapsed() * 1000));
+  return CaptureActivity{CaptureActivity::Recording{startedAt, int(guide_.steps.size()), paused_}};
+}
+
+double StepRecorder::elapsed() const {
+  return accumulated_ + (resumedAt_ ? double(resumedAt_->msecsTo(QDateTime::currentDateTime())) / 1000 : 0);
+}
+
+void StepRecorder::foldRunningSpan() {
+  accumulated_ = elapsed();
+  resumedAt_.reset();
+}
+
+bool StepRecorder::atLimit() const {
+  return int(guide_.steps.size()) + pending_ >= TutorialDocument::maxSteps || totalBytes_ >= maxBytes;
+}
+
+void StepRecorder::publish() {
+  ActivityMonitor& monitor = ActivityMonitor::shared();
+  if (std::holds_alternative<CaptureActivity::ScreenRecording>(monitor.current().value)) return;
+  if (const auto current = activity()) monitor.update(*current);
+}
+
+// MARK: - Lifecycle
+
+void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
+  if (hooks.isQuitting() || monitor_ || finishing_) return;
+  if (!hooks.canRecordScreen()) return CaptureUI::showScreenRecordingNotice(false);
+  session_ = QUuid::createUuid();
+  guide_ = continuing.value_or(TutorialDocument());
+  original_ = continuing;
+  sequence_ = 0;
+  totalBytes_ = 0;
+  for (const TutorialStep& step : guide_.steps) {
+    sequence_ = std::max(sequence_, step.sequence + 1);
+    totalBytes_ += step.imagePNG.size();
+  }
+  pending_ = 0;
+  paused_ = full_ = false;
+  accumulated_ = 0;
+  resumedAt_ = QDateTime::currentDateTime();
+  pressed_.clear();
+  presses_.clear();
+  std::weak_ptr<bool> alive = alive_;
+  monitor_ = hooks.watchClicks ? hooks.watchClicks([this, alive](const StepMouseEvent& event) {
+    if (alive.lock()) handleMouseEvent(event);
+  })
+                               : nullptr;
+  if (!monitor_) return CaptureUI::present(CaptureError::captureFailed());
+  Log(QStringLiteral("Guides")).info(QStringLiteral("step recording started"));
+  Toast::show(text(continuing ? "Continue clicking to add steps" : "Click anywhere to record a step"), std::nullopt,
+              QStringLiteral("record.circle"));
+  publish();
+  if (atLimit()) markFull();
+}
+
+void StepRecorder::togglePause() {
+  if (!monitor_ || finishing_) return;
+  if (full_) return showLimitNotice();
+  if (paused_) {
+    resumedAt_ = QDateTime::currentDateTime();
+    // A button held across the pause makes no step.
+    pressed_.clear();
+    dismissProblem();
+  } else {
+    foldRunningSpan();
+  }
+  paused_ = !paused_;
+  publish();
+}
+
+void StepRecorder::stop() {
+  if (!monitor_ && !finishing_ && pending_ == 0) return;
+  monitor_.reset();
+  foldRunningSpan();
+  finishing_ = true;
+  dismissProblem();
+  if (pending_ > 0) return publish();
+  finish();
+}
+
+void StepRecorder::finish() {
+  if (!quitReplies_.empty()) return finishForQuit();
+  finishing_ = full_ = false;
+  session_ = QUuid::createUuid();
+  // The last snapshot is on disk before the editor reads or writes the guide.
+  TutorialLibrary::saveQueue().sync([] {});
+  if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
+  original_.reset();
+  if (!guide_.steps.empty()) {
+    if (hooks.openGuide) hooks.openGuide(guide_);
+  } else {
+    Toast::show(text("No steps were recorded"), std::nullopt, QStringLiteral("record.circle"));
+  }
+}
+
+void StepRecorder::prepareForQuit(std::function<void(bool)> reply) {
+  if (!monitor_ && !finishing_ && pending_ == 0) return reply(true);
+  quitReplies_.push_back(std::move(reply));
+  if (!quitSaveInFlight_) stop();
+}
+
+void StepRecorder::finishForQuit() {
+  if (quitSaveInFlight_) return;
+  quitSaveInFlight_ = true;
+  session_ = QUuid::createUuid();
+  if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, guide = guide_, save = hooks.saveGuide] {
+    std::optional<StoreError> failure;
+    if (!guide.steps.empty()) {
+      if (auto saved = save(guide); !saved) failure = saved.error();
+    }
+    MainQueue::async([this, alive, guide, failure] {
+      if (!alive.lock()) return;
+      finishing_ = full_ = false;
+      original_.reset();
+      quitSaveInFlight_ = false;
+      if (failure) {
+        if (hooks.showUnsavedGuide) hooks.showUnsavedGuide(guide);
+        CaptureUI::present(*failure);
+      }
+      for (auto& reply : std::exchange(quitReplies_, {})) reply(!failure);
+    });
+  });
+}
+
+// MARK: - Notices
+
+void StepRecorder::dismissProblem() {
+  if (problemNotice_) NoticeCenter::shared().dismiss(problemNotice_);
+  problemNotice_ = nullptr;
+}
+
+void StepRecorder::markFull() {
+  if (full_) return;
+  if (!paused_) {
+    foldRunningSpan();
+    paused_ = true;
+  }
+  full_ = true;
+  publish();
+  showLimitNotice();
+}
+
+void StepRecorder::showLimitNotice() {
+  Notice notice;
+  notice.style = Notice::Style::warning;
+  notice.title = text("This guide is full");
+  notice.message = int(guide_.steps.size()) + pending_ >= TutorialDocument::maxSteps
+                       ? L10n::localized(QStringLiteral("A guide holds up to %d steps. Stop and edit this one, then start a new "
+                                                        "recording to keep going."),
+                                         {qint64(TutorialDocument::maxSteps)})
+                       : text("This guide's screenshots have reached the size limit. Stop and edit this one, then start a "
+                              "new recording to keep going.");
+  notice.actions = {{text("Stop & Edit"), true, [this] { stop(); }}};
+  notice.key = QString::fromLatin1(problemKey);
+  problemNotice_ = NoticeCenter::shared().show(notice);
+}
+
+void StepRecorder::showProblem(const QString& title, const QString& message) {
+  if (!paused_ && monitor_) {
+    foldRunningSpan();
+    paused_ = true;
+  }
+  publish();
+  Notice notice;
+  notice.style = Notice::Style::warning;
+  notice.title = title;
+  notice.message = message;
+  notice.actions = {{text("Finish"), false, [this] { stop(); }},
+                    {text("Resume"), true, [this] {
+                       if (paused_) togglePause();
+                     }}};
+  notice.key = QString::fromLatin1(problemKey);
+  problemNotice_ = NoticeCenter::shared().show(notice);
+}
+
+// MARK: - Clicks
+
+void StepRecorder::handleMouseEvent(const StepMouseEvent& event) {
+  if (finishing_ || !monitor_) return;
+  if (event.button != 1 && event.button != 3) return;
+  if (event.pressed) {
+    Press& last = presses_[event.button];
+    const QPoint moved = event.pixel - last.pixel;
+    const bool again = last.count > 0 && event.time - last.time <= std::uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                       moved.manhattanLength() <= 4;
+    last = {event.time, event.pixel, again ? last.count + 1 : 1, event.onOwnWindow};
+    if (!paused_) pressed_.insert(event.button);
+    return;
+  }
+  if (paused_ || pressed_.erase(event.button) == 0) return;
+  const Press& press = presses_[event.button];
+  // One step for a double or triple click; none for a click on the application's own windows.
+  if (press.count >= 2 || press.onOwnWindow) return;
+  // Command is Ctrl, Control is Meta, Option is Alt.
+  const Qt::KeyboardModifiers held = event.modifiers;
+  recordClick(ClickStyle::of(event.button == 3, held & Qt::MetaModifier, held & Qt::AltModifier,
+                             held & Qt::ShiftModifier, held & Qt::ControlModifier),
+              event.pixel);
+}
+
+void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
+  display::DisplayServer* display = hooks.display ? hooks.display() : nullptr;
+  if (!display) return;
+  std::optional<display::Monitor> screen;
+  for (const display::Monitor& monitor : display->monitors()) {
+    if (monitor.geometry.contains(pixel)) {
+      screen = monitor;
+      break;
+    }
+  }
+  if (!screen) return;
+  if (atLimit()) return markFull();
+  if (pending_ > maxPending - 1) {
+    return showProblem(text("Recording paused"),
+                       text("Clicks came faster than screenshots could be saved, so your last click wasn't recorded. "
+                            "Resume when you're ready."));
+  }
+  const QPoint local = pixel - screen->geometry.topLeft();
+  QRect crop = screen->geometry;
+  TutorialStep step;
+  if (const auto window = windowUnder(*display, pixel)) {
+    crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
+    if (!window->className.isEmpty()) step.appName = window->className;
+    if (!window->title.isEmpty()) step.windowTitle = window->title;
+  }
+  step.title = stepTitle(style, std::nullopt, std::nullopt, QPointF(local), step.appName);
+  step.sequence = sequence_++;
+  step.logicalSize = crop.size();
+  // In the picture from its bottom-left corner; the screen point from the screen's top-left corner.
+  step.clickPoint = QPointF(pixel.x() - crop.x(), crop.y() + crop.height() - pixel.y());
+  step.screenPoint = QPointF(local);
+  step.isRightClick = style.rightClick;
+  if (!style.modifiers.isEmpty()) step.modifiers = style.modifiers;
+  ++pending_;
+
+  std::weak_ptr<bool> alive = alive_;
+  encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
+                       step = std::move(step)]() mutable {
+    // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
+    // over that part reads as black where nothing else is known beneath it, rather than losing the step.
+    std::optional<QByteArray> png;
+    if (const auto shot = display->grabScreen(crop, leftOut, false, display::BareDesktop::black); shot && !shot->isNull()) {
+      if (auto encoded = CaptureDocument::pngData(*shot)) png = std::move(*encoded);
+    }
+    MainQueue::async([this, alive, session, step = std::move(step), png = std::move(png)]() mutable {
+      if (alive.lock()) storeStep(session, std::move(step), std::move(png));
+    });
+  });
+}
+
+void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png) {
+  // A click of an earlier session: start and discard already reset the counters.
+  if (session != session_) return;
+  if (png) {
+    step.imagePNG = std::move(*png);
+    totalBytes_ += step.imagePNG.size();
+    guide_.steps.push_back(std::move(step));
+    // Pictures may finish out of click order; the guide keeps the order of the clicks.
+    std::stable_sort(guide_.steps.begin(), guide_.steps.end(),
+                     [](const TutorialStep& a, const TutorialStep& b) { return a.sequence < b.sequence; });
+    scheduleSave();
+  } else if (!finishing_) {
+    showProblem(text("A step couldn't be captured"),
+                text("Pictavo couldn't save the screenshot for your last click. Check Screen Recording permission, then "
+                     "resume."));
+  }
+  endPendingStep();
+}
+
+void StepRecorder::endPendingStep() {
+  --pending_;
+  if (!finishing_ && atLimit()) markFull();
+  if (finishing_ && pending_ == 0) return finish();
+  publish();
+}
+
+// MARK: - Saving
+
+void StepRecorder::scheduleSave() {
+  {
+    std::lock_guard lock(saveLock_);
+    const bool scheduled = queuedSave_.has_value();
+    queuedSave_ = guide_;
+    if (scheduled) return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, session = session_, save = hooks.saveGuide] {
+    std::optional<TutorialDocument> guide;
+    {
+      if (!alive.lock()) return;
+      std::lock_guard lock(saveLock_);
+      guide = std::exchange(queuedSave_, std::nullopt);
+    }
+    if (!guide) return;
+    auto saved = save(*guide);
+    if (saved) return;
+    MainQueue::async([this, alive, session, error = saved.error()] {
+      if (!alive.lock()) return;
+      if (session == session_ && monitor_) return showProblem(text("A step couldn't be captured"), error.message());
+      CaptureUI::present(error);
+    });
+  });
+}
+
+}  // namespace pictavo

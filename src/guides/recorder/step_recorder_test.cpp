@@ -1,0 +1,158 @@
+#include "guides/recorder/step_recorder.h"
+
+#include "guides/guide_test_support.h"
+#include "platform/display/fake_display_server.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+class StepRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_.setMonitors({{1, QStringLiteral("screen"), QRect(0, 0, 800, 600), true}});
+    display::TopLevelWindow window;
+    window.id = 5;
+    window.frame = 6;
+    window.pid = 999'999;
+    window.className = QStringLiteral("Files");
+    window.title = QStringLiteral("Home");
+    window.geometry = window.frameGeometry = QRect(100, 100, 300, 200);
+    window.viewable = true;
+    display_.setWindows({{window, QColor(Qt::darkGreen)}});
+    recorder_.hooks.display = [this] { return &display_; };
+    recorder_.hooks.watchClicks = [this](std::function<void(const StepMouseEvent&)> handler) {
+      clicks_ = std::move(handler);
+      return std::make_shared<int>(0);
+    };
+    recorder_.hooks.saveGuide = [this](const TutorialDocument& guide) -> std::expected<void, StoreError> {
+      ++saves_;
+      return {};
+    };
+    recorder_.hooks.openGuide = [this](const TutorialDocument& guide) { opened_ = guide; };
+  }
+
+  void click(QPoint pixel, std::uint32_t button = 1, Qt::KeyboardModifiers modifiers = {}) {
+    time_ += 1000;
+    clicks_({true, button, pixel, false, time_, modifiers});
+    clicks_({false, button, pixel, false, time_ + 50, modifiers});
+  }
+
+  bool settled() {
+    return processEventsUntil([&] { return recorder_.pending() == 0; });
+  }
+
+  display::FakeDisplayServer display_{QSize(800, 600)};
+  StepRecorder recorder_;
+  std::function<void(const StepMouseEvent&)> clicks_;
+  std::uint32_t time_ = 0;
+  std::atomic<int> saves_ = 0;
+  std::optional<TutorialDocument> opened_;
+};
+
+TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
+  recorder_.start();
+  ASSERT_TRUE(recorder_.isRecording());
+  EXPECT_TRUE(std::holds_alternative<CaptureActivity::Recording>(ActivityMonitor::shared().current().value));
+  click(QPoint(150, 250));
+  click(QPoint(700, 20), 3);
+  click(QPoint(120, 120), 1, Qt::AltModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(settled());
+  const auto& steps = recorder_.guide().steps;
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].sequence, 0);
+  EXPECT_EQ(steps[0].logicalSize, QSizeF(300, 200));
+  EXPECT_EQ(steps[0].clickPoint, QPointF(50, 50)) << "from the picture's bottom-left corner";
+  EXPECT_EQ(steps[0].screenPoint, QPointF(150, 250));
+  EXPECT_EQ(steps[0].appName, QStringLiteral("Files"));
+  EXPECT_EQ(steps[0].title, QStringLiteral("Click in Files"));
+  EXPECT_EQ(steps[0].pixelSize(), QSize(300, 200));
+  EXPECT_EQ(QImage::fromData(steps[0].imagePNG).pixelColor(10, 10), QColor(Qt::darkGreen));
+  EXPECT_EQ(steps[1].logicalSize, QSizeF(800, 600)) << "no window: the whole screen";
+  EXPECT_EQ(steps[1].title, QStringLiteral("Right-click at (700, 20)"));
+  EXPECT_TRUE(steps[1].isRightClick);
+  EXPECT_EQ(steps[2].modifiers, QStringLiteral("⌥⇧"));
+  EXPECT_TRUE(steps[0].isValid());
+
+  recorder_.stop();
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(opened_->steps.size(), 3u);
+  EXPECT_GE(saves_, 1);
+  EXPECT_FALSE(recorder_.activity());
+  EXPECT_TRUE(std::holds_alternative<CaptureActivity::Idle>(ActivityMonitor::shared().current().value));
+}
+
+TEST_F(StepRecorderTest, DoubleClicksOwnWindowsAndLoneReleasesMakeNoStep) {
+  recorder_.start();
+  clicks_({false, 1, QPoint(150, 150), false, 10, {}});  // its press came before the recording
+  clicks_({true, 1, QPoint(150, 150), true, 20, {}});
+  clicks_({false, 1, QPoint(150, 150), true, 30, {}});
+  clicks_({true, 1, QPoint(150, 150), false, 5000, {}});
+  clicks_({false, 1, QPoint(150, 150), false, 5050, {}});
+  clicks_({true, 1, QPoint(151, 150), false, 5100, {}});
+  clicks_({false, 1, QPoint(151, 150), false, 5150, {}});
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps.size(), 1u) << "the double click's first click only";
+}
+
+TEST_F(StepRecorderTest, NineFastClicksPauseTheRecordingAndLateStepsKeepClickOrder) {
+  recorder_.start();
+  for (int i = 0; i < 9; ++i) click(QPoint(150 + i, 250));
+  EXPECT_TRUE(recorder_.isPaused());
+  EXPECT_EQ(recorder_.pending(), 8);
+  click(QPoint(10, 10));  // paused: ignored
+  ASSERT_TRUE(settled());
+  const auto& steps = recorder_.guide().steps;
+  ASSERT_EQ(steps.size(), 8u);
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].screenPoint, QPointF(150 + double(i), 250));
+  recorder_.togglePause();
+  EXPECT_FALSE(recorder_.isPaused());
+}
+
+TEST_F(StepRecorderTest, AContinuedGuideContinuesItsSequenceAndAFullOneStartsFull) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Continued"), 5);
+  recorder_.start(guide);
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps.back().sequence, 5);
+  recorder_.stop();
+
+  recorder_.start(guidetest::guide(QStringLiteral("Full"), TutorialDocument::maxSteps));
+  EXPECT_TRUE(recorder_.isFull());
+  EXPECT_TRUE(recorder_.isPaused());
+  recorder_.togglePause();
+  EXPECT_TRUE(recorder_.isPaused()) << "a full guide only shows its notice again";
+  recorder_.stop();
+}
+
+TEST_F(StepRecorderTest, AFailedGrabPausesWithAProblem) {
+  recorder_.start();
+  display_.failGrabs(1);
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  EXPECT_TRUE(recorder_.guide().steps.empty());
+  EXPECT_TRUE(recorder_.isPaused());
+  recorder_.stop();
+  EXPECT_FALSE(opened_) << "no steps: nothing opens";
+}
+
+TEST_F(StepRecorderTest, QuittingWaitsForPendingStepsAndSavesOnce) {
+  recorder_.start();
+  click(QPoint(150, 250));
+  click(QPoint(160, 250));
+  std::vector<bool> replies;
+  recorder_.prepareForQuit([&](bool saved) { replies.push_back(saved); });
+  recorder_.prepareForQuit([&](bool saved) { replies.push_back(saved); });
+  EXPECT_FALSE(recorder_.isRecording());
+  ASSERT_TRUE(processEventsUntil([&] { return replies.size() == 2; }));
+  EXPECT_EQ(replies, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(opened_) << "quitting opens no editor";
+  std::optional<bool> idle;
+  recorder_.prepareForQuit([&](bool saved) { idle = saved; });
+  EXPECT_EQ(idle, true);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "guides/tutorial_document.h"
+#include "guides/tutorial_style.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+
+namespace pictavo {
+
+// The guide exports. Each works on its own copy of the guide and may run off the main thread.
+namespace TutorialExport {
+
+// One self-contained page with the pictures as data URLs.
+std::expected<QString, CaptureError> html(const TutorialDocument& guide, const TutorialExportOptions& options);
+
+// A folder with "README.md" and "images/step-NNN.png", put in place of `destination` in one step.
+std::expected<void, StoreError> markdown(const TutorialDocument& guide, const std::filesystem::path& destination,
+                                         const TutorialExportOptions& options);
+QString markdownEscape(const QString& text, bool block);
+// An earlier Markdown export: only "README.md" and an "images" folder of step pictures.
+bool isReplaceableMarkdownExport(const std::filesystem::path& item);
+
+// An A4 PDF, written to `destination` atomically.
+std::expected<void, StoreError> pdf(const TutorialDocument& guide, const std::filesystem::path& destination,
+                                    const TutorialExportOptions& options);
+int pdfPageCount(const TutorialDocument& guide, const TutorialExportOptions& options);
+std::int64_t estimatedBytes(const TutorialDocument& guide, TutorialExportOptions::Format format,
+                            const TutorialExportOptions& options);
+
+}  // namespace TutorialExport
+}  // namespace pictavo

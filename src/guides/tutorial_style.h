@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace pictavo {
+
+struct TutorialExportOptions;
+struct TutorialStep;
+
+// What to draw on a step picture.
+struct TutorialRenderOptions {
+  bool showNumber = true;
+  bool showMarker = true;
+  QColor markerColor;
+
+  static TutorialRenderOptions of(const TutorialExportOptions& options, const QColor& markerColor);
+};
+
+// The click marker's geometry and colours, in the step picture's points.
+namespace TutorialStyle {
+
+inline constexpr double markerDiameter = 40;
+inline constexpr double badgeHeight = 24;
+
+struct MarkerColor {
+  QString name;  // localised when the palette is first made
+  QColor color;
+};
+const std::vector<MarkerColor>& markerColors();
+QColor redactionFill();
+
+// The badge centre for a click, both in the picture's y-up points.
+QPointF badgeCenter(QPointF click, bool showMarker);
+
+// Draws the rings and the badge at `click`, given in the painter's own y-down coordinates.
+void drawMarker(QPainter& painter, QPointF click, int number, const QColor& color, bool showMarker, bool showNumber,
+                bool rightClick);
+
+}  // namespace TutorialStyle
+
+// The options of the HTML, Markdown and PDF exports.
+struct TutorialExportOptions {
+  enum class Format { html, markdown, pdf };
+
+  bool showNumbers = true;
+  bool showMarkers = true;
+  bool includeNotes = true;
+  bool onePerPage = true;
+  bool footer = false;
+  QString footerText = defaultFooterText();
+  QString language = defaultLanguage();
+
+  static QString defaultFooterText();
+  static QString defaultLanguage();
+};
+
+// A step's heading in the exports: its title on one line, numbered from 1 when numbers are shown.
+QString exportHeading(const TutorialStep& step, int index, const TutorialExportOptions& options);
+// The title with every line-break character made a space.
+QString singleLine(const QString& text);
+
+}  // namespace pictavo
