@@ -112,6 +112,17 @@ QPointF lineOrigin(QPointF tail, QPointF head, std::vector<QPointF> path, std::o
   return endOrigin(path[0], path[1], lw, size, obstacles, area);
 }
 
+Head arrowHeadOf(const AnnotationItem& item, double lw) {
+  if (item.arrowStyle == ArrowStyle::tapered) {
+    const double cap = item.size == StrokeSize::small ? 14 : item.size == StrokeSize::medium ? 20 : 28;
+    return {std::min(0.45 * length(item.endPoint - item.startPoint), cap), item.strokeOutset(), false};
+  }
+  const double len = lw * 3.2 + 8;
+  return {len, len / 2, item.arrowStyle == ArrowStyle::double_};
+}
+
+}  // namespace
+
 bool covers(const Anchor& anchor, const QRectF& r) {
   return std::visit([&](const auto& a) -> bool {
     using T = std::decay_t<decltype(a)>;
@@ -124,17 +135,6 @@ bool covers(const Anchor& anchor, const QRectF& r) {
     }
   }, anchor);
 }
-
-Head arrowHeadOf(const AnnotationItem& item, double lw) {
-  if (item.arrowStyle == ArrowStyle::tapered) {
-    const double cap = item.size == StrokeSize::small ? 14 : item.size == StrokeSize::medium ? 20 : 28;
-    return {std::min(0.45 * length(item.endPoint - item.startPoint), cap), item.strokeOutset(), false};
-  }
-  const double len = lw * 3.2 + 8;
-  return {len, len / 2, item.arrowStyle == ArrowStyle::double_};
-}
-
-}  // namespace
 
 std::optional<Anchor> anchor(const AnnotationItem& item) {
   const double lw = StrokeSizes::lineWidth(item.size);

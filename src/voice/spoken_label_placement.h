@@ -67,6 +67,9 @@ QRectF noteFrame(const Anchor& anchor, const std::optional<QRectF>& stroke, QSiz
 
 inline constexpr QSizeF capsuleSize{104, 30};
 
+// Whether a rectangle covers the drawn shape itself (the head of an arrow aside).
+bool covers(const Anchor& anchor, const QRectF& rect);
+
 std::vector<QRectF> textBoxes(const std::vector<AnnotationItem>& items);
 QPointF clampedOrigin(const QRectF& rect, const QRectF& bounds);
 bool segmentIntersects(QPointF a, QPointF b, const QRectF& rect);

@@ -168,9 +168,9 @@ bool SpokenLabelSession::goLocal() {
 }
 
 void SpokenLabelSession::connect() {
-  if (!services_.keys || services_.keys->isPaused()) {
+  if (!services_.keys || !services_.makeStream || services_.keys->isPaused()) {
     if (goLocal()) return;
-    if (!services_.keys || !services_.keys->hasRelay()) {
+    if (!services_.keys || !services_.makeStream || !services_.keys->hasRelay()) {
       // Nothing may leave the computer and nothing on it can listen.
       fail({SpokenLabelFailure::Kind::unavailable, std::nullopt});
       return;
