@@ -1,6 +1,9 @@
 #include "voice/microphone_capture.h"
 
 #include "platform/testing/private_sound_server.h"
+#include "voice/spoken_label_auto_stop.h"
+
+#include <QProcess>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,6 +50,62 @@ TEST(MicrophoneCaptureSound, NoServerFailsOnTheMainThread) {
   while (!failed && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   qunsetenv("PULSE_SERVER");
   EXPECT_TRUE(failed);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// A synthetic voice through the sound server: loud while it speaks, and the auto-stop ends 1.2 s of audio after
+// the phrase; with nothing said it gives up after 5 s of audio.
+TEST(MicrophoneCaptureSound, TheAutoStopHearsASpokenPhraseEnd) {
+  testing::PrivateSoundServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  MicrophoneCapture microphone;
+  SpokenLabelAutoStop autoStop;
+  std::optional<SpokenLabelAutoStop::Decision> decision;
+  double loudest = 0, lastSpeech = 0;
+  QProcess voice;
+  microphone.start(
+      [&](const std::vector<std::int16_t>&, double level, double seconds) {
+        if (decision) return;
+        loudest = std::max(loudest, level);
+        const auto d = autoStop.update(level, seconds);
+        if (autoStop.quiet == 0) lastSpeech = autoStop.elapsed;
+        if (d != SpokenLabelAutoStop::Decision::keep) decision = d;
+        // Speak once the stream flows, so the phrase is heard whole.
+        if (voice.state() == QProcess::NotRunning && autoStop.elapsed >= 0.5 && autoStop.elapsed < 0.6) {
+          voice.start(QStringLiteral("espeak-ng"), {QStringLiteral("-a"), QStringLiteral("200"),
+                                                    QStringLiteral("go forward ten meters")});
+        }
+      },
+      [] {});
+  QDeadlineTimer deadline(30000);
+  while (!decision && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  microphone.stop();
+  voice.waitForFinished(5000);
+  ASSERT_TRUE(decision);
+  EXPECT_GT(loudest, 0.3);
+  EXPECT_EQ(*decision, SpokenLabelAutoStop::Decision::finish);
+  EXPECT_NEAR(autoStop.elapsed - lastSpeech, 1.2, 0.11);
+
+  SpokenLabelAutoStop silent;
+  std::optional<SpokenLabelAutoStop::Decision> gaveUp;
+  MicrophoneCapture quiet;
+  quiet.start(
+      [&](const std::vector<std::int16_t>&, double level, double seconds) {
+        if (gaveUp) return;
+        if (const auto d = silent.update(level, seconds); d != SpokenLabelAutoStop::Decision::keep) gaveUp = d;
+      },
+      [] {});
+  QDeadlineTimer later(30000);
+  while (!gaveUp && !later.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  quiet.stop();
+  ASSERT_TRUE(gaveUp);
+  EXPECT_EQ(*gaveUp, SpokenLabelAutoStop::Decision::giveUp);
+  EXPECT_NEAR(silent.elapsed, 5.0, 0.11);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "voice/soniox_stream.h"
 #include "voice/speech_languages.h"
 #include "voice/spoken_label_views.h"
 #include "voice/voice_settings.h"
@@ -58,6 +59,7 @@ SpokenLabelServices& SpokenLabelController::liveServices() {
     SpokenLabelServices s;
     s.microphoneStatus = [] { return MicrophoneStatus::notDetermined; };
     s.makeMicrophone = [] { return std::make_unique<MicrophoneCapture>(); };
+    s.makeStream = [](const VoiceKey& key) { return std::make_unique<SonioxStream>(key); };
     s.keys = &VoiceKeyClient::shared();
     s.languages = [] { return SonioxConfig::preferredLanguages(); };
     s.script = [](const QString& text) { return SonioxConfig::script(text, SonioxConfig::prefersTraditionalChinese()); };
@@ -235,7 +237,7 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
   ++restGeneration_;
   resting_ = false;
   const auto anchor = SpokenLabelPlacement::anchor(item);
-  if (closed_ || !canvas_ || !qualifies(item.tool) || !anchor || canvas_->isEditingText()) {
+  if (closed_ || !canvas_ || !qualifies(item.tool) || !anchor || canvas_->editsText()) {
     dropMonitorIfIdle();
     return;
   }
@@ -265,7 +267,7 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
 void SpokenLabelController::startSession(const QUuid& shapeID) {
   const auto status = services_.microphoneStatus ? services_.microphoneStatus() : MicrophoneStatus::denied;
   if (closed_ || !canvas_ || !settings_.speakAfterEachShape() || status != MicrophoneStatus::authorized ||
-      !speechUsable() || canvas_->isEditingText() || !shape(shapeID)) {
+      !speechUsable() || canvas_->editsText() || !shape(shapeID)) {
     dropMonitorIfIdle();
     return;
   }
@@ -459,7 +461,7 @@ void SpokenLabelController::dropMonitorIfIdle() {
 }
 
 bool SpokenLabelController::handleEscape() {
-  if (!canvas_ || canvas_->isEditingText()) return false;
+  if (!canvas_ || canvas_->editsText()) return false;
   if (!sessions_.empty()) {
     sessions_.back()->end(SpokenLabelSession::Cancelled{});
     return true;
@@ -475,7 +477,7 @@ void SpokenLabelController::handlePress(const QPoint& globalPoint) {
   if (closed_ || !canvas_) return;
   if (auto active = activeSession().lock(); active && active->holdsUnusedKey()) return;
   QWidget* view = canvas_->spokenLabelView();
-  if (!view || !qualifies(canvas_->spokenLabelTool()) || canvas_->isEditingText() || availability() != SpokenLabelAvailability::on) return;
+  if (!view || !qualifies(canvas_->spokenLabelTool()) || canvas_->editsText() || availability() != SpokenLabelAvailability::on) return;
   const QPointF local = view->mapFromGlobal(globalPoint);
   if (!canvas_->viewRect(canvas_->labelBounds()).intersected(QRectF(view->rect())).contains(local)) return;
   for (const QRectF& reserved : canvas_->reservedRects()) {

@@ -4,6 +4,7 @@
 #include "platform/notifications/notification_center.h"
 #include "voice/spoken_label_placement.h"
 #include "voice/spoken_label_session.h"
+#include "voice/spoken_label_views.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -16,8 +17,6 @@
 namespace pictavo {
 
 class AppSettings;
-class SpokenLabelOverlayView;
-class SpokenLabelToggle;
 
 // "Speak After Each Shape" for one canvas: listens after each qualifying shape, shows the capsule, notes and
 // the one-time tip, adds what was heard as a label beside the shape, and holds exports back while a label is

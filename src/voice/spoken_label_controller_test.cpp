@@ -29,7 +29,7 @@ struct FakeCanvas : SpokenLabelCanvas {
   QRectF labelBounds() const override { return {0, 0, 400, 300}; }
   QRectF viewRect(const QRectF& r) const override { return {r.x(), 300 - r.y() - r.height(), r.width(), r.height()}; }
   TextStyle labelTextStyle() const override { return TextStyle::plain; }
-  bool isEditingText() const override { return editing; }
+  bool editsText() const override { return editing; }
   void addSpokenLabel(const AnnotationItem& label) override {
     labels.push_back(label);
     items.push_back(label);

@@ -204,9 +204,9 @@ SpokenLabelOverlayView::SpokenLabelOverlayView(QWidget* canvas) : QWidget(canvas
 }
 
 SpokenLabelOverlayView::~SpokenLabelOverlayView() {
-  for (auto& [session, view] : capsules_) delete view;
-  for (QWidget* pill : pills_) delete pill;
-  delete tip_;
+  for (auto& [session, view] : capsules_) delete view.data();
+  for (const auto& pill : pills_) delete pill.data();
+  delete tip_.data();
 }
 
 bool SpokenLabelOverlayView::eventFilter(QObject* watched, QEvent* event) {
@@ -234,12 +234,12 @@ QSizeF SpokenLabelOverlayView::tipSize() {
 
 SpokenLabelCapsuleView* SpokenLabelOverlayView::capsule(SpokenLabelSession* session) const {
   const auto found = capsules_.find(session);
-  return found == capsules_.end() ? nullptr : found->second;
+  return found == capsules_.end() ? nullptr : found->second.data();
 }
 
 void SpokenLabelOverlayView::apply(const Content& content) {
   previews_ = content.previews;
-  std::map<SpokenLabelSession*, SpokenLabelCapsuleView*> kept;
+  std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> kept;
   for (const Capsule& c : content.capsules) {
     SpokenLabelCapsuleView* view = capsule(c.session);
     if (!view) {
@@ -253,10 +253,10 @@ void SpokenLabelOverlayView::apply(const Content& content) {
     kept[c.session] = view;
     capsules_.erase(c.session);
   }
-  for (auto& [session, view] : capsules_) delete view;
+  for (auto& [session, view] : capsules_) delete view.data();
   capsules_ = std::move(kept);
   if (content.pills != pillContent_) {
-    for (QWidget* pill : pills_) delete pill;
+    for (const auto& pill : pills_) delete pill.data();
     pills_.clear();
     pillContent_ = content.pills;
     for (const Pill& pill : pillContent_) {
@@ -268,7 +268,7 @@ void SpokenLabelOverlayView::apply(const Content& content) {
     }
   }
   if (!content.tip && tip_) {
-    delete tip_;
+    delete tip_.data();
     tip_ = nullptr;
   } else if (content.tip) {
     if (!tip_) {
@@ -281,9 +281,12 @@ void SpokenLabelOverlayView::apply(const Content& content) {
     tip_->raise();
   }
   raise();
-  for (QWidget* pill : pills_) pill->raise();
+  for (const auto& pill : pills_) {
+    if (pill) pill->raise();
+  }
   for (const Capsule& c : content.capsules) {
     SpokenLabelCapsuleView* view = capsules_[c.session];
+    if (!view) continue;
     view->update(widgetRect(c.frame).toRect(), c.transcribing);
     view->setLevel(SpokenLabelControls::normalizedLevel(c.level));
     view->raise();
@@ -298,8 +301,8 @@ void SpokenLabelOverlayView::setLevel(double level, SpokenLabelSession* session)
 bool SpokenLabelOverlayView::hitsControl(const QPoint& globalPoint) const {
   if (!parentWidget() || isHidden()) return false;
   auto hits = [&](const QWidget* w) { return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(globalPoint)); };
-  if (hits(tip_)) return true;
-  return std::any_of(capsules_.begin(), capsules_.end(), [&](const auto& entry) { return hits(entry.second); });
+  if (hits(tip_.data())) return true;
+  return std::any_of(capsules_.begin(), capsules_.end(), [&](const auto& entry) { return hits(entry.second.data()); });
 }
 
 void SpokenLabelOverlayView::paintEvent(QPaintEvent*) {
@@ -333,7 +336,7 @@ void SpokenLabelToggle::setAvailability(SpokenLabelAvailability availability) {
   button_->setTint(on ? std::optional(Theme::accentText()) : std::nullopt);
   dot_->setVisible(availability == SpokenLabelAvailability::microphoneDenied);
   const QString tip = availability == SpokenLabelAvailability::microphoneDenied
-                          ? L10n::localized(QStringLiteral("No microphone is available. Connect one or turn it on in the sound settings."))
+                          ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in your desktop's sound settings."))
                           : L10n::localized(on ? QStringLiteral("Speak After Each Shape: On") : QStringLiteral("Speak After Each Shape: Off"));
   button_->setToolTip(tip);
   button_->setAccessibleDescription(L10n::localized(on ? QStringLiteral("On") : QStringLiteral("Off")));

@@ -107,7 +107,7 @@ class SpokenLabelOverlayView : public QWidget {
   static QSizeF pillSize(const QString& text);
   static QSizeF tipSize();
   SpokenLabelCapsuleView* capsule(SpokenLabelSession* session) const;
-  const std::vector<QWidget*>& pillViews() const { return pills_; }
+  const std::vector<QPointer<QWidget>>& pillViews() const { return pills_; }
   QWidget* tipView() const { return tip_; }
 
  protected:
@@ -116,10 +116,11 @@ class SpokenLabelOverlayView : public QWidget {
 
  private:
   std::vector<Preview> previews_;
-  std::map<SpokenLabelSession*, SpokenLabelCapsuleView*> capsules_;
+  // Siblings on the canvas: the canvas may delete them first when it goes.
+  std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> capsules_;
   std::vector<Pill> pillContent_;
-  std::vector<QWidget*> pills_;
-  QWidget* tip_ = nullptr;
+  std::vector<QPointer<QWidget>> pills_;
+  QPointer<QWidget> tip_;
 };
 
 // The on/off button of "Speak After Each Shape" for a tool strip, with a dot when the microphone is missing.
