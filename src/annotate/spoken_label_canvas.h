@@ -31,7 +31,7 @@ class SpokenLabelCanvas {
   // Canvas coordinates to the canvas widget's own (y down).
   virtual QRectF viewRect(const QRectF& canvasRect) const = 0;
   virtual TextStyle labelTextStyle() const = 0;
-  virtual bool isEditingText() const = 0;
+  virtual bool editsText() const = 0;
   // One undoable change.
   virtual void addSpokenLabel(const AnnotationItem& label) = 0;
   // Widget rectangles the label interface keeps clear of.

@@ -17,6 +17,7 @@
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
 #include "app/video_export_installation.h"
+#include "app/voice_installation.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/session/model/window_capture.h"
 #include "capture/session/screenshot_coordinator.h"
@@ -317,6 +318,7 @@ void installInterfaceServices() {
   installRecognition();
   installPictureOpening(services);
   installPins(services);
+  installVoice();
   installScreenshotSession(services);
   installTextCapture();
   installQuickPanel(services);

@@ -66,11 +66,15 @@ void ProjectEditorController::shareUnavailable() {
   if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Link sharing"));
 }
 
-void ProjectEditorController::exportImage() { CaptureActions::saveAs(document(), AppSettings::shared()); }
+void ProjectEditorController::exportImage() {
+  if (deferredForLabels(&ProjectEditorController::exportImage)) return;
+  CaptureActions::saveAs(document(), AppSettings::shared());
+}
 
 void ProjectEditorController::exportProject() { CaptureActions::exportProject(document()); }
 
 void ProjectEditorController::pinImage() {
+  if (deferredForLabels(&ProjectEditorController::pinImage)) return;
   CaptureActions::pin(document(), [](std::optional<PlatformError> error) {
     if (error) CaptureUI::present(*error);
   });
