@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <tuple>
 
 namespace pictavo {
 namespace {
@@ -491,21 +492,21 @@ bool SpokenLabelController::eventFilter(QObject* watched, QEvent* event) {
   QWidget* canvasWindow = canvas_->spokenLabelView()->window();
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != canvasWindow) return false;
-  static const QEvent* lastSeen = nullptr;  // a propagated event reaches the filter once per receiver
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress) return false;
+  // A propagated event reaches the filter once per receiver; events live on the stack, so the address alone
+  // does not tell a new one from the last.
+  static std::tuple<const QEvent*, QEvent::Type, quint64> lastSeen;
+  const std::tuple<const QEvent*, QEvent::Type, quint64> seen{event, event->type(), static_cast<QInputEvent*>(event)->timestamp()};
+  if (seen == lastSeen) return false;
+  lastSeen = seen;
   if (event->type() == QEvent::KeyPress) {
-    if (event == lastSeen) return false;
-    lastSeen = event;
     if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return monitoring_ && handleEscape();
     if (!monitoring_) return false;
-  } else if (event->type() == QEvent::MouseButtonPress) {
-    if (event == lastSeen) return false;
-    lastSeen = event;
+  } else {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint global = mouse->globalPosition().toPoint();
     if (mouse->button() == Qt::LeftButton) handlePress(global);
     if (!monitoring_ || (overlay_ && overlay_->hitsControl(global))) return false;
-  } else {
-    return false;
   }
   // Any other press or key: the user moves on, and listening sessions stop or give way.
   ++restGeneration_;

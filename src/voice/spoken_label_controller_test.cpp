@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,18 @@ TEST_F(SpokenLabelControllerTest, EscapeCancelsTheNewestSession) {
   EXPECT_FALSE(controller->handleEscape());
   canvas.editing = true;
   EXPECT_FALSE(controller->handleEscape());
+}
+
+TEST_F(SpokenLabelControllerTest, APressOrEscapeInTheCanvasWindowEndsListening) {
+  canvas.draw(AnnotationTool::rectangle);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &press);
+  EXPECT_TRUE(controller->sessions().empty()) << "nothing heard: the next shape skips the label";
+  canvas.draw(AnnotationTool::rectangle);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &escape);
+  EXPECT_TRUE(controller->sessions().empty());
 }
 
 TEST_F(SpokenLabelControllerTest, ExportsWaitForTranscriptionOrThreeSeconds) {
