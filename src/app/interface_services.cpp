@@ -22,6 +22,7 @@
 #include "app/share_cache_installation.h"
 #include "app/sharing_installation.h"
 #include "app/video_export_installation.h"
+#include "app/voice_installation.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/session/model/window_capture.h"
 #include "capture/session/screenshot_coordinator.h"
@@ -319,6 +320,7 @@ void installInterfaceServices() {
   installRecognition();
   installPictureOpening(services);
   installPins(services);
+  installVoice();
   installScreenshotSession(services);
   installScrollingCapture();
   installTextCapture();

@@ -160,7 +160,6 @@ const std::multiset<Site>& knownSites() {
       {"capture/session/screenshot_coordinator_outcomes.cpp", "Step recording"},
       {"capture/session/session_services.cpp", "Recognized text"},
       {"capture/session/view/screenshot_canvas_view_chrome.cpp", "Screen recording"},
-      {"capture/session/view/screenshot_canvas_view_toolbar.cpp", "Spoken labels"},
       {"capture/store/capture_error.cpp", "History"},
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},

@@ -46,6 +46,7 @@
 #include "video/export/video_export.h"
 #include "video/export/video_export_captions.h"
 #include "video/scene/video_edit.h"
+#include "voice/spoken_label_controller.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
 #include "settings/settings_services.h"
@@ -111,6 +112,8 @@ std::function<bool()> toolAnswers(const char* tool, const char* arguments) {
 // What start-up must make work beyond the hooks structs: installed services, defaults and tool answers.
 std::vector<Seam> seams() {
   return {
+      {"SpokenLabelServices asks for the microphone through the permissions",
+       [] { return bool(SpokenLabelController::liveServices().requestMicrophone); }, true},
       {"ImageEncoder WebP", [] { return bool(ImageEncoder::encode(QImage(4, 4, QImage::Format_RGB32), ImageFormat::webp, false, 1)); }, true},
       {"WindowCaptureGeometry::bodyRect",
        [] {
@@ -169,7 +172,6 @@ std::vector<Seam> seams() {
 const std::map<std::string, std::string>& notBuilt() {
   static const std::map<std::string, std::string> table = {
       {"ShellServices::showPhoneCapture", "phones"},
-      {"SettingsServices::makeSpokenLabelSwitch", "voice"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
       {"MCPPhoneServices::livePhone", "phones"},

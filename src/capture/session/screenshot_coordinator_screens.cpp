@@ -51,6 +51,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   const bool waits = !image;
   auto* canvas = new ScreenshotCanvasView(image.value_or(QImage()), windows, mode_, settings_, screen.frame.size());
   mark("canvas.made");
+  canvas->attachSpokenLabels(services_.spokenLabels);
   ScreenshotCanvasModel& model = canvas->model();
   model.setInsertsImage(bool(insertion_));
   if (waits) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotate/spoken_label_canvas.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "capture/session/model/capture_selection.h"
@@ -78,6 +79,8 @@ struct SessionServices {
   // The generic capture-failed notice, or (ownWindows) the one that says our windows are in the way.
   std::function<void(bool ownWindows, std::function<void()> retry)> showCaptureFailure;
   std::function<void(const QString& feature)> notAvailable;
+  // Spoken labels for each canvas; filled when the voice library is installed.
+  std::function<std::unique_ptr<SpokenLabelControl>(SpokenLabelCanvas&)> spokenLabels;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -108,6 +111,7 @@ struct SessionServices {
     visit("presentError", presentError);
     visit("showCaptureFailure", showCaptureFailure);
     visit("notAvailable", notAvailable);
+    visit("spokenLabels", spokenLabels);
   }
 };
 

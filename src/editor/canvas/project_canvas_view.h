@@ -6,6 +6,7 @@
 #include "annotate/image_turn.h"
 #include "annotate/preview_render_assets.h"
 #include "annotate/resize_handle.h"
+#include "annotate/spoken_label_canvas.h"
 #include "capture/session/model/crop_ratio.h"
 #include "capture/store/capture_document.h"
 #include "editor/canvas/canvas_drag.h"
@@ -160,9 +161,12 @@ class ProjectCanvasView : public QWidget {
   // Later insertions.
   void snapHighlighter(const AnnotationItem& stroke);
   void addSpokenLabel(const AnnotationItem& label, const QString& actionName);
-  // The export gate of spoken labels: true when `then` was kept to run once labels are transcribed. No label
-  // is ever being transcribed yet, so it answers false and the caller goes on at once.
+  // The export gate of spoken labels: true when `then` was kept to run once labels are transcribed; without a
+  // spoken-label controller the caller goes on at once.
   bool waitForLabels(const std::function<void()>& then);
+  // Spoken labels for this canvas, made once by `factory`; none leaves shapes silent.
+  void attachSpokenLabels(const SpokenLabelControllerFactory& factory);
+  SpokenLabelControl* spokenLabels() const { return spokenLabels_.get(); }
   int snappingCount() const { return snappingCount_; }
   bool addImage(const std::vector<QByteArray>& pictures, std::optional<QPointF> at = std::nullopt);
   // Inserts pictures from the clipboard; beeps when none could be inserted.
@@ -324,6 +328,9 @@ class ProjectCanvasView : public QWidget {
   double magnification_ = 1;
   QSizeF frameSize_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last: the controller asks the canvas through the adapter until it is closed.
+  std::unique_ptr<SpokenLabelCanvas> spokenLabelCanvas_;
+  std::unique_ptr<SpokenLabelControl> spokenLabels_;
 };
 
 }  // namespace pictavo

@@ -39,8 +39,7 @@ void ProjectCanvasView::addSpokenLabel(const AnnotationItem& label, const QStrin
 }
 
 bool ProjectCanvasView::waitForLabels(const std::function<void()>& then) {
-  Q_UNUSED(then);
-  return false;
+  return spokenLabels_ && spokenLabels_->waitForLabels(then);
 }
 
 }  // namespace pictavo

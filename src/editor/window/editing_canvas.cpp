@@ -46,4 +46,10 @@ bool EditingCanvas::autoBalance(const BeautifyStyle& style) { return view_->auto
 
 void EditingCanvas::stopCoalescing() { view_->stopCoalescing(); }
 
+void EditingCanvas::attachSpokenLabels(const SpokenLabelControllerFactory& factory) { view_->attachSpokenLabels(factory); }
+
+SpokenLabelControl* EditingCanvas::spokenLabels() const { return view_->spokenLabels(); }
+
+bool EditingCanvas::waitForLabels(const std::function<void()>& then) { return view_->waitForLabels(then); }
+
 }  // namespace pictavo

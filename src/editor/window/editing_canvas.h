@@ -41,6 +41,9 @@ class EditingCanvas final : public EditorCanvas {
   void setWindowShadow(bool shown) override;
   bool autoBalance(const BeautifyStyle& style) override;
   void stopCoalescing() override;
+  void attachSpokenLabels(const SpokenLabelControllerFactory& factory) override;
+  SpokenLabelControl* spokenLabels() const override;
+  bool waitForLabels(const std::function<void()>& then) override;
 
  private:
   std::unique_ptr<ProjectCanvasView> view_;

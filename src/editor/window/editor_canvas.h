@@ -2,6 +2,7 @@
 
 #include "annotate/annotation_tool.h"
 #include "annotate/beautify_style.h"
+#include "annotate/spoken_label_canvas.h"
 #include "capture/store/capture_document.h"
 
 #include <QImage>
@@ -53,6 +54,11 @@ class EditorCanvas {
   // Crops to the content with even margins and centres it; false when the edges are not one colour.
   virtual bool autoBalance(const BeautifyStyle& style) = 0;
   virtual void stopCoalescing() = 0;
+  // Spoken labels, made once from the application's factory; without them exports never wait.
+  virtual void attachSpokenLabels(const SpokenLabelControllerFactory& factory) {}
+  virtual SpokenLabelControl* spokenLabels() const { return nullptr; }
+  // True when `then` was kept to run once the labels being transcribed are in; the caller stops now.
+  virtual bool waitForLabels(const std::function<void()>& then) { return false; }
 
   std::function<void()> onChange;
   std::function<void()> onStateChange;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "annotate/spoken_label_canvas.h"
 #include "capture/store/capture_document.h"
 #include "editor/window/editor_canvas.h"
 #include "foundation/errors/platform_error.h"
@@ -49,6 +50,8 @@ struct EditorHooks {
       shareMenuItems;
   // Writes a document into a history store; completes on the main thread. Tests replace it.
   std::function<void(CaptureStore&, const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> save;
+  // Spoken labels for each editor's canvas; filled when the voice library is installed.
+  std::function<std::unique_ptr<SpokenLabelControl>(SpokenLabelCanvas&)> spokenLabels;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -60,6 +63,7 @@ struct EditorHooks {
     visit("notAvailable", notAvailable);
     visit("shareMenuItems", shareMenuItems);
     visit("save", save);
+    visit("spokenLabels", spokenLabels);
   }
 };
 

@@ -92,6 +92,7 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
     : writeBack_(std::move(writeBack)), savedTitle_(document.title) {
   const EditorHooks& hooks = EditorHooks::shared();
   canvas_ = hooks.makeCanvas ? hooks.makeCanvas(document) : std::make_unique<EditingCanvas>(document);
+  canvas_->attachSpokenLabels(hooks.spokenLabels);
   if (!writeBack_ && CaptureStore::shared().entry(document.id)) historyStore_ = &CaptureStore::shared();
   saveTitle_ = saveTitle.value_or(L10n::localized(QStringLiteral("Save Changes")));
 
@@ -218,6 +219,8 @@ void ProjectEditorController::endTextEditingForCommand() {
 
 void ProjectEditorController::willClose() {
   isClosed_ = true;
+  // Listening stops with the window, and exports still waiting for a label are dropped.
+  if (SpokenLabelControl* labels = canvas_->spokenLabels()) labels->close();
   if (EditorAnnotatePane* annotate = annotatePane()) annotate->releaseColorPanel();
   insertionRequest_.reset();
   auto& editors = registry();
@@ -258,17 +261,28 @@ bool ProjectEditorController::reviewUnsavedChanges() {
   return true;
 }
 
+// A label still being transcribed holds the action back; it runs again once the label is in (or after 3 s).
+bool ProjectEditorController::deferredForLabels(void (ProjectEditorController::*action)()) {
+  QPointer<ProjectEditorController> self(this);
+  return canvas_->waitForLabels([self, action] {
+    if (self) (self->*action)();
+  });
+}
+
 void ProjectEditorController::requestSave() {
   if (save_.savesCurrentVersion()) return;
+  if (deferredForLabels(&ProjectEditorController::requestSave)) return;
   save(CaptureStore::shared());
 }
 
 void ProjectEditorController::requestPrint() {
+  if (deferredForLabels(&ProjectEditorController::requestPrint)) return;
   endTextEditingForCommand();
   CapturePrint::print(document(), window_);
 }
 
 void ProjectEditorController::requestCopy() {
+  if (deferredForLabels(&ProjectEditorController::requestCopy)) return;
   canvas_->finishTextEditing();
   const CaptureDocument copy = document();
   CaptureActions::copy(copy, [size = copy.outputPixelSize()](std::optional<PlatformError> error) {

@@ -92,6 +92,7 @@ class ProjectEditorController final : public QObject {
 
   // Commands.
   void requestSave();
+  bool deferredForLabels(void (ProjectEditorController::*action)());
   void requestPrint();
   void requestCopy();
   void startInsertionCapture();

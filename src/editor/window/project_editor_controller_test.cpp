@@ -193,6 +193,52 @@ TEST_F(Editor, SavesOfTheSameVersionRunOnceAndAnOlderSaveNeverCleans) {
   EXPECT_EQ(saves.pending.size(), 1u);
 }
 
+// The canvas's spoken-label controller holds a save back while a label is transcribed, runs it again once the
+// label is in, takes the tool strip's microphone button and closes with the window.
+TEST_F(Editor, SavesWaitForSpokenLabelsAndTheMicrophoneButtonTogglesThem) {
+  struct Control : SpokenLabelControl {
+    std::vector<std::function<void()>> waiting;
+    bool holds = true;
+    int toggles = 0;
+    bool* closed = nullptr;
+    SpokenLabelAvailability availability() const override { return SpokenLabelAvailability::on; }
+    void setOnAvailabilityChange(std::function<void(SpokenLabelAvailability)> h) override { h(availability()); }
+    void toggle() override { ++toggles; }
+    bool waitForLabels(std::function<void()> then) override {
+      if (!holds) return false;
+      waiting.push_back(std::move(then));
+      return true;
+    }
+    void close() override { *closed = true; }
+    QWidget* toggleButton() override { return nullptr; }
+  };
+  bool closed = false;
+  Control* control = nullptr;
+  EditorHooks::shared().spokenLabels = [&](SpokenLabelCanvas&) {
+    auto made = std::make_unique<Control>();
+    made->closed = &closed;
+    control = made.get();
+    return made;
+  };
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  EditorHooks::shared().spokenLabels = nullptr;
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(editor->views().speakButton->symbolName(), QStringLiteral("mic.fill"));
+  editor->views().speakButton->click();
+  EXPECT_EQ(control->toggles, 1);
+
+  HeldSaves saves;
+  editor->requestSave();
+  EXPECT_TRUE(saves.pending.empty());
+  ASSERT_EQ(control->waiting.size(), 1u);
+  control->holds = false;
+  control->waiting[0]();
+  EXPECT_EQ(saves.pending.size(), 1u);
+  saves.finish(0);
+  editor->window()->closeNow();
+  EXPECT_TRUE(closed);
+}
+
 TEST_F(Editor, SavingIntoTheRealHistoryMakesTheFreshCaptureAnItem) {
   const CaptureDocument document = editorDocument();
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(document);

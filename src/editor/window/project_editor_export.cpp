@@ -83,11 +83,15 @@ EditorHooks::ShareTarget ProjectEditorController::shareTarget() const {
   return current;
 }
 
-void ProjectEditorController::exportImage() { CaptureActions::saveAs(document(), AppSettings::shared()); }
+void ProjectEditorController::exportImage() {
+  if (deferredForLabels(&ProjectEditorController::exportImage)) return;
+  CaptureActions::saveAs(document(), AppSettings::shared());
+}
 
 void ProjectEditorController::exportProject() { CaptureActions::exportProject(document()); }
 
 void ProjectEditorController::pinImage() {
+  if (deferredForLabels(&ProjectEditorController::pinImage)) return;
   CaptureActions::pin(document(), [](std::optional<PlatformError> error) {
     if (error) CaptureUI::present(*error);
   });

@@ -17,6 +17,7 @@
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/raw_value.h"
+#include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
@@ -153,9 +154,23 @@ QWidget* ProjectEditorController::buildTopBar() {
   tools->addWidget(toolSeparator());
   views_.speakButton = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"),
                                      QStringLiteral("editor.tool.speak"));
-  QObject::connect(views_.speakButton, &QAbstractButton::clicked, this, [] {
+  QObject::connect(views_.speakButton, &QAbstractButton::clicked, this, [this] {
+    if (SpokenLabelControl* labels = canvas_->spokenLabels()) return labels->toggle();
     if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Spoken labels"));
   });
+  if (SpokenLabelControl* labels = canvas_->spokenLabels()) {
+    QPointer<SymbolButton> speak(views_.speakButton);
+    labels->setOnAvailabilityChange([speak](SpokenLabelAvailability availability) {
+      if (!speak) return;
+      const bool on = availability == SpokenLabelAvailability::on;
+      speak->setSymbolName(on ? QStringLiteral("mic.fill")
+                              : availability == SpokenLabelAvailability::off ? QStringLiteral("mic.slash") : QStringLiteral("mic"));
+      speak->setTint(on ? std::optional(Theme::accentText()) : std::nullopt);
+      speak->setToolTip(availability == SpokenLabelAvailability::microphoneDenied
+                            ? editorText("Microphone access is off. Turn it on in your desktop's sound settings.")
+                            : editorText(on ? "Speak After Each Shape: On" : "Speak After Each Shape: Off"));
+    });
+  }
   tools->addWidget(views_.speakButton);
   row->addWidget(strip, 0, Qt::AlignVCenter);
 

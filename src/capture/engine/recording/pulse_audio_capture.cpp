@@ -13,17 +13,16 @@
 namespace pictavo {
 namespace {
 
-constexpr int kPulseRate = 48000;
 // Buffers of 20 ms, so that a gap is never mistaken for a pause; the server hands them over 200 ms at a time
 // (shorter fragments starve a busy machine's sound server and lose sound), which bounds how long a stop waits.
 // The server keeps up to 10 s for a reader that falls behind rather than dropping it.
-constexpr int kPulseChunkFrames = kPulseRate / 50;
-constexpr int kPulseFragmentFrames = kPulseRate / 5;
-constexpr int kPulseBacklogFrames = kPulseRate * 10;
+constexpr int pulseChunkFrames(int rate) { return rate / 50; }
+constexpr int pulseFragmentFrames(int rate) { return rate / 5; }
+constexpr int pulseBacklogFrames(int rate) { return rate * 10; }
 // A fragment comes whole, read as buffers in a row: only the last one's read time tells when the fragment was
 // captured. The first fragment's buffers wait for it, so that none is stamped on a position that then moves
 // earlier and makes the sound overlap itself.
-constexpr int kPulseSettleFrames = kPulseFragmentFrames;
+constexpr int pulseSettleFrames(int rate) { return pulseFragmentFrames(rate); }
 constexpr auto kPulseQueryLimit = std::chrono::seconds(2);
 
 // A context on a private main loop, run until an answer or the time limit.
@@ -134,25 +133,26 @@ std::vector<PulseAudioCapture::Source> PulseAudioCapture::sources() {
 }
 
 std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::open(const QString& device, int channels,
-                                                                                   Deliver deliver, Ended ended) {
+                                                                                   Deliver deliver, Ended ended, int rate) {
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_FLOAT32LE;
-  spec.rate = kPulseRate;
+  spec.rate = std::uint32_t(rate);
   spec.channels = std::uint8_t(channels);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xff, sizeof attributes);
-  attributes.fragsize = std::uint32_t(kPulseFragmentFrames * channels * sizeof(float));
-  attributes.maxlength = std::uint32_t(kPulseBacklogFrames * channels * sizeof(float));
+  attributes.fragsize = std::uint32_t(pulseFragmentFrames(rate) * channels * sizeof(float));
+  attributes.maxlength = std::uint32_t(pulseBacklogFrames(rate) * channels * sizeof(float));
   int error = 0;
   const QByteArray name = device.toUtf8();
-  pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, name.constData(), "Recording", &spec,
-                                    nullptr, &attributes, &error);
+  pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, device.isEmpty() ? nullptr : name.constData(),
+                                    "Recording", &spec, nullptr, &attributes, &error);
   if (!stream) return std::unexpected(QString::fromUtf8(pa_strerror(error)));
-  return std::unique_ptr<PulseAudioCapture>(new PulseAudioCapture(stream, channels, std::move(deliver), std::move(ended)));
+  return std::unique_ptr<PulseAudioCapture>(
+      new PulseAudioCapture(stream, channels, rate, std::move(deliver), std::move(ended)));
 }
 
-PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver, Ended ended)
-    : stream_(stream), channels_(channels), deliver_(std::move(deliver)), ended_(std::move(ended)) {
+PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, int rate, Deliver deliver, Ended ended)
+    : stream_(stream), channels_(channels), rate_(rate), deliver_(std::move(deliver)), ended_(std::move(ended)) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -163,15 +163,16 @@ PulseAudioCapture::~PulseAudioCapture() {
 }
 
 void PulseAudioCapture::run() {
-  const std::int64_t chunkNs = std::int64_t(kPulseChunkFrames) * 1'000'000'000 / kPulseRate;
-  PulseAudioClock clock(kPulseRate);
+  const int chunkFrames = pulseChunkFrames(rate_);
+  const std::int64_t chunkNs = std::int64_t(chunkFrames) * 1'000'000'000 / rate_;
+  PulseAudioClock clock(rate_);
   std::vector<std::pair<std::shared_ptr<AudioBuffer>, std::int64_t>> settling;
   while (!stopping_) {
     auto buffer = std::make_shared<AudioBuffer>();
     buffer->format = AudioBuffer::SampleFormat::float32;
-    buffer->sampleRate = kPulseRate;
+    buffer->sampleRate = rate_;
     buffer->channels = channels_;
-    buffer->data.resize(std::size_t(kPulseChunkFrames) * channels_ * sizeof(float));
+    buffer->data.resize(std::size_t(chunkFrames) * channels_ * sizeof(float));
     int error = 0;
     if (pa_simple_read(stream_, buffer->data.data(), buffer->data.size(), &error) < 0) {
       if (!stopping_ && ended_) ended_(QString::fromUtf8(pa_strerror(error)));
@@ -181,10 +182,10 @@ void PulseAudioCapture::run() {
     // sink's monitor) until it decays to nothing, and an anchor taken from it put the sound that much ahead
     // of the picture for the whole recording.
     const std::int64_t first = clock.frames();
-    const MediaTime at = clock.stamp(MediaTime::now() - MediaTime::nanoseconds(chunkNs), kPulseChunkFrames);
-    if (clock.frames() <= kPulseSettleFrames) {
+    const MediaTime at = clock.stamp(MediaTime::now() - MediaTime::nanoseconds(chunkNs), chunkFrames);
+    if (clock.frames() <= pulseSettleFrames(rate_)) {
       settling.emplace_back(std::move(buffer), first);
-      if (clock.frames() < kPulseSettleFrames) continue;
+      if (clock.frames() < pulseSettleFrames(rate_)) continue;
       for (auto& [held, frame] : settling) {
         if (!stopping_) deliver_(std::move(held), *clock.at(frame));
       }

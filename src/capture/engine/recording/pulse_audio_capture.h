@@ -46,7 +46,7 @@ class PulseAudioClock {
   std::optional<Late> late_;
 };
 
-// One PulseAudio record stream, 32-bit float at 48 kHz, read on a thread of its own. Every buffer is stamped
+// One PulseAudio record stream, 32-bit float (48 kHz unless told otherwise; the server resamples), read on a thread of its own. Every buffer is stamped
 // on the monotonic clock with the time its first frame was captured, by a PulseAudioClock.
 class PulseAudioCapture {
  public:
@@ -57,10 +57,13 @@ class PulseAudioCapture {
   // The monitor of the default sink: what the system plays.
   static constexpr const char* defaultMonitor = "@DEFAULT_MONITOR@";
 
-  // Connects and starts reading `device` (a source name or alias); the server's reason when it refuses.
-  // `deliver` and `ended` run on the reading thread until the capture is destroyed.
+  static constexpr int defaultRate = 48000;
+
+  // Connects and starts reading `device` (a source name or alias; empty: the default source); the server's
+  // reason when it refuses. `deliver` and `ended` run on the reading thread until the capture is destroyed.
   static std::expected<std::unique_ptr<PulseAudioCapture>, QString> open(const QString& device, int channels,
-                                                                         Deliver deliver, Ended ended = nullptr);
+                                                                         Deliver deliver, Ended ended = nullptr,
+                                                                         int rate = defaultRate);
   // Whether a running server knows a source of that name. Never starts a server.
   static bool hasSource(const QString& name);
   // The input sources of a running server, in its order, without the monitors of its sinks: what a user
@@ -76,11 +79,12 @@ class PulseAudioCapture {
   PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
 
  private:
-  PulseAudioCapture(pa_simple* stream, int channels, Deliver deliver, Ended ended);
+  PulseAudioCapture(pa_simple* stream, int channels, int rate, Deliver deliver, Ended ended);
   void run();
 
   pa_simple* stream_;
   int channels_;
+  int rate_;
   Deliver deliver_;
   Ended ended_;
   std::atomic<bool> stopping_{false};

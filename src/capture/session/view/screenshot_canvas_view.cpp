@@ -42,6 +42,8 @@ ScreenshotCanvasView::ScreenshotCanvasView(QImage screenImage, std::vector<Detec
 ScreenshotCanvasView::~ScreenshotCanvasView() {
   previewAssets_.onChange = nullptr;
   if (toolbar_) toolbar_->setDelegate(nullptr);
+  if (spokenLabels_) spokenLabels_->close();
+  spokenLabels_.reset();
   // The model's destructor may still call back; the views go with QWidget afterwards.
   model_.reset();
 }
@@ -50,7 +52,7 @@ CanvasChrome ScreenshotCanvasView::chrome() {
   return CanvasChrome{static_cast<CanvasRefresh*>(this), static_cast<CanvasMenus*>(this),
                       static_cast<CanvasToolbar*>(this), static_cast<CanvasModeBar*>(this), &timers_,
                       static_cast<CanvasTextEditor*>(this), static_cast<CanvasMetrics*>(this),
-                      /*spokenLabels=*/nullptr};
+                      static_cast<CanvasSpokenLabels*>(this)};
 }
 
 QPointF ScreenshotCanvasView::canvasPoint(QPointF widgetPoint) const {

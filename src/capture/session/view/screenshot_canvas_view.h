@@ -1,6 +1,7 @@
 #pragma once
 
 #include "annotate/preview_render_assets.h"
+#include "annotate/spoken_label_canvas.h"
 #include "capture/overlay/toolbar/overlay_toolbar_delegate.h"
 #include "capture/session/model/screenshot_canvas_model.h"
 #include "capture/session/view/canvas_main_timers.h"
@@ -36,6 +37,8 @@ class ScreenshotCanvasView : public QWidget,
                              private CanvasModeBar,
                              private CanvasTextEditor,
                              private CanvasMetrics,
+                             private CanvasSpokenLabels,
+                             private SpokenLabelCanvas,
                              private OverlayToolbarDelegate {
  public:
   ScreenshotCanvasView(QImage screenImage, std::vector<DetectedWindow> detectedWindows, CaptureMode mode,
@@ -66,6 +69,10 @@ class ScreenshotCanvasView : public QWidget,
   void toggleSizeMenu(OverlayHUDButton* from);
   void toggleDelayMenu(OverlayHUDButton* from);
 
+  // Spoken labels for this canvas, when the voice library is installed; none keeps the button off.
+  void attachSpokenLabels(const SpokenLabelControllerFactory& factory);
+  SpokenLabelControl* spokenLabelController() const { return spokenLabels_.get(); }
+
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;
   QRectF widgetRect(const QRectF& canvasRect) const;
@@ -86,6 +93,19 @@ class ScreenshotCanvasView : public QWidget,
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // CanvasSpokenLabels.
+  bool waitForLabels(std::function<void()> then) override;
+  // SpokenLabelCanvas.
+  void setShapeFinishedHandler(std::function<void(const AnnotationItem&)> handler) override;
+  std::vector<AnnotationItem> spokenLabelAnnotations() const override;
+  QRectF labelBounds() const override;
+  QRectF viewRect(const QRectF& canvasRect) const override;
+  TextStyle labelTextStyle() const override;
+  bool editsText() const override;
+  void addSpokenLabel(const AnnotationItem& label) override;
+  std::vector<QRectF> reservedRects() const override;
+  std::optional<AnnotationTool> spokenLabelTool() const override;
+  QWidget* spokenLabelView() override { return this; }
   // CanvasRefresh.
   void updateChrome(bool redraw) override;
   void updateOverlay(bool animated) override;
@@ -201,6 +221,8 @@ class ScreenshotCanvasView : public QWidget,
 
   // Last: the model calls back into the views above while it is built.
   std::unique_ptr<ScreenshotCanvasModel> model_;
+  // After the model: closed and gone first, while the canvas it asks is whole.
+  std::unique_ptr<SpokenLabelControl> spokenLabels_;
 };
 
 }  // namespace pictavo

@@ -113,9 +113,9 @@ void ScreenshotCanvasView::updateChrome(bool redraw) {
   if (layout->toolbar) {
     toolbar_->setLayout(layout->toolbarScrollingLayout ? OverlayToolbarView::Layout::scrolling
                                                        : OverlayToolbarView::Layout::annotate);
-    // Spoken labels are not in this build: the button stays in sight, off, and says so when pressed.
-    if (!layout->toolbarScrollingLayout && !toolbar_->spokenLabels())
-      toolbar_->setSpokenLabels(SpokenLabelAvailability::off);
+    // The button shows what the spoken-label controller says; without one it stays out of sight.
+    if (!layout->toolbarScrollingLayout && spokenLabels_ && !toolbar_->spokenLabels())
+      toolbar_->setSpokenLabels(spokenLabels_->availability());
     toolbar_->setStyleBarAbove(layout->toolbar->styleBarAbove);
   }
   layout = model_->chromeLayout(chromeSizes());

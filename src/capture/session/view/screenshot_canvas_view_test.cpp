@@ -323,20 +323,43 @@ TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) 
   }
 }
 
-// Spoken labels are not in this build: the tool bar still shows their button, off, and pressing it names
-// what is missing.
-TEST_F(ScreenshotCanvasViewTest, TheSpokenLabelButtonShowsAndSaysItIsNotAvailableYet) {
+// Spoken labels reach the canvas through a controller its factory makes: the tool bar shows what the
+// controller says, its button toggles it, finished shapes reach it and finishing asks it to wait.
+TEST_F(ScreenshotCanvasViewTest, TheSpokenLabelButtonFollowsItsController) {
+  struct Control : SpokenLabelControl {
+    SpokenLabelCanvas* canvas = nullptr;
+    std::function<void(SpokenLabelAvailability)> changed;
+    int toggles = 0;
+    int waits = 0;
+    bool closed = false;
+    std::vector<AnnotationItem> finished;
+    SpokenLabelAvailability availability() const override { return SpokenLabelAvailability::on; }
+    void setOnAvailabilityChange(std::function<void(SpokenLabelAvailability)> h) override { changed = std::move(h); }
+    void toggle() override { ++toggles; }
+    bool waitForLabels(std::function<void()>) override { return ++waits, false; }
+    void close() override { closed = true; }
+    QWidget* toggleButton() override { return nullptr; }
+  };
+  Control* control = nullptr;
+  view_.attachSpokenLabels([&](SpokenLabelCanvas& canvas) {
+    auto made = std::make_unique<Control>();
+    made->canvas = &canvas;
+    canvas.setShapeFinishedHandler([raw = made.get()](const AnnotationItem& item) { raw->finished.push_back(item); });
+    control = made.get();
+    return made;
+  });
+  ASSERT_NE(control, nullptr);
   drag(QPoint(100, 100), QPoint(500, 300));
   ASSERT_TRUE(view_.toolbar()->isVisible());
-  EXPECT_EQ(view_.toolbar()->spokenLabels(), SpokenLabelAvailability::off);
+  EXPECT_EQ(view_.toolbar()->spokenLabels(), SpokenLabelAvailability::on);
+  control->changed(SpokenLabelAvailability::microphoneDenied);
+  EXPECT_EQ(view_.toolbar()->spokenLabels(), SpokenLabelAvailability::microphoneDenied);
   auto* button = firstSubview<QAbstractButton>(view_.toolbar(), QStringLiteral("overlay.spokenLabels"));
   ASSERT_NE(button, nullptr);
-  EXPECT_TRUE(button->isVisible());
   button->click();
-  ASSERT_TRUE(Toast::panel() && Toast::panel()->isVisible());
-  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text(), QStringLiteral("Not available yet"));
-  EXPECT_EQ(firstSubview<Label>(Toast::panel(), QStringLiteral("toast.detail"))->text(), QStringLiteral("Spoken labels"));
-  Toast::hide();
+  EXPECT_EQ(control->toggles, 1);
+  EXPECT_EQ(control->canvas->labelBounds(), view_.model().selectionRect());
+  EXPECT_EQ(control->canvas->viewRect(QRectF(0, 0, 10, 10)), view_.widgetRect(QRectF(0, 0, 10, 10)));
 }
 
 // Recording from the mode bar is not in this view's reach: its toast says what is not available.

@@ -1,11 +1,10 @@
 // The annotation tool bar seen from both sides: the model's CanvasToolbar over the bar's fields, and the
 // bar's delegate forwarding every press to the model.
+#include "capture/overlay/hud/overlay_hud_bar.h"
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/overlay/views/overlay_tooltip_view.h"
 #include "capture/session/model/toolbar_placement.h"
 #include "capture/session/view/screenshot_canvas_view.h"
-#include "foundation/l10n/l10n.h"
-#include "foundation/widgets/feedback/toast.h"
 
 namespace pictavo {
 
@@ -135,8 +134,7 @@ void ScreenshotCanvasView::toolbarDidHover(const std::optional<QRectF>& rect, co
 }
 
 void ScreenshotCanvasView::toolbarDidToggleSpokenLabels() {
-  Toast::show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Spoken labels")),
-              QStringLiteral("mic"));
+  if (spokenLabels_) spokenLabels_->toggle();
 }
 
 }  // namespace pictavo

@@ -1,0 +1,233 @@
+#include "voice/soniox_stream.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QWebSocket>
+
+namespace pictavo {
+namespace {
+
+// The newest stream opened and not yet begun: at most one idle connection is kept.
+std::weak_ptr<SonioxStream*>& current() {
+  static std::weak_ptr<SonioxStream*> stream;
+  return stream;
+}
+
+std::optional<int> integer(const QJsonValue& value) {
+  if (value.isDouble() && value.toDouble() == std::floor(value.toDouble())) return int(value.toDouble());
+  if (value.isString()) {
+    bool ok = false;
+    const int parsed = value.toString().trimmed().toInt(&ok);
+    if (ok) return parsed;
+  }
+  return std::nullopt;
+}
+
+class WebSocketConnection final : public SonioxConnection {
+ public:
+  explicit WebSocketConnection(const VoiceKey& key) {
+    request_.setUrl(key.websocketURL);
+    request_.setRawHeader("Authorization", "Bearer " + key.apiKey.toUtf8());
+    request_.setTransferTimeout(15000);
+    QObject::connect(&socket_, &QWebSocket::textMessageReceived, &socket_, [this](const QString& text) {
+      if (onMessage) onMessage(text.toUtf8());
+    });
+    QObject::connect(&socket_, &QWebSocket::binaryMessageReceived, &socket_, [this](const QByteArray& data) {
+      if (onMessage) onMessage(data);
+    });
+    QObject::connect(&socket_, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), &socket_, [this](QAbstractSocket::SocketError) {
+      // Qt 6.4 tells a refused handshake's status only in the error text.
+      static const QRegularExpression code(QStringLiteral("\\b(\\d{3})\\b"));
+      if (const auto match = code.match(socket_.errorString()); match.hasMatch()) status_ = match.captured(1).toInt();
+      if (onFailure) onFailure();
+    });
+  }
+  ~WebSocketConnection() override { socket_.abort(); }
+
+  std::optional<int> statusCode() const override { return status_; }
+  void resume() override { socket_.open(request_); }
+  void sendText(const QString& text) override { socket_.sendTextMessage(text); }
+  void sendBinary(const QByteArray& data) override { socket_.sendBinaryMessage(data); }
+  void cancel() override { socket_.close(QWebSocketProtocol::CloseCodeNormal); }
+
+ private:
+  QNetworkRequest request_;
+  QWebSocket socket_;
+  std::optional<int> status_;
+};
+
+}  // namespace
+
+bool SonioxTranscript::apply(const QByteArray& reply) {
+  const QJsonDocument document = QJsonDocument::fromJson(reply);
+  if (!document.isObject()) return false;
+  const QJsonObject json = document.object();
+  if (json.contains("error_code") || json.contains("error_message")) {
+    errorCode = integer(json.value("error_code"));
+    errorMessage = json.value("error_message").isString() ? json.value("error_message").toString() : QString();
+    return false;
+  }
+  const QString before = text();
+  if (json.value("total_audio_proc_ms").isDouble()) heard = json.value("total_audio_proc_ms").toDouble() / 1000;
+  const QString previousPreview = preview;
+  bool hadTokens = false;
+  QString newPreview;
+  const QJsonValue tokens = json.value("tokens");
+  if (tokens.isArray()) {
+    for (const QJsonValue& entry : tokens.toArray()) {
+      if (!entry.isObject()) continue;
+      const QJsonObject token = entry.toObject();
+      const QString tokenText = token.value("text").toString();
+      if (!token.value("text").isString() || tokenText.isEmpty()) continue;
+      hadTokens = true;
+      const bool isFinal = token.value("is_final").isBool() && token.value("is_final").toBool();
+      if (tokenText == QLatin1String("<end>") || tokenText == QLatin1String("<fin>")) {
+        if (!isFinal) continue;
+        if (tokenText == QLatin1String("<end>")) {
+          if (!confirmed.trimmed().isEmpty()) endpointed = true;
+        } else {
+          finalized = true;
+        }
+        continue;
+      }
+      endpointed = false;
+      if (isFinal) confirmed += tokenText;
+      else newPreview += tokenText;
+    }
+    preview = newPreview;
+  }
+  if (json.value("finished").isBool() && json.value("finished").toBool()) {
+    finished = true;
+    confirmed += hadTokens ? newPreview : previousPreview;
+    preview.clear();
+  }
+  return text() != before;
+}
+
+SonioxStream::SonioxStream(VoiceKey key, MakeConnection makeConnection, MainTimers* timers)
+    : key_(std::move(key)), makeConnection_(std::move(makeConnection)),
+      timers_(timers ? *timers : MainTimers::shared()), self_(std::make_shared<SonioxStream*>(this)) {
+  if (!makeConnection_) makeConnection_ = [](const VoiceKey& k) { return std::make_unique<WebSocketConnection>(k); };
+}
+
+SonioxStream::~SonioxStream() {
+  *self_ = nullptr;
+  idle_.cancel();
+  if (connection_) connection_->cancel();
+}
+
+void SonioxStream::connect() {
+  connection_ = makeConnection_(key_);
+  SonioxConnection* raw = connection_.get();
+  connection_->onMessage = [self = std::weak_ptr(self_), raw](const QByteArray& reply) {
+    auto s = self.lock();
+    if (!s || !*s || (*s)->connection_.get() != raw || (*s)->ended_) return;
+    (*s)->handle(reply);
+  };
+  connection_->onFailure = [self = std::weak_ptr(self_), raw] {
+    auto s = self.lock();
+    if (!s || !*s || (*s)->connection_.get() != raw || (*s)->ended_) return;
+    SonioxStream& stream = **s;
+    if (raw->statusCode() == 401) return stream.failed(SonioxFailure::Kind::keyRejected);
+    if (!stream.started_) return stream.closeIfIdle();
+    stream.failed(SonioxFailure::Kind::connection);
+  };
+  connection_->resume();
+}
+
+void SonioxStream::start(const QByteArray& configuration) {
+  config_ = configuration;
+  connect();
+  static bool observing = false;
+  if (!observing && qGuiApp) {
+    observing = true;
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp, [](Qt::ApplicationState state) {
+      if (state == Qt::ApplicationActive) return;
+      if (auto s = current().lock(); s && *s) (*s)->closeIfIdle();
+    });
+  }
+  if (auto other = current().lock(); other && *other && *other != this) (*other)->closeIfIdle();
+  current() = self_;
+  idle_ = timers_.schedule(idleTimeout, [self = std::weak_ptr(self_)] {
+    if (auto s = self.lock(); s && *s) (*s)->closeIfIdle();
+  });
+}
+
+void SonioxStream::begin() {
+  if (started_ || ended_ || !config_) return;
+  started_ = true;
+  if (auto c = current().lock(); c && *c == this) current().reset();
+  if (!connection_) connect();
+  connection_->sendText(QString::fromUtf8(*config_));
+}
+
+void SonioxStream::send(std::span<const std::int16_t> samples) {
+  if (samples.empty()) return;
+  begin();
+  if (ended_ || !connection_) return;
+  QByteArray bytes(qsizetype(samples.size() * 2), Qt::Uninitialized);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto value = std::uint16_t(samples[i]);
+    bytes[qsizetype(2 * i)] = char(value & 0xff);
+    bytes[qsizetype(2 * i + 1)] = char(value >> 8);
+  }
+  connection_->sendBinary(bytes);
+}
+
+void SonioxStream::finish() {
+  begin();
+  if (!ended_ && connection_) connection_->sendText(QStringLiteral(R"({"type":"finalize"})"));
+  if (!ended_ && connection_) connection_->sendText(QString());
+}
+
+void SonioxStream::cancel() { close(); }
+
+void SonioxStream::close() {
+  if (ended_) return;
+  ended_ = true;
+  idle_.cancel();
+  if (auto c = current().lock(); c && *c == this) current().reset();
+  if (connection_) connection_->cancel();
+  connection_.reset();
+}
+
+void SonioxStream::closeIfIdle() {
+  if (started_ || ended_) return;
+  if (auto c = current().lock(); c && *c == this) current().reset();
+  if (connection_) connection_->cancel();
+  connection_.reset();
+}
+
+void SonioxStream::failed(SonioxFailure::Kind kind, std::optional<int> status) {
+  close();
+  emitEvent(SpeechStreamEvent::failed({kind, status}));
+}
+
+void SonioxStream::emitEvent(const SpeechStreamEvent& event) {
+  if (onEvent()) onEvent()(event);
+}
+
+void SonioxStream::handle(const QByteArray& reply) {
+  const bool wasEndpointed = transcript_.endpointed;
+  const bool changed = transcript_.apply(reply);
+  if (transcript_.errorMessage) {
+    if (transcript_.errorCode == 401) return failed(SonioxFailure::Kind::keyRejected);
+    return failed(SonioxFailure::Kind::refused, transcript_.errorCode);
+  }
+  auto alive = std::weak_ptr(self_);
+  if (changed) emitEvent(SpeechStreamEvent::words(transcript_.text()));
+  if (auto s = alive.lock(); !s || !*s || ended_) return;
+  if (transcript_.finalized || transcript_.finished) {
+    const QString text = transcript_.text();
+    close();
+    emitEvent(SpeechStreamEvent::finished(text));
+  } else if (transcript_.endpointed && !wasEndpointed) {
+    emitEvent(SpeechStreamEvent::endpoint(transcript_.text(), transcript_.heard.value_or(std::numeric_limits<double>::infinity())));
+  }
+}
+
+}  // namespace pictavo

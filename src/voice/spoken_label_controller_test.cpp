@@ -1,0 +1,220 @@
+#include "voice/spoken_label_controller.h"
+
+#include "foundation/settings/app_settings_keys.h"
+#include "foundation/settings/settings_test_support.h"
+#include "voice/spoken_label_views.h"
+#include "voice/voice_settings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct FakeCanvas : SpokenLabelCanvas {
+  QWidget widget;
+  std::vector<AnnotationItem> items;
+  std::vector<AnnotationItem> labels;
+  std::function<void(const AnnotationItem&)> finished;
+  bool editing = false;
+
+  FakeCanvas() { widget.resize(400, 300); }
+  void setShapeFinishedHandler(std::function<void(const AnnotationItem&)> h) override { finished = std::move(h); }
+  std::vector<AnnotationItem> spokenLabelAnnotations() const override { return items; }
+  QRectF labelBounds() const override { return {0, 0, 400, 300}; }
+  QRectF viewRect(const QRectF& r) const override { return {r.x(), 300 - r.y() - r.height(), r.width(), r.height()}; }
+  TextStyle labelTextStyle() const override { return TextStyle::plain; }
+  bool editsText() const override { return editing; }
+  void addSpokenLabel(const AnnotationItem& label) override {
+    labels.push_back(label);
+    items.push_back(label);
+  }
+  std::vector<QRectF> reservedRects() const override { return {}; }
+  std::optional<AnnotationTool> spokenLabelTool() const override { return AnnotationTool::rectangle; }
+  QWidget* spokenLabelView() override { return &widget; }
+
+  AnnotationItem draw(AnnotationTool tool, QPointF a = {100, 100}, QPointF b = {200, 160}) {
+    AnnotationItem item(tool, RgbaColor{1, 0, 0, 0.5}, StrokeSize::medium, a, b);
+    items.push_back(item);
+    finished(item);
+    return item;
+  }
+};
+
+struct Microphone : SpeechMicrophone {
+  void start(Chunk, Failed) override {}
+  void stop() override {}
+};
+
+struct Stream : SpeechStream {
+  void start(const QByteArray&) override {}
+  void send(std::span<const std::int16_t>) override {}
+  void finish() override {}
+  void cancel() override {}
+};
+
+struct Local : LocalSpeechSource {
+  std::vector<Stream*> streams;
+  void prepare() override {}
+  bool isReady() const override { return true; }
+  std::unique_ptr<SpeechStream> makeStream() override {
+    auto s = std::make_unique<Stream>();
+    streams.push_back(s.get());
+    return s;
+  }
+};
+
+struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
+  ManualMainTimers timers;
+  Local local;
+  MicrophoneStatus status = MicrophoneStatus::authorized;
+  VoiceKeyClient keys{std::nullopt, nullptr, [] { return QString(); }};  // no relay: on this computer only
+  FakeCanvas canvas;
+  std::unique_ptr<SpokenLabelController> controller;
+
+  SpokenLabelControllerTest() {
+    SpokenLabelServices s;
+    s.microphoneStatus = [this] { return status; };
+    s.requestMicrophone = [](std::function<void(bool)> done) { done(true); };
+    s.makeMicrophone = [] { return std::make_unique<Microphone>(); };
+    s.keys = &keys;
+    s.script = [](const QString& t) { return t; };
+    s.local = &local;
+    s.timers = &timers;
+    controller = std::make_unique<SpokenLabelController>(canvas, settings_, s);
+  }
+  SpokenLabelSession& session(std::size_t i = 0) { return *controller->sessions().at(i); }
+  void hear(const QString& text, std::size_t i = 0) {
+    local.streams.at(i)->onEvent()(SpeechStreamEvent::finished(text));
+  }
+};
+
+TEST_F(SpokenLabelControllerTest, OnlyQualifyingShapesListenAndOneListensAtATime) {
+  canvas.draw(AnnotationTool::blur);
+  canvas.draw(AnnotationTool::text);
+  EXPECT_TRUE(controller->sessions().empty());
+  canvas.draw(AnnotationTool::rectangle);
+  ASSERT_EQ(controller->sessions().size(), 1u);
+  EXPECT_TRUE(session().isLocal());
+  ASSERT_TRUE(controller->overlay());
+  canvas.draw(AnnotationTool::arrow, {50, 50}, {150, 50});
+  // The first had heard nothing: cancelled; the arrow now listens.
+  ASSERT_EQ(controller->sessions().size(), 1u);
+  EXPECT_EQ(session().shapeID(), canvas.items.back().id);
+}
+
+TEST_F(SpokenLabelControllerTest, HeardTextBecomesALabelBesideTheShape) {
+  const AnnotationItem box = canvas.draw(AnnotationTool::rectangle);
+  hear("  Save button ");
+  ASSERT_EQ(canvas.labels.size(), 1u);
+  const AnnotationItem& label = canvas.labels[0];
+  EXPECT_EQ(label.tool, AnnotationTool::text);
+  EXPECT_EQ(label.text, "Save button");
+  EXPECT_EQ(label.color.alpha, 1);
+  EXPECT_EQ(label.startPoint, SpokenLabelPlacement::labelOrigin(*SpokenLabelPlacement::anchor(box),
+                                                                label.textBoxSize(), {}, canvas.labelBounds()));
+  EXPECT_TRUE(settings_.value(VoiceSettingsKeys::succeeded));
+  EXPECT_TRUE(controller->sessions().empty());
+}
+
+TEST_F(SpokenLabelControllerTest, BrushStrokesRestBeforeListening) {
+  AnnotationItem::Options options;
+  options.points = {{10, 10}, {60, 10}};
+  AnnotationItem stroke(AnnotationTool::brush, RgbaColor{}, StrokeSize::medium, {10, 10}, {60, 10}, options);
+  canvas.items.push_back(stroke);
+  canvas.finished(stroke);
+  EXPECT_TRUE(controller->isResting());
+  timers.advance(400ms);
+  canvas.items.push_back(stroke);
+  canvas.finished(canvas.draw(AnnotationTool::blur));  // anything else drawn abandons the rest
+  timers.advance(200ms);
+  EXPECT_TRUE(controller->sessions().empty());
+}
+
+TEST_F(SpokenLabelControllerTest, EscapeCancelsTheNewestSession) {
+  canvas.draw(AnnotationTool::rectangle);
+  EXPECT_TRUE(controller->handleEscape());
+  EXPECT_TRUE(controller->sessions().empty());
+  EXPECT_FALSE(controller->handleEscape());
+  canvas.editing = true;
+  EXPECT_FALSE(controller->handleEscape());
+}
+
+TEST_F(SpokenLabelControllerTest, APressOrEscapeInTheCanvasWindowEndsListening) {
+  canvas.draw(AnnotationTool::rectangle);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &press);
+  EXPECT_TRUE(controller->sessions().empty()) << "nothing heard: the next shape skips the label";
+  canvas.draw(AnnotationTool::rectangle);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &escape);
+  EXPECT_TRUE(controller->sessions().empty());
+}
+
+TEST_F(SpokenLabelControllerTest, ExportsWaitForTranscriptionOrThreeSeconds) {
+  canvas.draw(AnnotationTool::rectangle);
+  local.streams[0]->onEvent()(SpeechStreamEvent::words("Total"));  // heard: stopping transcribes
+  std::vector<int> ran;
+  EXPECT_TRUE(controller->waitForLabels([&] { ran.push_back(1); }));
+  EXPECT_TRUE(controller->waitForLabels([&] { ran.push_back(2); }));
+  EXPECT_EQ(session().phase(), SpokenLabelSession::Phase::transcribing);
+  hear("Total");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(canvas.labels.size(), 1u);
+
+  canvas.draw(AnnotationTool::ellipse);
+  local.streams[1]->onEvent()(SpeechStreamEvent::words("Late"));
+  EXPECT_TRUE(controller->waitForLabels([&] { ran.push_back(3); }));
+  timers.advance(3000ms);
+  EXPECT_EQ(ran.back(), 3) << "went ahead without the missing label";
+  hear("Late", 1);
+  EXPECT_FALSE(controller->waitForLabels([] {}));
+}
+
+TEST_F(SpokenLabelControllerTest, ClosingDropsWaitingExports) {
+  canvas.draw(AnnotationTool::rectangle);
+  local.streams[0]->onEvent()(SpeechStreamEvent::words("x"));
+  bool ran = false;
+  EXPECT_TRUE(controller->waitForLabels([&] { ran = true; }));
+  controller->close();
+  timers.advance(5000ms);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(controller->overlay());
+}
+
+TEST_F(SpokenLabelControllerTest, AnUndecidedMicrophoneShowsTheTipOnceEver) {
+  status = MicrophoneStatus::notDetermined;
+  EXPECT_EQ(controller->availability(), SpokenLabelAvailability::needsMicrophone);
+  canvas.draw(AnnotationTool::rectangle);
+  EXPECT_TRUE(controller->hasTip());
+  ASSERT_TRUE(controller->overlay() && controller->overlay()->tipView());
+  controller->dismissTip();
+  canvas.draw(AnnotationTool::rectangle);
+  EXPECT_FALSE(controller->hasTip());
+}
+
+TEST_F(SpokenLabelControllerTest, ToggleSwitchesTheSettingAndTheButtonFollows) {
+  auto* toggle = static_cast<SpokenLabelToggle*>(controller->toggleButton());
+  std::vector<SpokenLabelAvailability> seen;
+  controller->setOnAvailabilityChange([&](SpokenLabelAvailability a) { seen.push_back(a); });
+  controller->toggle();
+  EXPECT_FALSE(settings_.speakAfterEachShape());
+  EXPECT_EQ(toggle->availability(), SpokenLabelAvailability::off);
+  controller->toggle();
+  EXPECT_TRUE(settings_.speakAfterEachShape());
+  EXPECT_EQ(seen.back(), SpokenLabelAvailability::on);
+  status = MicrophoneStatus::denied;
+  toggle->setAvailability(controller->availability());
+  EXPECT_TRUE(toggle->dot()->isVisibleTo(toggle));
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,345 @@
+#include "voice/spoken_label_views.h"
+
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/announcement.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+void paintGlass(QWidget* view, double radius) {
+  QPainter p(view);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(view->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double corner = std::min(r.height() / 2, radius);
+  QLinearGradient surface(r.topLeft(), r.bottomLeft());
+  surface.setColorAt(0, QColor::fromRgbF(0.106f, 0.125f, 0.157f, 0.95f));
+  surface.setColorAt(1, QColor::fromRgbF(0.047f, 0.059f, 0.078f, 0.95f));
+  p.setBrush(surface);
+  p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.14f), 1));
+  p.drawRoundedRect(r, corner, corner);
+}
+
+QFont pillFont() { return Theme::font(13, Theme::FontWeight::medium); }
+
+class PillView : public QWidget {
+ public:
+  PillView(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setIdentifier(this, QStringLiteral("spokenLabels.note"));
+    setAccessibleName(text);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    paintGlass(this, 9);
+    QPainter p(this);
+    p.setFont(pillFont());
+    p.setPen(Qt::white);
+    p.drawText(rect().adjusted(10, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
+  }
+
+ private:
+  QString text_;
+};
+
+class TipView : public QWidget {
+ public:
+  TipView(QWidget* parent, std::function<void()> turnOn, std::function<void()> dismiss) : QWidget(parent) {
+    setIdentifier(this, QStringLiteral("spokenLabels.tip"));
+    setAccessibleName(L10n::localized(QStringLiteral("Label shapes by speaking")));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(14, 12, 14, 12);
+    stack->setSpacing(8);
+    auto* title = new QLabel(L10n::localized(QStringLiteral("Label shapes by speaking")), this);
+    title->setFont(Theme::font(13, Theme::FontWeight::semibold));
+    title->setStyleSheet(QStringLiteral("color: white"));
+    auto* text = new QLabel(L10n::localized(QStringLiteral(
+                                "After you draw a shape, Pictavo listens and adds what you say beside it. Your voice "
+                                "stays on this computer unless a voice relay is set.")),
+                            this);
+    text->setWordWrap(true);
+    text->setFont(Theme::font(12));
+    text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7)"));
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    auto* notNow = new OBButton(L10n::localized(QStringLiteral("Not Now")), OBButton::Style::hud, OBButton::Size::small, std::nullopt, this);
+    auto* on = new OBButton(L10n::localized(QStringLiteral("Turn On")), OBButton::Style::hudPrimary, OBButton::Size::small, std::nullopt, this);
+    setIdentifier(notNow, QStringLiteral("spokenLabels.tip.notNow"));
+    setIdentifier(on, QStringLiteral("spokenLabels.tip.turnOn"));
+    connect(notNow, &QAbstractButton::clicked, this, [dismiss] { if (dismiss) dismiss(); });
+    connect(on, &QAbstractButton::clicked, this, [turnOn] { if (turnOn) turnOn(); });
+    buttons->addWidget(notNow);
+    buttons->addWidget(on);
+    stack->addWidget(title);
+    stack->addWidget(text);
+    stack->addLayout(buttons);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { paintGlass(this, 12); }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+namespace SpokenLabelControls {
+
+QRectF cancelRect(const QRectF& r) { return {r.left() + 5, r.center().y() - 10.5, 21, 21}; }
+QRectF stopRect(const QRectF& r) { return {r.right() - 5 - 21, r.center().y() - 10.5, 21, 21}; }
+
+double barHeight(int index, double level, const QRectF& r) {
+  static constexpr double weights[barCount] = {0.55, 0.8, 1.0, 0.8, 0.55};
+  const double h = r.height() - 8;
+  return std::clamp(3 + (h - 3) * level * weights[std::clamp(index, 0, barCount - 1)], 3.0, h);
+}
+
+double normalizedLevel(double level) { return std::clamp((level - 0.3) / 0.45, 0.0, 1.0); }
+
+QRectF transcribingRect(const QRectF& r) { return {r.center().x() - 26.5, r.top(), 53, r.height()}; }
+
+std::pair<double, double> barShape(int index, bool reduced, double time) {
+  const int i = std::clamp(index, 0, barCount - 1);
+  if (reduced) {
+    static constexpr double heights[barCount] = {6, 9, 12, 9, 6};
+    return {heights[i], 0.35};
+  }
+  const double p = 2 * std::fmod(time, 1.2) / 1.2 - 0.5;
+  const double x = (0.25 * i - p) / 0.24;
+  const double b = std::exp(-x * x);
+  return {4 + 10 * b, b};
+}
+
+}  // namespace SpokenLabelControls
+
+SpokenLabelCapsuleView::SpokenLabelCapsuleView(QWidget* parent) : QWidget(parent) {
+  setIdentifier(this, QStringLiteral("spokenLabels.capsule"));
+  setAccessibleName(L10n::localized(QStringLiteral("Listening for a label")));
+  cancel_ = new SymbolButton(QStringLiteral("xmark.circle.fill"), L10n::localized(QStringLiteral("Cancel")),
+                             SymbolButton::Style::hud, 21, this);
+  stop_ = new SymbolButton(QStringLiteral("checkmark.circle.fill"), L10n::localized(QStringLiteral("Done")),
+                           SymbolButton::Style::hud, 21, this);
+  setIdentifier(cancel_, QStringLiteral("spokenLabels.cancel"));
+  setIdentifier(stop_, QStringLiteral("spokenLabels.done"));
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { if (onCancel) onCancel(); });
+  connect(stop_, &QAbstractButton::clicked, this, [this] { if (onStop) onStop(); });
+}
+
+QRectF SpokenLabelCapsuleView::reference() const {
+  return {width() / 2.0 - 52, height() / 2.0 - 15, 104, 30};
+}
+
+void SpokenLabelCapsuleView::update(const QRect& frame, bool transcribing) {
+  transcribing_ = transcribing;
+  QRect shown = frame;
+  if (transcribing) shown = SpokenLabelControls::transcribingRect(QRectF(frame)).toRect();
+  setGeometry(shown);
+  cancel_->setVisible(!transcribing);
+  stop_->setVisible(!transcribing);
+  setAccessibleName(L10n::localized(transcribing ? QStringLiteral("Adding the label") : QStringLiteral("Listening for a label")));
+  const QRectF r = reference();
+  cancel_->setGeometry(SpokenLabelControls::cancelRect(r).toRect());
+  stop_->setGeometry(SpokenLabelControls::stopRect(r).toRect());
+  QWidget::update();
+}
+
+void SpokenLabelCapsuleView::setLevel(double normalized) {
+  if (normalized == level_) return;
+  level_ = normalized;
+  if (!transcribing_) QWidget::update();
+}
+
+void SpokenLabelCapsuleView::paintEvent(QPaintEvent*) {
+  paintGlass(this, 15);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = reference();
+  const QColor accent = Theme::hudAccent().resolve();
+  for (int i = 0; i < SpokenLabelControls::barCount; ++i) {
+    double height = SpokenLabelControls::barHeight(i, level_, r);
+    QColor colour = Qt::white;
+    if (transcribing_) {
+      const auto [h, blend] = SpokenLabelControls::barShape(i, true, 0);
+      height = h;
+      QColor glow = QColor::fromRgbF(1, 1, 1, 0.28f);
+      colour = QColor::fromRgbF(glow.redF() + (accent.redF() - glow.redF()) * blend,
+                                glow.greenF() + (accent.greenF() - glow.greenF()) * blend,
+                                glow.blueF() + (accent.blueF() - glow.blueF()) * blend,
+                                glow.alphaF() + (1 - glow.alphaF()) * blend);
+    }
+    const double left = r.center().x() - 13.5 + 6 * i;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(left, r.center().y() - height / 2, 3, height), 1.5, 1.5);
+  }
+}
+
+void SpokenLabelCapsuleView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+// The overlay itself only draws previews and lets every click through; capsules, pills and the tip are its
+// siblings on the canvas, so that capsules and the tip take their own clicks.
+SpokenLabelOverlayView::SpokenLabelOverlayView(QWidget* canvas) : QWidget(canvas) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setGeometry(canvas->rect());
+  canvas->installEventFilter(this);
+  show();
+  raise();
+}
+
+SpokenLabelOverlayView::~SpokenLabelOverlayView() {
+  for (auto& [session, view] : capsules_) delete view.data();
+  for (const auto& pill : pills_) delete pill.data();
+  delete tip_.data();
+}
+
+bool SpokenLabelOverlayView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return false;
+}
+
+QRectF SpokenLabelOverlayView::widgetRect(const QRectF& r) const {
+  return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height());
+}
+
+QSizeF SpokenLabelOverlayView::pillSize(const QString& text) {
+  const QSizeF measured = QFontMetricsF(pillFont()).size(Qt::TextSingleLine, text);
+  return {std::ceil(measured.width()) + 24, std::ceil(measured.height()) + 14};
+}
+
+QSizeF SpokenLabelOverlayView::tipSize() {
+  static const QSizeF size = [] {
+    TipView probe(nullptr, nullptr, nullptr);
+    return QSizeF(300, std::ceil(probe.layout()->heightForWidth(300) > 0 ? probe.layout()->heightForWidth(300)
+                                                                         : probe.sizeHint().height()));
+  }();
+  return size;
+}
+
+SpokenLabelCapsuleView* SpokenLabelOverlayView::capsule(SpokenLabelSession* session) const {
+  const auto found = capsules_.find(session);
+  return found == capsules_.end() ? nullptr : found->second.data();
+}
+
+void SpokenLabelOverlayView::apply(const Content& content) {
+  previews_ = content.previews;
+  std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> kept;
+  for (const Capsule& c : content.capsules) {
+    SpokenLabelCapsuleView* view = capsule(c.session);
+    if (!view) {
+      view = new SpokenLabelCapsuleView(parentWidget());
+      SpokenLabelSession* session = c.session;
+      QPointer<SpokenLabelOverlayView> self(this);
+      view->onCancel = [self, session] { if (self && self->onCancel) self->onCancel(session); };
+      view->onStop = [self, session] { if (self && self->onStop) self->onStop(session); };
+      view->show();
+    }
+    kept[c.session] = view;
+    capsules_.erase(c.session);
+  }
+  for (auto& [session, view] : capsules_) delete view.data();
+  capsules_ = std::move(kept);
+  if (content.pills != pillContent_) {
+    for (const auto& pill : pills_) delete pill.data();
+    pills_.clear();
+    pillContent_ = content.pills;
+    for (const Pill& pill : pillContent_) {
+      auto* view = new PillView(pill.text, parentWidget());
+      view->setGeometry(widgetRect(pill.frame).toRect());
+      view->show();
+      pills_.push_back(view);
+      announce(view, pill.text, AnnouncementPriority::medium);
+    }
+  }
+  if (!content.tip && tip_) {
+    delete tip_.data();
+    tip_ = nullptr;
+  } else if (content.tip) {
+    if (!tip_) {
+      QPointer<SpokenLabelOverlayView> self(this);
+      tip_ = new TipView(parentWidget(), [self] { if (self && self->onTurnOn) self->onTurnOn(); },
+                         [self] { if (self && self->onDismissTip) self->onDismissTip(); });
+      tip_->show();
+    }
+    tip_->setGeometry(widgetRect(*content.tip).toRect());
+    tip_->raise();
+  }
+  raise();
+  for (const auto& pill : pills_) {
+    if (pill) pill->raise();
+  }
+  for (const Capsule& c : content.capsules) {
+    SpokenLabelCapsuleView* view = capsules_[c.session];
+    if (!view) continue;
+    view->update(widgetRect(c.frame).toRect(), c.transcribing);
+    view->setLevel(SpokenLabelControls::normalizedLevel(c.level));
+    view->raise();
+  }
+  QWidget::update();
+}
+
+void SpokenLabelOverlayView::setLevel(double level, SpokenLabelSession* session) {
+  if (auto* view = capsule(session)) view->setLevel(SpokenLabelControls::normalizedLevel(level));
+}
+
+bool SpokenLabelOverlayView::hitsControl(const QPoint& globalPoint) const {
+  if (!parentWidget() || isHidden()) return false;
+  auto hits = [&](const QWidget* w) { return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(globalPoint)); };
+  if (hits(tip_.data())) return true;
+  return std::any_of(capsules_.begin(), capsules_.end(), [&](const auto& entry) { return hits(entry.second.data()); });
+}
+
+void SpokenLabelOverlayView::paintEvent(QPaintEvent*) {
+  if (previews_.empty()) return;
+  QPainter p(this);
+  p.setOpacity(0.75);
+  for (const Preview& preview : previews_) {
+    p.setFont(preview.font);
+    p.setPen(preview.color);
+    p.drawText(widgetRect(preview.frame), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, preview.text);
+  }
+}
+
+SpokenLabelToggle::SpokenLabelToggle(std::function<void()> action, QWidget* parent) : QWidget(parent) {
+  setFixedSize(30, 30);
+  button_ = new SymbolButton(QStringLiteral("mic"), L10n::localized(QStringLiteral("Speak After Each Shape")),
+                             SymbolButton::Style::toolbar, 30, this);
+  setIdentifier(button_, QStringLiteral("spokenLabels.toggle"));
+  connect(button_, &QAbstractButton::clicked, this, [action = std::move(action)] { if (action) action(); });
+  dot_ = new QWidget(this);
+  dot_->setGeometry(20, 4, 6, 6);
+  dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px").arg(Theme::warning().resolve().name()));
+  dot_->hide();
+}
+
+void SpokenLabelToggle::setAvailability(SpokenLabelAvailability availability) {
+  availability_ = availability;
+  const bool on = availability == SpokenLabelAvailability::on;
+  button_->setSymbolName(on ? QStringLiteral("mic.fill")
+                            : availability == SpokenLabelAvailability::off ? QStringLiteral("mic.slash") : QStringLiteral("mic"));
+  button_->setTint(on ? std::optional(Theme::accentText()) : std::nullopt);
+  dot_->setVisible(availability == SpokenLabelAvailability::microphoneDenied);
+  const QString tip = availability == SpokenLabelAvailability::microphoneDenied
+                          ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in your desktop's sound settings."))
+                          : L10n::localized(on ? QStringLiteral("Speak After Each Shape: On") : QStringLiteral("Speak After Each Shape: Off"));
+  button_->setToolTip(tip);
+  button_->setAccessibleDescription(L10n::localized(on ? QStringLiteral("On") : QStringLiteral("Off")));
+}
+
+}  // namespace pictavo

@@ -1,0 +1,25 @@
+#include "voice/voice_settings.h"
+
+#include "foundation/settings/app_settings.h"
+
+#include <QUuid>
+
+namespace pictavo {
+
+std::optional<QUrl> voiceRelay(const AppSettings& settings) {
+  const auto text = settings.value(VoiceSettingsKeys::voiceRelay);
+  if (!text || text->trimmed().isEmpty()) return std::nullopt;
+  const QUrl url(text->trimmed(), QUrl::StrictMode);
+  // Keys are secrets: only a relay reached over TLS may hand them out.
+  if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
+  return url;
+}
+
+QString voiceInstallID(AppSettings& settings) {
+  if (const auto stored = settings.value(VoiceSettingsKeys::installID); stored && !stored->isEmpty()) return *stored;
+  const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  settings.setValue(VoiceSettingsKeys::installID, std::optional<QString>(made));
+  return made;
+}
+
+}  // namespace pictavo
