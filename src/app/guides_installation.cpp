@@ -13,6 +13,7 @@
 #include "guides/tutorial_library.h"
 #include "mainwindow/main_window_services.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/log/log.h"
 #include "platform/x11/raw_input_reader.h"
 
 #include <QCursor>
@@ -57,8 +58,10 @@ void installStepRecorder(ShellServices& services) {
 
   services.startStepRecording = [] {
     // Wayland hands no application the clicks made in other applications' windows.
-    if (Permissions::isUnavailable(Permission::inputMonitoring))
+    if (Permissions::isUnavailable(Permission::inputMonitoring)) {
+      Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
       return presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
+    }
     StepRecorder::shared().start();
   };
   services.toggleStepRecordingPause = [] { StepRecorder::shared().togglePause(); };

@@ -26,7 +26,7 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
   ASSERT_TRUE(running.start()) << running.output();
   const auto logged = [&](const std::string& text) { return running.output().find(text) != std::string::npos; };
 
-  // The line the application shows for Record Steps (not part of this build: performing it says so).
+  // The line the application shows for Record Steps (Wayland shares no clicks: performing it says so).
   const std::optional<KeyCombo> keys = defaultShortcut(AppAction::recordSteps);
   ASSERT_TRUE(keys);
   const std::optional<QString> line = ShortcutCommand::bindsym(*keys, AppAction::recordSteps, application);
@@ -36,7 +36,7 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
   ASSERT_TRUE(bound.ok) << bound.output.toStdString();
   const ToolRun pressed = runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1)));
   ASSERT_TRUE(pressed.ok) << pressed.output.toStdString();
-  EXPECT_TRUE(eventually([&] { return logged("not available in this build: Record Steps"); },
+  EXPECT_TRUE(eventually([&] { return logged("step recording refused: this desktop shares no clicks"); },
                          std::chrono::seconds(30)))
       << running.output();
   EXPECT_TRUE(running.isRunning()) << running.output();
