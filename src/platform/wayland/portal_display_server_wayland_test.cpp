@@ -53,8 +53,9 @@ TEST(PortalDisplayServerWaylandTest, EachScreenIsCutAsGrimSeesIt) {
     SCOPED_TRACE(monitor.name.toStdString());
     const QImage expected = grim(monitor);
     ASSERT_FALSE(expected.isNull());
-    const auto picture = server.grabScreen(monitor.geometry, {}, false);
-    ASSERT_TRUE(picture);
+    // Right after an output appears a busy compositor may refuse a screenshot or two: what is tested here is the cut.
+    std::optional<QImage> picture;
+    ASSERT_TRUE(processEventsUntil([&] { return (picture = server.grabScreen(monitor.geometry, {}, false)).has_value(); }, 20s));
     const QImage seen = picture->convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(seen.size(), expected.size());
     EXPECT_EQ(seen, expected);
