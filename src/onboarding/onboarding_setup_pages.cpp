@@ -66,10 +66,7 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
   setIdentifier(restore, QStringLiteral("onboarding.shortcuts.restore"));
   connect(restore, &QAbstractButton::clicked, this, [self] {
     if (!self) return;
-    self->settings_.resetShortcuts<AppAction>();
-    // Taking the shortcuts again registers the defaults.
-    self->hotKeys_.suspend();
-    self->hotKeys_.resume();
+    self->hotKeys_.resetToDefaults();
     self->rebuildStepList();
     self->buildPage();
   });
