@@ -76,7 +76,8 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   goToSection(*window, 3);
   tabToControl(3, 2);
   pressKeys(QStringLiteral("space"));
-  QThread::msleep(300);
+  // The recorder holds the keyboard while it records.
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(20))) << running.output();
   pressKeys(QStringLiteral("alt+shift+z"));
   using Shortcut = std::optional<KeyCombo>;
   const KeyCombo altShiftZ{6, KeyCombo::option | KeyCombo::shift};
@@ -85,11 +86,14 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   EXPECT_TRUE(eventuallyStored<Shortcut>([](AppSettings& s) { return s.shortcut(AppAction::captureWindow); }, std::nullopt));
   // The new keys start an area capture: its overlay covers the screen.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QThread::msleep(300);
-  pressKeys(QStringLiteral("alt+shift+z"));
-  EXPECT_TRUE(eventually([&] { return windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }).has_value(); },
-                         std::chrono::seconds(20)))
-      << running.output();
+  const auto overlayShown = [&] { return windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }).has_value(); };
+  ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
+  // The keys are taken anew once stored: a press before that is lost, so press again until the overlay shows.
+  for (int attempt = 0; attempt < 6 && !overlayShown(); ++attempt) {
+    pressKeys(QStringLiteral("alt+shift+z"));
+    eventually(overlayShown, std::chrono::seconds(5));
+  }
+  EXPECT_TRUE(overlayShown()) << running.output();
   pressKeys(QStringLiteral("Escape"));
   ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }); },
                          std::chrono::seconds(20)));
