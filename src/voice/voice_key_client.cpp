@@ -2,6 +2,7 @@
 
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "sharing/share_client.h"
 #include "voice/voice_settings.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,8 @@ std::optional<VoiceKey> VoiceKey::fromJson(const QJsonObject& json, const QDateT
 
 VoiceKeyClient& VoiceKeyClient::shared() {
   static VoiceKeyClient client(voiceRelay(AppSettings::shared()), networkTransport(),
-                               [] { return voiceInstallID(AppSettings::shared()); });
+                               // One identifier for the installation, kept in the secret store with the links' tokens.
+                               [] { return ShareClient::shared().installID(); });
   return client;
 }
 

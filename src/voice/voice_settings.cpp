@@ -2,8 +2,6 @@
 
 #include "foundation/settings/app_settings.h"
 
-#include <QUuid>
-
 namespace pictavo {
 
 std::optional<QUrl> voiceRelay(const AppSettings& settings) {
@@ -13,13 +11,6 @@ std::optional<QUrl> voiceRelay(const AppSettings& settings) {
   // Keys are secrets: only a relay reached over TLS may hand them out.
   if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
   return url;
-}
-
-QString voiceInstallID(AppSettings& settings) {
-  if (const auto stored = settings.value(VoiceSettingsKeys::installID); stored && !stored->isEmpty()) return *stored;
-  const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  settings.setValue(VoiceSettingsKeys::installID, std::optional<QString>(made));
-  return made;
 }
 
 }  // namespace pictavo

@@ -14,7 +14,6 @@ class AppSettings;
 namespace VoiceSettingsKeys {
 // The voice relay's base address; none by default, and then speech never leaves this computer.
 inline const SettingKey<std::optional<QString>> voiceRelay = Setting::text("VoiceRelay");
-inline const SettingKey<std::optional<QString>> installID = Setting::text("VoiceInstallID", false);
 inline const SettingKey<bool> tipShown = Setting::boolean("SpokenLabelTipShown", false);
 inline const SettingKey<bool> succeeded = Setting::boolean("SpokenLabelSucceeded", false);
 inline const SettingKey<int> guideCanvases = Setting::index("SpokenLabelGuideCanvases", 1000);
@@ -22,7 +21,5 @@ inline const SettingKey<int> guideCanvases = Setting::index("SpokenLabelGuideCan
 
 // The relay when one is set and its address is https; anything else counts as none.
 std::optional<QUrl> voiceRelay(const AppSettings& settings);
-// The installation's identifier the relay counts keys by, made on first use.
-QString voiceInstallID(AppSettings& settings);
 
 }  // namespace pictavo
