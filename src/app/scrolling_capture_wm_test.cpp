@@ -122,8 +122,7 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
   const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
-  QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
-
+  // The shortcuts are grabbed once the launch has settled: a press before that is lost, so press until one lands.
   for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
     pressKeys(QStringLiteral("super+alt+s"));
     eventually(keyboardTaken, std::chrono::seconds(5));
