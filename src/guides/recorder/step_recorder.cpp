@@ -5,12 +5,15 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "guides/recorder/step_recorder_hud.h"
 #include "guides/tutorial_library.h"
+#include "guides/tutorial_thumbnails.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/display_server.h"
 #include "platform/log/log.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -54,6 +57,8 @@ StepRecorder& StepRecorder::shared() {
 }
 
 StepRecorder::StepRecorder() {
+  ticker_.setInterval(1000);
+  QObject::connect(&ticker_, &QTimer::timeout, [this] { refresh(false); });
   hooks.saveGuide = [](const TutorialDocument& guide) { return TutorialLibrary::save(guide, TutorialLibrary::directory()); };
   hooks.canRecordScreen = [] { return true; };
   hooks.isQuitting = [] { return false; };
@@ -61,6 +66,7 @@ StepRecorder::StepRecorder() {
 }
 
 StepRecorder::~StepRecorder() { *alive_ = false; }
+
 
 std::optional<CaptureActivity> StepRecorder::activity() const {
   if (!monitor_ && !finishing_) return std::nullopt;
@@ -81,7 +87,25 @@ bool StepRecorder::atLimit() const {
   return int(guide_.steps.size()) + pending_ >= TutorialDocument::maxSteps || totalBytes_ >= maxBytes;
 }
 
-void StepRecorder::publish() {
+StepRecorderHUD& StepRecorder::hud() {
+  if (hud_) return *hud_;
+  hud_ = std::make_unique<StepRecorderHUD>();
+  std::weak_ptr<bool> alive = alive_;
+  hud_->onPause = [this, alive] {
+    if (alive.lock()) togglePause();
+  };
+  hud_->onFinish = [this, alive] {
+    if (alive.lock()) stop();
+  };
+  hud_->onDiscard = [this, alive] {
+    if (alive.lock()) discard();
+  };
+  return *hud_;
+}
+
+void StepRecorder::refresh(bool announce) {
+  hud().update(int(guide_.steps.size()), paused_, pending_, finishing_, full_, elapsed());
+  if (!announce) return;
   ActivityMonitor& monitor = ActivityMonitor::shared();
   if (std::holds_alternative<CaptureActivity::ScreenRecording>(monitor.current().value)) return;
   if (const auto current = activity()) monitor.update(*current);
@@ -90,7 +114,8 @@ void StepRecorder::publish() {
 // MARK: - Lifecycle
 
 void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
-  if (hooks.isQuitting() || monitor_ || finishing_) return;
+  if (hooks.isQuitting() || finishing_) return;
+  if (monitor_) return hud().show();
   if (!hooks.canRecordScreen()) return CaptureUI::showScreenRecordingNotice(false);
   session_ = QUuid::createUuid();
   guide_ = continuing.value_or(TutorialDocument());
@@ -114,9 +139,10 @@ void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
                                : nullptr;
   if (!monitor_) return CaptureUI::present(CaptureError::captureFailed());
   Log(QStringLiteral("Guides")).info(QStringLiteral("step recording started"));
-  Toast::show(text(continuing ? "Continue clicking to add steps" : "Click anywhere to record a step"), std::nullopt,
-              QStringLiteral("record.circle"));
-  publish();
+  hud().show();
+  hud().showHint(continuing.has_value());
+  ticker_.start();
+  refresh();
   if (atLimit()) markFull();
 }
 
@@ -132,16 +158,17 @@ void StepRecorder::togglePause() {
     foldRunningSpan();
   }
   paused_ = !paused_;
-  publish();
+  refresh();
 }
 
 void StepRecorder::stop() {
   if (!monitor_ && !finishing_ && pending_ == 0) return;
   monitor_.reset();
   foldRunningSpan();
+  ticker_.stop();
   finishing_ = true;
   dismissProblem();
-  if (pending_ > 0) return publish();
+  if (pending_ > 0) return refresh();
   finish();
 }
 
@@ -151,6 +178,7 @@ void StepRecorder::finish() {
   session_ = QUuid::createUuid();
   // The last snapshot is on disk before the editor reads or writes the guide.
   TutorialLibrary::saveQueue().sync([] {});
+  hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   original_.reset();
   if (!guide_.steps.empty()) {
@@ -158,6 +186,44 @@ void StepRecorder::finish() {
   } else {
     Toast::show(text("No steps were recorded"), std::nullopt, QStringLiteral("record.circle"));
   }
+}
+
+void StepRecorder::discard() {
+  if (!monitor_) return;
+  const int lost = int(guide_.steps.size()) - int(original_ ? original_->steps.size() : 0) + pending_;
+  if (lost > 0) {
+    const QUuid asked = session_;
+    const bool confirmed = CaptureUI::confirm(text("Discard this recording?"),
+                                              text("The steps recorded in this session will be deleted. This can't be "
+                                                   "undone."),
+                                              text("Discard"));
+    // The recording may have ended while the question was open.
+    if (!confirmed || !monitor_ || asked != session_) return;
+  }
+  monitor_.reset();
+  ticker_.stop();
+  session_ = QUuid::createUuid();
+  pending_ = 0;
+  finishing_ = full_ = false;
+  dismissProblem();
+  {
+    std::lock_guard lock(saveLock_);
+    queuedSave_.reset();
+  }
+  TutorialLibrary::saveQueue().sync([] {});
+  // A new guide leaves no file behind; a continued one is written back as it was.
+  const std::filesystem::path folder = TutorialLibrary::directory();
+  if (original_) {
+    (void)hooks.saveGuide(*original_);
+  } else if (std::filesystem::exists(TutorialLibrary::fileURL(guide_.id, folder))) {
+    (void)TutorialLibrary::delete_(guide_.id, folder);
+  }
+  const std::optional<TutorialDocument> restored = std::exchange(original_, std::nullopt);
+  guide_ = restored.value_or(TutorialDocument());
+  hud().hide();
+  if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
+  Toast::show(text("Recording discarded"), std::nullopt, QStringLiteral("trash"));
+  if (restored && hooks.openGuide) hooks.openGuide(*restored);
 }
 
 void StepRecorder::prepareForQuit(std::function<void(bool)> reply) {
@@ -170,6 +236,7 @@ void StepRecorder::finishForQuit() {
   if (quitSaveInFlight_) return;
   quitSaveInFlight_ = true;
   session_ = QUuid::createUuid();
+  hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   std::weak_ptr<bool> alive = alive_;
   TutorialLibrary::saveQueue().async([this, alive, guide = guide_, save = hooks.saveGuide] {
@@ -205,7 +272,7 @@ void StepRecorder::markFull() {
     paused_ = true;
   }
   full_ = true;
-  publish();
+  refresh();
   showLimitNotice();
 }
 
@@ -229,7 +296,7 @@ void StepRecorder::showProblem(const QString& title, const QString& message) {
     foldRunningSpan();
     paused_ = true;
   }
-  publish();
+  refresh();
   Notice notice;
   notice.style = Notice::Style::warning;
   notice.title = title;
@@ -284,6 +351,10 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
                        text("Clicks came faster than screenshots could be saved, so your last click wasn't recorded. "
                             "Resume when you're ready."));
   }
+  // The ripple in Qt's points: the root window's pixels over the device pixel ratio.
+  const double ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+  hud().showRipple(guide_.markerQColor(), int(guide_.steps.size()) + pending_ + 1, style.rightClick,
+                    QPointF(pixel) / ratio);
   const QPoint local = pixel - screen->geometry.topLeft();
   QRect crop = screen->geometry;
   TutorialStep step;
@@ -301,6 +372,7 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   step.isRightClick = style.rightClick;
   if (!style.modifiers.isEmpty()) step.modifiers = style.modifiers;
   ++pending_;
+  refresh(false);
 
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
@@ -308,16 +380,20 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
     // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
     // over that part reads as black where nothing else is known beneath it, rather than losing the step.
     std::optional<QByteArray> png;
+    QImage thumbnail;
     if (const auto shot = display->grabScreen(crop, leftOut, false, display::BareDesktop::black); shot && !shot->isNull()) {
-      if (auto encoded = CaptureDocument::pngData(*shot)) png = std::move(*encoded);
+      if (auto encoded = CaptureDocument::pngData(*shot)) {
+        png = std::move(*encoded);
+        thumbnail = TutorialThumbnails::downscaled(*shot);
+      }
     }
-    MainQueue::async([this, alive, session, step = std::move(step), png = std::move(png)]() mutable {
-      if (alive.lock()) storeStep(session, std::move(step), std::move(png));
+    MainQueue::async([this, alive, session, step = std::move(step), png = std::move(png), thumbnail]() mutable {
+      if (alive.lock()) storeStep(session, std::move(step), std::move(png), thumbnail);
     });
   });
 }
 
-void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png) {
+void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail) {
   // A click of an earlier session: start and discard already reset the counters.
   if (session != session_) return;
   if (png) {
@@ -325,9 +401,13 @@ void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optio
     totalBytes_ += step.imagePNG.size();
     guide_.steps.push_back(std::move(step));
     // Pictures may finish out of click order; the guide keeps the order of the clicks.
+    const std::int64_t sequence = step.sequence;
     std::stable_sort(guide_.steps.begin(), guide_.steps.end(),
                      [](const TutorialStep& a, const TutorialStep& b) { return a.sequence < b.sequence; });
     scheduleSave();
+    const auto stored = std::ranges::find(guide_.steps, sequence, &TutorialStep::sequence);
+    hud().showStep(int(stored - guide_.steps.begin()) + 1, stored->title, stored->appName,
+                   TutorialThumbnails::image(*stored, guide_.markerQColor(), thumbnail));
   } else if (!finishing_) {
     showProblem(text("A step couldn't be captured"),
                 text("Pictavo couldn't save the screenshot for your last click. Check Screen Recording permission, then "
@@ -340,7 +420,7 @@ void StepRecorder::endPendingStep() {
   --pending_;
   if (!finishing_ && atLimit()) markFull();
   if (finishing_ && pending_ == 0) return finish();
-  publish();
+  refresh();
 }
 
 // MARK: - Saving

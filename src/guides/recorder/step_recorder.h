@@ -27,6 +27,7 @@ namespace display {
 class DisplayServer;
 }
 class HUDPanel;
+class StepRecorderHUD;
 
 // One press or release of a mouse button anywhere on the screen, on the main thread.
 struct StepMouseEvent {
@@ -70,6 +71,9 @@ class StepRecorder {
   void start(const std::optional<TutorialDocument>& continuing = std::nullopt);
   void togglePause();
   void stop();
+  // Throws the session's steps away after asking when any would be lost; a continued guide goes back to how
+  // it was.
+  void discard();
   void prepareForQuit(std::function<void(bool)> reply);
 
   bool isRecording() const { return bool(monitor_); }
@@ -81,11 +85,13 @@ class StepRecorder {
   std::optional<CaptureActivity> activity() const;
 
   void handleMouseEvent(const StepMouseEvent& event);
+  // Made on first use.
+  StepRecorderHUD& hud();
 
  private:
   struct Place;
   void recordClick(const ClickStyle& style, QPoint pixel);
-  void storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png);
+  void storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail);
   void endPendingStep();
   void finish();
   void finishForQuit();
@@ -93,7 +99,8 @@ class StepRecorder {
   void showLimitNotice();
   void showProblem(const QString& title, const QString& message);
   void dismissProblem();
-  void publish();
+  // Gives the HUD the state and, with `announce`, tells the application's activity too.
+  void refresh(bool announce = true);
   void foldRunningSpan();
   double elapsed() const;
   void scheduleSave();
@@ -125,6 +132,8 @@ class StepRecorder {
   std::mutex saveLock_;
   std::vector<std::function<void(bool)>> quitReplies_;
   bool quitSaveInFlight_ = false;
+  std::unique_ptr<StepRecorderHUD> hud_;
+  QTimer ticker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
