@@ -128,6 +128,7 @@ void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
   }
   pending_ = 0;
   paused_ = full_ = false;
+  lateTitles_.clear();
   accumulated_ = 0;
   resumedAt_ = QDateTime::currentDateTime();
   pressed_.clear();
@@ -176,6 +177,7 @@ void StepRecorder::finish() {
   if (!quitReplies_.empty()) return finishForQuit();
   finishing_ = full_ = false;
   session_ = QUuid::createUuid();
+  lateTitles_.clear();
   // The last snapshot is on disk before the editor reads or writes the guide.
   TutorialLibrary::saveQueue().sync([] {});
   hud().hide();
@@ -205,6 +207,7 @@ void StepRecorder::discard() {
   session_ = QUuid::createUuid();
   pending_ = 0;
   finishing_ = full_ = false;
+  lateTitles_.clear();
   dismissProblem();
   {
     std::lock_guard lock(saveLock_);
@@ -358,7 +361,9 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   const QPoint local = pixel - screen->geometry.topLeft();
   QRect crop = screen->geometry;
   TutorialStep step;
+  std::optional<std::uint32_t> process;
   if (const auto window = windowUnder(*display, pixel)) {
+    if (window->pid) process = std::uint32_t(*window->pid);
     crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
     if (!window->className.isEmpty()) step.appName = window->className;
     if (!window->title.isEmpty()) step.windowTitle = window->title;
@@ -373,6 +378,16 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   if (!style.modifiers.isEmpty()) step.modifiers = style.modifiers;
   ++pending_;
   refresh(false);
+  if (hooks.describeElement) {
+    std::weak_ptr<bool> alive = alive_;
+    hooks.describeElement(pixel, process, [this, alive, session = session_, id = step.id, first = step.title, style,
+                                           point = QPointF(local), app = step.appName](std::optional<QString> label,
+                                                                                        std::optional<QString> noun) {
+      if (!alive.lock() || (!label && !noun)) return;
+      const QString title = stepTitle(style, label, noun, point, app);
+      if (title != first) applyLateTitle(session, id, first, title);
+    });
+  }
 
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
@@ -396,7 +411,9 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
 void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail) {
   // A click of an earlier session: start and discard already reset the counters.
   if (session != session_) return;
+  const auto late = lateTitles_.extract(step.id);
   if (png) {
+    if (late) step.title = late.mapped();
     step.imagePNG = std::move(*png);
     totalBytes_ += step.imagePNG.size();
     guide_.steps.push_back(std::move(step));
@@ -414,6 +431,18 @@ void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optio
                      "resume."));
   }
   endPendingStep();
+}
+
+void StepRecorder::applyLateTitle(const QUuid& session, const QUuid& id, const QString& first, const QString& title) {
+  if (session != session_) return;
+  const auto stored = std::ranges::find(guide_.steps, id, &TutorialStep::id);
+  if (stored != guide_.steps.end()) {
+    // The user may have renamed it meanwhile; the card already shown keeps the first title.
+    if (stored->title != first) return;
+    stored->title = title;
+    return scheduleSave();
+  }
+  if (pending_ > 0) lateTitles_[id] = title;
 }
 
 void StepRecorder::endPendingStep() {

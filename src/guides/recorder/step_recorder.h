@@ -58,6 +58,11 @@ class StepRecorder {
     std::function<std::expected<void, StoreError>(const TutorialDocument&)> saveGuide;
     // Shows a finished guide in its editor, replacing what an open editor holds.
     std::function<void(const TutorialDocument&)> openGuide;
+    // Looks up the element under a click (root pixels) in the windows of a process; `done` hears its label
+    // and kind on the main thread. False when the accessibility bus can't be asked.
+    std::function<bool(QPoint, std::optional<std::uint32_t>,
+                       std::function<void(std::optional<QString> label, std::optional<QString> noun)>)>
+        describeElement;
     // Shows a guide that could not be written in an editor that will keep trying.
     std::function<void(const TutorialDocument&)> showUnsavedGuide;
   };
@@ -93,6 +98,7 @@ class StepRecorder {
   void recordClick(const ClickStyle& style, QPoint pixel);
   void storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail);
   void endPendingStep();
+  void applyLateTitle(const QUuid& session, const QUuid& id, const QString& first, const QString& title);
   void finish();
   void finishForQuit();
   void markFull();
@@ -132,6 +138,8 @@ class StepRecorder {
   std::mutex saveLock_;
   std::vector<std::function<void(bool)>> quitReplies_;
   bool quitSaveInFlight_ = false;
+  // Titles from the accessibility bus for steps still pending.
+  std::map<QUuid, QString> lateTitles_;
   std::unique_ptr<StepRecorderHUD> hud_;
   QTimer ticker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

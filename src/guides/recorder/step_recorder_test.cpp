@@ -160,6 +160,42 @@ TEST_F(StepRecorderTest, QuittingWaitsForPendingStepsAndSavesOnce) {
   EXPECT_EQ(idle, true);
 }
 
+TEST_F(StepRecorderTest, TitlesFromTheAccessibilityBusReplaceTheFirstTitleBeforeOrAfterTheStepIsStored) {
+  using Done = std::function<void(std::optional<QString>, std::optional<QString>)>;
+  std::vector<Done> lookups;
+  recorder_.hooks.describeElement = [&](QPoint, std::optional<std::uint32_t> process, Done done) {
+    EXPECT_EQ(process, 999'999u) << "the clicked window's process";
+    lookups.push_back(std::move(done));
+    return true;
+  };
+  recorder_.start();
+  click(QPoint(150, 250));
+  ASSERT_EQ(lookups.size(), 1u);
+  lookups[0](QStringLiteral("Save"), QStringLiteral("push button"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps[0].title, QStringLiteral("Click “Save”")) << "arrived while pending";
+
+  click(QPoint(160, 250));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps[1].title, QStringLiteral("Click in Files"));
+  const int savesBefore = saves_;
+  lookups[1](std::nullopt, QStringLiteral("push button"));
+  EXPECT_EQ(recorder_.guide().steps[1].title, QStringLiteral("Click the push button in Files")) << "arrived late";
+  EXPECT_TRUE(processEventsUntil([&] { return saves_ > savesBefore; })) << "and saved once more";
+
+  click(QPoint(170, 250));
+  ASSERT_TRUE(settled());
+  lookups[2](std::nullopt, std::nullopt);
+  EXPECT_EQ(recorder_.guide().steps[2].title, QStringLiteral("Click in Files")) << "nothing found keeps the first";
+  recorder_.stop();
+  recorder_.start();
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  lookups[2](QStringLiteral("Old"), std::nullopt);
+  EXPECT_EQ(recorder_.guide().steps[0].title, QStringLiteral("Click in Files")) << "an earlier session's title is dropped";
+  recorder_.stop();
+}
+
 TEST_F(StepRecorderTest, TheHUDFollowsTheRecordingAndItsButtonsDriveIt) {
   recorder_.start();
   StepRecorderHUD& hud = recorder_.hud();
