@@ -21,6 +21,7 @@ namespace pictavo {
 
 class Label;
 class OBButton;
+class SwatchButton;
 class TutorialStepCanvas;
 
 // The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
@@ -69,6 +70,17 @@ class TutorialEditorWindow : public QWidget {
   void markChanged();
   void mergeSelectedWithNext();
   void deleteSelected();
+  // Moves step `from` to insertion position `to`, counted before the move as a drop gives it; false when
+  // nothing moves. The moved step stays selected.
+  bool reorder(int from, int to);
+  // -1 up, +1 down.
+  void moveSelected(int offset);
+  // The canvas's modes, from the Redact and Move Marker buttons.
+  void toggleRedact();
+  void moveMarker();
+  void removeAllRedactions();
+  void chooseMarkerColor(int index);
+  TutorialStepCanvas* canvas() const { return canvas_; }
   // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
   void undo();
   void redo();
@@ -95,6 +107,9 @@ class TutorialEditorWindow : public QWidget {
   void refreshSelectedStep();
   void refreshStatus();
   void chooseExport();
+  void commitCanvas(const TutorialStep& step);
+  void refreshModeButtons();
+  void refreshList();
   bool saveAs();
 
   TutorialDocument guide_;
@@ -113,6 +128,11 @@ class TutorialEditorWindow : public QWidget {
   QLineEdit* titleField_ = nullptr;
   Label* subtitle_ = nullptr;
   OBButton* exportButton_ = nullptr;
+  OBButton* redactButton_ = nullptr;
+  OBButton* moveMarkerButton_ = nullptr;
+  OBButton* removeRedactions_ = nullptr;
+  Label* redactionCount_ = nullptr;
+  std::vector<SwatchButton*> swatches_;
   QListWidget* list_ = nullptr;
   Label* emptyList_ = nullptr;
   OBButton* previous_ = nullptr;

@@ -9,6 +9,8 @@
 #include "app/test_pictures.h"
 #include "guides/guide_test_support.h"
 #include "guides/tutorial_library.h"
+#include "guides/tutorial_style.h"
+#include "foundation/widgets/buttons/ob_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
@@ -188,6 +190,50 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
   EXPECT_FALSE(next.currentOptions().onePerPage);
 }
 
+TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChanges) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Edits"), 3);
+  const QUuid first = guide.steps[0].id, second = guide.steps[1].id;
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  TutorialStepCanvas* canvas = editor->canvas();
+
+  // The canvas gives back a whole step; only its marker and redactions are taken.
+  TutorialStep edited = *canvas->step();
+  edited.clickPoint = QPointF(3, 4);
+  edited.redactions = {QRectF(1, 1, 10, 10)};
+  edited.title = QStringLiteral("not taken");
+  canvas->onCommit(edited);
+  EXPECT_EQ(editor->guide().steps[0].clickPoint, QPointF(3, 4));
+  EXPECT_EQ(editor->guide().steps[0].redactions.size(), 1);
+  EXPECT_NE(editor->guide().steps[0].title, QStringLiteral("not taken"));
+  EXPECT_EQ(child<Label>(editor, "tutorial.redactionCount")->text(), QStringLiteral("1 area"));
+  child<QAbstractButton>(editor, "tutorial.removeRedactions")->click();
+  EXPECT_TRUE(editor->guide().steps[0].redactions.isEmpty());
+
+  // Down twice, then dropped back above the second row; the moved step stays selected.
+  editor->moveSelected(1);
+  EXPECT_EQ(editor->guide().steps[1].id, first);
+  EXPECT_EQ(editor->selected(), 1);
+  EXPECT_FALSE(editor->reorder(1, 2)) << "to its own place";
+  EXPECT_TRUE(editor->reorder(1, 0));
+  EXPECT_EQ(editor->guide().steps[0].id, first);
+  EXPECT_EQ(editor->guide().steps[1].id, second);
+  EXPECT_EQ(editor->guide().steps[0].sequence, 0) << "renumbered";
+
+  child<QAbstractButton>(editor, "tutorial.marker.1")->click();
+  EXPECT_EQ(editor->guide().markerQColor(), TutorialStyle::markerColors()[1].color);
+  child<QAbstractButton>(editor, "tutorial.redact")->click();
+  EXPECT_EQ(canvas->mode(), TutorialStepCanvas::Mode::redact);
+  EXPECT_EQ(static_cast<OBButton*>(child<QAbstractButton>(editor, "tutorial.redact"))->title(), QStringLiteral("Done Redacting"));
+  editor->undo();
+  EXPECT_EQ(canvas->mode(), TutorialStepCanvas::Mode::normal);
+  EXPECT_EQ(editor->guide().markerColor, guide.markerColor);
+  editor->undo();
+  editor->undo();
+  editor->undo();
+  editor->undo();
+  EXPECT_EQ(editor->guide(), guide) << "every change undoes";
+}
+
 TEST_F(TutorialEditorTest, Pictures) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Change the wallpaper"), 4);
   for (std::size_t i = 0; i < guide.steps.size(); ++i) {
@@ -204,6 +250,7 @@ TEST_F(TutorialEditorTest, Pictures) {
     const char* appearance = dark ? "dark" : "light";
     TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
     editor->selectStep(1);
+    editor->toggleRedact();
     ASSERT_TRUE(processEventsUntil([&] {
       auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
