@@ -1,6 +1,7 @@
 #include "guides/editor/tutorial_editor_window.h"
 
 #include "guides/editor/tutorial_export_sheet.h"
+#include "guides/editor/tutorial_page_preview.h"
 #include "guides/editor/tutorial_step_canvas.h"
 #include "foundation/format/format.h"
 #include "foundation/theme/theme_color.h"
@@ -173,8 +174,12 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
     TutorialExportSheet sheet(guide);
     EXPECT_EQ(sheet.format(), TutorialExportOptions::Format::pdf) << "PDF first";
     EXPECT_EQ(sheet.estimateText(), QStringLiteral("3 pages · A4 · about ") + Format::bytes(39'000));
+    EXPECT_FALSE(sheet.preview()->portrait()) << "one step per page: a page on its side";
+    EXPECT_EQ(sheet.preview()->blocksPerPage(), 1);
     sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->setChecked(false);
     EXPECT_TRUE(sheet.estimateText().startsWith(QStringLiteral("2 pages")));
+    EXPECT_TRUE(sheet.preview()->portrait());
+    EXPECT_EQ(sheet.preview()->blocksPerPage(), 2);
     sheet.setFormat(TutorialExportOptions::Format::html);
     EXPECT_EQ(sheet.estimateText(), QStringLiteral("One file with 3 images · about ") + Format::bytes(8'096));
     EXPECT_EQ(sheet.exportTitle(), QStringLiteral("Export HTML…"));
@@ -188,6 +193,8 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
   const TutorialExportSheet next(guide);
   EXPECT_EQ(next.format(), TutorialExportOptions::Format::html);
   EXPECT_FALSE(next.currentOptions().onePerPage);
+  const TutorialExportSheet empty(guidetest::guide(QStringLiteral("Empty"), 0));
+  EXPECT_FALSE(empty.findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->isEnabled());
 }
 
 TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChanges) {
