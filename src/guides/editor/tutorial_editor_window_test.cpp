@@ -252,9 +252,9 @@ TEST_F(TutorialEditorTest, Pictures) {
     step.appName = QStringLiteral("Settings");
     step.note = QStringLiteral("Look for the picture under Appearance.");
   }
+  std::vector<QImage> rows;
   for (const bool dark : {false, true}) {
     SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
-    const char* appearance = dark ? "dark" : "light";
     TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
     editor->selectStep(1);
     editor->toggleRedact();
@@ -264,11 +264,12 @@ TEST_F(TutorialEditorTest, Pictures) {
     }));
     TutorialExportSheet sheet(editor->guide());
     sheet.adjustSize();
-    const QString path = testing::picturePath(QStringLiteral("guide-editor-%1.png").arg(QLatin1String(appearance)));
-    EXPECT_TRUE(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}).save(path)) << path.toStdString();
+    rows.push_back(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}));
     editor->close();
     processEventsUntil([] { return false; }, 20ms);
   }
+  const QString path = testing::picturePath(QStringLiteral("guide-editor.png"));
+  EXPECT_TRUE(testing::stacked(rows).save(path)) << path.toStdString();
   SystemAppearance::setCurrent({});
 }
 

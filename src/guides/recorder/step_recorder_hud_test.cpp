@@ -4,7 +4,13 @@
 
 #include "capture/overlay/hud/rec_pill_button.h"
 #include "capture/overlay/hud/rec_pulse_dot.h"
+#include "app/test_pictures.h"
 #include "foundation/theme/theme.h"
+#include "foundation/theme/theme_color.h"
+#include "foundation/widgets/motion/animations.h"
+#include "guides/guide_test_support.h"
+#include "guides/tutorial_thumbnails.h"
+#include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
@@ -12,6 +18,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -154,6 +161,56 @@ TEST_F(StepRecorderHUDTest, TheHintNamesANewOrAContinuedGuideAndHidingRemovesEve
   // The hint's timer then finds nothing to do.
   timers_.advance(std::chrono::milliseconds(5000));
   EXPECT_FALSE(hud.card()->isVisible());
+}
+
+// Leaves build/test/guide-recorder-hud.png: the capsule recording, paused and saving, the step card, the
+// hint and a left and a right click ripple, over a light and a dark desktop.
+TEST_F(StepRecorderHUDTest, Pictures) {
+  TutorialStep step = guidetest::step(QStringLiteral("Click “Save”"), QSize(640, 400), QSizeF(320, 200));
+  step.imagePNG = guidetest::pngOf(QSize(640, 400), QColor(222, 232, 245));
+  step.clickPoint = QPointF(200, 60);
+  const QColor marker = TutorialStyle::markerColors().front().color;
+  std::vector<QImage> rows;
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    const QColor desktop = dark ? QColor(38, 40, 46) : QColor(236, 238, 242);
+    const auto onDesktop = [&](QWidget* window) {
+      QImage shot(window->size(), QImage::Format_ARGB32_Premultiplied);
+      shot.fill(desktop);
+      QPainter painter(&shot);
+      window->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+      return shot;
+    };
+    // Pictures once a panel has faded in.
+    const auto settled = [](HUDPanel* panel) {
+      return processEventsUntil(
+          [&] { return !Animations::find(panel->contentView(), QStringLiteral("rec.appear.opacity")); });
+    };
+    StepRecorderHUD hud;
+    hud.show();
+    ASSERT_TRUE(settled(hud.capsule()));
+    std::vector<QImage> shots;
+    for (const auto& [paused, finishing] : {std::pair{false, false}, {true, false}, {false, true}}) {
+      hud.update(12, paused, finishing ? 3 : 0, finishing, false, 754);
+      QCoreApplication::processEvents();
+      shots.push_back(onDesktop(hud.capsule()));
+    }
+    hud.showStep(12, step.title, QStringLiteral("Text Editor"), TutorialThumbnails::image(step, marker));
+    ASSERT_TRUE(settled(hud.card()));
+    shots.push_back(onDesktop(hud.card()));
+    hud.showHint(false);
+    ASSERT_TRUE(settled(hud.card()));
+    shots.push_back(onDesktop(hud.card()));
+    for (const bool right : {false, true}) {
+      QWidget* ripple = ClickRipple::show(marker, 13, right, QPointF(300, 300));
+      shots.push_back(onDesktop(ripple));
+      delete ripple;
+    }
+    rows.push_back(testing::sideBySide(shots));
+  }
+  SystemAppearance::setCurrent({});
+  const QString path = testing::picturePath(QStringLiteral("guide-recorder-hud.png"));
+  EXPECT_TRUE(testing::stacked(rows).save(path)) << path.toStdString();
 }
 
 }  // namespace
