@@ -76,6 +76,8 @@ QWidget* show(const QColor& color, int number, bool rightClick, QPointF at) {
   const bool animated = !Motion::reduceMotion();
   auto* panel = new HUDPanel(QSize(120, 120), HUDPanel::statusBarLevel);
   panel->setObjectName(QStringLiteral("recorder.ripple"));
+  // Unmanaged: a window manager's frame around it would take the clicks its own empty input region lets through.
+  panel->setWindowFlag(Qt::X11BypassWindowManagerHint);
   panel->setIgnoresMouseEvents(true);
   panel->setContentView(new ClickRippleView(color, number, rightClick, animated));
   panel->move(QPoint(int(std::lround(at.x())) - 60, int(std::lround(at.y())) - 60));
