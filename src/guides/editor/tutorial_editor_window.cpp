@@ -472,13 +472,27 @@ void TutorialEditorWindow::refreshAll() {
 }
 
 void TutorialEditorWindow::refreshList() {
+  ++listGeneration_;
   list_->clear();
   const QColor color = guide_.markerQColor();
   for (std::size_t i = 0; i < guide_.steps.size(); ++i) {
     const TutorialStep& step = guide_.steps[i];
     auto* item = new QListWidgetItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(step.title)));
-    // Small pictures are drawn at once; a picture of more than 2,000,000 pixels waits for the selection.
-    if (step.pixelCount() <= 2'000'000) item->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color)));
+    // Small pictures are drawn at once; larger ones are decoded off the main thread, and a picture that
+    // arrives after the list was rebuilt is dropped.
+    if (step.pixelCount() <= 2'000'000) {
+      item->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color)));
+    } else {
+      QPointer<TutorialEditorWindow> self(this);
+      QThreadPool::globalInstance()->start([self, generation = listGeneration_, row = int(i), step, color] {
+        QImage source = TutorialThumbnails::decodedImage(step, TutorialThumbnails::maxPixels);
+        QMetaObject::invokeMethod(qApp, [self, generation, row, step, color, source = std::move(source)] {
+          if (!self || self->listGeneration_ != generation || source.isNull()) return;
+          if (QListWidgetItem* shown = self->list_->item(row))
+            shown->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color, source)));
+        }, Qt::QueuedConnection);
+      });
+    }
     item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(i + 1), step.title}));
     item->setSizeHint(QSize(0, 52));
     list_->addItem(item);
@@ -516,8 +530,6 @@ void TutorialEditorWindow::refreshSelectedStep() {
   moveMarkerButton_->setEnabled(step);
   const QString chosen = guide_.markerQColor().name();
   for (SwatchButton* swatch : swatches_) swatch->setChosen(swatch->color().name() == chosen);
-  if (step && list_->item(selected_) && list_->item(selected_)->icon().isNull())
-    list_->item(selected_)->setIcon(QPixmap::fromImage(TutorialThumbnails::image(*step, guide_.markerQColor())));
   refreshModeButtons();
   refreshing_ = false;
 }

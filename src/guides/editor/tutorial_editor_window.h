@@ -120,6 +120,8 @@ class TutorialEditorWindow : public QWidget {
   std::uint64_t editVersion_ = 0;
   bool exporting_ = false;
   bool refreshing_ = false;
+  // Raised each time the list is rebuilt, so a picture decoded for an earlier list is dropped.
+  std::uint64_t listGeneration_ = 0;
   std::vector<Snapshot> undoStack_;
   std::vector<Snapshot> redoStack_;
   bool typingOpen_ = false;

@@ -241,6 +241,19 @@ TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChange
   EXPECT_EQ(editor->guide(), guide) << "every change undoes";
 }
 
+TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBackground) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 2);
+  guide.steps[1].imagePNG = guidetest::pngOf(QSize(2000, 1100));
+  guide.steps[1].logicalSize = QSizeF(1000, 550);
+  ASSERT_GT(guide.steps[1].pixelCount(), 2'000'000);
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  auto* list = child<QListWidget>(editor, "tutorial.steps");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_FALSE(list->item(0)->icon().isNull()) << "a small picture at once";
+  EXPECT_TRUE(processEventsUntil([&] { return !list->item(1)->icon().isNull(); }));
+  EXPECT_LE(list->item(1)->icon().availableSizes().value(0).width(), 192);
+}
+
 TEST_F(TutorialEditorTest, Pictures) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Change the wallpaper"), 4);
   for (std::size_t i = 0; i < guide.steps.size(); ++i) {
