@@ -28,31 +28,17 @@ bool windowMatching(const QString& pattern) {
 
 class StepRecorderWmTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (QProcess* process : {&host_, &bus_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(15'000)) process->kill();
-    }
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
+  // The bus goes last, with the fixture.
+  void TearDown() override { endProcess(host_); }
 
-  // A session bus of the test's own, through which the accessibility bus is started on demand.
-  QString startBus() {
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(10'000) || !bus_.waitForReadyRead(10'000)) return {};
-    return QString::fromUtf8(bus_.readLine()).trimmed();
-  }
-
-  QProcess bus_;
+  PrivateSessionBus bus_;
   QProcess host_;
 };
 
 TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   const QString hostPath = testing::picturePath(QStringLiteral("src/guides/recorder/pictavo_step_element_host"));
   ASSERT_TRUE(QFileInfo(hostPath).isExecutable()) << "the other program is not built";
-  const QString bus = startBus();
+  const QString bus = bus_.start();
   ASSERT_FALSE(bus.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
   std::filesystem::remove_all(TutorialLibrary::directory());
