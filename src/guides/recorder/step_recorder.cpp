@@ -52,8 +52,9 @@ bool isRecordingActivity(const CaptureActivity& activity) {
 }  // namespace
 
 StepRecorder& StepRecorder::shared() {
-  static StepRecorder recorder;
-  return recorder;
+  // Never destroyed: its windows must not outlive the application object at exit.
+  static StepRecorder* recorder = new StepRecorder;
+  return *recorder;
 }
 
 StepRecorder::StepRecorder() {
