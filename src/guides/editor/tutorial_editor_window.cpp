@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -311,6 +312,12 @@ void TutorialEditorWindow::build() {
               if (!reorder(from, to)) refreshAll();
             }, Qt::QueuedConnection);
           });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid()) return;
+    if (std::unique_ptr<QMenu> menu = stepMenu(index.row())) menu->exec(list_->viewport()->mapToGlobal(at));
+  });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!refreshing_ && row >= 0 && row != selected_) selectStep(row);
   });
@@ -580,6 +587,25 @@ void TutorialEditorWindow::moveSelected(int offset) {
   const int target = selected_ + offset;
   if (guide_.steps.empty() || target < 0 || target >= int(guide_.steps.size())) return;
   reorder(selected_, offset > 0 ? target + 1 : target);
+}
+
+std::unique_ptr<QMenu> TutorialEditorWindow::stepMenu(int row) {
+  const int count = int(guide_.steps.size());
+  if (row < 0 || row >= count) return nullptr;
+  if (row != selected_) selectStep(row);
+  auto menu = std::make_unique<QMenu>(L10n::localized(QStringLiteral("Steps")));
+  const auto item = [&](const char* title, const QKeySequence& key, bool enabled, std::function<void()> action) {
+    QAction* added = menu->addAction(L10n::localized(QString::fromUtf8(title)), this, std::move(action));
+    added->setShortcut(key);
+    added->setEnabled(enabled);
+  };
+  item("Move Up", QKeySequence(Qt::AltModifier | Qt::ControlModifier | Qt::Key_Up), row > 0, [this] { moveSelected(-1); });
+  item("Move Down", QKeySequence(Qt::AltModifier | Qt::ControlModifier | Qt::Key_Down), row < count - 1,
+       [this] { moveSelected(1); });
+  menu->addSeparator();
+  item("Merge with Next", {}, row < count - 1, [this] { mergeSelectedWithNext(); });
+  item("Delete Step", QKeySequence(Qt::Key_Backspace), true, [this] { deleteSelected(); });
+  return menu;
 }
 
 void TutorialEditorWindow::toggleRedact() {

@@ -10,11 +10,13 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 
 namespace pictavo {
@@ -80,6 +82,8 @@ class TutorialEditorWindow : public QWidget {
   void moveMarker();
   void removeAllRedactions();
   void chooseMarkerColor(int index);
+  // The menu of a step row, which it selects first; none for no row.
+  std::unique_ptr<QMenu> stepMenu(int row);
   TutorialStepCanvas* canvas() const { return canvas_; }
   // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
   void undo();

@@ -21,11 +21,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace pictavo {
 namespace {
@@ -225,6 +227,19 @@ TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChange
   EXPECT_EQ(editor->guide().steps[0].id, first);
   EXPECT_EQ(editor->guide().steps[1].id, second);
   EXPECT_EQ(editor->guide().steps[0].sequence, 0) << "renumbered";
+
+  // The last row's menu selects it and offers no Move Down; a row below the last has no menu.
+  const std::unique_ptr<QMenu> menu = editor->stepMenu(2);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(editor->selected(), 2);
+  std::map<QString, bool> enabled;
+  for (QAction* action : menu->actions()) enabled[action->text()] = action->isEnabled();
+  EXPECT_TRUE(enabled.at(QStringLiteral("Move Up")));
+  EXPECT_FALSE(enabled.at(QStringLiteral("Move Down")));
+  EXPECT_FALSE(enabled.at(QStringLiteral("Merge with Next")));
+  EXPECT_TRUE(enabled.at(QStringLiteral("Delete Step")));
+  EXPECT_FALSE(editor->stepMenu(3));
+  editor->selectStep(0);
 
   child<QAbstractButton>(editor, "tutorial.marker.1")->click();
   EXPECT_EQ(editor->guide().markerQColor(), TutorialStyle::markerColors()[1].color);
