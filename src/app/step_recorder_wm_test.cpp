@@ -8,6 +8,7 @@
 #include "guides/tutorial_library.h"
 
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,15 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
     EXPECT_LT(step.logicalSize.width(), 500);
     EXPECT_LT(step.logicalSize.height(), 300);
     EXPECT_TRUE(QRectF(QPointF(), step.logicalSize).contains(step.clickPoint));
+    // The application's own ripple, drawn in the marker's red around the click, is left out of the picture.
+    const QImage picture = QImage::fromData(step.imagePNG).convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        red += pixel.red() > 180 && pixel.green() < 110 && pixel.blue() < 110;
+      }
+    EXPECT_EQ(red, 0);
   }
   // The markers lie as far apart as the clicks did (the picture's y runs up).
   EXPECT_EQ(guide->steps[1].clickPoint - guide->steps[0].clickPoint, QPointF(field.x() - save.x(), save.y() - field.y()));
