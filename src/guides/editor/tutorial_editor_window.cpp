@@ -513,8 +513,15 @@ void TutorialEditorWindow::refreshSelectedStep() {
   emptyList_->setVisible(!step);
   emptyCanvas_->setVisible(!step);
   canvas_->setVisible(step);
-  if (step) canvas_->show(*step, selected_ + 1, guide_.markerQColor());
-  else canvas_->clear();
+  if (step) {
+    std::vector<TutorialStep> nearby;
+    for (const int index : {selected_ + 1, selected_ - 1})
+      if (index >= 0 && index < count) nearby.push_back(guide_.steps[std::size_t(index)]);
+    canvas_->setNearbySteps(std::move(nearby));
+    canvas_->show(*step, selected_ + 1, guide_.markerQColor());
+  } else {
+    canvas_->clear();
+  }
   position_->setText(QStringLiteral("%1 / %2").arg(step ? selected_ + 1 : 0).arg(count));
   position_->setAccessibleName(L10n::localized(QStringLiteral("Step %d of %d"), {qint64(step ? selected_ + 1 : 0), qint64(count)}));
   previous_->setEnabled(selected_ > 0);

@@ -155,6 +155,7 @@ void TutorialStepCanvas::loadPreview() {
                                                    .arg(step_->logicalSize.width())
                                                    .arg(step_->logicalSize.height())
                                                    .arg(pixels);
+  prefetch(pixels);
   if (key == imageKey_) return;
   imageKey_ = key;
   const std::uint64_t generation = ++generation_;
@@ -170,6 +171,16 @@ void TutorialStepCanvas::loadPreview() {
         },
         Qt::QueuedConnection);
   });
+}
+
+void TutorialStepCanvas::prefetch(int pixels) {
+  QString key = QString::number(pixels);
+  for (const TutorialStep& step : nearbySteps_) key += QLatin1Char('|') + step.imageIdentity();
+  if (key == prefetchKey_) return;
+  prefetchKey_ = key;
+  // The decoded pictures stay in the shared cache; the result here is dropped.
+  for (const TutorialStep& step : nearbySteps_)
+    QThreadPool::globalInstance()->start([step, pixels] { TutorialThumbnails::decodedImage(step, pixels); }, -4);
 }
 
 void TutorialStepCanvas::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -25,6 +26,8 @@ class TutorialStepCanvas : public QWidget {
   // Sets the number and colour first, so the accessible label names the right number.
   void show(const TutorialStep& step, int number, const QColor& markerColor);
   void clear();
+  // Steps whose pictures are decoded ahead at the size the canvas shows, so stepping to them is quick.
+  void setNearbySteps(std::vector<TutorialStep> steps) { nearbySteps_ = std::move(steps); }
   const std::optional<TutorialStep>& step() const { return step_; }
   const QImage& picture() const { return picture_; }
   Mode mode() const { return mode_; }
@@ -55,6 +58,7 @@ class TutorialStepCanvas : public QWidget {
  private:
   void setStep(std::optional<TutorialStep> step);
   void loadPreview();
+  void prefetch(int pixels);
   double viewScale() const;
   QPointF clamped(QPointF image) const;
   void refreshCursor();
@@ -65,6 +69,8 @@ class TutorialStepCanvas : public QWidget {
   Mode mode_ = Mode::normal;
   QImage picture_;
   QString imageKey_;
+  std::vector<TutorialStep> nearbySteps_;
+  QString prefetchKey_;
   std::uint64_t generation_ = 0;
   std::optional<int> selectedRedaction_;
   std::optional<QPointF> dragStart_;
