@@ -50,6 +50,14 @@ std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> han
   return watch;
 }
 
+// Wayland hands no application the clicks made in other applications' windows: says so when it doesn't.
+bool clicksAreShared() {
+  if (!Permissions::isUnavailable(Permission::inputMonitoring)) return true;
+  Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
+  presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
+  return false;
+}
+
 void installStepRecorder(ShellServices& services) {
   StepRecorder::Hooks& hooks = StepRecorder::shared().hooks;
   hooks.watchClicks = watchClicks;
@@ -72,18 +80,19 @@ void installStepRecorder(ShellServices& services) {
   hooks.showUnsavedGuide = [](const TutorialDocument& guide) {
     if (TutorialEditorWindow* editor = TutorialEditorWindow::open(guide, true)) editor->markChanged();
   };
+  TutorialEditorWindow::hooks().isRecording = [] { return StepRecorder::shared().isRecording(); };
+  TutorialEditorWindow::hooks().continueRecording = [](const TutorialDocument& guide) {
+    if (!clicksAreShared()) return false;
+    StepRecorder::shared().start(guide);
+    return StepRecorder::shared().isRecording();
+  };
   TutorialEditorWindow::hooks().isBeingRecorded = [](const QUuid& id) {
     const StepRecorder& recorder = StepRecorder::shared();
     return recorder.isRecording() && recorder.guide().id == id;
   };
 
   services.startStepRecording = [] {
-    // Wayland hands no application the clicks made in other applications' windows.
-    if (Permissions::isUnavailable(Permission::inputMonitoring)) {
-      Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
-      return presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
-    }
-    StepRecorder::shared().start();
+    if (clicksAreShared()) StepRecorder::shared().start();
   };
   services.toggleStepRecordingPause = [] { StepRecorder::shared().togglePause(); };
   services.finishStepRecording = [] { StepRecorder::shared().stop(); };

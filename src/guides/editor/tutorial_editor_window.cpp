@@ -268,6 +268,11 @@ void TutorialEditorWindow::build() {
                                QStringLiteral("square.and.arrow.up"));
   exportButton_->setObjectName(QStringLiteral("tutorial.export"));
   connect(exportButton_, &QAbstractButton::clicked, this, [this] { chooseExport(); });
+  continueButton_ = new OBButton(L10n::localized(QStringLiteral("Continue Recording")), OBButton::Style::secondary,
+                                 OBButton::Size::regular, QStringLiteral("record.circle"));
+  continueButton_->setObjectName(QStringLiteral("tutorial.continue"));
+  connect(continueButton_, &QAbstractButton::clicked, this, [this] { continueRecording(); });
+  headerRow->addWidget(continueButton_);
   redactButton_ = new OBButton(L10n::localized(QStringLiteral("Redact")), OBButton::Style::secondary,
                                OBButton::Size::regular, QStringLiteral("eye.slash"));
   redactButton_->setObjectName(QStringLiteral("tutorial.redact"));
@@ -493,7 +498,7 @@ void TutorialEditorWindow::refreshList() {
       QPointer<TutorialEditorWindow> self(this);
       QThreadPool::globalInstance()->start([self, generation = listGeneration_, row = int(i), step, color] {
         QImage source = TutorialThumbnails::decodedImage(step, TutorialThumbnails::maxPixels);
-        QMetaObject::invokeMethod(qApp, [self, generation, row, step, color, source = std::move(source)] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, row, step, color, source = std::move(source)] {
           if (!self || self->listGeneration_ != generation || source.isNull()) return;
           if (QListWidgetItem* shown = self->list_->item(row))
             shown->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color, source)));
@@ -613,6 +618,20 @@ std::unique_ptr<QMenu> TutorialEditorWindow::stepMenu(int row) {
   item("Merge with Next", {}, row < count - 1, [this] { mergeSelectedWithNext(); });
   item("Delete Step", QKeySequence(Qt::Key_Backspace), true, [this] { deleteSelected(); });
   return menu;
+}
+
+void TutorialEditorWindow::continueRecording() {
+  if (hooks().isRecording && hooks().isRecording()) {
+    Toast::show(L10n::localized(QStringLiteral("A recording is already in progress")), std::nullopt,
+                QStringLiteral("record.circle"));
+    return;
+  }
+  if (!hooks().continueRecording) return;
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  typingOpen_ = false;
+  if (!saveNow()) return;
+  // Shown again, with the new steps, when the recorder opens the guide at its end.
+  if (hooks().continueRecording(guide_)) hide();
 }
 
 void TutorialEditorWindow::toggleRedact() {

@@ -42,6 +42,10 @@ class TutorialEditorWindow : public QWidget {
     std::function<std::optional<std::filesystem::path>(QWidget*)> chooseGuideFile;
     // The guide is being recorded: it opens only when the recording ends.
     std::function<bool(const QUuid&)> isBeingRecorded;
+    // Whether any step recording runs.
+    std::function<bool()> isRecording;
+    // Starts a step recording that adds to a copy of the guide; whether it started.
+    std::function<bool(const TutorialDocument&)> continueRecording;
   };
   static Hooks& hooks();
 
@@ -78,6 +82,8 @@ class TutorialEditorWindow : public QWidget {
   // -1 up, +1 down.
   void moveSelected(int offset);
   // The canvas's modes, from the Redact and Move Marker buttons.
+  // Saves the guide and hands it to the step recorder; the window goes until the recording ends.
+  void continueRecording();
   void toggleRedact();
   void moveMarker();
   void removeAllRedactions();
@@ -135,6 +141,7 @@ class TutorialEditorWindow : public QWidget {
   Label* subtitle_ = nullptr;
   OBButton* exportButton_ = nullptr;
   OBButton* redactButton_ = nullptr;
+  OBButton* continueButton_ = nullptr;
   OBButton* moveMarkerButton_ = nullptr;
   OBButton* removeRedactions_ = nullptr;
   Label* redactionCount_ = nullptr;

@@ -269,6 +269,31 @@ TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBac
   EXPECT_LE(list->item(1)->icon().availableSizes().value(0).width(), 192);
 }
 
+TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWindow) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Continued"), 2);
+  bool recording = true;
+  std::optional<TutorialDocument> handed;
+  TutorialEditorWindow::hooks().isRecording = [&] { return recording; };
+  TutorialEditorWindow::hooks().continueRecording = [&](const TutorialDocument& given) {
+    handed = given;
+    return true;
+  };
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  editor->markChanged();
+  child<QAbstractButton>(editor, "tutorial.continue")->click();
+  EXPECT_FALSE(handed) << "another recording runs";
+  EXPECT_TRUE(editor->isVisible());
+
+  recording = false;
+  child<QAbstractButton>(editor, "tutorial.continue")->click();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(*handed, guide);
+  EXPECT_FALSE(editor->hasUnsavedChanges()) << "saved before the recording starts";
+  EXPECT_TRUE(TutorialLibrary::load(guide.id, TutorialLibrary::directory()));
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(TutorialEditorWindow::editor(guide.id), editor) << "still registered, to show the recorded steps";
+}
+
 TEST_F(TutorialEditorTest, Pictures) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Change the wallpaper"), 4);
   for (std::size_t i = 0; i < guide.steps.size(); ++i) {

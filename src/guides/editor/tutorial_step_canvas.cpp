@@ -6,6 +6,7 @@
 #include "guides/tutorial_style.h"
 #include "guides/tutorial_thumbnails.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -163,7 +164,7 @@ void TutorialStepCanvas::loadPreview() {
   QThreadPool::globalInstance()->start([self, generation, step = *step_, pixels] {
     QImage image = TutorialThumbnails::decodedImage(step, pixels);
     QMetaObject::invokeMethod(
-        qApp,
+        QCoreApplication::instance(),
         [self, generation, image = std::move(image)] {
           if (!self || self->generation_ != generation) return;
           self->picture_ = image;
