@@ -161,6 +161,30 @@ inline bool chooseTrayItem(qint64 pid, const QString& item) {
   return false;
 }
 
+// Ends a process a test started: asked first, then killed.
+inline void endProcess(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(15'000)) process.kill();
+}
+
+// A session bus of the test's own, through which the accessibility bus is started on demand. Ending it
+// also leaves the test's own environment without it.
+struct PrivateSessionBus {
+  QProcess process;
+  // Its address; empty when it did not start.
+  QString start() {
+    process.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!process.waitForStarted(10'000) || !process.waitForReadyRead(10'000)) return {};
+    return QString::fromUtf8(process.readLine()).trimmed();
+  }
+  ~PrivateSessionBus() {
+    endProcess(process);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+};
+
 // trayer, a small tray host, on the test display.
 struct TrayHost {
   QProcess process;
