@@ -1,5 +1,7 @@
 #include "voice/voice_key_client.h"
 
+#include "sharing/share_test_support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -13,21 +15,21 @@ namespace {
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc());
 
 struct Relay {
-  std::vector<std::function<void(VoiceRelayReply)>> pending;
+  std::vector<std::function<void(ShareClient::ReplyFacts)>> pending;
   QDateTime now = start;
   VoiceKeyClient client{QUrl("https://relay.test/"),
-                        [this](const QUrl& url, const QString&, std::function<void(VoiceRelayReply)> done) {
+                        [this](const QUrl& url, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                           EXPECT_EQ(url.toString(), "https://relay.test/v1/key");
                           pending.push_back(std::move(done));
                         },
                         [] { return QStringLiteral("install"); }, [this] { return now; }};
 
   // Answers the oldest request and lets the answer reach the main thread.
-  void answer(int status, const QByteArray& body, const QByteArray& retryAfter = {}) {
+  void answer(int status, const QByteArray& body) {
     ASSERT_FALSE(pending.empty());
     auto done = std::move(pending.front());
     pending.erase(pending.begin());
-    done(VoiceRelayReply{false, status, body, retryAfter});
+    done(testing::replyFacts(status, body));
     QDeadlineTimer deadline(5000);
     while (client.isFetching() && pending.empty() && !deadline.hasExpired()) QCoreApplication::processEvents();
   }
@@ -83,21 +85,33 @@ TEST(VoiceKeyClient, NearlySpentSingleUseKeysStopAfterThreeInARow) {
 }
 
 TEST(VoiceKeyClient, RepliesAreClassified) {
+  using Facts = ShareClient::ReplyFacts;
   struct Row {
-    VoiceRelayReply reply;
+    Facts reply;
     VoiceKeyClient::Result result;
   };
+  using testing::replyFacts;
+  Facts failed, cancelled;
+  failed.transport = Facts::Transport::failed;
+  cancelled.transport = Facts::Transport::cancelled;
   const std::vector<Row> rows{
-      {{false, 429, R"({"error":"rate_limited","retryAfter":120})", {}},
+      {replyFacts(429, R"({"error":"rate_limited","retryAfter":120,"limit":5})"),
        std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 429, "rate_limited", 120})},
-      {{false, 503, {}, "30"}, std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", 30})},
-      {{false, 200, R"({"api_key":"k","websocket_url":"WSS://x/y","expires_in":60})", {}},
+      {replyFacts(503, {}, "30"), std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", 30})},
+      {replyFacts(503, {}, "soon"),
+       std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", std::nullopt})},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"WSS://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
-      {{false, 200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})", {}},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
-      {{false, 200, R"({})", {}}, std::unexpected(VoiceKeyError::invalidResponse())},
-      {{true, std::nullopt, {}, {}}, std::unexpected(VoiceKeyError::offline())},
-      {{false, 200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00.5Z","model":"m"})", {}},
+      {replyFacts(200, R"({})"), std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, "[1,2]"), std::unexpected(VoiceKeyError::invalidResponse())},
+      {failed, std::unexpected(VoiceKeyError::offline())},
+      {cancelled, std::unexpected(VoiceKeyError::offline())},
+      {Facts(), std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":90,"max_session_seconds":30})"),
+       VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", start.addSecs(90), 30, false}},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00.5Z","model":"m"})"),
        VoiceKey{"k", QUrl("wss://x/y"), "m", QDateTime::fromString("2027-01-15T08:00:00.5Z", Qt::ISODateWithMs), 60, false}},
   };
   for (const Row& row : rows) EXPECT_EQ(VoiceKeyClient::classify(row.reply, start), row.result) << row.reply.body.toStdString();
