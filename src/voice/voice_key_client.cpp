@@ -21,8 +21,10 @@ std::optional<int> integerMember(const QJsonObject& json, const char* name) {
   return int(number);
 }
 
-// One POST with no body, no cookies and no cache; a short time limit, since a label waits for it.
-VoiceKeyClient::Transport networkTransport() {
+}  // namespace
+
+// A short time limit, since a label waits for the key.
+VoiceKeyClient::Transport VoiceKeyClient::networkTransport() {
   return [](const QUrl& url, const QString& installID, std::function<void(ShareClient::ReplyFacts)> done) {
     static QNetworkAccessManager* manager = ShareClient::makeNetwork().release();
     QNetworkRequest request = ShareClient::requestTo(url);
@@ -35,8 +37,6 @@ VoiceKeyClient::Transport networkTransport() {
     });
   };
 }
-
-}  // namespace
 
 std::optional<VoiceKey> VoiceKey::fromJson(const QJsonObject& json, const QDateTime& now) {
   VoiceKey key;

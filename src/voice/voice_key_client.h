@@ -61,6 +61,8 @@ class VoiceKeyClient {
 
   // The application's client: its relay is the "Orbeni.VoiceRelay" setting read at first use; empty means none.
   static VoiceKeyClient& shared();
+  // The built-in transport: one POST without cookies or cache, 8 s at most.
+  static Transport networkTransport();
 
   VoiceKeyClient(std::optional<QUrl> server, Transport transport, std::function<QString()> installID,
                  Clock clock = QDateTime::currentDateTimeUtc);

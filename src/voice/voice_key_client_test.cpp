@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,83 @@ TEST(VoiceKeyClient, WithoutARelayItStaysPausedAndNeverAsks) {
   EXPECT_EQ(asked, 0);
   ASSERT_TRUE(got);
   EXPECT_FALSE(*got);
+}
+
+// Node's own HTTP server on loopback plays the relay: a refusal with Retry-After, an unavailable service, a key
+// for an unencrypted socket and a good key; the built-in transport's requests arrive as the relay expects them.
+TEST(VoiceKeyClient, TheBuiltInTransportAgainstNodesHttpServer) {
+  const char* relay = R"(
+const http = require('http');
+const answers = [
+  [429, {'Content-Type': 'application/json', 'Retry-After': '120'}, '{"error":"rate_limited"}'],
+  [503, {}, ''],
+  [200, {'Content-Type': 'application/json'}, '{"api_key":"k","websocket_url":"ws://127.0.0.1/x","expires_in":300}'],
+  [200, {'Content-Type': 'application/json'}, '{"api_key":"k","websocket_url":"wss://speech.test/x","expires_in":300}'],
+];
+let n = 0;
+const server = http.createServer((request, response) => {
+  let length = 0;
+  request.on('data', (chunk) => { length += chunk.length; });
+  request.on('end', () => {
+    console.log(JSON.stringify({method: request.method, url: request.url, install: request.headers['x-pictavo-install'],
+                                agent: request.headers['user-agent'], cookie: request.headers['cookie'] || '', length}));
+    const [status, headers, body] = answers[Math.min(n++, answers.length - 1)];
+    response.writeHead(status, headers);
+    response.end(body);
+  });
+});
+server.listen(0, '127.0.0.1', () => console.log('port ' + server.address().port));
+)";
+  QProcess node;
+  node.start(QStringLiteral("node"), {QStringLiteral("-e"), QString::fromUtf8(relay)});
+  ASSERT_TRUE(node.waitForStarted(10'000));
+  QStringList lines;
+  const auto readLines = [&] {
+    while (node.canReadLine()) lines << QString::fromUtf8(node.readLine()).trimmed();
+  };
+  QDeadlineTimer started(30'000);
+  while (lines.isEmpty() && !started.hasExpired()) {
+    node.waitForReadyRead(100);
+    readLines();
+  }
+  ASSERT_FALSE(lines.isEmpty()) << node.readAllStandardError().toStdString();
+  const QString port = lines.takeFirst().section(u' ', 1);
+
+  VoiceKeyClient client{QUrl(QStringLiteral("http://127.0.0.1:%1/relay/").arg(port)), VoiceKeyClient::networkTransport(),
+                        [] { return QStringLiteral("install-1"); }};
+  const auto fetched = [&] {
+    std::optional<VoiceKeyClient::Result> result;
+    client.fetch([&](const VoiceKeyClient::Result& r) { result = r; });
+    QDeadlineTimer deadline(30'000);
+    while (!result && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result;
+  };
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(
+                           VoiceKeyError{VoiceKeyError::Kind::refused, 429, "rate_limited", 120})));
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(
+                           VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", std::nullopt})));
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(VoiceKeyError::invalidResponse())));
+  const auto good = fetched();
+  ASSERT_TRUE(good && *good);
+  EXPECT_EQ((*good)->websocketURL, QUrl(QStringLiteral("wss://speech.test/x")));
+
+  QDeadlineTimer heard(10'000);
+  while (lines.size() < 4 && !heard.hasExpired()) {
+    node.waitForReadyRead(100);
+    readLines();
+  }
+  node.kill();
+  node.waitForFinished(5000);
+  ASSERT_EQ(lines.size(), 4);
+  for (const QString& line : lines) {
+    const QJsonObject request = QJsonDocument::fromJson(line.toUtf8()).object();
+    EXPECT_EQ(request.value("method").toString(), "POST");
+    EXPECT_EQ(request.value("url").toString(), "/relay/v1/key");
+    EXPECT_EQ(request.value("install").toString(), "install-1");
+    EXPECT_TRUE(request.value("agent").toString().startsWith("Pictavo/")) << line.toStdString();
+    EXPECT_EQ(request.value("cookie").toString(), "");
+    EXPECT_EQ(request.value("length").toInt(), 0);
+  }
 }
 
 }  // namespace
