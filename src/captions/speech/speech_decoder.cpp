@@ -1,5 +1,7 @@
 #include "captions/speech/speech_decoder.h"
 
+#include <QtGlobal>
+
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -39,6 +41,11 @@ std::unique_ptr<SpeechDecoder> SpeechDecoder::make(Silence silence) {
   made->d_->decoder = ps_init(config);
   cmd_ln_free_r(config);  // the decoder holds its own reference
   if (!made->d_->decoder) return nullptr;
+  // Tests only: a JSGF grammar in place of the language model, since the free model reads synthetic speech badly.
+  if (const QByteArray grammar = qgetenv("PICTAVO_TEST_SPEECH_GRAMMAR"); !grammar.isEmpty()) {
+    if (ps_set_jsgf_string(made->d_->decoder, "test", grammar.constData()) < 0 || ps_set_search(made->d_->decoder, "test") < 0)
+      return nullptr;
+  }
   return made;
 }
 
