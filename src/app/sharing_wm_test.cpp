@@ -1,7 +1,7 @@
 // Link sharing on a real display with a window manager, against a sharing service on loopback. The built
 // application, driven as a user drives it: Alt+Z, a drag and Return, the quick panel's Copy Link, the consent
-// alert answered by a click, then the History's Copy Link reusing the link. In this process: the links section
-// deleting a link, and the pictures of the sharing panels, light and dark.
+// alert answered by a click, the History's Copy Link reusing the link, and the settings' Sharing section deleting
+// it. In this process: the links section on its own, and the pictures of the sharing panels, light and dark.
 #include "app/interface_services.h"
 #include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
@@ -245,7 +245,7 @@ std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
   return std::nullopt;
 }
 
-TEST(SharingWmTest, TheBuiltApplicationCopiesALinkFromTheQuickPanelAndTheHistoryReusesIt) {
+TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSettingsDelete) {
   using namespace testsupport;
   int creates = 0;
   testing::FakeShareService service{[&creates](const FakeRequest& request) { return answerShares(request, creates); }};
@@ -368,6 +368,51 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkFromTheQuickPanelAndTheHistory
   ASSERT_TRUE(processEventsUntil([&] { return sharedClipboardText() == link; }, 30s)) << running.output();
   EXPECT_EQ(creates, 1);
   EXPECT_EQ(service.lines().size(), 2u);
+
+  // The tray's Settings, its Sharing section: Delete All…, confirmed, deletes the link at the service.
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.settings"), 1)) << running.output();
+  const auto isSettings = [&](const QRect& r) {
+    return r.width() >= 760 && r.height() >= 520 && r.width() < 1200 && r != history->frame;
+  };
+  std::optional<ShownWindow> settingsWindow;
+  ASSERT_TRUE(eventually([&] { return (settingsWindow = windowWhere(running.pid(), isSettings)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+  const QRect settingsFrame(rootOrigin(viewer, xcb_window_t(settingsWindow->id.toUInt())), settingsWindow->frame.size());
+  click(settingsFrame.topLeft() + QPoint(100, 8));
+  const auto titled = [&](const char* title) {
+    return eventually([&] { return xdotool({QStringLiteral("getwindowname"), settingsWindow->id}).startsWith(title); },
+                      std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(titled("General"));
+  // General, Capture, Video Recording, Shortcuts, Annotation, History & Storage, then Sharing.
+  QStringList down{QStringLiteral("key")};
+  for (int i = 0; i < 6; ++i) down << QStringLiteral("Down");
+  xdotool(down);
+  ASSERT_TRUE(titled("Sharing"));
+  // Delete All…, the one button in the danger colour right of the sidebar (whose icons have colours of their own).
+  std::optional<QPoint> deleteAll;
+  ASSERT_TRUE(eventually([&] {
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, settingsFrame.x(), settingsFrame.y(), settingsFrame.width(), settingsFrame.height())
+                            .toImage();
+    for (int y = 0; y < shot.height() && !deleteAll; y += 2)
+      for (int x = shot.width() / 2; x < shot.width() && !deleteAll; x += 2) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 170 && c.green() < 90 && c.blue() < 90) deleteAll = settingsFrame.topLeft() + QPoint(x, y);
+      }
+    return deleteAll.has_value();
+  }, std::chrono::seconds(20))) << running.output();
+  click(*deleteAll);
+  // The question's default answer is Cancel; the answer before it deletes.
+  const auto isQuestion = [](const QRect& r) { return r.width() < 700 && r.height() > 80 && r.height() < 500 && r.top() > 64; };
+  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), isQuestion).has_value(); }, std::chrono::seconds(20)))
+      << running.output();
+  pressKeys(QStringLiteral("shift+Tab"));
+  pressKeys(QStringLiteral("space"));
+  ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() == 3; }, 30s)) << running.output();
+  EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1");
+  EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok-s1");
 }
 
 TEST_F(SharingEndToEnd, ThePanelsArePictured) {
