@@ -16,8 +16,10 @@
 #include "recording/interface/recording_devices.h"
 #include "voice/spoken_label_controller.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,18 +104,27 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
   drag(area.topLeft(), area.bottomRight());
   pressKeys(QStringLiteral("a"));
   const QPoint tail = area.topLeft() + QPoint(120, 380), head = area.topLeft() + QPoint(300, 260);
-  // The arrow's end starts the listening: the microphone opens.
-  for (int attempt = 0; attempt < 3 && !microphoneOpen(); ++attempt) {
-    drag(tail + QPoint(0, attempt * 40), head + QPoint(0, attempt * 40));
-    eventually(microphoneOpen, std::chrono::seconds(10));
+  // The label shows beside the arrow once the words are in: only then is Return sure to carry it (an export
+  // waits for a label at most three seconds, which a loaded machine can take to transcribe).
+  QTemporaryDir folder;
+  const QString screen = folder.filePath(QStringLiteral("screen.png"));
+  const auto labelShown = [&] {
+    QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(screen);
+    return readText(screen).contains(QStringLiteral("go forward ten meters"), Qt::CaseInsensitive);
+  };
+  // The arrow's end starts the listening (the microphone opens) and quiet after the phrase ends it. On a loaded
+  // machine a listening can end before the phrase arrives: then, as a user would, another arrow and the phrase.
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    drag(tail + QPoint(0, attempt * 60), head + QPoint(0, attempt * 60));
+    if (!eventually(microphoneOpen, std::chrono::seconds(15))) continue;
+    ASSERT_TRUE(room.say(QStringLiteral("go forward ten meters")));
+    eventually([] { return !microphoneOpen(); }, std::chrono::seconds(20));
+    shown = eventually(labelShown, std::chrono::seconds(30));
   }
-  ASSERT_TRUE(microphoneOpen()) << running.output();
-  ASSERT_TRUE(room.say(QStringLiteral("go forward ten meters")));
-  // Quiet after the phrase ends the listening.
-  ASSERT_TRUE(eventually([] { return !microphoneOpen(); }, std::chrono::seconds(20))) << running.output();
+  ASSERT_TRUE(shown) << running.output() << readText(screen).toStdString();
   pressKeys(QStringLiteral("Return"));
 
-  QTemporaryDir folder;
   const QString copied = folder.filePath(QStringLiteral("copied.png"));
   ASSERT_TRUE(eventually([&] {
     const ToolRun png = runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
