@@ -109,8 +109,9 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
     }
     if (info_->hasMicrophone()) edit_.evensOutVoice = true;
   }
-  if (edit_ != before) saveEdit();
+  // The baseline first: the store announces the write before it returns.
   savedEdit_ = edit_;
+  if (edit_ != before) saveEdit();
   timeMap_ = VideoTimeMap(edit_, info_->duration);
   renderer_ = makeRenderer();
   followEditFrameRate();
