@@ -6,6 +6,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "video/editor/video_editor_stage.h"
+#include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
@@ -245,6 +246,21 @@ TEST(VideoEditorStage, ThePictureFillsTheStageWithinItsMargins) {
   EXPECT_EQ(tall.height(), 552);
   EXPECT_NEAR(tall.width(), 311, 1);
   EXPECT_NEAR(tall.center().x(), 500, 1);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
+  const QUuid id = fileRecording(QStringLiteral("Previewed"));
+  VideoMoviePreview preview(*CaptureStore::shared().mediaURL(id));
+  preview.resize(320, 180);
+  ASSERT_TRUE(processEventsUntil([&] { return preview.player().isPlaying(); }));
+  EXPECT_EQ(preview.sizeHint(), QSize(320, 180));
+  EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
 }
 
 }  // namespace
