@@ -5,6 +5,7 @@
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_sound_server.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -261,6 +263,79 @@ TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
   ASSERT_TRUE(processEventsUntil([&] { return preview.player().isPlaying(); }));
   EXPECT_EQ(preview.sizeHint(), QSize(320, 180));
   EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// The sink's monitor recorded while the editor plays, as interleaved stereo float samples.
+class SinkRecorder {
+ public:
+  SinkRecorder() {
+    recorder_.start(QStringLiteral("parec"), {QStringLiteral("--device=test.monitor"), QStringLiteral("--format=float32le"),
+                                              QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                              QStringLiteral("--latency-msec=20")});
+    recorder_.waitForStarted(5000);
+  }
+  std::vector<float> stop() {
+    recorder_.terminate();
+    recorder_.waitForFinished(5000);
+    const QByteArray bytes = recorder_.readAllStandardOutput();
+    std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+ private:
+  QProcess recorder_;
+};
+
+// The tone's frequency where the left channel is loud, from its upward zero crossings.
+double toneFrequency(const std::vector<float>& samples) {
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t i = 0; i < samples.size(); i += 2)
+    if (std::abs(samples[i]) > 0.05) {
+      first = std::min(first, i);
+      last = i;
+    }
+  if (last <= first + 48000) return 0;
+  int crossings = 0;
+  for (std::size_t i = first + 2; i <= last; i += 2)
+    if (samples[i - 2] < 0 && samples[i] >= 0) ++crossings;
+  return crossings / (double(last - first) / 2 / 48000);
+}
+
+bool soundStreamsPlaying() {
+  QProcess list;
+  list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  return list.waitForFinished(3000) && !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
+TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Heard"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  for (int speed : {1, 2}) {
+    editor->setPlaybackSpeed(speed);
+    editor->seek(0);
+    SinkRecorder recorder;
+    editor->togglePlayback();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 2.5; }));
+    editor->togglePlayback();
+    const std::vector<float> heard = recorder.stop();
+    // The recording's first track is a 440 Hz tone: faster playback keeps it there.
+    EXPECT_NEAR(toneFrequency(heard), 440, 15) << "speed index " << speed;
+  }
+  // Closing while playing stops the sound at once.
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([] { return soundStreamsPlaying(); }));
+  close(editor);
+  EXPECT_FALSE(soundStreamsPlaying());
 }
 
 }  // namespace

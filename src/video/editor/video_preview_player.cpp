@@ -1,6 +1,7 @@
 #include "video/editor/video_preview_player.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "video/export/audio_filter_graph.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_scene_source.h"
 
@@ -10,6 +11,7 @@
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -59,7 +61,10 @@ struct VideoPreviewPlayer::Playback {
   double start = 0;  // output seconds
   double rate = 1;
   QSize display;
-  SteadyClock::time_point began = SteadyClock::now();
+  // The steady clock's start, in nanoseconds of the steady clock; set again when the sound gives up.
+  std::atomic<std::int64_t> began{SteadyClock::now().time_since_epoch().count()};
+  // While the sound gets ready the picture holds still; once it plays its samples are the clock.
+  std::atomic<bool> soundPending{false};
   std::atomic<bool> soundDrives{false};
   std::atomic<double> soundPlayed{0};  // seconds of the stream heard so far
   std::atomic<bool> stopping{false};
@@ -70,7 +75,9 @@ struct VideoPreviewPlayer::Playback {
 
   double now() const {
     if (soundDrives) return start + soundPlayed * rate;
-    return start + std::chrono::duration<double>(SteadyClock::now() - began).count() * rate;
+    if (soundPending) return start;
+    const auto since = SteadyClock::now().time_since_epoch().count() - began.load();
+    return start + double(since) / 1e9 * rate;
   }
 
   void stop() {
@@ -91,10 +98,25 @@ struct VideoPreviewPlayer::Playback {
     return !stopping;
   }
 
+  // Plays the sound; when it cannot, the steady clock takes over from the playback's start.
+  void runSound() {
+    playSound();
+    if (!soundDrives) {
+      began = SteadyClock::now().time_since_epoch().count();
+      soundPending = false;
+    }
+  }
+
   void playSound() {
-    if (item.audioSources.empty() && item.clickSound.empty()) return;
-    // The mix keeps its pitch only at the recorded speed; at other rates the picture plays alone.
-    if (std::abs(rate - 1) > 1e-6) return;
+    // Away from the recorded speed the sound keeps its pitch through atempo.
+    std::unique_ptr<AudioFilterGraph> tempo;
+    if (std::abs(rate - 1) > 1e-6) {
+      char option[32] = "tempo=";
+      const auto written = std::to_chars(option + 6, option + sizeof option - 1, rate);
+      *written.ptr = 0;
+      tempo = std::make_unique<AudioFilterGraph>();
+      if (!tempo->open("atempo", option, 2)) return;
+    }
     pa_simple* stream = openSoundStream();
     if (!stream) return;
     VideoAudioMixdown::Inputs inputs;
@@ -112,16 +134,23 @@ struct VideoPreviewPlayer::Playback {
       skip -= std::int64_t(piece);
     }
     std::int64_t written = 0;
-    std::vector<float> silence(soundPiece * 2, 0.f);
+    const std::vector<float> silence(soundPiece * 2, 0.f);
+    std::vector<float> tempoed;
     while (!stopping) {
       std::optional<std::vector<float>> piece = mix.next(soundPiece);
-      const std::vector<float>& samples = piece && !piece->empty() ? *piece : silence;
+      const std::vector<float>* samples = piece && !piece->empty() ? &*piece : &silence;
+      if (tempo) {
+        tempoed.clear();
+        if (!tempo->push(samples->data(), int(samples->size() / 2)) || !tempo->pull(tempoed)) break;
+        if (tempoed.empty()) continue;
+        samples = &tempoed;
+      }
       int error = 0;
-      if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0) break;
-      written += std::int64_t(samples.size() / 2);
+      if (pa_simple_write(stream, samples->data(), samples->size() * sizeof(float), &error) < 0) break;
+      written += std::int64_t(samples->size() / 2);
       const pa_usec_t latency = pa_simple_get_latency(stream, &error);
       soundPlayed = std::max(0.0, double(written) / soundRate - double(latency) / 1e6);
-      if (!soundDrives.exchange(true)) began = SteadyClock::now();
+      soundDrives = true;
     }
     int error = 0;
     pa_simple_flush(stream, &error);
@@ -232,11 +261,12 @@ void VideoPreviewPlayer::startPlayback() {
   playback->start = position_;
   playback->rate = defaultRate_;
   playback->display = display_;
-  playback->began = SteadyClock::now();
+  playback->soundPending = !playback->item.audioSources.empty() || !playback->item.clickSound.empty();
+  playback->began = SteadyClock::now().time_since_epoch().count();
   const std::uint64_t generation = *generation_;
   QPointer<VideoPreviewPlayer> self(this);
   Playback* run = playback.get();
-  playback->sound = std::thread([run] { run->playSound(); });
+  playback->sound = std::thread([run] { run->runSound(); });
   playback->picture = std::thread([run, self, generation] {
     auto opened = MovieReader::open(run->item.movie);
     if (!opened) return;
