@@ -64,10 +64,14 @@ void VideoEditorWindowController::startLoading() {
   });
 }
 
-void VideoEditorWindowController::failLoading(VideoExportError error) {
-  loadError_ = error;
+void VideoEditorWindowController::showUnplayable() {
   previewMessage_->setText(L10n::localized(QStringLiteral("This recording can't be played.")));
   previewMessage_->show();
+}
+
+void VideoEditorWindowController::failLoading(VideoExportError error) {
+  loadError_ = error;
+  showUnplayable();
   refreshAfterLoad(false);
   if (onLoad) onLoad();
 }
@@ -202,7 +206,11 @@ void VideoEditorWindowController::rebuildPlayerItem() {
   const VideoEdit edit = edit_;
   inputs.includes = [edit](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); };
   auto made = VideoEditComposition::make(inputs, timeMap_);
-  if (!made) return;
+  if (!made) {
+    // A first item that cannot be made leaves nothing to show: say so, as a failed load does.
+    if (!player_->hasItem()) showUnplayable();
+    return;
+  }
   editComposition_ = std::make_shared<const VideoEditComposition>(std::move(*made));
   sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_, 1);
   VideoPreviewPlayer::Item item;

@@ -217,6 +217,7 @@ class VideoEditorWindowController : public QObject {
   void startLoading();
   void applyLoaded(Loaded loaded);
   void failLoading(VideoExportError error);
+  void showUnplayable();
   void refreshAfterLoad(bool withOverlay);
   void loadTimelineMedia();
   void refreshDetailFrames();

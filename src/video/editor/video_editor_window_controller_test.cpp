@@ -340,3 +340,36 @@ TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePlayed) {
+  const QUuid id = fileRecording(QStringLiteral("Damaged"), {.seconds = 3});
+  const fs::path movie = *CaptureStore::shared().mediaURL(id);
+  // The header stays (its facts read), the picture data goes.
+  const fs::path whole = movie.string() + ".whole.mp4";
+  ASSERT_TRUE(exporttest::ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), QString::fromStdString(movie.string()),
+                                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+                                  QStringLiteral("+faststart"), QString::fromStdString(whole.string())})
+                  .exitCode == 0);
+  fs::rename(whole, movie);
+  QFile file(QString::fromStdString(movie.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  const qsizetype data = bytes.indexOf("mdat");
+  ASSERT_GT(data, 0);
+  file.seek(data + 4);
+  file.write(QByteArray(bytes.size() - data - 4, '\0'));
+  file.close();
+
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->info());
+  EXPECT_TRUE(processEventsUntil([&] { return editor->previewMessage()->isVisibleTo(editor->window()); }));
+  EXPECT_EQ(editor->previewMessage()->text(), QStringLiteral("This recording can't be played."));
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -231,6 +231,10 @@ void VideoEditorWindowController::buildWindowContent() {
     if (!self) return;
     self->playerView_->setImage(frame);
   };
+  player_->onFailed = [self] {
+    // Only a preview that never showed a picture is blank.
+    if (self && self->playerView_->image().isNull()) self->showUnplayable();
+  };
   player_->onTick = [self](double output) {
     if (self) self->playerTicked(output);
   };

@@ -330,14 +330,20 @@ void VideoPreviewPlayer::requestStill() {
                        current = generation_, self] {
     // A newer request replaces this one before it starts.
     if (*current != generation) return;
+    const auto failed = [&] {
+      MainQueue::async([self, generation] {
+        if (self && *self->generation_ == generation && self->onFailed) self->onFailed();
+      });
+    };
     MovieReader* reader = readers->reader(item.movie);
-    if (!reader) return;
+    if (!reader) return failed();
     const std::optional<double> source = item.composition->sourceTime(time).or_else([&] {
       return item.composition->sourceTime(std::max(0.0, item.composition->duration() - 1e-3));
     });
     if (!source) return;
     const std::optional<MovieReader::Frame> recorded = reader->frame(*source);
-    if (!recorded || *current != generation) return;
+    if (*current != generation) return;
+    if (!recorded) return failed();
     QImage frame = item.scene->preview(recorded->image, std::nullopt, time, display);
     MainQueue::async([self, frame = std::move(frame), time, generation] {
       if (self) self->deliverFrame(frame, time, generation);

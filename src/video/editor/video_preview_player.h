@@ -65,6 +65,8 @@ class VideoPreviewPlayer : public QObject {
   std::function<void(const QImage& frame, double time)> onFrame;
   std::function<void(double time)> onTick;
   std::function<void()> onEnd;
+  // The movie gave no picture where one was asked for.
+  std::function<void()> onFailed;
 
   // The serial queue paused frames are drawn on, shared by every editor.
   static class DispatchQueue& posterQueue();
