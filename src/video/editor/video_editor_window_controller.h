@@ -26,6 +26,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSlider;
 class QUndoStack;
@@ -153,8 +154,8 @@ class VideoEditorWindowController : public QObject {
   VideoPreviewPlayer& player() const { return *player_; }
   QLineEdit* titleField() const { return titleField_; }
   Label* subtitle() const { return subtitle_; }
-  Label* timeLabel() const { return timeLabel_; }
-  Label* keepLabel() const { return keepLabel_; }
+  QLabel* timeLabel() const { return timeLabel_; }
+  QLabel* keepLabel() const { return keepLabel_; }
   Label* previewMessage() const { return previewMessage_; }
   VideoPlayButton* playButton() const { return playButton_; }
   QComboBox* speedPopup() const { return speedPopup_; }
@@ -279,7 +280,7 @@ class VideoEditorWindowController : public QObject {
   VideoCaptionOverlay* captionOverlay_ = nullptr;
   Label* previewMessage_ = nullptr;
   VideoPlayButton* playButton_ = nullptr;
-  Label* timeLabel_ = nullptr;
+  QLabel* timeLabel_ = nullptr;
   OBButton* addZoomButton_ = nullptr;
   OBButton* cutButton_ = nullptr;
   OBButton* speedUpButton_ = nullptr;
@@ -290,7 +291,7 @@ class VideoEditorWindowController : public QObject {
   SymbolButton* systemMute_ = nullptr;
   Label* microphoneTitle_ = nullptr;
   Label* systemTitle_ = nullptr;
-  Label* keepLabel_ = nullptr;
+  QLabel* keepLabel_ = nullptr;
   Label* markerKeys_ = nullptr;
   QSlider* timelineZoom_ = nullptr;
   SymbolButton* timelineZoomOut_ = nullptr;
