@@ -183,7 +183,7 @@ void VideoEditorWindowController::refreshLookPane() {
   lookPane_->update(edit_.look.value_or(VideoLook{}), edit_.cursor, pointer, edit_.motionBlur, renderer_->canvasSize(),
                     edit_.clicks, rings, events_ && !events_->clicks.empty() ? std::optional(edit_.clickSounds) : std::nullopt,
                     edit_.keys, keys, edit_.bubble, phoneDevice());
-  lookPane_->setCrop(edit_.crop, playerView_->image(), info_ ? info_->pixelSize : QSizeF(16, 9));
+  lookPane_->setCrop(edit_.crop, posterPicture_, info_ ? info_->pixelSize : QSizeF(16, 9));
 }
 
 void VideoEditorWindowController::refreshZoomPane() {
@@ -192,7 +192,7 @@ void VideoEditorWindowController::refreshZoomPane() {
   state.clicks = events_ ? int(events_->clicks.size()) : 0;
   state.noClickData = !events_;
   state.canFollow = events_ && events_->cursor.size() > 1;
-  state.picture = playerView_->image();
+  state.picture = posterPicture_;
   state.kept = renderer_->crop();
   state.allMotion = edit_.zoomMotion;
   zoomPane_->update(selectedZoom(), state);
@@ -209,7 +209,7 @@ void VideoEditorWindowController::refreshSpeedPane() {
 }
 
 void VideoEditorWindowController::refreshMaskPane() {
-  maskPane_->update(selectedMask(), int(edit_.masks.size()), playerView_->image(),
+  maskPane_->update(selectedMask(), int(edit_.masks.size()), posterPicture_,
                     info_ ? info_->pixelSize : QSizeF(16, 9));
 }
 

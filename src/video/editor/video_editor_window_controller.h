@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "captions/recording_captions.h"
 #include "platform/notifications/notification_center.h"
+#include "video/export/camera_recording.h"
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
 #include "video/inspector/video_sound_pane.h"
@@ -242,10 +243,13 @@ class VideoEditorWindowController : public QObject {
   AppSettings& settings_;
   std::optional<VideoFileInfo> info_;
   QTransform orientation_;
+  QImage posterPicture_;  // the recorded picture at the playhead, for the pads
   std::shared_ptr<const RecordingEvents> events_;
   std::shared_ptr<VideoPointerPathCache> pointerPaths_;
   std::vector<VideoKeyCard> keyCards_;
   std::optional<RecordingCaptions> captions_;
+  std::optional<CameraRecording> cameraMedia_;
+  std::vector<float> clickSound_;
   std::optional<VideoExportError> loadError_;
   double currentTime_ = 0;
   VideoExportSettings exportSettings_;

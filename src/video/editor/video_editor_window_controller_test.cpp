@@ -1,5 +1,6 @@
 #include "video/editor/video_editor_window_controller.h"
 
+#include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/label/label.h"
@@ -368,6 +369,82 @@ TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePl
   ASSERT_TRUE(editor->info());
   EXPECT_TRUE(processEventsUntil([&] { return editor->previewMessage()->isVisibleTo(editor->window()); }));
   EXPECT_EQ(editor->previewMessage()->text(), QStringLiteral("This recording can't be played."));
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// Events with three clicks beside the movie of a filed recording.
+QUuid fileRecordingWithClicks(const QString& name) {
+  const fs::path work = AppPaths::caches() / "editor-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / (name.toStdString() + ".mp4")).string());
+  EXPECT_TRUE(exporttest::makeRecording(movie, {.seconds = 6}));
+  RecordingEvents events(6, 30, {}, {}, std::nullopt);
+  events.source.videoSize = {320, 180};
+  events.source.frame = {0, 0, 320, 180};
+  for (double t : {1.0, 3.0, 5.0}) events.clicks.push_back({t, 160, 90, RecordingEvents::MouseButton::left, t + 0.1, 1});
+  const fs::path eventsFile = work / (name.toStdString() + ".events.json");
+  EXPECT_TRUE(events.write(eventsFile));
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie.toStdString(), .duration = 6, .pixelSize = {320, 180}, .hasMicrophone = true,
+       .eventsURL = eventsFile},
+      name, std::nullopt);
+  EXPECT_TRUE(filed.has_value());
+  return filed ? filed->id : QUuid();
+}
+
+TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
+  VideoLook look;
+  look.background = QStringLiteral("ocean");
+  look.padding = 0.1;
+  Editor::saveDefaultLook(look, AppSettings::shared());
+  const QUuid id = fileRecordingWithClicks(QStringLiteral("First"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->edit().zooms);
+  EXPECT_FALSE(editor->edit().zooms->empty());  // made from the clicks
+  EXPECT_EQ(editor->edit().look, look);
+  EXPECT_TRUE(editor->edit().evensOutVoice);
+  // Reopened, the stored edit stands, even against a newer default look and emptied zooms.
+  VideoEdit changed = editor->edit();
+  changed.zooms = std::vector<VideoZoom>{};
+  editor->editChanged(changed);
+  close(editor);
+  VideoLook newer = look;
+  newer.background = QStringLiteral("forest");
+  Editor::saveDefaultLook(newer, AppSettings::shared());
+  editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->edit().zooms, std::vector<VideoZoom>{});
+  EXPECT_EQ(editor->edit().look, look);
+  close(editor);
+  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
+}
+
+TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFrameBehind) {
+  const QUuid id = fileRecording(QStringLiteral("Framed"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  struct Row {
+    std::optional<QString> background;
+    std::optional<VideoLook> stored;
+  };
+  VideoLook withBackdrop;
+  withBackdrop.background = QStringLiteral("sunset");
+  for (const Row& row : std::initializer_list<Row>{{QStringLiteral("sunset"), withBackdrop}, {std::nullopt, std::nullopt}}) {
+    VideoEdit edit = editor->edit();
+    edit.look = VideoLook{};
+    edit.look->background = row.background;
+    edit.look->device = VideoDevice{QStringLiteral("iPhone"), QStringLiteral("silver")};
+    editor->editChanged(edit);
+    editor->useLookForNewRecordings();
+    EXPECT_EQ(Editor::defaultLook(AppSettings::shared()), row.stored);
+  }
   close(editor);
 }
 

@@ -234,6 +234,13 @@ void VideoEditorWindowController::buildWindowContent() {
     if (!self) return;
     self->playerView_->setImage(frame);
   };
+  player_->onStillPicture = [self](const QImage& picture) {
+    if (!self) return;
+    self->posterPicture_ = picture;
+    self->refreshLookPane();
+    self->refreshZoomPane();
+    self->refreshMaskPane();
+  };
   player_->onFailed = [self] {
     // Only a preview that never showed a picture is blank.
     if (self && self->playerView_->image().isNull()) self->showUnplayable();

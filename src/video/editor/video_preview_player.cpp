@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 #include "video/export/audio_filter_graph.h"
+#include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_scene_source.h"
 
@@ -274,8 +275,12 @@ void VideoPreviewPlayer::startPlayback() {
     const VideoEditComposition& composition = *run->item.composition;
     const double length = composition.duration();
     const double step = 1.0 / std::clamp(run->item.framesPerSecond * run->rate, 1.0, 60.0) * run->rate;
-    std::optional<MovieReader::Frame> shown;
-    std::optional<MovieReader::Frame> ahead;
+    MovieFrameCursor frames(reader);
+    std::unique_ptr<MovieReader> cameraReader;
+    if (run->item.camera)
+      if (auto camera = MovieReader::open(*run->item.camera)) cameraReader = std::move(*camera);
+    std::optional<MovieFrameCursor> cameraFrames;
+    if (cameraReader) cameraFrames.emplace(*cameraReader);
     while (!run->stopping) {
       const double out = run->now();
       const std::optional<double> source = out < length ? composition.sourceTime(out) : std::nullopt;
@@ -291,20 +296,13 @@ void VideoPreviewPlayer::startPlayback() {
         });
         return;
       }
-      // Read on while the next frame is due; a jump (a cut, a seek) goes through the reader's seek.
-      const double frameSlack = 0.5 / std::max(run->item.framesPerSecond, 1.0);
-      if (!shown || *source < shown->time - frameSlack || *source > shown->time + 1.0) {
-        shown = reader.frame(*source);
-        ahead.reset();
-      }
-      while (shown) {
-        if (!ahead) ahead = reader.nextFrame();
-        if (!ahead || ahead->time > *source + frameSlack) break;
-        shown = std::move(ahead);
-        ahead.reset();
-      }
+      const std::optional<MovieReader::Frame> shown = frames.at(*source);
       if (shown) {
-        QImage frame = run->item.scene->preview(shown->image, std::nullopt, out, run->display);
+        std::optional<QImage> camera;
+        if (cameraFrames)
+          if (const auto at = composition.cameraTime(out))
+            if (auto cameraFrame = cameraFrames->at(*at)) camera = std::move(cameraFrame->image);
+        QImage frame = run->item.scene->preview(shown->image, camera, out, run->display);
         MainQueue::async([self, frame = std::move(frame), out, generation] {
           if (self) self->deliverFrame(frame, out, generation);
         });
@@ -344,11 +342,26 @@ void VideoPreviewPlayer::requestStill() {
     const std::optional<MovieReader::Frame> recorded = reader->frame(*source);
     if (*current != generation) return;
     if (!recorded) return failed();
-    QImage frame = item.scene->preview(recorded->image, std::nullopt, time, display);
-    MainQueue::async([self, frame = std::move(frame), time, generation] {
-      if (self) self->deliverFrame(frame, time, generation);
+    std::optional<QImage> camera;
+    if (item.camera)
+      if (const auto at = item.composition->cameraTime(time))
+        if (MovieReader* cameraReader = readers->reader(*item.camera))
+          if (auto cameraFrame = cameraReader->frame(*at)) camera = std::move(cameraFrame->image);
+    QImage frame = item.scene->preview(recorded->image, camera, time, display);
+    QImage picture = item.scene->oriented(recorded->image);
+    if (std::max(picture.width(), picture.height()) > 720)
+      picture = picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation] {
+      if (self) self->deliverStill(frame, picture, time, generation);
     });
   });
+}
+
+void VideoPreviewPlayer::deliverStill(const QImage& frame, const QImage& picture, double time,
+                                      std::uint64_t generation) {
+  if (*generation_ != generation) return;
+  if (onStillPicture) onStillPicture(picture);
+  if (onFrame) onFrame(frame, time);
 }
 
 void VideoPreviewPlayer::deliverFrame(const QImage& frame, double time, std::uint64_t generation) {
