@@ -54,14 +54,16 @@ void VideoEditorWindowController::connectTimeline() {
     self->refreshTimelineZoomControls();
     self->refreshDetailFrames();
   };
-  timeline_->onKey = [self](QKeyEvent* event) {
-    if (!self || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    if (event->key() == Qt::Key_Space) {
-      self->togglePlayback();
-      return true;
-    }
-    return false;
-  };
+  timeline_->onKey = [self](QKeyEvent* event) { return self && self->handleKey(event); };
+}
+
+bool VideoEditorWindowController::handleKey(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (event->key() == Qt::Key_Space) {
+    togglePlayback();
+    return true;
+  }
+  return false;
 }
 
 // The Look pane's switches that are plain edits, and the default look.

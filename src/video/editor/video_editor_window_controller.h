@@ -27,6 +27,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -101,6 +102,8 @@ class VideoEditorWindowController : public QObject {
   double currentTime() const { return currentTime_; }
   void seek(double time);
   void togglePlayback();
+  // The window's keys, offered before the focused view's own handling; true when used.
+  bool handleKey(QKeyEvent* event);
   bool isPlaying() const;
   double playbackSpeed() const { return playbackSpeed_; }
   void setPlaybackSpeed(int index);

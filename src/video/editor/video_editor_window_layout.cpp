@@ -151,6 +151,7 @@ VideoEditorWindowController::VideoEditorWindowController(const QUuid& entryID, s
 void VideoEditorWindowController::buildWindowContent() {
   QPointer self(this);
   auto* root = new VideoEditorRootView(window_);
+  root->onKey = [self](QKeyEvent* event) { return self && self->handleKey(event); };
   auto* windowLayout = new QVBoxLayout(window_);
   windowLayout->setContentsMargins(0, 0, 0, 0);
   windowLayout->addWidget(root);
