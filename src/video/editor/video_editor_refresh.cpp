@@ -74,6 +74,18 @@ void VideoEditorWindowController::refreshTransport() {
     control->setEnabled(loaded);
 }
 
+VideoLookPane::Pointer VideoEditorWindowController::pointerAvailability() const {
+  using Pointer = VideoLookPane::Pointer;
+  if (!events_ || events_->cursor.empty()) return Pointer::none;
+  return events_->inVideo.cursor ? Pointer::inVideo : Pointer::drawable;
+}
+
+VideoLookPane::Pointer VideoEditorWindowController::keysAvailability() const {
+  using Pointer = VideoLookPane::Pointer;
+  if (!events_ || events_->keys.empty()) return Pointer::none;
+  return events_->inVideo.keys ? Pointer::inVideo : Pointer::drawable;
+}
+
 void VideoEditorWindowController::refreshTimelineState() {
   const double duration = info_ ? info_->duration : 0;
   const VideoSourceRange kept = edit_.keptRange(duration);
@@ -92,12 +104,8 @@ void VideoEditorWindowController::refreshTimelineState() {
   timeline_->setSelectedMask(selectedMaskID);
 
   using Pointer = VideoLookPane::Pointer;
-  const Pointer pointer = !events_ || events_->cursor.empty() ? Pointer::none
-                          : events_->inVideo.cursor           ? Pointer::inVideo
-                                                              : Pointer::drawable;
-  const Pointer keys = !events_ || events_->keys.empty() ? Pointer::none
-                       : events_->inVideo.keys           ? Pointer::inVideo
-                                                         : Pointer::drawable;
+  const Pointer pointer = pointerAvailability();
+  const Pointer keys = keysAvailability();
   timeline_->setCanHidePointer(pointer == Pointer::drawable && edit_.cursor && edit_.cursor->shows);
   timeline_->setPointerNote(L10n::localized(pointer == Pointer::none      ? QStringLiteral("No pointer was recorded")
                                             : pointer == Pointer::inVideo ? QStringLiteral("The pointer is part of this recording's picture")
@@ -173,12 +181,8 @@ void VideoEditorWindowController::refreshTimelineZoomControls() {
 
 void VideoEditorWindowController::refreshLookPane() {
   using Pointer = VideoLookPane::Pointer;
-  const Pointer pointer = !events_ || events_->cursor.empty() ? Pointer::none
-                          : events_->inVideo.cursor           ? Pointer::inVideo
-                                                              : Pointer::drawable;
-  const Pointer keys = !events_ || events_->keys.empty() ? Pointer::none
-                       : events_->inVideo.keys           ? Pointer::inVideo
-                                                         : Pointer::drawable;
+  const Pointer pointer = pointerAvailability();
+  const Pointer keys = keysAvailability();
   const bool rings = events_ && !events_->clicks.empty() && !events_->inVideo.clicks;
   lookPane_->update(edit_.look.value_or(VideoLook{}), edit_.cursor, pointer, edit_.motionBlur, renderer_->canvasSize(),
                     edit_.clicks, rings, events_ && !events_->clicks.empty() ? std::optional(edit_.clickSounds) : std::nullopt,

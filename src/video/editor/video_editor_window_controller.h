@@ -6,6 +6,7 @@
 #include "video/export/camera_recording.h"
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
+#include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_sound_pane.h"
 #include "video/scene/video_edit.h"
 #include "video/scene/video_key_card.h"
@@ -143,6 +144,9 @@ class VideoEditorWindowController : public QObject {
   double recordedFrameRate() const;
   // The phone the recording shows, when the events name one.
   std::optional<VideoDevice> phoneDevice() const;
+  // Whether the pointer and the keys were recorded, and as part of the picture or to be drawn.
+  VideoLookPane::Pointer pointerAvailability() const;
+  VideoLookPane::Pointer keysAvailability() const;
 
   // The window, the parent of the editor's dialogs.
   QWidget* window() const { return window_; }
@@ -223,7 +227,7 @@ class VideoEditorWindowController : public QObject {
   void applyLoaded(Loaded loaded);
   void failLoading(VideoExportError error);
   void showUnplayable();
-  void refreshAfterLoad(bool withOverlay);
+  void refreshWindow(bool withOverlay);
   void loadTimelineMedia();
   void refreshDetailFrames();
   std::shared_ptr<const VideoSceneRenderer> makeRenderer() const;

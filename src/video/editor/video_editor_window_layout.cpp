@@ -130,15 +130,7 @@ VideoEditorWindowController::VideoEditorWindowController(const QUuid& entryID, s
   hasSavedFrame_ = frame && window_->restoreGeometry(*frame);
   timeline_->setFocus();
 
-  refreshFileFacts();
-  refreshTimelineState();
-  refreshTimelineZoomControls();
-  refreshTransport();
-  refreshLookPane();
-  refreshZoomPane();
-  refreshSpeedPane();
-  refreshMaskPane();
-  refreshSoundPane();
+  refreshWindow(false);
   startLoading();
   if (store) {
     QPointer self(this);
