@@ -189,8 +189,6 @@ const std::multiset<Site>& knownSites() {
       {"video/editor/video_editor_editing.cpp", "Masks"},
       {"video/editor/video_editor_editing.cpp", "Masks"},
       {"video/editor/video_editor_editing.cpp", "Motion blur"},
-      {"video/editor/video_editor_editing.cpp", "Muting a track"},
-      {"video/editor/video_editor_editing.cpp", "Muting a track"},
       {"video/editor/video_editor_editing.cpp", "Noise reduction"},
       {"video/editor/video_editor_editing.cpp", "Removing segments"},
       {"video/editor/video_editor_editing.cpp", "Sharing the video"},

@@ -34,8 +34,6 @@ void VideoEditorWindowController::connectEditing() {
   QObject::connect(addZoomButton_, &QAbstractButton::clicked, this, unavailable("Zooms"));
   QObject::connect(cutButton_, &QAbstractButton::clicked, this, unavailable("Cuts"));
   QObject::connect(speedUpButton_, &QAbstractButton::clicked, this, unavailable("Speed-ups"));
-  QObject::connect(microphoneMute_, &QAbstractButton::clicked, this, unavailable("Muting a track"));
-  QObject::connect(systemMute_, &QAbstractButton::clicked, this, unavailable("Muting a track"));
 
   zoomPane_->onScale = unavailable("Zooms");
   zoomPane_->onFocus = unavailable("Zooms");

@@ -184,6 +184,9 @@ class VideoEditorWindowController : public QObject {
   void refreshTransport();
   void refreshTimelineState();
   void refreshTimelineZoomControls();
+  // Zooms the timeline by `factor` around the playhead when it is in view, else around the view's middle.
+  void stepTimelineZoom(double factor);
+  void toggleMute(RecordingAudioRole role);
   void refreshLookPane();
   void refreshZoomPane();
   void refreshSpeedPane();
@@ -220,6 +223,8 @@ class VideoEditorWindowController : public QObject {
   class Window;
 
   void buildWindowContent();
+  QWidget* buildTimelinePanel(QWidget* parent);
+  double zoomAnchor() const;
   void connectPanes();
   void connectTimeline();
   void connectEditing();

@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSlider>
 #include <QMimeData>
 #include <QProcess>
 #include <QUndoStack>
@@ -445,6 +447,42 @@ TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFram
     editor->useLookForNewRecordings();
     EXPECT_EQ(Editor::defaultLook(AppSettings::shared()), row.stored);
   }
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASecondAndAHalf) {
+  const QUuid id = fileRecording(QStringLiteral("Zoomed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoTimelineView* timeline = editor->timeline();
+  ASSERT_DOUBLE_EQ(timeline->maximumZoom(), timeline->duration() / 1.5);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(2.0);
+  EXPECT_NEAR(timeline->visibleLength(), 1.5, 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 1000);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(0.5);
+  EXPECT_NEAR(timeline->visibleLength(), timeline->duration(), 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 0);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoSteps) {
+  const QUuid id = fileRecording(QStringLiteral("Muted"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->microphoneMute()->click();
+  EXPECT_TRUE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->microphoneMute()->toolTip(), QStringLiteral("Unmute Microphone"));
+  editor->microphoneMute()->click();
+  EXPECT_FALSE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->history().count(), 2);
+  // The recording has no system sound: its mute cannot be pressed.
+  EXPECT_FALSE(editor->systemMute()->isEnabled());
   close(editor);
 }
 
