@@ -15,7 +15,6 @@
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_speed_pane.h"
 #include "video/inspector/video_zoom_pane.h"
-#include "video/scene/video_auto_edits.h"
 #include "video/timeline/video_editor_chrome.h"
 #include "video/timeline/video_editor_format.h"
 #include "video/timeline/video_editor_style.h"
@@ -106,7 +105,7 @@ void VideoEditorWindowController::refreshTimelineState() {
   using Pointer = VideoLookPane::Pointer;
   const Pointer pointer = pointerAvailability();
   const Pointer keys = keysAvailability();
-  timeline_->setCanHidePointer(pointer == Pointer::drawable && edit_.cursor && edit_.cursor->shows);
+  timeline_->setCanHidePointer(pointerIsDrawn());
   timeline_->setPointerNote(L10n::localized(pointer == Pointer::none      ? QStringLiteral("No pointer was recorded")
                                             : pointer == Pointer::inVideo ? QStringLiteral("The pointer is part of this recording's picture")
                                                                           : QStringLiteral("Turn on Show Pointer to hide it in parts")));
@@ -208,7 +207,7 @@ void VideoEditorWindowController::refreshSpeedPane() {
   unhurried.speeds.clear();
   const double saved = std::max(0.0, VideoEditExport::outputDuration(unhurried, duration) -
                                          VideoEditExport::outputDuration(edit_, duration));
-  const int typing = events_ && info_ ? int(VideoAutoEdits::speedUpTyping(edit_, *events_, duration).size()) : 0;
+  const int typing = int(typingSpeedUps().size());
   speedPane_->update(selectedSpeed(), int(edit_.speeds.size()), typing, saved);
 }
 

@@ -396,46 +396,6 @@ void VideoEditorWindowController::selectPointerHide(std::optional<QUuid> id) {
   refreshTimelineState();
 }
 
-// --- Trim ---
-
-void VideoEditorWindowController::setTrimStart() {
-  if (!info_) return;
-  edit_.start = currentTime_;
-  if (edit_.end && *edit_.end <= currentTime_) edit_.end.reset();
-  editChanged(true, true);
-}
-
-void VideoEditorWindowController::setTrimEnd() {
-  if (!info_) return;
-  edit_.end = currentTime_;
-  if (edit_.start >= currentTime_) edit_.start = 0;
-  editChanged(true, true);
-}
-
-void VideoEditorWindowController::resetTrim() {
-  if (!info_) return;
-  edit_.start = 0;
-  edit_.end.reset();
-  editChanged(true, true);
-}
-
-QMenu* VideoEditorWindowController::makeTrimMenu() {
-  auto* menu = new MainUI::ActionMenu(QString(), window_);
-  QPointer self(this);
-  menu->add(L10n::localized(QStringLiteral("Set Start")) + QStringLiteral("\tI"), std::nullopt,
-            QStringLiteral("video.trim.start"), [self] {
-              if (self) self->setTrimStart();
-            });
-  menu->add(L10n::localized(QStringLiteral("Set End")) + QStringLiteral("\tO"), std::nullopt,
-            QStringLiteral("video.trim.end"), [self] {
-              if (self) self->setTrimEnd();
-            });
-  menu->add(L10n::localized(QStringLiteral("Reset Trim")), std::nullopt, QStringLiteral("video.trim.reset"), [self] {
-    if (self) self->resetTrim();
-  });
-  return menu;
-}
-
 // --- Title ---
 
 void VideoEditorWindowController::commitTitle() {

@@ -196,11 +196,19 @@ class VideoEditorWindowController : public QObject {
   // The preview of the current renderer at the playhead (the paused still, or the next played frame).
   void renderPoster();
 
-  // Trim.
-  void setTrimStart();
-  void setTrimEnd();
+  // Trim at the playhead ("i", "o") and its reset; the first two do nothing before the file is loaded.
+  void setTrimStartAtPlayhead();
+  void setTrimEndAtPlayhead();
   void resetTrim();
   QMenu* makeTrimMenu();
+  // Every distinct edit boundary, ascending: the trim and each segment's ends.
+  std::vector<double> editPoints() const;
+  bool hasSelection() const;
+  std::optional<QUuid> existingZoomID(const std::optional<QUuid>& id) const;
+  // The pointer is drawable and the edit shows it.
+  bool pointerIsDrawn() const;
+  // What speeding up the recorded typing would add.
+  std::vector<VideoSpeed> typingSpeedUps() const;
 
   // Copy Frame: the frame at the playhead as the export would render it, on the clipboard as a PNG.
   void copyFrame();

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSlider>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QUndoStack>
@@ -483,6 +484,76 @@ TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoStep
   EXPECT_EQ(editor->history().count(), 2);
   // The recording has no system sound: its mute cannot be pressed.
   EXPECT_FALSE(editor->systemMute()->isEnabled());
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
+  const QUuid id = fileRecording(QStringLiteral("Trimmed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const double duration = editor->info()->duration;
+  struct Row {
+    const char* what;
+    double start;
+    std::optional<double> end;
+    double playhead;
+    void (Editor::*command)();
+    double keptStart;
+    double keptEnd;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"start inside", 0, 4, 1.5, &Editor::setTrimStartAtPlayhead, 1.5, 4},
+           {"start at the end clears the end", 0, 4, 4, &Editor::setTrimStartAtPlayhead, 4, duration},
+           {"end inside", 1, std::nullopt, 3, &Editor::setTrimEndAtPlayhead, 1, 3},
+           {"end at the start moves the start back", 2, std::nullopt, 2, &Editor::setTrimEndAtPlayhead, 0, 2},
+           {"reset", 1, 3, 2, &Editor::resetTrim, 0, duration},
+       }) {
+    VideoEdit edit = editor->edit();
+    edit.start = row.start;
+    edit.end = row.end;
+    editor->editChanged(edit);
+    editor->seek(row.playhead);
+    (editor->*row.command)();
+    const VideoSourceRange kept = editor->edit().keptRange(duration);
+    EXPECT_NEAR(kept.lower, row.keptStart, 1e-6) << row.what;
+    EXPECT_NEAR(kept.upper, row.keptEnd, 1e-6) << row.what;
+    EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id)), editor->edit()) << row.what;
+  }
+  // Reset Trim is offered only for a trimmed edit.
+  const auto resetEnabled = [&] {
+    std::unique_ptr<QMenu> menu(editor->makeTrimMenu());
+    return menu->findChild<QAction*>(QStringLiteral("video.trim.reset"))->isEnabled();
+  };
+  EXPECT_FALSE(resetEnabled());
+  editor->seek(2);
+  editor->setTrimEndAtPlayhead();
+  EXPECT_TRUE(resetEnabled());
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
+  const QUuid id = fileRecording(QStringLiteral("Points"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, editor->info()->duration}));
+  VideoEdit edit = editor->edit();
+  edit.end = 5;
+  VideoZoom zoom;
+  zoom.start = 0;
+  zoom.end = 2;
+  edit.zooms = std::vector{zoom};
+  VideoCut cut;
+  cut.start = 3;
+  cut.end = 3.5;
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, 2, 3, 3.5, 5}));
   close(editor);
 }
 
