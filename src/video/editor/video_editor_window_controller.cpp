@@ -2,6 +2,7 @@
 
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
@@ -54,6 +55,12 @@ const SettingKey<std::optional<QByteArray>>& defaultLookKey() {
 }
 
 constexpr std::array<double, 4> playbackRates{0.5, 1, 1.5, 2};
+
+// What the preview's sound is made of besides the time map.
+auto soundOf(const VideoEdit& edit) {
+  return std::tuple(edit.clickSounds, edit.mutesMicrophone, edit.mutesSystemAudio, edit.microphoneVolume,
+                    edit.systemVolume, edit.evensOutVoice, edit.reducesNoise);
+}
 
 // One undo step: the whole edit before and after the change.
 class EditChange : public QUndoCommand {
@@ -154,7 +161,7 @@ void VideoEditorWindowController::runTask(std::function<void(std::stop_token)> w
 
 void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   const VideoTimeMap oldMap = timeMap_;
-  const bool oldClickSounds = savedEdit_.clickSounds;
+  const auto oldSound = soundOf(savedEdit_);
   if (info_) {
     edit_ = VideoEditExport::normalized(edit_, info_->duration);
     timeMap_ = VideoTimeMap(edit_, info_->duration);
@@ -165,7 +172,8 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   if (saves) saveEdit();
   renderer_ = makeRenderer();
   followEditFrameRate();
-  if (timeMap_ == oldMap && edit_.clickSounds == oldClickSounds)
+  // The player keeps its item and position unless what it plays or hears changed.
+  if (timeMap_ == oldMap && soundOf(edit_) == oldSound)
     refreshVideoComposition();
   else
     rebuildPlayerItem();
@@ -486,8 +494,8 @@ void VideoEditorWindowController::copyFrame() {
         return {};
       });
       if (written)
-        ImageCompressor::showCopiedToast(
-            QStringLiteral("%1 × %2").arg(still->width()).arg(still->height()), QStringLiteral("checkmark"));
+        ImageCompressor::showCopiedToast(Format::pixelSize(still->width(), still->height()),
+                                         QStringLiteral("checkmark"));
       else
         CaptureUI::present(written.error());
       finished();

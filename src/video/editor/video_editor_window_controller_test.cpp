@@ -559,3 +559,29 @@ TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Silenced"), {.seconds = 8});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
+  editor->toggleMute(RecordingAudioRole::microphone);
+  const double muted = editor->currentTime();
+  SinkRecorder recorder;
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 2; }));
+  EXPECT_TRUE(editor->isPlaying());
+  const std::vector<float> heard = recorder.stop();
+  float loudest = 0;
+  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
+  EXPECT_LT(loudest, 0.01f);
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
