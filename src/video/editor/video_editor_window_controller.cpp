@@ -353,55 +353,117 @@ std::optional<VideoMask> VideoEditorWindowController::selectedMask() const {
 }
 
 void VideoEditorWindowController::selectTab(Tab tab) {
-  tab_ = tab;
+  const Tab previous = std::exchange(tab_, tab);
   tabControl_->setSelectedSegment(int(tab));
   for (const auto& [each, pane] : tabPanes_) pane->setVisible(each == tab);
-  refreshTimelineState();
+  // The masks lane shows while the Mask tab does.
+  if ((previous == Tab::mask) != (tab == Tab::mask) && info_) refreshTimelineState();
+  if (tab == Tab::speed) refreshSpeedPane();
+  if (tab == Tab::zoom) refreshZoomPane();
+  if (tab == Tab::mask) refreshMaskPane();
+  if (tab == Tab::sound) refreshSoundPane();
 }
 
 namespace {
 
-void selectOnly(VideoEditorWindowController& editor, std::optional<QUuid> VideoEditorWindowController::*field,
-                std::optional<QUuid> id) {
-  editor.selectedZoomID.reset();
-  editor.selectedCutID.reset();
-  editor.selectedSpeedID.reset();
-  editor.selectedPointerHideID.reset();
-  editor.selectedMaskID.reset();
-  editor.*field = id;
+// The id when `segments` holds a segment with it, else nothing.
+template <class Segments>
+std::optional<QUuid> existing(const Segments& segments, const std::optional<QUuid>& id) {
+  if (!id || std::ranges::none_of(segments, [&](const auto& segment) { return segment.id == *id; })) return std::nullopt;
+  return id;
 }
 
 }  // namespace
 
 void VideoEditorWindowController::selectZoom(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedZoomID, id);
-  if (id) selectTab(Tab::zoom);
-  refreshTimelineState();
+  selectedZoomID = existingZoomID(id);
+  timeline_->setSelectedZoom(selectedZoomID);
+  if (selectedZoomID) {
+    if (selectedCutID) {
+      selectedCutID.reset();
+      timeline_->setSelectedCut(std::nullopt);
+    }
+    if (selectedSpeedID) {
+      selectedSpeedID.reset();
+      timeline_->setSelectedSpeed(std::nullopt);
+      refreshSpeedPane();
+    }
+    selectPointerHide(std::nullopt);
+    selectMask(std::nullopt);
+  }
+  if (const std::optional<VideoZoom> zoom = selectedZoom()) {
+    selectTab(Tab::zoom);
+    // Into the zoom far enough to see it fully in.
+    if (currentTime_ < zoom->start || currentTime_ > zoom->end)
+      seek(std::min(zoom->end, zoom->start + zoom->ramp(edit_.zoomMotion)));
+  }
   refreshZoomPane();
 }
 
 void VideoEditorWindowController::selectCut(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedCutID, id);
-  refreshTimelineState();
+  selectedCutID = existing(edit_.cuts, id);
+  timeline_->setSelectedCut(selectedCutID);
+  if (!selectedCutID) return;
+  if (selectedZoomID) {
+    selectedZoomID.reset();
+    timeline_->setSelectedZoom(std::nullopt);
+    refreshZoomPane();
+  }
+  if (selectedSpeedID) {
+    selectedSpeedID.reset();
+    timeline_->setSelectedSpeed(std::nullopt);
+    refreshSpeedPane();
+  }
+  selectPointerHide(std::nullopt);
+  selectMask(std::nullopt);
 }
 
 void VideoEditorWindowController::selectSpeed(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedSpeedID, id);
-  if (id) selectTab(Tab::speed);
-  refreshTimelineState();
+  selectedSpeedID = existing(edit_.speeds, id);
+  timeline_->setSelectedSpeed(selectedSpeedID);
+  if (selectedSpeedID) {
+    if (selectedZoomID) {
+      selectedZoomID.reset();
+      timeline_->setSelectedZoom(std::nullopt);
+      refreshZoomPane();
+    }
+    if (selectedCutID) {
+      selectedCutID.reset();
+      timeline_->setSelectedCut(std::nullopt);
+    }
+    selectPointerHide(std::nullopt);
+    selectMask(std::nullopt);
+  }
+  if (const std::optional<VideoSpeed> speed = selectedSpeed()) {
+    selectTab(Tab::speed);
+    if (currentTime_ < speed->start || currentTime_ > speed->end) seek(speed->start);
+  }
   refreshSpeedPane();
 }
 
-void VideoEditorWindowController::selectMask(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedMaskID, id);
-  if (id) selectTab(Tab::mask);
-  refreshTimelineState();
-  refreshMaskPane();
+void VideoEditorWindowController::selectPointerHide(std::optional<QUuid> id) {
+  selectedPointerHideID = existing(edit_.pointerHides, id);
+  timeline_->setSelectedPointerHide(selectedPointerHideID);
+  if (!selectedPointerHideID) return;
+  if (selectedZoomID) selectZoom(std::nullopt);
+  if (selectedSpeedID) selectSpeed(std::nullopt);
+  if (selectedCutID) selectCut(std::nullopt);
+  selectMask(std::nullopt);
 }
 
-void VideoEditorWindowController::selectPointerHide(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedPointerHideID, id);
-  refreshTimelineState();
+void VideoEditorWindowController::selectMask(std::optional<QUuid> id) {
+  selectedMaskID = existing(edit_.masks, id);
+  timeline_->setSelectedMask(selectedMaskID);
+  if (const std::optional<VideoMask> mask = selectedMask()) {
+    if (selectedZoomID) selectZoom(std::nullopt);
+    if (selectedSpeedID) selectSpeed(std::nullopt);
+    if (selectedCutID) selectCut(std::nullopt);
+    if (selectedPointerHideID) selectPointerHide(std::nullopt);
+    selectTab(Tab::mask);
+    if (currentTime_ < mask->start || currentTime_ >= mask->end)
+      seek(mask->start + std::min((mask->end - mask->start) / 2, 0.5));
+  }
+  refreshMaskPane();
 }
 
 // --- Title ---

@@ -585,3 +585,72 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+template <class Segment>
+Segment segment(double start, double end) {
+  Segment made;
+  made.start = start;
+  made.end = end;
+  return made;
+}
+
+TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayheadIntoIt) {
+  const QUuid id = fileRecording(QStringLiteral("Selected"), {.seconds = 10});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoEdit edit = editor->edit();
+  auto smooth = segment<VideoZoom>(1, 2);
+  smooth.motion = VideoZoomMotion::smooth;
+  auto instant = segment<VideoZoom>(3, 4);
+  instant.motion = VideoZoomMotion::instant;
+  edit.zooms = std::vector{smooth, instant};
+  const auto speed = segment<VideoSpeed>(5, 6);
+  edit.speeds = {speed};
+  const auto shortMask = segment<VideoMask>(7, 7.6);
+  const auto longMask = segment<VideoMask>(2, 6);
+  edit.masks = {shortMask, longMask};
+  const auto cut = segment<VideoCut>(8.5, 9);
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  using Tab = Editor::Tab;
+  struct Row {
+    const char* what;
+    double playhead;
+    std::function<void()> select;
+    double lands;
+    Tab tab;
+  };
+  const std::vector<Row> rows{
+      {"a smooth zoom is fully in after 1/2.5 of its second", 0, [&] { editor->selectZoom(smooth.id); }, 1.4, Tab::zoom},
+      {"an instant zoom at once", 0, [&] { editor->selectZoom(instant.id); }, 3, Tab::zoom},
+      {"a zoom the playhead is on stays", 4, [&] { editor->selectZoom(instant.id); }, 4, Tab::zoom},
+      {"a speed-up from its start", 0, [&] { editor->selectSpeed(speed.id); }, 5, Tab::speed},
+      {"a short mask from its middle", 0, [&] { editor->selectMask(shortMask.id); }, 7.3, Tab::mask},
+      {"a long mask half a second in", 0, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a mask's end is outside it", 6, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a cut moves nothing", 0, [&] { editor->selectCut(cut.id); }, 0, Tab::look},
+  };
+  for (const Row& row : rows) {
+    editor->selectTab(Tab::look);
+    editor->seek(row.playhead);
+    row.select();
+    EXPECT_NEAR(editor->currentTime(), row.lands, 1e-6) << row.what;
+    EXPECT_EQ(editor->currentTab(), row.tab) << row.what;
+  }
+  // One kind at a time, on the timeline too.
+  editor->selectZoom(smooth.id);
+  editor->selectMask(longMask.id);
+  EXPECT_FALSE(editor->selectedZoomID);
+  EXPECT_EQ(editor->timeline()->selectedMask(), longMask.id);
+  EXPECT_FALSE(editor->timeline()->selectedZoom());
+  // An id the edit does not hold selects nothing and leaves the others.
+  editor->selectZoom(QUuid::createUuid());
+  EXPECT_EQ(editor->selectedMaskID, longMask.id);
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
