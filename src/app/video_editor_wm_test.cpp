@@ -9,7 +9,9 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
 #include "foundation/widgets/label/label.h"
+#include "imagelib/bridge/image_compression.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
 #include "platform/paths/app_paths.h"
@@ -24,6 +26,7 @@
 #include "video/timeline/video_timeline_view.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -50,9 +53,14 @@ bool user(const QStringList& arguments) {
 }
 
 bool clickOn(QPoint at, int button = 1, int repeat = 1) {
-  return user({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-               QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-               QStringLiteral("60"), QString::number(button)});
+  QStringList arguments;
+  // xdotool waits for a move to arrive, and one to where the pointer already is never does.
+  if (QCursor::pos() != at)
+    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+              << QString::number(at.y());
+  arguments << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(repeat)
+            << QStringLiteral("--delay") << QStringLiteral("60") << QString::number(button);
+  return user(arguments);
 }
 
 QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
@@ -150,7 +158,9 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   ASSERT_TRUE(clickOn(ruler));
   EXPECT_TRUE(processEventsUntil([&] { return std::abs(editor->currentTime() - 6) < 0.2; }));
 
-  // Right click › Copy Frame: xclip reads the frame the still render makes of that moment.
+  // Right click › Copy Frame: xclip reads the frame the still render makes of that moment (as it was copied: no
+  // smaller recompressed picture replaces it later).
+  CompressionSettings::setCompressImages(AppSettings::shared(), false);
   bool copied = false;
   editor->frameCopied = [&] { copied = true; };
   ASSERT_TRUE(clickOn(centreOf(editor->stage()), 3));

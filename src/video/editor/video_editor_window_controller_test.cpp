@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
@@ -202,6 +203,8 @@ TEST(VideoEditorWindowController, CopyFramePutsTheStillOfThePlayheadOnTheClipboa
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
   editor->seek(1.2);
+  // As copied: no smaller recompressed picture replaces it later.
+  CompressionSettings::setCompressImages(AppSettings::shared(), false);
   bool copied = false;
   editor->frameCopied = [&] { copied = true; };
   editor->copyFrame();
