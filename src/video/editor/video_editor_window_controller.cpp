@@ -298,8 +298,7 @@ void VideoEditorWindowController::togglePlayback() {
     const double first = kept ? kept->first : 0;
     const double last = kept ? kept->second - 0.02 : -0.02;
     if (currentTime_ < first || currentTime_ >= last) currentTime_ = first;
-    playStart_ = timeMap_.outputTime(currentTime_);
-    player_->seek(playStart_);
+    player_->seek(timeMap_.outputTime(currentTime_));
     player_->play();
   }
   refreshTransport();

@@ -226,7 +226,6 @@ class VideoEditorWindowController : public QObject {
   void notAvailable(const QString& feature) const;
 
  private:
-  friend class VideoEditorWindowLayout;
   struct Loaded;
   class Window;
 
@@ -278,7 +277,6 @@ class VideoEditorWindowController : public QObject {
   bool reportedSaveError_ = false;
   Tab tab_ = Tab::look;
   double playbackSpeed_ = 1;
-  double playStart_ = 0;
   QString title_;
   std::shared_ptr<const VideoSceneRenderer> renderer_;
   VideoTimeMap timeMap_;
