@@ -251,6 +251,10 @@ class VideoEditorWindowController : public QObject {
   void playerTicked(double output);
   void playerEnded();
   void placeWindow();
+  // Empty one kind of selection, in the controller and on the timeline.
+  void dropZoomSelection();
+  void dropSpeedSelection();
+  void dropCutSelection();
   void bringForward();
   std::optional<std::pair<double, double>> keptBounds() const;
   void runTask(std::function<void(std::stop_token)> work);

@@ -14,6 +14,7 @@
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
+#include "video/timeline/timeline_test_support.h"
 #include "video/timeline/video_timeline_view.h"
 
 #include <QClipboard>
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Editor = VideoEditorWindowController;
+using timelinetest::segment;
 
 // A recording of `seconds` with one tone track, filed in the history.
 QUuid fileRecording(const QString& name, exporttest::RecordingSpec spec = {.seconds = 3}) {
@@ -257,11 +259,6 @@ TEST(VideoEditorStage, ThePictureFillsTheStageWithinItsMargins) {
   EXPECT_NEAR(tall.center().x(), 500, 1);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
   const QUuid id = fileRecording(QStringLiteral("Previewed"));
@@ -272,11 +269,6 @@ TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
   EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 // The sink's monitor recorded while the editor plays, as interleaved stereo float samples.
 class SinkRecorder {
@@ -345,11 +337,6 @@ TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
   EXPECT_FALSE(soundStreamsPlaying());
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePlayed) {
   const QUuid id = fileRecording(QStringLiteral("Damaged"), {.seconds = 3});
@@ -378,11 +365,6 @@ TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePl
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 // Events with three clicks beside the movie of a filed recording.
 QUuid fileRecordingWithClicks(const QString& name) {
@@ -454,11 +436,6 @@ TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFram
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASecondAndAHalf) {
   const QUuid id = fileRecording(QStringLiteral("Zoomed"), {.seconds = 6});
@@ -490,11 +467,6 @@ TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoStep
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
   const QUuid id = fileRecording(QStringLiteral("Trimmed"), {.seconds = 6});
@@ -560,11 +532,6 @@ TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   testing::PrivateSoundServer sound;
@@ -586,19 +553,6 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
-
-template <class Segment>
-Segment segment(double start, double end) {
-  Segment made;
-  made.start = start;
-  made.end = end;
-  return made;
-}
 
 TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayheadIntoIt) {
   const QUuid id = fileRecording(QStringLiteral("Selected"), {.seconds = 10});
