@@ -12,6 +12,7 @@
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
+#include "video/editor/video_title_field.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
 #include "video/timeline/timeline_test_support.h"
@@ -197,6 +198,11 @@ TEST(VideoEditorWindowController, ATypedTitleRenamesTheEntry) {
   EXPECT_EQ(editor->title(), QStringLiteral("Demo take"));
   EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("Demo take"));
   EXPECT_EQ(CaptureStore::shared().entry(id)->title, QStringLiteral("Demo take"));
+  // A name longer than the field keeps its start and its end on show.
+  editor->titleField()->setText(QStringLiteral("Quarterly review ") + QString(200, u'x') + QStringLiteral(" final cut"));
+  const QString shown = static_cast<VideoTitleField*>(editor->titleField())->shownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Quarterly")) && shown.endsWith(QStringLiteral("final cut"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("…")));
   close(editor);
 }
 
