@@ -201,10 +201,16 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   look.shadow = 0.5;
   styled.look = look;
   editor->editChanged(styled);
-  // Away from the zooms the clicks made, so that the look shows whole.
+  // Away from the zooms the clicks made, so that the look shows whole; the picture is taken once that frame shows.
+  std::optional<double> shownAt;
+  const auto show = editor->player().onFrame;
+  editor->player().onFrame = [&](const QImage& frame, double time) {
+    show(frame, time);
+    shownAt = time;
+  };
   editor->seek(0.5);
-  const QImage shown = editor->playerView()->image();
-  EXPECT_TRUE(processEventsUntil([&] { return editor->playerView()->image() != shown; }));
+  EXPECT_TRUE(processEventsUntil([&] { return shownAt == 0.5; }));
+  editor->player().onFrame = show;
   EXPECT_TRUE(shotOf(editor->window()).save(testing::picturePath(QStringLiteral("video-editor.png"))));
 
   // Closing while playing stops the sound and empties the registry.
