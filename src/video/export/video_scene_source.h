@@ -26,6 +26,10 @@ class VideoSceneSource {
 
   // One finished frame from a decoded recorded frame at an output second.
   QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size) const;
+  // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger).
+  QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;
+  // A recorded frame turned upright.
+  QImage oriented(const QImage& recorded) const;
 
  private:
   mutable std::mutex lock_;

@@ -1,0 +1,619 @@
+#include "video/editor/video_editor_window_controller.h"
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
+#include "platform/testing/private_sound_server.h"
+#include "video/editor/video_editor_stage.h"
+#include "video/editor/video_movie_preview.h"
+#include "video/editor/video_preview_player.h"
+#include "video/editor/video_title_field.h"
+#include "video/export/movie_export_test_support.h"
+#include "video/export/video_still_frame.h"
+#include "video/timeline/timeline_test_support.h"
+#include "video/timeline/video_timeline_view.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSlider>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+namespace fs = std::filesystem;
+using Editor = VideoEditorWindowController;
+using timelinetest::segment;
+
+// A recording of `seconds` with one tone track, filed in the history.
+QUuid fileRecording(const QString& name, exporttest::RecordingSpec spec = {.seconds = 3}) {
+  const fs::path work = AppPaths::caches() / "editor-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / (name.toStdString() + ".mp4")).string());
+  EXPECT_TRUE(exporttest::makeRecording(movie, spec));
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie.toStdString(), .duration = spec.seconds, .pixelSize = {320, 180}, .hasMicrophone = true},
+      name, std::nullopt);
+  EXPECT_TRUE(filed.has_value());
+  return filed ? filed->id : QUuid();
+}
+
+Editor* openLoaded(const QUuid& id) {
+  Editor* editor = Editor::open(id);
+  if (!editor) return nullptr;
+  EXPECT_TRUE(processEventsUntil([&] { return editor->info() || editor->loadError(); }));
+  return editor;
+}
+
+void close(Editor* editor) {
+  QPointer<Editor> weak(editor);
+  editor->window()->close();
+  processEventsUntil([&] { return !weak; });
+}
+
+TEST(VideoEditorWindowController, OpensOneEditorPerRecordingAndLoadsIt) {
+  const QUuid id = fileRecording(QStringLiteral("Opened"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(Editor::open(id), editor);
+  EXPECT_EQ(Editor::openEditors().size(), 1u);
+  ASSERT_TRUE(editor->info());
+  EXPECT_NEAR(editor->timeline()->duration(), 3, 0.1);
+  EXPECT_TRUE(editor->subtitle()->text().startsWith(QStringLiteral("Original 00:03")));
+  EXPECT_EQ(editor->title(), QStringLiteral("Opened"));
+  // A first opening fills the zooms (none without events) and stores the edit.
+  ASSERT_TRUE(editor->edit().zooms.has_value());
+  EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id)), editor->edit());
+  close(editor);
+  EXPECT_TRUE(Editor::openEditors().empty());
+}
+
+TEST(VideoEditorWindowController, AMissingRecordingOpensNothing) {
+  const QUuid id = fileRecording(QStringLiteral("Missing"));
+  fs::remove(*CaptureStore::shared().mediaURL(id));
+  EXPECT_EQ(Editor::open(id), nullptr);
+  EXPECT_TRUE(Editor::openEditors().empty());
+}
+
+TEST(VideoEditorWindowController, AMovieWithoutPictureSaysItCannotBePlayed) {
+  const QUuid id = fileRecording(QStringLiteral("Silent"), {.seconds = 2, .video = false});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->info());
+  EXPECT_TRUE(editor->loadError());
+  EXPECT_EQ(editor->previewMessage()->text(), QStringLiteral("This recording can't be played."));
+  EXPECT_TRUE(editor->subtitle()->text().isEmpty());
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, EachCommittedChangeIsOneUndoStepAndWrittenAtOnce) {
+  const QUuid id = fileRecording(QStringLiteral("Undo"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const VideoEdit before = editor->edit();
+  VideoEdit trimmed = before;
+  trimmed.start = 1;
+  editor->editChanged(trimmed, QStringLiteral("Trim"));
+  EXPECT_EQ(editor->history().count(), 1);
+  EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id))->start, 1);
+  // The same edit again records nothing.
+  editor->editChanged(editor->edit());
+  EXPECT_EQ(editor->history().count(), 1);
+
+  editor->history().undo();
+  EXPECT_EQ(editor->edit(), before);
+  EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id)), before);
+  editor->history().redo();
+  EXPECT_EQ(editor->edit().start, 1);
+  EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id))->start, 1);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, FollowsTheHistoryAndClosesOnlyWhenTheRecordingIsGone) {
+  const QUuid id = fileRecording(QStringLiteral("Synced"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoEdit outside = editor->edit();
+  outside.mutesMicrophone = true;
+  ASSERT_TRUE(CaptureStore::shared().setVideoEdit(outside.toJson(), id));
+  EXPECT_TRUE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->history().count(), 1);
+
+  // An entry that does not read for a moment is not a deleted recording.
+  const fs::path metadata = CaptureStore::shared().folderURL(id) / "metadata.json";
+  const fs::path aside = metadata.string() + ".aside";
+  fs::rename(metadata, aside);
+  NotificationCenter::defaultCenter().post(CaptureStore::changedNotification, {},
+                                           {{CaptureStore::changedIDsKey, QVariant::fromValue(QList<QUuid>{id})}});
+  EXPECT_FALSE(editor->isClosed());
+  fs::rename(aside, metadata);
+
+  QPointer<Editor> weak(editor);
+  ASSERT_TRUE(CaptureStore::shared().delete_(id));
+  EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
+  EXPECT_TRUE(Editor::openEditors().empty());
+}
+
+TEST(VideoEditorWindowController, PlaysOnThroughTheClockAndPauses) {
+  const QUuid id = fileRecording(QStringLiteral("Played"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  QImage first;
+  ASSERT_TRUE(processEventsUntil([&] { return !(first = editor->playerView()->image()).isNull(); }));
+  editor->togglePlayback();
+  EXPECT_TRUE(editor->isPlaying());
+  EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > 0.5; }));
+  EXPECT_NE(editor->playerView()->image(), first);
+  editor->togglePlayback();
+  EXPECT_FALSE(editor->isPlaying());
+  const double paused = editor->currentTime();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(editor->currentTime(), paused);
+  // Played to the end, it stops at the end of what is kept; play starts over from the start.
+  editor->seek(2.9);
+  editor->togglePlayback();
+  EXPECT_TRUE(processEventsUntil([&] { return !editor->isPlaying(); }));
+  EXPECT_NEAR(editor->currentTime(), 3, 0.05);
+  editor->togglePlayback();
+  EXPECT_LT(editor->currentTime(), 0.5);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, SeeksWithinTheRecording) {
+  const QUuid id = fileRecording(QStringLiteral("Seeking"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  struct Row {
+    double asked;
+    double lands;
+  };
+  for (const Row& row : std::initializer_list<Row>{{-1, 0}, {std::nan(""), 0}, {1.5, 1.5}, {60, editor->info()->duration}}) {
+    editor->seek(row.asked);
+    EXPECT_DOUBLE_EQ(editor->currentTime(), row.lands) << row.asked;
+    EXPECT_DOUBLE_EQ(editor->timeline()->playhead(), row.lands) << row.asked;
+  }
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, ATypedTitleRenamesTheEntry) {
+  const QUuid id = fileRecording(QStringLiteral("Named"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->titleField()->setText(QStringLiteral("   "));
+  editor->commitTitle();
+  EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Named"));
+  editor->titleField()->setText(QStringLiteral("  Demo take  "));
+  editor->commitTitle();
+  EXPECT_EQ(editor->title(), QStringLiteral("Demo take"));
+  EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("Demo take"));
+  EXPECT_EQ(CaptureStore::shared().entry(id)->title, QStringLiteral("Demo take"));
+  // A name longer than the field keeps its start and its end on show.
+  editor->titleField()->setText(QStringLiteral("Quarterly review ") + QString(200, u'x') + QStringLiteral(" final cut"));
+  const QString shown = static_cast<VideoTitleField*>(editor->titleField())->shownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Quarterly")) && shown.endsWith(QStringLiteral("final cut"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("…")));
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, CopyFramePutsTheStillOfThePlayheadOnTheClipboard) {
+  const QUuid id = fileRecording(QStringLiteral("Copied"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->seek(1.2);
+  // As copied: no smaller recompressed picture replaces it later.
+  CompressionSettings::setCompressImages(AppSettings::shared(), false);
+  bool copied = false;
+  editor->frameCopied = [&] { copied = true; };
+  editor->copyFrame();
+  ASSERT_TRUE(processEventsUntil([&] { return copied; }));
+  const QImage pasted = QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")));
+  const auto still = VideoExport::renderStill(editor->videoURL(), editor->edit(), editor->events(),
+                                              editor->exportSettings().resolution, editor->exportSettings().codec,
+                                              editor->exportSettings().framesPerSecond, 1.2);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32), still->convertToFormat(QImage::Format_ARGB32));
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, TheDefaultLookIsStoredWithoutItsPhoneFrame) {
+  AppSettings& settings = AppSettings::shared();
+  VideoLook look;
+  look.padding = 0.1;
+  look.device = VideoDevice{QStringLiteral("iPhone"), QStringLiteral("silver")};
+  VideoLook stored = look;
+  stored.device.reset();
+  Editor::saveDefaultLook(stored, settings);
+  EXPECT_EQ(Editor::defaultLook(settings), stored);
+  // The default look itself, or none, removes the entry.
+  Editor::saveDefaultLook(VideoLook{}, settings);
+  EXPECT_EQ(Editor::defaultLook(settings), std::nullopt);
+  settings.defaults().set(QByteArray("{not json"), QStringLiteral("Orbeni.DefaultVideoLook"));
+  EXPECT_EQ(Editor::defaultLook(settings), std::nullopt);
+  Editor::saveDefaultLook(std::nullopt, settings);
+}
+
+TEST(VideoEditorWindowController, AWindowWithoutASavedFrameTakesMostOfTheScreen) {
+  struct Row {
+    QRect visible;
+    QRect placed;
+  };
+  const QSize minimum(1000, 680);
+  for (const Row& row : std::initializer_list<Row>{
+           {QRect(0, 0, 1440, 900), QRect(72, 45, 1296, 810)},
+           {QRect(0, 0, 2560, 1400), QRect(178, 70, 2205, 1260)},
+           {QRect(0, 0, 900, 600), QRect(0, 0, 900, 600)},
+       })
+    EXPECT_EQ(Editor::placedFrame(row.visible, minimum), row.placed) << row.visible.width();
+}
+
+TEST(VideoEditorStage, ThePictureFillsTheStageWithinItsMargins) {
+  EXPECT_EQ(VideoEditorStage::pictureRect(QSizeF(1000, 600), QSizeF(16, 9)), QRect(28, 34, 944, 532));
+  const QRect tall = VideoEditorStage::pictureRect(QSizeF(1000, 600), QSizeF(9, 16));
+  EXPECT_EQ(tall.height(), 552);
+  EXPECT_NEAR(tall.width(), 311, 1);
+  EXPECT_NEAR(tall.center().x(), 500, 1);
+}
+
+
+TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
+  const QUuid id = fileRecording(QStringLiteral("Previewed"));
+  VideoMoviePreview preview(*CaptureStore::shared().mediaURL(id));
+  preview.resize(320, 180);
+  ASSERT_TRUE(processEventsUntil([&] { return preview.player().isPlaying(); }));
+  EXPECT_EQ(preview.sizeHint(), QSize(320, 180));
+  EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
+}
+
+
+// The sink's monitor recorded while the editor plays, as interleaved stereo float samples.
+class SinkRecorder {
+ public:
+  SinkRecorder() {
+    recorder_.start(QStringLiteral("parec"), {QStringLiteral("--device=test.monitor"), QStringLiteral("--format=float32le"),
+                                              QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                              QStringLiteral("--latency-msec=20")});
+    recorder_.waitForStarted(5000);
+  }
+  std::vector<float> stop() {
+    recorder_.terminate();
+    recorder_.waitForFinished(5000);
+    const QByteArray bytes = recorder_.readAllStandardOutput();
+    std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+ private:
+  QProcess recorder_;
+};
+
+// The tone's frequency where the left channel is loud, from its upward zero crossings.
+double toneFrequency(const std::vector<float>& samples) {
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t i = 0; i < samples.size(); i += 2)
+    if (std::abs(samples[i]) > 0.05) {
+      first = std::min(first, i);
+      last = i;
+    }
+  if (last <= first + 48000) return 0;
+  int crossings = 0;
+  for (std::size_t i = first + 2; i <= last; i += 2)
+    if (samples[i - 2] < 0 && samples[i] >= 0) ++crossings;
+  return crossings / (double(last - first) / 2 / 48000);
+}
+
+bool soundStreamsPlaying() {
+  QProcess list;
+  list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  return list.waitForFinished(3000) && !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
+TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Heard"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  for (int speed : {1, 2}) {
+    editor->setPlaybackSpeed(speed);
+    editor->seek(0);
+    SinkRecorder recorder;
+    editor->togglePlayback();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 2.5; }));
+    editor->togglePlayback();
+    const std::vector<float> heard = recorder.stop();
+    // The recording's first track is a 440 Hz tone: faster playback keeps it there.
+    EXPECT_NEAR(toneFrequency(heard), 440, 15) << "speed index " << speed;
+  }
+  // Closing while playing stops the sound at once.
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([] { return soundStreamsPlaying(); }));
+  close(editor);
+  EXPECT_FALSE(soundStreamsPlaying());
+}
+
+
+TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePlayed) {
+  const QUuid id = fileRecording(QStringLiteral("Damaged"), {.seconds = 3});
+  const fs::path movie = *CaptureStore::shared().mediaURL(id);
+  // The header stays (its facts read), the picture data goes.
+  const fs::path whole = movie.string() + ".whole.mp4";
+  ASSERT_TRUE(exporttest::ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), QString::fromStdString(movie.string()),
+                                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+                                  QStringLiteral("+faststart"), QString::fromStdString(whole.string())})
+                  .exitCode == 0);
+  fs::rename(whole, movie);
+  QFile file(QString::fromStdString(movie.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  const qsizetype data = bytes.indexOf("mdat");
+  ASSERT_GT(data, 0);
+  file.seek(data + 4);
+  file.write(QByteArray(bytes.size() - data - 4, '\0'));
+  file.close();
+
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->info());
+  EXPECT_TRUE(processEventsUntil([&] { return editor->previewMessage()->isVisibleTo(editor->window()); }));
+  EXPECT_EQ(editor->previewMessage()->text(), QStringLiteral("This recording can't be played."));
+  close(editor);
+}
+
+
+// Events with three clicks beside the movie of a filed recording.
+QUuid fileRecordingWithClicks(const QString& name) {
+  const fs::path work = AppPaths::caches() / "editor-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / (name.toStdString() + ".mp4")).string());
+  EXPECT_TRUE(exporttest::makeRecording(movie, {.seconds = 6}));
+  RecordingEvents events(6, 30, {}, {}, std::nullopt);
+  events.source.videoSize = {320, 180};
+  events.source.frame = {0, 0, 320, 180};
+  for (double t : {1.0, 3.0, 5.0}) events.clicks.push_back({t, 160, 90, RecordingEvents::MouseButton::left, t + 0.1, 1});
+  const fs::path eventsFile = work / (name.toStdString() + ".events.json");
+  EXPECT_TRUE(events.write(eventsFile));
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie.toStdString(), .duration = 6, .pixelSize = {320, 180}, .hasMicrophone = true,
+       .eventsURL = eventsFile},
+      name, std::nullopt);
+  EXPECT_TRUE(filed.has_value());
+  return filed ? filed->id : QUuid();
+}
+
+TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
+  VideoLook look;
+  look.background = QStringLiteral("ocean");
+  look.padding = 0.1;
+  Editor::saveDefaultLook(look, AppSettings::shared());
+  const QUuid id = fileRecordingWithClicks(QStringLiteral("First"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->edit().zooms);
+  EXPECT_FALSE(editor->edit().zooms->empty());  // made from the clicks
+  EXPECT_EQ(editor->edit().look, look);
+  EXPECT_TRUE(editor->edit().evensOutVoice);
+  // Reopened, the stored edit stands, even against a newer default look and emptied zooms.
+  VideoEdit changed = editor->edit();
+  changed.zooms = std::vector<VideoZoom>{};
+  editor->editChanged(changed);
+  close(editor);
+  VideoLook newer = look;
+  newer.background = QStringLiteral("forest");
+  Editor::saveDefaultLook(newer, AppSettings::shared());
+  editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->edit().zooms, std::vector<VideoZoom>{});
+  EXPECT_EQ(editor->edit().look, look);
+  close(editor);
+  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
+}
+
+TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFrameBehind) {
+  const QUuid id = fileRecording(QStringLiteral("Framed"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  struct Row {
+    std::optional<QString> background;
+    std::optional<VideoLook> stored;
+  };
+  VideoLook withBackdrop;
+  withBackdrop.background = QStringLiteral("sunset");
+  for (const Row& row : std::initializer_list<Row>{{QStringLiteral("sunset"), withBackdrop}, {std::nullopt, std::nullopt}}) {
+    VideoEdit edit = editor->edit();
+    edit.look = VideoLook{};
+    edit.look->background = row.background;
+    edit.look->device = VideoDevice{QStringLiteral("iPhone"), QStringLiteral("silver")};
+    editor->editChanged(edit);
+    editor->useLookForNewRecordings();
+    EXPECT_EQ(Editor::defaultLook(AppSettings::shared()), row.stored);
+  }
+  close(editor);
+}
+
+
+TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASecondAndAHalf) {
+  const QUuid id = fileRecording(QStringLiteral("Zoomed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoTimelineView* timeline = editor->timeline();
+  ASSERT_DOUBLE_EQ(timeline->maximumZoom(), timeline->duration() / 1.5);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(2.0);
+  EXPECT_NEAR(timeline->visibleLength(), 1.5, 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 1000);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(0.5);
+  EXPECT_NEAR(timeline->visibleLength(), timeline->duration(), 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 0);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoSteps) {
+  const QUuid id = fileRecording(QStringLiteral("Muted"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->microphoneMute()->click();
+  EXPECT_TRUE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->microphoneMute()->toolTip(), QStringLiteral("Unmute Microphone"));
+  editor->microphoneMute()->click();
+  EXPECT_FALSE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->history().count(), 2);
+  // The recording has no system sound: its mute cannot be pressed.
+  EXPECT_FALSE(editor->systemMute()->isEnabled());
+  close(editor);
+}
+
+
+TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
+  const QUuid id = fileRecording(QStringLiteral("Trimmed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const double duration = editor->info()->duration;
+  struct Row {
+    const char* what;
+    double start;
+    std::optional<double> end;
+    double playhead;
+    void (Editor::*command)();
+    double keptStart;
+    double keptEnd;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"start inside", 0, 4, 1.5, &Editor::setTrimStartAtPlayhead, 1.5, 4},
+           {"start at the end clears the end", 0, 4, 4, &Editor::setTrimStartAtPlayhead, 4, duration},
+           {"end inside", 1, std::nullopt, 3, &Editor::setTrimEndAtPlayhead, 1, 3},
+           {"end at the start moves the start back", 2, std::nullopt, 2, &Editor::setTrimEndAtPlayhead, 0, 2},
+           {"reset", 1, 3, 2, &Editor::resetTrim, 0, duration},
+       }) {
+    VideoEdit edit = editor->edit();
+    edit.start = row.start;
+    edit.end = row.end;
+    editor->editChanged(edit);
+    editor->seek(row.playhead);
+    (editor->*row.command)();
+    const VideoSourceRange kept = editor->edit().keptRange(duration);
+    EXPECT_NEAR(kept.lower, row.keptStart, 1e-6) << row.what;
+    EXPECT_NEAR(kept.upper, row.keptEnd, 1e-6) << row.what;
+    EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id)), editor->edit()) << row.what;
+  }
+  // Reset Trim is offered only for a trimmed edit.
+  const auto resetEnabled = [&] {
+    std::unique_ptr<QMenu> menu(editor->makeTrimMenu());
+    return menu->findChild<QAction*>(QStringLiteral("video.trim.reset"))->isEnabled();
+  };
+  EXPECT_FALSE(resetEnabled());
+  editor->seek(2);
+  editor->setTrimEndAtPlayhead();
+  EXPECT_TRUE(resetEnabled());
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
+  const QUuid id = fileRecording(QStringLiteral("Points"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, editor->info()->duration}));
+  VideoEdit edit = editor->edit();
+  edit.end = 5;
+  VideoZoom zoom;
+  zoom.start = 0;
+  zoom.end = 2;
+  edit.zooms = std::vector{zoom};
+  VideoCut cut;
+  cut.start = 3;
+  cut.end = 3.5;
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, 2, 3, 3.5, 5}));
+  close(editor);
+}
+
+
+TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Silenced"), {.seconds = 8});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
+  editor->toggleMute(RecordingAudioRole::microphone);
+  const double muted = editor->currentTime();
+  SinkRecorder recorder;
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 2; }));
+  EXPECT_TRUE(editor->isPlaying());
+  const std::vector<float> heard = recorder.stop();
+  float loudest = 0;
+  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
+  EXPECT_LT(loudest, 0.01f);
+  close(editor);
+}
+
+
+TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayheadIntoIt) {
+  const QUuid id = fileRecording(QStringLiteral("Selected"), {.seconds = 10});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoEdit edit = editor->edit();
+  auto smooth = segment<VideoZoom>(1, 2);
+  smooth.motion = VideoZoomMotion::smooth;
+  auto instant = segment<VideoZoom>(3, 4);
+  instant.motion = VideoZoomMotion::instant;
+  edit.zooms = std::vector{smooth, instant};
+  const auto speed = segment<VideoSpeed>(5, 6);
+  edit.speeds = {speed};
+  const auto shortMask = segment<VideoMask>(7, 7.6);
+  const auto longMask = segment<VideoMask>(2, 6);
+  edit.masks = {shortMask, longMask};
+  const auto cut = segment<VideoCut>(8.5, 9);
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  using Tab = Editor::Tab;
+  struct Row {
+    const char* what;
+    double playhead;
+    std::function<void()> select;
+    double lands;
+    Tab tab;
+  };
+  const std::vector<Row> rows{
+      {"a smooth zoom is fully in after 1/2.5 of its second", 0, [&] { editor->selectZoom(smooth.id); }, 1.4, Tab::zoom},
+      {"an instant zoom at once", 0, [&] { editor->selectZoom(instant.id); }, 3, Tab::zoom},
+      {"a zoom the playhead is on stays", 4, [&] { editor->selectZoom(instant.id); }, 4, Tab::zoom},
+      {"a speed-up from its start", 0, [&] { editor->selectSpeed(speed.id); }, 5, Tab::speed},
+      {"a short mask from its middle", 0, [&] { editor->selectMask(shortMask.id); }, 7.3, Tab::mask},
+      {"a long mask half a second in", 0, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a mask's end is outside it", 6, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a cut moves nothing", 0, [&] { editor->selectCut(cut.id); }, 0, Tab::look},
+  };
+  for (const Row& row : rows) {
+    editor->selectTab(Tab::look);
+    editor->seek(row.playhead);
+    row.select();
+    EXPECT_NEAR(editor->currentTime(), row.lands, 1e-6) << row.what;
+    EXPECT_EQ(editor->currentTab(), row.tab) << row.what;
+  }
+  // One kind at a time, on the timeline too.
+  editor->selectZoom(smooth.id);
+  editor->selectMask(longMask.id);
+  EXPECT_FALSE(editor->selectedZoomID);
+  EXPECT_EQ(editor->timeline()->selectedMask(), longMask.id);
+  EXPECT_FALSE(editor->timeline()->selectedZoom());
+  // An id the edit does not hold selects nothing and leaves the others.
+  editor->selectZoom(QUuid::createUuid());
+  EXPECT_EQ(editor->selectedMaskID, longMask.id);
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
