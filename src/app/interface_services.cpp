@@ -17,6 +17,7 @@
 #include "app/recognition_launch.h"
 #include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
+#include "app/phone_installation.h"
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
@@ -323,6 +324,7 @@ void installInterfaceServices() {
   installVoice();
   installScreenshotSession(services);
   installScrollingCapture();
+  installPhoneCapture(services);
   installTextCapture();
   installQuickPanel(services);
   installSharing();

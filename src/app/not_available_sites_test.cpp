@@ -163,6 +163,8 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/capture_error.cpp", "History"},
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
+      {"phone/phone_window.cpp", "Phone recordings"},
+      {"phone/phone_window.cpp", "Recording an iPhone or iPad"},
       {"settings/general_page.cpp", "Open source licenses"},
       {"settings/general_page.cpp", "Privacy policy"},
       {"video/export/video_export.cpp", ""},

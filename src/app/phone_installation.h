@@ -1,0 +1,14 @@
+#pragma once
+
+namespace pictavo {
+
+class ShellServices;
+struct MCPPhoneServices;
+
+// The phone window joins the tray, Home and the shortcut; its screenshots are delivered like any capture and
+// its recordings filed in the history.
+void installPhoneCapture(ShellServices& services);
+// What the assistant tools reach of phone capture.
+MCPPhoneServices phoneAssistantServices();
+
+}  // namespace pictavo

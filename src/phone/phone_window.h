@@ -1,0 +1,83 @@
+#pragma once
+
+// The phone window: a phone on the cable shown live, Ctrl+S for a framed screenshot delivered like any capture,
+// Ctrl+R to record. One controller at most lives, from the first show until its window closes.
+
+#include "capture/store/capture_document.h"
+#include "capture/store/recording_library.h"
+#include "phone/phone_source.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <variant>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace pictavo {
+
+class AppSettings;
+
+// What the window reaches of the rest of the application; filled at start-up.
+struct PhoneWindowServices {
+  std::function<std::shared_ptr<PhoneSource>()> makeSource;
+  std::function<void(QWidget*)> showWindow;
+  std::function<void(const CaptureDocument&)> deliverScreenshot;
+  // Files a finished recording; none when filed, else the sentence shown to the user.
+  std::function<std::optional<QString>(const RecordingLibrary::Recording&, const QString& title)> fileRecording;
+  std::function<void(const QString& title, const QString& message)> showNotice;
+
+  static PhoneWindowServices& shared();
+};
+
+class PhoneStageView;
+
+class PhoneCaptureWindowController {
+ public:
+  struct Empty {};
+  struct Connecting {};
+  struct Live {};
+  using State = std::variant<PhoneError, Empty, Connecting, Live>;
+  struct Status {
+    std::shared_ptr<PhoneSource> source;
+    PhoneDevice device;
+  };
+
+  // Opens the window (made on first use) and brings it forward.
+  static void show(AppSettings& settings);
+  static PhoneCaptureWindowController* current();
+  // The shown phone while the window is visible and live.
+  std::optional<Status> status() const;
+  bool isRecording() const { return recording_; }
+
+  const State& state() const { return state_; }
+  QWidget* window() const;
+  void takeScreenshot();
+  void toggleRecording();
+  void connect(const PhoneDevice& device);
+
+  ~PhoneCaptureWindowController();
+
+ private:
+  class Window;
+  explicit PhoneCaptureWindowController(AppSettings& settings);
+  void devicesChanged();
+  void applyState(State state);
+  void stopRecording(std::function<void()> then = {});
+  void closed();
+
+  AppSettings& settings_;
+  std::shared_ptr<PhoneSource> source_;
+  std::optional<PhoneDevice> device_;
+  State state_ = Empty{};
+  bool recording_ = false;
+  bool stopping_ = false;
+  std::int64_t shows_ = 0;
+  QPointer<Window> window_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace pictavo

@@ -1,0 +1,140 @@
+#include "phone/phone_window.h"
+
+#include "foundation/settings/app_settings.h"
+#include "phone/phone_bezel.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/testing/event_loop.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace pictavo::testing {
+namespace {
+
+// A phone source whose shows, frames and recordings the test answers.
+class ScriptedSource final : public PhoneSource, public PhoneDeviceRecording {
+ public:
+  std::vector<PhoneDevice> list;
+  std::vector<std::string> calls;
+  std::optional<PhoneError> showError;
+  ShowCompletion pendingShow;
+  bool holdShows = false;
+  QImage frame;
+  std::expected<QString, QString> movie = std::unexpected(QStringLiteral("unset"));
+
+  std::vector<PhoneDevice> devices() const override { return list; }
+  void show(const PhoneDevice& device, ShowCompletion completion) override {
+    calls.push_back("show " + device.id.toStdString());
+    if (holdShows) {
+      pendingShow = std::move(completion);
+      return;
+    }
+    completion(showError);
+  }
+  void hide() override { calls.push_back("hide"); }
+  void captureFrame(FrameCompletion completion) override { completion(frame); }
+  bool needsAdb() const override { return true; }
+  void stop() override { calls.push_back("stop"); }
+  QImage preview() const override { return frame; }
+  QSize videoSize() const override { return frame.size(); }
+  PhoneDeviceRecording* deviceRecording() override { return this; }
+
+  double maximumDuration() const override { return 180; }
+  void startRecording(StartCompletion completion) override {
+    calls.push_back("record");
+    completion(std::nullopt);
+  }
+  void stopRecording(StopCompletion completion) override {
+    calls.push_back("stop recording");
+    completion(movie);
+  }
+  void cancelRecording() override { calls.push_back("cancel"); }
+};
+
+class PhoneWindowTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
+  std::vector<CaptureDocument> delivered;
+  std::vector<RecordingLibrary::Recording> filed;
+
+  void SetUp() override {
+    source->frame = QImage(QSize(1170, 2532), QImage::Format_RGB32);
+    source->frame.fill(Qt::blue);
+    auto& services = PhoneWindowServices::shared();
+    services.makeSource = [this] { return source; };
+    services.deliverScreenshot = [this](const CaptureDocument& document) { delivered.push_back(document); };
+    services.fileRecording = [this](const RecordingLibrary::Recording& recording, const QString&) -> std::optional<QString> {
+      filed.push_back(recording);
+      return std::nullopt;
+    };
+  }
+
+  PhoneCaptureWindowController& open() {
+    PhoneCaptureWindowController::show(AppSettings::shared());
+    return *PhoneCaptureWindowController::current();
+  }
+  QString shownTitle() const {
+    return PhoneCaptureWindowController::current()->window()->findChild<QLabel*>(QStringLiteral("phone.message.title"))->text();
+  }
+};
+
+PhoneDevice listedPhone(const char* id, bool ready = true) {
+  return {QString::fromLatin1(id), QString::fromLatin1(id), PhoneDevice::Kind::iPhone, PhoneDevice::Connection::usb, ready};
+}
+
+TEST_F(PhoneWindowTest, FollowsThePhonesThroughTheirStates) {
+  source->holdShows = true;
+  PhoneCaptureWindowController& controller = open();
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Empty>(controller.state()));
+  EXPECT_EQ(shownTitle(), QStringLiteral("Connect a phone"));
+
+  source->list = {listedPhone("adb:new", false), listedPhone("iphone")};
+  source->onDevicesChanged();
+  EXPECT_EQ(source->calls.back(), "show iphone");  // the first ready phone
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Connecting>(controller.state()));
+  source->pendingShow(std::nullopt);
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
+  ASSERT_TRUE(controller.status());
+  EXPECT_EQ(controller.status()->device.id, QStringLiteral("iphone"));
+
+  source->onError(PhoneError{PhoneError::Kind::disconnected, {}});
+  EXPECT_EQ(shownTitle(), QStringLiteral("The phone was disconnected"));
+  EXPECT_FALSE(controller.status());
+}
+
+TEST_F(PhoneWindowTest, ScreenshotsAreFramedAndDelivered) {
+  source->list = {listedPhone("iphone")};
+  PhoneCaptureWindowController& controller = open();
+  ASSERT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
+  controller.takeScreenshot();
+  ASSERT_TRUE(processEventsUntil([&] { return !delivered.empty(); }));
+  EXPECT_EQ(delivered.front().title, QStringLiteral("iphone"));
+}
+
+TEST_F(PhoneWindowTest, SwitchingPhonesStoresTheRecordingBeforeLettingItsPhoneGo) {
+  source->list = {listedPhone("adb:a"), listedPhone("adb:b")};
+  source->movie = QDir::temp().filePath(QStringLiteral("movie.mp4"));
+  PhoneCaptureWindowController& controller = open();
+  controller.toggleRecording();
+  ASSERT_TRUE(controller.isRecording());
+  source->calls.clear();
+  controller.connect(source->list[1]);
+  EXPECT_EQ(source->calls, (std::vector<std::string>{"stop recording", "show adb:b"}));
+  ASSERT_EQ(filed.size(), 1u);
+  ASSERT_TRUE(filed.front().eventsURL);
+  EXPECT_EQ(filed.front().eventsURL->filename(), "movie.events.json");
+  const auto events = RecordingEvents::load(*filed.front().eventsURL);
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->source.kind, RecordingEvents::SourceKind::phone);
+}
+
+TEST_F(PhoneWindowTest, ClosingStopsTheSource) {
+  source->list = {listedPhone("iphone")};
+  open().window()->close();
+  EXPECT_EQ(source->calls.back(), "stop");
+  EXPECT_EQ(PhoneCaptureWindowController::current(), nullptr);
+}
+
+}  // namespace
+}  // namespace pictavo::testing
