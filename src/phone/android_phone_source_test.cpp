@@ -230,6 +230,13 @@ class AndroidOverFakeAdb : public ::testing::Test {
     movie.close();
   }
 
+  static bool showFirstPhone(AndroidPhoneSource& source) {
+    if (!processEventsUntil([&] { return !source.devices().empty(); })) return false;
+    std::optional<std::optional<PhoneError>> shown;
+    source.show(source.devices().front(), [&](std::optional<PhoneError> error) { shown = error; });
+    return processEventsUntil([&] { return shown.has_value(); }) && !shown->has_value();
+  }
+
   void writeAdb(const QString& pull) {
     tools.write(QStringLiteral("adb"), QStringLiteral(R"sh(dir='%1'
 case "$*" in
@@ -289,10 +296,7 @@ TEST_F(AndroidOverFakeAdb, ListsShowsAndRecordsAPhone) {
 TEST_F(AndroidOverFakeAdb, AFailedCopyNamesWhereTheMovieStays) {
   writeAdb(QStringLiteral("echo 'adb: error: failed to stat remote object' >&2; exit 1"));
   AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
-  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
-  std::optional<std::optional<PhoneError>> shown;
-  source.show(source.devices().front(), [&](std::optional<PhoneError> error) { shown = error; });
-  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  ASSERT_TRUE(showFirstPhone(source));
   source.deviceRecording()->startRecording([](std::optional<QString>) {});
   std::optional<std::expected<QString, QString>> stopped;
   source.deviceRecording()->stopRecording([&](std::expected<QString, QString> movie) { stopped = movie; });
@@ -309,10 +313,7 @@ TEST_F(AndroidOverFakeAdb, AFailedCopyNamesWhereTheMovieStays) {
 TEST_F(AndroidOverFakeAdb, HidingDuringARecordingCancelsItAndTheNextStopSaysSo) {
   writeAdb(QStringLiteral("exit 1"));
   AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
-  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
-  std::optional<std::optional<PhoneError>> shown;
-  source.show(source.devices().front(), [&](std::optional<PhoneError> error) { shown = error; });
-  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  ASSERT_TRUE(showFirstPhone(source));
   PhoneDeviceRecording* recording = source.deviceRecording();
   recording->startRecording([](std::optional<QString>) {});
   source.hide();
