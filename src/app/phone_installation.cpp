@@ -4,14 +4,17 @@
 #include "app/shell_services.h"
 #include "assistant/tools/mcp_toolbox_actions.h"
 #include "capture/delivery/capture_actions.h"
-#include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/settings/app_settings.h"
+#include "capture/store/recording_actions.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "phone/combined_phone_source.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_window.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/session/recording_services.h"
 
 namespace pictavo {
@@ -24,20 +27,49 @@ void installPhoneCapture(ShellServices& services) {
     CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), true, CaptureStore::shared(),
                             AppSettings::shared());
   };
-  phone.fileRecording = [](const RecordingLibrary::Recording& recording,
-                           const QString& title) -> std::optional<QString> {
-    const auto entry = RecordingServices::library().addRecording(recording, title, title);
-    if (!entry) return entry.error().message();
-    if (AppSettings::shared().recordingShowsQuickOverlay()) QuickCapturePanel::shared().show(*entry);
-    return std::nullopt;
+  PhoneRecordingServices& recording = phone.recording;
+  recording.file = [](const RecordingResult& result, const QString& title) -> std::expected<QUuid, QString> {
+    RecordingLibrary::Recording filed;
+    filed.fileURL = result.fileURL;
+    filed.duration = result.duration;
+    filed.pixelSize = result.pixelSize;
+    filed.hasMicrophone = result.hasMicrophone;
+    filed.hasSystemAudio = result.hasSystemAudio;
+    filed.eventsURL = result.eventsURL;
+    if (result.edit) filed.edit = nlohmann::json::parse(result.edit->toStdString(), nullptr, false);
+    const auto entry = RecordingServices::library().addRecording(filed, title, title);
+    if (!entry) return std::unexpected(entry.error().message());
+    return entry->id;
   };
-  phone.showNotice = [](const QString& title, const QString& message) {
-    Notice notice;
-    notice.style = Notice::Style::warning;
-    notice.title = title;
-    notice.message = message;
-    notice.key = QStringLiteral("phone.recording.failed");
-    NoticeCenter::shared().show(notice);
+  // After-recording delivery as for screen recordings, through the coordinator's own hooks.
+  recording.deliver = [](const QUuid& id) {
+    const AppSettings& settings = AppSettings::shared();
+    const RecordingCoordinator::Hooks& hooks = RecordingCoordinator::shared().hooks;
+    if (settings.recordingSavesToFolder() && hooks.saveRecording) hooks.saveRecording(id);
+    if (settings.recordingCopiesToClipboard() && hooks.copyRecording) hooks.copyRecording(id);
+    const auto entry = CaptureStore::shared().entry(id);
+    if (!settings.recordingShowsQuickOverlay() || settings.recordingOpensEditor() || !entry) {
+      if (hooks.captureCompleted) hooks.captureCompleted(id);
+    } else if (hooks.presentRecording) {
+      hooks.presentRecording(*entry);
+    }
+    if (settings.recordingOpensEditor() && hooks.openRecording) hooks.openRecording(id);
+    if (hooks.warmUp) hooks.warmUp();
+  };
+  recording.convertToGIF = [](const std::filesystem::path& movie,
+                              std::function<void(std::expected<std::filesystem::path, QString>)> done) {
+    const auto& makeGIF = RecordingHooks::makeGIF();
+    if (!makeGIF) return done(std::unexpected(L10n::notAvailable(L10n::localized(QStringLiteral("Save as GIF")))));
+    makeGIF(movie, RecordingLibrary::defaultVideoEdit(),
+            [done](std::expected<std::filesystem::path, PlatformError> gif) {
+              if (!gif) return done(std::unexpected(gif.error().message()));
+              done(*gif);
+            });
+  };
+  recording.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  recording.showNotice = [](const Notice& notice) { NoticeCenter::shared().show(notice); };
+  recording.showToast = [](const QString& title, const QString& detail, const QString& symbol, double seconds) {
+    Toast::show(title, detail, symbol, seconds);
   };
   services.showPhoneCapture = [] { PhoneCaptureWindowController::show(AppSettings::shared()); };
 }

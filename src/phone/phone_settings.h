@@ -13,6 +13,10 @@ inline PhoneFrameColor frameColor(int stored) {
   return stored == 1 ? PhoneFrameColor::silver : stored == 2 ? PhoneFrameColor::gold : PhoneFrameColor::graphite;
 }
 inline const SettingKey<int> frameColorIndex = Setting::index(QStringLiteral("Phone.FrameColor"), 2, false);
+// The sound source mixed into recordings made on this computer; none for no microphone.
+inline const SettingKey<std::optional<QString>> microphone = Setting::text(QStringLiteral("Phone.Microphone"), false);
+// Recordings are delivered as GIF instead of MP4, and stop at 30 s.
+inline const SettingKey<bool> gif = Setting::boolean(QStringLiteral("Phone.GIF"), false, false);
 }  // namespace PhoneSettings
 
 }  // namespace pictavo

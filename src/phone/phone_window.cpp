@@ -1,16 +1,19 @@
 #include "phone/phone_window.h"
 
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_model.h"
+#include "phone/phone_recorder.h"
 #include "phone/phone_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "video/scene/video_device_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,6 +34,7 @@ PhoneCaptureWindowController* currentController = nullptr;
 
 // An on-phone recording is stopped half a second before the phone's own limit, so its file is whole.
 constexpr double deviceRecordingMargin = 0.5;
+constexpr double gifLimitSeconds = 30;
 
 }  // namespace
 
@@ -105,9 +109,13 @@ class PhoneCaptureWindowController::Window final : public QWidget {
     screenshot->setObjectName(QStringLiteral("phone.screenshot"));
     record = new QPushButton(L10n::localized(QStringLiteral("Record")), bar);
     record->setObjectName(QStringLiteral("phone.record"));
+    pause = new QPushButton(L10n::localized(QStringLiteral("Pause")), bar);
+    pause->setObjectName(QStringLiteral("phone.pause"));
+    pause->hide();
     barLayout->addWidget(picker, 1);
     barLayout->addWidget(screenshot);
     barLayout->addWidget(record);
+    barLayout->addWidget(pause);
     layout->addWidget(bar);
 
     pages = new QStackedWidget(this);
@@ -140,6 +148,7 @@ class PhoneCaptureWindowController::Window final : public QWidget {
 
     QObject::connect(screenshot, &QPushButton::clicked, this, [this] { owner_.takeScreenshot(); });
     QObject::connect(record, &QPushButton::clicked, this, [this] { owner_.toggleRecording(); });
+    QObject::connect(pause, &QPushButton::clicked, this, [this] { owner_.togglePause(); });
     QObject::connect(action, &QPushButton::clicked, this, [this] {
       if (owner_.device_) owner_.connect(*owner_.device_);
     });
@@ -163,13 +172,12 @@ class PhoneCaptureWindowController::Window final : public QWidget {
   QComboBox* picker;
   QPushButton* screenshot;
   QPushButton* record;
+  QPushButton* pause;
   QStackedWidget* pages;
   QLabel* title;
   QLabel* body;
   QPushButton* action;
   PhoneStageView* stage;
-  QTimer limit;
-  QElapsedTimer clock;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -210,7 +218,9 @@ PhoneCaptureWindowController::PhoneCaptureWindowController(AppSettings& settings
     };
     source_->onError = [this, life](PhoneError error) {
       if (life.expired()) return;
-      if (recording_) stopRecording();
+      stopRecording(error.kind == PhoneError::Kind::disconnected
+                        ? RecordingStopReason::of(RecordingStopReason::Kind::displayDisconnected)
+                        : RecordingStopReason::failed(phoneErrorTitle(error)));
       applyState(std::move(error));
     };
   }
@@ -273,8 +283,7 @@ void PhoneCaptureWindowController::connect(const PhoneDevice& device) {
   };
   // A running recording is stopped and stored before its phone is let go: hiding an Android phone would
   // throw its on-phone recording away.
-  if (recording_) return stopRecording(show);
-  show();
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), show);
 }
 
 void PhoneCaptureWindowController::applyState(State state) {
@@ -282,8 +291,12 @@ void PhoneCaptureWindowController::applyState(State state) {
   if (!window_) return;
   const bool live = std::holds_alternative<Live>(state_);
   window_->screenshot->setEnabled(live);
-  window_->record->setEnabled(live && !stopping_);
-  window_->record->setText(recording_ ? L10n::localized(QStringLiteral("Stop")) : L10n::localized(QStringLiteral("Record")));
+  window_->screenshot->setEnabled(live && !finishing_);
+  window_->record->setEnabled(live && !finishing_);
+  window_->record->setText(isRecording() ? L10n::localized(QStringLiteral("Stop")) : L10n::localized(QStringLiteral("Record")));
+  window_->pause->setVisible(recorder_ != nullptr);
+  window_->pause->setText(recorder_ && recorder_->isPaused() ? L10n::localized(QStringLiteral("Resume"))
+                                                             : L10n::localized(QStringLiteral("Pause")));
   if (live) return window_->pages->setCurrentIndex(1);
   if (const auto* error = std::get_if<PhoneError>(&state_)) {
     return window_->showMessage(phoneErrorTitle(*error), phoneErrorMessage(*error), true);
@@ -310,13 +323,10 @@ void PhoneCaptureWindowController::takeScreenshot() {
   const PhoneFrameColor color = PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex));
   std::weak_ptr<int> life = life_;
   source_->captureFrame([life, device, framed, color](std::optional<QImage> frame) {
-    const auto& services = PhoneWindowServices::shared();
     if (!frame || frame->isNull()) {
-      if (services.showNotice) {
-        services.showNotice(L10n::localized(QStringLiteral("Something went wrong")),
-                            L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
-      }
-      return;
+      return PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
+                                             L10n::localized(QStringLiteral("Something went wrong")),
+                                             L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
     }
     QThreadPool::globalInstance()->start([image = *frame, device, framed, color] {
       auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
@@ -329,88 +339,120 @@ void PhoneCaptureWindowController::takeScreenshot() {
 }
 
 void PhoneCaptureWindowController::toggleRecording() {
-  if (recording_) return stopRecording();
-  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || stopping_) return;
-  PhoneDeviceRecording* onPhone = source_->deviceRecording();
-  const auto& services = PhoneWindowServices::shared();
-  if (!onPhone) {
-    if (services.showNotice) {
-      services.showNotice(L10n::notAvailable(L10n::localized(QStringLiteral("Recording an iPhone or iPad"))), {});
-    }
-    return;
-  }
-  std::weak_ptr<int> life = life_;
-  const double limit = onPhone->maximumDuration() - deviceRecordingMargin;
-  onPhone->startRecording([this, life, limit](std::optional<QString> error) {
-    if (life.expired()) return;
-    const auto& services = PhoneWindowServices::shared();
-    if (error) {
-      if (services.showNotice) services.showNotice(L10n::localized(QStringLiteral("Recording failed")), *error);
-      return;
-    }
-    recording_ = true;
-    window_->clock.start();
-    window_->limit.setSingleShot(true);
-    window_->limit.callOnTimeout(window_, [this] { stopRecording(); }, Qt::SingleShotConnection);
-    window_->limit.start(std::chrono::milliseconds(std::llround(limit * 1000)));
+  if (isRecording()) return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user));
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || finishing_) return QApplication::beep();
+  if (PhoneDeviceRecording* onPhone = source_->deviceRecording()) {
+    finishing_ = true;
     applyState(state_);
-  });
+    std::weak_ptr<int> life = life_;
+    return onPhone->startRecording([this, life, onPhone](std::optional<QString> error) {
+      if (life.expired()) return;
+      finishing_ = false;
+      if (error) {
+        applyState(state_);
+        return PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
+                                               L10n::localized(QStringLiteral("Recording couldn't start")), *error);
+      }
+      deviceRecording_ = onPhone;
+      deviceRecordingStart_ = MediaTime::now();
+      startTick();
+    });
+  }
+  recorder_ = PhoneRecorder::make(PhoneRecorder::temporaryFilePath().toStdString(),
+                                  settings_.value(PhoneSettings::microphone));
+  recorder_->start();
+  source_->setRecordingHandler(recorder_);
+  startTick();
 }
 
-void PhoneCaptureWindowController::stopRecording(std::function<void()> then) {
-  PhoneDeviceRecording* onPhone = source_ ? source_->deviceRecording() : nullptr;
-  if (!recording_ || !onPhone || !device_) {
-    recording_ = false;
+void PhoneCaptureWindowController::startTick() {
+  tick_ = std::make_unique<QTimer>();
+  QObject::connect(tick_.get(), &QTimer::timeout, [this] { recordingTick(); });
+  tick_->start(std::chrono::milliseconds(250));
+  applyState(state_);
+}
+
+void PhoneCaptureWindowController::togglePause() {
+  if (!recorder_) return;
+  if (recorder_->isPaused()) recorder_->resume();
+  else recorder_->pause();
+  applyState(state_);
+}
+
+double PhoneCaptureWindowController::recordedSeconds() const {
+  if (recorder_) return recorder_->elapsed();
+  if (deviceRecording_) return (MediaTime::now() - deviceRecordingStart_).seconds();
+  return 0;
+}
+
+void PhoneCaptureWindowController::recordingTick() {
+  if (!isRecording()) return;
+  const double elapsed = recordedSeconds();
+  if (window_) window_->record->setText(L10n::localized(QStringLiteral("Stop %@"), {Format::duration(elapsed)}));
+  if (settings_.value(PhoneSettings::gif) && elapsed >= gifLimitSeconds) {
+    return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
+  }
+  if (deviceRecording_ && elapsed >= deviceRecording_->maximumDuration() - deviceRecordingMargin) {
+    stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user));
+  }
+}
+
+void PhoneCaptureWindowController::stopRecording(RecordingStopReason reason, std::function<void()> then) {
+  if (!isRecording()) {
     if (then) then();
     return;
   }
-  recording_ = false;
-  stopping_ = true;
-  if (window_) window_->limit.stop();
-  const double duration = window_ ? window_->clock.elapsed() / 1000.0 : 0;
-  const PhoneDevice device = *device_;
-  const QSize size = source_->videoSize().isEmpty() ? device.pixelSize.value_or(QSize()) : source_->videoSize();
-  const PhoneFrameColor color = PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex));
+  tick_.reset();
+  finishing_ = true;
+  PhoneRecordingStop stop{device_ ? device_->name : L10n::localized(QStringLiteral("Phone")), device_,
+                          settings_.value(PhoneSettings::gif)};
+  // Counts as media work until filed, so quitting waits for it.
+  auto ended = MediaWork::begin();
   std::weak_ptr<int> life = life_;
+  AppSettings* settings = &settings_;
+  auto finished = [this, life, settings, stop, ended, then = std::move(then)](
+                      std::expected<RecordingResult, QString> recorded) {
+    // A closed window's recording is still stored and delivered.
+    PhoneRecordingFlow::finish(std::move(recorded), stop, *settings, PhoneWindowServices::shared().recording,
+                               [this, life, ended, then](std::optional<QUuid>) {
+                                 ended();
+                                 if (!life.expired()) {
+                                   finishing_ = false;
+                                   applyState(state_);
+                                 }
+                                 if (then) then();
+                               });
+  };
+  if (recorder_) {
+    std::shared_ptr<PhoneRecorder> recorder = std::move(recorder_);
+    recorder_.reset();
+    source_->setRecordingHandler(nullptr);
+    applyState(state_);
+    return recorder->finish(std::move(reason), std::move(finished));
+  }
+  PhoneDeviceRecording* onPhone = deviceRecording_;
+  deviceRecording_ = nullptr;
+  const double duration = (MediaTime::now() - deviceRecordingStart_).seconds();
+  const QSize size = source_->videoSize().isEmpty() ? (stop.device ? stop.device->pixelSize.value_or(QSize()) : QSize())
+                                                    : source_->videoSize();
   applyState(state_);
-  onPhone->stopRecording([this, life, duration, device, size, color, then = std::move(then)](
-                             std::expected<QString, QString> movie) {
-    const auto& services = PhoneWindowServices::shared();
-    if (!life.expired()) {
-      stopping_ = false;
-      applyState(state_);
-    }
-    if (!movie) {
-      if (services.showNotice) services.showNotice(L10n::localized(QStringLiteral("Recording failed")), movie.error());
-    } else {
-      RecordingLibrary::Recording recording;
-      recording.fileURL = movie->toStdString();
-      recording.duration = duration;
-      recording.pixelSize = QSizeF(size);
-      const std::filesystem::path events = std::filesystem::path(movie->toStdString()).replace_extension("events.json");
-      const auto written = phoneRecordingEvents(device, color, duration, size).write(events);
-      if (written) recording.eventsURL = events;
-      std::optional<QString> failed =
-          services.fileRecording ? services.fileRecording(recording, device.name)
-                                 : std::optional(L10n::notAvailable(L10n::localized(QStringLiteral("Phone recordings"))));
-      if (failed && services.showNotice) services.showNotice(L10n::localized(QStringLiteral("Recording failed")), *failed);
-      // The movie is kept even when its events can't be written; the user hears the frame is missing.
-      if (!written && services.showNotice) {
-        services.showNotice(L10n::localized(QStringLiteral("The phone's frame wasn't saved")), written.error().message());
-      }
-    }
-    if (then) then();
+  onPhone->stopRecording([duration, size, reason, finished = std::move(finished)](std::expected<QString, QString> movie) {
+    if (!movie) return finished(std::unexpected(movie.error()));
+    RecordingResult result;
+    result.fileURL = movie->toStdString();
+    result.duration = duration;
+    result.pixelSize = QSizeF(size);
+    result.stopReason = reason;
+    finished(result);
   });
 }
 
 void PhoneCaptureWindowController::closed() {
-  const bool wasRecording = recording_;
   std::shared_ptr<PhoneSource> source = source_;
-  auto finish = [source] {
+  // The recording is stored before its phone is let go.
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), [source] {
     if (source) source->stop();
-  };
-  if (wasRecording) stopRecording(finish);
-  else finish();
+  });
   ++shows_;
   // Results of the recording's stop still reach the user through the services; the controller goes now.
   currentController = nullptr;

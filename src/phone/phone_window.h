@@ -3,8 +3,9 @@
 // The phone window: a phone on the cable shown live, Ctrl+S for a framed screenshot delivered like any capture,
 // Ctrl+R to record. One controller at most lives, from the first show until its window closes.
 
+#include "capture/engine/recording/media_time.h"
 #include "capture/store/capture_document.h"
-#include "capture/store/recording_library.h"
+#include "phone/phone_recording_flow.h"
 #include "phone/phone_source.h"
 
 #include <QPointer>
@@ -16,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace pictavo {
 
@@ -26,13 +28,12 @@ struct PhoneWindowServices {
   std::function<std::shared_ptr<PhoneSource>()> makeSource;
   std::function<void(QWidget*)> showWindow;
   std::function<void(const CaptureDocument&)> deliverScreenshot;
-  // Files a finished recording; none when filed, else the sentence shown to the user.
-  std::function<std::optional<QString>(const RecordingLibrary::Recording&, const QString& title)> fileRecording;
-  std::function<void(const QString& title, const QString& message)> showNotice;
+  PhoneRecordingServices recording;
 
   static PhoneWindowServices& shared();
 };
 
+class PhoneRecorder;
 class PhoneStageView;
 
 class PhoneCaptureWindowController {
@@ -51,13 +52,17 @@ class PhoneCaptureWindowController {
   static PhoneCaptureWindowController* current();
   // The shown phone while the window is visible and live.
   std::optional<Status> status() const;
-  bool isRecording() const { return recording_; }
+  bool isRecording() const { return recorder_ || deviceRecording_; }
+  bool isFinishing() const { return finishing_; }
 
   const State& state() const { return state_; }
   QWidget* window() const;
   void takeScreenshot();
   void toggleRecording();
+  void togglePause();
   void connect(const PhoneDevice& device);
+  // Seconds recorded so far, pauses left out.
+  double recordedSeconds() const;
 
   ~PhoneCaptureWindowController();
 
@@ -66,15 +71,20 @@ class PhoneCaptureWindowController {
   explicit PhoneCaptureWindowController(AppSettings& settings);
   void devicesChanged();
   void applyState(State state);
-  void stopRecording(std::function<void()> then = {});
+  void stopRecording(RecordingStopReason reason, std::function<void()> then = {});
+  void startTick();
+  void recordingTick();
   void closed();
 
   AppSettings& settings_;
   std::shared_ptr<PhoneSource> source_;
   std::optional<PhoneDevice> device_;
   State state_ = Empty{};
-  bool recording_ = false;
-  bool stopping_ = false;
+  std::shared_ptr<PhoneRecorder> recorder_;
+  PhoneDeviceRecording* deviceRecording_ = nullptr;
+  MediaTime deviceRecordingStart_;
+  bool finishing_ = false;
+  std::unique_ptr<QTimer> tick_;
   std::int64_t shows_ = 0;
   QPointer<Window> window_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -56,7 +56,8 @@ class PhoneWindowTest : public ::testing::Test {
  protected:
   std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
   std::vector<CaptureDocument> delivered;
-  std::vector<RecordingLibrary::Recording> filed;
+  std::vector<RecordingResult> filed;
+  std::vector<Notice> notices;
 
   void SetUp() override {
     source->frame = QImage(QSize(1170, 2532), QImage::Format_RGB32);
@@ -64,10 +65,11 @@ class PhoneWindowTest : public ::testing::Test {
     auto& services = PhoneWindowServices::shared();
     services.makeSource = [this] { return source; };
     services.deliverScreenshot = [this](const CaptureDocument& document) { delivered.push_back(document); };
-    services.fileRecording = [this](const RecordingLibrary::Recording& recording, const QString&) -> std::optional<QString> {
+    services.recording.file = [this](const RecordingResult& recording, const QString&) -> std::expected<QUuid, QString> {
       filed.push_back(recording);
-      return std::nullopt;
+      return QUuid::createUuid();
     };
+    services.recording.showNotice = [this](const Notice& notice) { notices.push_back(notice); };
   }
 
   PhoneCaptureWindowController& open() {
@@ -120,6 +122,7 @@ TEST_F(PhoneWindowTest, SwitchingPhonesStoresTheRecordingBeforeLettingItsPhoneGo
   ASSERT_TRUE(controller.isRecording());
   source->calls.clear();
   controller.connect(source->list[1]);
+  ASSERT_TRUE(processEventsUntil([&] { return !controller.isFinishing(); }));
   EXPECT_EQ(source->calls, (std::vector<std::string>{"stop recording", "show adb:b"}));
   ASSERT_EQ(filed.size(), 1u);
   ASSERT_TRUE(filed.front().eventsURL);

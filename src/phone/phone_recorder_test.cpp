@@ -1,0 +1,87 @@
+#include "phone/phone_recorder.h"
+
+#include "platform/testing/event_loop.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo::testing {
+namespace {
+
+QImage picture(QSize size, int shade) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(shade % 256, 40, 90));
+  return image;
+}
+
+std::expected<RecordingResult, QString> finished(PhoneRecorder& recorder) {
+  std::optional<std::expected<RecordingResult, QString>> result;
+  recorder.finish(RecordingStopReason::of(RecordingStopReason::Kind::user),
+                  [&](std::expected<RecordingResult, QString> r) { result = std::move(r); });
+  EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }, std::chrono::minutes(3)));
+  return result.value_or(std::unexpected(QStringLiteral("no answer")));
+}
+
+QString probe(const QString& file, const QStringList& entries) {
+  QProcess ffprobe;
+  ffprobe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-count_frames", "-show_entries", entries.join(':'),
+                                                      "-of", "default=noprint_wrappers=1", file});
+  ffprobe.waitForFinished(120000);
+  return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+MediaTime frameTime(int frame) { return MediaTime::nanoseconds(std::int64_t(frame) * 1'000'000'000 / 60); }
+
+TEST(PhoneRecorder, WritesAnEvenCanvasOfH264HighThatLastsItsFrames) {
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath(QStringLiteral("phone.mp4")).toStdString();
+  auto recorder = PhoneRecorder::make(file, std::nullopt);
+  recorder->start();
+  // The last picture, at 599/60 s, lasts one frame. An odd first width makes the canvas one pixel narrower; every picture is letterboxed onto it.
+  for (int frame = 0; frame < 600; ++frame) recorder->appendVideo(picture(QSize(181, 392), frame), frameTime(frame));
+  const auto result = finished(*recorder);
+  ASSERT_TRUE(result) << result.error().toStdString();
+  EXPECT_DOUBLE_EQ(result->duration, 10.0);
+  EXPECT_EQ(result->pixelSize, QSizeF(180, 392));
+  EXPECT_FALSE(result->hasMicrophone);
+  const QString facts = probe(QString::fromStdString(file.string()),
+                              {"stream=codec_name,profile,width,height,nb_read_frames,codec_type", "format=duration"});
+  for (const char* fact : {"codec_name=h264", "profile=High", "width=180", "height=392", "nb_read_frames=600",
+                           "codec_type=video", "duration=10.000000"}) {
+    EXPECT_TRUE(facts.contains(QString::fromLatin1(fact))) << fact << "\n" << facts.toStdString();
+  }
+  EXPECT_EQ(facts.count(QStringLiteral("codec_type=")), 1);  // no sound track without a microphone
+}
+
+TEST(PhoneRecorder, APauseIsCutOutOfTheMovie) {
+  QTemporaryDir folder;
+  auto recorder = PhoneRecorder::make(folder.filePath(QStringLiteral("paused.mp4")).toStdString(), std::nullopt);
+  recorder->start();
+  for (int frame = 0; frame <= 600; ++frame) recorder->appendVideo(picture(QSize(64, 128), frame), frameTime(frame));
+  ASSERT_TRUE(processEventsUntil([&] { return recorder->framesWritten() == 601; }, std::chrono::minutes(2)));
+  recorder->pause();
+  recorder->appendVideo(picture(QSize(64, 128), 1), frameTime(900));  // dropped while paused
+  recorder->resume();
+  recorder->appendVideo(picture(QSize(64, 128), 2), frameTime(1500));
+  recorder->appendVideo(picture(QSize(64, 128), 3), frameTime(1500));  // the same time again: dropped
+  const auto result = finished(*recorder);
+  ASSERT_TRUE(result);
+  // The frame at 25 s lands 1/60 s after the one at 10 s, and lasts one frame.
+  EXPECT_NEAR(result->duration, 602.0 / 60, 1e-9);
+  EXPECT_EQ(recorder->framesWritten(), 602);
+}
+
+TEST(PhoneRecorder, NoPictureMeansNoMovie) {
+  QTemporaryDir folder;
+  const std::filesystem::path file = folder.filePath(QStringLiteral("empty.mp4")).toStdString();
+  auto recorder = PhoneRecorder::make(file, std::nullopt);
+  recorder->start();
+  const auto result = finished(*recorder);
+  EXPECT_EQ(result, std::unexpected(QStringLiteral("The phone sent no picture while recording.")));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace pictavo::testing
