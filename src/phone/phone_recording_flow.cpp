@@ -72,9 +72,7 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
       lostFrame = written.error().message();
     }
   }
-  const std::expected<QUuid, QString> filed =
-      services.file ? services.file(result, stop.title)
-                    : std::unexpected(L10n::notAvailable(L10n::localized(QStringLiteral("Phone recordings"))));
+  const std::expected<QUuid, QString> filed = services.file(result, stop.title);
   if (!filed) {
     removeFile(result.fileURL);
     if (movie != result.fileURL) removeFile(movie);
