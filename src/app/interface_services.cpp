@@ -239,6 +239,7 @@ void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
   session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
+  session.showPhoneCapture = [] { ShellServices::shared().showPhoneCapture(); };
   session.openBeautify = [](const CaptureDocument& document) {
     if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
     notAvailable(L10n::localized(QStringLiteral("Image editor")));
