@@ -9,6 +9,7 @@
 #include "foundation/settings/app_settings.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "phone/combined_phone_source.h"
@@ -26,6 +27,12 @@ void installPhoneCapture(ShellServices& services) {
   phone.deliverScreenshot = [](const CaptureDocument& document) {
     CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), true, CaptureStore::shared(),
                             AppSettings::shared());
+  };
+  phone.openCapture = [](const QUuid& id) { CaptureActions::openEditor(id, CaptureStore::shared()); };
+  phone.copyScreenshot = [](const CaptureDocument& document) {
+    CaptureActions::copy(document, [](std::optional<PlatformError> error) {
+      if (error) CaptureUI::present(*error);
+    });
   };
   PhoneRecordingServices& recording = phone.recording;
   recording.file = [](const RecordingResult& result, const QString& title) -> std::expected<QUuid, QString> {

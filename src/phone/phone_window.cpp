@@ -6,23 +6,16 @@
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_model.h"
+#include "phone/phone_compact_geometry.h"
 #include "phone/phone_recorder.h"
+#include "phone/phone_window_views.h"
 #include "phone/phone_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "video/scene/video_device_frame.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QShortcut>
-#include <QStackedWidget>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -43,152 +36,6 @@ PhoneWindowServices& PhoneWindowServices::shared() {
   return services;
 }
 
-// The phone in its frame, fitted into the dark stage.
-class PhoneStageView final : public QWidget {
- public:
-  explicit PhoneStageView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("phone.stage")); }
-  void setPicture(QImage picture, PhoneDevice::Kind kind, std::optional<PhoneFrameColor> frame) {
-    picture_ = std::move(picture);
-    kind_ = kind;
-    frame_ = frame;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x14, 0x15, 0x18));
-    if (picture_.isNull()) return;
-    const QSizeF screen = picture_.size();
-    const double bezel = frame_ ? VideoDeviceFrame::bezelWidth(screen) : 0;
-    const QSizeF whole = screen + QSizeF(2 * bezel, 2 * bezel);
-    const QRectF room = QRectF(rect()).adjusted(16, 16, -16, -16);
-    const double scale = std::min(room.width() / whole.width(), room.height() / whole.height());
-    if (!(scale > 0)) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(room.center() - QPointF(whole.width() * scale / 2, whole.height() * scale / 2));
-    painter.scale(scale, scale);
-    const QRectF screenRect(QPointF(bezel, bezel), screen);
-    const auto kind = PhoneBezel::recordedKind(kind_);
-    if (frame_) {
-      const auto color = PhoneBezel::recordedColor(*frame_);
-      const VideoDeviceFrame geometry = VideoDeviceFrame::geometry(kind, screenRect);
-      painter.fillPath(geometry.body, VideoDeviceFrame::color(color));
-      painter.strokePath(geometry.rim, QPen(VideoDeviceFrame::rimColor(color), geometry.rimWidth));
-    }
-    const double corner = VideoDeviceFrame::screenCornerRadius(kind, screen);
-    QPainterPath clip;
-    clip.addRoundedRect(screenRect, corner, corner);
-    painter.setClipPath(clip);
-    painter.drawImage(screenRect, picture_);
-  }
-
- private:
-  QImage picture_;
-  PhoneDevice::Kind kind_ = PhoneDevice::Kind::iPhone;
-  std::optional<PhoneFrameColor> frame_;
-};
-
-class PhoneCaptureWindowController::Window final : public QWidget {
- public:
-  explicit Window(PhoneCaptureWindowController& owner) : owner_(owner) {
-    setObjectName(QStringLiteral("phone.window"));
-    setWindowTitle(L10n::localized(QStringLiteral("Phone")));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(420, 820);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("phone.bar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    picker = new QComboBox(bar);
-    picker->setObjectName(QStringLiteral("phone.devicePicker"));
-    screenshot = new QPushButton(L10n::localized(QStringLiteral("Screenshot")), bar);
-    screenshot->setObjectName(QStringLiteral("phone.screenshot"));
-    record = new QPushButton(L10n::localized(QStringLiteral("Record")), bar);
-    record->setObjectName(QStringLiteral("phone.record"));
-    pause = new QPushButton(L10n::localized(QStringLiteral("Pause")), bar);
-    pause->setObjectName(QStringLiteral("phone.pause"));
-    pause->hide();
-    barLayout->addWidget(picker, 1);
-    barLayout->addWidget(screenshot);
-    barLayout->addWidget(record);
-    barLayout->addWidget(pause);
-    layout->addWidget(bar);
-
-    pages = new QStackedWidget(this);
-    auto* message = new QWidget(pages);
-    message->setObjectName(QStringLiteral("phone.message"));
-    auto* messageLayout = new QVBoxLayout(message);
-    messageLayout->addStretch();
-    title = new QLabel(message);
-    title->setObjectName(QStringLiteral("phone.message.title"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    body = new QLabel(message);
-    body->setObjectName(QStringLiteral("phone.message.body"));
-    body->setAlignment(Qt::AlignCenter);
-    body->setWordWrap(true);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    action = new QPushButton(L10n::localized(QStringLiteral("Try Again")), message);
-    action->setObjectName(QStringLiteral("phone.message.action"));
-    messageLayout->addWidget(title);
-    messageLayout->addWidget(body);
-    messageLayout->addWidget(action, 0, Qt::AlignHCenter);
-    messageLayout->addStretch();
-    stage = new PhoneStageView(pages);
-    pages->addWidget(message);
-    pages->addWidget(stage);
-    layout->addWidget(pages, 1);
-
-    QObject::connect(screenshot, &QPushButton::clicked, this, [this] { owner_.takeScreenshot(); });
-    QObject::connect(record, &QPushButton::clicked, this, [this] { owner_.toggleRecording(); });
-    QObject::connect(pause, &QPushButton::clicked, this, [this] { owner_.togglePause(); });
-    QObject::connect(action, &QPushButton::clicked, this, [this] {
-      if (owner_.device_) owner_.connect(*owner_.device_);
-    });
-    QObject::connect(picker, &QComboBox::activated, this, [this](int index) {
-      const auto devices = owner_.source_->devices();
-      if (index >= 0 && index < int(devices.size())) owner_.connect(devices[index]);
-    });
-    auto* screenshotKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    QObject::connect(screenshotKey, &QShortcut::activated, this, [this] { owner_.takeScreenshot(); });
-    auto* recordKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-    QObject::connect(recordKey, &QShortcut::activated, this, [this] { owner_.toggleRecording(); });
-  }
-
-  void showMessage(const QString& heading, const QString& text, bool retry) {
-    title->setText(heading);
-    body->setText(text);
-    action->setVisible(retry);
-    pages->setCurrentIndex(0);
-  }
-
-  QComboBox* picker;
-  QPushButton* screenshot;
-  QPushButton* record;
-  QPushButton* pause;
-  QStackedWidget* pages;
-  QLabel* title;
-  QLabel* body;
-  QPushButton* action;
-  PhoneStageView* stage;
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    owner_.closed();
-    event->accept();
-  }
-
- private:
-  PhoneCaptureWindowController& owner_;
-};
-
 PhoneCaptureWindowController* PhoneCaptureWindowController::current() { return currentController; }
 
 void PhoneCaptureWindowController::show(AppSettings& settings) {
@@ -203,18 +50,18 @@ void PhoneCaptureWindowController::show(AppSettings& settings) {
 PhoneCaptureWindowController::PhoneCaptureWindowController(AppSettings& settings) : settings_(settings) {
   const auto& make = PhoneWindowServices::shared().makeSource;
   source_ = make ? make() : nullptr;
-  window_ = new Window(*this);
+  window_ = new PhoneWindowView(settings_);
+  wireWindow();
   std::weak_ptr<int> life = life_;
   if (source_) {
     source_->onDevicesChanged = [this, life] {
       if (!life.expired()) devicesChanged();
     };
     source_->onPreviewChanged = [this, life] {
-      if (life.expired() || !window_ || !device_) return;
-      const bool framed = settings_.value(PhoneSettings::deviceFrame);
-      window_->stage->setPicture(source_->preview(), device_->kind,
-                                 framed ? std::optional(PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex)))
-                                        : std::nullopt);
+      if (!life.expired()) layoutStage();
+    };
+    source_->onVideoSizeChanged = [this, life] {
+      if (!life.expired() && window_ && window_->isCompact()) placeCompact();
     };
     source_->onError = [this, life](PhoneError error) {
       if (life.expired()) return;
@@ -240,15 +87,15 @@ std::optional<PhoneCaptureWindowController::Status> PhoneCaptureWindowController
 
 void PhoneCaptureWindowController::devicesChanged() {
   const std::vector<PhoneDevice> devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
-  if (window_) {
-    window_->picker->clear();
-    for (const PhoneDevice& device : devices) window_->picker->addItem(device.name + QStringLiteral(" — ") + phoneDetail(device));
-    window_->picker->setEnabled(!devices.empty());
+  std::optional<int> current;
+  if (device_) {
+    const auto listed = std::find_if(devices.begin(), devices.end(), [&](const PhoneDevice& d) { return d.id == device_->id; });
+    if (listed != devices.end()) current = int(listed - devices.begin());
   }
+  if (window_) window_->setDevices(devices, current);
   if (device_) {
     const auto listed = std::find_if(devices.begin(), devices.end(), [&](const PhoneDevice& d) { return d.id == device_->id; });
     if (listed != devices.end()) {
-      if (window_) window_->picker->setCurrentIndex(int(listed - devices.begin()));
       // A phone that has just allowed debugging is tried again by itself.
       if (listed->isReady && !device_->isReady) return connect(*listed);
       device_->pixelSize = listed->pixelSize;
@@ -290,30 +137,109 @@ void PhoneCaptureWindowController::applyState(State state) {
   state_ = std::move(state);
   if (!window_) return;
   const bool live = std::holds_alternative<Live>(state_);
-  window_->screenshot->setEnabled(live);
-  window_->screenshot->setEnabled(live && !finishing_);
-  window_->record->setEnabled(live && !finishing_);
-  window_->record->setText(isRecording() ? L10n::localized(QStringLiteral("Stop")) : L10n::localized(QStringLiteral("Record")));
-  window_->pause->setVisible(recorder_ != nullptr);
-  window_->pause->setText(recorder_ && recorder_->isPaused() ? L10n::localized(QStringLiteral("Resume"))
-                                                             : L10n::localized(QStringLiteral("Pause")));
-  if (live) return window_->pages->setCurrentIndex(1);
+  window_->setControls({live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr,
+                        recordedSeconds()});
+  if (live) return layoutStage();
+  // Compact mode shows nothing but a phone; messages need the full window.
+  if (window_->isCompact()) setCompact(false, false);
+  const bool adbHelp = source_ && source_->needsAdb();
   if (const auto* error = std::get_if<PhoneError>(&state_)) {
-    return window_->showMessage(phoneErrorTitle(*error), phoneErrorMessage(*error), true);
+    return window_->showMessage(phoneErrorTitle(*error), phoneErrorMessage(*error),
+                                L10n::localized(QStringLiteral("Try Again")),
+                                adbHelp || error->kind == PhoneError::Kind::notAuthorized);
   }
   if (std::holds_alternative<Connecting>(state_)) {
-    return window_->showMessage(L10n::localized(QStringLiteral("Connecting…")),
-                                device_ ? device_->name : QString(), false);
+    return window_->showMessage(L10n::localized(QStringLiteral("Connecting…")), device_ ? device_->name : QString(),
+                                std::nullopt, false);
   }
-  QString help = L10n::localized(
-      QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. Android phones need USB "
-                     "debugging turned on."));
-  if (source_ && source_->needsAdb()) {
-    help += QStringLiteral("\n\n") +
-            L10n::localized(QStringLiteral("Android phones need adb: sudo apt install adb, then the udev rules of "
-                                           "the android-sdk-platform-tools-common package so the phone can be reached."));
-  }
-  window_->showMessage(L10n::localized(QStringLiteral("Connect a phone")), help, false);
+  window_->showMessage(
+      L10n::localized(QStringLiteral("Connect a phone")),
+      L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. Android phones "
+                                     "need USB debugging turned on.")),
+      std::nullopt, adbHelp);
+}
+
+void PhoneCaptureWindowController::layoutStage() {
+  if (!window_ || !device_ || !source_ || !std::holds_alternative<Live>(state_)) return;
+  const bool framed = settings_.value(PhoneSettings::deviceFrame);
+  window_->showStage(source_->preview(), device_->kind,
+                     framed ? std::optional(PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex)))
+                            : std::nullopt);
+}
+
+void PhoneCaptureWindowController::wireWindow() {
+  PhoneWindowView::Actions& actions = window_->actions;
+  actions.screenshot = [this] { takeScreenshot(); };
+  actions.record = [this] { toggleRecording(); };
+  actions.pause = [this] { togglePause(); };
+  actions.retry = [this] {
+    if (device_) connect(*device_);
+  };
+  actions.choose = [this](int index) {
+    const auto devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
+    if (index >= 0 && index < int(devices.size())) connect(devices[index]);
+  };
+  actions.toggleCompact = [this] { setCompact(!window_->isCompact(), true); };
+  actions.toggleKeepOnTop = [this] {
+    settings_.setValue(PhoneSettings::keepOnTop, !settings_.value(PhoneSettings::keepOnTop));
+    if (window_->isCompact()) setCompact(true, false);
+  };
+  actions.settingsChanged = [this] {
+    layoutStage();
+    if (window_->isCompact()) placeCompact();
+  };
+  actions.editScreenshot = [this] {
+    const auto& open = PhoneWindowServices::shared().openCapture;
+    if (lastScreenshot_ && open) open(lastScreenshot_->id);
+  };
+  actions.copyScreenshot = [this] {
+    const auto& copy = PhoneWindowServices::shared().copyScreenshot;
+    if (lastScreenshot_ && copy) copy(*lastScreenshot_);
+  };
+  actions.moved = [this] {
+    if (!window_->isVisible() || placing_) return;
+    const QRect frame = window_->geometry();
+    settings_.setValue(window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
+                       std::optional(QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+  };
+  actions.closed = [this] { closed(); };
+}
+
+std::optional<QRect> PhoneCaptureWindowController::storedFrame(bool compact) const {
+  const auto text = settings_.value(compact ? PhoneSettings::compactFrame : PhoneSettings::fullFrame);
+  if (!text) return std::nullopt;
+  const QStringList parts = text->split(QLatin1Char(','));
+  if (parts.size() != 4) return std::nullopt;
+  const QRect frame(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+  if (frame.width() <= 0 || frame.height() <= 0) return std::nullopt;
+  return frame;
+}
+
+void PhoneCaptureWindowController::setCompact(bool compact, bool remember) {
+  if (!window_) return;
+  if (compact && !std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) return;
+  if (remember) settings_.setValue(PhoneSettings::compact, compact);
+  placing_ = true;
+  window_->setCompact(compact, device_ ? device_->name : QString(), settings_.value(PhoneSettings::keepOnTop));
+  placing_ = false;
+  if (compact) return placeCompact();
+  QScreen* screen = window_->screen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(window_->geometry());
+  QRect full = storedFrame(false).value_or(QRect(window_->geometry().topLeft(), QSize(420, 820)));
+  window_->setGeometry(PhoneCompactGeometry::clamp(QRectF(full), visible).toRect());
+}
+
+void PhoneCaptureWindowController::placeCompact() {
+  if (!window_ || !source_) return;
+  QSizeF screenSize = QSizeF(source_->videoSize());
+  if (screenSize.isEmpty()) screenSize = QSizeF(1170, 2532);
+  const QSizeF outer = PhoneCompactGeometry::outerSize(screenSize, settings_.value(PhoneSettings::deviceFrame));
+  QScreen* screen = window_->screen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1920, 1080);
+  const QRect start = storedFrame(true).value_or(window_->geometry());
+  placing_ = true;
+  window_->setGeometry(PhoneCompactGeometry::refit(QRectF(start), outer.width() / outer.height(), visible).toRect());
+  placing_ = false;
 }
 
 void PhoneCaptureWindowController::takeScreenshot() {
@@ -328,11 +254,16 @@ void PhoneCaptureWindowController::takeScreenshot() {
                                              L10n::localized(QStringLiteral("Something went wrong")),
                                              L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
     }
-    QThreadPool::globalInstance()->start([image = *frame, device, framed, color] {
+    QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color] {
       auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
-      MainQueue::async([document = std::move(document)] {
+      MainQueue::async([life, document = std::move(document)] {
         const auto& deliver = PhoneWindowServices::shared().deliverScreenshot;
-        if (document && deliver) deliver(*document);
+        if (!document || !deliver) return;
+        deliver(*document);
+        if (PhoneCaptureWindowController* controller = current(); controller && !life.expired()) {
+          controller->lastScreenshot_ = *document;
+          if (controller->window_) controller->window_->showThumbnail(document->baseImage().value_or(QImage()));
+        }
       });
     });
   });
@@ -388,7 +319,7 @@ double PhoneCaptureWindowController::recordedSeconds() const {
 void PhoneCaptureWindowController::recordingTick() {
   if (!isRecording()) return;
   const double elapsed = recordedSeconds();
-  if (window_) window_->record->setText(L10n::localized(QStringLiteral("Stop %@"), {Format::duration(elapsed)}));
+  applyState(state_);
   if (settings_.value(PhoneSettings::gif) && elapsed >= gifLimitSeconds) {
     return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
   }

@@ -13,10 +13,6 @@
 
 #include <variant>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
 class QTimer;
 
 namespace pictavo {
@@ -28,13 +24,16 @@ struct PhoneWindowServices {
   std::function<std::shared_ptr<PhoneSource>()> makeSource;
   std::function<void(QWidget*)> showWindow;
   std::function<void(const CaptureDocument&)> deliverScreenshot;
+  // The thumbnail card's Edit and Copy.
+  std::function<void(const QUuid&)> openCapture;
+  std::function<void(const CaptureDocument&)> copyScreenshot;
   PhoneRecordingServices recording;
 
   static PhoneWindowServices& shared();
 };
 
 class PhoneRecorder;
-class PhoneStageView;
+class PhoneWindowView;
 
 class PhoneCaptureWindowController {
  public:
@@ -67,8 +66,12 @@ class PhoneCaptureWindowController {
   ~PhoneCaptureWindowController();
 
  private:
-  class Window;
   explicit PhoneCaptureWindowController(AppSettings& settings);
+  void wireWindow();
+  void layoutStage();
+  void setCompact(bool compact, bool remember);
+  void placeCompact();
+  std::optional<QRect> storedFrame(bool compact) const;
   void devicesChanged();
   void applyState(State state);
   void stopRecording(RecordingStopReason reason, std::function<void()> then = {});
@@ -86,7 +89,9 @@ class PhoneCaptureWindowController {
   bool finishing_ = false;
   std::unique_ptr<QTimer> tick_;
   std::int64_t shows_ = 0;
-  QPointer<Window> window_;
+  QPointer<PhoneWindowView> window_;
+  std::optional<CaptureDocument> lastScreenshot_;
+  bool placing_ = false;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -2,10 +2,13 @@
 
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
+#include "phone/phone_compact_geometry.h"
+#include "phone/phone_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/testing/event_loop.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,28 @@ TEST_F(PhoneWindowTest, ScreenshotsAreFramedAndDelivered) {
   controller.takeScreenshot();
   ASSERT_TRUE(processEventsUntil([&] { return !delivered.empty(); }));
   EXPECT_EQ(delivered.front().title, QStringLiteral("iphone"));
+  // Framed: 1170 × 2532 grows to 1264 × 2626.
+  EXPECT_EQ(delivered.front().baseImage()->size(), QSize(1264, 2626));
+  auto* card = controller.window()->findChild<QWidget*>(QStringLiteral("phone.thumbnail"));
+  ASSERT_TRUE(processEventsUntil([&] { return card->isVisibleTo(controller.window()); }));
+  std::optional<QUuid> edited;
+  PhoneWindowServices::shared().openCapture = [&](const QUuid& id) { edited = id; };
+  controller.window()->findChild<QPushButton*>(QStringLiteral("phone.thumbnail.edit"))->click();
+  EXPECT_EQ(edited, delivered.front().id);
+}
+
+TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
+  source->list = {listedPhone("iphone")};
+  PhoneCaptureWindowController& controller = open();
+  controller.window()->findChild<QPushButton*>(QStringLiteral("phone.compact"))->click();
+  EXPECT_TRUE(AppSettings::shared().value(PhoneSettings::compact));
+  EXPECT_TRUE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(controller.window()->findChild<QWidget*>(QStringLiteral("phone.bar"))->isVisibleTo(controller.window()));
+  // The window takes the framed phone's shape.
+  const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
+  EXPECT_NEAR(double(controller.window()->width()) / controller.window()->height(), outer.width() / outer.height(), 0.01);
+  source->onError(PhoneError{PhoneError::Kind::disconnected, {}});  // a message needs the full window
+  EXPECT_FALSE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }
 
 TEST_F(PhoneWindowTest, SwitchingPhonesStoresTheRecordingBeforeLettingItsPhoneGo) {
