@@ -139,7 +139,11 @@ void PhoneCaptureWindowController::applyState(State state) {
   const bool live = std::holds_alternative<Live>(state_);
   window_->setControls({live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr,
                         recordedSeconds()});
-  if (live) return layoutStage();
+  if (live) {
+    // The window goes back to compact mode when the user left it so.
+    if (settings_.value(PhoneSettings::compact) && !window_->isCompact()) setCompact(true, false);
+    return layoutStage();
+  }
   // Compact mode shows nothing but a phone; messages need the full window.
   if (window_->isCompact()) setCompact(false, false);
   const bool adbHelp = source_ && source_->needsAdb();

@@ -1,4 +1,5 @@
 #include "phone/phone_window.h"
+#include "phone/phone_window_test_support.h"
 
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
@@ -14,46 +15,6 @@
 
 namespace pictavo::testing {
 namespace {
-
-// A phone source whose shows, frames and recordings the test answers.
-class ScriptedSource final : public PhoneSource, public PhoneDeviceRecording {
- public:
-  std::vector<PhoneDevice> list;
-  std::vector<std::string> calls;
-  std::optional<PhoneError> showError;
-  ShowCompletion pendingShow;
-  bool holdShows = false;
-  QImage frame;
-  std::expected<QString, QString> movie = std::unexpected(QStringLiteral("unset"));
-
-  std::vector<PhoneDevice> devices() const override { return list; }
-  void show(const PhoneDevice& device, ShowCompletion completion) override {
-    calls.push_back("show " + device.id.toStdString());
-    if (holdShows) {
-      pendingShow = std::move(completion);
-      return;
-    }
-    completion(showError);
-  }
-  void hide() override { calls.push_back("hide"); }
-  void captureFrame(FrameCompletion completion) override { completion(frame); }
-  bool needsAdb() const override { return true; }
-  void stop() override { calls.push_back("stop"); }
-  QImage preview() const override { return frame; }
-  QSize videoSize() const override { return frame.size(); }
-  PhoneDeviceRecording* deviceRecording() override { return this; }
-
-  double maximumDuration() const override { return 180; }
-  void startRecording(StartCompletion completion) override {
-    calls.push_back("record");
-    completion(std::nullopt);
-  }
-  void stopRecording(StopCompletion completion) override {
-    calls.push_back("stop recording");
-    completion(movie);
-  }
-  void cancelRecording() override { calls.push_back("cancel"); }
-};
 
 class PhoneWindowTest : public ::testing::Test {
  protected:
