@@ -154,7 +154,7 @@ void AndroidPhoneSource::screenshot(const PhoneDevice& device, ScreenshotComplet
                commandTimeout, [completion = std::move(completion)](std::expected<QByteArray, AdbError> output) {
                  if (!output) return completion(std::nullopt, screenshotError(output.error()));
                  QThreadPool::globalInstance()->start([completion, bytes = std::move(*output)] {
-                   QImage image = decodeImage(bytes);
+                   QImage image = decodePhoneScreenshot(bytes);
                    MainQueue::async([completion, image = std::move(image)] {
                      if (image.isNull()) {
                        return completion(std::nullopt,

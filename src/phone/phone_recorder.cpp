@@ -21,6 +21,8 @@ namespace {
 constexpr int videoTimeBase = 60;
 constexpr int frameTicks = 1;
 constexpr int micRate = 48000;
+// Pictures that may wait for the encoder; a late one is dropped rather than queued without end.
+constexpr int maximumWaiting = 3;
 
 DispatchQueue& samplesQueue() {
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.phone-samples"));
@@ -87,9 +89,14 @@ void PhoneRecorder::appendVideo(const QImage& frame, MediaTime at) {
     std::lock_guard guard(lock_);
     if (paused_ || finished_) return;
   }
+  if (waiting_ >= maximumWaiting) return;
+  ++waiting_;
   std::weak_ptr<PhoneRecorder> weak = weak_from_this();
   samplesQueue().async([weak, frame, at] {
-    if (const auto recorder = weak.lock()) recorder->write(frame, at);
+    if (const auto recorder = weak.lock()) {
+      recorder->write(frame, at);
+      --recorder->waiting_;
+    }
   });
 }
 

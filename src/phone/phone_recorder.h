@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 
 namespace pictavo {
@@ -51,6 +52,8 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
   void finish(RecordingStopReason reason, Completion completion);
   // Frames written so far (for the benchmark's count).
   std::int64_t framesWritten() const;
+  // No offered picture waits for the encoder.
+  bool isCaughtUp() const { return waiting_ == 0; }
 
  private:
   PhoneRecorder(std::filesystem::path file, std::optional<QString> microphone);
@@ -77,6 +80,8 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
   bool wroteMic_ = false;
   std::int64_t nextMicSample_ = 0;
   std::int64_t frames_ = 0;
+  // Pictures waiting for the encoder; more than a few means it can't keep up, and newer ones are dropped.
+  std::atomic<int> waiting_ = 0;
 
   std::optional<MediaTime> clockStart_;
   std::optional<MediaTime> clockPausedAt_;

@@ -32,6 +32,12 @@ QString probe(const QString& file, const QStringList& entries) {
   return QString::fromUtf8(ffprobe.readAllStandardOutput());
 }
 
+// Offers a picture as the phone sends them, one after the other: the next comes once the encoder took this one.
+void offer(PhoneRecorder& recorder, const QImage& picture, MediaTime at) {
+  recorder.appendVideo(picture, at);
+  ASSERT_TRUE(processEventsUntil([&] { return recorder.isCaughtUp(); }));
+}
+
 MediaTime frameTime(int frame) { return MediaTime::nanoseconds(std::int64_t(frame) * 1'000'000'000 / 60); }
 
 TEST(PhoneRecorder, WritesAnEvenCanvasOfH264HighThatLastsItsFrames) {
@@ -40,7 +46,7 @@ TEST(PhoneRecorder, WritesAnEvenCanvasOfH264HighThatLastsItsFrames) {
   auto recorder = PhoneRecorder::make(file, std::nullopt);
   recorder->start();
   // The last picture, at 599/60 s, lasts one frame. An odd first width makes the canvas one pixel narrower; every picture is letterboxed onto it.
-  for (int frame = 0; frame < 600; ++frame) recorder->appendVideo(picture(QSize(181, 392), frame), frameTime(frame));
+  for (int frame = 0; frame < 600; ++frame) offer(*recorder, picture(QSize(181, 392), frame), frameTime(frame));
   const auto result = finished(*recorder);
   ASSERT_TRUE(result) << result.error().toStdString();
   EXPECT_DOUBLE_EQ(result->duration, 10.0);
@@ -59,18 +65,28 @@ TEST(PhoneRecorder, APauseIsCutOutOfTheMovie) {
   QTemporaryDir folder;
   auto recorder = PhoneRecorder::make(folder.filePath(QStringLiteral("paused.mp4")).toStdString(), std::nullopt);
   recorder->start();
-  for (int frame = 0; frame <= 600; ++frame) recorder->appendVideo(picture(QSize(64, 128), frame), frameTime(frame));
-  ASSERT_TRUE(processEventsUntil([&] { return recorder->framesWritten() == 601; }, std::chrono::minutes(2)));
+  for (int frame = 0; frame <= 600; ++frame) offer(*recorder, picture(QSize(64, 128), frame), frameTime(frame));
   recorder->pause();
-  recorder->appendVideo(picture(QSize(64, 128), 1), frameTime(900));  // dropped while paused
+  offer(*recorder, picture(QSize(64, 128), 1), frameTime(900));  // dropped while paused
   recorder->resume();
-  recorder->appendVideo(picture(QSize(64, 128), 2), frameTime(1500));
-  recorder->appendVideo(picture(QSize(64, 128), 3), frameTime(1500));  // the same time again: dropped
+  offer(*recorder, picture(QSize(64, 128), 2), frameTime(1500));
+  offer(*recorder, picture(QSize(64, 128), 3), frameTime(1500));  // the same time again: dropped
   const auto result = finished(*recorder);
   ASSERT_TRUE(result);
   // The frame at 25 s lands 1/60 s after the one at 10 s, and lasts one frame.
   EXPECT_NEAR(result->duration, 602.0 / 60, 1e-9);
   EXPECT_EQ(recorder->framesWritten(), 602);
+}
+
+TEST(PhoneRecorder, PicturesTheEncoderCantTakeAreDroppedNotQueued) {
+  QTemporaryDir folder;
+  auto recorder = PhoneRecorder::make(folder.filePath(QStringLiteral("flood.mp4")).toStdString(), std::nullopt);
+  recorder->start();
+  for (int frame = 0; frame < 200; ++frame) recorder->appendVideo(picture(QSize(640, 1386), frame), frameTime(frame));
+  const auto result = finished(*recorder);
+  ASSERT_TRUE(result);
+  EXPECT_GT(recorder->framesWritten(), 0);
+  EXPECT_LT(recorder->framesWritten(), 200);
 }
 
 TEST(PhoneRecorder, NoPictureMeansNoMovie) {

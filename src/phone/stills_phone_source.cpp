@@ -14,7 +14,7 @@ StillsPhoneSource::StillsPhoneSource(double previewInterval) : previewInterval_(
 
 StillsPhoneSource::~StillsPhoneSource() = default;
 
-QImage StillsPhoneSource::decodeImage(const QByteArray& bytes) {
+QImage decodePhoneScreenshot(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   QImageReader reader(&buffer);

@@ -15,6 +15,9 @@ class QTimer;
 
 namespace pictavo {
 
+// A screenshot's PNG (or whatever the tool wrote) as a picture; null when it can't be read. Any thread.
+QImage decodePhoneScreenshot(const QByteArray& bytes);
+
 class StillsPhoneSource : public PhoneSource {
  public:
   using ScreenshotCompletion = std::function<void(std::optional<QImage> image, std::optional<PhoneError> error)>;
@@ -51,8 +54,6 @@ class StillsPhoneSource : public PhoneSource {
   bool applyDevices(std::vector<PhoneDevice> fresh, bool otherChange = false);
   // Runs `tick` every `seconds` until stop().
   void startListing(double seconds, std::function<void()> tick);
-
-  static QImage decodeImage(const QByteArray& bytes);
 
   std::vector<PhoneDevice> devices_;
   std::optional<PhoneDevice> device_;

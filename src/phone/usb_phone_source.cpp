@@ -143,7 +143,7 @@ void PhoneDeviceSource::screenshot(const PhoneDevice& device, ScreenshotCompleti
                  }
                  QThreadPool::globalInstance()->start([file, completion] {
                    QFile still(file);
-                   QImage image = still.open(QIODevice::ReadOnly) ? decodeImage(still.readAll()) : QImage();
+                   QImage image = still.open(QIODevice::ReadOnly) ? decodePhoneScreenshot(still.readAll()) : QImage();
                    still.remove();
                    MainQueue::async([completion, image = std::move(image)] {
                      if (image.isNull()) return completion(std::nullopt, std::nullopt);
