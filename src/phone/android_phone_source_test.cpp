@@ -237,17 +237,35 @@ class AndroidOverFakeAdb : public ::testing::Test {
     return processEventsUntil([&] { return shown.has_value(); }) && !shown->has_value();
   }
 
-  void writeAdb(const QString& pull) {
+  static constexpr const char* recordsUntilStopped =
+      R"sh(echo $$ > "$dir/recorder.pid"; trap 'exit 0' INT; while :; do sleep 0.05; done)sh";
+  static constexpr const char* stopsTheRecorder = R"sh(kill -INT "$(cat "$dir/recorder.pid")")sh";
+
+  // `pull`, the phone's recorder and the command that ends it, as shell commands.
+  void writeAdb(const QString& pull, const char* recorder = recordsUntilStopped, const char* ending = stopsTheRecorder) {
     tools.write(QStringLiteral("adb"), QStringLiteral(R"sh(dir='%1'
 case "$*" in
   "devices -l") printf 'List of devices attached\nR58M1 device usb:1-1 model:Pixel_8\nOLD1 offline\n' ;;
   *"wm density") echo 'Physical density: 480' ;;
   *"screencap -p") cat "$dir/screen.png" ;;
-  *"shell screenrecord"*) echo $$ > "$dir/recorder.pid"; trap 'exit 0' INT; while :; do sleep 0.05; done ;;
-  *"pkill -INT screenrecord") kill -INT "$(cat "$dir/recorder.pid")" ;;
+  *"shell screenrecord"*) %3 ;;
+  *"pkill -INT screenrecord") %4 ;;
   *" pull "*) %2 ;;
 esac)sh")
-                                              .arg(tools.folder.path(), pull));
+                                              .arg(tools.folder.path(), pull, QString::fromUtf8(recorder),
+                                                   QString::fromUtf8(ending)));
+  }
+
+  // Records until the phone's recorder has started, then stops; the copied movie or the sentence.
+  std::expected<QString, QString> recordAndStop(AndroidPhoneSource& source) {
+    std::optional<std::expected<QString, QString>> stopped;
+    source.deviceRecording()->startRecording([](std::optional<QString>) {});
+    if (!processEventsUntil([&] { return QFile::exists(tools.path(QStringLiteral("recorder.pid"))); })) {
+      return std::unexpected(QStringLiteral("the recorder never started"));
+    }
+    source.deviceRecording()->stopRecording([&](std::expected<QString, QString> movie) { stopped = movie; });
+    if (!processEventsUntil([&] { return stopped.has_value(); })) return std::unexpected(QStringLiteral("no answer"));
+    return *stopped;
   }
 };
 
@@ -291,6 +309,31 @@ TEST_F(AndroidOverFakeAdb, ListsShowsAndRecordsAPhone) {
   ASSERT_TRUE(processEventsUntil([&] {
     return tools.calls(QStringLiteral("adb")).contains(QStringLiteral("-s R58M1 shell rm -f ") + phonePath);
   }));
+}
+
+TEST_F(AndroidOverFakeAdb, ARecorderThatEndedByItselfIsCopiedWithoutWaitingForThePhone) {
+  // The phone takes its time to answer the end command; the copy doesn't wait for it.
+  writeAdb(QStringLiteral(R"(cp "$dir/movie.mp4" "$5")"), R"sh(echo $$ > "$dir/recorder.pid"; exit 0)sh",
+           R"sh(sleep 8; touch "$dir/answered")sh");
+  AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
+  ASSERT_TRUE(showFirstPhone(source));
+  const auto movie = recordAndStop(source);
+  ASSERT_TRUE(movie) << movie.error().toStdString();
+  EXPECT_FALSE(QFile::exists(tools.path(QStringLiteral("answered"))));
+  QFile::remove(*movie);
+  ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(tools.path(QStringLiteral("answered"))); }));
+}
+
+TEST_F(AndroidOverFakeAdb, ARecorderStillRunningAfterThePhoneAnsweredIsInterrupted) {
+  writeAdb(QStringLiteral(R"(cp "$dir/movie.mp4" "$5")"),
+           R"sh(echo $$ > "$dir/recorder.pid"; trap 'touch "$dir/interrupted"; exit 0' INT; while :; do sleep 0.05; done)sh",
+           "true");
+  AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
+  ASSERT_TRUE(showFirstPhone(source));
+  const auto movie = recordAndStop(source);
+  ASSERT_TRUE(movie) << movie.error().toStdString();
+  EXPECT_TRUE(QFile::exists(tools.path(QStringLiteral("interrupted"))));
+  QFile::remove(*movie);
 }
 
 TEST_F(AndroidOverFakeAdb, AFailedCopyNamesWhereTheMovieStays) {

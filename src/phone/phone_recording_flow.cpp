@@ -98,6 +98,15 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
 
 }  // namespace
 
+std::optional<RecordingStopReason> PhoneRecordingFlow::automaticStop(double elapsed, bool makesGIF,
+                                                                   std::optional<double> maximumDuration) {
+  if (makesGIF && elapsed >= gifLimitSeconds) return RecordingStopReason::of(RecordingStopReason::Kind::gifLimit);
+  if (maximumDuration && elapsed >= *maximumDuration - deviceRecordingMargin) {
+    return RecordingStopReason::of(RecordingStopReason::Kind::user);
+  }
+  return std::nullopt;
+}
+
 void PhoneRecordingFlow::showFailure(const PhoneRecordingServices& services, const QString& title, const QString& message) {
   if (!services.showNotice) return;
   Notice notice;

@@ -41,6 +41,13 @@ struct PhoneRecordingStop {
 
 namespace PhoneRecordingFlow {
 
+// A GIF stops at 30 s; a recording on the phone half a second before the phone's own limit, so its file is whole.
+constexpr double gifLimitSeconds = 30;
+constexpr double deviceRecordingMargin = 0.5;
+
+// Whether a running recording stops by itself now, and why.
+std::optional<RecordingStopReason> automaticStop(double elapsed, bool makesGIF, std::optional<double> maximumDuration);
+
 // The notice of a recording that couldn't be made or kept.
 void showFailure(const PhoneRecordingServices& services, const QString& title, const QString& message);
 // Takes a recorded movie through to the history; `done` hears the new item, or none when nothing was stored.

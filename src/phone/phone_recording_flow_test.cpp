@@ -12,6 +12,25 @@
 namespace pictavo::testing {
 namespace {
 
+TEST(PhoneRecordingLimits, GIFsStopAt30SecondsAndPhonesJustBeforeTheirLimit) {
+  using Kind = RecordingStopReason::Kind;
+  struct Case {
+    double elapsed;
+    bool gif;
+    std::optional<double> maximum;
+    std::optional<Kind> stop;
+  };
+  const Case cases[] = {
+      {29.9, true, std::nullopt, std::nullopt}, {30, true, std::nullopt, Kind::gifLimit},
+      {30, true, 180, Kind::gifLimit},         {179.4, false, 180, std::nullopt},
+      {179.5, false, 180, Kind::user},         {3600, false, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto stop = PhoneRecordingFlow::automaticStop(c.elapsed, c.gif, c.maximum);
+    EXPECT_EQ(stop ? std::optional(stop->kind) : std::nullopt, c.stop) << c.elapsed;
+  }
+}
+
 class RecordingFlow : public ::testing::Test {
  protected:
   QTemporaryDir folder;

@@ -25,9 +25,6 @@ namespace {
 
 PhoneCaptureWindowController* currentController = nullptr;
 
-// An on-phone recording is stopped half a second before the phone's own limit, so its file is whole.
-constexpr double deviceRecordingMargin = 0.5;
-constexpr double gifLimitSeconds = 30;
 
 }  // namespace
 
@@ -322,13 +319,11 @@ double PhoneCaptureWindowController::recordedSeconds() const {
 
 void PhoneCaptureWindowController::recordingTick() {
   if (!isRecording()) return;
-  const double elapsed = recordedSeconds();
   applyState(state_);
-  if (settings_.value(PhoneSettings::gif) && elapsed >= gifLimitSeconds) {
-    return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::gifLimit));
-  }
-  if (deviceRecording_ && elapsed >= deviceRecording_->maximumDuration() - deviceRecordingMargin) {
-    stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user));
+  const auto maximum = deviceRecording_ ? std::optional(deviceRecording_->maximumDuration()) : std::nullopt;
+  // The GIF setting is read at every tick: turned on past 30 s, it stops the recording at once.
+  if (auto reason = PhoneRecordingFlow::automaticStop(recordedSeconds(), settings_.value(PhoneSettings::gif), maximum)) {
+    stopRecording(std::move(*reason));
   }
 }
 
