@@ -71,13 +71,19 @@ void PhoneRecorder::start() {
   clockStart_ = MediaTime::now();
   if (!microphone_) return;
   std::weak_ptr<PhoneRecorder> weak = weak_from_this();
-  // A microphone that can't be opened leaves the recording without one.
-  auto opened = PulseAudioCapture::open(*microphone_, 2, [weak](std::shared_ptr<const AudioBuffer> buffer, MediaTime at) {
-    samplesQueue().async([weak, buffer = std::move(buffer), at] {
-      if (const auto recorder = weak.lock()) recorder->writeMicrophone(buffer, at);
+  // The sound server is reached on the samples queue, which alone touches the microphone; pictures that come
+  // before it is open make a movie without one.
+  samplesQueue().async([weak, name = *microphone_] {
+    const auto recorder = weak.lock();
+    if (!recorder || recorder->finished_) return;
+    auto opened = PulseAudioCapture::open(name, 2, [weak](std::shared_ptr<const AudioBuffer> buffer, MediaTime at) {
+      samplesQueue().async([weak, buffer = std::move(buffer), at] {
+        if (const auto alive = weak.lock()) alive->writeMicrophone(buffer, at);
+      });
     });
+    // A microphone that can't be opened leaves the recording without one.
+    if (opened) recorder->mic_ = std::move(*opened);
   });
-  if (opened) mic_ = std::move(*opened);
 }
 
 void PhoneRecorder::appendVideo(const QImage& frame) { appendVideo(frame, MediaTime::now()); }
@@ -193,9 +199,9 @@ std::int64_t PhoneRecorder::framesWritten() const {
 }
 
 void PhoneRecorder::finish(RecordingStopReason reason, Completion completion) {
-  mic_.reset();
   // After the pictures already queued: they belong to the movie.
   samplesQueue().async([self = shared_from_this(), reason = std::move(reason), completion = std::move(completion)] {
+    self->mic_.reset();
     std::expected<RecordingResult, QString> result = std::unexpected(QString());
     {
       std::lock_guard guard(self->lock_);
