@@ -16,6 +16,7 @@
 #include "phone/phone_bezel.h"
 #include "phone/phone_window.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
+#include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 
 namespace pictavo {
@@ -36,15 +37,7 @@ void installPhoneCapture(ShellServices& services) {
   };
   PhoneRecordingServices& recording = phone.recording;
   recording.file = [](const RecordingResult& result, const QString& title) -> std::expected<QUuid, QString> {
-    RecordingLibrary::Recording filed;
-    filed.fileURL = result.fileURL;
-    filed.duration = result.duration;
-    filed.pixelSize = result.pixelSize;
-    filed.hasMicrophone = result.hasMicrophone;
-    filed.hasSystemAudio = result.hasSystemAudio;
-    filed.eventsURL = result.eventsURL;
-    if (result.edit) filed.edit = nlohmann::json::parse(result.edit->toStdString(), nullptr, false);
-    const auto entry = RecordingServices::library().addRecording(filed, title, title);
+    const auto entry = RecordingLibraryCalls::addRecording(RecordingServices::library(), result, title, title);
     if (!entry) return std::unexpected(entry.error().message());
     return entry->id;
   };

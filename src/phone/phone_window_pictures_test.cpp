@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
@@ -64,15 +64,15 @@ TEST(PhoneWindowPictures, EveryState) {
   controller.toggleRecording();
   shoot();  // recording
   controller.toggleRecording();
-  window->findChild<QPushButton*>(QStringLiteral("phone.settings"))->click();
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.settings"))->click();
   shoot();  // settings panel
-  window->findChild<QPushButton*>(QStringLiteral("phone.settings"))->click();
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.settings"))->click();
   controller.takeScreenshot();
   ASSERT_TRUE(processEventsUntil([&] {
     return window->findChild<QWidget*>(QStringLiteral("phone.thumbnail"))->isVisibleTo(window);
   }));
   shoot();  // thumbnail card
-  window->findChild<QPushButton*>(QStringLiteral("phone.compact"))->click();
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.compact"))->click();
   shoot();  // compact
 
   const QString path = picturePath(QStringLiteral("phone-window.png"));

@@ -9,7 +9,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
@@ -82,14 +82,14 @@ TEST_F(PhoneWindowTest, ScreenshotsAreFramedAndDelivered) {
   ASSERT_TRUE(processEventsUntil([&] { return card->isVisibleTo(controller.window()); }));
   std::optional<QUuid> edited;
   PhoneWindowServices::shared().openCapture = [&](const QUuid& id) { edited = id; };
-  controller.window()->findChild<QPushButton*>(QStringLiteral("phone.thumbnail.edit"))->click();
+  controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.thumbnail.edit"))->click();
   EXPECT_EQ(edited, delivered.front().id);
 }
 
 TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
   source->list = {listedPhone("iphone")};
   PhoneCaptureWindowController& controller = open();
-  controller.window()->findChild<QPushButton*>(QStringLiteral("phone.compact"))->click();
+  controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.compact"))->click();
   EXPECT_TRUE(AppSettings::shared().value(PhoneSettings::compact));
   EXPECT_TRUE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(controller.window()->findChild<QWidget*>(QStringLiteral("phone.bar"))->isVisibleTo(controller.window()));

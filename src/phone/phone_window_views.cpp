@@ -1,6 +1,7 @@
 #include "phone/phone_window_views.h"
 
 #include "capture/engine/recording/pulse_audio_capture.h"
+#include "capture/overlay/hud/rec_pill_button.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -33,8 +33,9 @@ namespace {
 const QColor stageColor(0x14, 0x15, 0x18);
 const QColor recordRed(0xE5, 0x48, 0x4D);
 
-QPushButton* barButton(const QString& title, const QString& identifier, QWidget* parent) {
-  auto* button = new QPushButton(title, parent);
+RecPillButton* barButton(const QString& title, const QString& identifier, QWidget* parent,
+                           RecPillButton::Kind kind = RecPillButton::Kind::plain) {
+  auto* button = new RecPillButton(title, kind, std::nullopt, 28, parent);
   button->setObjectName(identifier);
   button->setAccessibleName(title);
   button->setFocusPolicy(Qt::NoFocus);
@@ -221,8 +222,8 @@ class PhoneThumbnailCard final : public QWidget {
     layout->addLayout(buttons);
   }
   QLabel* image;
-  QPushButton* edit;
-  QPushButton* copy;
+  RecPillButton* edit;
+  RecPillButton* copy;
 };
 
 // What shows over the compact window under the pointer.
@@ -253,11 +254,11 @@ class PhoneCompactControls final : public QWidget {
     layout->addLayout(bottom);
   }
   QLabel* name;
-  QPushButton* keepOnTop;
-  QPushButton* full;
-  QPushButton* screenshot;
-  QPushButton* record;
-  QPushButton* pause;
+  RecPillButton* keepOnTop;
+  RecPillButton* full;
+  RecPillButton* screenshot;
+  RecPillButton* record;
+  RecPillButton* pause;
 };
 
 PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
@@ -285,7 +286,8 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   settingsButton_->setCheckable(true);
   compactButton_ = barButton(L10n::localized(QStringLiteral("Compact")), QStringLiteral("phone.compact"), bar_);
   screenshot_ = barButton(L10n::localized(QStringLiteral("Screenshot")), QStringLiteral("phone.screenshot"), bar_);
-  record_ = barButton(L10n::localized(QStringLiteral("Record")), QStringLiteral("phone.record"), bar_);
+  record_ = barButton(L10n::localized(QStringLiteral("Record")), QStringLiteral("phone.record"), bar_,
+                      RecPillButton::Kind::primary);
   pause_ = barButton(L10n::localized(QStringLiteral("Pause")), QStringLiteral("phone.pause"), bar_);
   timer_ = new QLabel(bar_);
   timer_->setObjectName(QStringLiteral("phone.timer"));
@@ -351,19 +353,19 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
       if (actions.*member) (actions.*member)();
     };
   };
-  QObject::connect(screenshot_, &QPushButton::clicked, this, call(&Actions::screenshot));
-  QObject::connect(record_, &QPushButton::clicked, this, call(&Actions::record));
-  QObject::connect(pause_, &QPushButton::clicked, this, call(&Actions::pause));
-  QObject::connect(action_, &QPushButton::clicked, this, call(&Actions::retry));
-  QObject::connect(compactButton_, &QPushButton::clicked, this, call(&Actions::toggleCompact));
-  QObject::connect(compactControls_->full, &QPushButton::clicked, this, call(&Actions::toggleCompact));
-  QObject::connect(compactControls_->keepOnTop, &QPushButton::clicked, this, call(&Actions::toggleKeepOnTop));
-  QObject::connect(compactControls_->screenshot, &QPushButton::clicked, this, call(&Actions::screenshot));
-  QObject::connect(compactControls_->record, &QPushButton::clicked, this, call(&Actions::record));
-  QObject::connect(compactControls_->pause, &QPushButton::clicked, this, call(&Actions::pause));
-  QObject::connect(card_->edit, &QPushButton::clicked, this, call(&Actions::editScreenshot));
-  QObject::connect(card_->copy, &QPushButton::clicked, this, call(&Actions::copyScreenshot));
-  QObject::connect(settingsButton_, &QPushButton::toggled, this, [this](bool on) {
+  QObject::connect(screenshot_, &RecPillButton::clicked, this, call(&Actions::screenshot));
+  QObject::connect(record_, &RecPillButton::clicked, this, call(&Actions::record));
+  QObject::connect(pause_, &RecPillButton::clicked, this, call(&Actions::pause));
+  QObject::connect(action_, &RecPillButton::clicked, this, call(&Actions::retry));
+  QObject::connect(compactButton_, &RecPillButton::clicked, this, call(&Actions::toggleCompact));
+  QObject::connect(compactControls_->full, &RecPillButton::clicked, this, call(&Actions::toggleCompact));
+  QObject::connect(compactControls_->keepOnTop, &RecPillButton::clicked, this, call(&Actions::toggleKeepOnTop));
+  QObject::connect(compactControls_->screenshot, &RecPillButton::clicked, this, call(&Actions::screenshot));
+  QObject::connect(compactControls_->record, &RecPillButton::clicked, this, call(&Actions::record));
+  QObject::connect(compactControls_->pause, &RecPillButton::clicked, this, call(&Actions::pause));
+  QObject::connect(card_->edit, &RecPillButton::clicked, this, call(&Actions::editScreenshot));
+  QObject::connect(card_->copy, &RecPillButton::clicked, this, call(&Actions::copyScreenshot));
+  QObject::connect(settingsButton_, &RecPillButton::toggled, this, [this](bool on) {
     panel_->setVisible(on);
     layOutOverlays();
   });
@@ -388,7 +390,7 @@ void PhoneWindowView::showMessage(const QString& title, const QString& message, 
   title_->setText(title);
   body_->setText(message);
   action_->setVisible(action.has_value());
-  if (action) action_->setText(*action);
+  if (action) action_->setTitle(*action);
   adbHelp_->setVisible(adbHelp);
   pages_->setCurrentIndex(0);
 }
@@ -399,18 +401,18 @@ void PhoneWindowView::showStage(QImage picture, PhoneDevice::Kind kind, std::opt
 }
 
 void PhoneWindowView::setControls(const Controls& controls) {
-  for (QPushButton* b : {screenshot_, compactControls_->screenshot}) b->setEnabled(controls.live && !controls.busy);
+  for (RecPillButton* b : {screenshot_, compactControls_->screenshot}) b->setEnabled(controls.live && !controls.busy);
   const QString recordTitle =
       controls.recording ? L10n::localized(QStringLiteral("Stop")) : L10n::localized(QStringLiteral("Record"));
-  for (QPushButton* b : {record_, compactControls_->record}) {
+  for (RecPillButton* b : {record_, compactControls_->record}) {
     b->setEnabled(controls.recording || (controls.live && !controls.busy));
-    b->setText(recordTitle);
+    b->setTitle(recordTitle);
   }
   const QString pauseTitle =
       controls.paused ? L10n::localized(QStringLiteral("Resume")) : L10n::localized(QStringLiteral("Pause"));
-  for (QPushButton* b : {pause_, compactControls_->pause}) {
+  for (RecPillButton* b : {pause_, compactControls_->pause}) {
     b->setVisible(controls.recording && controls.canPause);
-    b->setText(pauseTitle);
+    b->setTitle(pauseTitle);
   }
   timer_->setVisible(controls.recording);
   timer_->setText(Format::duration(controls.elapsed));

@@ -18,12 +18,12 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace pictavo {
 
 class AppSettings;
+class RecPillButton;
 class PhoneStageView;
 class PhoneSettingsPanel;
 class PhoneThumbnailCard;
@@ -81,16 +81,16 @@ class PhoneWindowView final : public QWidget {
   AppSettings& settings_;
   QWidget* bar_;
   QComboBox* picker_;
-  QPushButton* settingsButton_;
-  QPushButton* compactButton_;
-  QPushButton* screenshot_;
-  QPushButton* record_;
-  QPushButton* pause_;
+  RecPillButton* settingsButton_;
+  RecPillButton* compactButton_;
+  RecPillButton* screenshot_;
+  RecPillButton* record_;
+  RecPillButton* pause_;
   QLabel* timer_;
   QStackedWidget* pages_;
   QLabel* title_;
   QLabel* body_;
-  QPushButton* action_;
+  RecPillButton* action_;
   QLabel* adbHelp_;
   PhoneStageView* stage_;
   PhoneSettingsPanel* panel_;
