@@ -1,6 +1,8 @@
 #include "phone/phone_bezel.h"
 
+#include "foundation/settings/app_settings.h"
 #include "phone/phone_model.h"
+#include "phone/phone_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,26 @@ TEST(PhoneModel, DetailNamesTheConnectionAndTheKnownSize) {
   const PhoneError failed{PhoneError::Kind::failed, QStringLiteral("adb isn't installed.")};
   EXPECT_EQ(phoneErrorTitle(failed), QStringLiteral("The phone's screen can't be shown"));
   EXPECT_EQ(phoneErrorMessage(failed), QStringLiteral("adb isn't installed."));
+}
+
+TEST(PhoneModel, SettingsReadDamagedValuesByTheirRules) {
+  AppSettings& settings = AppSettings::shared();
+  struct Case {
+    UserDefaults::Value stored;
+    PhoneFrameColor color;
+  };
+  const Case cases[] = {{std::int64_t{7}, PhoneFrameColor::graphite},
+                        {std::int64_t{2}, PhoneFrameColor::gold},
+                        {QStringLiteral("silver"), PhoneFrameColor::graphite}};
+  for (const Case& c : cases) {
+    settings.set(c.stored, QStringLiteral("Phone.FrameColor"), false);
+    EXPECT_EQ(PhoneSettings::frameColor(settings.value(PhoneSettings::frameColorIndex)), c.color);
+  }
+  settings.set(UserDefaults::Value{QStringLiteral("no")}, QStringLiteral("Phone.DeviceFrame"), false);
+  EXPECT_TRUE(settings.value(PhoneSettings::deviceFrame));
+  settings.setValue(PhoneSettings::microphone, std::optional(QStringLiteral("alsa_input.usb")));
+  settings.setValue(PhoneSettings::microphone, std::optional<QString>());
+  EXPECT_FALSE(settings.stored(QStringLiteral("Phone.Microphone")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
+#include "phone/phone_recorder.h"
 #include "phone/phone_compact_geometry.h"
 #include "phone/phone_settings.h"
 #include "platform/defaults/user_defaults.h"
@@ -116,6 +117,30 @@ TEST_F(PhoneWindowTest, SwitchingPhonesStoresTheRecordingBeforeLettingItsPhoneGo
   const auto events = RecordingEvents::load(*filed.front().eventsURL);
   ASSERT_TRUE(events);
   EXPECT_EQ(events->source.kind, RecordingEvents::SourceKind::phone);
+}
+
+TEST_F(PhoneWindowTest, ClosingDuringARecordingOnThisComputerStoresIt) {
+  source->list = {listedPhone("iphone")};
+  source->recordsOnPhone = false;
+  PhoneCaptureWindowController& controller = open();
+  controller.toggleRecording();
+  ASSERT_NE(source->handler, nullptr);
+  const MediaTime start = MediaTime::now();
+  auto* recorder = static_cast<PhoneRecorder*>(source->handler.get());
+  for (int frame = 0; frame < 30; ++frame) {
+    recorder->appendVideo(source->frame, start + MediaTime::milliseconds(frame * 100));
+    ASSERT_TRUE(processEventsUntil([&] { return recorder->isCaughtUp(); }));
+  }
+  controller.window()->close();
+  ASSERT_TRUE(processEventsUntil([&] { return !filed.empty(); }, std::chrono::minutes(2)));
+  EXPECT_EQ(source->handler, nullptr);
+  EXPECT_EQ(source->calls.back(), "stop");
+  EXPECT_TRUE(std::filesystem::exists(filed[0].fileURL));
+  EXPECT_NEAR(filed[0].duration, 2.9 + 1.0 / 60, 1e-6);
+  EXPECT_EQ(filed[0].pixelSize, QSizeF(1170, 2532));
+  ASSERT_TRUE(filed[0].eventsURL);
+  EXPECT_TRUE(notices.empty());
+  std::filesystem::remove(filed[0].fileURL);
 }
 
 TEST_F(PhoneWindowTest, ClosingStopsTheSource) {

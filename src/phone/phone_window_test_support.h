@@ -34,7 +34,12 @@ class ScriptedSource final : public PhoneSource, public PhoneDeviceRecording {
   void stop() override { calls.push_back("stop"); }
   QImage preview() const override { return frame; }
   QSize videoSize() const override { return frame.size(); }
-  PhoneDeviceRecording* deviceRecording() override { return this; }
+  // False: the phone is recorded on this computer from the pictures handed to the recording handler.
+  bool recordsOnPhone = true;
+  std::shared_ptr<PhoneSampleHandler> handler;
+  PhoneDeviceRecording* deviceRecording() override { return recordsOnPhone ? this : nullptr; }
+  void setRecordingHandler(std::shared_ptr<PhoneSampleHandler> h) override { handler = std::move(h); }
+  std::shared_ptr<PhoneSampleHandler> recordingHandler() const override { return handler; }
 
   double maximumDuration() const override { return 180; }
   void startRecording(StartCompletion completion) override {
