@@ -74,6 +74,12 @@ void installPhoneCapture(ShellServices& services) {
   services.showPhoneCapture = [] { PhoneCaptureWindowController::show(AppSettings::shared()); };
 }
 
+void finishPhoneForQuit(std::function<void(bool)> reply) {
+  PhoneCaptureWindowController* controller = PhoneCaptureWindowController::current();
+  if (!controller) return reply(true);
+  controller->finishForQuit(std::move(reply));
+}
+
 MCPPhoneServices phoneAssistantServices() {
   MCPPhoneServices phones;
   phones.livePhone = []() -> std::optional<MCPPhoneServices::Live> {

@@ -304,6 +304,10 @@ void PhoneCaptureWindowController::startTick() {
   applyState(state_);
 }
 
+void PhoneCaptureWindowController::finishForQuit(std::function<void(bool)> reply) {
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), [reply] { reply(true); });
+}
+
 void PhoneCaptureWindowController::togglePause() {
   if (!recorder_) return;
   if (recorder_->isPaused()) recorder_->resume();

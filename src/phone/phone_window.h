@@ -53,6 +53,8 @@ class PhoneCaptureWindowController {
   std::optional<Status> status() const;
   bool isRecording() const { return recorder_ || deviceRecording_; }
   bool isFinishing() const { return finishing_; }
+  // Before quitting: a running recording is stopped; `reply` hears true once it is filed.
+  void finishForQuit(std::function<void(bool)> reply);
 
   const State& state() const { return state_; }
   QWidget* window() const;

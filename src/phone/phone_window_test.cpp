@@ -143,6 +143,24 @@ TEST_F(PhoneWindowTest, ClosingDuringARecordingOnThisComputerStoresIt) {
   std::filesystem::remove(filed[0].fileURL);
 }
 
+TEST_F(PhoneWindowTest, QuittingFilesTheRunningRecordingFirst) {
+  source->list = {listedPhone("adb:a")};
+  source->movie = QDir::temp().filePath(QStringLiteral("quit.mp4"));
+  PhoneCaptureWindowController& controller = open();
+  std::optional<bool> idleAnswer;
+  controller.finishForQuit([&](bool clean) { idleAnswer = clean; });
+  EXPECT_EQ(idleAnswer, true);  // nothing to file
+  controller.toggleRecording();
+  std::optional<bool> answer;
+  controller.finishForQuit([&](bool clean) {
+    answer = clean;
+    EXPECT_EQ(filed.size(), 1u);
+  });
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+  EXPECT_FALSE(controller.isRecording());
+}
+
 TEST_F(PhoneWindowTest, ClosingStopsTheSource) {
   source->list = {listedPhone("iphone")};
   open().window()->close();
