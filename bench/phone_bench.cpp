@@ -41,7 +41,8 @@ void BM_RecorderAt60fpsFor20Seconds(benchmark::State& state) {
     constexpr int offered = 60 * 20;
     for (int i = 0; i < offered; ++i) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1'000'000 / 60));
-      recorder->appendVideo(frames[i % frames.size()], first + MediaTime::nanoseconds(std::int64_t(i) * 1'000'000'000 / 60));
+      recorder->appendVideo(frames[i % frames.size()],
+                            first + MediaTime::nanoseconds(std::int64_t(i) * 1'000'000'000 / 60));
     }
     bool done = false;
     std::optional<RecordingResult> result;

@@ -22,7 +22,8 @@ QImage phoneScreen() {
   QImage screen(QSize(1170, 2532), QImage::Format_RGB32);
   screen.fill(QColor(0x2E, 0x5B, 0xD0));
   QPainter painter(&screen);
-  for (int row = 0; row < 8; ++row) painter.fillRect(QRect(100, 200 + row * 280, 970, 160), QColor::fromHsv(row * 40, 180, 230));
+  for (int row = 0; row < 8; ++row)
+    painter.fillRect(QRect(100, 200 + row * 280, 970, 160), QColor::fromHsv(row * 40, 180, 230));
   return screen;
 }
 
@@ -85,10 +86,14 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
 
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.") + rawValue(AppAction::phone))) << output();
   std::optional<ShownWindow> window;
-  ASSERT_TRUE(eventually([&] {
-    return (window = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 400 && r.height() >= 700; }))
-        .has_value();
-  }, std::chrono::seconds(30))) << output();
+  ASSERT_TRUE(eventually(
+      [&] {
+        return (window =
+                    windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 400 && r.height() >= 700; }))
+            .has_value();
+      },
+      std::chrono::seconds(30)))
+      << output();
   // Live: the preview keeps asking the phone for its screen.
   ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= 3; }, std::chrono::seconds(30)))
       << adb.log().toStdString() << output();
@@ -96,9 +101,10 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
   click(window->frame.center());
   pressKeys(QStringLiteral("ctrl+s"));
   std::vector<std::filesystem::path> pictures;
-  ASSERT_TRUE(eventually([&] {
-    return !(pictures = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty();
-  }, std::chrono::seconds(60))) << output();
+  ASSERT_TRUE(eventually(
+      [&] { return !(pictures = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty(); },
+      std::chrono::seconds(60)))
+      << output();
   const QImage filed(QString::fromStdString(pictures.front().string()));
   const PhoneDevice phone{QStringLiteral("adb:R58M1"), QStringLiteral("Pixel 8"), PhoneDevice::Kind::android};
   const QImage framed = PhoneScreenshot::render(phoneScreen(), phone, true, PhoneFrameColor::graphite);
@@ -107,14 +113,18 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
 
   pressKeys(QStringLiteral("ctrl+r"));
   ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
-                         std::chrono::seconds(30))) << adb.log().toStdString() << output();
+                         std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
   pressKeys(QStringLiteral("ctrl+r"));
   std::vector<std::filesystem::path> movies;
-  ASSERT_TRUE(eventually([&] {
-    movies = filedMovies();
-    std::erase_if(movies, [](const std::filesystem::path& movie) { return movie.filename() != "video.mp4"; });
-    return !movies.empty();
-  }, std::chrono::seconds(60))) << adb.log().toStdString() << output();
+  ASSERT_TRUE(eventually(
+      [&] {
+        movies = filedMovies();
+        std::erase_if(movies, [](const std::filesystem::path& movie) { return movie.filename() != "video.mp4"; });
+        return !movies.empty();
+      },
+      std::chrono::seconds(60)))
+      << adb.log().toStdString() << output();
   EXPECT_NEAR(probedDuration(movies.front()), 2.0, 0.1);
   const auto events = RecordingEvents::load(movies.front().parent_path() / RecordingEvents::fileName);
   ASSERT_TRUE(events) << output();

@@ -72,7 +72,8 @@ TEST_F(AdbRun, MapsTheExitStatusAndStandardError) {
       {"echo 'error: device unauthorized.' >&2; exit 1",
        std::unexpected(AdbError::failed(QStringLiteral("error: device unauthorized.")))},
       {"printf '  \\n' >&2; exit 1", std::unexpected(AdbError::failed(QStringLiteral("adb stopped with an error.")))},
-      {"printf '\\377\\376' >&2; exit 3", std::unexpected(AdbError::failed(QStringLiteral("adb stopped with an error.")))},
+      {"printf '\\377\\376' >&2; exit 3",
+       std::unexpected(AdbError::failed(QStringLiteral("adb stopped with an error.")))},
       {"echo warning >&2; printf 'List of devices attached\\n'", QByteArray("List of devices attached\n")},
   };
   for (const Case& c : cases) EXPECT_EQ(run(QString::fromUtf8(c.body)), c.expected) << c.body;
@@ -88,7 +89,8 @@ TEST_F(AdbRun, LargeOutputIsReadWhileTheChildRuns) {
 TEST_F(AdbRun, AChildPastItsDeadlineIsEndedAndReaped) {
   const QString pidFile = tools.path(QStringLiteral("pid"));
   // Ignores SIGTERM, so only SIGKILL ends it.
-  const auto result = run(QStringLiteral("echo $$ > '%1'; trap '' TERM; while :; do sleep 0.05; done").arg(pidFile), 0.5);
+  const auto result =
+      run(QStringLiteral("echo $$ > '%1'; trap '' TERM; while :; do sleep 0.05; done").arg(pidFile), 0.5);
   EXPECT_EQ(result, std::unexpected(AdbError{AdbError::Kind::timedOut, {}}));
   EXPECT_EQ((AdbError{AdbError::Kind::timedOut, {}}.description()), QStringLiteral("The phone didn't answer in time."));
   QFile file(pidFile);

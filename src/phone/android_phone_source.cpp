@@ -78,8 +78,9 @@ AndroidPhoneSource::Listing AndroidPhoneSource::parseDevices(const QString& text
       if (parts.size() == 2) attributes[parts[0]] = parts[1];
     }
     QString name = serial;
-    if (attributes.contains(QStringLiteral("model"))) name = attributes[QStringLiteral("model")];
-    else if (attributes.contains(QStringLiteral("device"))) name = attributes[QStringLiteral("device")];
+    for (const char* key : {"device", "model"}) {
+      if (attributes.contains(QLatin1String(key))) name = attributes[QLatin1String(key)];
+    }
     name.replace(QLatin1Char('_'), QLatin1Char(' '));
     const bool network = serial.contains(QLatin1Char(':')) || serial.contains(QLatin1String("._adb-tls-connect."));
     listing.ready.push_back({id, name, PhoneDevice::Kind::android,
@@ -99,8 +100,11 @@ std::optional<double> AndroidPhoneSource::parseDensity(const QString& text) {
     bool ok = false;
     const double value = parts[1].toDouble(&ok);
     if (!ok || !(value > 0)) continue;
-    if (parts[0].startsWith(QLatin1String("Override"))) override = value;
-    else if (parts[0].startsWith(QLatin1String("Physical"))) physical = value;
+    if (parts[0].startsWith(QLatin1String("Override"))) {
+      override = value;
+    } else if (parts[0].startsWith(QLatin1String("Physical"))) {
+      physical = value;
+    }
   }
   return override ? override : physical;
 }
@@ -157,9 +161,10 @@ void AndroidPhoneSource::screenshot(const PhoneDevice& device, ScreenshotComplet
                    QImage image = decodePhoneScreenshot(bytes);
                    MainQueue::async([completion, image = std::move(image)] {
                      if (image.isNull()) {
-                       return completion(std::nullopt,
-                                         PhoneError{PhoneError::Kind::failed,
-                                                    L10n::localized(QStringLiteral("The phone stopped sending its screen."))});
+                       return completion(
+                           std::nullopt,
+                           PhoneError{PhoneError::Kind::failed,
+                                      L10n::localized(QStringLiteral("The phone stopped sending its screen."))});
                      }
                      completion(image, std::nullopt);
                    });
@@ -183,15 +188,15 @@ void AndroidPhoneSource::startRecording(StartCompletion completion) {
   recording->path = QStringLiteral("/sdcard/pictavo-") +
                     QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper() + QStringLiteral(".mp4");
   std::weak_ptr<Recording> weak = recording;
-  auto task = runner_->start({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"),
-                              QStringLiteral("screenrecord"), QStringLiteral("--bit-rate"), QStringLiteral("12000000"),
-                              recording->path},
-                             [weak](int) {
-                               const auto ended = weak.lock();
-                               if (!ended) return;
-                               ended->hasExited = true;
-                               if (auto onExit = std::move(ended->onExit)) onExit();
-                             });
+  auto task =
+      runner_->start({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"), QStringLiteral("screenrecord"),
+                      QStringLiteral("--bit-rate"), QStringLiteral("12000000"), recording->path},
+                     [weak](int) {
+                       const auto ended = weak.lock();
+                       if (!ended) return;
+                       ended->hasExited = true;
+                       if (auto onExit = std::move(ended->onExit)) onExit();
+                     });
   if (!task) return completion(task.error().description());
   recording->task = std::move(*task);
   recording_ = std::move(recording);
@@ -202,9 +207,9 @@ void AndroidPhoneSource::startRecording(StartCompletion completion) {
 void AndroidPhoneSource::stopRecording(StopCompletion completion) {
   if (!recording_ || !recording_->task) {
     const QString sentence =
-        recordingLost_
-            ? L10n::localized(QStringLiteral("The phone was disconnected before its recording could be copied to this computer."))
-            : L10n::localized(QStringLiteral("The phone isn't recording."));
+        recordingLost_ ? L10n::localized(QStringLiteral(
+                             "The phone was disconnected before its recording could be copied to this computer."))
+                       : L10n::localized(QStringLiteral("The phone isn't recording."));
     recordingLost_ = false;
     return completion(std::unexpected(sentence));
   }
@@ -220,32 +225,33 @@ void AndroidPhoneSource::stopRecording(StopCompletion completion) {
     recording->onExit = nullptr;
     const QString serial = recording->serial;
     const QString path = recording->path;
-    runner->run({QStringLiteral("-s"), serial, QStringLiteral("pull"), path, local}, copyTimeout,
-                [runner, serial, path, local, completion](std::expected<QByteArray, AdbError> copied) {
-                  if (!copied) {
-                    QFile::remove(local);
-                    // The movie stays on the phone: say where, so it can be fetched by hand.
-                    return completion(std::unexpected(
-                        L10n::localized(QStringLiteral("%@ The recording stays on the phone as %@."),
-                                        {copied.error().description(), path})));
-                  }
-                  runner->run({QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("rm"),
-                               QStringLiteral("-f"), path},
-                              commandTimeout, [](std::expected<QByteArray, AdbError>) {});
-                  if (!QFile::exists(local)) {
-                    return completion(std::unexpected(
-                        L10n::localized(QStringLiteral("The recording couldn't be copied from the phone."))));
-                  }
-                  completion(local);
-                });
+    runner->run(
+        {QStringLiteral("-s"), serial, QStringLiteral("pull"), path, local}, copyTimeout,
+        [runner, serial, path, local, completion](std::expected<QByteArray, AdbError> copied) {
+          if (!copied) {
+            QFile::remove(local);
+            // The movie stays on the phone: say where, so it can be fetched by hand.
+            return completion(std::unexpected(L10n::localized(
+                QStringLiteral("%@ The recording stays on the phone as %@."), {copied.error().description(), path})));
+          }
+          runner->run(
+              {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("rm"), QStringLiteral("-f"), path},
+              commandTimeout, [](std::expected<QByteArray, AdbError>) {});
+          if (!QFile::exists(local)) {
+            return completion(
+                std::unexpected(L10n::localized(QStringLiteral("The recording couldn't be copied from the phone."))));
+          }
+          completion(local);
+        });
   };
   recording->onExit = copy;
   runner_->run({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"), QStringLiteral("pkill"),
                 QStringLiteral("-INT"), QStringLiteral("screenrecord")},
                commandTimeout, [recording, copy](std::expected<QByteArray, AdbError>) {
                  MainQueue::asyncAfter(recorderGrace, [recording, copy] {
-                   if (recording->task->isRunning() && !recording->hasExited) recording->task->interrupt();
-                   else copy();
+                   // A recorder still running is interrupted; its exit starts the copy.
+                   if (!recording->task->isRunning() || recording->hasExited) return copy();
+                   recording->task->interrupt();
                  });
                });
   if (recording->hasExited || !recording->task->isRunning()) copy();

@@ -13,7 +13,7 @@ namespace pictavo {
 class AndroidPhoneSource final : public StillsPhoneSource, public PhoneDeviceRecording {
  public:
   struct Listing {
-    std::vector<PhoneDevice> ready;  // in state "device" or "unauthorized", in line order
+    std::vector<PhoneDevice> ready;      // in state "device" or "unauthorized", in line order
     std::map<QString, QString> pending;  // serial to state, for every phone not in state "device"
     bool operator==(const Listing&) const = default;
   };

@@ -22,7 +22,8 @@ QByteArray png(QSize size, QColor color = Qt::red) {
 
 PhoneDevice android(const QString& serial, const QString& name, bool ready = true,
                     PhoneDevice::Connection connection = PhoneDevice::Connection::usb) {
-  return {QStringLiteral("adb:") + serial, name, PhoneDevice::Kind::android, connection, ready, std::nullopt, std::nullopt};
+  return {
+      QStringLiteral("adb:") + serial, name, PhoneDevice::Kind::android, connection, ready, std::nullopt, std::nullopt};
 }
 
 TEST(AdbListing, ParsesDevicesAndPendingStates) {
@@ -34,7 +35,8 @@ TEST(AdbListing, ParsesDevicesAndPendingStates) {
   const Case cases[] = {
       {"List of devices attached\n* daemon started successfully\n\n", {}, {}},
       {"R58M1\tdevice usb:1-1 product:beyond1 model:SM_G973F device:beyond1 transport_id:1\n",
-       {android("R58M1", "SM G973F")}, {}},
+       {android("R58M1", "SM G973F")},
+       {}},
       {"R58M1 device usb:1-1 device:beyond1\n", {android("R58M1", "beyond1")}, {}},
       {"R58M1 device usb:1-1\n", {android("R58M1", "R58M1")}, {}},
       {"192.168.1.20:5555 device model:Pixel_8\r\nadb-1A._adb-tls-connect._tcp device model:P\n",
@@ -64,7 +66,8 @@ TEST(AdbListing, ParsesTheDensityOverrideFirst) {
       {"Physical density: many\n", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(AndroidPhoneSource::parseDensity(QString::fromUtf8(c.text)), c.density) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(AndroidPhoneSource::parseDensity(QString::fromUtf8(c.text)), c.density) << c.text;
 }
 
 // Answers each command from a table, holding the answers of commands named in `held` until released.
@@ -201,7 +204,8 @@ TEST_F(AndroidSource, ThePhoneLeavingTheListingHidesItAndReportsItFirst) {
   events.clear();
   listing = "List of devices attached\n";
   source->refresh();
-  EXPECT_EQ(events, (std::vector<std::string>{"error " + std::to_string(int(PhoneError::Kind::disconnected)), "devices"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"error " + std::to_string(int(PhoneError::Kind::disconnected)), "devices"}));
   EXPECT_TRUE(source->preview().isNull());
   EXPECT_EQ(source->videoSize(), QSize());
 }
@@ -242,8 +246,10 @@ class AndroidOverFakeAdb : public ::testing::Test {
   static constexpr const char* stopsTheRecorder = R"sh(kill -INT "$(cat "$dir/recorder.pid")")sh";
 
   // `pull`, the phone's recorder and the command that ends it, as shell commands.
-  void writeAdb(const QString& pull, const char* recorder = recordsUntilStopped, const char* ending = stopsTheRecorder) {
-    tools.write(QStringLiteral("adb"), QStringLiteral(R"sh(dir='%1'
+  void writeAdb(const QString& pull, const char* recorder = recordsUntilStopped,
+                const char* ending = stopsTheRecorder) {
+    tools.write(QStringLiteral("adb"),
+                QStringLiteral(R"sh(dir='%1'
 case "$*" in
   "devices -l") printf 'List of devices attached\nR58M1 device usb:1-1 model:Pixel_8\nOLD1 offline\n' ;;
   *"wm density") echo 'Physical density: 480' ;;
@@ -252,8 +258,7 @@ case "$*" in
   *"pkill -INT screenrecord") %4 ;;
   *" pull "*) %2 ;;
 esac)sh")
-                                              .arg(tools.folder.path(), pull, QString::fromUtf8(recorder),
-                                                   QString::fromUtf8(ending)));
+                    .arg(tools.folder.path(), pull, QString::fromUtf8(recorder), QString::fromUtf8(ending)));
   }
 
   // Records until the phone's recorder has started, then stops; the copied movie or the sentence.
@@ -302,7 +307,8 @@ TEST_F(AndroidOverFakeAdb, ListsShowsAndRecordsAPhone) {
   copied.remove();
 
   const QStringList calls = tools.calls(QStringLiteral("adb"));
-  const QString record = *std::find_if(calls.begin(), calls.end(), [](const QString& c) { return c.contains("screenrecord --"); });
+  const QString record =
+      *std::find_if(calls.begin(), calls.end(), [](const QString& c) { return c.contains("screenrecord --"); });
   const QString phonePath = record.section(QLatin1Char(' '), -1);
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^/sdcard/pictavo-[0-9A-F]{8}\\.mp4$")).match(phonePath).hasMatch());
   EXPECT_EQ(record, QStringLiteral("-s R58M1 shell screenrecord --bit-rate 12000000 ") + phonePath);
@@ -325,9 +331,10 @@ TEST_F(AndroidOverFakeAdb, ARecorderThatEndedByItselfIsCopiedWithoutWaitingForTh
 }
 
 TEST_F(AndroidOverFakeAdb, ARecorderStillRunningAfterThePhoneAnsweredIsInterrupted) {
-  writeAdb(QStringLiteral(R"(cp "$dir/movie.mp4" "$5")"),
-           R"sh(echo $$ > "$dir/recorder.pid"; trap 'touch "$dir/interrupted"; exit 0' INT; while :; do sleep 0.05; done)sh",
-           "true");
+  writeAdb(
+      QStringLiteral(R"(cp "$dir/movie.mp4" "$5")"),
+      R"sh(echo $$ > "$dir/recorder.pid"; trap 'touch "$dir/interrupted"; exit 0' INT; while :; do sleep 0.05; done)sh",
+      "true");
   AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
   ASSERT_TRUE(showFirstPhone(source));
   const auto movie = recordAndStop(source);
@@ -364,9 +371,9 @@ TEST_F(AndroidOverFakeAdb, HidingDuringARecordingCancelsItAndTheNextStopSaysSo) 
   for (int i = 0; i < 2; ++i) {
     recording->stopRecording([&](std::expected<QString, QString> movie) { answers.push_back(movie.error()); });
   }
-  EXPECT_EQ(answers, (std::vector<QString>{
-                         "The phone was disconnected before its recording could be copied to this computer.",
-                         "The phone isn't recording."}));
+  EXPECT_EQ(answers,
+            (std::vector<QString>{"The phone was disconnected before its recording could be copied to this computer.",
+                                  "The phone isn't recording."}));
   ASSERT_TRUE(processEventsUntil([&] {
     const QStringList calls = tools.calls(QStringLiteral("adb"));
     return std::any_of(calls.begin(), calls.end(), [](const QString& c) { return c.contains(" rm -f /sdcard/"); });

@@ -35,7 +35,8 @@ double PhoneBezel::imageScale(const PhoneDevice& device) {
   return device.kind == PhoneDevice::Kind::iPad ? 2 : 3;
 }
 
-QImage PhoneScreenshot::render(const QImage& image, const PhoneDevice& device, bool framed, PhoneFrameColor frameColor) {
+QImage PhoneScreenshot::render(const QImage& image, const PhoneDevice& device, bool framed,
+                               PhoneFrameColor frameColor) {
   if (!framed || image.isNull()) return image;
   const QSize canvasSize = PhoneBezel::framedSize(device.kind, image.size());
   QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
@@ -79,7 +80,8 @@ RecordingEvents phoneRecordingEvents(const PhoneDevice& device, PhoneFrameColor 
   events.source.videoSize = {double(videoSize.width()), double(videoSize.height())};
   events.source.displayID = 0;
   events.source.app = device.name;
-  events.source.device = RecordingEvents::Device{PhoneBezel::recordedKind(device.kind), PhoneBezel::recordedColor(frameColor)};
+  events.source.device =
+      RecordingEvents::Device{PhoneBezel::recordedKind(device.kind), PhoneBezel::recordedColor(frameColor)};
   events.shows = RecordingEvents::InVideo{};
   return events;
 }

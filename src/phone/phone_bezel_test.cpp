@@ -10,7 +10,13 @@ namespace pictavo::testing {
 namespace {
 
 PhoneDevice device(PhoneDevice::Kind kind, std::optional<double> scale = std::nullopt) {
-  return {QStringLiteral("p"), QStringLiteral("Ada's phone"), kind, PhoneDevice::Connection::usb, true, std::nullopt, scale};
+  return {QStringLiteral("p"),
+          QStringLiteral("Ada's phone"),
+          kind,
+          PhoneDevice::Connection::usb,
+          true,
+          std::nullopt,
+          scale};
 }
 
 TEST(PhoneBezel, FramedStillsGrowByTheBezelOnEverySide) {
@@ -51,9 +57,9 @@ TEST(PhoneBezel, DocumentsUseThePhonesScaleWhenPlausible) {
     double scale;
   };
   const Case cases[] = {
-      {device(PhoneDevice::Kind::iPhone), 3},     {device(PhoneDevice::Kind::iPad), 2},
+      {device(PhoneDevice::Kind::iPhone), 3},       {device(PhoneDevice::Kind::iPad), 2},
       {device(PhoneDevice::Kind::android, 0.5), 3}, {device(PhoneDevice::Kind::iPad, 6), 2},
-      {device(PhoneDevice::Kind::android, 1), 1}, {device(PhoneDevice::Kind::android, 5), 5},
+      {device(PhoneDevice::Kind::android, 1), 1},   {device(PhoneDevice::Kind::android, 5), 5},
   };
   for (const Case& c : cases) EXPECT_EQ(PhoneBezel::imageScale(c.phone), c.scale);
   QImage framed(QSize(1264, 2626), QImage::Format_ARGB32_Premultiplied);
@@ -86,8 +92,7 @@ TEST(PhoneModel, DetailNamesTheConnectionAndTheKnownSize) {
   sized.pixelSize = QSize(1170, 2532);
   PhoneDevice zero = device(PhoneDevice::Kind::android);
   zero.pixelSize = QSize(0, 100);
-  const Case cases[] = {
-      {wifi, "Wi-Fi debugging"}, {sized, "1170 × 2532 · USB"}, {zero, "USB debugging"}};
+  const Case cases[] = {{wifi, "Wi-Fi debugging"}, {sized, "1170 × 2532 · USB"}, {zero, "USB debugging"}};
   for (const Case& c : cases) EXPECT_EQ(phoneDetail(c.phone), QString::fromUtf8(c.detail));
   const PhoneError failed{PhoneError::Kind::failed, QStringLiteral("adb isn't installed.")};
   EXPECT_EQ(phoneErrorTitle(failed), QStringLiteral("The phone's screen can't be shown"));

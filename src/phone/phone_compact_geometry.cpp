@@ -24,8 +24,10 @@ QSizeF fit(QSizeF size, double aspect, const QRectF& visible) {
 }
 
 QRectF clamp(const QRectF& rect, const QRectF& visible) {
-  const double x = std::min(std::max(visible.left(), visible.right() - rect.width()), std::max(rect.left(), visible.left()));
-  const double y = std::min(std::max(visible.top(), visible.bottom() - rect.height()), std::max(rect.top(), visible.top()));
+  const double x =
+      std::min(std::max(visible.left(), visible.right() - rect.width()), std::max(rect.left(), visible.left()));
+  const double y =
+      std::min(std::max(visible.top(), visible.bottom() - rect.height()), std::max(rect.top(), visible.top()));
   return QRectF(QPointF(x, y), rect.size());
 }
 
@@ -67,10 +69,16 @@ QRectF resize(Corner corner, const QRectF& start, QPointF offset, const QRectF& 
 
 QRectF snap(const QRectF& rect, const QRectF& visible) {
   QRectF snapped = rect;
-  if (std::abs(rect.left() - visible.left()) < snapDistance) snapped.moveLeft(visible.left());
-  else if (std::abs(rect.right() - visible.right()) < snapDistance) snapped.moveRight(visible.right());
-  if (std::abs(rect.top() - visible.top()) < snapDistance) snapped.moveTop(visible.top());
-  else if (std::abs(rect.bottom() - visible.bottom()) < snapDistance) snapped.moveBottom(visible.bottom());
+  if (std::abs(rect.left() - visible.left()) < snapDistance) {
+    snapped.moveLeft(visible.left());
+  } else if (std::abs(rect.right() - visible.right()) < snapDistance) {
+    snapped.moveRight(visible.right());
+  }
+  if (std::abs(rect.top() - visible.top()) < snapDistance) {
+    snapped.moveTop(visible.top());
+  } else if (std::abs(rect.bottom() - visible.bottom()) < snapDistance) {
+    snapped.moveBottom(visible.bottom());
+  }
   return snapped;
 }
 

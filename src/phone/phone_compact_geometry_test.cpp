@@ -42,8 +42,7 @@ TEST(PhoneCompactGeometry, CornersAndResizing) {
   EXPECT_EQ(resize(Corner::bottomRight, QRectF(100, 100, 300, 400), QPointF(300, 0), screen),
             QRectF(100, 100, 600, 800));
   // Past the opposite corner the window shrinks to its minimum, anchored at its bottom-right corner.
-  EXPECT_EQ(resize(Corner::topLeft, QRectF(100, 100, 300, 600), QPointF(900, 900), screen),
-            QRectF(180, 260, 220, 440));
+  EXPECT_EQ(resize(Corner::topLeft, QRectF(100, 100, 300, 600), QPointF(900, 900), screen), QRectF(180, 260, 220, 440));
   EXPECT_EQ(outerSize(QSizeF(306, 612), false), QSizeF(306, 612));
   EXPECT_EQ(outerSize(QSizeF(306, 612), true), QSizeF(330, 636));
 }

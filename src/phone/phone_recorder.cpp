@@ -134,7 +134,9 @@ void PhoneRecorder::write(QImage frame, MediaTime at) {
   if (resumePending_) {
     resumePending_ = false;
     // The first picture after a pause follows the last one before it by one frame.
-    if (pausedAtTime_.isValid() && at > pausedAtTime_) pauseOffset_ += (at - pausedAtTime_) - MediaTime::nanoseconds(1'000'000'000 / 60);
+    if (pausedAtTime_.isValid() && at > pausedAtTime_) {
+      pauseOffset_ += (at - pausedAtTime_) - MediaTime::nanoseconds(1'000'000'000 / 60);
+    }
   }
   if (!movie_ && !setUp(frame.size(), at)) return;
   const std::int64_t ticks = toTicks(at - pauseOffset_ - sessionStart_, videoTimeBase);

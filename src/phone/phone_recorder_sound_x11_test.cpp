@@ -37,7 +37,8 @@ TEST(PhoneRecorderSound, TheMicrophoneIsASecondTrackAfterThePicture) {
   ASSERT_TRUE(result) << result.error().toStdString();
   EXPECT_TRUE(result->hasMicrophone);
   const QString streams = probe(QString::fromStdString(file.string()), {"stream=index,codec_type,codec_name,channels"});
-  EXPECT_TRUE(streams.startsWith(QStringLiteral("index=0\ncodec_name=h264\ncodec_type=video"))) << streams.toStdString();
+  EXPECT_TRUE(streams.startsWith(QStringLiteral("index=0\ncodec_name=h264\ncodec_type=video")))
+      << streams.toStdString();
   EXPECT_TRUE(streams.contains(QStringLiteral("index=1\ncodec_name=aac\ncodec_type=audio\nchannels=2")))
       << streams.toStdString();
 }

@@ -16,7 +16,8 @@ TEST(PhoneRecorder, WritesAnEvenCanvasOfH264HighThatLastsItsFrames) {
   const std::filesystem::path file = folder.filePath(QStringLiteral("phone.mp4")).toStdString();
   auto recorder = PhoneRecorder::make(file, std::nullopt);
   recorder->start();
-  // The last picture, at 599/60 s, lasts one frame. An odd first width makes the canvas one pixel narrower; every picture is letterboxed onto it.
+  // The last picture, at 599/60 s, lasts one frame. An odd first width makes the canvas one pixel narrower; every
+  // picture is letterboxed onto it.
   for (int frame = 0; frame < 600; ++frame) offer(*recorder, picture(QSize(181, 392), frame), frameTime(frame));
   const auto result = finished(*recorder);
   ASSERT_TRUE(result) << result.error().toStdString();

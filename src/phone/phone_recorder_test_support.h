@@ -27,8 +27,8 @@ inline std::expected<RecordingResult, QString> finished(PhoneRecorder& recorder)
 
 inline QString probe(const QString& file, const QStringList& entries) {
   QProcess ffprobe;
-  ffprobe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-count_frames", "-show_entries", entries.join(':'),
-                                                      "-of", "default=noprint_wrappers=1", file});
+  ffprobe.start(QStringLiteral("ffprobe"), QStringList{"-v", "error", "-count_frames", "-show_entries",
+                                                       entries.join(':'), "-of", "default=noprint_wrappers=1", file});
   ffprobe.waitForFinished(120000);
   return QString::fromUtf8(ffprobe.readAllStandardOutput());
 }

@@ -26,14 +26,15 @@ void showStopNotice(const PhoneRecordingServices& services, const RecordingResul
     case RecordingStopReason::Kind::gifLimit:
       if (services.showToast) {
         services.showToast(L10n::localized(QStringLiteral("GIF stopped at 30 seconds")),
-                           L10n::localized(QStringLiteral("Record a video for anything longer")), QStringLiteral("timer"),
-                           3);
+                           L10n::localized(QStringLiteral("Record a video for anything longer")),
+                           QStringLiteral("timer"), 3);
       }
       return;
     case RecordingStopReason::Kind::displayDisconnected:
       notice.title = L10n::localized(QStringLiteral("The phone was disconnected, so recording stopped"));
       notice.message = L10n::localized(
-          QStringLiteral("The %@ recorded before it stopped is saved and can be edited and exported as usual."), {duration});
+          QStringLiteral("The %@ recorded before it stopped is saved and can be edited and exported as usual."),
+          {duration});
       break;
     case RecordingStopReason::Kind::failed:
       notice.title = L10n::localized(QStringLiteral("Recording stopped because of an error"));
@@ -49,8 +50,9 @@ void showStopNotice(const PhoneRecordingServices& services, const RecordingResul
   if (services.showNotice) services.showNotice(notice);
 }
 
-void store(RecordingResult result, const PhoneRecordingStop& stop, const std::filesystem::path& movie, AppSettings& settings,
-           const PhoneRecordingServices& services, std::function<void(std::optional<QUuid>)> done) {
+void store(RecordingResult result, const PhoneRecordingStop& stop, const std::filesystem::path& movie,
+           AppSettings& settings, const PhoneRecordingServices& services,
+           std::function<void(std::optional<QUuid>)> done) {
   std::optional<std::filesystem::path> events;
   QString lostFrame;
   std::string extension = result.fileURL.extension().string();
@@ -58,7 +60,8 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
   if (!result.eventsURL && extension == ".mp4" && stop.device) {
     const std::filesystem::path url = std::filesystem::path(result.fileURL).replace_extension("events.json");
     const PhoneFrameColor color = PhoneSettings::frameColor(settings.value(PhoneSettings::frameColorIndex));
-    const RecordingEvents record = phoneRecordingEvents(*stop.device, color, result.duration, result.pixelSize.toSize());
+    const RecordingEvents record =
+        phoneRecordingEvents(*stop.device, color, result.duration, result.pixelSize.toSize());
     if (const auto written = record.write(url)) {
       events = url;
       result.eventsURL = url;
@@ -99,7 +102,7 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
 }  // namespace
 
 std::optional<RecordingStopReason> PhoneRecordingFlow::automaticStop(double elapsed, bool makesGIF,
-                                                                   std::optional<double> maximumDuration) {
+                                                                     std::optional<double> maximumDuration) {
   if (makesGIF && elapsed >= gifLimitSeconds) return RecordingStopReason::of(RecordingStopReason::Kind::gifLimit);
   if (maximumDuration && elapsed >= *maximumDuration - deviceRecordingMargin) {
     return RecordingStopReason::of(RecordingStopReason::Kind::user);
@@ -107,7 +110,8 @@ std::optional<RecordingStopReason> PhoneRecordingFlow::automaticStop(double elap
   return std::nullopt;
 }
 
-void PhoneRecordingFlow::showFailure(const PhoneRecordingServices& services, const QString& title, const QString& message) {
+void PhoneRecordingFlow::showFailure(const PhoneRecordingServices& services, const QString& title,
+                                     const QString& message) {
   if (!services.showNotice) return;
   Notice notice;
   notice.style = Notice::Style::error;
@@ -126,10 +130,12 @@ void PhoneRecordingFlow::finish(std::expected<RecordingResult, QString> recorded
     return done(std::nullopt);
   }
   const std::filesystem::path movie = recorded->fileURL;
-  if (!stop.makesGIF || !services.convertToGIF) return store(*recorded, stop, movie, settings, services, std::move(done));
-  AppSettings* store_ = &settings;
-  services.convertToGIF(movie, [result = *recorded, stop, movie, store_, services, done = std::move(done)](
-                                   std::expected<std::filesystem::path, QString> gif) mutable {
+  if (!stop.makesGIF || !services.convertToGIF) {
+    return store(*recorded, stop, movie, settings, services, std::move(done));
+  }
+  AppSettings* settingsStore = &settings;
+  services.convertToGIF(movie, [result = *recorded, stop, movie, settingsStore, services,
+                                done = std::move(done)](std::expected<std::filesystem::path, QString> gif) mutable {
     if (gif) {
       result.fileURL = *gif;
     } else if (services.showNotice) {
@@ -142,7 +148,7 @@ void PhoneRecordingFlow::finish(std::expected<RecordingResult, QString> recorded
       notice.autoDismiss = 10;
       services.showNotice(notice);
     }
-    store(std::move(result), stop, movie, *store_, services, std::move(done));
+    store(std::move(result), stop, movie, *settingsStore, services, std::move(done));
   });
 }
 

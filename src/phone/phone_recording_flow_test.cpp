@@ -22,8 +22,8 @@ TEST(PhoneRecordingLimits, GIFsStopAt30SecondsAndPhonesJustBeforeTheirLimit) {
   };
   const Case cases[] = {
       {29.9, true, std::nullopt, std::nullopt}, {30, true, std::nullopt, Kind::gifLimit},
-      {30, true, 180, Kind::gifLimit},         {179.4, false, 180, std::nullopt},
-      {179.5, false, 180, Kind::user},         {3600, false, std::nullopt, std::nullopt},
+      {30, true, 180, Kind::gifLimit},          {179.4, false, 180, std::nullopt},
+      {179.5, false, 180, Kind::user},          {3600, false, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     const auto stop = PhoneRecordingFlow::automaticStop(c.elapsed, c.gif, c.maximum);
@@ -40,8 +40,13 @@ class RecordingFlow : public ::testing::Test {
   std::vector<QString> toasts;
   std::optional<std::expected<std::filesystem::path, QString>> gifAnswer;
   std::optional<QString> refusal;
-  PhoneDevice phone{QStringLiteral("adb:R5"), QStringLiteral("Pixel 8"), PhoneDevice::Kind::android,
-                    PhoneDevice::Connection::usb, true, QSize(1080, 2400), 2.5};
+  PhoneDevice phone{QStringLiteral("adb:R5"),
+                    QStringLiteral("Pixel 8"),
+                    PhoneDevice::Kind::android,
+                    PhoneDevice::Connection::usb,
+                    true,
+                    QSize(1080, 2400),
+                    2.5};
 
   void SetUp() override {
     services.file = [this](const RecordingResult& result, const QString&) -> std::expected<QUuid, QString> {
@@ -50,7 +55,9 @@ class RecordingFlow : public ::testing::Test {
       return QUuid::createUuid();
     };
     services.showNotice = [this](const Notice& notice) { notices.push_back(notice); };
-    services.showToast = [this](const QString& title, const QString&, const QString&, double) { toasts.push_back(title); };
+    services.showToast = [this](const QString& title, const QString&, const QString&, double) {
+      toasts.push_back(title);
+    };
     services.convertToGIF = [this](const std::filesystem::path&,
                                    std::function<void(std::expected<std::filesystem::path, QString>)> done) {
       done(*gifAnswer);

@@ -25,7 +25,6 @@ namespace {
 
 PhoneCaptureWindowController* currentController = nullptr;
 
-
 }  // namespace
 
 PhoneWindowServices& PhoneWindowServices::shared() {
@@ -38,8 +37,8 @@ PhoneCaptureWindowController* PhoneCaptureWindowController::current() { return c
 void PhoneCaptureWindowController::show(AppSettings& settings) {
   if (!currentController) currentController = new PhoneCaptureWindowController(settings);
   QWidget* window = currentController->window();
-  if (const auto& present = PhoneWindowServices::shared().showWindow) present(window);
-  else window->show();
+  const auto& present = PhoneWindowServices::shared().showWindow;
+  present ? present(window) : window->show();
   window->raise();
   window->activateWindow();
 }
@@ -84,14 +83,12 @@ std::optional<PhoneCaptureWindowController::Status> PhoneCaptureWindowController
 
 void PhoneCaptureWindowController::devicesChanged() {
   const std::vector<PhoneDevice> devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
-  std::optional<int> current;
-  if (device_) {
-    const auto listed = std::find_if(devices.begin(), devices.end(), [&](const PhoneDevice& d) { return d.id == device_->id; });
-    if (listed != devices.end()) current = int(listed - devices.begin());
+  const auto listed = std::find_if(devices.begin(), devices.end(),
+                                   [&](const PhoneDevice& d) { return device_ && d.id == device_->id; });
+  if (window_) {
+    window_->setDevices(devices, listed != devices.end() ? std::optional(int(listed - devices.begin())) : std::nullopt);
   }
-  if (window_) window_->setDevices(devices, current);
   if (device_) {
-    const auto listed = std::find_if(devices.begin(), devices.end(), [&](const PhoneDevice& d) { return d.id == device_->id; });
     if (listed != devices.end()) {
       // A phone that has just allowed debugging is tried again by itself.
       if (listed->isReady && !device_->isReady) return connect(*listed);
@@ -134,8 +131,8 @@ void PhoneCaptureWindowController::applyState(State state) {
   state_ = std::move(state);
   if (!window_) return;
   const bool live = std::holds_alternative<Live>(state_);
-  window_->setControls({live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr,
-                        recordedSeconds()});
+  window_->setControls(
+      {live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr, recordedSeconds()});
   if (live) {
     // The window goes back to compact mode when the user left it so.
     if (settings_.value(PhoneSettings::compact) && !window_->isCompact()) setCompact(true, false);
@@ -200,8 +197,10 @@ void PhoneCaptureWindowController::wireWindow() {
   actions.moved = [this] {
     if (!window_->isVisible() || placing_) return;
     const QRect frame = window_->geometry();
-    settings_.setValue(window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
-                       std::optional(QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    settings_.setValue(
+        window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
+        std::optional(
+            QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
   };
   actions.closed = [this] { closed(); };
 }
@@ -251,9 +250,9 @@ void PhoneCaptureWindowController::takeScreenshot() {
   std::weak_ptr<int> life = life_;
   source_->captureFrame([life, device, framed, color](std::optional<QImage> frame) {
     if (!frame || frame->isNull()) {
-      return PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
-                                             L10n::localized(QStringLiteral("Something went wrong")),
-                                             L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
+      return PhoneRecordingFlow::showFailure(
+          PhoneWindowServices::shared().recording, L10n::localized(QStringLiteral("Something went wrong")),
+          L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
     }
     QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color] {
       auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
@@ -290,8 +289,8 @@ void PhoneCaptureWindowController::toggleRecording() {
       startTick();
     });
   }
-  recorder_ = PhoneRecorder::make(PhoneRecorder::temporaryFilePath().toStdString(),
-                                  settings_.value(PhoneSettings::microphone));
+  recorder_ =
+      PhoneRecorder::make(PhoneRecorder::temporaryFilePath().toStdString(), settings_.value(PhoneSettings::microphone));
   recorder_->start();
   source_->setRecordingHandler(recorder_);
   startTick();
@@ -310,8 +309,7 @@ void PhoneCaptureWindowController::finishForQuit(std::function<void(bool)> reply
 
 void PhoneCaptureWindowController::togglePause() {
   if (!recorder_) return;
-  if (recorder_->isPaused()) recorder_->resume();
-  else recorder_->pause();
+  recorder_->isPaused() ? recorder_->resume() : recorder_->pause();
   applyState(state_);
 }
 
@@ -326,7 +324,8 @@ void PhoneCaptureWindowController::recordingTick() {
   applyState(state_);
   const auto maximum = deviceRecording_ ? std::optional(deviceRecording_->maximumDuration()) : std::nullopt;
   // The GIF setting is read at every tick: turned on past 30 s, it stops the recording at once.
-  if (auto reason = PhoneRecordingFlow::automaticStop(recordedSeconds(), settings_.value(PhoneSettings::gif), maximum)) {
+  if (auto reason =
+          PhoneRecordingFlow::automaticStop(recordedSeconds(), settings_.value(PhoneSettings::gif), maximum)) {
     stopRecording(std::move(*reason));
   }
 }
@@ -344,8 +343,8 @@ void PhoneCaptureWindowController::stopRecording(RecordingStopReason reason, std
   auto ended = MediaWork::begin();
   std::weak_ptr<int> life = life_;
   AppSettings* settings = &settings_;
-  auto finished = [this, life, settings, stop, ended, then = std::move(then)](
-                      std::expected<RecordingResult, QString> recorded) {
+  auto finished = [this, life, settings, stop, ended,
+                   then = std::move(then)](std::expected<RecordingResult, QString> recorded) {
     // A closed window's recording is still stored and delivered.
     PhoneRecordingFlow::finish(std::move(recorded), stop, *settings, PhoneWindowServices::shared().recording,
                                [this, life, ended, then](std::optional<QUuid>) {
@@ -370,15 +369,16 @@ void PhoneCaptureWindowController::stopRecording(RecordingStopReason reason, std
   const QSize size = source_->videoSize().isEmpty() ? (stop.device ? stop.device->pixelSize.value_or(QSize()) : QSize())
                                                     : source_->videoSize();
   applyState(state_);
-  onPhone->stopRecording([duration, size, reason, finished = std::move(finished)](std::expected<QString, QString> movie) {
-    if (!movie) return finished(std::unexpected(movie.error()));
-    RecordingResult result;
-    result.fileURL = movie->toStdString();
-    result.duration = duration;
-    result.pixelSize = QSizeF(size);
-    result.stopReason = reason;
-    finished(result);
-  });
+  onPhone->stopRecording(
+      [duration, size, reason, finished = std::move(finished)](std::expected<QString, QString> movie) {
+        if (!movie) return finished(std::unexpected(movie.error()));
+        RecordingResult result;
+        result.fileURL = movie->toStdString();
+        result.duration = duration;
+        result.pixelSize = QSizeF(size);
+        result.stopReason = reason;
+        finished(result);
+      });
 }
 
 void PhoneCaptureWindowController::closed() {

@@ -68,9 +68,8 @@ TEST(PhoneWindowPictures, EveryState) {
   shoot();  // settings panel
   window->findChild<QAbstractButton*>(QStringLiteral("phone.settings"))->click();
   controller.takeScreenshot();
-  ASSERT_TRUE(processEventsUntil([&] {
-    return window->findChild<QWidget*>(QStringLiteral("phone.thumbnail"))->isVisibleTo(window);
-  }));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return window->findChild<QWidget*>(QStringLiteral("phone.thumbnail"))->isVisibleTo(window); }));
   shoot();  // thumbnail card
   window->findChild<QAbstractButton*>(QStringLiteral("phone.compact"))->click();
   shoot();  // compact

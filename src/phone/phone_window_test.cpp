@@ -30,7 +30,8 @@ class PhoneWindowTest : public ::testing::Test {
     auto& services = PhoneWindowServices::shared();
     services.makeSource = [this] { return source; };
     services.deliverScreenshot = [this](const CaptureDocument& document) { delivered.push_back(document); };
-    services.recording.file = [this](const RecordingResult& recording, const QString&) -> std::expected<QUuid, QString> {
+    services.recording.file = [this](const RecordingResult& recording,
+                                     const QString&) -> std::expected<QUuid, QString> {
       filed.push_back(recording);
       return QUuid::createUuid();
     };
@@ -42,12 +43,16 @@ class PhoneWindowTest : public ::testing::Test {
     return *PhoneCaptureWindowController::current();
   }
   QString shownTitle() const {
-    return PhoneCaptureWindowController::current()->window()->findChild<QLabel*>(QStringLiteral("phone.message.title"))->text();
+    return PhoneCaptureWindowController::current()
+        ->window()
+        ->findChild<QLabel*>(QStringLiteral("phone.message.title"))
+        ->text();
   }
 };
 
 PhoneDevice listedPhone(const char* id, bool ready = true) {
-  return {QString::fromLatin1(id), QString::fromLatin1(id), PhoneDevice::Kind::iPhone, PhoneDevice::Connection::usb, ready};
+  return {QString::fromLatin1(id), QString::fromLatin1(id), PhoneDevice::Kind::iPhone, PhoneDevice::Connection::usb,
+          ready};
 }
 
 TEST_F(PhoneWindowTest, FollowsThePhonesThroughTheirStates) {
@@ -96,7 +101,8 @@ TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
   EXPECT_FALSE(controller.window()->findChild<QWidget*>(QStringLiteral("phone.bar"))->isVisibleTo(controller.window()));
   // The window takes the framed phone's shape.
   const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
-  EXPECT_NEAR(double(controller.window()->width()) / controller.window()->height(), outer.width() / outer.height(), 0.01);
+  EXPECT_NEAR(double(controller.window()->width()) / controller.window()->height(), outer.width() / outer.height(),
+              0.01);
   source->onError(PhoneError{PhoneError::Kind::disconnected, {}});  // a message needs the full window
   EXPECT_FALSE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
 }

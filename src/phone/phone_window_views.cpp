@@ -34,7 +34,7 @@ const QColor stageColor(0x14, 0x15, 0x18);
 const QColor recordRed(0xE5, 0x48, 0x4D);
 
 RecPillButton* barButton(const QString& title, const QString& identifier, QWidget* parent,
-                           RecPillButton::Kind kind = RecPillButton::Kind::plain) {
+                         RecPillButton::Kind kind = RecPillButton::Kind::plain) {
   auto* button = new RecPillButton(title, kind, std::nullopt, 28, parent);
   button->setObjectName(identifier);
   button->setAccessibleName(title);
@@ -236,7 +236,8 @@ class PhoneCompactControls final : public QWidget {
     auto* top = new QHBoxLayout;
     name = new QLabel(this);
     name->setObjectName(QStringLiteral("phone.compact.name"));
-    keepOnTop = barButton(L10n::localized(QStringLiteral("Keep on Top")), QStringLiteral("phone.compact.keepOnTop"), this);
+    keepOnTop =
+        barButton(L10n::localized(QStringLiteral("Keep on Top")), QStringLiteral("phone.compact.keepOnTop"), this);
     keepOnTop->setCheckable(true);
     full = barButton(L10n::localized(QStringLiteral("Full Window")), QStringLiteral("phone.compact.full"), this);
     top->addWidget(name, 1);
@@ -245,7 +246,8 @@ class PhoneCompactControls final : public QWidget {
     layout->addLayout(top);
     layout->addStretch();
     auto* bottom = new QHBoxLayout;
-    screenshot = barButton(L10n::localized(QStringLiteral("Screenshot")), QStringLiteral("phone.compact.screenshot"), this);
+    screenshot =
+        barButton(L10n::localized(QStringLiteral("Screenshot")), QStringLiteral("phone.compact.screenshot"), this);
     record = barButton(L10n::localized(QStringLiteral("Record")), QStringLiteral("phone.compact.record"), this);
     pause = barButton(L10n::localized(QStringLiteral("Pause")), QStringLiteral("phone.compact.pause"), this);
     bottom->addWidget(screenshot);
@@ -292,7 +294,8 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   timer_ = new QLabel(bar_);
   timer_->setObjectName(QStringLiteral("phone.timer"));
   barLayout->addWidget(picker_, 1);
-  for (QWidget* w : std::initializer_list<QWidget*>{timer_, pause_, record_, screenshot_, compactButton_, settingsButton_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{timer_, pause_, record_, screenshot_, compactButton_, settingsButton_}) {
     barLayout->addWidget(w);
   }
   layout->addWidget(bar_);
@@ -380,7 +383,9 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
 
 void PhoneWindowView::setDevices(const std::vector<PhoneDevice>& devices, std::optional<int> current) {
   picker_->clear();
-  for (const PhoneDevice& device : devices) picker_->addItem(device.name + QStringLiteral(" — ") + phoneDetail(device));
+  for (const PhoneDevice& device : devices) {
+    picker_->addItem(device.name + QStringLiteral(" — ") + phoneDetail(device));
+  }
   picker_->setEnabled(!devices.empty());
   if (current) picker_->setCurrentIndex(*current);
 }
@@ -420,7 +425,8 @@ void PhoneWindowView::setControls(const Controls& controls) {
 }
 
 void PhoneWindowView::showThumbnail(const QImage& card) {
-  card_->image->setPixmap(QPixmap::fromImage(card.scaled(QSize(120, 200), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  card_->image->setPixmap(
+      QPixmap::fromImage(card.scaled(QSize(120, 200), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   card_->adjustSize();
   card_->show();
   card_->raise();
@@ -511,14 +517,13 @@ bool PhoneWindowView::eventFilter(QObject* watched, QEvent* event) {
       const QPointF offset = mouse->globalPosition() - *dragStart_;
       QScreen* screen = QGuiApplication::screenAt(mouse->globalPosition().toPoint());
       const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(dragFrame_);
-      const QRectF moved = dragCorner_ ? PhoneCompactGeometry::resize(Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
-                                       : snap(QRectF(dragFrame_).translated(offset), visible);
+      const QRectF moved = dragCorner_
+                               ? PhoneCompactGeometry::resize(Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
+                               : snap(QRectF(dragFrame_).translated(offset), visible);
       setGeometry(moved.toRect());
       return true;
     }
-    case QEvent::MouseButtonRelease:
-      dragStart_.reset();
-      return true;
+    case QEvent::MouseButtonRelease: dragStart_.reset(); return true;
     default: return QWidget::eventFilter(watched, event);
   }
 }

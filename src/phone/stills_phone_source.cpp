@@ -33,12 +33,12 @@ void StillsPhoneSource::beginShowing(const PhoneDevice& device, ShowCompletion c
   const std::int64_t generation = ++generation_;
   std::weak_ptr<int> life = life_;
   screenshot(device, [this, life, generation, completion = std::move(completion)](std::optional<QImage> image,
-                                                                                 std::optional<PhoneError> error) {
+                                                                                  std::optional<PhoneError> error) {
     if (life.expired() || generation != generation_) return;
     if (!image) {
       device_.reset();
-      return completion(error.value_or(
-          PhoneError{PhoneError::Kind::failed, L10n::localized(QStringLiteral("The phone stopped sending its screen."))}));
+      return completion(error.value_or(PhoneError{
+          PhoneError::Kind::failed, L10n::localized(QStringLiteral("The phone stopped sending its screen."))}));
     }
     display(*image);
     previewTimer_ = std::make_unique<QTimer>();
@@ -111,7 +111,8 @@ bool StillsPhoneSource::applyDevices(std::vector<PhoneDevice> fresh, bool otherC
   devices_ = std::move(fresh);
   if (device_) {
     const QString shown = device_->id;
-    const bool listed = std::any_of(devices_.begin(), devices_.end(), [&](const PhoneDevice& d) { return d.id == shown; });
+    const bool listed =
+        std::any_of(devices_.begin(), devices_.end(), [&](const PhoneDevice& d) { return d.id == shown; });
     if (!listed) {
       const bool quiet = lossReportedElsewhere();
       hide();

@@ -57,10 +57,10 @@ bool waitForExit(pid_t pid, int pidfd, int* raw, std::optional<std::chrono::stea
     if (done == pid || (done < 0 && errno != EINTR)) return true;
     int wait = 50;
     if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      if (pidfd >= 0) wait = static_cast<int>(left.count());
-      else wait = std::min<int>(wait, static_cast<int>(left.count()));
+      wait = pidfd >= 0 ? static_cast<int>(left.count()) : std::min<int>(wait, static_cast<int>(left.count()));
     } else if (pidfd >= 0) {
       wait = -1;
     }
@@ -107,7 +107,8 @@ std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStri
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   ArgumentVector argv(program, arguments);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, argv.bytes.front().constData(), &actions, nullptr, argv.pointers.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, argv.bytes.front().constData(), &actions, nullptr, argv.pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
@@ -127,7 +128,8 @@ std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStri
   bool exited = false;
   int raw = 0;
   while (!exited) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     std::vector<pollfd> fds;
     if (outOpen) fds.push_back({out[0], POLLIN, 0});
@@ -172,8 +174,11 @@ struct ToolTask::State {
   void signal(int number) const {
     if (!running) return;
     // The process descriptor can't name a reused process id.
-    if (pidfd >= 0) ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0);
-    else ::kill(pid, number);
+    if (pidfd >= 0) {
+      ::syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0);
+    } else {
+      ::kill(pid, number);
+    }
   }
 };
 
@@ -185,7 +190,8 @@ std::expected<std::shared_ptr<ToolTask>, QString> ToolTask::start(const QString&
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   ArgumentVector argv(program, arguments);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, argv.bytes.front().constData(), &actions, nullptr, argv.pointers.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, argv.bytes.front().constData(), &actions, nullptr, argv.pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return std::unexpected(systemSentence(spawned));
   auto state = std::make_shared<State>();

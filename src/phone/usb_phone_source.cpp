@@ -31,7 +31,8 @@ QString toolSentence(const std::expected<ToolOutput, ToolError>& ran) {
 
 }  // namespace
 
-PhoneDeviceSource::PhoneDeviceSource(const QProcessEnvironment& environment, double listInterval, double previewInterval)
+PhoneDeviceSource::PhoneDeviceSource(const QProcessEnvironment& environment, double listInterval,
+                                     double previewInterval)
     : StillsPhoneSource(previewInterval),
       listTool_(tool(environment, "idevice_id")),
       infoTool_(tool(environment, "ideviceinfo")),
@@ -42,13 +43,13 @@ PhoneDeviceSource::PhoneDeviceSource(const QProcessEnvironment& environment, dou
 }
 
 PhoneDevice::Kind PhoneDeviceSource::kindOf(const QString& deviceClass, const QString& name,
-                                             std::optional<QSize> pixelSize) {
+                                            std::optional<QSize> pixelSize) {
   if (deviceClass == QLatin1String("iPad") || name.contains(QLatin1String("iPad"), Qt::CaseInsensitive)) {
     return PhoneDevice::Kind::iPad;
   }
   if (pixelSize && pixelSize->width() > 0 && pixelSize->height() > 0) {
-    const double ratio = double(std::max(pixelSize->width(), pixelSize->height())) /
-                         std::min(pixelSize->width(), pixelSize->height());
+    const double ratio =
+        double(std::max(pixelSize->width(), pixelSize->height())) / std::min(pixelSize->width(), pixelSize->height());
     if (ratio < 1.65) return PhoneDevice::Kind::iPad;
   }
   return PhoneDevice::Kind::iPhone;
@@ -113,8 +114,8 @@ void PhoneDeviceSource::publish(const QStringList& ids) {
     const Info info = info_.contains(id) ? info_.at(id) : Info{};
     PhoneDevice device;
     device.id = id;
-    device.name = info.name.isEmpty() ? (info.deviceClass.isEmpty() ? QStringLiteral("iPhone") : info.deviceClass)
-                                      : info.name;
+    device.name =
+        info.name.isEmpty() ? (info.deviceClass.isEmpty() ? QStringLiteral("iPhone") : info.deviceClass) : info.name;
     device.kind = kindOf(info.deviceClass, device.name, std::nullopt);
     fresh.push_back(device);
   }
@@ -133,8 +134,9 @@ void PhoneDeviceSource::show(const PhoneDevice& device, ShowCompletion completio
 
 void PhoneDeviceSource::screenshot(const PhoneDevice& device, ScreenshotCompletion completion) {
   if (!screenshotTool_) return completion(std::nullopt, std::nullopt);
-  const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("pictavo-phone-") +
-                                                       QUuid::createUuid().toString(QUuid::WithoutBraces));
+  const QString file =
+      QDir(QDir::tempPath())
+          .filePath(QStringLiteral("pictavo-phone-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
   runToolAsync(*screenshotTool_, {QStringLiteral("-u"), device.id, file}, toolTimeout,
                [file, completion = std::move(completion)](std::expected<ToolOutput, ToolError> ran) {
                  if (!ran || ran->status != 0) {

@@ -36,8 +36,9 @@ class UsbOverFakeTools : public ::testing::Test {
     still.fill(Qt::blue);
     ASSERT_TRUE(still.save(tools.path(QStringLiteral("still.png"))));
     tools.write(QStringLiteral("idevice_id"), QStringLiteral("cat '%1'").arg(tools.path(QStringLiteral("ids"))));
-    tools.write(QStringLiteral("ideviceinfo"),
-                QStringLiteral(R"sh(case "$4" in DeviceName) echo "Ada's iPhone" ;; DeviceClass) echo iPhone ;; esac)sh"));
+    tools.write(
+        QStringLiteral("ideviceinfo"),
+        QStringLiteral(R"sh(case "$4" in DeviceName) echo "Ada's iPhone" ;; DeviceClass) echo iPhone ;; esac)sh"));
     setIds("00008110-AAAA\n");
   }
   void setIds(const QByteArray& text) {
