@@ -1,23 +1,20 @@
 #include "phone/phone_window.h"
 
-#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_bezel.h"
-#include "phone/phone_model.h"
 #include "phone/phone_compact_geometry.h"
+#include "phone/phone_model.h"
 #include "phone/phone_recorder.h"
-#include "phone/phone_window_views.h"
 #include "phone/phone_settings.h"
+#include "phone/phone_window_views.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
-
-#include <cmath>
 
 namespace pictavo {
 
