@@ -1,6 +1,7 @@
 #include "app/assistant_toolbox_services.h"
 
 #include "app/recording_session_launch.h"
+#include "app/phone_installation.h"
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -108,6 +109,7 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
   session.cancelOverlay = [] { ScreenshotCoordinator::shared().canvasDidCancel(); };
   if (services.recordingBusy) session.recordingBusy = services.recordingBusy;
   actions.scrollingSession = scrollingAssistantSession();
+  actions.phones = phoneAssistantServices();
   actions.videoEdit = [](const MCPToolCall& call, MCPToolboxActions::Reply reply) {
     VideoEditJSON(CaptureStore::shared()).perform(call, std::move(reply));
   };

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace pictavo::testsupport {
 
 // The built `Pictavo` executable, found above the running test executable in the build tree; empty when
@@ -99,6 +101,30 @@ inline bool windowNamed(const QString& name) {
 // The same size and the same colours, whatever the two pictures' formats.
 inline bool samePixels(const QImage& a, const QImage& b) {
   return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string output;
+  // The --json answer; an empty object when it is not a JSON object.
+  nlohmann::json answer() const {
+    nlohmann::json parsed = nlohmann::json::parse(output, nullptr, false);
+    return parsed.is_object() ? parsed : nlohmann::json::object();
+  }
+};
+
+// `pictavo ARGUMENTS` as a user types it, through the executable's command-line role.
+inline CommandRun pictavoCommand(const QStringList& arguments) {
+  QProcess command;
+  command.setProcessChannelMode(QProcess::MergedChannels);
+  command.start(builtApplication(), QStringList{QStringLiteral("--cli")} + arguments);
+  if (!command.waitForFinished(240'000)) {
+    command.kill();
+    command.waitForFinished(5000);
+    return {};
+  }
+  return {command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1,
+          command.readAll().toStdString()};
 }
 
 // Every file called `name` under `folder`, as the history keeps one per capture.

@@ -3,6 +3,7 @@
 #include "app/app_quit_preparation.h"
 #include "app/app_windows.h"
 #include "app/guides_installation.h"
+#include "app/phone_installation.h"
 #include "app/recording_session_launch.h"
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
@@ -56,7 +57,13 @@ void installEditor(ShellServices& services) {
     });
   };
   services.reviewUnsavedChanges = [] { return ProjectEditorController::reviewUnsavedChanges(); };
-  static AppQuitPreparation preparation(finishRecordingForQuit, finishStepsForQuit, finishScrollingForQuit,
+  // A phone recording is filed before the screen recording is finished.
+  const auto finishRecordings = [](std::function<void(bool)> reply) {
+    finishPhoneForQuit([reply](bool phoneClean) {
+      finishRecordingForQuit([reply, phoneClean](bool clean) { reply(phoneClean && clean); });
+    });
+  };
+  static AppQuitPreparation preparation(finishRecordings, finishStepsForQuit, finishScrollingForQuit,
                                         saveGuidesForQuit, [] {
                                           return !ProjectEditorController::hasUnsavedChanges() && guideEditorsSaved();
                                         });

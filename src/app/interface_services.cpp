@@ -17,6 +17,7 @@
 #include "app/recognition_launch.h"
 #include "app/recording_selection_launch.h"
 #include "app/app_windows.h"
+#include "app/phone_installation.h"
 #include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
@@ -240,6 +241,7 @@ void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
   session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
+  session.showPhoneCapture = [] { ShellServices::shared().showPhoneCapture(); };
   session.openBeautify = [](const CaptureDocument& document) {
     if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
     notAvailable(L10n::localized(QStringLiteral("Image editor")));
@@ -326,6 +328,7 @@ void installInterfaceServices() {
   installVoice();
   installScreenshotSession(services);
   installScrollingCapture();
+  installPhoneCapture(services);
   installTextCapture();
   installQuickPanel(services);
   installSharing();

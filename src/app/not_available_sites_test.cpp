@@ -133,6 +133,7 @@ const std::multiset<Site>& knownSites() {
       {"app/interface_services.cpp", "Import…"},
       {"app/interface_services.cpp", "Screen recording"},
       {"app/main_window_installation.cpp", "Record Screen"},
+      {"app/phone_installation.cpp", "Save as GIF"},
       {"app/open_image.cpp", "Image editor"},
       {"app/open_image.cpp", "Opening projects"},
       {"app/opened_urls.cpp", "Appearance presets"},

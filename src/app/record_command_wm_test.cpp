@@ -18,30 +18,6 @@ namespace {
 
 using namespace testsupport;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string output;
-  // The --json answer; an empty object when it is not a JSON object.
-  nlohmann::json answer() const {
-    nlohmann::json parsed = nlohmann::json::parse(output, nullptr, false);
-    return parsed.is_object() ? parsed : nlohmann::json::object();
-  }
-};
-
-// `pictavo ARGUMENTS` as a user types it, through the executable's command-line role.
-CommandRun pictavoCommand(const QStringList& arguments) {
-  QProcess command;
-  command.setProcessChannelMode(QProcess::MergedChannels);
-  command.start(builtApplication(), QStringList{QStringLiteral("--cli")} + arguments);
-  if (!command.waitForFinished(240'000)) {
-    command.kill();
-    command.waitForFinished(5000);
-    return {};
-  }
-  return {command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1,
-          command.readAll().toStdString()};
-}
-
 TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   setRecordingSettings(0, false);
   AppSettings::shared().setAllowMCP(true);

@@ -153,7 +153,7 @@ std::vector<Seam> seams() {
       {"PermissionSummary::setSystem",
        [] { return bool(MainUI::PermissionSummary::system().screenRecordingGranted); }, true},
       {"MCPService::setToolboxFactory", assistantToolsInstalled, true},
-      {"MCPToolbox phones", toolAnswers("list_phones", "{}"), false},
+      {"MCPToolbox phones", toolAnswers("list_phones", "{}"), true},
       {"MCPToolbox scrolling capture", toolAnswers("scrolling_capture", "{}"), true},
       {"MCPToolbox recorder", toolAnswers("get_recording_status", R"({})"), true},
       {"MCPToolbox start_screen_recording", toolAnswers("start_screen_recording", R"({"target":"region","x":-30000,"y":-30000,"width":10,"height":10})"), true},
@@ -176,12 +176,8 @@ std::vector<Seam> seams() {
 // must be filled at start-up; a hook listed here but filled is a stale row.
 const std::map<std::string, std::string>& notBuilt() {
   static const std::map<std::string, std::string> table = {
-      {"ShellServices::showPhoneCapture", "phones"},
       // What the step recorder does once a recording ends.
       {"RecordingCoordinator::Hooks::otherActivity", "guides"},
-      {"MCPPhoneServices::livePhone", "phones"},
-      {"MCPPhoneServices::makePhoneSource", "phones"},
-      {"MCPPhoneServices::framed", "phones"},
   };
   return table;
 }
@@ -189,7 +185,6 @@ const std::map<std::string, std::string>& notBuilt() {
 // What the user does that reaches an empty hook; it must say "Not available yet" visibly.
 const std::map<std::string, std::function<void()>>& emptyHookUses() {
   static const std::map<std::string, std::function<void()>> uses = {
-      {"ShellServices::showPhoneCapture", [] { perform(AppAction::phone); }},
   };
   return uses;
 }

@@ -9,7 +9,9 @@
 #include <QSize>
 #include <QString>
 
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,11 +49,42 @@ inline QColor phoneFrameColorValue(PhoneFrameColor color) {
   return QColor(0x1C, 0x1C, 0x1E);
 }
 
-// A source of phones. Members and completions are on the main thread.
+// Receives the live pictures of the shown phone while a recording is made on this computer. Called on the
+// main thread, one still at a time, as they arrive.
+class PhoneSampleHandler {
+ public:
+  virtual ~PhoneSampleHandler() = default;
+  virtual void appendVideo(const QImage& frame) = 0;
+};
+
+// A recording the phone makes itself and copies over when it stops. Main thread.
+class PhoneDeviceRecording {
+ public:
+  // None when the phone records; else the sentence shown to the user.
+  using StartCompletion = std::function<void(std::optional<QString> error)>;
+  // The copied movie's local path, or the sentence shown to the user.
+  using StopCompletion = std::function<void(std::expected<QString, QString> movie)>;
+
+  virtual ~PhoneDeviceRecording() = default;
+  virtual double maximumDuration() const = 0;
+  virtual void startRecording(StartCompletion completion) = 0;
+  virtual void stopRecording(StopCompletion completion) = 0;
+  // Ends the recording and throws it away.
+  virtual void cancelRecording() = 0;
+};
+
+// A source of phones. Members, callbacks and completions are on the main thread.
 class PhoneSource {
  public:
   using ShowCompletion = std::function<void(std::optional<PhoneError>)>;
   using FrameCompletion = std::function<void(std::optional<QImage>)>;
+
+  // Set by the owner.
+  std::function<void()> onDevicesChanged;
+  std::function<void()> onVideoSizeChanged;
+  std::function<void()> onPreviewChanged;  // a new live picture of the shown phone is up
+  // Showing the current phone failed after it had started, or the phone went away.
+  std::function<void(PhoneError)> onError;
 
   virtual ~PhoneSource() = default;
   // The phones the source knows now, ready or not.
@@ -63,6 +96,15 @@ class PhoneSource {
   virtual void captureFrame(FrameCompletion completion) = 0;
   // The source needs adb and none was found.
   virtual bool needsAdb() const = 0;
+  // The latest live picture of the shown phone; null while nothing is shown.
+  virtual QImage preview() const { return {}; }
+  // Pixels of the live picture; empty while nothing is shown.
+  virtual QSize videoSize() const { return {}; }
+  // While set, the live pictures of the shown phone go to the handler.
+  virtual void setRecordingHandler(std::shared_ptr<PhoneSampleHandler>) {}
+  virtual std::shared_ptr<PhoneSampleHandler> recordingHandler() const { return nullptr; }
+  // Present when the shown phone records on itself instead of on this computer.
+  virtual PhoneDeviceRecording* deviceRecording() { return nullptr; }
   // Ends everything, discovery included; the source is not used again.
   virtual void stop() = 0;
 };

@@ -81,6 +81,7 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void canvasDidPickWindow(const DetectedWindow& window) override;
   void canvasDidRequestDelay(CaptureMode mode, double seconds) override;
   void canvasDidRequestStepRecording() override;
+  void canvasDidRequestPhone() override;
   bool canvasShouldBecomeActive(ScreenshotCanvasModel& canvas) override;
   void canvasPointerDidEnter(ScreenshotCanvasModel& canvas) override;
   void canvasDidChangeMode(ScreenshotCanvasModel& canvas, CaptureMode mode) override;

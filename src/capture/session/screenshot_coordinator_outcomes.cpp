@@ -290,6 +290,12 @@ void ScreenshotCoordinator::canvasDidRequestStepRecording() {
   services_.startStepRecording();
 }
 
+void ScreenshotCoordinator::canvasDidRequestPhone() {
+  pendingThen_.reset();
+  tearDown(false);
+  if (services_.showPhoneCapture) services_.showPhoneCapture();
+}
+
 void ScreenshotCoordinator::beginFullScreen(const ScreenInfo& screen) {
   ClipboardRequest ticket = ClipboardRequest::begin();
   std::function<void()> release = CaptureWork::hold();

@@ -208,6 +208,15 @@ TEST_F(OutcomesTest, StepRecordingWithoutARecorderSaysSo) {
   EXPECT_EQ(unavailable_, std::vector<QString>{"Step recording"});
 }
 
+TEST_F(OutcomesTest, ThePhoneButtonEndsTheSessionBeforeThePhoneWindowOpens) {
+  openSession();
+  bool sessionOpen = true;
+  services_.showPhoneCapture = [&] { sessionOpen = !coordinator_->panels().empty(); };
+  coordinator_->canvasDidRequestPhone();
+  EXPECT_FALSE(sessionOpen);
+  EXPECT_FALSE(coordinator_->isActive());
+}
+
 TEST_F(OutcomesTest, PreviousAreaWithNothingStoredShowsTheToast) {
   coordinator_->capturePreviousArea(AfterCapture::copy, 0);
   EXPECT_EQ(toasts_, std::vector<QString>{"No previous area"});

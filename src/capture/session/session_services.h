@@ -66,6 +66,8 @@ struct SessionServices {
   std::function<void(const ScreenInfo&, const QRectF& region, const QImage& first, std::optional<AfterCapture>)>
       startScrolling;
   std::function<void()> startStepRecording;
+  // The phone window; the overlay's Phone button shows only when it is there.
+  std::function<void()> showPhoneCapture;
   // True when a scrolling capture runs (its panel is brought forward).
   std::function<bool()> scrollingActive;
   std::function<void()> closeRecordingSelection;
@@ -102,6 +104,7 @@ struct SessionServices {
     visit("openBeautify", openBeautify);
     visit("startScrolling", startScrolling);
     visit("startStepRecording", startStepRecording);
+    visit("showPhoneCapture", showPhoneCapture);
     visit("scrollingActive", scrollingActive);
     visit("closeRecordingSelection", closeRecordingSelection);
     visit("openRecordingSelection", openRecordingSelection);

@@ -168,6 +168,7 @@ class RecordingCanvasDelegate : public ScreenshotCanvasDelegate {
   void canvasDidPickWindow(const DetectedWindow& w) override { calls << "pickWindow " + QString::number(w.windowID); }
   void canvasDidRequestDelay(CaptureMode, double seconds) override { calls << "delay " + QString::number(seconds); }
   void canvasDidRequestStepRecording() override { calls << "stepRecording"; }
+  void canvasDidRequestPhone() override { calls << "phone"; }
   bool canvasShouldBecomeActive(ScreenshotCanvasModel&) override {
     calls << "shouldBecomeActive";
     return allowsPress;

@@ -26,6 +26,7 @@ class ScreenshotCanvasDelegate {
   virtual void canvasDidPickWindow(const DetectedWindow& window) = 0;
   virtual void canvasDidRequestDelay(CaptureMode mode, double seconds) = 0;
   virtual void canvasDidRequestStepRecording() = 0;
+  virtual void canvasDidRequestPhone() = 0;
   virtual bool canvasShouldBecomeActive(ScreenshotCanvasModel& canvas) = 0;
   virtual void canvasPointerDidEnter(ScreenshotCanvasModel& canvas) = 0;
   virtual void canvasDidChangeMode(ScreenshotCanvasModel& canvas, CaptureMode mode) = 0;

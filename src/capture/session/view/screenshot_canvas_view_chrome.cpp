@@ -90,6 +90,9 @@ void ScreenshotCanvasView::wireModeBar(AppSettings& settings) {
     Toast::show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Screen recording")),
                 QStringLiteral("record.circle"));
   };
+  modeBar_->setOnPhone([this] {
+    if (model_->delegate()) model_->delegate()->canvasDidRequestPhone();
+  });
   modeBar_->onDelay = [this](OverlayHUDButton* button) { toggleDelayMenu(button); };
   modeBar_->setOnSize([this](OverlayHUDButton* button) { toggleSizeMenu(button); });
   modeBar_->onToggleCursor = [this, &settings] {

@@ -1,0 +1,170 @@
+#include "phone/phone_recording_flow.h"
+
+#include "foundation/settings/app_settings.h"
+#include "phone/phone_settings.h"
+#include "video/scene/video_edit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo::testing {
+namespace {
+
+TEST(PhoneRecordingLimits, GIFsStopAt30SecondsAndPhonesJustBeforeTheirLimit) {
+  using Kind = RecordingStopReason::Kind;
+  struct Case {
+    double elapsed;
+    bool gif;
+    std::optional<double> maximum;
+    std::optional<Kind> stop;
+  };
+  const Case cases[] = {
+      {29.9, true, std::nullopt, std::nullopt}, {30, true, std::nullopt, Kind::gifLimit},
+      {30, true, 180, Kind::gifLimit},          {179.4, false, 180, std::nullopt},
+      {179.5, false, 180, Kind::user},          {3600, false, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto stop = PhoneRecordingFlow::automaticStop(c.elapsed, c.gif, c.maximum);
+    EXPECT_EQ(stop ? std::optional(stop->kind) : std::nullopt, c.stop) << c.elapsed;
+  }
+}
+
+class RecordingFlow : public ::testing::Test {
+ protected:
+  QTemporaryDir folder;
+  PhoneRecordingServices services;
+  std::vector<RecordingResult> filed;
+  std::vector<Notice> notices;
+  std::vector<QString> toasts;
+  std::optional<std::expected<std::filesystem::path, QString>> gifAnswer;
+  std::optional<QString> refusal;
+  PhoneDevice phone{QStringLiteral("adb:R5"),
+                    QStringLiteral("Pixel 8"),
+                    PhoneDevice::Kind::android,
+                    PhoneDevice::Connection::usb,
+                    true,
+                    QSize(1080, 2400),
+                    2.5};
+
+  void SetUp() override {
+    services.file = [this](const RecordingResult& result, const QString&) -> std::expected<QUuid, QString> {
+      if (refusal) return std::unexpected(*refusal);
+      filed.push_back(result);
+      return QUuid::createUuid();
+    };
+    services.showNotice = [this](const Notice& notice) { notices.push_back(notice); };
+    services.showToast = [this](const QString& title, const QString&, const QString&, double) {
+      toasts.push_back(title);
+    };
+    services.convertToGIF = [this](const std::filesystem::path&,
+                                   std::function<void(std::expected<std::filesystem::path, QString>)> done) {
+      done(*gifAnswer);
+    };
+  }
+
+  std::filesystem::path movie(const char* name = "phone.mp4") {
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    file.open(QIODevice::WriteOnly);
+    file.write("movie");
+    return file.fileName().toStdString();
+  }
+
+  std::optional<QUuid> finish(RecordingResult result, bool gif = false) {
+    std::optional<std::optional<QUuid>> done;
+    PhoneRecordingFlow::finish(result, {phone.name, phone, gif}, AppSettings::shared(), services,
+                               [&](std::optional<QUuid> id) { done = id; });
+    EXPECT_TRUE(done.has_value());
+    return done.value_or(std::nullopt);
+  }
+
+  RecordingResult recorded(RecordingStopReason::Kind reason = RecordingStopReason::Kind::user) {
+    RecordingResult result;
+    result.fileURL = movie();
+    result.duration = 179.5;
+    result.pixelSize = QSizeF(1080, 2400);
+    result.stopReason = RecordingStopReason::of(reason);
+    return result;
+  }
+};
+
+TEST_F(RecordingFlow, AMovieIsFiledWithItsEventsAndFramedEdit) {
+  ASSERT_TRUE(finish(recorded()));
+  ASSERT_EQ(filed.size(), 1u);
+  ASSERT_TRUE(filed[0].eventsURL);
+  EXPECT_EQ(filed[0].eventsURL->filename(), "phone.events.json");
+  const auto events = RecordingEvents::load(*filed[0].eventsURL);
+  ASSERT_TRUE(events);
+  EXPECT_DOUBLE_EQ(events->duration, 179.5);
+  EXPECT_EQ(events->source.frame, (RecordingEvents::Rect{0, 0, 432, 960}));
+  ASSERT_TRUE(filed[0].edit);
+  const auto edit = VideoEdit::fromJson(nlohmann::json::parse(filed[0].edit->toStdString()));
+  ASSERT_TRUE(edit);
+  EXPECT_TRUE(notices.empty());  // a stop by the user says nothing
+}
+
+TEST_F(RecordingFlow, WithoutTheFrameTheMovieHasNoEdit) {
+  AppSettings::shared().setValue(PhoneSettings::deviceFrame, false);
+  ASSERT_TRUE(finish(recorded()));
+  EXPECT_FALSE(filed[0].edit);
+  EXPECT_TRUE(filed[0].eventsURL);
+}
+
+TEST_F(RecordingFlow, AGIFHasNoEventsAndItsMovieGoes) {
+  QFile gif(folder.filePath(QStringLiteral("made.gif")));
+  gif.open(QIODevice::WriteOnly);
+  gif.close();
+  gifAnswer = gif.fileName().toStdString();
+  const RecordingResult result = recorded(RecordingStopReason::Kind::gifLimit);
+  ASSERT_TRUE(finish(result, true));
+  EXPECT_EQ(filed[0].fileURL.filename(), "made.gif");
+  EXPECT_FALSE(filed[0].eventsURL);
+  EXPECT_FALSE(std::filesystem::exists(result.fileURL));
+  EXPECT_EQ(toasts, std::vector<QString>{"GIF stopped at 30 seconds"});
+}
+
+TEST_F(RecordingFlow, AFailedGIFKeepsTheMovieAndSaysSo) {
+  gifAnswer = std::unexpected(QStringLiteral("The encoder stopped."));
+  ASSERT_TRUE(finish(recorded(), true));
+  EXPECT_EQ(filed[0].fileURL.extension(), ".mp4");
+  EXPECT_TRUE(filed[0].eventsURL);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("The GIF couldn't be made"));
+  EXPECT_TRUE(notices[0].message.contains(QStringLiteral("The encoder stopped.")));
+}
+
+TEST_F(RecordingFlow, AnUnwritableEventsFileKeepsTheMovieAndSaysSo) {
+  RecordingResult result = recorded();
+  // A folder where the events file would go.
+  std::filesystem::create_directory(std::filesystem::path(result.fileURL).replace_extension("events.json"));
+  ASSERT_TRUE(finish(result));
+  EXPECT_FALSE(filed[0].eventsURL);
+  EXPECT_FALSE(filed[0].edit);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("The recording is saved without its phone frame"));
+}
+
+TEST_F(RecordingFlow, ARefusedRecordingLeavesNoFilesAndIsShown) {
+  refusal = QStringLiteral("Not enough disk space");
+  const RecordingResult result = recorded();
+  EXPECT_FALSE(finish(result));
+  EXPECT_FALSE(std::filesystem::exists(result.fileURL));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(result.fileURL).replace_extension("events.json")));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].message, QStringLiteral("Not enough disk space"));
+}
+
+TEST_F(RecordingFlow, ACutShortRecordingOffersToOpenIt) {
+  std::optional<QUuid> opened;
+  services.openRecording = [&](const QUuid& id) { opened = id; };
+  const auto id = finish(recorded(RecordingStopReason::Kind::displayDisconnected));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("The phone was disconnected, so recording stopped"));
+  EXPECT_TRUE(notices[0].message.contains(QStringLiteral("02:59")));
+  notices[0].actions.front().handler();
+  EXPECT_EQ(opened, id);
+}
+
+}  // namespace
+}  // namespace pictavo::testing

@@ -1,0 +1,393 @@
+#include "phone/phone_window.h"
+
+#include "foundation/l10n/l10n.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/settings/app_settings.h"
+#include "phone/phone_bezel.h"
+#include "phone/phone_compact_geometry.h"
+#include "phone/phone_model.h"
+#include "phone/phone_recorder.h"
+#include "phone/phone_settings.h"
+#include "phone/phone_window_views.h"
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace pictavo {
+
+namespace {
+
+PhoneCaptureWindowController* currentController = nullptr;
+
+}  // namespace
+
+PhoneWindowServices& PhoneWindowServices::shared() {
+  static PhoneWindowServices services;
+  return services;
+}
+
+PhoneCaptureWindowController* PhoneCaptureWindowController::current() { return currentController; }
+
+void PhoneCaptureWindowController::show(AppSettings& settings) {
+  if (!currentController) currentController = new PhoneCaptureWindowController(settings);
+  QWidget* window = currentController->window();
+  const auto& present = PhoneWindowServices::shared().showWindow;
+  present ? present(window) : window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+PhoneCaptureWindowController::PhoneCaptureWindowController(AppSettings& settings) : settings_(settings) {
+  const auto& make = PhoneWindowServices::shared().makeSource;
+  source_ = make ? make() : nullptr;
+  window_ = new PhoneWindowView(settings_);
+  wireWindow();
+  std::weak_ptr<int> life = life_;
+  if (source_) {
+    source_->onDevicesChanged = [this, life] {
+      if (!life.expired()) devicesChanged();
+    };
+    source_->onPreviewChanged = [this, life] {
+      if (!life.expired()) layoutStage();
+    };
+    source_->onVideoSizeChanged = [this, life] {
+      if (!life.expired() && window_ && window_->isCompact()) placeCompact();
+    };
+    source_->onError = [this, life](PhoneError error) {
+      if (life.expired()) return;
+      stopRecording(error.kind == PhoneError::Kind::disconnected
+                        ? RecordingStopReason::of(RecordingStopReason::Kind::displayDisconnected)
+                        : RecordingStopReason::failed(phoneErrorTitle(error)));
+      applyState(std::move(error));
+    };
+  }
+  devicesChanged();
+}
+
+PhoneCaptureWindowController::~PhoneCaptureWindowController() {
+  if (currentController == this) currentController = nullptr;
+}
+
+QWidget* PhoneCaptureWindowController::window() const { return window_; }
+
+std::optional<PhoneCaptureWindowController::Status> PhoneCaptureWindowController::status() const {
+  if (!window_ || !window_->isVisible() || !device_ || !std::holds_alternative<Live>(state_)) return std::nullopt;
+  return Status{source_, *device_};
+}
+
+void PhoneCaptureWindowController::devicesChanged() {
+  const std::vector<PhoneDevice> devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
+  const auto listed = std::find_if(devices.begin(), devices.end(),
+                                   [&](const PhoneDevice& d) { return device_ && d.id == device_->id; });
+  if (window_) {
+    window_->setDevices(devices, listed != devices.end() ? std::optional(int(listed - devices.begin())) : std::nullopt);
+  }
+  if (device_) {
+    if (listed != devices.end()) {
+      // A phone that has just allowed debugging is tried again by itself.
+      if (listed->isReady && !device_->isReady) return connect(*listed);
+      device_->pixelSize = listed->pixelSize;
+      device_->scale = listed->scale;
+      return;
+    }
+    if (std::holds_alternative<PhoneError>(state_)) return;
+  }
+  if (devices.empty()) {
+    device_.reset();
+    return applyState(Empty{});
+  }
+  const auto ready = std::find_if(devices.begin(), devices.end(), [](const PhoneDevice& d) { return d.isReady; });
+  connect(ready != devices.end() ? *ready : devices.front());
+}
+
+void PhoneCaptureWindowController::connect(const PhoneDevice& device) {
+  if (!source_) return;
+  std::weak_ptr<int> alive = life_;
+  auto show = [this, alive, device] {
+    if (alive.expired()) return;
+    device_ = device;
+    const std::int64_t show = ++shows_;
+    applyState(Connecting{});
+    std::weak_ptr<int> life = life_;
+    source_->show(device, [this, life, show](std::optional<PhoneError> error) {
+      if (life.expired() || show != shows_) return;
+      if (error) return applyState(*error);
+      applyState(Live{});
+      if (source_->onPreviewChanged) source_->onPreviewChanged();
+    });
+  };
+  // A running recording is stopped and stored before its phone is let go: hiding an Android phone would
+  // throw its on-phone recording away.
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), show);
+}
+
+void PhoneCaptureWindowController::applyState(State state) {
+  state_ = std::move(state);
+  if (!window_) return;
+  const bool live = std::holds_alternative<Live>(state_);
+  window_->setControls(
+      {live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr, recordedSeconds()});
+  if (live) {
+    // The window goes back to compact mode when the user left it so.
+    if (settings_.value(PhoneSettings::compact) && !window_->isCompact()) setCompact(true, false);
+    return layoutStage();
+  }
+  // Compact mode shows nothing but a phone; messages need the full window.
+  if (window_->isCompact()) setCompact(false, false);
+  const bool adbHelp = source_ && source_->needsAdb();
+  if (const auto* error = std::get_if<PhoneError>(&state_)) {
+    return window_->showMessage(phoneErrorTitle(*error), phoneErrorMessage(*error),
+                                L10n::localized(QStringLiteral("Try Again")),
+                                adbHelp || error->kind == PhoneError::Kind::notAuthorized);
+  }
+  if (std::holds_alternative<Connecting>(state_)) {
+    return window_->showMessage(L10n::localized(QStringLiteral("Connecting…")), device_ ? device_->name : QString(),
+                                std::nullopt, false);
+  }
+  window_->showMessage(
+      L10n::localized(QStringLiteral("Connect a phone")),
+      L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. Android phones "
+                                     "need USB debugging turned on.")),
+      std::nullopt, adbHelp);
+}
+
+void PhoneCaptureWindowController::layoutStage() {
+  if (!window_ || !device_ || !source_ || !std::holds_alternative<Live>(state_)) return;
+  const bool framed = settings_.value(PhoneSettings::deviceFrame);
+  window_->showStage(source_->preview(), device_->kind,
+                     framed ? std::optional(PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex)))
+                            : std::nullopt);
+}
+
+void PhoneCaptureWindowController::wireWindow() {
+  PhoneWindowView::Actions& actions = window_->actions;
+  actions.screenshot = [this] { takeScreenshot(); };
+  actions.record = [this] { toggleRecording(); };
+  actions.pause = [this] { togglePause(); };
+  actions.retry = [this] {
+    if (device_) connect(*device_);
+  };
+  actions.choose = [this](int index) {
+    const auto devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
+    if (index >= 0 && index < int(devices.size())) connect(devices[index]);
+  };
+  actions.toggleCompact = [this] { setCompact(!window_->isCompact(), true); };
+  actions.toggleKeepOnTop = [this] {
+    settings_.setValue(PhoneSettings::keepOnTop, !settings_.value(PhoneSettings::keepOnTop));
+    if (window_->isCompact()) setCompact(true, false);
+  };
+  actions.settingsChanged = [this] {
+    layoutStage();
+    if (window_->isCompact()) placeCompact();
+  };
+  actions.editScreenshot = [this] {
+    const auto& open = PhoneWindowServices::shared().openCapture;
+    if (lastScreenshot_ && open) open(lastScreenshot_->id);
+  };
+  actions.copyScreenshot = [this] {
+    const auto& copy = PhoneWindowServices::shared().copyScreenshot;
+    if (lastScreenshot_ && copy) copy(*lastScreenshot_);
+  };
+  actions.moved = [this] {
+    if (!window_->isVisible() || placing_) return;
+    const QRect frame = window_->geometry();
+    settings_.setValue(
+        window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
+        std::optional(
+            QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+  };
+  actions.closed = [this] { closed(); };
+}
+
+std::optional<QRect> PhoneCaptureWindowController::storedFrame(bool compact) const {
+  const auto text = settings_.value(compact ? PhoneSettings::compactFrame : PhoneSettings::fullFrame);
+  if (!text) return std::nullopt;
+  const QStringList parts = text->split(QLatin1Char(','));
+  if (parts.size() != 4) return std::nullopt;
+  const QRect frame(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+  if (frame.width() <= 0 || frame.height() <= 0) return std::nullopt;
+  return frame;
+}
+
+void PhoneCaptureWindowController::setCompact(bool compact, bool remember) {
+  if (!window_) return;
+  if (compact && !std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) return;
+  if (remember) settings_.setValue(PhoneSettings::compact, compact);
+  placing_ = true;
+  window_->setCompact(compact, device_ ? device_->name : QString(), settings_.value(PhoneSettings::keepOnTop));
+  placing_ = false;
+  if (compact) return placeCompact();
+  QScreen* screen = window_->screen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(window_->geometry());
+  QRect full = storedFrame(false).value_or(QRect(window_->geometry().topLeft(), QSize(420, 820)));
+  window_->setGeometry(PhoneCompactGeometry::clamp(QRectF(full), visible).toRect());
+}
+
+void PhoneCaptureWindowController::placeCompact() {
+  if (!window_ || !source_) return;
+  QSizeF screenSize = QSizeF(source_->videoSize());
+  if (screenSize.isEmpty()) screenSize = QSizeF(1170, 2532);
+  const QSizeF outer = PhoneCompactGeometry::outerSize(screenSize, settings_.value(PhoneSettings::deviceFrame));
+  QScreen* screen = window_->screen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1920, 1080);
+  const QRect start = storedFrame(true).value_or(window_->geometry());
+  placing_ = true;
+  window_->setGeometry(PhoneCompactGeometry::refit(QRectF(start), outer.width() / outer.height(), visible).toRect());
+  placing_ = false;
+}
+
+void PhoneCaptureWindowController::takeScreenshot() {
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_)) return;
+  const PhoneDevice device = *device_;
+  const bool framed = settings_.value(PhoneSettings::deviceFrame);
+  const PhoneFrameColor color = PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex));
+  std::weak_ptr<int> life = life_;
+  source_->captureFrame([life, device, framed, color](std::optional<QImage> frame) {
+    if (!frame || frame->isNull()) {
+      return PhoneRecordingFlow::showFailure(
+          PhoneWindowServices::shared().recording, L10n::localized(QStringLiteral("Something went wrong")),
+          L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
+    }
+    QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color] {
+      auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
+      MainQueue::async([life, document = std::move(document)] {
+        const auto& deliver = PhoneWindowServices::shared().deliverScreenshot;
+        if (!document || !deliver) return;
+        deliver(*document);
+        if (PhoneCaptureWindowController* controller = current(); controller && !life.expired()) {
+          controller->lastScreenshot_ = *document;
+          if (controller->window_) controller->window_->showThumbnail(document->baseImage().value_or(QImage()));
+        }
+      });
+    });
+  });
+}
+
+void PhoneCaptureWindowController::toggleRecording() {
+  if (isRecording()) return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user));
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || finishing_) return QApplication::beep();
+  if (PhoneDeviceRecording* onPhone = source_->deviceRecording()) {
+    finishing_ = true;
+    applyState(state_);
+    std::weak_ptr<int> life = life_;
+    return onPhone->startRecording([this, life, onPhone](std::optional<QString> error) {
+      if (life.expired()) return;
+      finishing_ = false;
+      if (error) {
+        applyState(state_);
+        return PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
+                                               L10n::localized(QStringLiteral("Recording couldn't start")), *error);
+      }
+      deviceRecording_ = onPhone;
+      deviceRecordingStart_ = MediaTime::now();
+      startTick();
+    });
+  }
+  recorder_ =
+      PhoneRecorder::make(PhoneRecorder::temporaryFilePath().toStdString(), settings_.value(PhoneSettings::microphone));
+  recorder_->start();
+  source_->setRecordingHandler(recorder_);
+  startTick();
+}
+
+void PhoneCaptureWindowController::startTick() {
+  tick_ = std::make_unique<QTimer>();
+  QObject::connect(tick_.get(), &QTimer::timeout, [this] { recordingTick(); });
+  tick_->start(std::chrono::milliseconds(250));
+  applyState(state_);
+}
+
+void PhoneCaptureWindowController::finishForQuit(std::function<void(bool)> reply) {
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), [reply] { reply(true); });
+}
+
+void PhoneCaptureWindowController::togglePause() {
+  if (!recorder_) return;
+  recorder_->isPaused() ? recorder_->resume() : recorder_->pause();
+  applyState(state_);
+}
+
+double PhoneCaptureWindowController::recordedSeconds() const {
+  if (recorder_) return recorder_->elapsed();
+  if (deviceRecording_) return (MediaTime::now() - deviceRecordingStart_).seconds();
+  return 0;
+}
+
+void PhoneCaptureWindowController::recordingTick() {
+  if (!isRecording()) return;
+  applyState(state_);
+  const auto maximum = deviceRecording_ ? std::optional(deviceRecording_->maximumDuration()) : std::nullopt;
+  // The GIF setting is read at every tick: turned on past 30 s, it stops the recording at once.
+  if (auto reason =
+          PhoneRecordingFlow::automaticStop(recordedSeconds(), settings_.value(PhoneSettings::gif), maximum)) {
+    stopRecording(std::move(*reason));
+  }
+}
+
+void PhoneCaptureWindowController::stopRecording(RecordingStopReason reason, std::function<void()> then) {
+  if (!isRecording()) {
+    if (then) then();
+    return;
+  }
+  tick_.reset();
+  finishing_ = true;
+  PhoneRecordingStop stop{device_ ? device_->name : L10n::localized(QStringLiteral("Phone")), device_,
+                          settings_.value(PhoneSettings::gif)};
+  // Counts as media work until filed, so quitting waits for it.
+  auto ended = MediaWork::begin();
+  std::weak_ptr<int> life = life_;
+  AppSettings* settings = &settings_;
+  auto finished = [this, life, settings, stop, ended,
+                   then = std::move(then)](std::expected<RecordingResult, QString> recorded) {
+    // A closed window's recording is still stored and delivered.
+    PhoneRecordingFlow::finish(std::move(recorded), stop, *settings, PhoneWindowServices::shared().recording,
+                               [this, life, ended, then](std::optional<QUuid>) {
+                                 ended();
+                                 if (!life.expired()) {
+                                   finishing_ = false;
+                                   applyState(state_);
+                                 }
+                                 if (then) then();
+                               });
+  };
+  if (recorder_) {
+    std::shared_ptr<PhoneRecorder> recorder = std::move(recorder_);
+    recorder_.reset();
+    source_->setRecordingHandler(nullptr);
+    applyState(state_);
+    return recorder->finish(std::move(reason), std::move(finished));
+  }
+  PhoneDeviceRecording* onPhone = deviceRecording_;
+  deviceRecording_ = nullptr;
+  const double duration = (MediaTime::now() - deviceRecordingStart_).seconds();
+  const QSize size = source_->videoSize().isEmpty() ? (stop.device ? stop.device->pixelSize.value_or(QSize()) : QSize())
+                                                    : source_->videoSize();
+  applyState(state_);
+  onPhone->stopRecording(
+      [duration, size, reason, finished = std::move(finished)](std::expected<QString, QString> movie) {
+        if (!movie) return finished(std::unexpected(movie.error()));
+        RecordingResult result;
+        result.fileURL = movie->toStdString();
+        result.duration = duration;
+        result.pixelSize = QSizeF(size);
+        result.stopReason = reason;
+        finished(result);
+      });
+}
+
+void PhoneCaptureWindowController::closed() {
+  std::shared_ptr<PhoneSource> source = source_;
+  // The recording is stored before its phone is let go.
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user), [source] {
+    if (source) source->stop();
+  });
+  ++shows_;
+  // Results of the recording's stop still reach the user through the services; the controller goes now.
+  currentController = nullptr;
+  MainQueue::async([this] { delete this; });
+}
+
+}  // namespace pictavo

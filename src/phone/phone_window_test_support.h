@@ -1,0 +1,56 @@
+#pragma once
+
+#include "phone/phone_source.h"
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace pictavo::testing {
+
+// A phone source whose shows, frames and recordings the test answers.
+class ScriptedSource final : public PhoneSource, public PhoneDeviceRecording {
+ public:
+  std::vector<PhoneDevice> list;
+  std::vector<std::string> calls;
+  std::optional<PhoneError> showError;
+  ShowCompletion pendingShow;
+  bool holdShows = false;
+  QImage frame;
+  std::expected<QString, QString> movie = std::unexpected(QStringLiteral("unset"));
+
+  std::vector<PhoneDevice> devices() const override { return list; }
+  void show(const PhoneDevice& device, ShowCompletion completion) override {
+    calls.push_back("show " + device.id.toStdString());
+    if (holdShows) {
+      pendingShow = std::move(completion);
+      return;
+    }
+    completion(showError);
+  }
+  void hide() override { calls.push_back("hide"); }
+  void captureFrame(FrameCompletion completion) override { completion(frame); }
+  bool needsAdb() const override { return true; }
+  void stop() override { calls.push_back("stop"); }
+  QImage preview() const override { return frame; }
+  QSize videoSize() const override { return frame.size(); }
+  // False: the phone is recorded on this computer from the pictures handed to the recording handler.
+  bool recordsOnPhone = true;
+  std::shared_ptr<PhoneSampleHandler> handler;
+  PhoneDeviceRecording* deviceRecording() override { return recordsOnPhone ? this : nullptr; }
+  void setRecordingHandler(std::shared_ptr<PhoneSampleHandler> h) override { handler = std::move(h); }
+  std::shared_ptr<PhoneSampleHandler> recordingHandler() const override { return handler; }
+
+  double maximumDuration() const override { return 180; }
+  void startRecording(StartCompletion completion) override {
+    calls.push_back("record");
+    completion(std::nullopt);
+  }
+  void stopRecording(StopCompletion completion) override {
+    calls.push_back("stop recording");
+    completion(movie);
+  }
+  void cancelRecording() override { calls.push_back("cancel"); }
+};
+
+}  // namespace pictavo::testing

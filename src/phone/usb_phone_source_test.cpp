@@ -1,0 +1,89 @@
+#include "phone/usb_phone_source.h"
+
+#include "phone/phone_test_tools.h"
+#include "platform/testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace pictavo::testing {
+namespace {
+
+TEST(UsbPhoneKind, IPadByClassNameOrSquarerScreen) {
+  struct Case {
+    const char* deviceClass;
+    const char* name;
+    std::optional<QSize> size;
+    PhoneDevice::Kind kind;
+  };
+  const Case cases[] = {
+      {"iPad", "Studio", std::nullopt, PhoneDevice::Kind::iPad},
+      {"", "Ada's ipad", std::nullopt, PhoneDevice::Kind::iPad},
+      {"", "Ada's tablet", QSize(2048, 2732), PhoneDevice::Kind::iPad},
+      {"iPhone", "Ada's phone", QSize(1179, 2556), PhoneDevice::Kind::iPhone},
+      {"iPhone", "Ada's phone", std::nullopt, PhoneDevice::Kind::iPhone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PhoneDeviceSource::kindOf(QString::fromUtf8(c.deviceClass), QString::fromUtf8(c.name), c.size), c.kind)
+        << c.name;
+  }
+}
+
+class UsbOverFakeTools : public ::testing::Test {
+ protected:
+  FakeTools tools;
+  void SetUp() override {
+    QImage still(QSize(1170, 2532), QImage::Format_RGB32);
+    still.fill(Qt::blue);
+    ASSERT_TRUE(still.save(tools.path(QStringLiteral("still.png"))));
+    tools.write(QStringLiteral("idevice_id"), QStringLiteral("cat '%1'").arg(tools.path(QStringLiteral("ids"))));
+    tools.write(
+        QStringLiteral("ideviceinfo"),
+        QStringLiteral(R"sh(case "$4" in DeviceName) echo "Ada's iPhone" ;; DeviceClass) echo iPhone ;; esac)sh"));
+    setIds("00008110-AAAA\n");
+  }
+  void setIds(const QByteArray& text) {
+    QFile ids(tools.path(QStringLiteral("ids")));
+    ASSERT_TRUE(ids.open(QIODevice::WriteOnly));
+    ids.write(text);
+  }
+};
+
+TEST_F(UsbOverFakeTools, ListsShowsAndLosesAPhone) {
+  tools.write(QStringLiteral("idevicescreenshot"), QStringLiteral("cp '%1' \"$3\"").arg(tools.path("still.png")));
+  PhoneDeviceSource source(tools.environment(), 3600, 0.05);
+  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
+  const PhoneDevice phone = source.devices().front();
+  EXPECT_EQ(phone, (PhoneDevice{"00008110-AAAA", "Ada's iPhone"}));
+  std::optional<std::optional<PhoneError>> shown;
+  source.show(phone, [&](std::optional<PhoneError> error) { shown = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  ASSERT_EQ(*shown, std::nullopt);
+  EXPECT_EQ(source.devices().front().pixelSize, QSize(1170, 2532));
+  ASSERT_TRUE(processEventsUntil([&] { return source.previewFrames() >= 3; }));
+  EXPECT_TRUE(tools.calls(QStringLiteral("idevicescreenshot")).first().startsWith(QStringLiteral("-u 00008110-AAAA ")));
+
+  std::optional<PhoneError> lost;
+  source.onError = [&](PhoneError error) { lost = error; };
+  setIds("");
+  source.refresh();
+  ASSERT_TRUE(processEventsUntil([&] { return lost.has_value(); }));
+  EXPECT_EQ(lost->kind, PhoneError::Kind::disconnected);
+  EXPECT_TRUE(source.devices().empty());
+}
+
+TEST_F(UsbOverFakeTools, TheScreenshotToolsErrorIsShownUnchanged) {
+  tools.write(QStringLiteral("idevicescreenshot"),
+              QStringLiteral("echo 'Could not start screenshotr service! Remember that you have to mount the Developer "
+                             "disk image on your device.' >&2; exit 1"));
+  PhoneDeviceSource source(tools.environment(), 3600, 3600);
+  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
+  std::optional<std::optional<PhoneError>> shown;
+  source.show(source.devices().front(), [&](std::optional<PhoneError> error) { shown = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  ASSERT_TRUE(shown->has_value());
+  EXPECT_EQ((*shown)->kind, PhoneError::Kind::failed);
+  EXPECT_TRUE((*shown)->message.startsWith(QStringLiteral("Could not start screenshotr service!")));
+}
+
+}  // namespace
+}  // namespace pictavo::testing
