@@ -87,7 +87,9 @@ FakeResponse answerShares(const FakeRequest& request, int& creates) {
         201, R"({"id":")" + id + R"(","token":"tok-)" + id + R"(","url":"http://127.0.0.1/s/)" + id + R"(","expiresAt":")" +
                  QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() + R"(","upload":{}})");
   }
-  return FakeResponse{204};
+  FakeResponse deleted;
+  deleted.status = 204;
+  return deleted;
 }
 
 struct SharingEndToEnd : ::testing::Test {
