@@ -1,0 +1,59 @@
+#pragma once
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "video/editor/editing/video_edit_host.h"
+#include "video/export/video_edit_export.h"
+
+#include <map>
+
+namespace pictavo::testing {
+
+// A host of plain fields: commits normalise as the editor does and count as undo steps only when they change
+// something.
+class FakeEditHost : public VideoEditHost {
+ public:
+  std::optional<double> loaded = 10.0;
+  VideoEdit current;
+  std::optional<RecordingEvents> recorded;
+  double playhead = 0;
+  bool pointerDrawn = true;
+  std::map<VideoSegmentKind, QUuid> selection;
+  int commits = 0;
+  int undoSteps = 0;
+  int liveRefreshes = 0;
+  std::vector<VideoEditorPane> refreshes;
+
+  std::optional<double> duration() const override { return loaded; }
+  const VideoEdit& edit() const override { return current; }
+  const RecordingEvents* events() const override { return recorded ? &*recorded : nullptr; }
+  double currentTime() const override { return playhead; }
+  void setEdit(const VideoEdit& edit) override { current = edit; }
+  void commit(const VideoEdit& edit) override {
+    ++commits;
+    const VideoEdit normalized = VideoEditExport::normalized(edit, loaded.value_or(0));
+    if (!(normalized == committed)) ++undoSteps;
+    current = committed = normalized;
+  }
+  void refreshLive() override { ++liveRefreshes; }
+  void refresh(VideoEditorPane pane) override { refreshes.push_back(pane); }
+  std::optional<QUuid> selected(VideoSegmentKind kind) const override {
+    const auto found = selection.find(kind);
+    return found == selection.end() ? std::nullopt : std::optional<QUuid>(found->second);
+  }
+  void select(VideoSegmentKind kind, std::optional<QUuid> id) override {
+    if (id) {
+      selection[kind] = *id;
+    } else {
+      selection.erase(kind);
+    }
+  }
+  bool canHidePointer() const override { return pointerDrawn; }
+
+  // Starts from `edit` as the last committed state.
+  void start(const VideoEdit& edit) { current = committed = edit; }
+
+ private:
+  VideoEdit committed;
+};
+
+}  // namespace pictavo::testing
