@@ -9,8 +9,9 @@
 namespace pictavo::testing {
 
 // A host of plain fields: commits normalise as the editor does and count as undo steps only when they change
-// something.
-class FakeEditHost : public VideoEditHost {
+// something. `Base` is the host interface it stands in for.
+template <class Base = VideoEditHost>
+class FakeEditHostOf : public Base {
  public:
   std::optional<double> loaded = 10.0;
   VideoEdit current;
@@ -55,5 +56,7 @@ class FakeEditHost : public VideoEditHost {
  private:
   VideoEdit committed;
 };
+
+using FakeEditHost = FakeEditHostOf<>;
 
 }  // namespace pictavo::testing
