@@ -21,6 +21,8 @@
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
 #include "app/sharing_installation.h"
+#include "app/video_editor_installation.h"
+#include "app/video_editor_installation.h"
 #include "app/video_export_installation.h"
 #include "app/voice_installation.h"
 #include "capture/session/model/capture_options.h"
@@ -314,6 +316,7 @@ void installInterfaceServices() {
   RecordingLibrary::setDefaultVideoEdit(VideoEdit{}.toJson());
   installShareCache();
   installVideoExport();
+  installVideoEditor();
   installDeliveryHooks();
   // Window capture finds window bodies (and their shadows) with the selection model's geometry.
   WindowCapture::install();

@@ -43,6 +43,8 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "recording/session/recording_services.h"
+#include "video/editor/video_editor_window_controller.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_captions.h"
 #include "video/scene/video_edit.h"
@@ -157,7 +159,8 @@ std::vector<Seam> seams() {
       {"MCPToolbox stop_screen_recording", toolAnswers("stop_screen_recording", R"({})"), true},
       {"RecordingLibrary::setDefaultVideoEdit",
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
-      {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, false},
+      {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, true},
+      {"RecordingServices::editorWarmUp", [] { return bool(RecordingServices::editorWarmUp()); }, true},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"VideoExportCaptions::loader", [] { return bool(VideoExportCaptions::loader()); }, true},
@@ -215,6 +218,7 @@ std::vector<Hook> everyHook() {
   collect(hooks, "QuickCapturePanel::Hooks", QuickCapturePanel::shared().hooks);
   collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
   collect(hooks, "EditorHooks", EditorHooks::shared());
+  collect(hooks, "VideoEditorHooks", VideoEditorHooks::shared());
   collect(hooks, "PinHooks", PinHooks::shared());
   collect(hooks, "LibraryPageServices", LibraryPageServices::shared());
   collect(hooks, "RecordingPresenter", RecordingPresenter::shared());

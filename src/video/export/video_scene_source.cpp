@@ -30,11 +30,21 @@ double VideoSceneSource::frameDuration() const {
 
 QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
                                QSize size) const {
-  QImage oriented = recorded;
-  if (!orientation_.isIdentity()) oriented = recorded.transformed(orientation_, Qt::SmoothTransformation);
   const auto renderer = this->renderer();
   if (!renderer) return {};
-  return renderer->render(oriented, camera, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_);
+  return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_);
+}
+
+QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
+                                 QSize display) const {
+  const auto renderer = this->renderer();
+  if (!renderer) return {};
+  return renderer->preview(oriented(recorded), camera, timeMap_.sourceTime(outputTime), display, frameDuration());
+}
+
+QImage VideoSceneSource::oriented(const QImage& recorded) const {
+  if (orientation_.isIdentity()) return recorded;
+  return recorded.transformed(orientation_, Qt::SmoothTransformation);
 }
 
 }  // namespace pictavo

@@ -26,8 +26,12 @@ class VideoSceneSource {
 
   // One finished frame from a decoded recorded frame at an output second.
   QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size) const;
+  // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger).
+  QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;
 
  private:
+  QImage oriented(const QImage& recorded) const;
+
   mutable std::mutex lock_;
   std::shared_ptr<const VideoSceneRenderer> renderer_;
   double frameDuration_ = 0;

@@ -1,0 +1,22 @@
+#include "app/video_editor_installation.h"
+
+#include "app/app_windows.h"
+#include "capture/store/recording_actions.h"
+#include "recording/session/recording_services.h"
+#include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_preview_player.h"
+#include "video/export/video_click_sound.h"
+
+namespace pictavo {
+
+void installVideoEditor() {
+  VideoEditorHooks::shared().showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
+  RecordingHooks::openEditor() = [](const QUuid& id) { VideoEditorWindowController::open(id); };
+  // While a recording runs, the editor's poster queue starts and the click sound is written, so the editor that
+  // opens at its end has both at hand.
+  RecordingServices::editorWarmUp() = [] {
+    VideoPreviewPlayer::posterQueue().async([] { VideoClickSound::fileURL(); });
+  };
+}
+
+}  // namespace pictavo

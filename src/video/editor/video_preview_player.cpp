@@ -1,0 +1,323 @@
+#include "video/editor/video_preview_player.h"
+
+#include "platform/dispatch/dispatch_queue.h"
+#include "video/export/movie_reader.h"
+#include "video/export/video_scene_source.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+namespace pictavo {
+
+// Movie readers of the paused frames, one per movie, used only on the poster queue.
+struct PosterReaders {
+  std::map<std::filesystem::path, std::unique_ptr<MovieReader>> readers;
+  MovieReader* reader(const std::filesystem::path& movie) {
+    auto& slot = readers[movie];
+    if (!slot)
+      if (auto opened = MovieReader::open(movie)) slot = std::move(*opened);
+    return slot.get();
+  }
+};
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr int soundRate = 48000;
+constexpr std::size_t soundPiece = 1024;  // about 21 ms a write
+
+pa_simple* openSoundStream() {
+  pa_sample_spec spec{};
+  spec.format = PA_SAMPLE_FLOAT32LE;
+  spec.channels = 2;
+  spec.rate = soundRate;
+  pa_buffer_attr buffer{};
+  buffer.maxlength = std::uint32_t(-1);
+  buffer.tlength = std::uint32_t(soundRate / 10 * 2 * sizeof(float));  // 100 ms: quick to stop, safe from gaps
+  buffer.prebuf = std::uint32_t(-1);
+  buffer.minreq = std::uint32_t(-1);
+  buffer.fragsize = std::uint32_t(-1);
+  int error = 0;
+  return pa_simple_new(nullptr, "Pictavo", PA_STREAM_PLAYBACK, nullptr, "Preview", &spec, nullptr, &buffer, &error);
+}
+
+}  // namespace
+
+// One run of playback: a picture thread and, when the sound plays, a sound thread whose played samples are the
+// clock.
+struct VideoPreviewPlayer::Playback {
+  VideoPreviewPlayer::Item item;
+  double start = 0;  // output seconds
+  double rate = 1;
+  QSize display;
+  SteadyClock::time_point began = SteadyClock::now();
+  std::atomic<bool> soundDrives{false};
+  std::atomic<double> soundPlayed{0};  // seconds of the stream heard so far
+  std::atomic<bool> stopping{false};
+  std::mutex lock;
+  std::condition_variable wake;
+  std::thread picture;
+  std::thread sound;
+
+  double now() const {
+    if (soundDrives) return start + soundPlayed * rate;
+    return start + std::chrono::duration<double>(SteadyClock::now() - began).count() * rate;
+  }
+
+  void stop() {
+    {
+      std::lock_guard guard(lock);
+      stopping = true;
+    }
+    wake.notify_all();
+    if (picture.joinable()) picture.join();
+    if (sound.joinable()) sound.join();
+  }
+
+  // Waits about `seconds` of output time; false once stopping.
+  bool waitFor(double seconds) {
+    std::unique_lock guard(lock);
+    const auto span = std::chrono::duration<double>(std::clamp(seconds / rate, 0.001, 0.1));
+    wake.wait_for(guard, span, [this] { return stopping.load(); });
+    return !stopping;
+  }
+
+  void playSound() {
+    if (item.audioSources.empty() && item.clickSound.empty()) return;
+    // The mix keeps its pitch only at the recorded speed; at other rates the picture plays alone.
+    if (std::abs(rate - 1) > 1e-6) return;
+    pa_simple* stream = openSoundStream();
+    if (!stream) return;
+    VideoAudioMixdown::Inputs inputs;
+    inputs.composition = item.composition.get();
+    inputs.sources = item.audioSources;
+    inputs.gain = item.gain;
+    inputs.clickSound = item.clickSound;
+    inputs.cancelled = [this] { return stopping.load(); };
+    VideoAudioMixdown::Stream mix(inputs);
+    // The mix runs from the output's start: what lies before the playback's start is read and dropped.
+    auto skip = std::int64_t(std::llround(start * soundRate));
+    while (skip > 0 && !stopping) {
+      const auto piece = std::size_t(std::min<std::int64_t>(skip, soundRate));
+      if (!mix.next(piece)) break;
+      skip -= std::int64_t(piece);
+    }
+    std::int64_t written = 0;
+    std::vector<float> silence(soundPiece * 2, 0.f);
+    while (!stopping) {
+      std::optional<std::vector<float>> piece = mix.next(soundPiece);
+      const std::vector<float>& samples = piece && !piece->empty() ? *piece : silence;
+      int error = 0;
+      if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0) break;
+      written += std::int64_t(samples.size() / 2);
+      const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+      soundPlayed = std::max(0.0, double(written) / soundRate - double(latency) / 1e6);
+      if (!soundDrives.exchange(true)) began = SteadyClock::now();
+    }
+    int error = 0;
+    pa_simple_flush(stream, &error);
+    pa_simple_free(stream);
+  }
+};
+
+VideoPreviewPlayer::VideoPreviewPlayer(QObject* parent)
+    : QObject(parent),
+      generation_(std::make_shared<std::atomic<std::uint64_t>>(0)),
+      posterReaders_(std::make_shared<PosterReaders>()) {
+  ticker_ = new QTimer(this);
+  ticker_->setInterval(1000 / 30);
+  connect(ticker_, &QTimer::timeout, this, [this] {
+    if (playing_ && onTick) onTick(currentTime());
+  });
+}
+
+VideoPreviewPlayer::~VideoPreviewPlayer() {
+  ++*generation_;
+  stopPlayback();
+  // The readers go on the queue that uses them.
+  posterQueue().async([readers = std::move(posterReaders_)]() mutable { readers.reset(); });
+}
+
+DispatchQueue& VideoPreviewPlayer::posterQueue() {
+  static DispatchQueue queue(QStringLiteral("Orbeni.VideoEditor.poster"));
+  return queue;
+}
+
+bool VideoPreviewPlayer::canPlaySound() {
+  pa_simple* stream = openSoundStream();
+  if (!stream) return false;
+  pa_simple_free(stream);
+  return true;
+}
+
+void VideoPreviewPlayer::setItem(std::optional<Item> item) {
+  const bool wasPlaying = playing_;
+  const double at = currentTime();
+  stopPlayback();
+  playing_ = false;
+  item_ = std::move(item);
+  position_ = item_ ? std::clamp(at, 0.0, item_->composition->duration()) : 0;
+  ++*generation_;
+  if (wasPlaying && item_) return play();
+  requestStill();
+}
+
+void VideoPreviewPlayer::setDisplaySize(QSize size) {
+  size = size.expandedTo(QSize(1, 1));
+  if (size == display_) return;
+  display_ = size;
+  redraw();
+}
+
+void VideoPreviewPlayer::setDefaultRate(double rate) {
+  defaultRate_ = std::clamp(rate, 0.25, 4.0);
+  if (!playing_) return;
+  position_ = currentTime();
+  stopPlayback();
+  startPlayback();
+}
+
+void VideoPreviewPlayer::play() {
+  if (!item_ || playing_) return;
+  playing_ = true;
+  startPlayback();
+  ticker_->start();
+}
+
+void VideoPreviewPlayer::pause() {
+  if (!playing_) return;
+  position_ = currentTime();
+  playing_ = false;
+  ticker_->stop();
+  stopPlayback();
+  ++*generation_;
+}
+
+void VideoPreviewPlayer::seek(double time) {
+  const double length = item_ ? item_->composition->duration() : 0;
+  position_ = std::clamp(std::isfinite(time) ? time : 0.0, 0.0, length);
+  ++*generation_;
+  if (playing_) {
+    stopPlayback();
+    startPlayback();
+    return;
+  }
+  requestStill();
+}
+
+double VideoPreviewPlayer::currentTime() const {
+  if (!playing_ || !playback_) return position_;
+  const double length = item_ ? item_->composition->duration() : 0;
+  return std::clamp(playback_->now(), 0.0, length);
+}
+
+void VideoPreviewPlayer::redraw() {
+  if (!playing_) requestStill();
+}
+
+void VideoPreviewPlayer::startPlayback() {
+  if (!item_) return;
+  ++*generation_;
+  auto playback = std::make_shared<Playback>();
+  playback->item = *item_;
+  playback->start = position_;
+  playback->rate = defaultRate_;
+  playback->display = display_;
+  playback->began = SteadyClock::now();
+  const std::uint64_t generation = *generation_;
+  QPointer<VideoPreviewPlayer> self(this);
+  Playback* run = playback.get();
+  playback->sound = std::thread([run] { run->playSound(); });
+  playback->picture = std::thread([run, self, generation] {
+    auto opened = MovieReader::open(run->item.movie);
+    if (!opened) return;
+    MovieReader& reader = **opened;
+    const VideoEditComposition& composition = *run->item.composition;
+    const double length = composition.duration();
+    const double step = 1.0 / std::clamp(run->item.framesPerSecond * run->rate, 1.0, 60.0) * run->rate;
+    std::optional<MovieReader::Frame> shown;
+    std::optional<MovieReader::Frame> ahead;
+    while (!run->stopping) {
+      const double out = run->now();
+      const std::optional<double> source = out < length ? composition.sourceTime(out) : std::nullopt;
+      if (!source) {
+        MainQueue::async([self, generation] {
+          if (self && *self->generation_ == generation) {
+            self->position_ = self->item_ ? self->item_->composition->duration() : 0;
+            self->playing_ = false;
+            self->ticker_->stop();
+            self->stopPlayback();
+            if (self->onEnd) self->onEnd();
+          }
+        });
+        return;
+      }
+      // Read on while the next frame is due; a jump (a cut, a seek) goes through the reader's seek.
+      const double frameSlack = 0.5 / std::max(run->item.framesPerSecond, 1.0);
+      if (!shown || *source < shown->time - frameSlack || *source > shown->time + 1.0) {
+        shown = reader.frame(*source);
+        ahead.reset();
+      }
+      while (shown) {
+        if (!ahead) ahead = reader.nextFrame();
+        if (!ahead || ahead->time > *source + frameSlack) break;
+        shown = std::move(ahead);
+        ahead.reset();
+      }
+      if (shown) {
+        QImage frame = run->item.scene->preview(shown->image, std::nullopt, out, run->display);
+        MainQueue::async([self, frame = std::move(frame), out, generation] {
+          if (self) self->deliverFrame(frame, out, generation);
+        });
+      }
+      const double due = out + step;
+      if (!run->waitFor(due - run->now())) return;
+    }
+  });
+  playback_ = std::move(playback);
+}
+
+void VideoPreviewPlayer::stopPlayback() {
+  if (!playback_) return;
+  std::shared_ptr<Playback> playback = std::move(playback_);
+  playback->stop();
+}
+
+void VideoPreviewPlayer::requestStill() {
+  if (!item_) return;
+  const std::uint64_t generation = ++*generation_;
+  QPointer<VideoPreviewPlayer> self(this);
+  posterQueue().async([readers = posterReaders_, item = *item_, time = position_, display = display_, generation,
+                       current = generation_, self] {
+    // A newer request replaces this one before it starts.
+    if (*current != generation) return;
+    MovieReader* reader = readers->reader(item.movie);
+    if (!reader) return;
+    const std::optional<double> source = item.composition->sourceTime(time).or_else([&] {
+      return item.composition->sourceTime(std::max(0.0, item.composition->duration() - 1e-3));
+    });
+    if (!source) return;
+    const std::optional<MovieReader::Frame> recorded = reader->frame(*source);
+    if (!recorded || *current != generation) return;
+    QImage frame = item.scene->preview(recorded->image, std::nullopt, time, display);
+    MainQueue::async([self, frame = std::move(frame), time, generation] {
+      if (self) self->deliverFrame(frame, time, generation);
+    });
+  });
+}
+
+void VideoPreviewPlayer::deliverFrame(const QImage& frame, double time, std::uint64_t generation) {
+  if (*generation_ != generation || !onFrame) return;
+  onFrame(frame, time);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "video/export/video_audio_mixdown.h"
+#include "video/export/video_edit_composition.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace pictavo {
+
+class VideoSceneSource;
+
+// The editor's player: plays an edit composition of a recording, drawing every frame through the scene source at
+// the preview's size and its sound through the mix, on threads of its own. The sound's clock drives the picture;
+// without sound a steady clock does. Paused, it draws the frame at its position on the process-wide queue
+// "Orbeni.VideoEditor.poster". Times are output seconds. Its interface and callbacks are on the main thread.
+class VideoPreviewPlayer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Item {
+    std::filesystem::path movie;
+    std::shared_ptr<const VideoEditComposition> composition;
+    std::shared_ptr<VideoSceneSource> scene;
+    double framesPerSecond = 30;
+    // The sound: one source a composition audio track, the gains of the edit, and the click sound.
+    std::vector<VideoAudioMixdown::TrackSource> audioSources;
+    std::function<double(RecordingAudioRole)> gain;
+    std::vector<float> clickSound;
+  };
+
+  explicit VideoPreviewPlayer(QObject* parent = nullptr);
+  ~VideoPreviewPlayer() override;
+
+  // Replaces the item and keeps the position (within the new length); playback stops.
+  void setItem(std::optional<Item> item);
+  bool hasItem() const { return item_.has_value(); }
+  const std::optional<Item>& item() const { return item_; }
+  // The picture is drawn to fit this many pixels.
+  void setDisplaySize(QSize size);
+  QSize displaySize() const { return display_; }
+
+  // 0 while paused.
+  double rate() const { return playing_ ? defaultRate_ : 0; }
+  bool isPlaying() const { return playing_; }
+  // The rate the next playback runs at; a running playback changes to it at once.
+  void setDefaultRate(double rate);
+  double defaultRate() const { return defaultRate_; }
+  void play();
+  void pause();
+  void seek(double time);
+  double currentTime() const;
+  // Draws the frame at the current position again (the renderer changed); while playing the next frame does.
+  void redraw();
+
+  // A drawn frame, the position every 1/30 s while playing, and the end of the item.
+  std::function<void(const QImage& frame, double time)> onFrame;
+  std::function<void(double time)> onTick;
+  std::function<void()> onEnd;
+
+  // The serial queue paused frames are drawn on, shared by every editor.
+  static class DispatchQueue& posterQueue();
+  // Whether this process can play sound (a PulseAudio server answers); tests without one skip the sound checks.
+  static bool canPlaySound();
+
+ private:
+  struct Playback;
+  void startPlayback();
+  void stopPlayback();
+  void requestStill();
+  void deliverFrame(const QImage& frame, double time, std::uint64_t generation);
+
+  std::optional<Item> item_;
+  QSize display_{640, 360};
+  double defaultRate_ = 1;
+  bool playing_ = false;
+  double position_ = 0;  // while paused
+  std::shared_ptr<Playback> playback_;
+  std::shared_ptr<std::atomic<std::uint64_t>> generation_;
+  std::shared_ptr<struct PosterReaders> posterReaders_;
+  class QTimer* ticker_ = nullptr;
+};
+
+}  // namespace pictavo
