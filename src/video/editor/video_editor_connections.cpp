@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_edit_export.h"
 #include "video/inspector/video_look_pane.h"
@@ -54,14 +55,7 @@ void VideoEditorWindowController::connectTimeline() {
     self->refreshTimelineZoomControls();
     self->refreshDetailFrames();
   };
-  timeline_->onKey = [self](QKeyEvent* event) {
-    if (!self || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    if (event->key() == Qt::Key_Space) {
-      self->togglePlayback();
-      return true;
-    }
-    return false;
-  };
+  timeline_->onKey = [self](QKeyEvent* event) { return self && self->editing_->keys().handleKey(*event); };
 }
 
 // The Look pane's switches that are plain edits, and the default look.

@@ -7,6 +7,7 @@
 #include "foundation/widgets/label/label.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_edit_composition.h"
@@ -137,6 +138,7 @@ void VideoEditorWindowController::refreshAfterLoad(bool withOverlay) {
   refreshMaskPane();
   refreshSoundPane();
   if (withOverlay) refreshCaptionOverlay();
+  if (editing_) editing_->refreshExportPane();
 }
 
 void VideoEditorWindowController::loadTimelineMedia() {

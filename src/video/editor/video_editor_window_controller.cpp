@@ -1,5 +1,7 @@
 #include "video/editor/video_editor_window_controller.h"
 
+#include "video/editor/video_editor_editing_host.h"
+
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
@@ -185,6 +187,7 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   refreshMaskPane();
   refreshSoundPane();
   refreshCaptionOverlay();
+  if (editing_) editing_->refreshExportPane();
 }
 
 void VideoEditorWindowController::editChanged(VideoEdit newEdit, const QString& undoName) {

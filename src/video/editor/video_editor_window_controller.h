@@ -40,6 +40,7 @@ class SegmentedControl;
 class SymbolButton;
 class VideoCaptionOverlay;
 class VideoEditComposition;
+class VideoEditorEditingHost;
 class VideoEditorStage;
 class VideoLookPane;
 class VideoMaskPane;
@@ -202,6 +203,8 @@ class VideoEditorWindowController : public QObject {
   // Called each time a load attempt ends, and after each frame copy.
   std::function<void()> onLoad;
   std::function<void()> frameCopied;
+  // The editing operations, the exports and the Export tab.
+  VideoEditorEditingHost& editing() const { return *editing_; }
   // Actions of the header and panes that another part of the editor answers; not answered, they say so.
   void notAvailable(const QString& feature) const;
 
@@ -304,6 +307,8 @@ class VideoEditorWindowController : public QObject {
   QWidget* exportPane_ = nullptr;
   VideoSoundPane::Voice voiceState_ = VideoSoundPane::Idle{};
   VideoSoundPane::Voice noiseState_ = VideoSoundPane::Idle{};
+  // Last, so that it goes first: it refers to the views above.
+  std::unique_ptr<VideoEditorEditingHost> editing_;
 };
 
 // How the editor reaches the application: its window registry. Filled at start-up.

@@ -15,7 +15,7 @@ struct RecordingEvents;
 enum class VideoSegmentKind { zoom, speed, cut, pointerHide, mask };
 
 // Views the editor refreshes after an edit; a commit refreshes all of them except the Zoom pane.
-enum class VideoEditorPane { zoom, speed, mask, timeline, exportPane };
+enum class VideoEditorRefresh { zoom, speed, mask, timeline, exportPane };
 
 // What the editing operations need of the editor window: its edit, the loaded file's facts, the playhead and the
 // selection. The window implements it; tests implement it with plain fields.
@@ -37,7 +37,7 @@ class VideoEditHost {
   virtual void commit(const VideoEdit& edit) = 0;
   // Rebuilds the renderer from the edit in memory and shows the new picture; nothing is stored.
   virtual void refreshLive() = 0;
-  virtual void refresh(VideoEditorPane pane) = 0;
+  virtual void refresh(VideoEditorRefresh pane) = 0;
 
   virtual std::optional<QUuid> selected(VideoSegmentKind kind) const = 0;
   // Selecting shows the kind's tab and brings the playhead into the segment; none deselects.

@@ -22,7 +22,7 @@ class FakeEditHostOf : public Base {
   int commits = 0;
   int undoSteps = 0;
   int liveRefreshes = 0;
-  std::vector<VideoEditorPane> refreshes;
+  std::vector<VideoEditorRefresh> refreshes;
 
   std::optional<double> duration() const override { return loaded; }
   const VideoEdit& edit() const override { return current; }
@@ -36,7 +36,7 @@ class FakeEditHostOf : public Base {
     current = committed = normalized;
   }
   void refreshLive() override { ++liveRefreshes; }
-  void refresh(VideoEditorPane pane) override { refreshes.push_back(pane); }
+  void refresh(VideoEditorRefresh pane) override { refreshes.push_back(pane); }
   std::optional<QUuid> selected(VideoSegmentKind kind) const override {
     const auto found = selection.find(kind);
     return found == selection.end() ? std::nullopt : std::optional<QUuid>(found->second);

@@ -238,10 +238,10 @@ void VideoSegmentEdits::zoomsChanged(const std::vector<VideoZoom>& zooms, bool i
     host_.commit(edit);
   } else {
     host_.setEdit(edit);
-    host_.refresh(VideoEditorPane::timeline);
+    host_.refresh(VideoEditorRefresh::timeline);
     host_.refreshLive();
   }
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::cutsChanged(const std::vector<VideoCut>& cuts, bool isFinal) {
@@ -254,8 +254,8 @@ void VideoSegmentEdits::cutsChanged(const std::vector<VideoCut>& cuts, bool isFi
   }
   // A cut moves the timing of the whole video: the picture waits for the final report.
   host_.setEdit(edit);
-  host_.refresh(VideoEditorPane::timeline);
-  host_.refresh(VideoEditorPane::exportPane);
+  host_.refresh(VideoEditorRefresh::timeline);
+  host_.refresh(VideoEditorRefresh::exportPane);
 }
 
 void VideoSegmentEdits::speedsChanged(const std::vector<VideoSpeed>& speeds, bool isFinal) {
@@ -268,9 +268,9 @@ void VideoSegmentEdits::speedsChanged(const std::vector<VideoSpeed>& speeds, boo
     return;
   }
   host_.setEdit(edit);
-  host_.refresh(VideoEditorPane::timeline);
-  host_.refresh(VideoEditorPane::exportPane);
-  host_.refresh(VideoEditorPane::speed);
+  host_.refresh(VideoEditorRefresh::timeline);
+  host_.refresh(VideoEditorRefresh::exportPane);
+  host_.refresh(VideoEditorRefresh::speed);
 }
 
 void VideoSegmentEdits::pointerHidesChanged(const std::vector<VideoPointerHide>& hides, bool isFinal) {
@@ -283,7 +283,7 @@ void VideoSegmentEdits::pointerHidesChanged(const std::vector<VideoPointerHide>&
     return;
   }
   host_.setEdit(edit);
-  host_.refresh(VideoEditorPane::timeline);
+  host_.refresh(VideoEditorRefresh::timeline);
   host_.refreshLive();
 }
 
@@ -297,9 +297,9 @@ void VideoSegmentEdits::masksChanged(const std::vector<VideoMask>& masks, bool i
     return;
   }
   host_.setEdit(edit);
-  host_.refresh(VideoEditorPane::timeline);
+  host_.refresh(VideoEditorRefresh::timeline);
   host_.refreshLive();
-  host_.refresh(VideoEditorPane::mask);
+  host_.refresh(VideoEditorRefresh::mask);
 }
 
 void VideoSegmentEdits::setSpeedRate(double rate, std::optional<QUuid> id) {
@@ -333,7 +333,7 @@ void VideoSegmentEdits::deleteSelectedZoom() {
   if (edit.zooms) eraseById(*edit.zooms, *id);
   host_.select(VideoSegmentKind::zoom, std::nullopt);
   host_.commit(edit);
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::deleteSelectedSpeed() {
@@ -378,7 +378,7 @@ void VideoSegmentEdits::removeAllZooms() {
   edit.zooms = std::vector<VideoZoom>{};
   host_.select(VideoSegmentKind::zoom, std::nullopt);
   host_.commit(edit);
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::removeAllSpeeds() {
@@ -407,10 +407,10 @@ void VideoSegmentEdits::setZoomField(const std::function<void(VideoZoom&)>& chan
     host_.commit(edit);
   } else {
     host_.setEdit(edit);
-    host_.refresh(VideoEditorPane::timeline);
+    host_.refresh(VideoEditorRefresh::timeline);
     host_.refreshLive();
   }
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::setSelectedZoomScale(double scale, bool isFinal) {
@@ -455,7 +455,7 @@ void VideoSegmentEdits::setSelectedZoomMotion(std::optional<VideoZoomMotion> mot
   VideoEdit edit = host_.edit();
   edit.zooms = zooms;
   host_.commit(edit);
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::setDefaultZoomMotion(VideoZoomMotion motion) {
@@ -471,7 +471,7 @@ void VideoSegmentEdits::setDefaultZoomMotion(VideoZoomMotion motion) {
   }
   edit.zoomMotion = motion;
   host_.commit(edit);
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::makeZoomsFromClicks() {
@@ -494,7 +494,7 @@ void VideoSegmentEdits::makeZoomsFromClicks() {
   edit.zooms = VideoZoom::normalized(zooms, *duration);
   host_.select(VideoSegmentKind::zoom, std::nullopt);
   host_.commit(edit);
-  host_.refresh(VideoEditorPane::zoom);
+  host_.refresh(VideoEditorRefresh::zoom);
 }
 
 void VideoSegmentEdits::speedUpTyping() {

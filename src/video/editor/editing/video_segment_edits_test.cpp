@@ -230,7 +230,7 @@ TEST(VideoSegmentEdits, ALiveDragStoresNothingUntilItsFinalReport) {
 
   edits.cutsChanged({cutAt(1, 2)}, false);
   EXPECT_EQ(host.liveRefreshes, 2) << "a cut drag re-renders nothing";
-  EXPECT_NE(std::ranges::count(host.refreshes, VideoEditorPane::exportPane), 0);
+  EXPECT_NE(std::ranges::count(host.refreshes, VideoEditorRefresh::exportPane), 0);
 }
 
 TEST(VideoSegmentEdits, SpeedRatesAreClampedByTheCommit) {
