@@ -127,15 +127,22 @@ void VideoEditorWindowController::connectEditing() {
   timeline_->onAddPointerHide = onSegments([](E& e, double t) { e.addPointerHide(t); });
   timeline_->onToggleKey = onSegments([](E& e, double start) { e.toggleKeyCard(start); });
   timeline_->onDelete = onSegments([](E& e) { e.deleteSelection(); });
-  const auto unavailable = [self](const char* feature) {
-    return [self, feature](auto&&...) {
-      if (self) self->notAvailable(QString::fromLatin1(feature));
-    };
+  timeline_->onCaptionTimes = [self](int line, double start, double end, bool final) {
+    if (self) self->editing_->captions().moveLine(line, start, end, final);
   };
-  timeline_->onCaptionTimes = unavailable("Captions");
-  timeline_->onChooseCaption = unavailable("Captions");
-  timeline_->onEditCaption = unavailable("Captions");
-  timeline_->onRemoveCaption = unavailable("Captions");
+  timeline_->onChooseCaption = [self](int line) {
+    if (self) self->editing_->captions().showLine(line);
+  };
+  timeline_->onEditCaption = [self](int line) {
+    if (!self) return;
+    self->editing_->captions().showLine(line);
+    self->selectTab(Tab::sound);
+    self->editing_->captionsPane()->layoutLinesIfShown();
+    self->editing_->captionsPane()->revealLine(line);
+  };
+  timeline_->onRemoveCaption = [self](int line) {
+    if (self) self->editing_->captions().removeLine(line);
+  };
   editing_->refreshExportPane();
 }
 

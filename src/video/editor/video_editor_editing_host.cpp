@@ -4,13 +4,36 @@
 #include "video/editor/editing/video_export_pane.h"
 #include "video/editor/editing/video_export_preset.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/inspector/video_sound_pane.h"
 #include "video/timeline/video_timeline_view.h"
 
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace pictavo {
+
+namespace {
+
+// One stored change of the captions; pushing runs redo once, when the change is already in place.
+class CaptionChange : public QUndoCommand {
+ public:
+  CaptionChange(std::function<void()> undo, std::function<void()> redo)
+      : undo_(std::move(undo)), redo_(std::move(redo)) {}
+  void undo() override { undo_(); }
+  void redo() override {
+    if (std::exchange(pushed_, true)) redo_();
+  }
+
+ private:
+  std::function<void()> undo_;
+  std::function<void()> redo_;
+  bool pushed_ = false;
+};
+
+}  // namespace
 
 VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& editor)
     : editor_(editor), exports_(std::make_unique<VideoEditorExports>(*this)) {
@@ -20,6 +43,25 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(pane_);
   connectExportPane();
+
+  captionsPane_ = new VideoCaptionsPane;
+  editor_.soundPane()->append(captionsPane_);
+  VideoEditorCaptions::Hooks hooks;
+  hooks.adopt = [this](const std::optional<RecordingCaptions>& captions) { editor_.setCaptions(captions); };
+  hooks.pushUndo = [this](std::function<void()> undo, std::function<void()> redo) {
+    editor_.history().push(new CaptionChange(std::move(undo), std::move(redo)));
+  };
+  hooks.soundTabShown = [this] { return editor_.currentTab() == VideoEditorWindowController::Tab::sound; };
+  hooks.seek = [this](double t) { goTo(t); };
+  captions_ = std::make_unique<VideoEditorCaptions>(*this, captionsPane_, std::move(hooks));
+}
+
+void VideoEditorEditingHost::soundTabShown() { captions_->checkOnce(); }
+
+void VideoEditorEditingHost::loaded() {
+  refreshExportPane();
+  captions_->refreshPane();
+  if (editor_.currentTab() == VideoEditorWindowController::Tab::sound) soundTabShown();
 }
 
 VideoEditorEditingHost::~VideoEditorEditingHost() = default;

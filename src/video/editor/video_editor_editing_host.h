@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/editor/editing/video_editor_captions.h"
 #include "video/editor/editing/video_editor_exports.h"
 #include "video/editor/editing/video_editor_keys.h"
 #include "video/editor/editing/video_export_host.h"
@@ -21,6 +22,12 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoEditorKeys& keys() { return keys_; }
   VideoEditorExports& exports() { return *exports_; }
   VideoExportPane* exportPane() const { return pane_; }
+  VideoEditorCaptions& captions() { return *captions_; }
+  VideoCaptionsPane* captionsPane() const { return captionsPane_; }
+  // The Sound tab came into view: the first caption check starts.
+  void soundTabShown();
+  // Loading ended: the Export tab and, when it shows, the Sound tab's captions follow.
+  void loaded();
   // Brings the Export tab and the header's commands in line with the state.
   void refreshExportPane();
 
@@ -65,6 +72,8 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoEditorKeys keys_{*this, *this, segments_};
   std::unique_ptr<VideoEditorExports> exports_;
   VideoExportPane* pane_ = nullptr;
+  VideoCaptionsPane* captionsPane_ = nullptr;
+  std::unique_ptr<VideoEditorCaptions> captions_;
 };
 
 }  // namespace pictavo

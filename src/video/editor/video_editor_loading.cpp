@@ -138,7 +138,7 @@ void VideoEditorWindowController::refreshAfterLoad(bool withOverlay) {
   refreshMaskPane();
   refreshSoundPane();
   if (withOverlay) refreshCaptionOverlay();
-  if (editing_) editing_->refreshExportPane();
+  if (editing_) editing_->loaded();
 }
 
 void VideoEditorWindowController::loadTimelineMedia() {

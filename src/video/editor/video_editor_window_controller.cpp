@@ -352,6 +352,15 @@ void VideoEditorWindowController::selectTab(Tab tab) {
   tabControl_->setSelectedSegment(int(tab));
   for (const auto& [each, pane] : tabPanes_) pane->setVisible(each == tab);
   refreshTimelineState();
+  if (tab == Tab::sound && editing_) editing_->soundTabShown();
+}
+
+void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {
+  captions_ = captions;
+  overlayMadeFor_.reset();
+  refreshCaptionOverlay();
+  refreshTimelineState();
+  if (editing_) editing_->refreshExportPane();
 }
 
 namespace {
