@@ -2,9 +2,13 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/editor/editing/video_edit_host.h"
+#include "video/editor/editing/video_export_host.h"
 #include "video/export/video_edit_export.h"
 
+#include <QWidget>
+
 #include <map>
+#include <memory>
 
 namespace pictavo::testing {
 
@@ -58,5 +62,29 @@ class FakeEditHostOf : public Base {
 };
 
 using FakeEditHost = FakeEditHostOf<>;
+
+// An editor with a window, a movie, its facts, export settings and captions, all plain fields.
+class FakeExportHost : public FakeEditHostOf<VideoExportHost> {
+ public:
+  std::unique_ptr<QWidget> shownWindow = std::make_unique<QWidget>();
+  std::filesystem::path movie;
+  std::optional<VideoFileInfo> facts;
+  VideoExportSettings settings;
+  std::optional<RecordingCaptions> recordingCaptions;
+  int stateChanges = 0;
+
+  QWidget* window() const override { return shownWindow.get(); }
+  std::optional<VideoFileInfo> info() const override { return facts; }
+  std::filesystem::path videoURL() const override { return movie; }
+  std::optional<QUuid> entry;
+  std::optional<QUuid> entryID() const override { return entry; }
+  QString title() const override { return QStringLiteral("Demo"); }
+  std::shared_ptr<const RecordingEvents> sharedEvents() const override { return nullptr; }
+  VideoExportSettings exportSettings() const override { return settings; }
+  std::optional<RecordingCaptions> captions() const override { return recordingCaptions; }
+  double recordedFrameRate() const override { return 30; }
+  void exportStateChanged() override { ++stateChanges; }
+};
+
 
 }  // namespace pictavo::testing

@@ -26,28 +26,7 @@ namespace {
 
 using namespace exporttest;
 
-// An editor of one fixture recording: a 2 s movie of 320 x 180 at 30 fps with one sound track.
-class FakeExportHost : public testing::FakeEditHostOf<VideoExportHost> {
- public:
-
-  std::unique_ptr<QWidget> shownWindow = std::make_unique<QWidget>();
-  std::filesystem::path movie;
-  std::optional<VideoFileInfo> facts;
-  VideoExportSettings settings;
-  std::optional<RecordingCaptions> recordingCaptions;
-  int stateChanges = 0;
-
-  QWidget* window() const override { return shownWindow.get(); }
-  std::optional<VideoFileInfo> info() const override { return facts; }
-  std::filesystem::path videoURL() const override { return movie; }
-  std::optional<QUuid> entryID() const override { return std::nullopt; }
-  QString title() const override { return QStringLiteral("Demo"); }
-  std::shared_ptr<const RecordingEvents> sharedEvents() const override { return nullptr; }
-  VideoExportSettings exportSettings() const override { return settings; }
-  std::optional<RecordingCaptions> captions() const override { return recordingCaptions; }
-  double recordedFrameRate() const override { return 30; }
-  void exportStateChanged() override { ++stateChanges; }
-};
+using testing::FakeExportHost;
 
 class VideoEditorExportsTest : public ::testing::Test {
  protected:
