@@ -62,6 +62,7 @@ void VideoEditorWindowController::connectEditing() {
       if (!self || self->edit_.*field == on) return;
       self->edit_.*field = on;
       self->editChanged(true, true);
+      self->editing_->startVoiceWork();
     };
   };
   soundPane_->onEvenOut = voiceSwitch(&VideoEdit::evensOutVoice);

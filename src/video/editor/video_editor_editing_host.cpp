@@ -54,12 +54,20 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   hooks.soundTabShown = [this] { return editor_.currentTab() == VideoEditorWindowController::Tab::sound; };
   hooks.seek = [this](double t) { goTo(t); };
   captions_ = std::make_unique<VideoEditorCaptions>(*this, captionsPane_, std::move(hooks));
+  voice_.onChange = [this] { editor_.setVoiceStates(voice_.voiceState(), voice_.noiseState()); };
+}
+
+void VideoEditorEditingHost::startVoiceWork() {
+  const auto info = editor_.info();
+  voice_.start(editor_.videoURL(), info && info->hasMicrophone(), editor_.edit().reducesNoise,
+               editor_.edit().evensOutVoice);
 }
 
 void VideoEditorEditingHost::soundTabShown() { captions_->checkOnce(); }
 
 void VideoEditorEditingHost::loaded() {
   refreshExportPane();
+  startVoiceWork();
   captions_->refreshPane();
   if (editor_.currentTab() == VideoEditorWindowController::Tab::sound) soundTabShown();
 }

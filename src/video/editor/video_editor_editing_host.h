@@ -2,6 +2,7 @@
 
 #include "video/editor/editing/video_editor_captions.h"
 #include "video/editor/editing/video_editor_exports.h"
+#include "video/editor/editing/video_editor_voice.h"
 #include "video/editor/editing/video_editor_keys.h"
 #include "video/editor/editing/video_export_host.h"
 #include "video/editor/editing/video_segment_edits.h"
@@ -26,6 +27,9 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoCaptionsPane* captionsPane() const { return captionsPane_; }
   // The Sound tab came into view: the first caption check starts.
   void soundTabShown();
+  // Noise reduction and evening out, for the edit's switches as they are now.
+  void startVoiceWork();
+  const VideoEditorVoice& voice() const { return voice_; }
   // Loading ended: the Export tab and, when it shows, the Sound tab's captions follow.
   void loaded();
   // Brings the Export tab and the header's commands in line with the state.
@@ -74,6 +78,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoExportPane* pane_ = nullptr;
   VideoCaptionsPane* captionsPane_ = nullptr;
   std::unique_ptr<VideoEditorCaptions> captions_;
+  VideoEditorVoice voice_;
 };
 
 }  // namespace pictavo

@@ -210,6 +210,7 @@ void VideoEditorWindowController::applyUndoneEdit(const VideoEdit& edit) {
   edit_ = edit;
   editChanged(false, true);
   refreshZoomPane();
+  if (editing_) editing_->startVoiceWork();
 }
 
 void VideoEditorWindowController::saveEdit() {
@@ -353,6 +354,13 @@ void VideoEditorWindowController::selectTab(Tab tab) {
   for (const auto& [each, pane] : tabPanes_) pane->setVisible(each == tab);
   refreshTimelineState();
   if (tab == Tab::sound && editing_) editing_->soundTabShown();
+}
+
+void VideoEditorWindowController::setVoiceStates(const VideoSoundPane::Voice& voice,
+                                                 const VideoSoundPane::Voice& noise) {
+  voiceState_ = voice;
+  noiseState_ = noise;
+  refreshSoundPane();
 }
 
 void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {

@@ -124,6 +124,8 @@ class VideoEditorWindowController : public QObject {
   const std::optional<VideoFileInfo>& info() const { return info_; }
   const std::shared_ptr<const RecordingEvents>& events() const { return events_; }
   const std::optional<RecordingCaptions>& captions() const { return captions_; }
+  // What the Sound pane shows of evening out and noise reduction.
+  void setVoiceStates(const VideoSoundPane::Voice& voice, const VideoSoundPane::Voice& noise);
   // Holds newly stored captions and redraws what shows them.
   void setCaptions(const std::optional<RecordingCaptions>& captions);
   const std::vector<VideoKeyCard>& keyCards() const { return keyCards_; }
