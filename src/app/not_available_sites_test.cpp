@@ -165,6 +165,8 @@ const std::multiset<Site>& knownSites() {
       {"editor/window/not_available_pane.cpp", ""},
       {"settings/general_page.cpp", "Open source licenses"},
       {"settings/general_page.cpp", "Privacy policy"},
+      // Share in the video editor before the application installs link sharing's menu.
+      {"video/editor/editing/video_editor_exports.cpp", "Sharing"},
       {"video/export/video_export.cpp", ""},
       // Importing and exporting look files waits for the video editor window, which owns the file panels.
       {"video/inspector/video_look_pane_presets.cpp", "Preset files"},

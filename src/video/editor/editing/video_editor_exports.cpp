@@ -356,8 +356,7 @@ void VideoEditorExports::share(QWidget* view) {
   if (isExporting() || !host_.info()) return;
   const auto& presenter = sharePresenter();
   if (!presenter) {
-    CaptureUI::present(PlatformError::other(QStringLiteral("Orbeni.Error"), 0,
-                                            L10n::localized(QStringLiteral("Sharing: Not available yet"))));
+    Toast::show(L10n::localized(QStringLiteral("Not available yet")), L10n::localized(QStringLiteral("Sharing")));
     return;
   }
   QPointer<VideoEditorExports> self(this);
