@@ -121,6 +121,18 @@ void VideoEditorEditingHost::select(VideoSegmentKind kind, std::optional<QUuid> 
 
 bool VideoEditorEditingHost::canHidePointer() const { return editor_.timeline()->canHidePointer(); }
 
+std::optional<double> VideoEditorEditingHost::newSegmentStart(VideoSegmentKind kind, double t) const {
+  const VideoTimelineView* timeline = editor_.timeline();
+  switch (kind) {
+    case VideoSegmentKind::zoom: return timeline->newZoomStart(t);
+    case VideoSegmentKind::speed: return timeline->newSpeedStart(t);
+    case VideoSegmentKind::pointerHide: return timeline->newPointerHideStart(t);
+    default: return std::nullopt;
+  }
+}
+
+double VideoEditorEditingHost::newMaskStart(double t) const { return editor_.timeline()->newMaskStart(t); }
+
 QWidget* VideoEditorEditingHost::window() const { return editor_.isClosed() ? nullptr : editor_.window(); }
 std::optional<VideoFileInfo> VideoEditorEditingHost::info() const { return editor_.info(); }
 std::filesystem::path VideoEditorEditingHost::videoURL() const { return editor_.videoURL(); }

@@ -47,6 +47,8 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   std::optional<QUuid> selected(VideoSegmentKind kind) const override;
   void select(VideoSegmentKind kind, std::optional<QUuid> id) override;
   bool canHidePointer() const override;
+  std::optional<double> newSegmentStart(VideoSegmentKind kind, double t) const override;
+  double newMaskStart(double t) const override;
 
   // VideoExportHost
   QWidget* window() const override;

@@ -43,6 +43,11 @@ class VideoEditHost {
   // Selecting shows the kind's tab and brings the playhead into the segment; none deselects.
   virtual void select(VideoSegmentKind kind, std::optional<QUuid> id) = 0;
 
+  // Where the timeline puts a new zoom, speed-up or pointer hide around t: centred in the free gap, shortened to
+  // fit it; none when the gap is too short.
+  virtual std::optional<double> newSegmentStart(VideoSegmentKind kind, double t) const = 0;
+  // Where the timeline puts a new mask around t.
+  virtual double newMaskStart(double t) const = 0;
   // Whether the editor draws the pointer, so that it can be hidden.
   virtual bool canHidePointer() const = 0;
 };

@@ -4,6 +4,7 @@
 #include "video/editor/editing/video_edit_host.h"
 #include "video/editor/editing/video_export_host.h"
 #include "video/export/video_edit_export.h"
+#include "video/timeline/video_timeline_view.h"
 
 #include <QWidget>
 
@@ -53,6 +54,29 @@ class FakeEditHostOf : public Base {
     }
   }
   bool canHidePointer() const override { return pointerDrawn; }
+  // The timeline's own placement, over the edit as it is.
+  std::optional<double> newSegmentStart(VideoSegmentKind kind, double t) const override {
+    VideoTimelineView view;
+    view.setDuration(loaded.value_or(0));
+    switch (kind) {
+      case VideoSegmentKind::zoom:
+        view.setZooms(current.zooms.value_or(std::vector<VideoZoom>{}));
+        return view.newZoomStart(t);
+      case VideoSegmentKind::speed:
+        view.setSpeeds(current.speeds);
+        return view.newSpeedStart(t);
+      case VideoSegmentKind::pointerHide:
+        view.setPointerHides(current.pointerHides);
+        return view.newPointerHideStart(t);
+      default:
+        return std::nullopt;
+    }
+  }
+  double newMaskStart(double t) const override {
+    VideoTimelineView view;
+    view.setDuration(loaded.value_or(0));
+    return view.newMaskStart(t);
+  }
 
   // Starts from `edit` as the last committed state.
   void start(const VideoEdit& edit) { current = committed = edit; }

@@ -13,14 +13,6 @@ namespace {
 // Lengths are compared with this much slack, so a segment that fits exactly is not lost to rounding.
 constexpr double segmentSlack = 0.0001;
 
-template <typename Segment>
-std::vector<std::pair<double, double>> segmentRanges(const std::vector<Segment>& segments) {
-  std::vector<std::pair<double, double>> ranges;
-  ranges.reserve(segments.size());
-  for (const auto& segment : segments) ranges.emplace_back(segment.start, segment.end);
-  return ranges;
-}
-
 // The first segment holding t; `endIncluded` decides whether its end counts.
 template <typename Segment>
 const Segment* segmentAt(const std::vector<Segment>& segments, double t, bool endIncluded) {
@@ -45,31 +37,23 @@ bool eraseById(std::vector<Segment>& segments, const QUuid& id) {
   return std::erase_if(segments, [&](const Segment& segment) { return segment.id == id; }) > 0;
 }
 
+// Removes the selected segment of a kind, forgets the selection and commits.
+template <typename Segment>
+void deleteSelectedOf(VideoEditHost& host, VideoSegmentKind kind, std::vector<Segment> VideoEdit::*list) {
+  const auto id = host.selected(kind);
+  if (!id) return;
+  VideoEdit edit = host.edit();
+  eraseById(edit.*list, *id);
+  host.select(kind, std::nullopt);
+  host.commit(edit);
+}
+
 std::vector<VideoZoom> sortedByStart(std::vector<VideoZoom> zooms) {
   std::stable_sort(zooms.begin(), zooms.end(), [](const VideoZoom& a, const VideoZoom& b) { return a.start < b.start; });
   return zooms;
 }
 
 }  // namespace
-
-std::optional<double> newSegmentStart(const std::vector<std::pair<double, double>>& taken, double t, double length,
-                                      double minimum, double duration) {
-  double gapStart = 0;
-  double gapEnd = duration;
-  for (const auto& [start, end] : taken) {
-    if (end <= t) gapStart = std::max(gapStart, end);
-    if (start >= t) gapEnd = std::min(gapEnd, start);
-  }
-  const double gap = gapEnd - gapStart;
-  if (gap < minimum) return std::nullopt;
-  const double fitted = std::min({gap, duration, length});
-  return std::min(std::max(gapStart, t - fitted / 2), gapEnd - fitted);
-}
-
-double newSegmentRangeStart(double t, double duration) {
-  const double length = std::min(VideoMask::defaultDuration, duration);
-  return std::clamp(t - length / 2, 0.0, std::max(0.0, duration - length));
-}
 
 void VideoSegmentEdits::addZoom(double t) {
   const std::vector<VideoZoom> zooms = host_.edit().zooms.value_or(std::vector<VideoZoom>{});
@@ -79,8 +63,7 @@ void VideoSegmentEdits::addZoom(double t) {
   }
   const auto duration = host_.duration();
   if (!duration) return;
-  const auto start = newSegmentStart(segmentRanges(zooms), t, VideoZoom::defaultLength, VideoZoom::minimumLength,
-                                     *duration);
+  const auto start = host_.newSegmentStart(VideoSegmentKind::zoom, t);
   if (!start) return;
   const double end = std::min(*start + VideoZoom::defaultLength, nextStart(zooms, t, true, *duration));
   if (end - *start < VideoZoom::minimumLength - segmentSlack) return;
@@ -149,8 +132,7 @@ void VideoSegmentEdits::addSpeed(double t) {
     host_.select(VideoSegmentKind::speed, existing->id);
     return;
   }
-  const auto start = newSegmentStart(segmentRanges(speeds), t, VideoSpeed::defaultLength, VideoSpeed::minimumLength,
-                                     *duration);
+  const auto start = host_.newSegmentStart(VideoSegmentKind::speed, t);
   if (!start) return;
   const double end = std::min(*start + VideoSpeed::defaultLength, nextStart(speeds, t, true, *duration));
   if (end - *start < VideoSpeed::minimumLength - segmentSlack) return;
@@ -168,8 +150,7 @@ void VideoSegmentEdits::addPointerHide(double t) {
     host_.select(VideoSegmentKind::pointerHide, existing->id);
     return;
   }
-  const auto start = newSegmentStart(segmentRanges(hides), t, VideoPointerHide::defaultLength,
-                                     VideoPointerHide::minimumLength, *duration);
+  const auto start = host_.newSegmentStart(VideoSegmentKind::pointerHide, t);
   if (!start) return;
   const double end = std::min(*start + VideoPointerHide::defaultLength, nextStart(hides, t, true, *duration));
   if (end - *start < VideoPointerHide::minimumLength - segmentSlack) return;
@@ -186,7 +167,7 @@ void VideoSegmentEdits::addPointerHide(double t) {
 void VideoSegmentEdits::addMask(double t) {
   const auto duration = host_.duration();
   if (!duration || *duration < VideoMask::minimumDuration) return;
-  const double start = newSegmentRangeStart(t, *duration);
+  const double start = host_.newMaskStart(t);
   appendMask(VideoMask::make(start, std::min(start + VideoMask::defaultDuration, *duration)));
 }
 
@@ -336,41 +317,13 @@ void VideoSegmentEdits::deleteSelectedZoom() {
   host_.refresh(VideoEditorRefresh::zoom);
 }
 
-void VideoSegmentEdits::deleteSelectedSpeed() {
-  const auto id = host_.selected(VideoSegmentKind::speed);
-  if (!id) return;
-  VideoEdit edit = host_.edit();
-  eraseById(edit.speeds, *id);
-  host_.select(VideoSegmentKind::speed, std::nullopt);
-  host_.commit(edit);
-}
+void VideoSegmentEdits::deleteSelectedSpeed() { deleteSelectedOf(host_, VideoSegmentKind::speed, &VideoEdit::speeds); }
 
-void VideoSegmentEdits::deleteSelectedMask() {
-  const auto id = host_.selected(VideoSegmentKind::mask);
-  if (!id) return;
-  VideoEdit edit = host_.edit();
-  eraseById(edit.masks, *id);
-  host_.select(VideoSegmentKind::mask, std::nullopt);
-  host_.commit(edit);
-}
+void VideoSegmentEdits::deleteSelectedMask() { deleteSelectedOf(host_, VideoSegmentKind::mask, &VideoEdit::masks); }
 
-void VideoSegmentEdits::deleteSelectedPointerHide() {
-  const auto id = host_.selected(VideoSegmentKind::pointerHide);
-  if (!id) return;
-  VideoEdit edit = host_.edit();
-  eraseById(edit.pointerHides, *id);
-  host_.select(VideoSegmentKind::pointerHide, std::nullopt);
-  host_.commit(edit);
-}
+void VideoSegmentEdits::deleteSelectedPointerHide() { deleteSelectedOf(host_, VideoSegmentKind::pointerHide, &VideoEdit::pointerHides); }
 
-void VideoSegmentEdits::deleteSelectedCut() {
-  const auto id = host_.selected(VideoSegmentKind::cut);
-  if (!id) return;
-  VideoEdit edit = host_.edit();
-  eraseById(edit.cuts, *id);
-  host_.select(VideoSegmentKind::cut, std::nullopt);
-  host_.commit(edit);
-}
+void VideoSegmentEdits::deleteSelectedCut() { deleteSelectedOf(host_, VideoSegmentKind::cut, &VideoEdit::cuts); }
 
 void VideoSegmentEdits::removeAllZooms() {
   VideoEdit edit = host_.edit();

@@ -10,13 +10,6 @@
 
 namespace pictavo {
 
-// Where a new segment of a kind goes: centred on t inside the free gap around it, at most `length` long. None when
-// the gap is shorter than `minimum`. `taken` holds the (start, end) of the kind's existing segments.
-std::optional<double> newSegmentStart(const std::vector<std::pair<double, double>>& taken, double t, double length,
-                                      double minimum, double duration);
-// A range of min(3 s, duration) centred on t and moved inside the recording; its start.
-double newSegmentRangeStart(double t, double duration);
-
 // Adding, changing and removing the edit's segments and key cards. Each operation ends in one commit, or while a
 // gesture goes on in the live refresh only; an operation whose target is missing does nothing.
 class VideoSegmentEdits {

@@ -397,26 +397,35 @@ TEST(VideoSegmentEdits, AppendedOverlappingSpeedUpIsSelectedWhereNormalisingMove
   EXPECT_DOUBLE_EQ(host.current.speeds[1].start, 3);
 }
 
-TEST(VideoSegmentEdits, NewSegmentStartSlidesInsideItsGap) {
+TEST(VideoSegmentEdits, NewZoomsSlideInsideTheirGap) {
   struct Case {
     std::vector<std::pair<double, double>> taken;
     double t;
     std::optional<double> start;
   };
   const std::vector<Case> cases = {
-      {{}, 5, 3.5},             // centred
-      {{}, 0.5, 0},             // slides right at the start
-      {{}, 9.9, 7},             // slides left at the end
-      {{{0, 4}, {6, 8}}, 5, 4}, // fills a short gap
+      {{}, 5, 3.5},              // centred
+      {{}, 0.5, 0},              // slides right at the start
+      {{}, 9.9, 7},              // slides left at the end
+      {{{0, 4}, {6, 8}}, 5, 4},  // fills a short gap
       {{{0, 4}, {4.4, 8}}, 4.2, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t);
-    const auto start = newSegmentStart(c.taken, c.t, 3.0, 0.5, 10);
-    ASSERT_EQ(start.has_value(), c.start.has_value());
-    if (start) {
-      EXPECT_NEAR(*start, *c.start, 1e-9);
+    FakeEditHost host;
+    VideoEdit edit;
+    for (const auto& [start, end] : c.taken) addExisting(edit, VideoSegmentKind::zoom, start, end);
+    host.start(edit);
+    VideoSegmentEdits(host).addZoom(c.t);
+    if (!c.start) {
+      EXPECT_EQ(host.commits, 0);
+      continue;
     }
+    const auto id = host.selected(VideoSegmentKind::zoom);
+    ASSERT_TRUE(id);
+    const auto added = std::ranges::find_if(*host.current.zooms, [&](const VideoZoom& z) { return z.id == *id; });
+    ASSERT_NE(added, host.current.zooms->end());
+    EXPECT_NEAR(added->start, *c.start, 1e-9);
   }
 }
 
