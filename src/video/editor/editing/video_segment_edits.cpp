@@ -210,18 +210,25 @@ void VideoSegmentEdits::appendMask(const VideoMask& mask) {
   host_.select(VideoSegmentKind::mask, mask.id);
 }
 
+void VideoSegmentEdits::report(const VideoEdit& edit, bool isFinal, bool rerenders,
+                               std::initializer_list<VideoEditorRefresh> panes) {
+  if (isFinal) {
+    host_.commit(edit);
+    return;
+  }
+  // The timeline draws the list as stored while the drag goes on.
+  host_.setEdit(edit);
+  host_.refresh(VideoEditorRefresh::timeline);
+  if (rerenders) host_.refreshLive();
+  for (const auto pane : panes) host_.refresh(pane);
+}
+
 void VideoSegmentEdits::zoomsChanged(const std::vector<VideoZoom>& zooms, bool isFinal) {
   const auto duration = host_.duration();
   if (!duration) return;
   VideoEdit edit = host_.edit();
   edit.zooms = VideoZoom::normalized(zooms, *duration);
-  if (isFinal) {
-    host_.commit(edit);
-  } else {
-    host_.setEdit(edit);
-    host_.refresh(VideoEditorRefresh::timeline);
-    host_.refreshLive();
-  }
+  report(edit, isFinal, true, {});
   host_.refresh(VideoEditorRefresh::zoom);
 }
 
@@ -229,14 +236,8 @@ void VideoSegmentEdits::cutsChanged(const std::vector<VideoCut>& cuts, bool isFi
   if (!host_.duration()) return;
   VideoEdit edit = host_.edit();
   edit.cuts = cuts;
-  if (isFinal) {
-    host_.commit(edit);
-    return;
-  }
   // A cut moves the timing of the whole video: the picture waits for the final report.
-  host_.setEdit(edit);
-  host_.refresh(VideoEditorRefresh::timeline);
-  host_.refresh(VideoEditorRefresh::exportPane);
+  report(edit, isFinal, false, {VideoEditorRefresh::exportPane});
 }
 
 void VideoSegmentEdits::speedsChanged(const std::vector<VideoSpeed>& speeds, bool isFinal) {
@@ -244,14 +245,7 @@ void VideoSegmentEdits::speedsChanged(const std::vector<VideoSpeed>& speeds, boo
   if (!duration) return;
   VideoEdit edit = host_.edit();
   edit.speeds = VideoSpeed::normalized(speeds, *duration);
-  if (isFinal) {
-    host_.commit(edit);
-    return;
-  }
-  host_.setEdit(edit);
-  host_.refresh(VideoEditorRefresh::timeline);
-  host_.refresh(VideoEditorRefresh::exportPane);
-  host_.refresh(VideoEditorRefresh::speed);
+  report(edit, isFinal, false, {VideoEditorRefresh::exportPane, VideoEditorRefresh::speed});
 }
 
 void VideoSegmentEdits::pointerHidesChanged(const std::vector<VideoPointerHide>& hides, bool isFinal) {
@@ -259,13 +253,7 @@ void VideoSegmentEdits::pointerHidesChanged(const std::vector<VideoPointerHide>&
   if (!duration) return;
   VideoEdit edit = host_.edit();
   edit.pointerHides = VideoPointerHide::normalized(hides, *duration);
-  if (isFinal) {
-    host_.commit(edit);
-    return;
-  }
-  host_.setEdit(edit);
-  host_.refresh(VideoEditorRefresh::timeline);
-  host_.refreshLive();
+  report(edit, isFinal, true, {});
 }
 
 void VideoSegmentEdits::masksChanged(const std::vector<VideoMask>& masks, bool isFinal) {
@@ -273,14 +261,7 @@ void VideoSegmentEdits::masksChanged(const std::vector<VideoMask>& masks, bool i
   if (!duration) return;
   VideoEdit edit = host_.edit();
   edit.masks = VideoMask::clamped(masks, *duration);
-  if (isFinal) {
-    host_.commit(edit);
-    return;
-  }
-  host_.setEdit(edit);
-  host_.refresh(VideoEditorRefresh::timeline);
-  host_.refreshLive();
-  host_.refresh(VideoEditorRefresh::mask);
+  report(edit, isFinal, true, {VideoEditorRefresh::mask});
 }
 
 void VideoSegmentEdits::setSpeedRate(double rate, std::optional<QUuid> id) {
@@ -356,13 +337,7 @@ void VideoSegmentEdits::setZoomField(const std::function<void(VideoZoom&)>& chan
   const auto zoom = std::ranges::find_if(*edit.zooms, [&](const VideoZoom& z) { return z.id == *id; });
   if (zoom == edit.zooms->end()) return;
   change(*zoom);
-  if (isFinal) {
-    host_.commit(edit);
-  } else {
-    host_.setEdit(edit);
-    host_.refresh(VideoEditorRefresh::timeline);
-    host_.refreshLive();
-  }
+  report(edit, isFinal, true, {});
   host_.refresh(VideoEditorRefresh::zoom);
 }
 

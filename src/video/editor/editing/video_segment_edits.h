@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -72,6 +73,9 @@ class VideoSegmentEdits {
                                  VideoZoomMotion motion) const;
 
  private:
+  // A gesture's report: the final one commits; a live one stores in memory, redraws the timeline, re-renders the
+  // picture when asked and refreshes the panes named.
+  void report(const VideoEdit& edit, bool isFinal, bool rerenders, std::initializer_list<VideoEditorRefresh> panes);
   void setZoomField(const std::function<void(VideoZoom&)>& change, bool isFinal);
   void setMaskField(const std::function<void(VideoMask&)>& change, bool commits);
   VideoZoom retimed(const std::vector<VideoZoom>& zooms, std::size_t index, std::optional<VideoZoomMotion> own,
