@@ -43,6 +43,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "capture/delivery/quickpanel/quick_look_window.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/export/video_export.h"
@@ -161,6 +162,7 @@ std::vector<Seam> seams() {
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, true},
       {"RecordingServices::editorWarmUp", [] { return bool(RecordingServices::editorWarmUp()); }, true},
+      {"QuickLookWindow::moviePlayer", [] { return bool(QuickLookWindow::moviePlayer()); }, true},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"VideoExportCaptions::loader", [] { return bool(VideoExportCaptions::loader()); }, true},

@@ -1,9 +1,11 @@
 #include "app/video_editor_installation.h"
 
 #include "app/app_windows.h"
+#include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/store/recording_actions.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_click_sound.h"
 
@@ -11,6 +13,9 @@ namespace pictavo {
 
 void installVideoEditor() {
   VideoEditorHooks::shared().showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
+  QuickLookWindow::moviePlayer() = [](const std::filesystem::path& movie, QWidget* parent) -> QWidget* {
+    return new VideoMoviePreview(movie, parent);
+  };
   RecordingHooks::openEditor() = [](const QUuid& id) { VideoEditorWindowController::open(id); };
   // While a recording runs, the editor's poster queue starts and the click sound is written, so the editor that
   // opens at its end has both at hand.

@@ -1,5 +1,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/settings/app_settings.h"
+#include "phone/phone_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
@@ -10,6 +12,7 @@
 #include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
+#include "video/export/video_click_sound.h"
 #include "video/export/video_edit_composition.h"
 #include "video/export/video_edit_export.h"
 #include "video/export/video_scene_source.h"
@@ -31,6 +34,8 @@ struct VideoEditorWindowController::Loaded {
   QTransform orientation;
   std::optional<RecordingEvents> events;
   std::optional<RecordingCaptions> captions;
+  std::optional<CameraRecording> camera;
+  std::vector<float> clickSound;
 };
 
 void VideoEditorWindowController::startLoading() {
@@ -56,6 +61,10 @@ void VideoEditorWindowController::startLoading() {
       else
         loaded.events = RecordingLibraryCalls::recordingEvents(RecordingServices::library(), id);
       if (captionsURL) loaded.captions = RecordingCaptions::load(*captionsURL);
+      // Missing side files are no failure: what needs them stays off.
+      if (loaded.events && !loaded.events->clicks.empty())
+        if (auto click = VideoClickSound::load()) loaded.clickSound = std::move(click->samples);
+      loaded.camera = CameraRecording::lookUp(movie, loaded.events ? &*loaded.events : nullptr);
     }
     MainQueue::async([self, stop, info, loaded = std::move(loaded)]() mutable {
       if (!self || stop.stop_requested()) return;
@@ -65,10 +74,14 @@ void VideoEditorWindowController::startLoading() {
   });
 }
 
-void VideoEditorWindowController::failLoading(VideoExportError error) {
-  loadError_ = error;
+void VideoEditorWindowController::showUnplayable() {
   previewMessage_->setText(L10n::localized(QStringLiteral("This recording can't be played.")));
   previewMessage_->show();
+}
+
+void VideoEditorWindowController::failLoading(VideoExportError error) {
+  loadError_ = error;
+  showUnplayable();
   refreshAfterLoad(false);
   if (onLoad) onLoad();
 }
@@ -77,6 +90,8 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
   info_ = loaded.info;
   orientation_ = loaded.orientation;
   captions_ = std::move(loaded.captions);
+  cameraMedia_ = std::move(loaded.camera);
+  clickSound_ = std::move(loaded.clickSound);
   if (loaded.events) events_ = std::make_shared<const RecordingEvents>(std::move(*loaded.events));
   pointerPaths_ = events_ ? std::make_shared<VideoPointerPathCache>(events_, info_->duration) : nullptr;
   keyCards_ = events_ ? VideoKeyCard::cards(*events_) : std::vector<VideoKeyCard>{};
@@ -109,7 +124,15 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
       }
     }
     if (info_->hasMicrophone()) edit_.evensOutVoice = true;
+    if (const auto device = phoneDevice(); device && settings_.value(PhoneSettings::deviceFrame)) {
+      if (!edit_.look) edit_.look = VideoLook{}.normalized();
+      edit_.look->device = device;
+    }
   }
+  // A camera bubble whenever the recording has a camera movie and the edit none yet.
+  if (!edit_.bubble && cameraMedia_ && events_)
+    if (const std::optional<VideoEdit> initial = VideoEdit::initial(*events_, !events_->inVideo.cursor, std::nullopt))
+      edit_.bubble = initial->bubble;
   // The baseline first: the store announces the write before it returns.
   savedEdit_ = edit_;
   if (edit_ != before) saveEdit();
@@ -203,8 +226,19 @@ void VideoEditorWindowController::rebuildPlayerItem() {
   inputs.audioRoles = info_->audioRoles;
   const VideoEdit edit = edit_;
   inputs.includes = [edit](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); };
+  const bool clicks = edit_.clickSounds && events_ && !events_->clicks.empty() && !clickSound_.empty();
+  if (clicks) {
+    std::vector<double> times;
+    for (const auto& click : events_->clicks) times.push_back(click.t);
+    inputs.clicks = std::make_pair(std::int64_t(clickSound_.size()), std::move(times));
+  }
+  if (cameraMedia_) inputs.camera = std::make_pair(cameraMedia_->start, cameraMedia_->duration);
   auto made = VideoEditComposition::make(inputs, timeMap_);
-  if (!made) return;
+  if (!made) {
+    // A first item that cannot be made leaves nothing to show: say so, as a failed load does.
+    if (!player_->hasItem()) showUnplayable();
+    return;
+  }
   editComposition_ = std::make_shared<const VideoEditComposition>(std::move(*made));
   sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_, 1);
   VideoPreviewPlayer::Item item;
@@ -212,6 +246,8 @@ void VideoEditorWindowController::rebuildPlayerItem() {
   item.composition = editComposition_;
   item.scene = sceneSource_;
   item.framesPerSecond = info_->framesPerSecond;
+  if (cameraMedia_ && editComposition_->camera) item.camera = cameraMedia_->file;
+  if (clicks) item.clickSound = clickSound_;
   for (const auto& track : editComposition_->audio) item.audioSources.push_back({videoURL_, track.sourceTrack});
   item.gain = [edit](RecordingAudioRole role) { return VideoAudioGain::gain(edit, role, std::nullopt); };
   player_->setItem(std::move(item));

@@ -22,6 +22,7 @@
 #include "video/timeline/video_timeline_view.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSlider>
 
 #include <cmath>
@@ -30,9 +31,11 @@ namespace pictavo {
 namespace {
 
 QString span(const QString& text, const QFont& font, const QColor& color) {
-  return QStringLiteral("<span style=\"font-family:'%1'; font-size:%2pt; font-weight:%3; color:%4\">%5</span>")
+  const QString size = font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
+                                             : QStringLiteral("%1pt").arg(font.pointSizeF());
+  return QStringLiteral("<span style=\"font-family:'%1'; font-size:%2; font-weight:%3; color:%4\">%5</span>")
       .arg(font.family())
-      .arg(font.pointSizeF())
+      .arg(size)
       .arg(font.weight())
       .arg(color.name(), text.toHtmlEscaped());
 }
@@ -57,7 +60,6 @@ void VideoEditorWindowController::refreshTransport() {
   const double duration = info_ ? info_->duration : 0;
   const QString now = VideoEditorFormat::time(currentTime_);
   const QString length = VideoEditorFormat::time(duration);
-  timeLabel_->setTextFormat(Qt::RichText);
   timeLabel_->setText(span(now, Theme::monoFont(13, Theme::FontWeight::bold), dark(Theme::textPrimary())) +
                       span(QStringLiteral(" / ") + length, Theme::monoFont(13), dark(Theme::textSecondary())));
   timeLabel_->setAccessibleName(L10n::localized(QStringLiteral("%@ of %@"), {now, length}));
@@ -124,7 +126,6 @@ void VideoEditorWindowController::refreshTimelineState() {
   timeline_->setHasSystemAudio(info_ && info_->hasSystemAudio());
 
   if (info_) {
-    keepLabel_->setTextFormat(Qt::RichText);
     const QColor text = dark(Theme::textPrimary());
     keepLabel_->setText(
         span(L10n::localized(QStringLiteral("Keep")) + QStringLiteral(" "), Theme::font(12, Theme::FontWeight::semibold), text) +
@@ -182,7 +183,7 @@ void VideoEditorWindowController::refreshLookPane() {
   lookPane_->update(edit_.look.value_or(VideoLook{}), edit_.cursor, pointer, edit_.motionBlur, renderer_->canvasSize(),
                     edit_.clicks, rings, events_ && !events_->clicks.empty() ? std::optional(edit_.clickSounds) : std::nullopt,
                     edit_.keys, keys, edit_.bubble, phoneDevice());
-  lookPane_->setCrop(edit_.crop, playerView_->image(), info_ ? info_->pixelSize : QSizeF(16, 9));
+  lookPane_->setCrop(edit_.crop, posterPicture_, info_ ? info_->pixelSize : QSizeF(16, 9));
 }
 
 void VideoEditorWindowController::refreshZoomPane() {
@@ -191,7 +192,7 @@ void VideoEditorWindowController::refreshZoomPane() {
   state.clicks = events_ ? int(events_->clicks.size()) : 0;
   state.noClickData = !events_;
   state.canFollow = events_ && events_->cursor.size() > 1;
-  state.picture = playerView_->image();
+  state.picture = posterPicture_;
   state.kept = renderer_->crop();
   state.allMotion = edit_.zoomMotion;
   zoomPane_->update(selectedZoom(), state);
@@ -208,7 +209,7 @@ void VideoEditorWindowController::refreshSpeedPane() {
 }
 
 void VideoEditorWindowController::refreshMaskPane() {
-  maskPane_->update(selectedMask(), int(edit_.masks.size()), playerView_->image(),
+  maskPane_->update(selectedMask(), int(edit_.masks.size()), posterPicture_,
                     info_ ? info_->pixelSize : QSizeF(16, 9));
 }
 

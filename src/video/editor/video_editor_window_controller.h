@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "captions/recording_captions.h"
 #include "platform/notifications/notification_center.h"
+#include "video/export/camera_recording.h"
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
 #include "video/inspector/video_sound_pane.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSlider;
 class QUndoStack;
@@ -158,8 +160,8 @@ class VideoEditorWindowController : public QObject {
   VideoPreviewPlayer& player() const { return *player_; }
   QLineEdit* titleField() const { return titleField_; }
   Label* subtitle() const { return subtitle_; }
-  Label* timeLabel() const { return timeLabel_; }
-  Label* keepLabel() const { return keepLabel_; }
+  QLabel* timeLabel() const { return timeLabel_; }
+  QLabel* keepLabel() const { return keepLabel_; }
   Label* previewMessage() const { return previewMessage_; }
   VideoPlayButton* playButton() const { return playButton_; }
   QComboBox* speedPopup() const { return speedPopup_; }
@@ -224,6 +226,7 @@ class VideoEditorWindowController : public QObject {
   void startLoading();
   void applyLoaded(Loaded loaded);
   void failLoading(VideoExportError error);
+  void showUnplayable();
   void refreshAfterLoad(bool withOverlay);
   void loadTimelineMedia();
   void refreshDetailFrames();
@@ -247,10 +250,13 @@ class VideoEditorWindowController : public QObject {
   AppSettings& settings_;
   std::optional<VideoFileInfo> info_;
   QTransform orientation_;
+  QImage posterPicture_;  // the recorded picture at the playhead, for the pads
   std::shared_ptr<const RecordingEvents> events_;
   std::shared_ptr<VideoPointerPathCache> pointerPaths_;
   std::vector<VideoKeyCard> keyCards_;
   std::optional<RecordingCaptions> captions_;
+  std::optional<CameraRecording> cameraMedia_;
+  std::vector<float> clickSound_;
   std::optional<VideoExportError> loadError_;
   double currentTime_ = 0;
   VideoExportSettings exportSettings_;
@@ -285,7 +291,7 @@ class VideoEditorWindowController : public QObject {
   VideoCaptionOverlay* captionOverlay_ = nullptr;
   Label* previewMessage_ = nullptr;
   VideoPlayButton* playButton_ = nullptr;
-  Label* timeLabel_ = nullptr;
+  QLabel* timeLabel_ = nullptr;
   OBButton* addZoomButton_ = nullptr;
   OBButton* cutButton_ = nullptr;
   OBButton* speedUpButton_ = nullptr;
@@ -296,7 +302,7 @@ class VideoEditorWindowController : public QObject {
   SymbolButton* systemMute_ = nullptr;
   Label* microphoneTitle_ = nullptr;
   Label* systemTitle_ = nullptr;
-  Label* keepLabel_ = nullptr;
+  QLabel* keepLabel_ = nullptr;
   Label* markerKeys_ = nullptr;
   QSlider* timelineZoom_ = nullptr;
   SymbolButton* timelineZoomOut_ = nullptr;

@@ -1,11 +1,14 @@
 #include "video/editor/video_editor_window_controller.h"
 
+#include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_sound_server.h"
 #include "video/editor/video_editor_stage.h"
+#include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
@@ -15,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -245,6 +249,203 @@ TEST(VideoEditorStage, ThePictureFillsTheStageWithinItsMargins) {
   EXPECT_EQ(tall.height(), 552);
   EXPECT_NEAR(tall.width(), 311, 1);
   EXPECT_NEAR(tall.center().x(), 500, 1);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
+  const QUuid id = fileRecording(QStringLiteral("Previewed"));
+  VideoMoviePreview preview(*CaptureStore::shared().mediaURL(id));
+  preview.resize(320, 180);
+  ASSERT_TRUE(processEventsUntil([&] { return preview.player().isPlaying(); }));
+  EXPECT_EQ(preview.sizeHint(), QSize(320, 180));
+  EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// The sink's monitor recorded while the editor plays, as interleaved stereo float samples.
+class SinkRecorder {
+ public:
+  SinkRecorder() {
+    recorder_.start(QStringLiteral("parec"), {QStringLiteral("--device=test.monitor"), QStringLiteral("--format=float32le"),
+                                              QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                              QStringLiteral("--latency-msec=20")});
+    recorder_.waitForStarted(5000);
+  }
+  std::vector<float> stop() {
+    recorder_.terminate();
+    recorder_.waitForFinished(5000);
+    const QByteArray bytes = recorder_.readAllStandardOutput();
+    std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+ private:
+  QProcess recorder_;
+};
+
+// The tone's frequency where the left channel is loud, from its upward zero crossings.
+double toneFrequency(const std::vector<float>& samples) {
+  std::size_t first = samples.size(), last = 0;
+  for (std::size_t i = 0; i < samples.size(); i += 2)
+    if (std::abs(samples[i]) > 0.05) {
+      first = std::min(first, i);
+      last = i;
+    }
+  if (last <= first + 48000) return 0;
+  int crossings = 0;
+  for (std::size_t i = first + 2; i <= last; i += 2)
+    if (samples[i - 2] < 0 && samples[i] >= 0) ++crossings;
+  return crossings / (double(last - first) / 2 / 48000);
+}
+
+bool soundStreamsPlaying() {
+  QProcess list;
+  list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  return list.waitForFinished(3000) && !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
+TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Heard"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  for (int speed : {1, 2}) {
+    editor->setPlaybackSpeed(speed);
+    editor->seek(0);
+    SinkRecorder recorder;
+    editor->togglePlayback();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 2.5; }));
+    editor->togglePlayback();
+    const std::vector<float> heard = recorder.stop();
+    // The recording's first track is a 440 Hz tone: faster playback keeps it there.
+    EXPECT_NEAR(toneFrequency(heard), 440, 15) << "speed index " << speed;
+  }
+  // Closing while playing stops the sound at once.
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([] { return soundStreamsPlaying(); }));
+  close(editor);
+  EXPECT_FALSE(soundStreamsPlaying());
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePlayed) {
+  const QUuid id = fileRecording(QStringLiteral("Damaged"), {.seconds = 3});
+  const fs::path movie = *CaptureStore::shared().mediaURL(id);
+  // The header stays (its facts read), the picture data goes.
+  const fs::path whole = movie.string() + ".whole.mp4";
+  ASSERT_TRUE(exporttest::ffmpeg({QStringLiteral("-y"), QStringLiteral("-i"), QString::fromStdString(movie.string()),
+                                  QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"),
+                                  QStringLiteral("+faststart"), QString::fromStdString(whole.string())})
+                  .exitCode == 0);
+  fs::rename(whole, movie);
+  QFile file(QString::fromStdString(movie.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray bytes = file.readAll();
+  const qsizetype data = bytes.indexOf("mdat");
+  ASSERT_GT(data, 0);
+  file.seek(data + 4);
+  file.write(QByteArray(bytes.size() - data - 4, '\0'));
+  file.close();
+
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->info());
+  EXPECT_TRUE(processEventsUntil([&] { return editor->previewMessage()->isVisibleTo(editor->window()); }));
+  EXPECT_EQ(editor->previewMessage()->text(), QStringLiteral("This recording can't be played."));
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// Events with three clicks beside the movie of a filed recording.
+QUuid fileRecordingWithClicks(const QString& name) {
+  const fs::path work = AppPaths::caches() / "editor-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / (name.toStdString() + ".mp4")).string());
+  EXPECT_TRUE(exporttest::makeRecording(movie, {.seconds = 6}));
+  RecordingEvents events(6, 30, {}, {}, std::nullopt);
+  events.source.videoSize = {320, 180};
+  events.source.frame = {0, 0, 320, 180};
+  for (double t : {1.0, 3.0, 5.0}) events.clicks.push_back({t, 160, 90, RecordingEvents::MouseButton::left, t + 0.1, 1});
+  const fs::path eventsFile = work / (name.toStdString() + ".events.json");
+  EXPECT_TRUE(events.write(eventsFile));
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie.toStdString(), .duration = 6, .pixelSize = {320, 180}, .hasMicrophone = true,
+       .eventsURL = eventsFile},
+      name, std::nullopt);
+  EXPECT_TRUE(filed.has_value());
+  return filed ? filed->id : QUuid();
+}
+
+TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
+  VideoLook look;
+  look.background = QStringLiteral("ocean");
+  look.padding = 0.1;
+  Editor::saveDefaultLook(look, AppSettings::shared());
+  const QUuid id = fileRecordingWithClicks(QStringLiteral("First"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->edit().zooms);
+  EXPECT_FALSE(editor->edit().zooms->empty());  // made from the clicks
+  EXPECT_EQ(editor->edit().look, look);
+  EXPECT_TRUE(editor->edit().evensOutVoice);
+  // Reopened, the stored edit stands, even against a newer default look and emptied zooms.
+  VideoEdit changed = editor->edit();
+  changed.zooms = std::vector<VideoZoom>{};
+  editor->editChanged(changed);
+  close(editor);
+  VideoLook newer = look;
+  newer.background = QStringLiteral("forest");
+  Editor::saveDefaultLook(newer, AppSettings::shared());
+  editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->edit().zooms, std::vector<VideoZoom>{});
+  EXPECT_EQ(editor->edit().look, look);
+  close(editor);
+  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
+}
+
+TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFrameBehind) {
+  const QUuid id = fileRecording(QStringLiteral("Framed"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  struct Row {
+    std::optional<QString> background;
+    std::optional<VideoLook> stored;
+  };
+  VideoLook withBackdrop;
+  withBackdrop.background = QStringLiteral("sunset");
+  for (const Row& row : std::initializer_list<Row>{{QStringLiteral("sunset"), withBackdrop}, {std::nullopt, std::nullopt}}) {
+    VideoEdit edit = editor->edit();
+    edit.look = VideoLook{};
+    edit.look->background = row.background;
+    edit.look->device = VideoDevice{QStringLiteral("iPhone"), QStringLiteral("silver")};
+    editor->editChanged(edit);
+    editor->useLookForNewRecordings();
+    EXPECT_EQ(Editor::defaultLook(AppSettings::shared()), row.stored);
+  }
+  close(editor);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QUndoStack>
@@ -167,7 +168,8 @@ void VideoEditorWindowController::buildWindowContent() {
   titleField_->setPlaceholderText(L10n::localized(QStringLiteral("Recording name")));
   titleField_->setAccessibleName(L10n::localized(QStringLiteral("Recording name")));
   titleField_->setReadOnly(!dynamic_cast<CaptureStore*>(&RecordingServices::library()));
-  titleField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+  titleField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
+                                 .arg(VideoEditorStyle::dark(Theme::textPrimary()).name()));
   QObject::connect(titleField_, &QLineEdit::editingFinished, this, [self] {
     if (self) self->commitTitle();
   });
@@ -189,7 +191,8 @@ void VideoEditorWindowController::buildWindowContent() {
   headerExportButton_ = unfocused(new OBButton(L10n::localized(QStringLiteral("Export…")), OBButton::Style::primary));
   identify(headerExportButton_, "video.header.export");
   auto* headerLayout = new QHBoxLayout(header);
-  headerLayout->setContentsMargins(84, 0, 18, 0);
+  // The window manager draws the title bar and its buttons: the name needs no room beside them.
+  headerLayout->setContentsMargins(20, 0, 18, 0);
   headerLayout->addWidget(names, 1);
   headerLayout->addSpacing(12);
   headerLayout->addWidget(hStack(header, {headerShareButton_, headerCopyButton_, headerExportButton_}, 8));
@@ -231,6 +234,17 @@ void VideoEditorWindowController::buildWindowContent() {
     if (!self) return;
     self->playerView_->setImage(frame);
   };
+  player_->onStillPicture = [self](const QImage& picture) {
+    if (!self) return;
+    self->posterPicture_ = picture;
+    self->refreshLookPane();
+    self->refreshZoomPane();
+    self->refreshMaskPane();
+  };
+  player_->onFailed = [self] {
+    // Only a preview that never showed a picture is blank.
+    if (self && self->playerView_->image().isNull()) self->showUnplayable();
+  };
   player_->onTick = [self](double output) {
     if (self) self->playerTicked(output);
   };
@@ -247,7 +261,12 @@ void VideoEditorWindowController::buildWindowContent() {
   identify(tabControl_, "video.tabs");
   tabControl_->setAccessibleName(L10n::localized(QStringLiteral("Inspector")));
   tabControl_->setSegmentToolTip(4, L10n::localized(QStringLiteral("Sound and Captions")));
-  for (int i = 0; i < tabControl_->count(); ++i) tabControl_->segment(i)->setFocusPolicy(Qt::NoFocus);
+  for (int i = 0; i < tabControl_->count(); ++i) {
+    tabControl_->segment(i)->setFocusPolicy(Qt::NoFocus);
+    // Six titles share 288 points: the segments keep only a sliver of padding.
+    tabControl_->segment(i)->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 0px; }"));
+    tabControl_->segment(i)->setFont(Theme::font(12, Theme::FontWeight::medium));
+  }
   tabControl_->onChosen = [self] {
     if (!self) return;
     if (const auto chosen = tab(self->tabControl_->selectedSegment())) self->selectTab(*chosen);
@@ -286,7 +305,9 @@ void VideoEditorWindowController::buildWindowContent() {
   QObject::connect(playButton_, &QAbstractButton::clicked, this, [self] {
     if (self) self->togglePlayback();
   });
-  timeLabel_ = makeLabel(QString(), 13);
+  // Its two runs (the playhead, then the length) are rich text.
+  timeLabel_ = new QLabel(transport);
+  timeLabel_->setTextFormat(Qt::RichText);
   identify(timeLabel_, "video.time");
   timeLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   const auto small = [](const char* key, const char* symbol) {
@@ -350,9 +371,11 @@ void VideoEditorWindowController::buildWindowContent() {
                                            SymbolButton::Style::toolbar, 24));
   microphoneTitle_ = makeLabel(L10n::localized(QStringLiteral("Microphone")), 12);
   systemTitle_ = makeLabel(L10n::localized(QStringLiteral("System Audio")), 12);
-  keepLabel_ = makeLabel(QString(), 12);
+  keepLabel_ = new QLabel(panel);
+  keepLabel_->setTextFormat(Qt::RichText);
   markerKeys_ = makeLabel(QStringLiteral(" · ") + L10n::localized(QStringLiteral("; ' Markers")), 12,
                           Theme::textSecondary());
+  markerKeys_->hide();  // until a recording with markers is loaded
   timelineZoom_ = new QSlider(Qt::Horizontal, panel);
   timelineZoom_->setRange(0, 1000);
   timelineZoom_->setFixedWidth(120);

@@ -1,6 +1,8 @@
 #include "video/editor/video_preview_player.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "video/export/audio_filter_graph.h"
+#include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_scene_source.h"
 
@@ -10,6 +12,7 @@
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -59,7 +62,10 @@ struct VideoPreviewPlayer::Playback {
   double start = 0;  // output seconds
   double rate = 1;
   QSize display;
-  SteadyClock::time_point began = SteadyClock::now();
+  // The steady clock's start, in nanoseconds of the steady clock; set again when the sound gives up.
+  std::atomic<std::int64_t> began{SteadyClock::now().time_since_epoch().count()};
+  // While the sound gets ready the picture holds still; once it plays its samples are the clock.
+  std::atomic<bool> soundPending{false};
   std::atomic<bool> soundDrives{false};
   std::atomic<double> soundPlayed{0};  // seconds of the stream heard so far
   std::atomic<bool> stopping{false};
@@ -70,7 +76,9 @@ struct VideoPreviewPlayer::Playback {
 
   double now() const {
     if (soundDrives) return start + soundPlayed * rate;
-    return start + std::chrono::duration<double>(SteadyClock::now() - began).count() * rate;
+    if (soundPending) return start;
+    const auto since = SteadyClock::now().time_since_epoch().count() - began.load();
+    return start + double(since) / 1e9 * rate;
   }
 
   void stop() {
@@ -91,10 +99,25 @@ struct VideoPreviewPlayer::Playback {
     return !stopping;
   }
 
+  // Plays the sound; when it cannot, the steady clock takes over from the playback's start.
+  void runSound() {
+    playSound();
+    if (!soundDrives) {
+      began = SteadyClock::now().time_since_epoch().count();
+      soundPending = false;
+    }
+  }
+
   void playSound() {
-    if (item.audioSources.empty() && item.clickSound.empty()) return;
-    // The mix keeps its pitch only at the recorded speed; at other rates the picture plays alone.
-    if (std::abs(rate - 1) > 1e-6) return;
+    // Away from the recorded speed the sound keeps its pitch through atempo.
+    std::unique_ptr<AudioFilterGraph> tempo;
+    if (std::abs(rate - 1) > 1e-6) {
+      char option[32] = "tempo=";
+      const auto written = std::to_chars(option + 6, option + sizeof option - 1, rate);
+      *written.ptr = 0;
+      tempo = std::make_unique<AudioFilterGraph>();
+      if (!tempo->open("atempo", option, 2)) return;
+    }
     pa_simple* stream = openSoundStream();
     if (!stream) return;
     VideoAudioMixdown::Inputs inputs;
@@ -112,16 +135,23 @@ struct VideoPreviewPlayer::Playback {
       skip -= std::int64_t(piece);
     }
     std::int64_t written = 0;
-    std::vector<float> silence(soundPiece * 2, 0.f);
+    const std::vector<float> silence(soundPiece * 2, 0.f);
+    std::vector<float> tempoed;
     while (!stopping) {
       std::optional<std::vector<float>> piece = mix.next(soundPiece);
-      const std::vector<float>& samples = piece && !piece->empty() ? *piece : silence;
+      const std::vector<float>* samples = piece && !piece->empty() ? &*piece : &silence;
+      if (tempo) {
+        tempoed.clear();
+        if (!tempo->push(samples->data(), int(samples->size() / 2)) || !tempo->pull(tempoed)) break;
+        if (tempoed.empty()) continue;
+        samples = &tempoed;
+      }
       int error = 0;
-      if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(float), &error) < 0) break;
-      written += std::int64_t(samples.size() / 2);
+      if (pa_simple_write(stream, samples->data(), samples->size() * sizeof(float), &error) < 0) break;
+      written += std::int64_t(samples->size() / 2);
       const pa_usec_t latency = pa_simple_get_latency(stream, &error);
       soundPlayed = std::max(0.0, double(written) / soundRate - double(latency) / 1e6);
-      if (!soundDrives.exchange(true)) began = SteadyClock::now();
+      soundDrives = true;
     }
     int error = 0;
     pa_simple_flush(stream, &error);
@@ -232,11 +262,12 @@ void VideoPreviewPlayer::startPlayback() {
   playback->start = position_;
   playback->rate = defaultRate_;
   playback->display = display_;
-  playback->began = SteadyClock::now();
+  playback->soundPending = !playback->item.audioSources.empty() || !playback->item.clickSound.empty();
+  playback->began = SteadyClock::now().time_since_epoch().count();
   const std::uint64_t generation = *generation_;
   QPointer<VideoPreviewPlayer> self(this);
   Playback* run = playback.get();
-  playback->sound = std::thread([run] { run->playSound(); });
+  playback->sound = std::thread([run] { run->runSound(); });
   playback->picture = std::thread([run, self, generation] {
     auto opened = MovieReader::open(run->item.movie);
     if (!opened) return;
@@ -244,8 +275,12 @@ void VideoPreviewPlayer::startPlayback() {
     const VideoEditComposition& composition = *run->item.composition;
     const double length = composition.duration();
     const double step = 1.0 / std::clamp(run->item.framesPerSecond * run->rate, 1.0, 60.0) * run->rate;
-    std::optional<MovieReader::Frame> shown;
-    std::optional<MovieReader::Frame> ahead;
+    MovieFrameCursor frames(reader);
+    std::unique_ptr<MovieReader> cameraReader;
+    if (run->item.camera)
+      if (auto camera = MovieReader::open(*run->item.camera)) cameraReader = std::move(*camera);
+    std::optional<MovieFrameCursor> cameraFrames;
+    if (cameraReader) cameraFrames.emplace(*cameraReader);
     while (!run->stopping) {
       const double out = run->now();
       const std::optional<double> source = out < length ? composition.sourceTime(out) : std::nullopt;
@@ -261,20 +296,13 @@ void VideoPreviewPlayer::startPlayback() {
         });
         return;
       }
-      // Read on while the next frame is due; a jump (a cut, a seek) goes through the reader's seek.
-      const double frameSlack = 0.5 / std::max(run->item.framesPerSecond, 1.0);
-      if (!shown || *source < shown->time - frameSlack || *source > shown->time + 1.0) {
-        shown = reader.frame(*source);
-        ahead.reset();
-      }
-      while (shown) {
-        if (!ahead) ahead = reader.nextFrame();
-        if (!ahead || ahead->time > *source + frameSlack) break;
-        shown = std::move(ahead);
-        ahead.reset();
-      }
+      const std::optional<MovieReader::Frame> shown = frames.at(*source);
       if (shown) {
-        QImage frame = run->item.scene->preview(shown->image, std::nullopt, out, run->display);
+        std::optional<QImage> camera;
+        if (cameraFrames)
+          if (const auto at = composition.cameraTime(out))
+            if (auto cameraFrame = cameraFrames->at(*at)) camera = std::move(cameraFrame->image);
+        QImage frame = run->item.scene->preview(shown->image, camera, out, run->display);
         MainQueue::async([self, frame = std::move(frame), out, generation] {
           if (self) self->deliverFrame(frame, out, generation);
         });
@@ -300,19 +328,40 @@ void VideoPreviewPlayer::requestStill() {
                        current = generation_, self] {
     // A newer request replaces this one before it starts.
     if (*current != generation) return;
+    const auto failed = [&] {
+      MainQueue::async([self, generation] {
+        if (self && *self->generation_ == generation && self->onFailed) self->onFailed();
+      });
+    };
     MovieReader* reader = readers->reader(item.movie);
-    if (!reader) return;
+    if (!reader) return failed();
     const std::optional<double> source = item.composition->sourceTime(time).or_else([&] {
       return item.composition->sourceTime(std::max(0.0, item.composition->duration() - 1e-3));
     });
     if (!source) return;
     const std::optional<MovieReader::Frame> recorded = reader->frame(*source);
-    if (!recorded || *current != generation) return;
-    QImage frame = item.scene->preview(recorded->image, std::nullopt, time, display);
-    MainQueue::async([self, frame = std::move(frame), time, generation] {
-      if (self) self->deliverFrame(frame, time, generation);
+    if (*current != generation) return;
+    if (!recorded) return failed();
+    std::optional<QImage> camera;
+    if (item.camera)
+      if (const auto at = item.composition->cameraTime(time))
+        if (MovieReader* cameraReader = readers->reader(*item.camera))
+          if (auto cameraFrame = cameraReader->frame(*at)) camera = std::move(cameraFrame->image);
+    QImage frame = item.scene->preview(recorded->image, camera, time, display);
+    QImage picture = item.scene->oriented(recorded->image);
+    if (std::max(picture.width(), picture.height()) > 720)
+      picture = picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation] {
+      if (self) self->deliverStill(frame, picture, time, generation);
     });
   });
+}
+
+void VideoPreviewPlayer::deliverStill(const QImage& frame, const QImage& picture, double time,
+                                      std::uint64_t generation) {
+  if (*generation_ != generation) return;
+  if (onStillPicture) onStillPicture(picture);
+  if (onFrame) onFrame(frame, time);
 }
 
 void VideoPreviewPlayer::deliverFrame(const QImage& frame, double time, std::uint64_t generation) {

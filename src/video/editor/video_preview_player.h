@@ -30,6 +30,7 @@ class VideoPreviewPlayer : public QObject {
     std::filesystem::path movie;
     std::shared_ptr<const VideoEditComposition> composition;
     std::shared_ptr<VideoSceneSource> scene;
+    std::optional<std::filesystem::path> camera;  // the separate camera movie the composition places
     double framesPerSecond = 30;
     // The sound: one source a composition audio track, the gains of the edit, and the click sound.
     std::vector<VideoAudioMixdown::TrackSource> audioSources;
@@ -63,8 +64,12 @@ class VideoPreviewPlayer : public QObject {
 
   // A drawn frame, the position every 1/30 s while playing, and the end of the item.
   std::function<void(const QImage& frame, double time)> onFrame;
+  // The recorded picture behind a paused frame, upright, at most 720 pixels on its longer side.
+  std::function<void(const QImage& picture)> onStillPicture;
   std::function<void(double time)> onTick;
   std::function<void()> onEnd;
+  // The movie gave no picture where one was asked for.
+  std::function<void()> onFailed;
 
   // The serial queue paused frames are drawn on, shared by every editor.
   static class DispatchQueue& posterQueue();
@@ -77,6 +82,7 @@ class VideoPreviewPlayer : public QObject {
   void stopPlayback();
   void requestStill();
   void deliverFrame(const QImage& frame, double time, std::uint64_t generation);
+  void deliverStill(const QImage& frame, const QImage& picture, double time, std::uint64_t generation);
 
   std::optional<Item> item_;
   QSize display_{640, 360};

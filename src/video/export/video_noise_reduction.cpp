@@ -1,13 +1,11 @@
 #include "video/export/video_noise_reduction.h"
 
 #include "foundation/l10n/l10n.h"
+#include "video/export/audio_filter_graph.h"
 #include "video/export/movie_reader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
@@ -26,64 +24,6 @@ constexpr int chunkFrames = 4096;
 VideoExportError notReduced() {
   return VideoExportError::failed(L10n::localized(QStringLiteral("The noise couldn't be reduced.")));
 }
-
-// afftdn between a buffer source and a sink, mono float at 48 kHz.
-class DenoiseGraph {
- public:
-  ~DenoiseGraph() { avfilter_graph_free(&graph_); }
-
-  bool open() {
-    graph_ = avfilter_graph_alloc();
-    if (!graph_) return false;
-    const char* args = "time_base=1/48000:sample_rate=48000:sample_fmt=flt:channel_layout=mono";
-    if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in", args, nullptr, graph_) < 0 ||
-        avfilter_graph_create_filter(&sink_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_) < 0)
-      return false;
-    AVFilterContext* denoise = nullptr;
-    if (avfilter_graph_create_filter(&denoise, avfilter_get_by_name("afftdn"), "denoise", nullptr, nullptr, graph_) < 0)
-      return false;
-    AVFilterContext* format = nullptr;
-    if (avfilter_graph_create_filter(&format, avfilter_get_by_name("aformat"), "format",
-                                     "sample_fmts=flt:channel_layouts=mono", nullptr, graph_) < 0)
-      return false;
-    return avfilter_link(source_, 0, denoise, 0) >= 0 && avfilter_link(denoise, 0, format, 0) >= 0 &&
-           avfilter_link(format, 0, sink_, 0) >= 0 && avfilter_graph_config(graph_, nullptr) >= 0;
-  }
-
-  bool push(const float* samples, int count) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_SAMPLE_FMT_FLT;
-    frame->sample_rate = voiceRate;
-    av_channel_layout_default(&frame->ch_layout, 1);
-    frame->nb_samples = count;
-    frame->pts = pushed_;
-    bool ok = av_frame_get_buffer(frame, 0) >= 0;
-    if (ok) std::memcpy(frame->data[0], samples, std::size_t(count) * sizeof(float));
-    ok = ok && av_buffersrc_add_frame(source_, frame) >= 0;
-    av_frame_free(&frame);
-    pushed_ += count;
-    return ok;
-  }
-
-  // Everything the filter has ready.
-  bool pull(std::vector<float>& out) {
-    AVFrame* frame = av_frame_alloc();
-    int status;
-    while ((status = av_buffersink_get_frame(sink_, frame)) >= 0) {
-      const auto* data = reinterpret_cast<const float*>(frame->data[0]);
-      out.insert(out.end(), data, data + frame->nb_samples);
-      av_frame_unref(frame);
-    }
-    av_frame_free(&frame);
-    return status == AVERROR(EAGAIN) || status == AVERROR_EOF;
-  }
-
- private:
-  AVFilterGraph* graph_ = nullptr;
-  AVFilterContext* source_ = nullptr;
-  AVFilterContext* sink_ = nullptr;
-  std::int64_t pushed_ = 0;
-};
 
 // AAC in an MPEG-4 audio file, fed any number of samples; the last frame may be short so that the file holds
 // exactly what was written.
@@ -177,12 +117,12 @@ std::expected<void, VideoExportError> run(const Job& job) {
   if (job.frames < 1) return std::unexpected(VideoExportError::noVideo());
   auto reader = MovieReader::open(job.recording);
   if (!reader) return std::unexpected(reader.error());
-  DenoiseGraph graph;
+  AudioFilterGraph graph;
   VoiceFileWriter writer;
-  if (!avfilter_get_by_name("afftdn"))
+  if (!AudioFilterGraph::exists("afftdn"))
     return std::unexpected(
         VideoExportError::failed(L10n::localized(QStringLiteral("Noise reduction isn't available on this computer."))));
-  if (!graph.open()) return std::unexpected(notReduced());
+  if (!graph.open("afftdn", {}, 1)) return std::unexpected(notReduced());
   if (!writer.open(job.output)) return std::unexpected(notReduced());
 
   std::int64_t written = 0, skip = latencyFrames;

@@ -28,10 +28,10 @@ class VideoSceneSource {
   QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size) const;
   // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger).
   QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;
-
- private:
+  // A recorded frame turned upright.
   QImage oriented(const QImage& recorded) const;
 
+ private:
   mutable std::mutex lock_;
   std::shared_ptr<const VideoSceneRenderer> renderer_;
   double frameDuration_ = 0;

@@ -26,6 +26,11 @@ QuickLookWindow::QuickLookWindow()
 
 QString QuickLookWindow::message() const { return message_->isVisibleTo(this) ? message_->text() : QString(); }
 
+std::function<QWidget*(const std::filesystem::path&, QWidget*)>& QuickLookWindow::moviePlayer() {
+  static std::function<QWidget*(const std::filesystem::path&, QWidget*)> make;
+  return make;
+}
+
 void QuickLookWindow::showItem(const QuickLookItem& item, bool isMovie) {
   setWindowTitle(item.previewItemTitle.value_or(item.previewItemURL ? QString::fromStdString(item.previewItemURL->filename().string())
                                                                     : QString()));
@@ -35,16 +40,22 @@ void QuickLookWindow::showItem(const QuickLookItem& item, bool isMovie) {
       picture_ = loaded->image;
       picture_.setDevicePixelRatio(loaded->points.width() > 0 ? picture_.width() / loaded->points.width() : 1);
     }
-  message_->setVisible(picture_.isNull());
+  delete std::exchange(movie_, nullptr);
+  if (isMovie && item.previewItemURL && moviePlayer()) movie_ = moviePlayer()(*item.previewItemURL, this);
+  message_->setVisible(picture_.isNull() && !movie_);
   message_->setText(isMovie ? L10n::localized(QStringLiteral("Not available yet")) + u'\n' +
                                   L10n::localized(QStringLiteral("Movie previews"))
                             : L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() * 0.8 : QSize(1200, 800);
-  QSize size = picture_.isNull() ? QSize(480, 320) : picture_.deviceIndependentSize().toSize();
+  QSize size = movie_ ? QSize(960, 540) : picture_.isNull() ? QSize(480, 320) : picture_.deviceIndependentSize().toSize();
   size = size.scaled(size.boundedTo(room), Qt::KeepAspectRatio).expandedTo(QSize(240, 160));
   resize(size);
   message_->setGeometry(rect().adjusted(24, 24, -24, -24));
+  if (movie_) {
+    movie_->setGeometry(rect());
+    movie_->show();
+  }
   if (screen) move(screen->availableGeometry().center() - rect().center());
   show();
   raise();
@@ -68,6 +79,15 @@ void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void QuickLookWindow::hideEvent(QHideEvent*) { Q_EMIT closed(); }
+void QuickLookWindow::hideEvent(QHideEvent*) {
+  // A closed preview stops playing.
+  delete std::exchange(movie_, nullptr);
+  Q_EMIT closed();
+}
+
+void QuickLookWindow::resizeEvent(QResizeEvent*) {
+  message_->setGeometry(rect().adjusted(24, 24, -24, -24));
+  if (movie_) movie_->setGeometry(rect());
+}
 
 }  // namespace pictavo
