@@ -5,6 +5,7 @@
 #include "app/interface_services.h"
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
+#include "app/video_editor_e2e_support.h"
 #include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
@@ -42,20 +43,9 @@ using namespace std::chrono_literals;
 using Editor = VideoEditorWindowController;
 constexpr double seconds = 12;
 
-bool user(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool clickOn(QPoint at, int button = 1, int repeat = 1) {
-  return user({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-               QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-               QStringLiteral("60"), QString::number(button)});
-}
-
-QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+using videoe2e::centreOf;
+using videoe2e::clickOn;
+using videoe2e::user;
 
 // A 12 s recording as our writer makes it: a picture that changes every frame, a tone on the microphone, and
 // clicks in its events.
