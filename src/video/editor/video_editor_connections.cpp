@@ -55,7 +55,11 @@ void VideoEditorWindowController::connectTimeline() {
     self->refreshTimelineZoomControls();
     self->refreshDetailFrames();
   };
-  timeline_->onKey = [self](QKeyEvent* event) { return self && self->editing_->keys().handleKey(*event); };
+  timeline_->onKey = [self](QKeyEvent* event) { return self && self->handleKey(event); };
+}
+
+bool VideoEditorWindowController::handleKey(QKeyEvent* event) {
+  return editing_->keys().handleKey(*event);
 }
 
 // The Look pane's switches that are plain edits, and the default look.

@@ -83,15 +83,6 @@ void VideoEditorWindowController::connectEditing() {
   click(addZoomButton_, onSegments([self](VideoSegmentEdits& edits) { edits.addZoom(self->currentTime()); }));
   click(cutButton_, onSegments([self](VideoSegmentEdits& edits) { edits.addCut(self->currentTime()); }));
   click(speedUpButton_, onSegments([](VideoSegmentEdits& edits) { edits.speedUpAtPlayhead(); }));
-  const auto toggleMute = [self](bool VideoEdit::*field) {
-    return [self, field] {
-      if (!self) return;
-      self->edit_.*field = !(self->edit_.*field);
-      self->editChanged(true, true);
-    };
-  };
-  click(microphoneMute_, toggleMute(&VideoEdit::mutesMicrophone));
-  click(systemMute_, toggleMute(&VideoEdit::mutesSystemAudio));
 
   using E = VideoSegmentEdits;
   zoomPane_->onScale = onSegments([](E& e, double scale, bool live) { e.setSelectedZoomScale(scale, !live); });

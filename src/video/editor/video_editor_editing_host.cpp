@@ -164,6 +164,10 @@ void VideoEditorEditingHost::zoomTimeline(double factor) {
   timeline->setZoom(std::clamp(timeline->zoomLevel() * factor, 1.0, timeline->maximumZoom()), anchor);
 }
 
+std::vector<double> VideoEditorEditingHost::editPoints() const { return editor_.editPoints(); }
+void VideoEditorEditingHost::setTrimStartAtPlayhead() { editor_.setTrimStartAtPlayhead(); }
+void VideoEditorEditingHost::setTrimEndAtPlayhead() { editor_.setTrimEndAtPlayhead(); }
+
 namespace {
 
 VideoExportPaneInputs exportInputs(VideoEditorWindowController& editor, bool exporting) {

@@ -68,6 +68,9 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   double frameStep() const override;
   std::vector<double> markers() const override;
   void zoomTimeline(double factor) override;
+  std::vector<double> editPoints() const override;
+  void setTrimStartAtPlayhead() override;
+  void setTrimEndAtPlayhead() override;
 
  private:
   void connectExportPane();

@@ -82,7 +82,7 @@ void VideoEditorWindowController::showUnplayable() {
 void VideoEditorWindowController::failLoading(VideoExportError error) {
   loadError_ = error;
   showUnplayable();
-  refreshAfterLoad(false);
+  refreshWindow(false);
   if (onLoad) onLoad();
 }
 
@@ -145,12 +145,12 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
   rebuildPlayerItem();
   refreshTimelineZoomControls();
   seek(timeMap_.parts.empty() ? edit_.start : timeMap_.parts.front().lower);
-  refreshAfterLoad(true);
+  refreshWindow(true);
   loadTimelineMedia();
   if (onLoad) onLoad();
 }
 
-void VideoEditorWindowController::refreshAfterLoad(bool withOverlay) {
+void VideoEditorWindowController::refreshWindow(bool withOverlay) {
   refreshFileFacts();
   refreshTimelineState();
   refreshTimelineZoomControls();

@@ -15,7 +15,6 @@
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_speed_pane.h"
 #include "video/inspector/video_zoom_pane.h"
-#include "video/scene/video_auto_edits.h"
 #include "video/timeline/video_editor_chrome.h"
 #include "video/timeline/video_editor_format.h"
 #include "video/timeline/video_editor_style.h"
@@ -74,6 +73,18 @@ void VideoEditorWindowController::refreshTransport() {
     control->setEnabled(loaded);
 }
 
+VideoLookPane::Pointer VideoEditorWindowController::pointerAvailability() const {
+  using Pointer = VideoLookPane::Pointer;
+  if (!events_ || events_->cursor.empty()) return Pointer::none;
+  return events_->inVideo.cursor ? Pointer::inVideo : Pointer::drawable;
+}
+
+VideoLookPane::Pointer VideoEditorWindowController::keysAvailability() const {
+  using Pointer = VideoLookPane::Pointer;
+  if (!events_ || events_->keys.empty()) return Pointer::none;
+  return events_->inVideo.keys ? Pointer::inVideo : Pointer::drawable;
+}
+
 void VideoEditorWindowController::refreshTimelineState() {
   const double duration = info_ ? info_->duration : 0;
   const VideoSourceRange kept = edit_.keptRange(duration);
@@ -92,13 +103,9 @@ void VideoEditorWindowController::refreshTimelineState() {
   timeline_->setSelectedMask(selectedMaskID);
 
   using Pointer = VideoLookPane::Pointer;
-  const Pointer pointer = !events_ || events_->cursor.empty() ? Pointer::none
-                          : events_->inVideo.cursor           ? Pointer::inVideo
-                                                              : Pointer::drawable;
-  const Pointer keys = !events_ || events_->keys.empty() ? Pointer::none
-                       : events_->inVideo.keys           ? Pointer::inVideo
-                                                         : Pointer::drawable;
-  timeline_->setCanHidePointer(pointer == Pointer::drawable && edit_.cursor && edit_.cursor->shows);
+  const Pointer pointer = pointerAvailability();
+  const Pointer keys = keysAvailability();
+  timeline_->setCanHidePointer(pointerIsDrawn());
   timeline_->setPointerNote(L10n::localized(pointer == Pointer::none      ? QStringLiteral("No pointer was recorded")
                                             : pointer == Pointer::inVideo ? QStringLiteral("The pointer is part of this recording's picture")
                                                                           : QStringLiteral("Turn on Show Pointer to hide it in parts")));
@@ -173,12 +180,8 @@ void VideoEditorWindowController::refreshTimelineZoomControls() {
 
 void VideoEditorWindowController::refreshLookPane() {
   using Pointer = VideoLookPane::Pointer;
-  const Pointer pointer = !events_ || events_->cursor.empty() ? Pointer::none
-                          : events_->inVideo.cursor           ? Pointer::inVideo
-                                                              : Pointer::drawable;
-  const Pointer keys = !events_ || events_->keys.empty() ? Pointer::none
-                       : events_->inVideo.keys           ? Pointer::inVideo
-                                                         : Pointer::drawable;
+  const Pointer pointer = pointerAvailability();
+  const Pointer keys = keysAvailability();
   const bool rings = events_ && !events_->clicks.empty() && !events_->inVideo.clicks;
   lookPane_->update(edit_.look.value_or(VideoLook{}), edit_.cursor, pointer, edit_.motionBlur, renderer_->canvasSize(),
                     edit_.clicks, rings, events_ && !events_->clicks.empty() ? std::optional(edit_.clickSounds) : std::nullopt,
@@ -204,7 +207,7 @@ void VideoEditorWindowController::refreshSpeedPane() {
   unhurried.speeds.clear();
   const double saved = std::max(0.0, VideoEditExport::outputDuration(unhurried, duration) -
                                          VideoEditExport::outputDuration(edit_, duration));
-  const int typing = events_ && info_ ? int(VideoAutoEdits::speedUpTyping(edit_, *events_, duration).size()) : 0;
+  const int typing = int(typingSpeedUps().size());
   speedPane_->update(selectedSpeed(), int(edit_.speeds.size()), typing, saved);
 }
 

@@ -110,7 +110,12 @@ void VideoEditorStage::mouseReleaseEvent(QMouseEvent* event) {
     if (onDragBubble) onDragBubble(vector, true);
     return;
   }
+  if (std::exchange(secondClick_, false)) return;
   if (pictureRect().contains(event->position().toPoint()) && onClick) onClick();
+}
+
+void VideoEditorStage::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) secondClick_ = true;
 }
 
 void VideoEditorStage::contextMenuEvent(QContextMenuEvent* event) {

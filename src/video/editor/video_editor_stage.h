@@ -55,6 +55,7 @@ class VideoEditorStage : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -63,6 +64,7 @@ class VideoEditorStage : public QWidget {
 
   QSizeF canvasSize_{16, 9};
   std::optional<QPointF> dragStart_;
+  bool secondClick_ = false;  // the release that ends a double click is no click
 };
 
 }  // namespace pictavo

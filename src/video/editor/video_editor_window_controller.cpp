@@ -4,6 +4,7 @@
 
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
@@ -56,6 +57,12 @@ const SettingKey<std::optional<QByteArray>>& defaultLookKey() {
 }
 
 constexpr std::array<double, 4> playbackRates{0.5, 1, 1.5, 2};
+
+// What the preview's sound is made of besides the time map.
+auto soundOf(const VideoEdit& edit) {
+  return std::tuple(edit.clickSounds, edit.mutesMicrophone, edit.mutesSystemAudio, edit.microphoneVolume,
+                    edit.systemVolume, edit.evensOutVoice, edit.reducesNoise);
+}
 
 // One undo step: the whole edit before and after the change.
 class EditChange : public QUndoCommand {
@@ -156,7 +163,7 @@ void VideoEditorWindowController::runTask(std::function<void(std::stop_token)> w
 
 void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   const VideoTimeMap oldMap = timeMap_;
-  const bool oldClickSounds = savedEdit_.clickSounds;
+  const auto oldSound = soundOf(savedEdit_);
   if (info_) {
     edit_ = VideoEditExport::normalized(edit_, info_->duration);
     timeMap_ = VideoTimeMap(edit_, info_->duration);
@@ -167,7 +174,8 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   if (saves) saveEdit();
   renderer_ = makeRenderer();
   followEditFrameRate();
-  if (timeMap_ == oldMap && edit_.clickSounds == oldClickSounds)
+  // The player keeps its item and position unless what it plays or hears changed.
+  if (timeMap_ == oldMap && soundOf(edit_) == oldSound)
     refreshVideoComposition();
   else
     rebuildPlayerItem();
@@ -349,10 +357,15 @@ std::optional<VideoMask> VideoEditorWindowController::selectedMask() const {
 }
 
 void VideoEditorWindowController::selectTab(Tab tab) {
-  tab_ = tab;
+  const Tab previous = std::exchange(tab_, tab);
   tabControl_->setSelectedSegment(int(tab));
   for (const auto& [each, pane] : tabPanes_) pane->setVisible(each == tab);
-  refreshTimelineState();
+  // The masks lane shows while the Mask tab does.
+  if ((previous == Tab::mask) != (tab == Tab::mask) && info_) refreshTimelineState();
+  if (tab == Tab::speed) refreshSpeedPane();
+  if (tab == Tab::zoom) refreshZoomPane();
+  if (tab == Tab::mask) refreshMaskPane();
+  if (tab == Tab::sound) refreshSoundPane();
   if (tab == Tab::sound && editing_) editing_->soundTabShown();
 }
 
@@ -373,87 +386,104 @@ void VideoEditorWindowController::setCaptions(const std::optional<RecordingCapti
 
 namespace {
 
-void selectOnly(VideoEditorWindowController& editor, std::optional<QUuid> VideoEditorWindowController::*field,
-                std::optional<QUuid> id) {
-  editor.selectedZoomID.reset();
-  editor.selectedCutID.reset();
-  editor.selectedSpeedID.reset();
-  editor.selectedPointerHideID.reset();
-  editor.selectedMaskID.reset();
-  editor.*field = id;
+// The id when `segments` holds a segment with it, else nothing.
+template <class Segments>
+std::optional<QUuid> existing(const Segments& segments, const std::optional<QUuid>& id) {
+  if (!id || std::ranges::none_of(segments, [&](const auto& segment) { return segment.id == *id; })) return std::nullopt;
+  return id;
 }
 
 }  // namespace
 
 void VideoEditorWindowController::selectZoom(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedZoomID, id);
-  if (id) selectTab(Tab::zoom);
-  refreshTimelineState();
+  selectedZoomID = existingZoomID(id);
+  timeline_->setSelectedZoom(selectedZoomID);
+  if (selectedZoomID) {
+    if (selectedCutID) {
+      selectedCutID.reset();
+      timeline_->setSelectedCut(std::nullopt);
+    }
+    if (selectedSpeedID) {
+      selectedSpeedID.reset();
+      timeline_->setSelectedSpeed(std::nullopt);
+      refreshSpeedPane();
+    }
+    selectPointerHide(std::nullopt);
+    selectMask(std::nullopt);
+  }
+  if (const std::optional<VideoZoom> zoom = selectedZoom()) {
+    selectTab(Tab::zoom);
+    // Into the zoom far enough to see it fully in.
+    if (currentTime_ < zoom->start || currentTime_ > zoom->end)
+      seek(std::min(zoom->end, zoom->start + zoom->ramp(edit_.zoomMotion)));
+  }
   refreshZoomPane();
 }
 
 void VideoEditorWindowController::selectCut(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedCutID, id);
-  refreshTimelineState();
+  selectedCutID = existing(edit_.cuts, id);
+  timeline_->setSelectedCut(selectedCutID);
+  if (!selectedCutID) return;
+  if (selectedZoomID) {
+    selectedZoomID.reset();
+    timeline_->setSelectedZoom(std::nullopt);
+    refreshZoomPane();
+  }
+  if (selectedSpeedID) {
+    selectedSpeedID.reset();
+    timeline_->setSelectedSpeed(std::nullopt);
+    refreshSpeedPane();
+  }
+  selectPointerHide(std::nullopt);
+  selectMask(std::nullopt);
 }
 
 void VideoEditorWindowController::selectSpeed(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedSpeedID, id);
-  if (id) selectTab(Tab::speed);
-  refreshTimelineState();
+  selectedSpeedID = existing(edit_.speeds, id);
+  timeline_->setSelectedSpeed(selectedSpeedID);
+  if (selectedSpeedID) {
+    if (selectedZoomID) {
+      selectedZoomID.reset();
+      timeline_->setSelectedZoom(std::nullopt);
+      refreshZoomPane();
+    }
+    if (selectedCutID) {
+      selectedCutID.reset();
+      timeline_->setSelectedCut(std::nullopt);
+    }
+    selectPointerHide(std::nullopt);
+    selectMask(std::nullopt);
+  }
+  if (const std::optional<VideoSpeed> speed = selectedSpeed()) {
+    selectTab(Tab::speed);
+    if (currentTime_ < speed->start || currentTime_ > speed->end) seek(speed->start);
+  }
   refreshSpeedPane();
 }
 
-void VideoEditorWindowController::selectMask(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedMaskID, id);
-  if (id) selectTab(Tab::mask);
-  refreshTimelineState();
-  refreshMaskPane();
-}
-
 void VideoEditorWindowController::selectPointerHide(std::optional<QUuid> id) {
-  selectOnly(*this, &VideoEditorWindowController::selectedPointerHideID, id);
-  refreshTimelineState();
+  selectedPointerHideID = existing(edit_.pointerHides, id);
+  timeline_->setSelectedPointerHide(selectedPointerHideID);
+  if (!selectedPointerHideID) return;
+  if (selectedZoomID) selectZoom(std::nullopt);
+  if (selectedSpeedID) selectSpeed(std::nullopt);
+  if (selectedCutID) selectCut(std::nullopt);
+  selectMask(std::nullopt);
 }
 
-// --- Trim ---
-
-void VideoEditorWindowController::setTrimStart() {
-  if (!info_) return;
-  edit_.start = currentTime_;
-  if (edit_.end && *edit_.end <= currentTime_) edit_.end.reset();
-  editChanged(true, true);
-}
-
-void VideoEditorWindowController::setTrimEnd() {
-  if (!info_) return;
-  edit_.end = currentTime_;
-  if (edit_.start >= currentTime_) edit_.start = 0;
-  editChanged(true, true);
-}
-
-void VideoEditorWindowController::resetTrim() {
-  if (!info_) return;
-  edit_.start = 0;
-  edit_.end.reset();
-  editChanged(true, true);
-}
-
-QMenu* VideoEditorWindowController::makeTrimMenu() {
-  auto* menu = new MainUI::ActionMenu(QString(), window_);
-  QPointer self(this);
-  menu->add(L10n::localized(QStringLiteral("Set Start")) + QStringLiteral("\tI"), std::nullopt,
-            QStringLiteral("video.trim.start"), [self] {
-              if (self) self->setTrimStart();
-            });
-  menu->add(L10n::localized(QStringLiteral("Set End")) + QStringLiteral("\tO"), std::nullopt,
-            QStringLiteral("video.trim.end"), [self] {
-              if (self) self->setTrimEnd();
-            });
-  menu->add(L10n::localized(QStringLiteral("Reset Trim")), std::nullopt, QStringLiteral("video.trim.reset"), [self] {
-    if (self) self->resetTrim();
-  });
-  return menu;
+void VideoEditorWindowController::selectMask(std::optional<QUuid> id) {
+  selectedMaskID = existing(edit_.masks, id);
+  timeline_->setSelectedMask(selectedMaskID);
+  if (const std::optional<VideoMask> mask = selectedMask()) {
+    if (selectedZoomID) selectZoom(std::nullopt);
+    if (selectedSpeedID) selectSpeed(std::nullopt);
+    if (selectedCutID) selectCut(std::nullopt);
+    if (selectedPointerHideID) selectPointerHide(std::nullopt);
+    selectTab(Tab::mask);
+    if (currentTime_ < mask->start || currentTime_ >= mask->end)
+      seek(mask->start + std::min((mask->end - mask->start) / 2, 0.5));
+  }
+  refreshMaskPane();
 }
 
 // --- Title ---
@@ -546,8 +576,8 @@ void VideoEditorWindowController::copyFrame() {
         return {};
       });
       if (written)
-        ImageCompressor::showCopiedToast(
-            QStringLiteral("%1 × %2").arg(still->width()).arg(still->height()), QStringLiteral("checkmark"));
+        ImageCompressor::showCopiedToast(Format::pixelSize(still->width(), still->height()),
+                                         QStringLiteral("checkmark"));
       else
         CaptureUI::present(written.error());
       finished();

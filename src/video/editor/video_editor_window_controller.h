@@ -6,6 +6,7 @@
 #include "video/export/camera_recording.h"
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
+#include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_sound_pane.h"
 #include "video/scene/video_edit.h"
 #include "video/scene/video_key_card.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QSlider;
@@ -102,6 +104,8 @@ class VideoEditorWindowController : public QObject {
   double currentTime() const { return currentTime_; }
   void seek(double time);
   void togglePlayback();
+  // The window's keys, offered before the focused view's own handling; true when used.
+  bool handleKey(QKeyEvent* event);
   bool isPlaying() const;
   double playbackSpeed() const { return playbackSpeed_; }
   void setPlaybackSpeed(int index);
@@ -145,6 +149,9 @@ class VideoEditorWindowController : public QObject {
   double recordedFrameRate() const;
   // The phone the recording shows, when the events name one.
   std::optional<VideoDevice> phoneDevice() const;
+  // Whether the pointer and the keys were recorded, and as part of the picture or to be drawn.
+  VideoLookPane::Pointer pointerAvailability() const;
+  VideoLookPane::Pointer keysAvailability() const;
 
   // The window, the parent of the editor's dialogs.
   QWidget* window() const { return window_; }
@@ -182,6 +189,9 @@ class VideoEditorWindowController : public QObject {
   void refreshTransport();
   void refreshTimelineState();
   void refreshTimelineZoomControls();
+  // Zooms the timeline by `factor` around the playhead when it is in view, else around the view's middle.
+  void stepTimelineZoom(double factor);
+  void toggleMute(RecordingAudioRole role);
   void refreshLookPane();
   void refreshZoomPane();
   void refreshSpeedPane();
@@ -191,11 +201,19 @@ class VideoEditorWindowController : public QObject {
   // The preview of the current renderer at the playhead (the paused still, or the next played frame).
   void renderPoster();
 
-  // Trim.
-  void setTrimStart();
-  void setTrimEnd();
+  // Trim at the playhead ("i", "o") and its reset; the first two do nothing before the file is loaded.
+  void setTrimStartAtPlayhead();
+  void setTrimEndAtPlayhead();
   void resetTrim();
   QMenu* makeTrimMenu();
+  // Every distinct edit boundary, ascending: the trim and each segment's ends.
+  std::vector<double> editPoints() const;
+  bool hasSelection() const;
+  std::optional<QUuid> existingZoomID(const std::optional<QUuid>& id) const;
+  // The pointer is drawable and the edit shows it.
+  bool pointerIsDrawn() const;
+  // What speeding up the recorded typing would add.
+  std::vector<VideoSpeed> typingSpeedUps() const;
 
   // Copy Frame: the frame at the playhead as the export would render it, on the clipboard as a PNG.
   void copyFrame();
@@ -220,6 +238,8 @@ class VideoEditorWindowController : public QObject {
   class Window;
 
   void buildWindowContent();
+  QWidget* buildTimelinePanel(QWidget* parent);
+  double zoomAnchor() const;
   void connectPanes();
   void connectTimeline();
   void connectEditing();
@@ -227,7 +247,7 @@ class VideoEditorWindowController : public QObject {
   void applyLoaded(Loaded loaded);
   void failLoading(VideoExportError error);
   void showUnplayable();
-  void refreshAfterLoad(bool withOverlay);
+  void refreshWindow(bool withOverlay);
   void loadTimelineMedia();
   void refreshDetailFrames();
   std::shared_ptr<const VideoSceneRenderer> makeRenderer() const;

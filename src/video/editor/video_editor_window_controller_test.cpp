@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
@@ -17,6 +18,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSlider>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QUndoStack>
@@ -445,6 +448,207 @@ TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFram
     editor->useLookForNewRecordings();
     EXPECT_EQ(Editor::defaultLook(AppSettings::shared()), row.stored);
   }
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASecondAndAHalf) {
+  const QUuid id = fileRecording(QStringLiteral("Zoomed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoTimelineView* timeline = editor->timeline();
+  ASSERT_DOUBLE_EQ(timeline->maximumZoom(), timeline->duration() / 1.5);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(2.0);
+  EXPECT_NEAR(timeline->visibleLength(), 1.5, 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 1000);
+  for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(0.5);
+  EXPECT_NEAR(timeline->visibleLength(), timeline->duration(), 1e-6);
+  EXPECT_EQ(editor->timelineZoom()->value(), 0);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoSteps) {
+  const QUuid id = fileRecording(QStringLiteral("Muted"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->microphoneMute()->click();
+  EXPECT_TRUE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->microphoneMute()->toolTip(), QStringLiteral("Unmute Microphone"));
+  editor->microphoneMute()->click();
+  EXPECT_FALSE(editor->edit().mutesMicrophone);
+  EXPECT_EQ(editor->history().count(), 2);
+  // The recording has no system sound: its mute cannot be pressed.
+  EXPECT_FALSE(editor->systemMute()->isEnabled());
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
+  const QUuid id = fileRecording(QStringLiteral("Trimmed"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const double duration = editor->info()->duration;
+  struct Row {
+    const char* what;
+    double start;
+    std::optional<double> end;
+    double playhead;
+    void (Editor::*command)();
+    double keptStart;
+    double keptEnd;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"start inside", 0, 4, 1.5, &Editor::setTrimStartAtPlayhead, 1.5, 4},
+           {"start at the end clears the end", 0, 4, 4, &Editor::setTrimStartAtPlayhead, 4, duration},
+           {"end inside", 1, std::nullopt, 3, &Editor::setTrimEndAtPlayhead, 1, 3},
+           {"end at the start moves the start back", 2, std::nullopt, 2, &Editor::setTrimEndAtPlayhead, 0, 2},
+           {"reset", 1, 3, 2, &Editor::resetTrim, 0, duration},
+       }) {
+    VideoEdit edit = editor->edit();
+    edit.start = row.start;
+    edit.end = row.end;
+    editor->editChanged(edit);
+    editor->seek(row.playhead);
+    (editor->*row.command)();
+    const VideoSourceRange kept = editor->edit().keptRange(duration);
+    EXPECT_NEAR(kept.lower, row.keptStart, 1e-6) << row.what;
+    EXPECT_NEAR(kept.upper, row.keptEnd, 1e-6) << row.what;
+    EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id)), editor->edit()) << row.what;
+  }
+  // Reset Trim is offered only for a trimmed edit.
+  const auto resetEnabled = [&] {
+    std::unique_ptr<QMenu> menu(editor->makeTrimMenu());
+    return menu->findChild<QAction*>(QStringLiteral("video.trim.reset"))->isEnabled();
+  };
+  EXPECT_FALSE(resetEnabled());
+  editor->seek(2);
+  editor->setTrimEndAtPlayhead();
+  EXPECT_TRUE(resetEnabled());
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
+  const QUuid id = fileRecording(QStringLiteral("Points"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, editor->info()->duration}));
+  VideoEdit edit = editor->edit();
+  edit.end = 5;
+  VideoZoom zoom;
+  zoom.start = 0;
+  zoom.end = 2;
+  edit.zooms = std::vector{zoom};
+  VideoCut cut;
+  cut.start = 3;
+  cut.end = 3.5;
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  EXPECT_EQ(editor->editPoints(), (std::vector<double>{0, 2, 3, 3.5, 5}));
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Silenced"), {.seconds = 8});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
+  editor->toggleMute(RecordingAudioRole::microphone);
+  const double muted = editor->currentTime();
+  SinkRecorder recorder;
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 2; }));
+  EXPECT_TRUE(editor->isPlaying());
+  const std::vector<float> heard = recorder.stop();
+  float loudest = 0;
+  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
+  EXPECT_LT(loudest, 0.01f);
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+template <class Segment>
+Segment segment(double start, double end) {
+  Segment made;
+  made.start = start;
+  made.end = end;
+  return made;
+}
+
+TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayheadIntoIt) {
+  const QUuid id = fileRecording(QStringLiteral("Selected"), {.seconds = 10});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoEdit edit = editor->edit();
+  auto smooth = segment<VideoZoom>(1, 2);
+  smooth.motion = VideoZoomMotion::smooth;
+  auto instant = segment<VideoZoom>(3, 4);
+  instant.motion = VideoZoomMotion::instant;
+  edit.zooms = std::vector{smooth, instant};
+  const auto speed = segment<VideoSpeed>(5, 6);
+  edit.speeds = {speed};
+  const auto shortMask = segment<VideoMask>(7, 7.6);
+  const auto longMask = segment<VideoMask>(2, 6);
+  edit.masks = {shortMask, longMask};
+  const auto cut = segment<VideoCut>(8.5, 9);
+  edit.cuts = {cut};
+  editor->editChanged(edit);
+  using Tab = Editor::Tab;
+  struct Row {
+    const char* what;
+    double playhead;
+    std::function<void()> select;
+    double lands;
+    Tab tab;
+  };
+  const std::vector<Row> rows{
+      {"a smooth zoom is fully in after 1/2.5 of its second", 0, [&] { editor->selectZoom(smooth.id); }, 1.4, Tab::zoom},
+      {"an instant zoom at once", 0, [&] { editor->selectZoom(instant.id); }, 3, Tab::zoom},
+      {"a zoom the playhead is on stays", 4, [&] { editor->selectZoom(instant.id); }, 4, Tab::zoom},
+      {"a speed-up from its start", 0, [&] { editor->selectSpeed(speed.id); }, 5, Tab::speed},
+      {"a short mask from its middle", 0, [&] { editor->selectMask(shortMask.id); }, 7.3, Tab::mask},
+      {"a long mask half a second in", 0, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a mask's end is outside it", 6, [&] { editor->selectMask(longMask.id); }, 2.5, Tab::mask},
+      {"a cut moves nothing", 0, [&] { editor->selectCut(cut.id); }, 0, Tab::look},
+  };
+  for (const Row& row : rows) {
+    editor->selectTab(Tab::look);
+    editor->seek(row.playhead);
+    row.select();
+    EXPECT_NEAR(editor->currentTime(), row.lands, 1e-6) << row.what;
+    EXPECT_EQ(editor->currentTab(), row.tab) << row.what;
+  }
+  // One kind at a time, on the timeline too.
+  editor->selectZoom(smooth.id);
+  editor->selectMask(longMask.id);
+  EXPECT_FALSE(editor->selectedZoomID);
+  EXPECT_EQ(editor->timeline()->selectedMask(), longMask.id);
+  EXPECT_FALSE(editor->timeline()->selectedZoom());
+  // An id the edit does not hold selects nothing and leaves the others.
+  editor->selectZoom(QUuid::createUuid());
+  EXPECT_EQ(editor->selectedMaskID, longMask.id);
   close(editor);
 }
 

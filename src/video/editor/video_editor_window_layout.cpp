@@ -130,15 +130,7 @@ VideoEditorWindowController::VideoEditorWindowController(const QUuid& entryID, s
   hasSavedFrame_ = frame && window_->restoreGeometry(*frame);
   timeline_->setFocus();
 
-  refreshFileFacts();
-  refreshTimelineState();
-  refreshTimelineZoomControls();
-  refreshTransport();
-  refreshLookPane();
-  refreshZoomPane();
-  refreshSpeedPane();
-  refreshMaskPane();
-  refreshSoundPane();
+  refreshWindow(false);
   startLoading();
   if (store) {
     QPointer self(this);
@@ -151,6 +143,7 @@ VideoEditorWindowController::VideoEditorWindowController(const QUuid& entryID, s
 void VideoEditorWindowController::buildWindowContent() {
   QPointer self(this);
   auto* root = new VideoEditorRootView(window_);
+  root->onKey = [self](QKeyEvent* event) { return self && self->handleKey(event); };
   auto* windowLayout = new QVBoxLayout(window_);
   windowLayout->setContentsMargins(0, 0, 0, 0);
   windowLayout->addWidget(root);
@@ -360,91 +353,7 @@ void VideoEditorWindowController::buildWindowContent() {
       hStack(transport, {addZoomButton_, speedUpButton_, cutButton_, trimButton_, speedPopup_}, 8));
   rootLayout->addWidget(transport);
 
-  // Timeline panel: the lane titles with their mute buttons, the timeline, and its zoom controls.
-  auto* panel = new VideoEditorPane(VideoEditorStyle::background(), false, false, false, root);
-  timeline_ = new VideoTimelineView(panel);
-  microphoneMute_ = unfocused(new SymbolButton(QStringLiteral("speaker.wave.2"),
-                                               L10n::localized(QStringLiteral("Mute Microphone")),
-                                               SymbolButton::Style::toolbar, 24));
-  systemMute_ = unfocused(new SymbolButton(QStringLiteral("speaker.wave.2"),
-                                           L10n::localized(QStringLiteral("Mute System Audio")),
-                                           SymbolButton::Style::toolbar, 24));
-  microphoneTitle_ = makeLabel(L10n::localized(QStringLiteral("Microphone")), 12);
-  systemTitle_ = makeLabel(L10n::localized(QStringLiteral("System Audio")), 12);
-  keepLabel_ = new QLabel(panel);
-  keepLabel_->setTextFormat(Qt::RichText);
-  markerKeys_ = makeLabel(QStringLiteral(" · ") + L10n::localized(QStringLiteral("; ' Markers")), 12,
-                          Theme::textSecondary());
-  markerKeys_->hide();  // until a recording with markers is loaded
-  timelineZoom_ = new QSlider(Qt::Horizontal, panel);
-  timelineZoom_->setRange(0, 1000);
-  timelineZoom_->setFixedWidth(120);
-  timelineZoom_->setFocusPolicy(Qt::NoFocus);
-  timelineZoomOut_ = unfocused(new SymbolButton(QStringLiteral("minus.magnifyingglass"),
-                                                L10n::localized(QStringLiteral("Zoom Out of Timeline")),
-                                                SymbolButton::Style::toolbar, 20));
-  timelineZoomIn_ = unfocused(new SymbolButton(QStringLiteral("plus.magnifyingglass"),
-                                               L10n::localized(QStringLiteral("Zoom Into Timeline")),
-                                               SymbolButton::Style::toolbar, 20));
-  auto* titles = new QWidget(panel);
-  titles->setFixedWidth(150);
-  auto* microphoneRow = hStack(titles, {microphoneMute_, microphoneTitle_}, 4);
-  auto* systemRow = hStack(titles, {systemMute_, systemTitle_}, 4);
-  microphoneRow->setParent(titles);
-  systemRow->setParent(titles);
-  auto* footer = hStack(panel, {keepLabel_, markerKeys_}, 0);
-  auto* zoomControls = hStack(panel, {timelineZoomOut_, timelineZoom_, timelineZoomIn_}, 4);
-  auto* panelLayout = new QVBoxLayout(panel);
-  panelLayout->setContentsMargins(0, 8, 18, 8);
-  panelLayout->setSpacing(6);
-  auto* lanes = new QHBoxLayout;
-  lanes->setSpacing(0);
-  lanes->addWidget(titles);
-  lanes->addWidget(timeline_, 1);
-  panelLayout->addLayout(lanes);
-  auto* footerRow = new QHBoxLayout;
-  footerRow->setContentsMargins(20, 0, 0, 0);
-  footerRow->addWidget(footer);
-  footerRow->addStretch(1);
-  footerRow->addWidget(zoomControls);
-  panelLayout->addLayout(footerRow);
-  rootLayout->addWidget(panel);
-  // The lane titles follow the lanes they name, and hide with them.
-  const auto placeTitles = [self, microphoneRow, systemRow] {
-    if (!self) return;
-    VideoTimelineView* timeline = self->timeline_;
-    timeline->setFixedHeight(int(std::ceil(timeline->preferredHeight())));
-    const auto place = [timeline](QWidget* row, VideoTimelineView::OptionalLane lane) {
-      const VideoTimelineView::Band band = timeline->laneFrame(lane);
-      row->setVisible(timeline->isLaneShown(lane) && band.height > 0);
-      row->adjustSize();
-      row->move(0, int(std::round(band.y + band.height / 2 - row->height() / 2.0)));
-    };
-    place(microphoneRow, VideoTimelineView::OptionalLane::microphone);
-    place(systemRow, VideoTimelineView::OptionalLane::system);
-  };
-  timeline_->onLanes = placeTitles;
-  placeTitles();
-
-  QObject::connect(timelineZoom_, &QSlider::valueChanged, this, [self](int value) {
-    if (!self || !self->timelineZoom_->isSliderDown()) return;
-    VideoTimelineView* timeline = self->timeline_;
-    const double zoom = std::pow(timeline->maximumZoom(), value / 1000.0);
-    const double start = timeline->visibleStart();
-    const double end = start + timeline->visibleLength();
-    const double anchor = self->currentTime_ >= start && self->currentTime_ <= end ? self->currentTime_ : (start + end) / 2;
-    timeline->setZoom(zoom, anchor);
-  });
-  const auto step = [self](double by) {
-    if (!self) return;
-    VideoTimelineView* timeline = self->timeline_;
-    const double start = timeline->visibleStart();
-    const double end = start + timeline->visibleLength();
-    const double anchor = self->currentTime_ >= start && self->currentTime_ <= end ? self->currentTime_ : (start + end) / 2;
-    timeline->setZoom(std::clamp(timeline->zoomLevel() * by, 1.0, timeline->maximumZoom()), anchor);
-  };
-  QObject::connect(timelineZoomOut_, &QAbstractButton::clicked, this, [step] { step(0.5); });
-  QObject::connect(timelineZoomIn_, &QAbstractButton::clicked, this, [step] { step(2.0); });
+  rootLayout->addWidget(buildTimelinePanel(root));
 
   // Window commands: undo and redo of the edit, and Copy Frame.
   QAction* undo = history_->createUndoAction(window_, L10n::localized(QStringLiteral("Undo")));

@@ -21,14 +21,22 @@
 
 namespace pictavo {
 
-// Movie readers of the paused frames, one per movie, used only on the poster queue.
+// Movie readers of the paused frames, one per movie, used only on the poster queue. Each reads on through its
+// movie where it can (a step of a frame decodes one frame) and seeks only back or far ahead.
 struct PosterReaders {
-  std::map<std::filesystem::path, std::unique_ptr<MovieReader>> readers;
-  MovieReader* reader(const std::filesystem::path& movie) {
-    auto& slot = readers[movie];
-    if (!slot)
-      if (auto opened = MovieReader::open(movie)) slot = std::move(*opened);
-    return slot.get();
+  struct Opened {
+    std::unique_ptr<MovieReader> reader;
+    std::unique_ptr<MovieFrameCursor> cursor;
+  };
+  std::map<std::filesystem::path, Opened> readers;
+  MovieFrameCursor* frames(const std::filesystem::path& movie) {
+    Opened& slot = readers[movie];
+    if (!slot.reader)
+      if (auto opened = MovieReader::open(movie)) {
+        slot.reader = std::move(*opened);
+        slot.cursor = std::make_unique<MovieFrameCursor>(*slot.reader);
+      }
+    return slot.cursor.get();
   }
 };
 
@@ -195,6 +203,7 @@ void VideoPreviewPlayer::setItem(std::optional<Item> item) {
   stopPlayback();
   playing_ = false;
   item_ = std::move(item);
+  ++epoch_;
   position_ = item_ ? std::clamp(at, 0.0, item_->composition->duration()) : 0;
   ++*generation_;
   if (wasPlaying && item_) return play();
@@ -257,6 +266,7 @@ void VideoPreviewPlayer::redraw() {
 void VideoPreviewPlayer::startPlayback() {
   if (!item_) return;
   ++*generation_;
+  ++epoch_;
   auto playback = std::make_shared<Playback>();
   playback->item = *item_;
   playback->start = position_;
@@ -325,41 +335,43 @@ void VideoPreviewPlayer::requestStill() {
   const std::uint64_t generation = ++*generation_;
   QPointer<VideoPreviewPlayer> self(this);
   posterQueue().async([readers = posterReaders_, item = *item_, time = position_, display = display_, generation,
-                       current = generation_, self] {
-    // A newer request replaces this one before it starts.
+                       epoch = epoch_, current = generation_, self] {
+    // A newer request replaces this one before it starts; once started it is finished and shown (a drag across
+    // the ruler shows the frames it can draw on the way).
     if (*current != generation) return;
     const auto failed = [&] {
       MainQueue::async([self, generation] {
         if (self && *self->generation_ == generation && self->onFailed) self->onFailed();
       });
     };
-    MovieReader* reader = readers->reader(item.movie);
-    if (!reader) return failed();
+    MovieFrameCursor* frames = readers->frames(item.movie);
+    if (!frames) return failed();
     const std::optional<double> source = item.composition->sourceTime(time).or_else([&] {
       return item.composition->sourceTime(std::max(0.0, item.composition->duration() - 1e-3));
     });
     if (!source) return;
-    const std::optional<MovieReader::Frame> recorded = reader->frame(*source);
-    if (*current != generation) return;
+    const std::optional<MovieReader::Frame> recorded = frames->at(*source);
     if (!recorded) return failed();
     std::optional<QImage> camera;
     if (item.camera)
       if (const auto at = item.composition->cameraTime(time))
-        if (MovieReader* cameraReader = readers->reader(*item.camera))
-          if (auto cameraFrame = cameraReader->frame(*at)) camera = std::move(cameraFrame->image);
+        if (MovieFrameCursor* cameraFrames = readers->frames(*item.camera))
+          if (auto cameraFrame = cameraFrames->at(*at)) camera = std::move(cameraFrame->image);
     QImage frame = item.scene->preview(recorded->image, camera, time, display);
     QImage picture = item.scene->oriented(recorded->image);
     if (std::max(picture.width(), picture.height()) > 720)
       picture = picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation] {
-      if (self) self->deliverStill(frame, picture, time, generation);
+    MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation, epoch] {
+      if (self) self->deliverStill(frame, picture, time, generation, epoch);
     });
   });
 }
 
 void VideoPreviewPlayer::deliverStill(const QImage& frame, const QImage& picture, double time,
-                                      std::uint64_t generation) {
-  if (*generation_ != generation) return;
+                                      std::uint64_t generation, std::uint64_t epoch) {
+  // Not over a newer still, nor once playback or another item took over.
+  if (epoch != epoch_ || playing_ || generation < shownStill_) return;
+  shownStill_ = generation;
   if (onStillPicture) onStillPicture(picture);
   if (onFrame) onFrame(frame, time);
 }

@@ -82,7 +82,8 @@ class VideoPreviewPlayer : public QObject {
   void stopPlayback();
   void requestStill();
   void deliverFrame(const QImage& frame, double time, std::uint64_t generation);
-  void deliverStill(const QImage& frame, const QImage& picture, double time, std::uint64_t generation);
+  void deliverStill(const QImage& frame, const QImage& picture, double time, std::uint64_t generation,
+                    std::uint64_t epoch);
 
   std::optional<Item> item_;
   QSize display_{640, 360};
@@ -91,6 +92,8 @@ class VideoPreviewPlayer : public QObject {
   double position_ = 0;  // while paused
   std::shared_ptr<Playback> playback_;
   std::shared_ptr<std::atomic<std::uint64_t>> generation_;
+  std::uint64_t epoch_ = 0;       // a new item or a playback: stills asked for before show nothing
+  std::uint64_t shownStill_ = 0;  // the generation of the still on show
   std::shared_ptr<struct PosterReaders> posterReaders_;
   class QTimer* ticker_ = nullptr;
 };

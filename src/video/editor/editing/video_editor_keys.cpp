@@ -35,44 +35,6 @@ std::optional<double> lastBefore(const std::vector<double>& points, double t) {
 
 }  // namespace
 
-std::vector<double> VideoEditorKeys::editPoints(const VideoEdit& edit, std::optional<double> duration) {
-  std::vector<double> points{edit.start, edit.end.value_or(duration.value_or(0))};
-  auto add = [&](const auto& segments) {
-    for (const auto& segment : segments) {
-      points.push_back(segment.start);
-      points.push_back(segment.end);
-    }
-  };
-  if (edit.zooms) add(*edit.zooms);
-  add(edit.speeds);
-  add(edit.pointerHides);
-  add(edit.masks);
-  add(edit.cuts);
-  std::ranges::sort(points);
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  return points;
-}
-
-void VideoEditorKeys::setTrimStartAtPlayhead() {
-  const auto duration = host_.duration();
-  if (!duration) return;
-  VideoEdit edit = host_.edit();
-  const double t = host_.currentTime();
-  // A start on the kept end lets the trim run to the end of the file instead of collapsing.
-  if (t >= edit.keptRange(*duration).upper - VideoEdit::shortestKeptRange) edit.end.reset();
-  edit.start = t;
-  host_.commit(edit);
-}
-
-void VideoEditorKeys::setTrimEndAtPlayhead() {
-  if (!host_.duration()) return;
-  VideoEdit edit = host_.edit();
-  const double t = host_.currentTime();
-  if (t <= edit.start + VideoEdit::shortestKeptRange) edit.start = 0;
-  edit.end = t;
-  host_.commit(edit);
-}
-
 bool VideoEditorKeys::hasSelection() const {
   return std::ranges::any_of(selectableKinds, [&](VideoSegmentKind kind) { return host_.selected(kind).has_value(); });
 }
@@ -116,19 +78,19 @@ bool VideoEditorKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, const 
       transport_.goTo(now + arrowStep);
       return true;
     case Qt::Key_Down:
-      if (const auto next = firstAfter(editPoints(host_.edit(), duration), now)) transport_.goTo(*next);
+      if (const auto next = firstAfter(transport_.editPoints(), now)) transport_.goTo(*next);
       return true;
     case Qt::Key_Up:
-      if (const auto previous = lastBefore(editPoints(host_.edit(), duration), now)) transport_.goTo(*previous);
+      if (const auto previous = lastBefore(transport_.editPoints(), now)) transport_.goTo(*previous);
       return true;
     default:
       break;
   }
   const QString characters = text.toLower();
   if (characters == QLatin1String("i")) {
-    setTrimStartAtPlayhead();
+    transport_.setTrimStartAtPlayhead();
   } else if (characters == QLatin1String("o")) {
-    setTrimEndAtPlayhead();
+    transport_.setTrimEndAtPlayhead();
   } else if (characters == QLatin1String("z")) {
     edits_.addZoom(now);
   } else if (characters == QLatin1String("s")) {

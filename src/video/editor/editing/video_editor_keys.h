@@ -24,6 +24,10 @@ class VideoEditorTransport {
   virtual std::vector<double> markers() const = 0;
   // Multiplies the timeline's zoom, anchored at the playhead when it is in view, else at the view's middle.
   virtual void zoomTimeline(double factor) = 0;
+  // Every distinct trim and segment boundary, sorted.
+  virtual std::vector<double> editPoints() const = 0;
+  virtual void setTrimStartAtPlayhead() = 0;
+  virtual void setTrimEndAtPlayhead() = 0;
 };
 
 // The editor window's own keys: playback, steps and jumps, trim, adding and deleting segments, timeline zoom.
@@ -36,11 +40,6 @@ class VideoEditorKeys {
   // True when the key was used.
   bool handleKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   bool handleKey(const QKeyEvent& event);
-
-  // Every distinct trim and segment boundary, sorted.
-  static std::vector<double> editPoints(const VideoEdit& edit, std::optional<double> duration);
-  void setTrimStartAtPlayhead();
-  void setTrimEndAtPlayhead();
 
  private:
   bool hasSelection() const;

@@ -19,6 +19,9 @@ struct FakeTransport : VideoEditorTransport {
   double frameStep() const override { return 0.25; }
   std::vector<double> markers() const override { return recordedMarkers; }
   void zoomTimeline(double factor) override { calls.push_back(QString("zoom %1").arg(factor)); }
+  std::vector<double> editPoints() const override { return {1, 3, 5, 9}; }
+  void setTrimStartAtPlayhead() override { calls.push_back("trim start"); }
+  void setTrimEndAtPlayhead() override { calls.push_back("trim end"); }
 };
 
 struct KeyCase {
@@ -31,7 +34,7 @@ struct KeyCase {
   QString call;  // the transport call, empty for none
 };
 
-// A 10 s recording trimmed to 1...9, one zoom 3...5, the playhead at 4.
+// A 10 s recording trimmed to 1...9, one zoom 3...5, the playhead at 4; its edit points are 1, 3, 5 and 9.
 TEST(VideoEditorKeys, KeyTable) {
   const auto none = Qt::NoModifier;
   const std::vector<KeyCase> cases = {
@@ -50,6 +53,8 @@ TEST(VideoEditorKeys, KeyTable) {
       {"minus zooms it out", Qt::Key_Minus, none, "-", false, true, "zoom 0.5"},
       {"apostrophe goes to the next marker", Qt::Key_Apostrophe, none, "'", false, true, "go 7"},
       {"semicolon goes to the previous marker", Qt::Key_Semicolon, none, ";", false, true, "go 2"},
+      {"i sets the trim start", Qt::Key_I, none, "i", false, true, "trim start"},
+      {"shift o sets the trim end", Qt::Key_O, Qt::ShiftModifier, "O", false, true, "trim end"},
       {"ctrl z is the window's", Qt::Key_Z, Qt::ControlModifier, "\x1a", false, false, {}},
       {"alt left is the window's", Qt::Key_Left, Qt::AltModifier, {}, false, false, {}},
       {"meta space is the window's", Qt::Key_Space, Qt::MetaModifier, " ", false, false, {}},
@@ -89,8 +94,6 @@ TEST(VideoEditorKeys, LettersEditAtThePlayhead) {
       {"s", [](const VideoEdit& e) { return e.speeds.size() == 1 && e.speeds[0].start == 4; }},
       {"m", [](const VideoEdit& e) { return e.masks.size() == 1 && e.masks[0].start == 4; }},
       {"x", [](const VideoEdit& e) { return e.cuts.size() == 1 && e.cuts[0].start == 4; }},
-      {"i", [](const VideoEdit& e) { return e.start == 4; }},
-      {"o", [](const VideoEdit& e) { return e.end == 4.0; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -128,20 +131,6 @@ TEST(VideoEditorKeys, JumpsWithNothingBeyondTheEnds) {
   EXPECT_TRUE(keys.handleKey(Qt::Key_Down, Qt::NoModifier, {})) << "an arrow is used even with no later point";
   EXPECT_FALSE(keys.handleKey(Qt::Key_Apostrophe, Qt::NoModifier, "'")) << "a marker key is not";
   EXPECT_TRUE(transport.calls.empty());
-}
-
-TEST(VideoEditorKeys, TrimStartOnTheKeptEndReleasesTheEnd) {
-  FakeEditHost host;
-  VideoEdit edit;
-  edit.end = 6;
-  host.start(edit);
-  host.playhead = 5.995;
-  FakeTransport transport;
-  VideoSegmentEdits edits(host);
-  VideoEditorKeys keys(host, transport, edits);
-  EXPECT_TRUE(keys.handleKey(Qt::Key_I, Qt::NoModifier, "i"));
-  EXPECT_DOUBLE_EQ(host.current.start, 5.995);
-  EXPECT_FALSE(host.current.end.has_value());
 }
 
 }  // namespace

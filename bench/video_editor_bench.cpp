@@ -1,0 +1,186 @@
+// The editor's preview on a 10-minute 1080p30 recording made by our movie writer: how long a seek takes until the
+// frame at the new playhead is shown (drawn at a 1152 × 648 stage), for 50 random seeks (median and 95th
+// percentile), steps of one frame and of one second, and a ruler drag asking 60 seeks a second for 3 s, each with
+// and without a backdrop; and how long opening the movie takes until its first frame shows. Beside them, in the
+// same run, FFmpeg's own tool decoding one frame at the same random moments (`ffmpeg -ss T -i movie -frames:v 1
+// -f null -`). The frame rate a drag shows is the preview's frame rate while scrubbing.
+
+#include "capture/engine/recording/recording_writer.h"
+#include "video/editor/video_preview_player.h"
+#include "video/export/movie_reader.h"
+#include "video/export/video_edit_composition.h"
+#include "video/export/video_scene_source.h"
+#include "offscreen_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace {
+
+using namespace pictavo;
+using Clock = std::chrono::steady_clock;
+
+constexpr double movieSeconds = 600;
+constexpr QSize stage(1152, 648);
+
+// Made once and kept beside the build for later runs: writing it takes minutes.
+std::filesystem::path tenMinuteMovie() {
+  const std::filesystem::path folder = std::filesystem::path(PICTAVO_BENCH_FIXTURES);
+  const std::filesystem::path movie = folder / "editor-600s-1080p30.mp4";
+  if (std::filesystem::exists(movie)) return movie;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path partial = folder / "editor-600s-1080p30.partial.mp4";
+  RecordingOptions options;
+  options.showsCursor = false;
+  options.recordsSystemAudio = false;
+  auto writer = RecordingWriter::create(partial, options, false, false, true, false, {1920, 1080});
+  if (!writer) return {};
+  QImage picture(1920, 1080, QImage::Format_RGB32);
+  for (int i = 0; i < int(movieSeconds * 30); ++i) {
+    // A screen that changes everywhere a little and in one place a lot: text-like bands and a moving block.
+    picture.fill(QColor::fromHsv((i / 30) % 360, 40, 235));
+    QPainter painter(&picture);
+    for (int row = 0; row < 20; ++row) painter.fillRect(QRect(80, 60 + row * 48, 600 + (row * 37 + i) % 900, 18), QColor(60, 60, 70));
+    painter.fillRect(QRect(200 + (i * 7) % 1400, 700, 240, 240), QColor::fromHsv((i * 3) % 360, 200, 200));
+    painter.end();
+    (*writer)->deliver(VideoSample{picture, MediaTime::seconds(10 + i / 30.0)});
+  }
+  bool done = false;
+  (*writer)->finish(MediaTime::seconds(10 + movieSeconds), [&](RecordingWriter::FinishResult result) { done = result.has_value(); });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  std::filesystem::rename(partial, movie);
+  return movie;
+}
+
+struct Preview {
+  VideoPreviewPlayer player;
+  std::optional<double> shown;
+
+  // The player over the whole recording as the editor builds it: plain, or with a backdrop around the picture.
+  Preview(const std::filesystem::path& movie, bool backdrop) {
+    const auto reader = MovieReader::open(movie);
+    const VideoFileInfo info = (*reader)->info();
+    VideoEdit edit;
+    if (backdrop) {
+      edit.look = VideoLook{};
+      edit.look->background = QStringLiteral("sunset");
+      edit.look->padding = 0.08;
+      edit.look->roundness = 0.4;
+      edit.look->shadow = 0.5;
+    }
+    const VideoTimeMap map(edit, info.duration);
+    VideoEditComposition::Inputs inputs;
+    inputs.audioRoles = info.audioRoles;
+    VideoSceneRenderer::Source source;
+    source.size = info.pixelSize;
+    source.duration = info.duration;
+    VideoPreviewPlayer::Item item;
+    item.movie = movie;
+    item.composition = std::make_shared<const VideoEditComposition>(*VideoEditComposition::make(inputs, map));
+    item.scene = std::make_shared<VideoSceneSource>(std::make_shared<const VideoSceneRenderer>(edit, source), map,
+                                                    (*reader)->orientation(), 1);
+    item.framesPerSecond = info.framesPerSecond;
+    player.setDisplaySize(stage);
+    player.onFrame = [this](const QImage&, double time) { shown = time; };
+    player.setItem(std::move(item));
+    showAt(0);
+  }
+
+  // Seeks and waits for that frame on the screen; seconds it took.
+  double seek(double time) {
+    const auto start = Clock::now();
+    player.seek(time);
+    showAt(time);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  void showAt(double time) {
+    while (!shown || std::abs(*shown - time) > 1e-9) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+};
+
+std::vector<double> randomMoments(int count) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> moment(0, movieSeconds - 1);
+  std::vector<double> moments(std::size_t(count), 0);
+  for (double& t : moments) t = moment(random);
+  return moments;
+}
+
+void reportSpread(benchmark::State& state, std::vector<double> seconds) {
+  std::ranges::sort(seconds);
+  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+  state.counters["p95_ms"] = seconds[std::min(seconds.size() - 1, seconds.size() * 95 / 100)] * 1000;
+}
+
+void BM_RandomSeeks(benchmark::State& state) {
+  Preview preview(tenMinuteMovie(), state.range(0) != 0);
+  std::vector<double> took;
+  for (auto _ : state)
+    for (double t : randomMoments(50)) took.push_back(preview.seek(t));
+  reportSpread(state, took);
+}
+
+void BM_SteppedSeeks(benchmark::State& state) {
+  Preview preview(tenMinuteMovie(), state.range(0) != 0);
+  const double step = state.range(1) == 0 ? 1.0 / 30 : 1.0;
+  std::vector<double> took;
+  double t = 300;
+  preview.seek(t);
+  for (auto _ : state)
+    for (int i = 0; i < 20; ++i) took.push_back(preview.seek(t += (i % 2 == 0 ? step : -step / 2)));
+  reportSpread(state, took);
+}
+
+// A ruler drag: a seek every 1/60 s for 3 s whether or not the last frame came; frames that reach the screen.
+void BM_RulerDrag(benchmark::State& state) {
+  Preview preview(tenMinuteMovie(), state.range(0) != 0);
+  int frames = 0;
+  preview.player.onFrame = [&](const QImage&, double) { ++frames; };
+  for (auto _ : state) {
+    frames = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < 180; ++i) {
+      preview.player.seek(200 + i * 0.05);
+      const auto due = start + std::chrono::microseconds(16'667 * (i + 1));
+      while (Clock::now() < due) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    state.counters["shown_fps"] = frames / 3.0;
+  }
+}
+
+void BM_OpenToFirstFrame(benchmark::State& state) {
+  const std::filesystem::path movie = tenMinuteMovie();
+  for (auto _ : state) Preview preview(movie, state.range(0) != 0);
+}
+
+void BM_FFmpegDecodesOneFrame(benchmark::State& state) {
+  const QString movie = QString::fromStdString(tenMinuteMovie().string());
+  std::vector<double> took;
+  for (auto _ : state)
+    for (double t : randomMoments(50)) {
+      const auto start = Clock::now();
+      QProcess::execute(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", QString::number(t, 'f', 3), "-i", movie,
+                                                   "-frames:v", "1", "-f", "null", "-"});
+      took.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  reportSpread(state, took);
+}
+
+BENCHMARK(BM_RandomSeeks)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteppedSeeks)->ArgNames({"backdrop", "second"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RulerDrag)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstFrame)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FFmpegDecodesOneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }
