@@ -1,6 +1,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "video/editor/video_editor_editing_host.h"
+#include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/export/video_edit_export.h"
 #include "video/inspector/video_look_pane.h"
@@ -50,6 +51,9 @@ void VideoEditorWindowController::connectEditing() {
     }
     self->edit_.crop = normalized;
     self->editChanged(true, true);
+  };
+  stage_->onDragBubble = [self](QPointF translation, bool ended) {
+    if (self) self->editing_->dragBubble(translation, ended);
   };
   soundPane_->onVolume = [self](RecordingAudioRole role, double volume, bool live) {
     if (!self) return;

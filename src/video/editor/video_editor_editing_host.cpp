@@ -1,6 +1,7 @@
 #include "video/editor/video_editor_editing_host.h"
 
 #include "foundation/widgets/buttons/ob_button.h"
+#include "video/editor/editing/video_bubble_drag.h"
 #include "video/editor/editing/video_export_pane.h"
 #include "video/editor/editing/video_export_preset.h"
 #include "video/editor/video_editor_window_controller.h"
@@ -55,6 +56,22 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   hooks.seek = [this](double t) { goTo(t); };
   captions_ = std::make_unique<VideoEditorCaptions>(*this, captionsPane_, std::move(hooks));
   voice_.onChange = [this] { editor_.setVoiceStates(voice_.voiceState(), voice_.noiseState()); };
+}
+
+void VideoEditorEditingHost::dragBubble(QPointF translation, bool ended) {
+  const auto start = draggedBubble_ ? draggedBubble_ : editor_.edit().bubble;
+  if (!start || !start->shows) return;
+  draggedBubble_ = ended ? std::nullopt : start;
+  const VideoBubble moved = draggedBubble(*start, translation, editor_.renderer().canvasSize());
+  // A click on the bubble without a move changes nothing.
+  if (ended && moved == editor_.edit().bubble && editor_.edit() == editor_.savedEdit()) return;
+  editor_.editInPlace().bubble = moved;
+  if (ended) {
+    editor_.editChanged(true, true);
+  } else {
+    editor_.liveEditChanged();
+    editor_.refreshLookPane();
+  }
 }
 
 void VideoEditorEditingHost::startVoiceWork() {

@@ -27,6 +27,8 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoCaptionsPane* captionsPane() const { return captionsPane_; }
   // The Sound tab came into view: the first caption check starts.
   void soundTabShown();
+  // A drag of the camera bubble on the preview (translation in fractions of the canvas, y down).
+  void dragBubble(QPointF translation, bool ended);
   // Noise reduction and evening out, for the edit's switches as they are now.
   void startVoiceWork();
   const VideoEditorVoice& voice() const { return voice_; }
@@ -84,6 +86,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   VideoCaptionsPane* captionsPane_ = nullptr;
   std::unique_ptr<VideoEditorCaptions> captions_;
   VideoEditorVoice voice_;
+  std::optional<VideoBubble> draggedBubble_;  // the bubble as the drag under way began
 };
 
 }  // namespace pictavo
