@@ -8,6 +8,8 @@
 #include "video/editor/video_editor_window_controller.h"
 #include "video/inspector/video_look_pane.h"
 
+#include "offscreen_main.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -93,6 +95,7 @@ void BM_LookSliderLiveReport(benchmark::State& state) {
   }
   reportSpread(state, took);
   editor->window()->close();
+  MediaWork::cancelAndJoin();
 }
 
 void BM_LookSliderCommit(benchmark::State& state) {
@@ -109,6 +112,7 @@ void BM_LookSliderCommit(benchmark::State& state) {
     waitFor([&] { return editor->playerView()->image().cacheKey() != shown; });
   }
   editor->window()->close();
+  MediaWork::cancelAndJoin();
 }
 
 BENCHMARK(BM_LookSliderLiveReport)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -116,18 +120,4 @@ BENCHMARK(BM_LookSliderCommit)->Iterations(20)->UseManualTime()->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never the user's own history or settings.
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-  qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  MediaWork::cancelAndJoin();
-  return 0;
-}
+int main(int argc, char** argv) { return pictavo::bench::runOffscreenInPrivateHome<QApplication>(argc, argv); }

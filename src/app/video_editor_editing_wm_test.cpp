@@ -111,20 +111,10 @@ TEST(VideoEditorEditingWmTest, TrimZoomCaptionsAndExportWithSubtitleFiles) {
   ASSERT_TRUE(filed);
   const QUuid id = filed->id;
 
-  ShellServices::shared().showMainWindow(MainPage::library);
-  LibraryCollectionView* grid = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* found = window->findChild<LibraryCollectionView*>(); found && found->isVisible()) grid = found;
-    return grid && !grid->visualRect(id).isEmpty();
-  }));
-  ASSERT_TRUE(clickOn(grid->viewport()->mapToGlobal(grid->visualRect(id).center()), 1, 2));
-  Editor* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    const auto found = Editor::openEditors().find(id);
-    editor = found == Editor::openEditors().end() ? nullptr : found->second;
-    return editor && editor->info() && editor->window()->isActiveWindow();
-  }));
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
   VideoTimelineView* timeline = editor->timeline();
   // Once the filmstrip is in, the window has its final layout.
   ASSERT_TRUE(processEventsUntil([&] { return timeline->frames().size() == 14; }));

@@ -104,21 +104,11 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   const QUuid id = filed->id;
 
   // History, then a double-click on the recording's tile.
-  ShellServices::shared().showMainWindow(MainPage::library);
-  LibraryCollectionView* grid = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* found = window->findChild<LibraryCollectionView*>(); found && found->isVisible()) grid = found;
-    return grid && !grid->visualRect(id).isEmpty();
-  }));
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
   QWidget* tileArea = grid->viewport();
-  ASSERT_TRUE(clickOn(tileArea->mapToGlobal(grid->visualRect(id).center()), 1, 2));
-  Editor* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    const auto found = Editor::openEditors().find(id);
-    editor = found == Editor::openEditors().end() ? nullptr : found->second;
-    return editor && editor->info() && editor->window()->isActiveWindow();
-  }));
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
 
   // The filmstrip and the waveform fill in.
   VideoTimelineView* timeline = editor->timeline();

@@ -61,9 +61,19 @@ std::expected<void, PlatformError> writeText(const std::filesystem::path& file, 
   return {};
 }
 
-void ensureFolder(const std::filesystem::path& folder) {
+// A window-modal save dialog in the recordings folder, made first when missing (a failure is left to the dialog).
+QFileDialog* savePanel(QWidget* window, const char* identifier) {
+  const auto folder = RecordingSettings::recordingFolder(AppSettings::shared());
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
+  auto* dialog = new QFileDialog(window);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QString::fromLatin1(identifier));
+  dialog->setDirectory(QString::fromStdString(folder.string()));
+  return dialog;
 }
 
 }  // namespace
@@ -152,15 +162,7 @@ void VideoEditorExports::beginExport() {
   QWidget* window = host_.window();
   if (!window || isExporting()) return;
   const auto settings = host_.exportSettings();
-  const auto folder = RecordingSettings::recordingFolder(AppSettings::shared());
-  ensureFolder(folder);
-  auto* dialog = new QFileDialog(window);
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setObjectName(QStringLiteral("video.export.savePanel"));
-  dialog->setDirectory(QString::fromStdString(folder.string()));
+  auto* dialog = savePanel(window, "video.export.savePanel");
   dialog->setNameFilter(settings.format == RecordingFormat::gif ? QStringLiteral("GIF (*.gif)")
                                                                 : QStringLiteral("MPEG-4 Movie (*.mp4)"));
   dialog->setDefaultSuffix(settings.fileExtension());
@@ -418,25 +420,16 @@ void VideoEditorExports::exportCaptions() {
   QWidget* window = host_.window();
   const auto captions = host_.captions();
   if (!window || !captions || captions->lines.empty()) return;
-  const auto folder = RecordingSettings::recordingFolder(AppSettings::shared());
-  ensureFolder(folder);
   const QString baseName = exportFileName(host_.title());
   const QString srtFilter = QStringLiteral("SubRip (*.srt)");
   const QString vttFilter = QStringLiteral("WebVTT (*.vtt)");
-  auto* dialog = new QFileDialog(window);
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setObjectName(QStringLiteral("video.export.captionsPanel"));
-  dialog->setDirectory(QString::fromStdString(folder.string()));
+  auto* dialog = savePanel(window, "video.export.captionsPanel");
   dialog->setNameFilters({srtFilter, vttFilter});
   dialog->selectFile(baseName + QStringLiteral(".srt"));
   connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, baseName, vttFilter](const QString& filter) {
     dialog->selectFile(baseName + (filter == vttFilter ? QStringLiteral(".vtt") : QStringLiteral(".srt")));
   });
   QPointer<VideoEditorExports> self(this);
-  const std::optional<VideoFileInfo> info = host_.info();
   connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& chosen) {
     if (!self || chosen.isEmpty()) return;
     const std::filesystem::path file = chosen.toStdString();
