@@ -54,6 +54,7 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   };
   hooks.soundTabShown = [this] { return editor_.currentTab() == VideoEditorWindowController::Tab::sound; };
   hooks.seek = [this](double t) { goTo(t); };
+  hooks.preview = [this](const RecordingCaptions& captions) { editor_.previewCaptions(captions); };
   captions_ = std::make_unique<VideoEditorCaptions>(*this, captionsPane_, std::move(hooks));
   voice_.onChange = [this] { editor_.setVoiceStates(voice_.voiceState(), voice_.noiseState()); };
 }

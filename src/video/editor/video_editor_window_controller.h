@@ -132,6 +132,8 @@ class VideoEditorWindowController : public QObject {
   const std::optional<RecordingCaptions>& captions() const { return captions_; }
   // What the Sound pane shows of evening out and noise reduction.
   void setVoiceStates(const VideoSoundPane::Voice& voice, const VideoSoundPane::Voice& noise);
+  // While a caption line is dragged: the preview shows these; the next overlay refresh puts back the stored ones.
+  void previewCaptions(const RecordingCaptions& captions);
   // Holds newly stored captions and redraws what shows them.
   void setCaptions(const std::optional<RecordingCaptions>& captions);
   const std::vector<VideoKeyCard>& keyCards() const { return keyCards_; }

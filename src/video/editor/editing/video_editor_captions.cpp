@@ -285,9 +285,13 @@ void VideoEditorCaptions::moveLine(int line, double start, double end, bool isFi
   if (!captions) return;
   auto moved = *captions;
   moved.moveLine(line, start, end);
-  if (!isFinal) return;
+  if (!isFinal) {
+    if (hooks_.preview) hooks_.preview(moved);
+    return;
+  }
   if (moved == *captions) {
-    refreshPane();
+    // Puts the stored timing back on the preview.
+    if (hooks_.adopt) hooks_.adopt(captions);
     return;
   }
   store(moved);

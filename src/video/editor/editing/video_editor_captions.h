@@ -22,6 +22,8 @@ class VideoEditorCaptions {
     std::function<void(std::function<void()> undo, std::function<void()> redo)> pushUndo;
     std::function<bool()> soundTabShown;
     std::function<void(double)> seek;
+    // A line is being dragged: the preview shows these captions until the next refresh.
+    std::function<void(const RecordingCaptions&)> preview;
   };
 
   VideoEditorCaptions(VideoExportHost& host, VideoCaptionsPane* pane, Hooks hooks);

@@ -60,6 +60,7 @@ class VideoEditorCaptionsTest : public ::testing::Test {
 
   VideoEditorCaptions makeCaptions() {
     VideoEditorCaptions::Hooks hooks;
+    hooks.preview = [this](const RecordingCaptions& captions) { previewed.push_back(captions); };
     hooks.adopt = [this](const std::optional<RecordingCaptions>& captions) { host.recordingCaptions = captions; };
     hooks.pushUndo = [this](std::function<void()> undo, std::function<void()>) { undos.push_back(std::move(undo)); };
     return VideoEditorCaptions(host, nullptr, std::move(hooks));
@@ -69,6 +70,7 @@ class VideoEditorCaptionsTest : public ::testing::Test {
   FakeExportHost host;
   VideoCaptionMaker::Result made = heard({{0.5, 1.5, {"Hello there"}}});
   std::vector<std::function<void()>> undos;
+  std::vector<RecordingCaptions> previewed;
   VideoCaptionMaker saved;
 };
 
@@ -97,6 +99,25 @@ TEST_F(VideoEditorCaptionsTest, MadeCaptionsAreStoredShownAndUndoable) {
   ASSERT_EQ(undos.size(), 2u);
   undos.back()();
   EXPECT_EQ(storedCaptions(*host.entry)->lines[0].rows, QStringList{"Hello there"}) << "undo writes the file back";
+}
+
+TEST_F(VideoEditorCaptionsTest, ADraggedLineIsOnlyPreviewedUntilItIsDropped) {
+  auto captions = makeCaptions();
+  captions.makeCaptions();
+  ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+  const auto stored = storedCaptions(*host.entry);
+  const std::size_t steps = undos.size();
+
+  captions.moveLine(0, 0.7, 1.7, false);
+  ASSERT_EQ(previewed.size(), 1u);
+  EXPECT_DOUBLE_EQ(previewed[0].lines[0].start, 0.7);
+  EXPECT_EQ(storedCaptions(*host.entry), stored) << "nothing is stored while dragging";
+
+  captions.moveLine(0, 0.5, 1.5, true);  // dropped where it started
+  EXPECT_EQ(undos.size(), steps);
+  captions.moveLine(0, 0.7, 1.7, true);
+  EXPECT_DOUBLE_EQ(storedCaptions(*host.entry)->lines[0].start, 0.7);
+  EXPECT_EQ(undos.size(), steps + 1);
 }
 
 TEST_F(VideoEditorCaptionsTest, NothingHeardKeepsThePreviousCaptions) {
