@@ -46,8 +46,9 @@ inline bool eventually(const std::function<bool()>& condition,
 // `arguments`, running once its single-instance socket answers; ended with the object.
 class RunningApplication {
  public:
-  bool start(const QStringList& arguments = {QStringLiteral("--autostart")}) {
-    const QString application = builtApplication();
+  // `application`: another copy of the built executable, such as one with configuration files beside it.
+  bool start(const QStringList& arguments = {QStringLiteral("--autostart")},
+             const QString& application = builtApplication()) {
     if (application.isEmpty()) return false;
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

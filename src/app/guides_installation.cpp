@@ -9,12 +9,14 @@
 #include "capture/engine/capture_platform.h"
 #include "foundation/presentation/capture_ui.h"
 #include "guides/editor/tutorial_editor_window.h"
+#include "guides/recorder/clicked_element_lookup.h"
 #include "guides/recorder/step_recorder.h"
 #include "guides/tutorial_library.h"
 #include "mainwindow/main_window_services.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 #include "platform/x11/raw_input_reader.h"
+#include "platform/x11/secure_input_monitor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,8 +24,14 @@
 namespace pictavo {
 namespace {
 
+// The accessibility bus of the running step recording, for the titles of its steps.
+std::weak_ptr<SecureInputMonitor>& stepElementBus() {
+  static std::weak_ptr<SecureInputMonitor> bus;
+  return bus;
+}
+
 // The session's mouse buttons from the process's one raw input reader, handed to the main thread. A
-// release carries where the pointer is when the main thread reads it.
+// release carries where the pointer is when the main thread reads it. The accessibility bus listens as long.
 std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> handler) {
   auto subscription = x11::RawInputReader::subscribe([handler](const x11::RawInputReader::Button& button) {
     if (button.button != 1 && button.button != 3) return;
@@ -33,13 +41,34 @@ std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> han
     });
   });
   if (!subscription) return nullptr;
-  return std::make_shared<x11::RawInputReader::Subscription>(std::move(subscription));
+  struct Watch {
+    x11::RawInputReader::Subscription clicks;
+    std::shared_ptr<SecureInputMonitor> bus;
+  };
+  auto watch = std::make_shared<Watch>(Watch{std::move(subscription), SecureInputMonitor::start()});
+  stepElementBus() = watch->bus;
+  return watch;
+}
+
+// Wayland hands no application the clicks made in other applications' windows: says so when it doesn't.
+bool clicksAreShared() {
+  if (!Permissions::isUnavailable(Permission::inputMonitoring)) return true;
+  Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
+  presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
+  return false;
 }
 
 void installStepRecorder(ShellServices& services) {
   StepRecorder::Hooks& hooks = StepRecorder::shared().hooks;
   hooks.watchClicks = watchClicks;
   hooks.display = [] { return CapturePlatform::displayServer(); };
+  hooks.describeElement = [](QPoint pixel, std::optional<std::uint32_t> process,
+                              std::function<void(std::optional<QString>, std::optional<QString>)> done) {
+    const std::shared_ptr<SecureInputMonitor> bus = stepElementBus().lock();
+    return bus && describeClickedElement(*bus, pixel, process, [done](std::optional<QString> label, std::optional<QString> noun) {
+             MainQueue::async([done, label, noun] { done(label, noun); });
+           });
+  };
   hooks.ownWindows = [] {
     std::vector<std::uint32_t> numbers;
     for (const CaptureExclusion::OwnWindow& window : CaptureExclusion::ownWindows()) numbers.push_back(window.number);
@@ -51,18 +80,19 @@ void installStepRecorder(ShellServices& services) {
   hooks.showUnsavedGuide = [](const TutorialDocument& guide) {
     if (TutorialEditorWindow* editor = TutorialEditorWindow::open(guide, true)) editor->markChanged();
   };
+  TutorialEditorWindow::hooks().isRecording = [] { return StepRecorder::shared().isRecording(); };
+  TutorialEditorWindow::hooks().continueRecording = [](const TutorialDocument& guide) {
+    if (!clicksAreShared()) return false;
+    StepRecorder::shared().start(guide);
+    return StepRecorder::shared().isRecording();
+  };
   TutorialEditorWindow::hooks().isBeingRecorded = [](const QUuid& id) {
     const StepRecorder& recorder = StepRecorder::shared();
     return recorder.isRecording() && recorder.guide().id == id;
   };
 
   services.startStepRecording = [] {
-    // Wayland hands no application the clicks made in other applications' windows.
-    if (Permissions::isUnavailable(Permission::inputMonitoring)) {
-      Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
-      return presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
-    }
-    StepRecorder::shared().start();
+    if (clicksAreShared()) StepRecorder::shared().start();
   };
   services.toggleStepRecordingPause = [] { StepRecorder::shared().togglePause(); };
   services.finishStepRecording = [] { StepRecorder::shared().stop(); };

@@ -100,13 +100,14 @@ inline std::optional<ShownWindow> windowWhere(qint64 pid, const std::function<bo
   return std::nullopt;
 }
 
-// The tray menu as the application builds it at this point of a test (an empty history, loaded or still
-// loading, nothing running), so the place of an item is known; the menu's height on the screen tells which.
+// The tray menu as the application builds it at this point of a test (a history of `captures` captures, loaded
+// or still loading, nothing running), so the place of an item is known; the menu's height on the screen tells
+// which.
 struct TrayMenuLayout {
   QMenu menu;
-  explicit TrayMenuLayout(bool historyLoaded) {
+  explicit TrayMenuLayout(bool historyLoaded, std::size_t captures = 0) {
     StatusMenu::State state;
-    if (historyLoaded) state.recent = std::vector<CaptureEntry>{};
+    if (historyLoaded) state.recent = std::vector<CaptureEntry>(std::min<std::size_t>(captures, 3));
     state.canSelectRecording = true;
     state.canOpenRecording = true;
     state.pinCount = 0;
@@ -125,8 +126,8 @@ struct TrayMenuLayout {
 };
 
 // Clicks the tray icon of `pid`, then the menu item named `item`, as a user does; false when either is not
-// found on the screen.
-inline bool chooseTrayItem(qint64 pid, const QString& item) {
+// found on the screen. `captures`: how many captures the history holds.
+inline bool chooseTrayItem(qint64 pid, const QString& item, std::size_t captures = 0) {
   std::optional<ShownWindow> icon;
   if (!eventually(
           [&] {
@@ -136,7 +137,7 @@ inline bool chooseTrayItem(qint64 pid, const QString& item) {
           std::chrono::seconds(30)))
     return false;
   const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 800; };
-  TrayMenuLayout loaded(true);
+  TrayMenuLayout loaded(true, captures);
   TrayMenuLayout loading(false);
   // A click that comes before the icon is ready opens nothing, and a window that takes the focus meanwhile
   // closes the menu: open it again.
@@ -160,6 +161,30 @@ inline bool chooseTrayItem(qint64 pid, const QString& item) {
   }
   return false;
 }
+
+// Ends a process a test started: asked first, then killed.
+inline void endProcess(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(15'000)) process.kill();
+}
+
+// A session bus of the test's own, through which the accessibility bus is started on demand. Ending it
+// also leaves the test's own environment without it.
+struct PrivateSessionBus {
+  QProcess process;
+  // Its address; empty when it did not start.
+  QString start() {
+    process.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!process.waitForStarted(10'000) || !process.waitForReadyRead(10'000)) return {};
+    return QString::fromUtf8(process.readLine()).trimmed();
+  }
+  ~PrivateSessionBus() {
+    endProcess(process);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+};
 
 // trayer, a small tray host, on the test display.
 struct TrayHost {

@@ -148,22 +148,10 @@ struct Seen {
 
 class RecordingPasswordWmTest : public ::testing::Test {
  protected:
+  // The bus goes last, with the fixture.
   void TearDown() override {
-    for (QProcess* process : {&host_, &app_, &bus_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(15'000)) process->kill();
-    }
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-
-  // A session bus of the test's own, through which the accessibility bus is started on demand.
-  QString startBus() {
-    bus_.start(QStringLiteral("dbus-daemon"),
-               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(10'000)) return {};
-    processEventsUntil([&] { return bus_.canReadLine(); }, 10s);
-    return QString::fromUtf8(bus_.readLine()).trimmed();
+    testsupport::endProcess(host_);
+    testsupport::endProcess(app_);
   }
 
   // Records a GIF of the full screen with the keystroke card showing every key, while XTest types the
@@ -311,13 +299,13 @@ class RecordingPasswordWmTest : public ::testing::Test {
     return std::find(run.keys.begin(), run.keys.end(), text) != run.keys.end();
   }
 
-  QProcess bus_;
+  testsupport::PrivateSessionBus bus_;
   QProcess app_;
   QProcess host_;
 };
 
 TEST_F(RecordingPasswordWmTest, APasswordReachesNeitherTheCardNorTheEventsWhileOtherKeysDo) {
-  const QString bus = startBus();
+  const QString bus = bus_.start();
   ASSERT_FALSE(bus.isEmpty()) << "no session bus";
   Seen run;
   ASSERT_NO_FATAL_FAILURE(record(bus, run));

@@ -1,7 +1,9 @@
-// Link sharing on a real display with a window manager, against a sharing service on loopback: the quick
-// panel's Copy Link with the consent alert answered by a click, the History's Copy Link reusing the link, and
-// the links section deleting it. Also writes the pictures of the sharing panels, light and dark.
+// Link sharing on a real display with a window manager, against a sharing service on loopback. The built
+// application, driven as a user drives it: Alt+Z, a drag and Return, the quick panel's Copy Link, the consent
+// alert answered by a click, the History's Copy Link reusing the link, and the settings' Sharing section deleting
+// it. In this process: the links section on its own, and the pictures of the sharing panels, light and dark.
 #include "app/interface_services.h"
+#include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/delivery/quickpanel/capture_drag_view.h"
@@ -30,7 +32,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xtest.h>
@@ -73,18 +79,20 @@ void writePicture(QWidget* widget, const QString& name) {
   widget->grab().toImage().save(testing::picturePath(name));
 }
 
+// The service's answers: each new share gets the next id, a token and a link that lasts a day; the rest succeed.
+FakeResponse answerShares(const FakeRequest& request, int& creates) {
+  if (request.method == "POST" && request.path == "/api/v1/shares") {
+    const QByteArray id = "s" + QByteArray::number(++creates);
+    return testing::jsonResponse(
+        201, R"({"id":")" + id + R"(","token":"tok-)" + id + R"(","url":"http://127.0.0.1/s/)" + id + R"(","expiresAt":")" +
+                 QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() + R"(","upload":{}})");
+  }
+  return FakeResponse{204};
+}
+
 struct SharingEndToEnd : ::testing::Test {
   int creates = 0;
-  testing::FakeShareService service{[this](const FakeRequest& request) {
-    if (request.method == "POST" && request.path == "/api/v1/shares") {
-      const QByteArray id = "s" + QByteArray::number(++creates);
-      return testing::jsonResponse(
-          201, R"({"id":")" + id + R"(","token":"tok-)" + id + R"(","url":"http://127.0.0.1/s/)" + id +
-                   R"(","expiresAt":")" +
-                   QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() + R"(","upload":{}})");
-    }
-    return FakeResponse{204};
-  }};
+  testing::FakeShareService service{[this](const FakeRequest& request) { return answerShares(request, creates); }};
   std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
   ShareClient client{service.url(), secrets};
   SharedLinkStore links{AppPaths::applicationSupport() / "Shared Links.json", secrets};
@@ -191,6 +199,220 @@ TEST_F(SharingEndToEnd, CopyLinkFromTheQuickPanelIsReusedByTheHistoryAndDeletedF
   EXPECT_EQ(lines().back(), "DELETE /api/v1/shares/s1");
   EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok-s1");
   ASSERT_TRUE(processEventsUntil([&] { return page->findChild<QWidget*>(QStringLiteral("settings.share.link.s1")) == nullptr; }));
+}
+
+// A copy of the built executable in a folder of its own, with "Sharing.json" beside it naming `server`.
+class ConfiguredApplication {
+ public:
+  explicit ConfiguredApplication(const QUrl& server)
+      : folder_(QFileInfo(testsupport::builtApplication()).path() + QStringLiteral("/sharing-e2e-XXXXXX")) {
+    const std::filesystem::path built = testsupport::builtApplication().toStdString();
+    const std::filesystem::path copy = folder_.filePath(QStringLiteral("Pictavo")).toStdString();
+    std::error_code error;
+    std::filesystem::create_hard_link(built, copy, error);
+    if (error) std::filesystem::copy_file(built, copy, error);
+    QFile configuration(folder_.filePath(QStringLiteral("Sharing.json")));
+    ready_ = !error && configuration.open(QIODevice::WriteOnly) &&
+             configuration.write(R"({"ServerURL":")" + server.toString().toUtf8() + R"("})") > 0;
+  }
+  bool ready() const { return ready_; }
+  QString program() const { return folder_.filePath(QStringLiteral("Pictavo")); }
+
+ private:
+  QTemporaryDir folder_;
+  bool ready_ = false;
+};
+
+// Where `window`'s first pixel lies on the root.
+QPoint rootOrigin(testing::OtherXClient& client, xcb_window_t window) {
+  xcb_connection_t* c = client.connection();
+  auto* reply = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, client.screen()->root, 0, 0),
+                                                nullptr);
+  const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+  std::free(reply);
+  return at;
+}
+
+// The leftmost place inside `frame` showing `colour`, as the screen shows it: in the History, the capture's tile
+// rather than the inspector's preview on the right.
+std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
+  const QImage shot =
+      QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+  // Steps of 4 pixels; a thumbnail is far larger.
+  for (int x = 0; x < shot.width(); x += 4)
+    for (int y = 0; y < shot.height(); y += 4)
+      if ((shot.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) return frame.topLeft() + QPoint(x, y);
+  return std::nullopt;
+}
+
+TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSettingsDelete) {
+  using namespace testsupport;
+  int creates = 0;
+  testing::FakeShareService service{[&creates](const FakeRequest& request) { return answerShares(request, creates); }};
+  ConfiguredApplication application(service.url());
+  ASSERT_TRUE(application.ready());
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  settings.setCopyAfterCapture(false);
+  CompressionSettings::setCompressImages(settings, false);
+  settings.defaults().set(std::nullopt, Sharing::consentKey);  // the first share asks
+
+  // A page in a colour of its own, so that its thumbnail is found in the History.
+  const QRgb colour = qRgb(230, 30, 200);
+  testing::OtherXClient viewer;
+  QImage picture(640, 420, QImage::Format_RGB32);
+  picture.fill(colour);
+  const xcb_window_t page = viewer.pictureWindow(QRect(200, 200, 640, 420), picture);
+  viewer.setClassAndTitle(page, "Viewer", QStringLiteral("Page"));
+  viewer.map(page);
+  ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
+
+  TrayHost tray;
+  ASSERT_TRUE(tray.process.waitForStarted(10'000));
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  ASSERT_TRUE(running.start({QStringLiteral("--autostart")}, application.program())) << running.output();
+
+  // The shortcuts are taken once the launch has settled: press until the overlay holds the keyboard.
+  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
+    pressKeys(QStringLiteral("alt+z"));
+    eventually(keyboardTaken, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(keyboardTaken()) << running.output();
+  const QRect area(rootOrigin(viewer, page) + QPoint(120, 90), QSize(400, 240));
+  drag(area.topLeft(), area.bottomRight());
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
+
+  const auto isPanel = [](const QRect& r) { return r.width() > 64 && r.width() < 700 && r.height() > 64 && r.height() < 700; };
+  std::optional<ShownWindow> panel;
+  ASSERT_TRUE(eventually([&] { return (panel = windowWhere(running.pid(), isPanel)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+
+  // The consent alert as this build lays it out: its buttons sit in the bottom right corner.
+  const auto model = ShareConsent::makeAlert();
+  model->show();
+  ASSERT_TRUE(processEventsUntil([&] { return model->isVisible(); }));
+  auto* modelUpload = model->findChild<QAbstractButton*>(QStringLiteral("share.consent.upload"));
+  ASSERT_NE(modelUpload, nullptr);
+  const QPoint fromCorner = model->rect().bottomRight() - modelUpload->mapTo(model.get(), modelUpload->rect().center());
+  model->hide();
+
+  // Copy Link's key while the pointer rests on the panel; the keys are there once the panel heard the pointer.
+  const QString alertName = ShareConsent::message();
+  const auto alert = [&] {
+    return windowNamed(QString(alertName).replace(QLatin1Char('?'), QStringLiteral("[?]"))) ? windowWhere(running.pid(), [&](const QRect& r) {
+      return std::abs(r.width() - model->width()) < 80 && std::abs(r.height() - model->height()) < 80;
+    })
+                                                              : std::nullopt;
+  };
+  for (int attempt = 0; attempt < 10 && !alert(); ++attempt) {
+    movePointer(panel->frame.center() + QPoint(attempt % 2 * 6, 0));
+    pressKeys(QStringLiteral("ctrl+l"));
+    eventually([&] { return alert().has_value(); }, std::chrono::seconds(3));
+  }
+  const std::optional<ShownWindow> shownAlert = alert();
+  ASSERT_TRUE(shownAlert) << running.output();
+  // Its first pixel as the server places it: the tool's frame can be off by the window manager's title bar.
+  const QPoint alertOrigin = rootOrigin(viewer, xcb_window_t(shownAlert->id.toUInt()));
+  click(alertOrigin + QPoint(shownAlert->frame.width() - 1, shownAlert->frame.height() - 1) - fromCorner);
+
+  const QString link = QStringLiteral("http://127.0.0.1/s/s1");
+  ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() >= 2 && sharedClipboardText() == link; }, 60s))
+      << running.output() << service.lines().size() << sharedClipboardText().toStdString();
+  EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/file"}));
+  const auto images = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png");
+  ASSERT_EQ(images.size(), 1u);
+  QFile stored(QString::fromStdString(images.front().string()));
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QCryptographicHash::hash(service.requests()[1].body, QCryptographicHash::Sha256),
+            QCryptographicHash::hash(stored.readAll(), QCryptographicHash::Sha256));
+
+  // Escape on the panel puts the capture away, leaving the screen to the tray's menu.
+  for (int attempt = 0; attempt < 10 && windowWhere(running.pid(), isPanel); ++attempt) {
+    movePointer(panel->frame.center() + QPoint(attempt % 2 * 6, 0));
+    pressKeys(QStringLiteral("Escape"));
+    eventually([&] { return !windowWhere(running.pid(), isPanel); }, std::chrono::seconds(3));
+  }
+  ASSERT_FALSE(windowWhere(running.pid(), isPanel)) << running.output();
+
+  // The tray's Open Pictavo shows the History; a right click on the capture, and Copy Link: the unchanged capture's link again.
+  QApplication::clipboard()->setText(QStringLiteral("something else"));
+  ASSERT_TRUE(processEventsUntil([&] { return sharedClipboardText() == QLatin1String("something else"); }));
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.openPictavo"), 1)) << running.output();
+  const auto isHistory = [](const QRect& r) { return r.width() >= 700 && r.height() >= 400; };
+  std::optional<ShownWindow> history;
+  ASSERT_TRUE(eventually([&] { return (history = windowWhere(running.pid(), isHistory)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+  const QRect historyFrame(rootOrigin(viewer, xcb_window_t(history->id.toUInt())), history->frame.size());
+  // The window opens at Home; History is the sidebar's second row, 40 points below it.
+  std::optional<QPoint> thumbnail;
+  for (int attempt = 0; attempt < 3 && !thumbnail; ++attempt) {
+    click(historyFrame.topLeft() + QPoint(90, 127));
+    eventually([&] { return (thumbnail = findColour(historyFrame, colour)).has_value(); }, std::chrono::seconds(10));
+  }
+  ASSERT_TRUE(thumbnail) << running.output();
+  movePointer(*thumbnail + QPoint(6, 6));
+  xdotool({QStringLiteral("click"), QStringLiteral("3")});
+  const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 500; };
+  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), isMenu).has_value(); }, std::chrono::seconds(10)))
+      << running.output();
+  // Open in Editor, Copy, Copy as File, Pin to Screen, Show in Folder, Export Image…, Export Project…, Print…,
+  // then Copy Link.
+  QStringList keys{QStringLiteral("key")};
+  for (int i = 0; i < 9; ++i) keys << QStringLiteral("Down");
+  keys << QStringLiteral("Return");
+  xdotool(keys);
+  ASSERT_TRUE(processEventsUntil([&] { return sharedClipboardText() == link; }, 30s)) << running.output();
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(service.lines().size(), 2u);
+
+  // The tray's Settings, its Sharing section: Delete All…, confirmed, deletes the link at the service.
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.settings"), 1)) << running.output();
+  const auto isSettings = [&](const QRect& r) {
+    return r.width() >= 760 && r.height() >= 520 && r.width() < 1200 && r != history->frame;
+  };
+  std::optional<ShownWindow> settingsWindow;
+  ASSERT_TRUE(eventually([&] { return (settingsWindow = windowWhere(running.pid(), isSettings)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+  const QRect settingsFrame(rootOrigin(viewer, xcb_window_t(settingsWindow->id.toUInt())), settingsWindow->frame.size());
+  click(settingsFrame.topLeft() + QPoint(100, 8));
+  const auto titled = [&](const char* title) {
+    return eventually([&] { return xdotool({QStringLiteral("getwindowname"), settingsWindow->id}).startsWith(title); },
+                      std::chrono::seconds(20));
+  };
+  ASSERT_TRUE(titled("General"));
+  // General, Capture, Video Recording, Shortcuts, Annotation, History & Storage, then Sharing.
+  QStringList down{QStringLiteral("key")};
+  for (int i = 0; i < 6; ++i) down << QStringLiteral("Down");
+  xdotool(down);
+  ASSERT_TRUE(titled("Sharing"));
+  // Delete All…, the one button in the danger colour right of the sidebar (whose icons have colours of their own).
+  std::optional<QPoint> deleteAll;
+  ASSERT_TRUE(eventually([&] {
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, settingsFrame.x(), settingsFrame.y(), settingsFrame.width(), settingsFrame.height())
+                            .toImage();
+    for (int y = 0; y < shot.height() && !deleteAll; y += 2)
+      for (int x = shot.width() / 2; x < shot.width() && !deleteAll; x += 2) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 170 && c.green() < 90 && c.blue() < 90) deleteAll = settingsFrame.topLeft() + QPoint(x, y);
+      }
+    return deleteAll.has_value();
+  }, std::chrono::seconds(20))) << running.output();
+  click(*deleteAll);
+  // The question's default answer is Cancel; the answer before it deletes.
+  const auto isQuestion = [](const QRect& r) { return r.width() < 700 && r.height() > 80 && r.height() < 500 && r.top() > 64; };
+  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), isQuestion).has_value(); }, std::chrono::seconds(20)))
+      << running.output();
+  pressKeys(QStringLiteral("shift+Tab"));
+  pressKeys(QStringLiteral("space"));
+  ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() == 3; }, 30s)) << running.output();
+  EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1");
+  EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok-s1");
 }
 
 TEST_F(SharingEndToEnd, ThePanelsArePictured) {

@@ -36,4 +36,22 @@ inline QImage sideBySide(const std::vector<QImage>& shots) {
   return sheet;
 }
 
+// The shots one above the other on a grey sheet.
+inline QImage stacked(const std::vector<QImage>& shots) {
+  int width = 0, height = 0;
+  for (const QImage& shot : shots) {
+    width = std::max(width, shot.width());
+    height += shot.height() + 16;
+  }
+  QImage sheet(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+  sheet.fill(Qt::lightGray);
+  QPainter painter(&sheet);
+  int y = 0;
+  for (const QImage& shot : shots) {
+    painter.drawImage(0, y, shot);
+    y += shot.height() + 16;
+  }
+  return sheet;
+}
+
 }  // namespace pictavo::testing

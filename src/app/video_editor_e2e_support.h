@@ -8,6 +8,7 @@
 #include "video/editor/video_editor_window_controller.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QUuid>
 
 #include <QPoint>
@@ -25,9 +26,14 @@ inline bool user(const QStringList& arguments) {
 }
 
 inline bool clickOn(QPoint at, int button = 1, int repeat = 1) {
-  return user({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-               QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat), QStringLiteral("--delay"),
-               QStringLiteral("60"), QString::number(button)});
+  QStringList arguments;
+  // xdotool waits for a move to arrive, and one to where the pointer already is never does.
+  if (QCursor::pos() != at)
+    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
+              << QString::number(at.y());
+  arguments << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(repeat)
+            << QStringLiteral("--delay") << QStringLiteral("60") << QString::number(button);
+  return user(arguments);
 }
 
 inline QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }

@@ -10,7 +10,9 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
+#include "foundation/settings/app_settings.h"
 #include "foundation/widgets/label/label.h"
+#include "imagelib/bridge/image_compression.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
 #include "platform/paths/app_paths.h"
@@ -25,6 +27,7 @@
 #include "video/timeline/video_timeline_view.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -130,7 +133,9 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   ASSERT_TRUE(clickOn(ruler));
   EXPECT_TRUE(processEventsUntil([&] { return std::abs(editor->currentTime() - 6) < 0.2; }));
 
-  // Right click › Copy Frame: xclip reads the frame the still render makes of that moment.
+  // Right click › Copy Frame: xclip reads the frame the still render makes of that moment (as it was copied: no
+  // smaller recompressed picture replaces it later).
+  CompressionSettings::setCompressImages(AppSettings::shared(), false);
   bool copied = false;
   editor->frameCopied = [&] { copied = true; };
   ASSERT_TRUE(clickOn(centreOf(editor->stage()), 3));
@@ -171,10 +176,16 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   look.shadow = 0.5;
   styled.look = look;
   editor->editChanged(styled);
-  // Away from the zooms the clicks made, so that the look shows whole.
+  // Away from the zooms the clicks made, so that the look shows whole; the picture is taken once that frame shows.
+  std::optional<double> shownAt;
+  const auto show = editor->player().onFrame;
+  editor->player().onFrame = [&](const QImage& frame, double time) {
+    show(frame, time);
+    shownAt = time;
+  };
   editor->seek(0.5);
-  const QImage shown = editor->playerView()->image();
-  EXPECT_TRUE(processEventsUntil([&] { return editor->playerView()->image() != shown; }));
+  EXPECT_TRUE(processEventsUntil([&] { return shownAt == 0.5; }));
+  editor->player().onFrame = show;
   EXPECT_TRUE(shotOf(editor->window()).save(testing::picturePath(QStringLiteral("video-editor.png"))));
 
   // Closing while playing stops the sound and empties the registry.

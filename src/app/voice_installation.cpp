@@ -8,6 +8,7 @@
 #include "settings/settings_services.h"
 #include "voice/spoken_label_views.h"
 #include "voice/spoken_label_controller.h"
+#include "voice/voice_settings.h"
 
 namespace pictavo {
 
@@ -35,6 +36,7 @@ void installVoice() {
   SettingsServices::shared().makeSpokenLabelSwitch = [] {
     return static_cast<QWidget*>(new SpokenLabelSettingsSwitch(AppSettings::shared()));
   };
+  SettingsServices::shared().spokenLabelsUseRelay = [] { return voiceRelay(AppSettings::shared()).has_value(); };
 }
 
 }  // namespace pictavo

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -9,7 +10,56 @@ namespace {
 
 bool present(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
+std::optional<QString> readText(const ClickedElement& element, ClickedElement::Text which) {
+  return element.text ? cleanedElementText(element.text(which)) : std::nullopt;
+}
+
+std::optional<QString> firstText(const ClickedElement& element, std::initializer_list<ClickedElement::Text> which) {
+  for (const ClickedElement::Text text : which)
+    if (auto found = readText(element, text)) return found;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<QString> cleanedElementText(const std::optional<QString>& text) {
+  if (!text) return std::nullopt;
+  QString cleaned = text->trimmed();
+  cleaned.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  // Too long reads as missing, never cut.
+  if (cleaned.isEmpty() || cleaned.size() > maxLabelLength) return std::nullopt;
+  return cleaned;
+}
+
+std::optional<QString> elementLabel(const std::vector<ClickedElement>& path) {
+  using Text = ClickedElement::Text;
+  using Kind = ClickedElement::Kind;
+  if (std::ranges::any_of(path, &ClickedElement::secure)) return std::nullopt;
+  // A text input's value is what was typed: only its names are read.
+  const auto input = std::ranges::find(path, Kind::textInput, &ClickedElement::kind);
+  if (input != path.end()) return firstText(*input, {Text::title, Text::description, Text::placeholder, Text::help});
+  if (std::ranges::any_of(path, &ClickedElement::inEditableContent)) return std::nullopt;
+  for (std::size_t i = 0; i < std::min<std::size_t>(path.size(), 4); ++i) {
+    const ClickedElement& element = path[i];
+    const auto found = element.kind == Kind::staticText
+                           ? firstText(element, {Text::title, Text::description, Text::value, Text::help})
+                           : firstText(element, {Text::title, Text::description, Text::help});
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> elementNoun(const std::vector<ClickedElement>& path) {
+  using Kind = ClickedElement::Kind;
+  const std::size_t n = std::min<std::size_t>(path.size(), 3);
+  // A control wins over a content item; an element of neither kind names nothing.
+  for (const auto kinds : {std::initializer_list<Kind>{Kind::control, Kind::textInput}, {Kind::contentItem}}) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::ranges::find(kinds, path[i].kind) != kinds.end())
+        return readText(path[i], ClickedElement::Text::roleDescription);
+  }
+  return std::nullopt;
+}
 
 ClickStyle ClickStyle::of(bool rightButton, bool control, bool alt, bool shift, bool command) {
   if (rightButton || control) return {true, {}};

@@ -112,13 +112,21 @@ QWidget* beautifyGroup(SettingsWindowController& controller) {
 }
 
 QWidget* spokenLabelsGroup() {
-  const auto& make = SettingsServices::shared().makeSpokenLabelSwitch;
-  QWidget* control = make ? make() : makeLabel(text("Not in this build"), 12, Theme::textTertiary());
+  const SettingsServices& services = SettingsServices::shared();
+  QWidget* control = services.makeSpokenLabelSwitch ? services.makeSpokenLabelSwitch()
+                                                    : makeLabel(text("Not in this build"), 12, Theme::textTertiary());
+  const QString listens = text("After you draw a shape, Pictavo listens and adds what you say beside it.");
+  if (services.spokenLabelsUseRelay && services.spokenLabelsUseRelay()) {
+    return SettingsUI::group(
+        text("Spoken Labels"), nullptr,
+        {SettingsUI::row(text("Speak After Each Shape"), listens + QLatin1Char(' ') +
+                                                             text("Your voice goes to the voice relay you set."),
+                         Theme::textTertiary(), control)},
+        text("Speech is sent to the voice relay's speech service and turned into text there."));
+  }
   return SettingsUI::group(
       text("Spoken Labels"), nullptr,
-      {SettingsUI::row(text("Speak After Each Shape"),
-                       text("After you draw a shape, Pictavo listens and adds what you say beside it. Your voice "
-                            "stays on this computer."),
+      {SettingsUI::row(text("Speak After Each Shape"), listens + QLatin1Char(' ') + text("Your voice stays on this computer."),
                        Theme::textTertiary(), control)},
       text("Speech is turned into text on this computer; nothing you say leaves it."));
 }

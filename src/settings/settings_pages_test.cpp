@@ -55,6 +55,22 @@ TEST_F(SettingsPagesTest, WithoutAFeedTheUpdateControlsAreOffLimitsAndSaySo) {
   SettingsServices::shared().updaterState = nullptr;
 }
 
+TEST_F(SettingsPagesTest, SpokenLabelsSayWhereTheVoiceGoes) {
+  const QString onThisComputer = QStringLiteral("Speech is turned into text on this computer; nothing you say leaves it.");
+  for (const bool relay : {false, true}) {
+    SettingsServices::shared().spokenLabelsUseRelay = [relay] { return relay; };
+    show(SettingsSection::annotation);
+    bool local = false, relayed = false;
+    for (Label* label : controller->page()->findChildren<Label*>()) {
+      local = local || label->text() == onThisComputer;
+      relayed = relayed || label->text().contains(QStringLiteral("voice relay"));
+    }
+    EXPECT_EQ(local, !relay);
+    EXPECT_EQ(relayed, relay);
+  }
+  SettingsServices::shared().spokenLabelsUseRelay = nullptr;
+}
+
 TEST_F(SettingsPagesTest, StoredValuesOutsideAListSelectItsNamedEntryAndStay) {
   AppSettings::shared().setOverlayAutoHide(15);
   show(SettingsSection::capture);

@@ -70,9 +70,11 @@ struct SettingsServices {
   // Automation: the example links (link, what it does).
   std::function<std::vector<std::pair<QString, QString>>()> urlExamples;
 
-  // Parts other subsystems fill: the Sharing page's groups, the spoken-label switch.
+  // Parts other subsystems fill: the Sharing page's groups, the spoken-label switch, and whether spoken labels
+  // send speech to a voice relay (else it stays on this computer).
   std::function<QList<QWidget*>()> makeSharingGroups;
   std::function<QWidget*()> makeSpokenLabelSwitch;
+  std::function<bool()> spokenLabelsUseRelay;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -98,6 +100,7 @@ struct SettingsServices {
     visit("urlExamples", urlExamples);
     visit("makeSharingGroups", makeSharingGroups);
     visit("makeSpokenLabelSwitch", makeSpokenLabelSwitch);
+    visit("spokenLabelsUseRelay", spokenLabelsUseRelay);
   }
 };
 

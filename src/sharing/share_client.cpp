@@ -99,6 +99,10 @@ QByteArray ShareClient::userAgent() {
 QNetworkRequest ShareClient::request(const QString& path) const {
   QUrl url = server_.value_or(QUrl());
   url.setPath(url.path() + path);
+  return requestTo(url);
+}
+
+QNetworkRequest ShareClient::requestTo(const QUrl& url) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
   request.setTransferTimeout(requestTimeoutMilliseconds);

@@ -58,6 +58,8 @@ class ShareClient {
 
   // The request for `path` under the server, with the user agent and the time limit.
   QNetworkRequest request(const QString& path) const;
+  // The same for any address: no cookies, no cache, no redirects followed.
+  static QNetworkRequest requestTo(const QUrl& url);
   // A network manager without cookies or cache, for one upload or the client's own requests.
   static std::unique_ptr<QNetworkAccessManager> makeNetwork();
 

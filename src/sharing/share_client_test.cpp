@@ -10,13 +10,7 @@ namespace {
 
 using Facts = ShareClient::ReplyFacts;
 
-Facts reply(int status, QByteArray body = {}, std::optional<QByteArray> retryAfter = std::nullopt) {
-  Facts facts;
-  facts.status = status;
-  facts.body = std::move(body);
-  facts.retryAfterHeader = std::move(retryAfter);
-  return facts;
-}
+using testing::replyFacts;
 
 TEST(ShareClientTest, RepliesAreClassified) {
   struct Case {
@@ -25,18 +19,18 @@ TEST(ShareClientTest, RepliesAreClassified) {
     std::optional<ShareError> error;  // none: success
   };
   const std::vector<Case> cases = {
-      {"204 without body", reply(204), std::nullopt},
-      {"200 with an array", reply(200, "[1,2]"), std::nullopt},
-      {"429 rate limited", reply(429, R"({"error":"rate_limited","retryAfter":125})"),
+      {"204 without body", replyFacts(204), std::nullopt},
+      {"200 with an array", replyFacts(200, "[1,2]"), std::nullopt},
+      {"429 rate limited", replyFacts(429, R"({"error":"rate_limited","retryAfter":125})"),
        ShareError::refused(429, "rate_limited", 125)},
-      {"503 Retry-After header", reply(503, {}, "30"), ShareError::refused(503, "http_503", 30)},
-      {"HTTP-date header", reply(503, {}, "Wed, 21 Oct 2015 07:28:00 GMT"), ShareError::refused(503, "http_503")},
-      {"lone plus", reply(503, {}, "+"), ShareError::refused(503, "http_503")},
-      {"space in front", reply(503, {}, " 30"), ShareError::refused(503, "http_503")},
-      {"text retryAfter falls back to the header", reply(429, R"({"retryAfter":"5"})", "120"),
+      {"503 Retry-After header", replyFacts(503, {}, "30"), ShareError::refused(503, "http_503", 30)},
+      {"HTTP-date header", replyFacts(503, {}, "Wed, 21 Oct 2015 07:28:00 GMT"), ShareError::refused(503, "http_503")},
+      {"lone plus", replyFacts(503, {}, "+"), ShareError::refused(503, "http_503")},
+      {"space in front", replyFacts(503, {}, " 30"), ShareError::refused(503, "http_503")},
+      {"text retryAfter falls back to the header", replyFacts(429, R"({"retryAfter":"5"})", "120"),
        ShareError::refused(429, "http_429", 120)},
-      {"text limit", reply(413, R"({"error":"too_large","limit":"5"})"), ShareError::refused(413, "too_large")},
-      {"whole double limit", reply(413, R"({"error":"too_large","limit":2.0e6})"),
+      {"text limit", replyFacts(413, R"({"error":"too_large","limit":"5"})"), ShareError::refused(413, "too_large")},
+      {"whole double limit", replyFacts(413, R"({"error":"too_large","limit":2.0e6})"),
        ShareError::refused(413, "too_large", std::nullopt, 2'000'000)},
       {"no answer", Facts{}, ShareError::invalidResponse()},
       {"cancelled", Facts{Facts::Transport::cancelled}, ShareError::cancelled()},

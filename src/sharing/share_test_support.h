@@ -3,6 +3,8 @@
 // A link-sharing service on loopback for tests: real HTTP over a QTcpServer, each request answered by a script
 // (status, headers, body) or left hanging.
 
+#include "sharing/share_client.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -123,6 +125,16 @@ class FakeShareService {
 
 inline FakeResponse jsonResponse(int status, const QByteArray& body) {
   return {status, body, {{"Content-Type", "application/json"}}};
+}
+
+// An HTTP answer as a reply's facts, for the classification without a network.
+inline ShareClient::ReplyFacts replyFacts(int status, QByteArray body = {},
+                                          std::optional<QByteArray> retryAfter = std::nullopt) {
+  ShareClient::ReplyFacts facts;
+  facts.status = status;
+  facts.body = std::move(body);
+  facts.retryAfterHeader = std::move(retryAfter);
+  return facts;
 }
 
 }  // namespace pictavo::testing

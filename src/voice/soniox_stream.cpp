@@ -1,11 +1,14 @@
 #include "voice/soniox_stream.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QWebSocket>
 
 namespace pictavo {
@@ -27,12 +30,22 @@ std::optional<int> integer(const QJsonValue& value) {
   return std::nullopt;
 }
 
+// Ending a stream can come from inside its socket's own signal (the service's last words): the connection is
+// closed at once but deleted only once control is back in the event loop.
+void retire(std::unique_ptr<SonioxConnection>& connection) {
+  if (!connection) return;
+  connection->cancel();
+  MainQueue::async([gone = std::shared_ptr<SonioxConnection>(std::move(connection))] {});
+}
+
 class WebSocketConnection final : public SonioxConnection {
  public:
-  explicit WebSocketConnection(const VoiceKey& key) {
+  WebSocketConnection(const VoiceKey& key, const QSslConfiguration* trust) {
+    if (trust) socket_.setSslConfiguration(*trust);
     request_.setUrl(key.websocketURL);
     request_.setRawHeader("Authorization", "Bearer " + key.apiKey.toUtf8());
     request_.setTransferTimeout(15000);
+    QObject::connect(&socket_, &QWebSocket::connected, &socket_, [this] { flush(); });
     QObject::connect(&socket_, &QWebSocket::textMessageReceived, &socket_, [this](const QString& text) {
       if (onMessage) onMessage(text.toUtf8());
     });
@@ -50,17 +63,45 @@ class WebSocketConnection final : public SonioxConnection {
 
   std::optional<int> statusCode() const override { return status_; }
   void resume() override { socket_.open(request_); }
-  void sendText(const QString& text) override { socket_.sendTextMessage(text); }
-  void sendBinary(const QByteArray& data) override { socket_.sendBinaryMessage(data); }
-  void cancel() override { socket_.close(QWebSocketProtocol::CloseCodeNormal); }
+  void sendText(const QString& text) override { send({true, text.toUtf8()}); }
+  void sendBinary(const QByteArray& data) override { send({false, data}); }
+  void cancel() override {
+    waiting_.clear();
+    socket_.close(QWebSocketProtocol::CloseCodeNormal);
+  }
 
  private:
+  struct Frame {
+    bool text = false;
+    QByteArray payload;
+  };
+  // A socket drops what is sent before its handshake ends: frames wait for it, in order.
+  void send(Frame frame) {
+    if (socket_.state() != QAbstractSocket::ConnectedState) {
+      waiting_.push_back(std::move(frame));
+      return;
+    }
+    write(frame);
+  }
+  void write(const Frame& frame) {
+    if (frame.text) socket_.sendTextMessage(QString::fromUtf8(frame.payload));
+    else socket_.sendBinaryMessage(frame.payload);
+  }
+  void flush() {
+    for (const Frame& frame : std::exchange(waiting_, {})) write(frame);
+  }
+
   QNetworkRequest request_;
   QWebSocket socket_;
   std::optional<int> status_;
+  std::vector<Frame> waiting_;
 };
 
 }  // namespace
+
+std::unique_ptr<SonioxConnection> SonioxStream::webSocket(const VoiceKey& key, const QSslConfiguration* trust) {
+  return std::make_unique<WebSocketConnection>(key, trust);
+}
 
 bool SonioxTranscript::apply(const QByteArray& reply) {
   const QJsonDocument document = QJsonDocument::fromJson(reply);
@@ -111,13 +152,13 @@ bool SonioxTranscript::apply(const QByteArray& reply) {
 SonioxStream::SonioxStream(VoiceKey key, MakeConnection makeConnection, MainTimers* timers)
     : key_(std::move(key)), makeConnection_(std::move(makeConnection)),
       timers_(timers ? *timers : MainTimers::shared()), self_(std::make_shared<SonioxStream*>(this)) {
-  if (!makeConnection_) makeConnection_ = [](const VoiceKey& k) { return std::make_unique<WebSocketConnection>(k); };
+  if (!makeConnection_) makeConnection_ = [](const VoiceKey& k) { return webSocket(k); };
 }
 
 SonioxStream::~SonioxStream() {
   *self_ = nullptr;
   idle_.cancel();
-  if (connection_) connection_->cancel();
+  retire(connection_);
 }
 
 void SonioxStream::connect() {
@@ -191,15 +232,13 @@ void SonioxStream::close() {
   ended_ = true;
   idle_.cancel();
   if (auto c = current().lock(); c && *c == this) current().reset();
-  if (connection_) connection_->cancel();
-  connection_.reset();
+  retire(connection_);
 }
 
 void SonioxStream::closeIfIdle() {
   if (started_ || ended_) return;
   if (auto c = current().lock(); c && *c == this) current().reset();
-  if (connection_) connection_->cancel();
-  connection_.reset();
+  retire(connection_);
 }
 
 void SonioxStream::failed(SonioxFailure::Kind kind, std::optional<int> status) {

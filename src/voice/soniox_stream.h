@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSslConfiguration;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +63,10 @@ class SonioxStream final : public SpeechStream {
   void send(std::span<const std::int16_t> samples) override;
   void finish() override;
   void cancel() override;
+
+  // The built-in connection: a TLS WebSocket with the key in its Authorization header. `trust`, when given,
+  // replaces the system's TLS settings (a test trusts its own throwaway certificate).
+  static std::unique_ptr<SonioxConnection> webSocket(const VoiceKey& key, const QSslConfiguration* trust = nullptr);
 
   const SonioxTranscript& transcript() const { return transcript_; }
   bool hasConnection() const { return connection_ != nullptr; }

@@ -1,5 +1,18 @@
 #include "voice/soniox_stream.h"
 
+#include "platform/testing/source_path.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -140,6 +153,86 @@ TEST_F(Streams, RefusalsAndRejectedKeysEndTheStream) {
   connections[3]->status = 401;
   connections[3]->onFailure();
   EXPECT_EQ(events.back(), SpeechStreamEvent::failed({SonioxFailure::Kind::keyRejected, std::nullopt}));
+}
+
+// Node's `ws` server (pinned in ws_check/package-lock.json), over TLS with a throwaway certificate that only this
+// test trusts, sees what the service is promised: the key in the header, the configuration, the audio as binary
+// frames, {"type":"finalize"}, an empty text frame and, once the words are final, close code 1000.
+TEST(SonioxStreamSocket, ARealServerSeesTheConfigurationAudioEndAndANormalClose) {
+  const QString source = QString::fromStdString((testsupport::sourceFolder(__FILE__) / "ws_check").string());
+  const QString work = QCoreApplication::applicationDirPath() + QStringLiteral("/ws_check");
+  QDir().mkpath(work);
+  const auto same = [&](const QString& name) {
+    QFile a(source + u'/' + name), b(work + u'/' + name);
+    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+  };
+  for (const QString name : {QStringLiteral("package.json"), QStringLiteral("server.mjs"), QStringLiteral("package-lock.json")}) {
+    if (name == QLatin1String("package-lock.json") && same(name) && QDir(work + QStringLiteral("/node_modules/ws")).exists())
+      continue;
+    QFile::remove(work + u'/' + name);
+    ASSERT_TRUE(QFile::copy(source + u'/' + name, work + u'/' + name));
+    if (name != QLatin1String("package-lock.json")) continue;
+    QProcess npm;
+    npm.setWorkingDirectory(work);
+    npm.start(QStringLiteral("npm"), {"ci", "--ignore-scripts", "--no-audit", "--no-fund", "--loglevel=error"});
+    ASSERT_TRUE(npm.waitForFinished(180'000) && npm.exitCode() == 0) << npm.readAllStandardError().toStdString();
+  }
+
+  QTemporaryDir keys;
+  const QString key = keys.filePath(QStringLiteral("key.pem")), certificate = keys.filePath(QStringLiteral("cert.pem"));
+  QProcess openssl;
+  openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
+                                            "-out", certificate});
+  ASSERT_TRUE(openssl.waitForFinished(60'000) && openssl.exitCode() == 0) << openssl.readAllStandardError().toStdString();
+
+  QProcess node;
+  node.setWorkingDirectory(work);
+  node.start(QStringLiteral("node"), {QStringLiteral("server.mjs"), key, certificate});
+  QStringList lines;
+  const auto readUntil = [&](const std::function<bool()>& done) {
+    QDeadlineTimer deadline(30'000);
+    while (!done() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      node.waitForReadyRead(10);
+      while (node.canReadLine()) lines << QString::fromUtf8(node.readLine()).trimmed();
+    }
+    return done();
+  };
+  ASSERT_TRUE(readUntil([&] { return !lines.isEmpty(); })) << node.readAllStandardError().toStdString();
+  const QString port = lines.takeFirst().section(u' ', 1);
+
+  QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+  trust.setCaCertificates(QSslCertificate::fromPath(certificate));
+  const VoiceKey voiceKey{"secret", QUrl(QStringLiteral("wss://127.0.0.1:%1/transcribe").arg(port)), "stt-rt-v5", {}, 60, false};
+  SonioxStream stream(voiceKey, [&](const VoiceKey& k) { return SonioxStream::webSocket(k, &trust); });
+  std::vector<SpeechStreamEvent> events;
+  stream.setOnEvent([&](const SpeechStreamEvent& e) { events.push_back(e); });
+  stream.start(R"({"model":"stt-rt-v5"})");
+  // Two and a half seconds of audio, a second at a time as the session sends it.
+  const std::vector<std::int16_t> second(speechSampleRate, 7), half(speechSampleRate / 2, 7);
+  stream.send(second);
+  stream.send(second);
+  stream.send(half);
+  stream.finish();
+  const auto closed = [&] { return !lines.isEmpty() && lines.back().contains(QStringLiteral("\"close\"")); };
+  ASSERT_TRUE(readUntil(closed)) << lines.join(u'\n').toStdString() << node.readAllStandardError().toStdString();
+  node.kill();
+  node.waitForFinished(5000);
+
+  std::vector<QJsonObject> seen;
+  for (const QString& line : lines) seen.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
+  ASSERT_EQ(seen.size(), 8u) << lines.join(u'\n').toStdString();
+  EXPECT_EQ(seen[0].value("authorization").toString(), "Bearer secret");
+  EXPECT_EQ(seen[1].value("text").toString(), R"({"model":"stt-rt-v5"})");
+  for (std::size_t i = 2; i <= 4; ++i) EXPECT_LE(seen[i].value("bytes").toInt(), 32'000) << i;
+  EXPECT_EQ(seen[2].value("bytes").toInt() + seen[3].value("bytes").toInt() + seen[4].value("bytes").toInt(), 80'000);
+  EXPECT_EQ(seen[5].value("text").toString(), R"({"type":"finalize"})");
+  EXPECT_EQ(seen[6].value("kind").toString(), "text");
+  EXPECT_EQ(seen[6].value("text").toString(), "");
+  EXPECT_EQ(seen[7].value("code").toInt(), 1000);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), SpeechStreamEvent::finished("go forward"));
 }
 
 }  // namespace

@@ -88,9 +88,8 @@ SpokenLabelController::SpokenLabelController(SpokenLabelCanvas& canvas, AppSetti
       if (auto c = self.lock(); c && *c) (*c)->availabilityChanged();
     });
   };
-  auto& center = NotificationCenter::defaultCenter();
-  observers_.push_back(center.addObserver(AppSettings::didChangeNotification(), changed));
-  observers_.push_back(center.addObserver(permissionsChanged, changed));
+  observers_.push_back(settings_.notificationCenter().addObserver(AppSettings::didChangeNotification(), changed));
+  observers_.push_back(NotificationCenter::defaultCenter().addObserver(permissionsChanged, changed));
   qApp->installEventFilter(this);
   if (settings_.speakAfterEachShape() && services_.microphoneStatus &&
       services_.microphoneStatus() == MicrophoneStatus::authorized && services_.local) {
@@ -625,19 +624,17 @@ void SpokenLabelController::refreshOverlay() {
 namespace pictavo {
 
 SpokenLabelSettingsSwitch::SpokenLabelSettingsSwitch(AppSettings& settings, QWidget* parent)
-    : QCheckBox(parent), settings_(settings) {
+    : SwitchControl(parent), settings_(settings) {
   setIdentifier(this, QStringLiteral("settings.speakAfterEachShape"));
   setAccessibleName(L10n::localized(QStringLiteral("Speak After Each Shape")));
-  setChecked(settings_.speakAfterEachShape());
+  setOn(settings_.speakAfterEachShape());
   QPointer<SpokenLabelSettingsSwitch> self(this);
-  observer_ = NotificationCenter::defaultCenter().addObserver(AppSettings::didChangeNotification(), [self](const Notification&) {
+  observer_ = settings_.notificationCenter().addObserver(AppSettings::didChangeNotification(), [self](const Notification&) {
     MainQueue::async([self] {
-      if (!self) return;
-      const QSignalBlocker quiet(self.data());
-      self->setChecked(self->settings_.speakAfterEachShape());
+      if (self) self->setOn(self->settings_.speakAfterEachShape());
     });
   });
-  connect(this, &QCheckBox::toggled, this, [this](bool on) { switched(on); });
+  connect(this, &QAbstractButton::clicked, this, [this](bool on) { switched(on); });
 }
 
 SpokenLabelSettingsSwitch::~SpokenLabelSettingsSwitch() = default;

@@ -6,6 +6,7 @@
 #include "voice/voice_settings.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -214,6 +215,18 @@ TEST_F(SpokenLabelControllerTest, ToggleSwitchesTheSettingAndTheButtonFollows) {
   status = MicrophoneStatus::denied;
   toggle->setAvailability(controller->availability());
   EXPECT_TRUE(toggle->dot()->isVisibleTo(toggle));
+}
+
+TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsChanges) {
+  settings_.setValue(AppSettingsKeys::speakAfterEachShape, true);
+  SpokenLabelSettingsSwitch toggle(settings_);
+  EXPECT_TRUE(toggle.isOn());
+  toggle.click();
+  EXPECT_FALSE(settings_.speakAfterEachShape());
+  settings_.setValue(AppSettingsKeys::speakAfterEachShape, true);
+  QDeadlineTimer deadline(5000);
+  while (!toggle.isOn() && !deadline.hasExpired()) QCoreApplication::processEvents();
+  EXPECT_TRUE(toggle.isOn());
 }
 
 }  // namespace

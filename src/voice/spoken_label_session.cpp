@@ -14,8 +14,8 @@ using namespace std::chrono_literals;
 // One second of audio per message to the recogniser.
 constexpr std::size_t maximumPieceSamples = 16000;
 
-std::int64_t orDefault(const std::optional<int>& given, std::int64_t fallback) {
-  return SpokenLabelFailure::clampedRetry(given ? std::int64_t(*given) : fallback);
+std::int64_t orDefault(const std::optional<std::int64_t>& given, std::int64_t fallback) {
+  return SpokenLabelFailure::clampedRetry(given.value_or(fallback));
 }
 
 }  // namespace

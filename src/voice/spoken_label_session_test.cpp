@@ -1,5 +1,7 @@
 #include "voice/spoken_label_session.h"
 
+#include "sharing/share_test_support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -60,9 +62,9 @@ struct SpokenLabelSessionTest : ::testing::Test {
   FakeMicrophone* microphone = nullptr;
   std::vector<FakeStream*> remote;
   std::size_t remoteSamples = 0;
-  std::vector<std::function<void(VoiceRelayReply)>> requests;
+  std::vector<std::function<void(ShareClient::ReplyFacts)>> requests;
   VoiceKeyClient keys{QUrl("https://relay.test"),
-                      [this](const QUrl&, const QString&, std::function<void(VoiceRelayReply)> done) {
+                      [this](const QUrl&, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                         requests.push_back(std::move(done));
                       },
                       [] { return QString(); }};
@@ -102,7 +104,7 @@ struct SpokenLabelSessionTest : ::testing::Test {
     ASSERT_FALSE(requests.empty());
     auto done = std::move(requests.front());
     requests.erase(requests.begin());
-    done(VoiceRelayReply{false, status, body, {}});
+    done(testing::replyFacts(status, body));
     QDeadlineTimer deadline(5000);
     while (keys.isFetching() && !deadline.hasExpired()) QCoreApplication::processEvents();
   }
@@ -154,7 +156,7 @@ TEST_F(SpokenLabelSessionTest, EmptyFinalTextKeepsDeviceWordsButNotRemoteOnes) {
   EXPECT_EQ(std::get<Session::Heard>(outcomes.back()).text, "label");
 
   VoiceKeyClient fresh{QUrl("https://relay.test"),
-                       [this](const QUrl&, const QString&, std::function<void(VoiceRelayReply)> done) {
+                       [this](const QUrl&, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                          requests.push_back(std::move(done));
                        },
                        [] { return QString(); }};
@@ -166,7 +168,7 @@ TEST_F(SpokenLabelSessionTest, EmptyFinalTextKeepsDeviceWordsButNotRemoteOnes) {
   ASSERT_EQ(requests.size(), 1u);
   auto done = std::move(requests.front());
   requests.clear();
-  done(VoiceRelayReply{false, 200, goodKey(), {}});
+  done(testing::replyFacts(200, goodKey()));
   QDeadlineTimer deadline(5000);
   while (remote.empty() && !deadline.hasExpired()) QCoreApplication::processEvents();
   ASSERT_EQ(remote.size(), 1u);

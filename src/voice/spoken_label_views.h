@@ -1,10 +1,10 @@
 #pragma once
 
 #include "annotate/spoken_label_canvas.h"
+#include "foundation/widgets/buttons/switch_control.h"
 #include "platform/notifications/notification_center.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
@@ -140,7 +140,7 @@ class SpokenLabelToggle : public QWidget {
 
 // The settings window's switch for "Speak After Each Shape": follows the setting, and turning it on asks for
 // the microphone when that is still undecided.
-class SpokenLabelSettingsSwitch : public QCheckBox {
+class SpokenLabelSettingsSwitch : public SwitchControl {
  public:
   explicit SpokenLabelSettingsSwitch(AppSettings& settings, QWidget* parent = nullptr);
   ~SpokenLabelSettingsSwitch() override;

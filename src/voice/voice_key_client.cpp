@@ -2,16 +2,13 @@
 
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "sharing/share_client.h"
 #include "voice/voice_settings.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUuid>
 
 namespace pictavo {
 namespace {
@@ -24,43 +21,22 @@ std::optional<int> integerMember(const QJsonObject& json, const char* name) {
   return int(number);
 }
 
-// The relay answers the way the rest of the maker's services do; a plain POST with no cookies, no cache.
-VoiceKeyClient::Transport networkTransport() {
-  return [](const QUrl& url, const QString& installID, std::function<void(VoiceRelayReply)> done) {
-    static QNetworkAccessManager* manager = [] {
-      auto* m = new QNetworkAccessManager(QCoreApplication::instance());
-      m->setCookieJar(nullptr);
-      return m;
-    }();
-    QNetworkRequest request(url);
+}  // namespace
+
+// A short time limit, since a label waits for the key.
+VoiceKeyClient::Transport VoiceKeyClient::networkTransport() {
+  return [](const QUrl& url, const QString& installID, std::function<void(ShareClient::ReplyFacts)> done) {
+    static QNetworkAccessManager* manager = ShareClient::makeNetwork().release();
+    QNetworkRequest request = ShareClient::requestTo(url);
     request.setTransferTimeout(8000);
     request.setRawHeader("X-Pictavo-Install", installID.toUtf8());
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Pictavo/%1").arg(QCoreApplication::applicationVersion().isEmpty()
-                                                          ? QStringLiteral("1")
-                                                          : QCoreApplication::applicationVersion()));
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply* reply = manager->post(request, QByteArray());
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
       reply->deleteLater();
-      VoiceRelayReply out;
-      const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-      if (status.isValid()) {
-        out.status = status.toInt();
-        out.body = reply->readAll();
-        out.retryAfterHeader = reply->rawHeader("Retry-After");
-      } else {
-        out.transportFailed = true;
-      }
-      done(std::move(out));
+      done(ShareClient::facts(reply));
     });
   };
 }
-
-}  // namespace
 
 std::optional<VoiceKey> VoiceKey::fromJson(const QJsonObject& json, const QDateTime& now) {
   VoiceKey key;
@@ -99,23 +75,25 @@ VoiceKeyClient::VoiceKeyClient(std::optional<QUrl> server, Transport transport, 
 
 VoiceKeyClient::~VoiceKeyClient() { *self_ = nullptr; }
 
-VoiceKeyClient::Result VoiceKeyClient::classify(const VoiceRelayReply& reply, const QDateTime& now) {
-  if (reply.transportFailed) return std::unexpected(VoiceKeyError::offline());
-  if (!reply.status) return std::unexpected(VoiceKeyError::invalidResponse());
-  const QJsonObject json = QJsonDocument::fromJson(reply.body).object();
-  const int status = *reply.status;
-  if (status < 200 || status > 299) {
-    VoiceKeyError error{VoiceKeyError::Kind::refused, status, QStringLiteral("http_%1").arg(status), std::nullopt};
-    if (json.value("error").isString()) error.code = json.value("error").toString();
-    error.retryAfter = integerMember(json, "retryAfter");
-    if (!error.retryAfter) {
-      bool ok = false;
-      const int header = reply.retryAfterHeader.trimmed().toInt(&ok);
-      if (ok) error.retryAfter = header;
-    }
-    return std::unexpected(error);
+VoiceKeyError VoiceKeyError::from(const ShareError& error) {
+  switch (error.kind) {
+    case ShareError::Kind::refused:
+      return {Kind::refused, error.status, error.code, error.retryAfter};
+    case ShareError::Kind::offline:
+    case ShareError::Kind::cancelled:
+    case ShareError::Kind::timedOut:
+      return offline();
+    case ShareError::Kind::invalidResponse:
+    case ShareError::Kind::fileUnavailable:
+      break;
   }
-  if (auto key = VoiceKey::fromJson(json, now)) return *key;
+  return invalidResponse();
+}
+
+VoiceKeyClient::Result VoiceKeyClient::classify(const ShareClient::ReplyFacts& reply, const QDateTime& now) {
+  const ShareClient::Result body = ShareClient::classify(reply);
+  if (!body) return std::unexpected(VoiceKeyError::from(body.error()));
+  if (auto key = VoiceKey::fromJson(QJsonObject::fromVariantMap(*body), now)) return *key;
   return std::unexpected(VoiceKeyError::invalidResponse());
 }
 
@@ -193,7 +171,7 @@ void VoiceKeyClient::requestKey() {
   QUrl url = *server_;
   url.setPath(url.path().endsWith('/') ? url.path() + "v1/key" : url.path() + "/v1/key");
   transport_(url, installID_ ? installID_() : QString(),
-             [self = std::weak_ptr<VoiceKeyClient*>(self_)](VoiceRelayReply reply) {
+             [self = std::weak_ptr<VoiceKeyClient*>(self_)](ShareClient::ReplyFacts reply) {
                MainQueue::async([self, reply = std::move(reply)] {
                  auto client = self.lock();
                  if (!client || !*client) return;

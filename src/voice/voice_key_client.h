@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sharing/share_client.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace pictavo {
 
@@ -35,19 +35,13 @@ struct VoiceKeyError {
   Kind kind = Kind::invalidResponse;
   int status = 0;
   QString code;
-  std::optional<int> retryAfter;
+  std::optional<std::int64_t> retryAfter;
 
   static VoiceKeyError offline() { return {Kind::offline, 0, {}, std::nullopt}; }
   static VoiceKeyError invalidResponse() { return {Kind::invalidResponse, 0, {}, std::nullopt}; }
+  // The link-sharing client's failure as the relay's: transport trouble is offline, a refusal keeps its facts.
+  static VoiceKeyError from(const ShareError& error);
   bool operator==(const VoiceKeyError&) const = default;
-};
-
-// One HTTP exchange with the relay, as the transport saw it.
-struct VoiceRelayReply {
-  bool transportFailed = false;  // no answer: offline, cancelled or timed out
-  std::optional<int> status;     // none without an HTTP reply
-  QByteArray body;
-  QByteArray retryAfterHeader;
 };
 
 // Fetches, caches and hands out speech keys from the voice relay; joins concurrent requests into one and keeps
@@ -59,19 +53,23 @@ class VoiceKeyClient {
   using Completion = std::function<void(const Result&)>;
   using Clock = std::function<QDateTime()>;
   // Performs one key request; `done` may run on any thread.
-  using Transport = std::function<void(const QUrl& url, const QString& installID, std::function<void(VoiceRelayReply)> done)>;
+  using Transport =
+      std::function<void(const QUrl& url, const QString& installID, std::function<void(ShareClient::ReplyFacts)> done)>;
 
   // Single-use keys that arrive already too short to use, in a row, before the waiters are told it failed.
   static constexpr int shortKeyLimit = 3;
 
   // The application's client: its relay is the "Orbeni.VoiceRelay" setting read at first use; empty means none.
   static VoiceKeyClient& shared();
+  // The built-in transport: one POST without cookies or cache, 8 s at most.
+  static Transport networkTransport();
 
   VoiceKeyClient(std::optional<QUrl> server, Transport transport, std::function<QString()> installID,
                  Clock clock = QDateTime::currentDateTimeUtc);
   ~VoiceKeyClient();
 
-  static Result classify(const VoiceRelayReply& reply, const QDateTime& now);
+  // The relay answers like the link-sharing service: its classification, then the key decoded from the body.
+  static Result classify(const ShareClient::ReplyFacts& reply, const QDateTime& now);
 
   void fetch(Completion completion);
   void prefetch();

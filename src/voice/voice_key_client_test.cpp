@@ -1,8 +1,12 @@
 #include "voice/voice_key_client.h"
 
+#include "sharing/share_test_support.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -13,21 +17,21 @@ namespace {
 const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc());
 
 struct Relay {
-  std::vector<std::function<void(VoiceRelayReply)>> pending;
+  std::vector<std::function<void(ShareClient::ReplyFacts)>> pending;
   QDateTime now = start;
   VoiceKeyClient client{QUrl("https://relay.test/"),
-                        [this](const QUrl& url, const QString&, std::function<void(VoiceRelayReply)> done) {
+                        [this](const QUrl& url, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                           EXPECT_EQ(url.toString(), "https://relay.test/v1/key");
                           pending.push_back(std::move(done));
                         },
                         [] { return QStringLiteral("install"); }, [this] { return now; }};
 
   // Answers the oldest request and lets the answer reach the main thread.
-  void answer(int status, const QByteArray& body, const QByteArray& retryAfter = {}) {
+  void answer(int status, const QByteArray& body) {
     ASSERT_FALSE(pending.empty());
     auto done = std::move(pending.front());
     pending.erase(pending.begin());
-    done(VoiceRelayReply{false, status, body, retryAfter});
+    done(testing::replyFacts(status, body));
     QDeadlineTimer deadline(5000);
     while (client.isFetching() && pending.empty() && !deadline.hasExpired()) QCoreApplication::processEvents();
   }
@@ -83,21 +87,33 @@ TEST(VoiceKeyClient, NearlySpentSingleUseKeysStopAfterThreeInARow) {
 }
 
 TEST(VoiceKeyClient, RepliesAreClassified) {
+  using Facts = ShareClient::ReplyFacts;
   struct Row {
-    VoiceRelayReply reply;
+    Facts reply;
     VoiceKeyClient::Result result;
   };
+  using testing::replyFacts;
+  Facts failed, cancelled;
+  failed.transport = Facts::Transport::failed;
+  cancelled.transport = Facts::Transport::cancelled;
   const std::vector<Row> rows{
-      {{false, 429, R"({"error":"rate_limited","retryAfter":120})", {}},
+      {replyFacts(429, R"({"error":"rate_limited","retryAfter":120,"limit":5})"),
        std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 429, "rate_limited", 120})},
-      {{false, 503, {}, "30"}, std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", 30})},
-      {{false, 200, R"({"api_key":"k","websocket_url":"WSS://x/y","expires_in":60})", {}},
+      {replyFacts(503, {}, "30"), std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", 30})},
+      {replyFacts(503, {}, "soon"),
+       std::unexpected(VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", std::nullopt})},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"WSS://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
-      {{false, 200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})", {}},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
-      {{false, 200, R"({})", {}}, std::unexpected(VoiceKeyError::invalidResponse())},
-      {{true, std::nullopt, {}, {}}, std::unexpected(VoiceKeyError::offline())},
-      {{false, 200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00.5Z","model":"m"})", {}},
+      {replyFacts(200, R"({})"), std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, "[1,2]"), std::unexpected(VoiceKeyError::invalidResponse())},
+      {failed, std::unexpected(VoiceKeyError::offline())},
+      {cancelled, std::unexpected(VoiceKeyError::offline())},
+      {Facts(), std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":90,"max_session_seconds":30})"),
+       VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", start.addSecs(90), 30, false}},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00.5Z","model":"m"})"),
        VoiceKey{"k", QUrl("wss://x/y"), "m", QDateTime::fromString("2027-01-15T08:00:00.5Z", Qt::ISODateWithMs), 60, false}},
   };
   for (const Row& row : rows) EXPECT_EQ(VoiceKeyClient::classify(row.reply, start), row.result) << row.reply.body.toStdString();
@@ -131,6 +147,83 @@ TEST(VoiceKeyClient, WithoutARelayItStaysPausedAndNeverAsks) {
   EXPECT_EQ(asked, 0);
   ASSERT_TRUE(got);
   EXPECT_FALSE(*got);
+}
+
+// Node's own HTTP server on loopback plays the relay: a refusal with Retry-After, an unavailable service, a key
+// for an unencrypted socket and a good key; the built-in transport's requests arrive as the relay expects them.
+TEST(VoiceKeyClient, TheBuiltInTransportAgainstNodesHttpServer) {
+  const char* relay = R"(
+const http = require('http');
+const answers = [
+  [429, {'Content-Type': 'application/json', 'Retry-After': '120'}, '{"error":"rate_limited"}'],
+  [503, {}, ''],
+  [200, {'Content-Type': 'application/json'}, '{"api_key":"k","websocket_url":"ws://127.0.0.1/x","expires_in":300}'],
+  [200, {'Content-Type': 'application/json'}, '{"api_key":"k","websocket_url":"wss://speech.test/x","expires_in":300}'],
+];
+let n = 0;
+const server = http.createServer((request, response) => {
+  let length = 0;
+  request.on('data', (chunk) => { length += chunk.length; });
+  request.on('end', () => {
+    console.log(JSON.stringify({method: request.method, url: request.url, install: request.headers['x-pictavo-install'],
+                                agent: request.headers['user-agent'], cookie: request.headers['cookie'] || '', length}));
+    const [status, headers, body] = answers[Math.min(n++, answers.length - 1)];
+    response.writeHead(status, headers);
+    response.end(body);
+  });
+});
+server.listen(0, '127.0.0.1', () => console.log('port ' + server.address().port));
+)";
+  QProcess node;
+  node.start(QStringLiteral("node"), {QStringLiteral("-e"), QString::fromUtf8(relay)});
+  ASSERT_TRUE(node.waitForStarted(10'000));
+  QStringList lines;
+  const auto readLines = [&] {
+    while (node.canReadLine()) lines << QString::fromUtf8(node.readLine()).trimmed();
+  };
+  QDeadlineTimer started(30'000);
+  while (lines.isEmpty() && !started.hasExpired()) {
+    node.waitForReadyRead(100);
+    readLines();
+  }
+  ASSERT_FALSE(lines.isEmpty()) << node.readAllStandardError().toStdString();
+  const QString port = lines.takeFirst().section(u' ', 1);
+
+  VoiceKeyClient client{QUrl(QStringLiteral("http://127.0.0.1:%1/relay/").arg(port)), VoiceKeyClient::networkTransport(),
+                        [] { return QStringLiteral("install-1"); }};
+  const auto fetched = [&] {
+    std::optional<VoiceKeyClient::Result> result;
+    client.fetch([&](const VoiceKeyClient::Result& r) { result = r; });
+    QDeadlineTimer deadline(30'000);
+    while (!result && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result;
+  };
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(
+                           VoiceKeyError{VoiceKeyError::Kind::refused, 429, "rate_limited", 120})));
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(
+                           VoiceKeyError{VoiceKeyError::Kind::refused, 503, "http_503", std::nullopt})));
+  EXPECT_EQ(fetched(), VoiceKeyClient::Result(std::unexpected(VoiceKeyError::invalidResponse())));
+  const auto good = fetched();
+  ASSERT_TRUE(good && *good);
+  EXPECT_EQ((*good)->websocketURL, QUrl(QStringLiteral("wss://speech.test/x")));
+
+  QDeadlineTimer heard(10'000);
+  while (lines.size() < 4 && !heard.hasExpired()) {
+    node.waitForReadyRead(100);
+    readLines();
+  }
+  node.kill();
+  node.waitForFinished(5000);
+  ASSERT_EQ(lines.size(), 4);
+  for (const QString& line : lines) {
+    const QJsonObject request = QJsonDocument::fromJson(line.toUtf8()).object();
+    EXPECT_EQ(request.value("method").toString(), "POST");
+    EXPECT_EQ(request.value("url").toString(), "/relay/v1/key");
+    EXPECT_EQ(request.value("install").toString(), "install-1");
+    EXPECT_TRUE(request.value("agent").toString().startsWith("Pictavo/")) << line.toStdString();
+    EXPECT_EQ(request.value("cookie").toString(), "");
+    EXPECT_EQ(request.value("length").toInt(), 0);
+  }
 }
 
 }  // namespace

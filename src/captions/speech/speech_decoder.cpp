@@ -1,8 +1,14 @@
 #include "captions/speech/speech_decoder.h"
 
+#include <QtGlobal>
+
 #include <pocketsphinx.h>
 
 #include <algorithm>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace pictavo {
 
@@ -39,6 +45,18 @@ std::unique_ptr<SpeechDecoder> SpeechDecoder::make(Silence silence) {
   made->d_->decoder = ps_init(config);
   cmd_ln_free_r(config);  // the decoder holds its own reference
   if (!made->d_->decoder) return nullptr;
+  // Tests only: a JSGF grammar in place of the language model, since the free model reads synthetic speech badly.
+  if (const QByteArray grammar = qgetenv("PICTAVO_TEST_SPEECH_GRAMMAR"); !grammar.isEmpty()) {
+#ifdef __SANITIZE_ADDRESS__
+    // The library's string parser never frees the grammar it parsed; only this test seam parses one.
+    __lsan_disable();
+#endif
+    const int set = ps_set_jsgf_string(made->d_->decoder, "test", grammar.constData());
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
+    if (set < 0 || ps_set_search(made->d_->decoder, "test") < 0) return nullptr;
+  }
   return made;
 }
 

@@ -6,6 +6,11 @@
 #include "video/export/video_export_test_support.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace pictavo::speechtest {
 
@@ -50,6 +55,26 @@ inline bool makeSpeechMovie(const QString& movie, const SpeechMovie& spec) {
   const bool made = exporttest::ffmpeg(args).exitCode == 0;
   QFile::remove(wav);
   return made;
+}
+
+// `text` in espeak-ng's Klatt voice as 16 kHz mono 16-bit samples without a header, as the recogniser's command
+// line reads them, with 1.5 s of silence after it.
+inline bool makeSpokenSound(const QString& raw, const QString& text) {
+  const QString wav = raw + QStringLiteral(".voice.wav");
+  const bool made =
+      exporttest::runTool(QStringLiteral("espeak-ng"), {"-v", "en-us+klatt", "-s", "150", "-w", wav, text}).exitCode == 0 &&
+      exporttest::ffmpeg({"-i", wav, "-af", "apad=pad_dur=1.5", "-ar", "16000", "-ac", "1", "-f", "s16le", raw}).exitCode == 0;
+  QFile::remove(wav);
+  return made;
+}
+
+inline std::vector<std::int16_t> rawSamples(const QString& raw) {
+  QFile file(raw);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  std::vector<std::int16_t> samples(std::size_t(bytes.size()) / 2);
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+  return samples;
 }
 
 }  // namespace pictavo::speechtest

@@ -3,8 +3,10 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
@@ -12,6 +14,8 @@
 #include "guides/editor/tutorial_step_canvas.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
+#include "guides/tutorial_style.h"
+#include "guides/tutorial_thumbnails.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QApplication>
@@ -21,12 +25,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QAbstractItemModel>
 
 #include <map>
 
@@ -262,6 +268,16 @@ void TutorialEditorWindow::build() {
                                QStringLiteral("square.and.arrow.up"));
   exportButton_->setObjectName(QStringLiteral("tutorial.export"));
   connect(exportButton_, &QAbstractButton::clicked, this, [this] { chooseExport(); });
+  continueButton_ = new OBButton(L10n::localized(QStringLiteral("Continue Recording")), OBButton::Style::secondary,
+                                 OBButton::Size::regular, QStringLiteral("record.circle"));
+  continueButton_->setObjectName(QStringLiteral("tutorial.continue"));
+  connect(continueButton_, &QAbstractButton::clicked, this, [this] { continueRecording(); });
+  headerRow->addWidget(continueButton_);
+  redactButton_ = new OBButton(L10n::localized(QStringLiteral("Redact")), OBButton::Style::secondary,
+                               OBButton::Size::regular, QStringLiteral("eye.slash"));
+  redactButton_->setObjectName(QStringLiteral("tutorial.redact"));
+  connect(redactButton_, &QAbstractButton::clicked, this, [this] { toggleRedact(); });
+  headerRow->addWidget(redactButton_);
   headerRow->addWidget(exportButton_);
   column->addWidget(header);
 
@@ -274,13 +290,39 @@ void TutorialEditorWindow::build() {
   auto* stepsColumn = new QVBoxLayout(steps);
   stepsColumn->setContentsMargins(10, 12, 10, 10);
   stepsColumn->setSpacing(6);
-  stepsColumn->addWidget(makeLabel(L10n::localized(QStringLiteral("Steps")), 12, Theme::textSecondary(), 1, false,
-                                   Theme::FontWeight::bold));
+  auto* heading = new QHBoxLayout;
+  heading->setContentsMargins(6, 0, 6, 0);
+  heading->setSpacing(8);
+  heading->addWidget(makeLabel(L10n::localized(QStringLiteral("Steps")), 12, Theme::textSecondary(), 1, false,
+                               Theme::FontWeight::bold));
+  heading->addStretch(1);
+  heading->addWidget(makeLabel(L10n::localized(QStringLiteral("Drag to reorder")), 12, Theme::textSecondary()));
+  stepsColumn->addLayout(heading);
   emptyList_ = makeLabel(L10n::localized(QStringLiteral("No steps")), 12, Theme::textSecondary());
   stepsColumn->addWidget(emptyList_);
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("tutorial.steps"));
   list_->setFrameShape(QFrame::NoFrame);
+  list_->setIconSize(QSize(64, 40));
+  list_->setWordWrap(true);
+  list_->setSpacing(2);
+  list_->setDragDropMode(QAbstractItemView::InternalMove);
+  list_->setDefaultDropAction(Qt::MoveAction);
+  // The list only proposes the move; the guide makes it, with its undo step, and the list is rebuilt.
+  connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+          [this](const QModelIndex&, int from, int, const QModelIndex&, int to) {
+            if (refreshing_) return;
+            // After the drop has finished with the list's items.
+            QMetaObject::invokeMethod(this, [this, from, to] {
+              if (!reorder(from, to)) refreshAll();
+            }, Qt::QueuedConnection);
+          });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = list_->indexAt(at);
+    if (!index.isValid()) return;
+    if (std::unique_ptr<QMenu> menu = stepMenu(index.row())) menu->exec(list_->viewport()->mapToGlobal(at));
+  });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!refreshing_ && row >= 0 && row != selected_) selectStep(row);
   });
@@ -313,6 +355,9 @@ void TutorialEditorWindow::build() {
   bar->addWidget(delete_);
   middleColumn->addLayout(bar);
   canvas_ = new TutorialStepCanvas;
+  canvas_->onCommit = [this](const TutorialStep& step) { commitCanvas(step); };
+  canvas_->onNavigate = [this](int offset) { selectStep(selected_ + offset); };
+  canvas_->onModeChange = [this](TutorialStepCanvas::Mode) { refreshModeButtons(); };
   emptyCanvas_ = new EmptyStateView(QStringLiteral("list.number"), L10n::localized(QStringLiteral("This guide has no steps")),
                                     L10n::localized(QStringLiteral("Record steps to add them.")));
   middleColumn->addWidget(canvas_, 1);
@@ -355,6 +400,39 @@ void TutorialEditorWindow::build() {
   clickValue_ = makeLabel(QString(), 12, Theme::textPrimary());
   clickValue_->setFont(Theme::monoFont(12));
   fields->addWidget(clickValue_);
+  fields->addSpacing(18);
+  fields->addWidget(sectionTitle("Click marker"));
+  auto* markerRow = new QHBoxLayout;
+  markerRow->setSpacing(8);
+  const auto& palette = TutorialStyle::markerColors();
+  for (int i = 0; i < int(palette.size()); ++i) {
+    auto* swatch = new SwatchButton(palette[std::size_t(i)].color, palette[std::size_t(i)].name, 22);
+    swatch->setObjectName(QStringLiteral("tutorial.marker.%1").arg(i));
+    swatch->setToolTip(palette[std::size_t(i)].name);
+    connect(swatch, &QAbstractButton::clicked, this, [this, i] { chooseMarkerColor(i); });
+    swatches_.push_back(swatch);
+    markerRow->addWidget(swatch);
+  }
+  markerRow->addStretch(1);
+  moveMarkerButton_ = new OBButton(L10n::localized(QStringLiteral("Move Marker")), OBButton::Style::secondary,
+                                   OBButton::Size::small);
+  moveMarkerButton_->setObjectName(QStringLiteral("tutorial.moveMarker"));
+  connect(moveMarkerButton_, &QAbstractButton::clicked, this, [this] { moveMarker(); });
+  markerRow->addWidget(moveMarkerButton_);
+  fields->addLayout(markerRow);
+  fields->addSpacing(18);
+  fields->addWidget(sectionTitle("Redactions"));
+  auto* redactionRow = new QHBoxLayout;
+  redactionRow->setSpacing(8);
+  redactionCount_ = makeLabel(QString(), 12, Theme::textSecondary());
+  redactionCount_->setObjectName(QStringLiteral("tutorial.redactionCount"));
+  redactionRow->addWidget(redactionCount_);
+  redactionRow->addStretch(1);
+  removeRedactions_ = new OBButton(L10n::localized(QStringLiteral("Remove All")), OBButton::Style::link, OBButton::Size::small);
+  removeRedactions_->setObjectName(QStringLiteral("tutorial.removeRedactions"));
+  connect(removeRedactions_, &QAbstractButton::clicked, this, [this] { removeAllRedactions(); });
+  redactionRow->addWidget(removeRedactions_);
+  fields->addLayout(redactionRow);
   fields->addStretch(1);
   body->addWidget(inspector);
 
@@ -369,6 +447,17 @@ bool TutorialEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  // The step list: Delete removes the step; Alt-Ctrl-Up and -Down move it.
+  if (watched == list_ && event->type() == QEvent::KeyPress && !guide_.steps.empty()) {
+    if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && modifiers == Qt::NoModifier) {
+      deleteSelected();
+      return true;
+    }
+    if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && modifiers == (Qt::AltModifier | Qt::ControlModifier)) {
+      moveSelected(key->key() == Qt::Key_Up ? -1 : 1);
+      return true;
+    }
+  }
   const bool undoKey = key->key() == Qt::Key_Z && (modifiers & Qt::ControlModifier) &&
                        !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
   if (!undoKey) return QWidget::eventFilter(watched, event);
@@ -386,14 +475,40 @@ void TutorialEditorWindow::refreshAll() {
   refreshing_ = true;
   setWindowTitle(windowTitleFor(guide_));
   if (!titleField_->hasFocus()) titleField_->setText(guide_.title);
-  list_->clear();
-  for (std::size_t i = 0; i < guide_.steps.size(); ++i)
-    list_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(guide_.steps[i].title)));
+  refreshList();
   selected_ = guide_.steps.empty() ? 0 : std::min(selected_, int(guide_.steps.size()) - 1);
   if (!guide_.steps.empty()) list_->setCurrentRow(selected_);
   refreshing_ = false;
   refreshSelectedStep();
   refreshStatus();
+}
+
+void TutorialEditorWindow::refreshList() {
+  ++listGeneration_;
+  list_->clear();
+  const QColor color = guide_.markerQColor();
+  for (std::size_t i = 0; i < guide_.steps.size(); ++i) {
+    const TutorialStep& step = guide_.steps[i];
+    auto* item = new QListWidgetItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(step.title)));
+    // Small pictures are drawn at once; larger ones are decoded off the main thread, and a picture that
+    // arrives after the list was rebuilt is dropped.
+    if (step.pixelCount() <= 2'000'000) {
+      item->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color)));
+    } else {
+      QPointer<TutorialEditorWindow> self(this);
+      QThreadPool::globalInstance()->start([self, generation = listGeneration_, row = int(i), step, color] {
+        QImage source = TutorialThumbnails::decodedImage(step, TutorialThumbnails::maxPixels);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, row, step, color, source = std::move(source)] {
+          if (!self || self->listGeneration_ != generation || source.isNull()) return;
+          if (QListWidgetItem* shown = self->list_->item(row))
+            shown->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color, source)));
+        }, Qt::QueuedConnection);
+      });
+    }
+    item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(i + 1), step.title}));
+    item->setSizeHint(QSize(0, 52));
+    list_->addItem(item);
+  }
 }
 
 void TutorialEditorWindow::refreshSelectedStep() {
@@ -403,8 +518,15 @@ void TutorialEditorWindow::refreshSelectedStep() {
   emptyList_->setVisible(!step);
   emptyCanvas_->setVisible(!step);
   canvas_->setVisible(step);
-  if (step) canvas_->show(*step, selected_ + 1, guide_.markerQColor());
-  else canvas_->clear();
+  if (step) {
+    std::vector<TutorialStep> nearby;
+    for (const int index : {selected_ + 1, selected_ - 1})
+      if (index >= 0 && index < count) nearby.push_back(guide_.steps[std::size_t(index)]);
+    canvas_->setNearbySteps(std::move(nearby));
+    canvas_->show(*step, selected_ + 1, guide_.markerQColor());
+  } else {
+    canvas_->clear();
+  }
   position_->setText(QStringLiteral("%1 / %2").arg(step ? selected_ + 1 : 0).arg(count));
   position_->setAccessibleName(L10n::localized(QStringLiteral("Step %d of %d"), {qint64(step ? selected_ + 1 : 0), qint64(count)}));
   previous_->setEnabled(selected_ > 0);
@@ -418,6 +540,16 @@ void TutorialEditorWindow::refreshSelectedStep() {
   const QString none = QStringLiteral("—");
   appValue_->setText(step ? step->appDescription().value_or(none) : none);
   clickValue_->setText(step ? step->clickDescription() : none);
+  const int redactions = step ? int(step->redactions.size()) : 0;
+  redactionCount_->setText(redactions == 0   ? L10n::localized(QStringLiteral("None"))
+                           : redactions == 1 ? L10n::localized(QStringLiteral("1 area"))
+                                             : L10n::localized(QStringLiteral("%d areas"), {qint64(redactions)}));
+  removeRedactions_->setEnabled(redactions > 0);
+  redactButton_->setEnabled(step);
+  moveMarkerButton_->setEnabled(step);
+  const QString chosen = guide_.markerQColor().name();
+  for (SwatchButton* swatch : swatches_) swatch->setChosen(swatch->color().name() == chosen);
+  refreshModeButtons();
   refreshing_ = false;
 }
 
@@ -432,6 +564,7 @@ void TutorialEditorWindow::refreshStatus() { subtitle_->setText(statusText()); }
 
 void TutorialEditorWindow::selectStep(int index) {
   if (index < 0 || index >= int(guide_.steps.size())) return;
+  canvas_->setMode(TutorialStepCanvas::Mode::normal);
   selected_ = index;
   refreshing_ = true;
   list_->setCurrentRow(index);
@@ -449,6 +582,103 @@ void TutorialEditorWindow::mergeSelectedWithNext() {
 void TutorialEditorWindow::deleteSelected() {
   if (guide_.steps.empty()) return;
   recordChange([this] { guide_.removeStep(selected_); });
+}
+
+bool TutorialEditorWindow::reorder(int from, int to) {
+  const int count = int(guide_.steps.size());
+  if (from < to) --to;
+  if (from == to || from < 0 || from >= count || to < 0 || to >= count) return false;
+  const QUuid moved = guide_.steps[std::size_t(selected_)].id;
+  recordChange([this, from, to] { guide_.moveStep(from, to); });
+  const auto found = std::ranges::find(guide_.steps, moved, &TutorialStep::id);
+  if (found != guide_.steps.end()) selectStep(int(found - guide_.steps.begin()));
+  return true;
+}
+
+void TutorialEditorWindow::moveSelected(int offset) {
+  const int target = selected_ + offset;
+  if (guide_.steps.empty() || target < 0 || target >= int(guide_.steps.size())) return;
+  reorder(selected_, offset > 0 ? target + 1 : target);
+}
+
+std::unique_ptr<QMenu> TutorialEditorWindow::stepMenu(int row) {
+  const int count = int(guide_.steps.size());
+  if (row < 0 || row >= count) return nullptr;
+  if (row != selected_) selectStep(row);
+  auto menu = std::make_unique<QMenu>(L10n::localized(QStringLiteral("Steps")));
+  const auto item = [&](const char* title, const QKeySequence& key, bool enabled, std::function<void()> action) {
+    QAction* added = menu->addAction(L10n::localized(QString::fromUtf8(title)), this, std::move(action));
+    added->setShortcut(key);
+    added->setEnabled(enabled);
+  };
+  item("Move Up", QKeySequence(Qt::AltModifier | Qt::ControlModifier | Qt::Key_Up), row > 0, [this] { moveSelected(-1); });
+  item("Move Down", QKeySequence(Qt::AltModifier | Qt::ControlModifier | Qt::Key_Down), row < count - 1,
+       [this] { moveSelected(1); });
+  menu->addSeparator();
+  item("Merge with Next", {}, row < count - 1, [this] { mergeSelectedWithNext(); });
+  item("Delete Step", QKeySequence(Qt::Key_Backspace), true, [this] { deleteSelected(); });
+  return menu;
+}
+
+void TutorialEditorWindow::continueRecording() {
+  if (hooks().isRecording && hooks().isRecording()) {
+    Toast::show(L10n::localized(QStringLiteral("A recording is already in progress")), std::nullopt,
+                QStringLiteral("record.circle"));
+    return;
+  }
+  if (!hooks().continueRecording) return;
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  typingOpen_ = false;
+  if (!saveNow()) return;
+  // Shown again, with the new steps, when the recorder opens the guide at its end.
+  if (hooks().continueRecording(guide_)) hide();
+}
+
+void TutorialEditorWindow::toggleRedact() {
+  if (guide_.steps.empty()) return;
+  using Mode = TutorialStepCanvas::Mode;
+  canvas_->setMode(canvas_->mode() == Mode::redact ? Mode::normal : Mode::redact);
+  canvas_->setFocus();
+}
+
+void TutorialEditorWindow::moveMarker() {
+  if (guide_.steps.empty()) return;
+  using Mode = TutorialStepCanvas::Mode;
+  canvas_->setMode(canvas_->mode() == Mode::placeMarker ? Mode::normal : Mode::placeMarker);
+  canvas_->setFocus();
+}
+
+void TutorialEditorWindow::refreshModeButtons() {
+  using Mode = TutorialStepCanvas::Mode;
+  const bool redacting = canvas_->mode() == Mode::redact;
+  redactButton_->setStyle(redacting ? OBButton::Style::primary : OBButton::Style::secondary);
+  redactButton_->setTitle(L10n::localized(redacting ? QStringLiteral("Done Redacting") : QStringLiteral("Redact")));
+  redactButton_->setAccessibleDescription(L10n::localized(redacting ? QStringLiteral("On") : QStringLiteral("Off")));
+  moveMarkerButton_->setStyle(canvas_->mode() == Mode::placeMarker ? OBButton::Style::primary : OBButton::Style::secondary);
+}
+
+void TutorialEditorWindow::commitCanvas(const TutorialStep& step) {
+  const auto found = std::ranges::find(guide_.steps, step.id, &TutorialStep::id);
+  if (found == guide_.steps.end()) return;
+  const std::size_t index = std::size_t(found - guide_.steps.begin());
+  // Only the marker and the redactions come from the canvas.
+  recordChange([this, index, &step] {
+    guide_.steps[index].clickPoint = step.clickPoint;
+    guide_.steps[index].redactions = step.redactions;
+  });
+}
+
+void TutorialEditorWindow::removeAllRedactions() {
+  if (guide_.steps.empty() || guide_.steps[std::size_t(selected_)].redactions.isEmpty()) return;
+  recordChange([this] { guide_.steps[std::size_t(selected_)].redactions.clear(); });
+}
+
+void TutorialEditorWindow::chooseMarkerColor(int index) {
+  const auto& palette = TutorialStyle::markerColors();
+  if (index < 0 || index >= int(palette.size())) return;
+  const QString color = ColorCode::hexString(palette[std::size_t(index)].color);
+  if (ColorCode::hexString(guide_.markerQColor()) == color) return refreshAll();
+  recordChange([this, color] { guide_.markerColor = color; });
 }
 
 void TutorialEditorWindow::recordChange(const std::function<void()>& change) {
@@ -479,9 +709,15 @@ void TutorialEditorWindow::restore(std::vector<Snapshot>& from, std::vector<Snap
   markChanged();
 }
 
-void TutorialEditorWindow::undo() { restore(undoStack_, redoStack_); }
+void TutorialEditorWindow::undo() {
+  canvas_->setMode(TutorialStepCanvas::Mode::normal);
+  restore(undoStack_, redoStack_);
+}
 
-void TutorialEditorWindow::redo() { restore(redoStack_, undoStack_); }
+void TutorialEditorWindow::redo() {
+  canvas_->setMode(TutorialStepCanvas::Mode::normal);
+  restore(redoStack_, undoStack_);
+}
 
 void TutorialEditorWindow::replaceGuide(const TutorialDocument& guide) {
   saveTimer_.stop();

@@ -10,17 +10,20 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 
 namespace pictavo {
 
 class Label;
 class OBButton;
+class SwatchButton;
 class TutorialStepCanvas;
 
 // The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
@@ -39,6 +42,10 @@ class TutorialEditorWindow : public QWidget {
     std::function<std::optional<std::filesystem::path>(QWidget*)> chooseGuideFile;
     // The guide is being recorded: it opens only when the recording ends.
     std::function<bool(const QUuid&)> isBeingRecorded;
+    // Whether any step recording runs.
+    std::function<bool()> isRecording;
+    // Starts a step recording that adds to a copy of the guide; whether it started.
+    std::function<bool(const TutorialDocument&)> continueRecording;
   };
   static Hooks& hooks();
 
@@ -69,6 +76,21 @@ class TutorialEditorWindow : public QWidget {
   void markChanged();
   void mergeSelectedWithNext();
   void deleteSelected();
+  // Moves step `from` to insertion position `to`, counted before the move as a drop gives it; false when
+  // nothing moves. The moved step stays selected.
+  bool reorder(int from, int to);
+  // -1 up, +1 down.
+  void moveSelected(int offset);
+  // The canvas's modes, from the Redact and Move Marker buttons.
+  // Saves the guide and hands it to the step recorder; the window goes until the recording ends.
+  void continueRecording();
+  void toggleRedact();
+  void moveMarker();
+  void removeAllRedactions();
+  void chooseMarkerColor(int index);
+  // The menu of a step row, which it selects first; none for no row.
+  std::unique_ptr<QMenu> stepMenu(int row);
+  TutorialStepCanvas* canvas() const { return canvas_; }
   // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
   void undo();
   void redo();
@@ -95,6 +117,9 @@ class TutorialEditorWindow : public QWidget {
   void refreshSelectedStep();
   void refreshStatus();
   void chooseExport();
+  void commitCanvas(const TutorialStep& step);
+  void refreshModeButtons();
+  void refreshList();
   bool saveAs();
 
   TutorialDocument guide_;
@@ -105,6 +130,8 @@ class TutorialEditorWindow : public QWidget {
   std::uint64_t editVersion_ = 0;
   bool exporting_ = false;
   bool refreshing_ = false;
+  // Raised each time the list is rebuilt, so a picture decoded for an earlier list is dropped.
+  std::uint64_t listGeneration_ = 0;
   std::vector<Snapshot> undoStack_;
   std::vector<Snapshot> redoStack_;
   bool typingOpen_ = false;
@@ -113,6 +140,12 @@ class TutorialEditorWindow : public QWidget {
   QLineEdit* titleField_ = nullptr;
   Label* subtitle_ = nullptr;
   OBButton* exportButton_ = nullptr;
+  OBButton* redactButton_ = nullptr;
+  OBButton* continueButton_ = nullptr;
+  OBButton* moveMarkerButton_ = nullptr;
+  OBButton* removeRedactions_ = nullptr;
+  Label* redactionCount_ = nullptr;
+  std::vector<SwatchButton*> swatches_;
   QListWidget* list_ = nullptr;
   Label* emptyList_ = nullptr;
   OBButton* previous_ = nullptr;

@@ -1,6 +1,7 @@
 #include "guides/editor/tutorial_editor_window.h"
 
 #include "guides/editor/tutorial_export_sheet.h"
+#include "guides/editor/tutorial_page_preview.h"
 #include "guides/editor/tutorial_step_canvas.h"
 #include "foundation/format/format.h"
 #include "foundation/theme/theme_color.h"
@@ -9,6 +10,8 @@
 #include "app/test_pictures.h"
 #include "guides/guide_test_support.h"
 #include "guides/tutorial_library.h"
+#include "guides/tutorial_style.h"
+#include "foundation/widgets/buttons/ob_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
@@ -18,11 +21,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace pictavo {
 namespace {
@@ -171,8 +176,12 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
     TutorialExportSheet sheet(guide);
     EXPECT_EQ(sheet.format(), TutorialExportOptions::Format::pdf) << "PDF first";
     EXPECT_EQ(sheet.estimateText(), QStringLiteral("3 pages · A4 · about ") + Format::bytes(39'000));
+    EXPECT_FALSE(sheet.preview()->portrait()) << "one step per page: a page on its side";
+    EXPECT_EQ(sheet.preview()->blocksPerPage(), 1);
     sheet.findChild<QCheckBox*>(QStringLiteral("tutorial.export.onePerPage"))->setChecked(false);
     EXPECT_TRUE(sheet.estimateText().startsWith(QStringLiteral("2 pages")));
+    EXPECT_TRUE(sheet.preview()->portrait());
+    EXPECT_EQ(sheet.preview()->blocksPerPage(), 2);
     sheet.setFormat(TutorialExportOptions::Format::html);
     EXPECT_EQ(sheet.estimateText(), QStringLiteral("One file with 3 images · about ") + Format::bytes(8'096));
     EXPECT_EQ(sheet.exportTitle(), QStringLiteral("Export HTML…"));
@@ -186,6 +195,103 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
   const TutorialExportSheet next(guide);
   EXPECT_EQ(next.format(), TutorialExportOptions::Format::html);
   EXPECT_FALSE(next.currentOptions().onePerPage);
+  const TutorialExportSheet empty(guidetest::guide(QStringLiteral("Empty"), 0));
+  EXPECT_FALSE(empty.findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->isEnabled());
+}
+
+TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChanges) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Edits"), 3);
+  const QUuid first = guide.steps[0].id, second = guide.steps[1].id;
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  TutorialStepCanvas* canvas = editor->canvas();
+
+  // The canvas gives back a whole step; only its marker and redactions are taken.
+  TutorialStep edited = *canvas->step();
+  edited.clickPoint = QPointF(3, 4);
+  edited.redactions = {QRectF(1, 1, 10, 10)};
+  edited.title = QStringLiteral("not taken");
+  canvas->onCommit(edited);
+  EXPECT_EQ(editor->guide().steps[0].clickPoint, QPointF(3, 4));
+  EXPECT_EQ(editor->guide().steps[0].redactions.size(), 1);
+  EXPECT_NE(editor->guide().steps[0].title, QStringLiteral("not taken"));
+  EXPECT_EQ(child<Label>(editor, "tutorial.redactionCount")->text(), QStringLiteral("1 area"));
+  child<QAbstractButton>(editor, "tutorial.removeRedactions")->click();
+  EXPECT_TRUE(editor->guide().steps[0].redactions.isEmpty());
+
+  // Down twice, then dropped back above the second row; the moved step stays selected.
+  editor->moveSelected(1);
+  EXPECT_EQ(editor->guide().steps[1].id, first);
+  EXPECT_EQ(editor->selected(), 1);
+  EXPECT_FALSE(editor->reorder(1, 2)) << "to its own place";
+  EXPECT_TRUE(editor->reorder(1, 0));
+  EXPECT_EQ(editor->guide().steps[0].id, first);
+  EXPECT_EQ(editor->guide().steps[1].id, second);
+  EXPECT_EQ(editor->guide().steps[0].sequence, 0) << "renumbered";
+
+  // The last row's menu selects it and offers no Move Down; a row below the last has no menu.
+  const std::unique_ptr<QMenu> menu = editor->stepMenu(2);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(editor->selected(), 2);
+  std::map<QString, bool> enabled;
+  for (QAction* action : menu->actions()) enabled[action->text()] = action->isEnabled();
+  EXPECT_TRUE(enabled.at(QStringLiteral("Move Up")));
+  EXPECT_FALSE(enabled.at(QStringLiteral("Move Down")));
+  EXPECT_FALSE(enabled.at(QStringLiteral("Merge with Next")));
+  EXPECT_TRUE(enabled.at(QStringLiteral("Delete Step")));
+  EXPECT_FALSE(editor->stepMenu(3));
+  editor->selectStep(0);
+
+  child<QAbstractButton>(editor, "tutorial.marker.1")->click();
+  EXPECT_EQ(editor->guide().markerQColor(), TutorialStyle::markerColors()[1].color);
+  child<QAbstractButton>(editor, "tutorial.redact")->click();
+  EXPECT_EQ(canvas->mode(), TutorialStepCanvas::Mode::redact);
+  EXPECT_EQ(static_cast<OBButton*>(child<QAbstractButton>(editor, "tutorial.redact"))->title(), QStringLiteral("Done Redacting"));
+  editor->undo();
+  EXPECT_EQ(canvas->mode(), TutorialStepCanvas::Mode::normal);
+  EXPECT_EQ(editor->guide().markerColor, guide.markerColor);
+  editor->undo();
+  editor->undo();
+  editor->undo();
+  editor->undo();
+  EXPECT_EQ(editor->guide(), guide) << "every change undoes";
+}
+
+TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBackground) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 2);
+  guide.steps[1].imagePNG = guidetest::pngOf(QSize(2000, 1100));
+  guide.steps[1].logicalSize = QSizeF(1000, 550);
+  ASSERT_GT(guide.steps[1].pixelCount(), 2'000'000);
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  auto* list = child<QListWidget>(editor, "tutorial.steps");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_FALSE(list->item(0)->icon().isNull()) << "a small picture at once";
+  EXPECT_TRUE(processEventsUntil([&] { return !list->item(1)->icon().isNull(); }));
+  EXPECT_LE(list->item(1)->icon().availableSizes().value(0).width(), 192);
+}
+
+TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWindow) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Continued"), 2);
+  bool recording = true;
+  std::optional<TutorialDocument> handed;
+  TutorialEditorWindow::hooks().isRecording = [&] { return recording; };
+  TutorialEditorWindow::hooks().continueRecording = [&](const TutorialDocument& given) {
+    handed = given;
+    return true;
+  };
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  editor->markChanged();
+  child<QAbstractButton>(editor, "tutorial.continue")->click();
+  EXPECT_FALSE(handed) << "another recording runs";
+  EXPECT_TRUE(editor->isVisible());
+
+  recording = false;
+  child<QAbstractButton>(editor, "tutorial.continue")->click();
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(*handed, guide);
+  EXPECT_FALSE(editor->hasUnsavedChanges()) << "saved before the recording starts";
+  EXPECT_TRUE(TutorialLibrary::load(guide.id, TutorialLibrary::directory()));
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(TutorialEditorWindow::editor(guide.id), editor) << "still registered, to show the recorded steps";
 }
 
 TEST_F(TutorialEditorTest, Pictures) {
@@ -199,22 +305,24 @@ TEST_F(TutorialEditorTest, Pictures) {
     step.appName = QStringLiteral("Settings");
     step.note = QStringLiteral("Look for the picture under Appearance.");
   }
+  std::vector<QImage> rows;
   for (const bool dark : {false, true}) {
     SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
-    const char* appearance = dark ? "dark" : "light";
     TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
     editor->selectStep(1);
+    editor->toggleRedact();
     ASSERT_TRUE(processEventsUntil([&] {
       auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
     }));
     TutorialExportSheet sheet(editor->guide());
     sheet.adjustSize();
-    const QString path = testing::picturePath(QStringLiteral("guide-editor-%1.png").arg(QLatin1String(appearance)));
-    EXPECT_TRUE(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}).save(path)) << path.toStdString();
+    rows.push_back(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}));
     editor->close();
     processEventsUntil([] { return false; }, 20ms);
   }
+  const QString path = testing::picturePath(QStringLiteral("guide-editor.png"));
+  EXPECT_TRUE(testing::stacked(rows).save(path)) << path.toStdString();
   SystemAppearance::setCurrent({});
 }
 

@@ -1,5 +1,7 @@
 #include "guides/editor/tutorial_export_sheet.h"
 
+#include "guides/editor/tutorial_page_preview.h"
+
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
@@ -47,13 +49,21 @@ TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget*
     formatRow->addWidget(formats_[i]);
   }
   column->addLayout(formatRow);
-  const auto box = [this, column](QCheckBox*& into, const char* title, const char* key, bool on) {
+  auto* previewRow = new QHBoxLayout;
+  previewRow->setSpacing(12);
+  preview_ = new TutorialPagePreview;
+  previewRow->addWidget(preview_, 0, Qt::AlignTop);
+  auto* boxes = new QVBoxLayout;
+  boxes->setSpacing(8);
+  previewRow->addLayout(boxes, 1);
+  column->addLayout(previewRow);
+  const auto box = [this, boxes](QCheckBox*& into, const char* title, const char* key, bool on) {
     into = new QCheckBox(L10n::localized(QString::fromUtf8(title)));
     into->setObjectName(QStringLiteral("tutorial.export.") + QLatin1String(key));
     into->setFont(Theme::font(12));
     into->setChecked(on);
     connect(into, &QCheckBox::toggled, this, [this] { changed(); });
-    column->addWidget(into);
+    boxes->addWidget(into);
   };
   const Remembered last = remembered();
   box(numbers_, "Show step numbers", "numbers", last.options.showNumbers);
@@ -133,6 +143,10 @@ void TutorialExportSheet::changed() {
   onePerPage_->setEnabled(format() == Format::pdf);
   estimate_->setText(estimateText());
   exportButton_->setTitle(exportTitle());
+  exportButton_->setEnabled(!guide_.steps.empty());
+  preview_->setOptions(currentOptions());
+  preview_->setMarkerColor(guide_.markerQColor());
+  preview_->setPortrait(!(format() == Format::pdf && onePerPage_->isChecked()));
 }
 
 }  // namespace pictavo

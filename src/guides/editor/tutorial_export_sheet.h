@@ -14,6 +14,7 @@ namespace pictavo {
 
 class Label;
 class OBButton;
+class TutorialPagePreview;
 
 // The choice of an export: format and options, with what will be written and about how large. The last
 // choice presets the next one for the rest of the run.
@@ -31,6 +32,7 @@ class TutorialExportSheet : public QWidget {
   QString estimateText() const;
   QString exportTitle() const;
   void setFormat(Format format);
+  TutorialPagePreview* preview() const { return preview_; }
 
  private:
   void changed();
@@ -42,6 +44,7 @@ class TutorialExportSheet : public QWidget {
   QCheckBox* notes_ = nullptr;
   QCheckBox* onePerPage_ = nullptr;
   QCheckBox* footer_ = nullptr;
+  TutorialPagePreview* preview_ = nullptr;
   Label* estimate_ = nullptr;
   OBButton* exportButton_ = nullptr;
 };

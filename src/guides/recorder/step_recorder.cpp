@@ -5,12 +5,15 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "guides/recorder/step_recorder_hud.h"
 #include "guides/tutorial_library.h"
+#include "guides/tutorial_thumbnails.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/display_server.h"
 #include "platform/log/log.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -49,11 +52,14 @@ bool isRecordingActivity(const CaptureActivity& activity) {
 }  // namespace
 
 StepRecorder& StepRecorder::shared() {
-  static StepRecorder recorder;
-  return recorder;
+  // Never destroyed: its windows must not outlive the application object at exit.
+  static StepRecorder* recorder = new StepRecorder;
+  return *recorder;
 }
 
 StepRecorder::StepRecorder() {
+  ticker_.setInterval(1000);
+  QObject::connect(&ticker_, &QTimer::timeout, [this] { refresh(false); });
   hooks.saveGuide = [](const TutorialDocument& guide) { return TutorialLibrary::save(guide, TutorialLibrary::directory()); };
   hooks.canRecordScreen = [] { return true; };
   hooks.isQuitting = [] { return false; };
@@ -61,6 +67,7 @@ StepRecorder::StepRecorder() {
 }
 
 StepRecorder::~StepRecorder() { *alive_ = false; }
+
 
 std::optional<CaptureActivity> StepRecorder::activity() const {
   if (!monitor_ && !finishing_) return std::nullopt;
@@ -81,7 +88,25 @@ bool StepRecorder::atLimit() const {
   return int(guide_.steps.size()) + pending_ >= TutorialDocument::maxSteps || totalBytes_ >= maxBytes;
 }
 
-void StepRecorder::publish() {
+StepRecorderHUD& StepRecorder::hud() {
+  if (hud_) return *hud_;
+  hud_ = std::make_unique<StepRecorderHUD>();
+  std::weak_ptr<bool> alive = alive_;
+  hud_->onPause = [this, alive] {
+    if (alive.lock()) togglePause();
+  };
+  hud_->onFinish = [this, alive] {
+    if (alive.lock()) stop();
+  };
+  hud_->onDiscard = [this, alive] {
+    if (alive.lock()) discard();
+  };
+  return *hud_;
+}
+
+void StepRecorder::refresh(bool announce) {
+  hud().update(int(guide_.steps.size()), paused_, pending_, finishing_, full_, elapsed());
+  if (!announce) return;
   ActivityMonitor& monitor = ActivityMonitor::shared();
   if (std::holds_alternative<CaptureActivity::ScreenRecording>(monitor.current().value)) return;
   if (const auto current = activity()) monitor.update(*current);
@@ -90,7 +115,8 @@ void StepRecorder::publish() {
 // MARK: - Lifecycle
 
 void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
-  if (hooks.isQuitting() || monitor_ || finishing_) return;
+  if (hooks.isQuitting() || finishing_) return;
+  if (monitor_) return hud().show();
   if (!hooks.canRecordScreen()) return CaptureUI::showScreenRecordingNotice(false);
   session_ = QUuid::createUuid();
   guide_ = continuing.value_or(TutorialDocument());
@@ -103,6 +129,7 @@ void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
   }
   pending_ = 0;
   paused_ = full_ = false;
+  lateTitles_.clear();
   accumulated_ = 0;
   resumedAt_ = QDateTime::currentDateTime();
   pressed_.clear();
@@ -114,9 +141,10 @@ void StepRecorder::start(const std::optional<TutorialDocument>& continuing) {
                                : nullptr;
   if (!monitor_) return CaptureUI::present(CaptureError::captureFailed());
   Log(QStringLiteral("Guides")).info(QStringLiteral("step recording started"));
-  Toast::show(text(continuing ? "Continue clicking to add steps" : "Click anywhere to record a step"), std::nullopt,
-              QStringLiteral("record.circle"));
-  publish();
+  hud().show();
+  hud().showHint(continuing.has_value());
+  ticker_.start();
+  refresh();
   if (atLimit()) markFull();
 }
 
@@ -132,16 +160,17 @@ void StepRecorder::togglePause() {
     foldRunningSpan();
   }
   paused_ = !paused_;
-  publish();
+  refresh();
 }
 
 void StepRecorder::stop() {
   if (!monitor_ && !finishing_ && pending_ == 0) return;
   monitor_.reset();
   foldRunningSpan();
+  ticker_.stop();
   finishing_ = true;
   dismissProblem();
-  if (pending_ > 0) return publish();
+  if (pending_ > 0) return refresh();
   finish();
 }
 
@@ -149,8 +178,10 @@ void StepRecorder::finish() {
   if (!quitReplies_.empty()) return finishForQuit();
   finishing_ = full_ = false;
   session_ = QUuid::createUuid();
+  lateTitles_.clear();
   // The last snapshot is on disk before the editor reads or writes the guide.
   TutorialLibrary::saveQueue().sync([] {});
+  hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   original_.reset();
   if (!guide_.steps.empty()) {
@@ -158,6 +189,45 @@ void StepRecorder::finish() {
   } else {
     Toast::show(text("No steps were recorded"), std::nullopt, QStringLiteral("record.circle"));
   }
+}
+
+void StepRecorder::discard() {
+  if (!monitor_) return;
+  const int lost = int(guide_.steps.size()) - int(original_ ? original_->steps.size() : 0) + pending_;
+  if (lost > 0) {
+    const QUuid asked = session_;
+    const bool confirmed = CaptureUI::confirm(text("Discard this recording?"),
+                                              text("The steps recorded in this session will be deleted. This can't be "
+                                                   "undone."),
+                                              text("Discard"));
+    // The recording may have ended while the question was open.
+    if (!confirmed || !monitor_ || asked != session_) return;
+  }
+  monitor_.reset();
+  ticker_.stop();
+  session_ = QUuid::createUuid();
+  pending_ = 0;
+  finishing_ = full_ = false;
+  lateTitles_.clear();
+  dismissProblem();
+  {
+    std::lock_guard lock(saveLock_);
+    queuedSave_.reset();
+  }
+  TutorialLibrary::saveQueue().sync([] {});
+  // A new guide leaves no file behind; a continued one is written back as it was.
+  const std::filesystem::path folder = TutorialLibrary::directory();
+  if (original_) {
+    (void)hooks.saveGuide(*original_);
+  } else if (std::filesystem::exists(TutorialLibrary::fileURL(guide_.id, folder))) {
+    (void)TutorialLibrary::delete_(guide_.id, folder);
+  }
+  const std::optional<TutorialDocument> restored = std::exchange(original_, std::nullopt);
+  guide_ = restored.value_or(TutorialDocument());
+  hud().hide();
+  if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
+  Toast::show(text("Recording discarded"), std::nullopt, QStringLiteral("trash"));
+  if (restored && hooks.openGuide) hooks.openGuide(*restored);
 }
 
 void StepRecorder::prepareForQuit(std::function<void(bool)> reply) {
@@ -170,6 +240,7 @@ void StepRecorder::finishForQuit() {
   if (quitSaveInFlight_) return;
   quitSaveInFlight_ = true;
   session_ = QUuid::createUuid();
+  hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   std::weak_ptr<bool> alive = alive_;
   TutorialLibrary::saveQueue().async([this, alive, guide = guide_, save = hooks.saveGuide] {
@@ -205,7 +276,7 @@ void StepRecorder::markFull() {
     paused_ = true;
   }
   full_ = true;
-  publish();
+  refresh();
   showLimitNotice();
 }
 
@@ -229,7 +300,7 @@ void StepRecorder::showProblem(const QString& title, const QString& message) {
     foldRunningSpan();
     paused_ = true;
   }
-  publish();
+  refresh();
   Notice notice;
   notice.style = Notice::Style::warning;
   notice.title = title;
@@ -284,10 +355,16 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
                        text("Clicks came faster than screenshots could be saved, so your last click wasn't recorded. "
                             "Resume when you're ready."));
   }
+  // The ripple in Qt's points: the root window's pixels over the device pixel ratio.
+  const double ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+  hud().showRipple(guide_.markerQColor(), int(guide_.steps.size()) + pending_ + 1, style.rightClick,
+                    QPointF(pixel) / ratio);
   const QPoint local = pixel - screen->geometry.topLeft();
   QRect crop = screen->geometry;
   TutorialStep step;
+  std::optional<std::uint32_t> process;
   if (const auto window = windowUnder(*display, pixel)) {
+    if (window->pid) process = std::uint32_t(*window->pid);
     crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
     if (!window->className.isEmpty()) step.appName = window->className;
     if (!window->title.isEmpty()) step.windowTitle = window->title;
@@ -301,6 +378,17 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   step.isRightClick = style.rightClick;
   if (!style.modifiers.isEmpty()) step.modifiers = style.modifiers;
   ++pending_;
+  refresh(false);
+  if (hooks.describeElement) {
+    std::weak_ptr<bool> alive = alive_;
+    hooks.describeElement(pixel, process, [this, alive, session = session_, id = step.id, first = step.title, style,
+                                           point = QPointF(local), app = step.appName](std::optional<QString> label,
+                                                                                        std::optional<QString> noun) {
+      if (!alive.lock() || (!label && !noun)) return;
+      const QString title = stepTitle(style, label, noun, point, app);
+      if (title != first) applyLateTitle(session, id, first, title);
+    });
+  }
 
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
@@ -308,26 +396,36 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
     // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
     // over that part reads as black where nothing else is known beneath it, rather than losing the step.
     std::optional<QByteArray> png;
+    QImage thumbnail;
     if (const auto shot = display->grabScreen(crop, leftOut, false, display::BareDesktop::black); shot && !shot->isNull()) {
-      if (auto encoded = CaptureDocument::pngData(*shot)) png = std::move(*encoded);
+      if (auto encoded = CaptureDocument::pngData(*shot)) {
+        png = std::move(*encoded);
+        thumbnail = TutorialThumbnails::downscaled(*shot);
+      }
     }
-    MainQueue::async([this, alive, session, step = std::move(step), png = std::move(png)]() mutable {
-      if (alive.lock()) storeStep(session, std::move(step), std::move(png));
+    MainQueue::async([this, alive, session, step = std::move(step), png = std::move(png), thumbnail]() mutable {
+      if (alive.lock()) storeStep(session, std::move(step), std::move(png), thumbnail);
     });
   });
 }
 
-void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png) {
+void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail) {
   // A click of an earlier session: start and discard already reset the counters.
   if (session != session_) return;
+  const auto late = lateTitles_.extract(step.id);
   if (png) {
+    if (late) step.title = late.mapped();
     step.imagePNG = std::move(*png);
     totalBytes_ += step.imagePNG.size();
     guide_.steps.push_back(std::move(step));
     // Pictures may finish out of click order; the guide keeps the order of the clicks.
+    const std::int64_t sequence = step.sequence;
     std::stable_sort(guide_.steps.begin(), guide_.steps.end(),
                      [](const TutorialStep& a, const TutorialStep& b) { return a.sequence < b.sequence; });
     scheduleSave();
+    const auto stored = std::ranges::find(guide_.steps, sequence, &TutorialStep::sequence);
+    hud().showStep(int(stored - guide_.steps.begin()) + 1, stored->title, stored->appName,
+                   TutorialThumbnails::image(*stored, guide_.markerQColor(), thumbnail));
   } else if (!finishing_) {
     showProblem(text("A step couldn't be captured"),
                 text("Pictavo couldn't save the screenshot for your last click. Check Screen Recording permission, then "
@@ -336,11 +434,23 @@ void StepRecorder::storeStep(const QUuid& session, TutorialStep step, std::optio
   endPendingStep();
 }
 
+void StepRecorder::applyLateTitle(const QUuid& session, const QUuid& id, const QString& first, const QString& title) {
+  if (session != session_) return;
+  const auto stored = std::ranges::find(guide_.steps, id, &TutorialStep::id);
+  if (stored != guide_.steps.end()) {
+    // The user may have renamed it meanwhile; the card already shown keeps the first title.
+    if (stored->title != first) return;
+    stored->title = title;
+    return scheduleSave();
+  }
+  if (pending_ > 0) lateTitles_[id] = title;
+}
+
 void StepRecorder::endPendingStep() {
   --pending_;
   if (!finishing_ && atLimit()) markFull();
   if (finishing_ && pending_ == 0) return finish();
-  publish();
+  refresh();
 }
 
 // MARK: - Saving

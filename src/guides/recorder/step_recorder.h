@@ -27,6 +27,7 @@ namespace display {
 class DisplayServer;
 }
 class HUDPanel;
+class StepRecorderHUD;
 
 // One press or release of a mouse button anywhere on the screen, on the main thread.
 struct StepMouseEvent {
@@ -57,6 +58,11 @@ class StepRecorder {
     std::function<std::expected<void, StoreError>(const TutorialDocument&)> saveGuide;
     // Shows a finished guide in its editor, replacing what an open editor holds.
     std::function<void(const TutorialDocument&)> openGuide;
+    // Looks up the element under a click (root pixels) in the windows of a process; `done` hears its label
+    // and kind on the main thread. False when the accessibility bus can't be asked.
+    std::function<bool(QPoint, std::optional<std::uint32_t>,
+                       std::function<void(std::optional<QString> label, std::optional<QString> noun)>)>
+        describeElement;
     // Shows a guide that could not be written in an editor that will keep trying.
     std::function<void(const TutorialDocument&)> showUnsavedGuide;
   };
@@ -70,6 +76,9 @@ class StepRecorder {
   void start(const std::optional<TutorialDocument>& continuing = std::nullopt);
   void togglePause();
   void stop();
+  // Throws the session's steps away after asking when any would be lost; a continued guide goes back to how
+  // it was.
+  void discard();
   void prepareForQuit(std::function<void(bool)> reply);
 
   bool isRecording() const { return bool(monitor_); }
@@ -81,19 +90,23 @@ class StepRecorder {
   std::optional<CaptureActivity> activity() const;
 
   void handleMouseEvent(const StepMouseEvent& event);
+  // Made on first use.
+  StepRecorderHUD& hud();
 
  private:
   struct Place;
   void recordClick(const ClickStyle& style, QPoint pixel);
-  void storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png);
+  void storeStep(const QUuid& session, TutorialStep step, std::optional<QByteArray> png, QImage thumbnail);
   void endPendingStep();
+  void applyLateTitle(const QUuid& session, const QUuid& id, const QString& first, const QString& title);
   void finish();
   void finishForQuit();
   void markFull();
   void showLimitNotice();
   void showProblem(const QString& title, const QString& message);
   void dismissProblem();
-  void publish();
+  // Gives the HUD the state and, with `announce`, tells the application's activity too.
+  void refresh(bool announce = true);
   void foldRunningSpan();
   double elapsed() const;
   void scheduleSave();
@@ -125,6 +138,10 @@ class StepRecorder {
   std::mutex saveLock_;
   std::vector<std::function<void(bool)>> quitReplies_;
   bool quitSaveInFlight_ = false;
+  // Titles from the accessibility bus for steps still pending.
+  std::map<QUuid, QString> lateTitles_;
+  std::unique_ptr<StepRecorderHUD> hud_;
+  QTimer ticker_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,12 @@
 #include "guides/recorder/step_recorder.h"
 
+#include "foundation/presentation/capture_ui.h"
 #include "guides/guide_test_support.h"
+#include "guides/recorder/step_recorder_hud.h"
+#include "guides/editor/tutorial_thumb_view.h"
+#include "capture/overlay/hud/rec_pill_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/display/fake_display_server.h"
 #include "platform/testing/event_loop.h"
 
@@ -152,6 +158,106 @@ TEST_F(StepRecorderTest, QuittingWaitsForPendingStepsAndSavesOnce) {
   std::optional<bool> idle;
   recorder_.prepareForQuit([&](bool saved) { idle = saved; });
   EXPECT_EQ(idle, true);
+}
+
+TEST_F(StepRecorderTest, TitlesFromTheAccessibilityBusReplaceTheFirstTitleBeforeOrAfterTheStepIsStored) {
+  using Done = std::function<void(std::optional<QString>, std::optional<QString>)>;
+  std::vector<Done> lookups;
+  recorder_.hooks.describeElement = [&](QPoint, std::optional<std::uint32_t> process, Done done) {
+    EXPECT_EQ(process, 999'999u) << "the clicked window's process";
+    lookups.push_back(std::move(done));
+    return true;
+  };
+  recorder_.start();
+  click(QPoint(150, 250));
+  ASSERT_EQ(lookups.size(), 1u);
+  lookups[0](QStringLiteral("Save"), QStringLiteral("push button"));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps[0].title, QStringLiteral("Click “Save”")) << "arrived while pending";
+
+  click(QPoint(160, 250));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(recorder_.guide().steps[1].title, QStringLiteral("Click in Files"));
+  const int savesBefore = saves_;
+  lookups[1](std::nullopt, QStringLiteral("push button"));
+  EXPECT_EQ(recorder_.guide().steps[1].title, QStringLiteral("Click the push button in Files")) << "arrived late";
+  EXPECT_TRUE(processEventsUntil([&] { return saves_ > savesBefore; })) << "and saved once more";
+
+  click(QPoint(170, 250));
+  ASSERT_TRUE(settled());
+  lookups[2](std::nullopt, std::nullopt);
+  EXPECT_EQ(recorder_.guide().steps[2].title, QStringLiteral("Click in Files")) << "nothing found keeps the first";
+  recorder_.stop();
+  recorder_.start();
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  lookups[2](QStringLiteral("Old"), std::nullopt);
+  EXPECT_EQ(recorder_.guide().steps[0].title, QStringLiteral("Click in Files")) << "an earlier session's title is dropped";
+  recorder_.stop();
+}
+
+TEST_F(StepRecorderTest, TheHUDFollowsTheRecordingAndItsButtonsDriveIt) {
+  recorder_.start();
+  StepRecorderHUD& hud = recorder_.hud();
+  EXPECT_TRUE(hud.capsule()->isVisible());
+  EXPECT_EQ(hud.cardTitleText(), QStringLiteral("Click anywhere to record a step"));
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(hud.countText(), QStringLiteral("1 step"));
+  EXPECT_EQ(hud.cardTitleText(), QStringLiteral("Step 1 · Click in Files"));
+  EXPECT_FALSE(hud.thumbnail()->image().isNull());
+  EXPECT_LE(std::max(hud.thumbnail()->image().width(), hud.thumbnail()->image().height()), 192);
+
+  hud.pauseButton()->click();
+  EXPECT_TRUE(recorder_.isPaused());
+  EXPECT_EQ(hud.statusText(), QStringLiteral("Paused"));
+  hud.pauseButton()->click();
+  EXPECT_FALSE(recorder_.isPaused());
+  hud.finishButton()->click();
+  EXPECT_FALSE(hud.capsule()->isVisible());
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(opened_->steps.size(), 1u);
+}
+
+TEST_F(StepRecorderTest, DiscardAsksThenThrowsTheSessionAwayAndRestoresAContinuedGuide) {
+  int asked = 0;
+  bool answer = false;
+  CaptureUI::setPresenter({.confirm = [&](const QString& title, const QString&, const QString& confirmTitle,
+                                          const QString&) {
+    ++asked;
+    EXPECT_EQ(title, QStringLiteral("Discard this recording?"));
+    EXPECT_EQ(confirmTitle, QStringLiteral("Discard"));
+    return answer;
+  }});
+  const TutorialDocument original = guidetest::guide(QStringLiteral("Continued"), 2);
+  std::vector<TutorialDocument> saved;
+  recorder_.hooks.saveGuide = [&](const TutorialDocument& guide) -> std::expected<void, StoreError> {
+    saved.push_back(guide);
+    return {};
+  };
+  recorder_.start(original);
+  recorder_.discard();
+  EXPECT_EQ(asked, 0) << "nothing recorded yet: nothing to ask";
+  EXPECT_FALSE(recorder_.isRecording());
+  ASSERT_TRUE(opened_);
+  EXPECT_EQ(*opened_, original);
+
+  opened_.reset();
+  recorder_.start(original);
+  click(QPoint(150, 250));
+  ASSERT_TRUE(settled());
+  recorder_.hud().discardButton()->click();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(recorder_.isRecording()) << "refused: the recording goes on";
+  answer = true;
+  recorder_.discard();
+  EXPECT_FALSE(recorder_.isRecording());
+  EXPECT_EQ(recorder_.guide(), original);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.back(), original) << "the guide is written back as it was";
+  ASSERT_TRUE(opened_);
+  EXPECT_FALSE(recorder_.hud().capsule()->isVisible());
+  CaptureUI::setPresenter({});
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QPoint>
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -27,6 +32,24 @@ class SecureInputMonitor {
   Answer answer(std::optional<std::uint32_t> activeProcess) const;
   // Whether the bus answered at all.
   bool isListening() const;
+
+  // One element on the way from the element at a point up to its window.
+  struct Element {
+    enum class Kind { other, textInput, control, contentItem, staticText };
+    enum class Text { name, description, placeholder, value, roleName };
+    Kind kind = Kind::other;
+    bool password = false;
+    bool editable = false;
+    // Reads one text of the element over the bus. Valid only inside `describe`, on the bus's thread; a
+    // text input's or password text's value is never read.
+    std::function<std::optional<QString>(Text)> text;
+  };
+  // Queues a look at the element under `pixel` (root window pixels) in the windows of `process` (any other
+  // process when absent), each message bounded by 0.3 s. `describe` runs on the bus's thread with at most
+  // `maxPath` elements, the one at the point first, none when nothing was found. False, and nothing queued,
+  // while the bus is not listening.
+  bool describeElementAt(QPoint pixel, std::optional<std::uint32_t> process, int maxPath,
+                         std::function<void(const std::vector<Element>&)> describe) const;
 
  private:
   struct Core;

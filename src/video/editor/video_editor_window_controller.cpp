@@ -302,8 +302,7 @@ void VideoEditorWindowController::togglePlayback() {
     const double first = kept ? kept->first : 0;
     const double last = kept ? kept->second - 0.02 : -0.02;
     if (currentTime_ < first || currentTime_ >= last) currentTime_ = first;
-    playStart_ = timeMap_.outputTime(currentTime_);
-    player_->seek(playStart_);
+    player_->seek(timeMap_.outputTime(currentTime_));
     player_->play();
   }
   refreshTransport();
@@ -395,19 +394,32 @@ std::optional<QUuid> existing(const Segments& segments, const std::optional<QUui
 
 }  // namespace
 
+void VideoEditorWindowController::dropZoomSelection() {
+  if (!selectedZoomID) return;
+  selectedZoomID.reset();
+  timeline_->setSelectedZoom(std::nullopt);
+  refreshZoomPane();
+}
+
+void VideoEditorWindowController::dropSpeedSelection() {
+  if (!selectedSpeedID) return;
+  selectedSpeedID.reset();
+  timeline_->setSelectedSpeed(std::nullopt);
+  refreshSpeedPane();
+}
+
+void VideoEditorWindowController::dropCutSelection() {
+  if (!selectedCutID) return;
+  selectedCutID.reset();
+  timeline_->setSelectedCut(std::nullopt);
+}
+
 void VideoEditorWindowController::selectZoom(std::optional<QUuid> id) {
   selectedZoomID = existingZoomID(id);
   timeline_->setSelectedZoom(selectedZoomID);
   if (selectedZoomID) {
-    if (selectedCutID) {
-      selectedCutID.reset();
-      timeline_->setSelectedCut(std::nullopt);
-    }
-    if (selectedSpeedID) {
-      selectedSpeedID.reset();
-      timeline_->setSelectedSpeed(std::nullopt);
-      refreshSpeedPane();
-    }
+    dropCutSelection();
+    dropSpeedSelection();
     selectPointerHide(std::nullopt);
     selectMask(std::nullopt);
   }
@@ -424,16 +436,8 @@ void VideoEditorWindowController::selectCut(std::optional<QUuid> id) {
   selectedCutID = existing(edit_.cuts, id);
   timeline_->setSelectedCut(selectedCutID);
   if (!selectedCutID) return;
-  if (selectedZoomID) {
-    selectedZoomID.reset();
-    timeline_->setSelectedZoom(std::nullopt);
-    refreshZoomPane();
-  }
-  if (selectedSpeedID) {
-    selectedSpeedID.reset();
-    timeline_->setSelectedSpeed(std::nullopt);
-    refreshSpeedPane();
-  }
+  dropZoomSelection();
+  dropSpeedSelection();
   selectPointerHide(std::nullopt);
   selectMask(std::nullopt);
 }
@@ -442,15 +446,8 @@ void VideoEditorWindowController::selectSpeed(std::optional<QUuid> id) {
   selectedSpeedID = existing(edit_.speeds, id);
   timeline_->setSelectedSpeed(selectedSpeedID);
   if (selectedSpeedID) {
-    if (selectedZoomID) {
-      selectedZoomID.reset();
-      timeline_->setSelectedZoom(std::nullopt);
-      refreshZoomPane();
-    }
-    if (selectedCutID) {
-      selectedCutID.reset();
-      timeline_->setSelectedCut(std::nullopt);
-    }
+    dropZoomSelection();
+    dropCutSelection();
     selectPointerHide(std::nullopt);
     selectMask(std::nullopt);
   }

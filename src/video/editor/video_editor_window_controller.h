@@ -235,7 +235,6 @@ class VideoEditorWindowController : public QObject {
   void notAvailable(const QString& feature) const;
 
  private:
-  friend class VideoEditorWindowLayout;
   struct Loaded;
   class Window;
 
@@ -261,6 +260,10 @@ class VideoEditorWindowController : public QObject {
   void playerTicked(double output);
   void playerEnded();
   void placeWindow();
+  // Empty one kind of selection, in the controller and on the timeline.
+  void dropZoomSelection();
+  void dropSpeedSelection();
+  void dropCutSelection();
   void bringForward();
   std::optional<std::pair<double, double>> keptBounds() const;
   void runTask(std::function<void(std::stop_token)> work);
@@ -287,7 +290,6 @@ class VideoEditorWindowController : public QObject {
   bool reportedSaveError_ = false;
   Tab tab_ = Tab::look;
   double playbackSpeed_ = 1;
-  double playStart_ = 0;
   QString title_;
   std::shared_ptr<const VideoSceneRenderer> renderer_;
   VideoTimeMap timeMap_;

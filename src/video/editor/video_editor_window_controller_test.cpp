@@ -3,6 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/paths/app_paths.h"
@@ -11,8 +12,10 @@
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
+#include "video/editor/video_title_field.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
+#include "video/timeline/timeline_test_support.h"
 #include "video/timeline/video_timeline_view.h"
 
 #include <QClipboard>
@@ -31,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Editor = VideoEditorWindowController;
+using timelinetest::segment;
 
 // A recording of `seconds` with one tone track, filed in the history.
 QUuid fileRecording(const QString& name, exporttest::RecordingSpec spec = {.seconds = 3}) {
@@ -194,6 +198,11 @@ TEST(VideoEditorWindowController, ATypedTitleRenamesTheEntry) {
   EXPECT_EQ(editor->title(), QStringLiteral("Demo take"));
   EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("Demo take"));
   EXPECT_EQ(CaptureStore::shared().entry(id)->title, QStringLiteral("Demo take"));
+  // A name longer than the field keeps its start and its end on show.
+  editor->titleField()->setText(QStringLiteral("Quarterly review ") + QString(200, u'x') + QStringLiteral(" final cut"));
+  const QString shown = static_cast<VideoTitleField*>(editor->titleField())->shownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Quarterly")) && shown.endsWith(QStringLiteral("final cut"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("…")));
   close(editor);
 }
 
@@ -202,6 +211,8 @@ TEST(VideoEditorWindowController, CopyFramePutsTheStillOfThePlayheadOnTheClipboa
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
   editor->seek(1.2);
+  // As copied: no smaller recompressed picture replaces it later.
+  CompressionSettings::setCompressImages(AppSettings::shared(), false);
   bool copied = false;
   editor->frameCopied = [&] { copied = true; };
   editor->copyFrame();
@@ -254,11 +265,6 @@ TEST(VideoEditorStage, ThePictureFillsTheStageWithinItsMargins) {
   EXPECT_NEAR(tall.center().x(), 500, 1);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
   const QUuid id = fileRecording(QStringLiteral("Previewed"));
@@ -269,11 +275,6 @@ TEST(VideoMoviePreview, PlaysTheMovieFromItsStart) {
   EXPECT_TRUE(processEventsUntil([&] { return !preview.surface()->image().isNull() && preview.player().currentTime() > 0.3; }));
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 // The sink's monitor recorded while the editor plays, as interleaved stereo float samples.
 class SinkRecorder {
@@ -342,11 +343,6 @@ TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
   EXPECT_FALSE(soundStreamsPlaying());
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePlayed) {
   const QUuid id = fileRecording(QStringLiteral("Damaged"), {.seconds = 3});
@@ -375,11 +371,6 @@ TEST(VideoEditorWindowController, AMovieWhosePictureCannotBeReadSaysItCannotBePl
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 // Events with three clicks beside the movie of a filed recording.
 QUuid fileRecordingWithClicks(const QString& name) {
@@ -451,11 +442,6 @@ TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFram
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASecondAndAHalf) {
   const QUuid id = fileRecording(QStringLiteral("Zoomed"), {.seconds = 6});
@@ -487,11 +473,6 @@ TEST(VideoEditorWindowController, MutingATrackTwiceLeavesTheEditAsItWasInTwoStep
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
   const QUuid id = fileRecording(QStringLiteral("Trimmed"), {.seconds = 6});
@@ -557,11 +538,6 @@ TEST(VideoEditorWindowController, EditPointsAreTheDistinctBoundariesInOrder) {
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
 
 TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   testing::PrivateSoundServer sound;
@@ -583,19 +559,6 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   close(editor);
 }
 
-}  // namespace
-}  // namespace pictavo
-
-namespace pictavo {
-namespace {
-
-template <class Segment>
-Segment segment(double start, double end) {
-  Segment made;
-  made.start = start;
-  made.end = end;
-  return made;
-}
 
 TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayheadIntoIt) {
   const QUuid id = fileRecording(QStringLiteral("Selected"), {.seconds = 10});

@@ -14,6 +14,7 @@
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_preview_player.h"
+#include "video/editor/video_title_field.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_speed_pane.h"
@@ -154,7 +155,7 @@ void VideoEditorWindowController::buildWindowContent() {
   // Header.
   auto* header = new VideoEditorPane(VideoEditorStyle::background(), true, false, false, root);
   header->setFixedHeight(54);
-  titleField_ = new QLineEdit(title_, header);
+  titleField_ = new VideoTitleField(title_, header);
   identify(titleField_, "video.title");
   titleField_->setFont(Theme::font(15, Theme::FontWeight::bold));
   titleField_->setFrame(false);

@@ -142,6 +142,8 @@ OBButton::OBButton(const QString& title, Style style, Size size, const std::opti
 
 void OBButton::setStyle(Style style) {
   style_ = style;
+  // The style sets the title's weight, and so the width.
+  updateGeometry();
   update();
 }
 

@@ -51,6 +51,9 @@ void HUDPanel::applyFocusPolicy() {
 void HUDPanel::setIgnoresMouseEvents(bool ignores) {
   ignoresMouse_ = ignores;
   setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+  // A change of window flags drops the native window, and the next show makes one from the widget's flags:
+  // keep the flag there too, without the new native window that setWindowFlag would make.
+  overrideWindowFlags(ignores ? windowFlags() | Qt::WindowTransparentForInput : windowFlags() & ~Qt::WindowTransparentForInput);
   if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, ignores);
 }
 

@@ -64,5 +64,20 @@ TEST(HUDPanelWindowManagerTest, APanelNeverBecomesTheActiveWindowAndShowsOnEvery
   EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+// A panel made click-through while it has no native window (a change of its window flags drops it) is
+// click-through once shown: showing makes the window from the widget's flags.
+TEST(HUDPanelWindowManagerTest, APanelThatIgnoresTheMouseKeepsItWhenShown) {
+  HUDPanel panel(QSize(120, 120));
+  panel.setWindowFlag(Qt::X11BypassWindowManagerHint);
+  panel.setIgnoresMouseEvents(true);
+  panel.orderFrontRegardless();
+  ASSERT_TRUE(processEventsUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+  EXPECT_TRUE(panel.windowHandle()->flags() & Qt::WindowTransparentForInput);
+  panel.orderOut();
+  panel.setIgnoresMouseEvents(false);
+  panel.orderFrontRegardless();
+  EXPECT_FALSE(panel.windowHandle()->flags() & Qt::WindowTransparentForInput);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,0 +1,197 @@
+// Spoken labels in the built application, as a user makes one: Alt+Z, a drag, the arrow tool by its key, an
+// arrow drawn, a phrase spoken into the microphone (espeak-ng into a private sound server whose default source
+// hears it), and Return: the picture on the clipboard carries the phrase beside the arrow, as tesseract reads it.
+// Then the image editor of this process, on the same display: an arrow, the phrase, and Ctrl+S saves the label.
+#include "app/editor_e2e_support.h"
+#include "app/recording_e2e_support.h"
+#include "app/voice_installation.h"
+#include "capture/store/document_test_support.h"
+#include "editor/canvas/project_canvas_view.h"
+#include "editor/window/editing_canvas.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/widgets/label/label.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/testing/other_x_client.h"
+#include "platform/testing/private_sound_server.h"
+#include "recording/interface/recording_devices.h"
+#include "voice/spoken_label_controller.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace testsupport;
+
+// Whether a program records from the sound server now, as the listening microphone does; the remapping
+// module's own stream names no application.
+bool microphoneOpen() {
+  return runTool(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")})
+      .output.contains("application.name");
+}
+
+// A private sound server whose default microphone hears what plays into its sink (the sink's monitor, remapped
+// so that it counts as an input), and a recogniser that expects one of a few phrases, since the free model reads
+// synthetic speech badly.
+struct SpeakingRoom {
+  testing::PrivateSoundServer pulse{{QStringLiteral("module-remap-source master=test.monitor source_name=microphone")}};
+  QTemporaryDir sounds;
+
+  SpeakingRoom() {
+    qputenv("PICTAVO_TEST_SPEECH_GRAMMAR",
+            "#JSGF V1.0; grammar label; public <label> = go forward ten meters | turn left here | stop;");
+  }
+  bool ready() {
+    return pulse.ready() &&
+           runTool(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("microphone")}).ok;
+  }
+  // `text` after 0.7 s of quiet, as a person draws breath, so that the listening hears it whole; returns once
+  // it has played.
+  bool say(const QString& text) {
+    const QString voice = sounds.filePath(QStringLiteral("voice.wav")), spoken = sounds.filePath(QStringLiteral("spoken.wav"));
+    return runTool(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("en-us+klatt"), QStringLiteral("-s"),
+                                                 QStringLiteral("150"), QStringLiteral("-w"), voice, text})
+               .ok &&
+           runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-i"), voice, QStringLiteral("-af"), QStringLiteral("adelay=700"),
+                                              spoken})
+               .ok &&
+           runTool(QStringLiteral("paplay"), {spoken}).ok;
+  }
+};
+
+// What tesseract reads in `picture`, on one line.
+QString readText(const QString& picture) {
+  const ToolRun read = runTool(QStringLiteral("tesseract"), {picture, QStringLiteral("-")}, 60'000);
+  return read.ok ? QString::fromUtf8(read.output).simplified() : QString();
+}
+
+TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
+  SpeakingRoom room;
+  if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
+  ASSERT_TRUE(room.ready());
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(false);
+  CompressionSettings::setCompressImages(settings, false);
+
+  testing::OtherXClient viewer;
+  QImage white(900, 600, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const xcb_window_t page = viewer.pictureWindow(QRect(200, 200, 900, 600), white);
+  viewer.setClassAndTitle(page, "Viewer", QStringLiteral("Page"));
+  viewer.map(page);
+  ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
+  xcb_connection_t* c = viewer.connection();
+  auto* placed = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, page, viewer.screen()->root, 0, 0), nullptr);
+  ASSERT_NE(placed, nullptr);
+  const QPoint origin(placed->dst_x, placed->dst_y);
+  std::free(placed);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
+    pressKeys(QStringLiteral("alt+z"));
+    eventually(keyboardTaken, std::chrono::seconds(5));
+  }
+  ASSERT_TRUE(keyboardTaken()) << running.output();
+  const QRect area(origin + QPoint(50, 50), QSize(800, 500));
+  drag(area.topLeft(), area.bottomRight());
+  pressKeys(QStringLiteral("a"));
+  const QPoint tail = area.topLeft() + QPoint(120, 380), head = area.topLeft() + QPoint(300, 260);
+  // The label shows beside the arrow once the words are in: only then is Return sure to carry it (an export
+  // waits for a label at most three seconds, which a loaded machine can take to transcribe).
+  QTemporaryDir folder;
+  const QString screen = folder.filePath(QStringLiteral("screen.png"));
+  const auto labelShown = [&] {
+    QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(screen);
+    return readText(screen).contains(QStringLiteral("go forward ten meters"), Qt::CaseInsensitive);
+  };
+  // The arrow's end starts the listening (the microphone opens) and quiet after the phrase ends it. On a loaded
+  // machine a listening can end before the phrase arrives: then, as a user would, another arrow and the phrase.
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    drag(tail + QPoint(0, attempt * 60), head + QPoint(0, attempt * 60));
+    if (!eventually(microphoneOpen, std::chrono::seconds(15))) continue;
+    ASSERT_TRUE(room.say(QStringLiteral("go forward ten meters")));
+    eventually([] { return !microphoneOpen(); }, std::chrono::seconds(20));
+    shown = eventually(labelShown, std::chrono::seconds(30));
+  }
+  ASSERT_TRUE(shown) << running.output() << readText(screen).toStdString();
+  pressKeys(QStringLiteral("Return"));
+
+  const QString copied = folder.filePath(QStringLiteral("copied.png"));
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun png = runTool(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                          QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    QImage image;
+    return png.ok && image.loadFromData(png.output, "PNG") && image.save(copied);
+  }, std::chrono::seconds(30))) << running.output();
+  const QString read = readText(copied);
+  EXPECT_TRUE(read.contains(QStringLiteral("go forward ten meters"), Qt::CaseInsensitive))
+      << read.toStdString() << running.output();
+}
+
+TEST(SpokenLabelsWmTest, TheImageEditorSavesTheSpokenLabelWithTheArrow) {
+  using namespace std::chrono_literals;
+  SpeakingRoom room;
+  if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
+  ASSERT_TRUE(room.ready());
+  installVoice();
+  // The microphone counts as there once the devices are listed, as the application lists them at start.
+  bool listed = false;
+  RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return listed; }, 30s));
+  QImage white(800, 500, QImage::Format_ARGB32);
+  white.fill(Qt::white);
+  CaptureDocument document = testsupport::documentWith(white.size(), QSizeF(white.size()));
+  document.basePNG = testsupport::pngBytes(white);
+  ProjectEditorController* editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openFiledInEditor(document, editor));
+  auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
+  // Without a relay a shape is listened to only once the recogniser on this computer is ready.
+  LocalSpeechSource* local = SpokenLabelController::liveServices().local;
+  ASSERT_TRUE(processEventsUntil([&] { return local && local->isReady(); }, 30s));
+
+  const auto serving = [](const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30s);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  };
+  ASSERT_TRUE(serving(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("a")}));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.tool() == AnnotationTool::arrow; }, 10s));
+  const QPoint from = canvas.mapToGlobal(QPoint(120, 380)), to = canvas.mapToGlobal(QPoint(320, 250));
+  QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y()),
+                    QStringLiteral("mousedown"), QStringLiteral("1")};
+  for (int i = 1; i <= 8; ++i) {
+    const QPoint at = from + (to - from) * i / 8;
+    steps << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x()) << QString::number(at.y());
+  }
+  steps << QStringLiteral("mouseup") << QStringLiteral("1");
+  ASSERT_TRUE(serving(QStringLiteral("xdotool"), steps));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 1; }, 10s));
+  ASSERT_TRUE(processEventsUntil(microphoneOpen, 20s));
+  // The microphone's audio waits in the event queue meanwhile; the listening counts audio time, not wall time.
+  ASSERT_TRUE(room.say(QStringLiteral("go forward ten meters")));
+  ASSERT_TRUE(processEventsUntil([] { return !microphoneOpen(); }, 20s));
+  ASSERT_TRUE(serving(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->views().statusLabel->text() == QStringLiteral("Saved"); }, 30s));
+
+  const auto saved = CaptureStore::shared().document(document.id);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->annotations.size(), 2u);
+  EXPECT_EQ(saved->annotations[1].tool, AnnotationTool::text);
+  EXPECT_EQ(saved->annotations[1].text, QStringLiteral("go forward ten meters"));
+  const QString read = readText(QString::fromStdString(CaptureStore::shared().imageURL(document.id).string()));
+  EXPECT_TRUE(read.contains(QStringLiteral("go forward ten meters"), Qt::CaseInsensitive)) << read.toStdString();
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,135 @@
+// Recording steps with the built `Pictavo` as a user does: another program shows a "Save" button and a text
+// field; the tray's Record Steps, clicks on both through XTest and Stop & Edit in the capsule make a guide of
+// two steps titled from the accessibility bus, each picture cropped to that program's window with its marker
+// where the click fell, which then exports as a PDF and a Markdown folder that other readers accept.
+#include "app/recording_e2e_support.h"
+#include "capture/overlay/hud/rec_pill_button.h"
+#include "guides/tutorial_export.h"
+#include "guides/tutorial_library.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+// Its own namespace: the display tests are built as one unit.
+namespace step_recorder_e2e {
+
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+// A visible window whose name matches the regular expression, as another program finds it.
+bool windowMatching(const QString& pattern) {
+  return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
+              .trimmed()
+              .isEmpty();
+}
+
+class StepRecorderWmTest : public ::testing::Test {
+ protected:
+  // The bus goes last, with the fixture.
+  void TearDown() override { endProcess(host_); }
+
+  PrivateSessionBus bus_;
+  QProcess host_;
+};
+
+TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
+  const QString hostPath = testing::picturePath(QStringLiteral("src/guides/recorder/pictavo_step_element_host"));
+  ASSERT_TRUE(QFileInfo(hostPath).isExecutable()) << "the other program is not built";
+  const QString bus = bus_.start();
+  ASSERT_FALSE(bus.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
+  std::filesystem::remove_all(TutorialLibrary::directory());
+
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("0"));
+  host_.setProcessEnvironment(environment);
+  host_.start(hostPath, {});
+  ASSERT_TRUE(host_.waitForStarted(10'000));
+  QPoint save, field;
+  qint64 hostPid = 0;
+  ASSERT_TRUE(eventually([&] {
+    host_.waitForReadyRead(100);
+    while (host_.canReadLine()) {
+      const QStringList words = QString::fromUtf8(host_.readLine()).trimmed().split(u' ');
+      if (words.size() == 3 && words[0] == QLatin1String("save")) save = QPoint(words[1].toInt(), words[2].toInt());
+      if (words.size() == 3 && words[0] == QLatin1String("field")) field = QPoint(words[1].toInt(), words[2].toInt());
+      if (words.size() == 2 && words[0] == QLatin1String("ready")) hostPid = words[1].toLongLong();
+    }
+    return hostPid != 0;
+  }, 30s));
+
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.recordSteps"))) << output();
+  ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Recording controls$")); }, 30s)) << output();
+  click(save);
+  ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Step 1 · ")); }, 30s)) << output();
+  click(field);
+  // Within the first click's ripple, which lets it through.
+  ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Step 2 · ")); }, 30s)) << output();
+
+  // Stop & Edit stands before the trash button at the capsule's right end.
+  std::optional<ShownWindow> capsule;
+  ASSERT_TRUE(eventually([&] {
+    return (capsule = windowWhere(running.pid(), [](const QRect& r) { return r.height() == 44 && r.top() < 80; })).has_value();
+  }, 10s));
+  const RecPillButton finish(QStringLiteral("Stop & Edit"), RecPillButton::Kind::primary, QStringLiteral("stop.fill"), 32);
+  click(QPoint(capsule->frame.right() - 6 - 30 - 4 - finish.sizeHint().width() / 2, capsule->frame.center().y()));
+
+  // The editor opens on the saved guide.
+  std::vector<TutorialSummary> guides;
+  ASSERT_TRUE(eventually([&] { return (guides = TutorialLibrary::summaries(TutorialLibrary::directory())).size() == 1; },
+                         30s)) << output();
+  ASSERT_TRUE(eventually([&] { return windowMatching(QStringLiteral("^") + guides[0].title); }, 30s)) << output();
+  const auto guide = TutorialLibrary::load(guides[0].id, TutorialLibrary::directory());
+  ASSERT_TRUE(guide) << guide.error().message().toStdString();
+  ASSERT_EQ(guide->steps.size(), 2u);
+  EXPECT_EQ(guide->steps[0].title, QStringLiteral("Click “Save”"));
+  EXPECT_EQ(guide->steps[1].title, QStringLiteral("Click “Search”")) << "the field by its placeholder, not its text";
+  for (const TutorialStep& step : guide->steps) {
+    EXPECT_TRUE(step.appName.has_value());
+    // The other program's window, not the screen.
+    EXPECT_LT(step.logicalSize.width(), 500);
+    EXPECT_LT(step.logicalSize.height(), 300);
+    EXPECT_TRUE(QRectF(QPointF(), step.logicalSize).contains(step.clickPoint));
+    // The application's own ripple, drawn in the marker's red around the click, is left out of the picture.
+    const QImage picture = QImage::fromData(step.imagePNG).convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        red += pixel.red() > 180 && pixel.green() < 110 && pixel.blue() < 110;
+      }
+    EXPECT_EQ(red, 0);
+  }
+  // The markers lie as far apart as the clicks did (the picture's y runs up).
+  EXPECT_EQ(guide->steps[1].clickPoint - guide->steps[0].clickPoint, QPointF(field.x() - save.x(), save.y() - field.y()));
+
+  const std::filesystem::path exports = std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-exports";
+  std::filesystem::create_directories(exports);
+  const TutorialExportOptions options;
+  ASSERT_TRUE(TutorialExport::pdf(*guide, exports / "guide.pdf", options));
+  const QString pdf = QString::fromStdString((exports / "guide.pdf").string());
+  EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).ok);
+  const ToolRun text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+  EXPECT_TRUE(QString::fromUtf8(text.output).contains(QStringLiteral("Click “Save”"))) << text.output.toStdString();
+  ASSERT_TRUE(TutorialExport::markdown(*guide, exports / "guide", options));
+  const ToolRun readme = runTool(QStringLiteral("cmark"), {QString::fromStdString((exports / "guide" / "README.md").string())});
+  EXPECT_TRUE(QString::fromUtf8(readme.output).contains(QStringLiteral("Click “Search”"))) << readme.output.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(exports / "guide" / "images" / "step-002.png"));
+}
+
+}  // namespace step_recorder_e2e
+}  // namespace
+}  // namespace pictavo

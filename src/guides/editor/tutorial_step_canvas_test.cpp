@@ -1,0 +1,127 @@
+// Editing a step on its canvas: fitting, the marker, redactions and the keys.
+#include "guides/editor/tutorial_step_canvas.h"
+
+#include "guides/guide_test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using Mode = TutorialStepCanvas::Mode;
+
+class TutorialStepCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    canvas_.resize(600, 400);
+    TutorialStep step = guidetest::step(QStringLiteral("Click “Save”"), QSize(400, 200), QSizeF(200, 100));
+    step.clickPoint = QPointF(50, 50);
+    canvas_.show(step, 3, Qt::red);
+    canvas_.onCommit = [this](const TutorialStep& committed) { commits_.push_back(committed); };
+    canvas_.onModeChange = [this](Mode mode) { modes_.push_back(mode); };
+  }
+
+  // A point of the picture (y up) in the view.
+  QPointF at(double x, double y) const { return canvas_.viewRect(QRectF(x, y, 0, 0)).topLeft(); }
+
+  void mouse(QEvent::Type type, QPointF point) {
+    QMouseEvent event(type, point, canvas_.mapToGlobal(point), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas_, &event);
+  }
+  void drag(QPointF from, QPointF to) {
+    mouse(QEvent::MouseButtonPress, from);
+    mouse(QEvent::MouseMove, to);
+    mouse(QEvent::MouseButtonRelease, to);
+  }
+  void key(int code) {
+    QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&canvas_, &event);
+  }
+
+  TutorialStepCanvas canvas_;
+  std::vector<TutorialStep> commits_;
+  std::vector<Mode> modes_;
+};
+
+TEST_F(TutorialStepCanvasTest, ThePictureFitsAtMostTwiceItsSize) {
+  TutorialStep wide = guidetest::step(QStringLiteral("Wide"), QSize(100, 60), QSizeF(1000, 600));
+  canvas_.show(wide, 1, Qt::red);
+  const QRect fitted = canvas_.imageRect();
+  EXPECT_NEAR(fitted.width(), 552, 1);
+  EXPECT_NEAR(fitted.height(), 331.2, 1);
+  EXPECT_NEAR(fitted.center().x(), 300, 1);
+  EXPECT_NEAR(fitted.center().y(), 200, 1);
+  canvas_.show(guidetest::step(QStringLiteral("Small"), QSize(100, 60), QSizeF(100, 60)), 1, Qt::red);
+  EXPECT_EQ(canvas_.imageRect().size(), QSize(200, 120)) << "never more than twice";
+}
+
+TEST_F(TutorialStepCanvasTest, PlacingTheMarkerCommitsOnlyInsideThePicture) {
+  canvas_.setMode(Mode::placeMarker);
+  mouse(QEvent::MouseButtonPress, QPointF(5, 5));
+  mouse(QEvent::MouseButtonRelease, QPointF(5, 5));
+  EXPECT_EQ(canvas_.mode(), Mode::normal);
+  EXPECT_TRUE(commits_.empty()) << "outside the picture: placing is cancelled";
+
+  canvas_.setMode(Mode::placeMarker);
+  modes_.clear();
+  mouse(QEvent::MouseButtonPress, at(150, 20));
+  mouse(QEvent::MouseButtonRelease, at(150, 20));
+  EXPECT_EQ(modes_, std::vector<Mode>{Mode::normal});
+  ASSERT_EQ(commits_.size(), 1u);
+  EXPECT_NEAR(commits_[0].clickPoint.x(), 150, 0.5);
+  EXPECT_NEAR(commits_[0].clickPoint.y(), 20, 0.5);
+}
+
+TEST_F(TutorialStepCanvasTest, DraggingTheMarkerStopsAtTheEdgeAndAClickWithoutMovingCommitsNothing) {
+  mouse(QEvent::MouseButtonPress, at(50, 50));
+  mouse(QEvent::MouseButtonRelease, at(50, 50));
+  EXPECT_TRUE(commits_.empty());
+  drag(at(52, 48), at(500, -300));
+  ASSERT_EQ(commits_.size(), 1u);
+  EXPECT_EQ(commits_[0].clickPoint, QPointF(200, 0));
+  EXPECT_EQ(canvas_.step()->clickPoint, QPointF(200, 0));
+}
+
+TEST_F(TutorialStepCanvasTest, RedactionsAreDrawnOutSelectedAndDeleted) {
+  canvas_.setMode(Mode::redact);
+  drag(at(120, 80), at(123, 70));
+  EXPECT_TRUE(commits_.empty()) << "3 points wide: dropped";
+  drag(at(120.2, 80.2), at(124.5, 75.5));
+  ASSERT_EQ(commits_.size(), 1u);
+  ASSERT_EQ(commits_[0].redactions.size(), 1);
+  const QRectF added = commits_[0].redactions[0];
+  EXPECT_EQ(added, added.toAlignedRect().toRectF()) << "on whole points";
+  EXPECT_TRUE(added.contains(QRectF(120.2, 75.5, 4.3, 4.7)));
+  EXPECT_EQ(canvas_.selectedRedaction(), 0);
+
+  // A second one over the first: a click on the overlap picks the later.
+  drag(at(110, 60), at(130, 90));
+  canvas_.setMode(Mode::normal);
+  mouse(QEvent::MouseButtonPress, at(122, 78));
+  mouse(QEvent::MouseButtonRelease, at(122, 78));
+  EXPECT_EQ(canvas_.selectedRedaction(), 1);
+  key(Qt::Key_Delete);
+  ASSERT_EQ(commits_.size(), 3u);
+  EXPECT_EQ(commits_.back().redactions, QList<QRectF>{added});
+  EXPECT_FALSE(canvas_.selectedRedaction());
+}
+
+TEST_F(TutorialStepCanvasTest, KeysNavigateAndEscapeLeavesTheMode) {
+  std::vector<int> moves;
+  canvas_.onNavigate = [&](int offset) { moves.push_back(offset); };
+  key(Qt::Key_Left);
+  key(Qt::Key_Right);
+  EXPECT_EQ(moves, (std::vector<int>{-1, 1}));
+  canvas_.setMode(Mode::redact);
+  key(Qt::Key_Escape);
+  EXPECT_EQ(canvas_.mode(), Mode::normal);
+  EXPECT_EQ(modes_, (std::vector<Mode>{Mode::redact, Mode::normal}));
+}
+
+}  // namespace
+}  // namespace pictavo

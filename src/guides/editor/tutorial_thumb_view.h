@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace pictavo {
+
+// A step's small picture in a white rounded frame, filling the view and cropping what overflows.
+class TutorialThumbView : public QWidget {
+ public:
+  explicit TutorialThumbView(QWidget* parent = nullptr) : QWidget(parent) {}
+
+  const QImage& image() const { return image_; }
+  void setImage(const QImage& image);
+  // Takes effect at the next redraw.
+  void setRadius(double radius) { radius_ = radius; }
+  double radius() const { return radius_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage image_;
+  double radius_ = 5;
+};
+
+}  // namespace pictavo

@@ -1,0 +1,15 @@
+#!/bin/bash
+# The step titles over a private accessibility bus on a private display, against another program's window.
+set -u
+host="$1"
+probe="$2"
+source "$(dirname "$0")/../../../recording/interface/atspi/accessible_display.sh"
+dbus-run-session -- bash -c '
+  "$0" > "$2/host.out" 2>&1 &
+  host_pid=$!
+  QT_QPA_PLATFORM=offscreen "$1" "$2/host.out"
+  status=$?
+  kill $host_pid 2>/dev/null
+  wait $host_pid 2>/dev/null
+  exit $status
+' "$host" "$probe" "$fifo_dir"

@@ -1,0 +1,111 @@
+#include "guides/tutorial_thumbnails.h"
+
+#include "guides/tutorial_document.h"
+#include "guides/tutorial_style.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+#include <mutex>
+
+namespace pictavo {
+namespace {
+
+constexpr qsizetype renderedLimit = 400;
+constexpr qsizetype decodedCost = 67'108'864;
+
+QHash<QString, QImage>& renderedCache() {
+  static QHash<QString, QImage> cache;
+  return cache;
+}
+
+struct DecodedCache {
+  std::mutex lock;
+  QCache<QString, QImage> images{decodedCost};
+};
+
+DecodedCache& decodedCache() {
+  static DecodedCache cache;
+  return cache;
+}
+
+QString renderedKey(const TutorialStep& step, const QColor& markerColor) {
+  QString key = step.imageIdentity() + QStringLiteral("|%1,%2|").arg(step.clickPoint.x()).arg(step.clickPoint.y());
+  for (const QRectF& r : step.redactions) key += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  return key + QLatin1Char('|') + markerColor.name(QColor::HexArgb);
+}
+
+QSize scaledToFit(QSize size, int maxPixelSize) {
+  const int longSide = std::max(size.width(), size.height());
+  if (longSide <= maxPixelSize) return size;
+  const double scale = double(maxPixelSize) / longSide;
+  return {std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))};
+}
+
+}  // namespace
+
+namespace TutorialThumbnails {
+
+QImage decodedImage(const TutorialStep& step, int maxPixelSize) {
+  const QString key = step.imageIdentity() + QLatin1Char('|') + QString::number(maxPixelSize);
+  DecodedCache& cache = decodedCache();
+  {
+    std::lock_guard guard(cache.lock);
+    if (const QImage* found = cache.images.object(key)) return *found;
+  }
+  QByteArray data = step.imagePNG;
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, "png");
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return {};
+  reader.setScaledSize(scaledToFit(size, maxPixelSize));
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const qsizetype cost = image.sizeInBytes();
+  if (cost > decodedCost) return image;
+  std::lock_guard guard(cache.lock);
+  cache.images.insert(key, new QImage(image), cost);
+  return image;
+}
+
+QImage downscaled(const QImage& image) {
+  if (image.isNull()) return {};
+  const int longSide = std::max(image.width(), image.height());
+  const double scale = std::min(double(maxPixels) / std::max(longSide, 1), 1.0);
+  const QSize size(std::max(1, int(image.width() * scale)), std::max(1, int(image.height() * scale)));
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage image(const TutorialStep& step, const QColor& markerColor, const std::optional<QImage>& thumbnail) {
+  const QString key = renderedKey(step, markerColor);
+  QHash<QString, QImage>& cache = renderedCache();
+  if (const auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+  QImage picture = thumbnail ? thumbnail->convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                             : decodedImage(step, maxPixels);
+  if (picture.isNull()) return {};
+  // Step geometry is y-up from the bottom-left corner; the picture is y-down.
+  const double scale = picture.width() / std::max(step.logicalSize.width(), 1.0);
+  const double h = picture.height();
+  {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRectF& r : step.redactions)
+      painter.fillRect(QRectF(r.x() * scale, h - (r.y() + r.height()) * scale, r.width() * scale, r.height() * scale),
+                       TutorialStyle::redactionFill());
+    painter.setPen(QPen(markerColor, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(step.clickPoint.x() * scale, h - step.clickPoint.y() * scale), 7, 7);
+  }
+  if (cache.size() > renderedLimit) cache.clear();
+  cache.insert(key, picture);
+  return picture;
+}
+
+}  // namespace TutorialThumbnails
+}  // namespace pictavo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <optional>
+
+namespace pictavo {
+
+struct TutorialStep;
+
+// The small pictures of steps in the editor's list and on the recorder's card: the screenshot at most 192
+// pixels on its long side, with the redactions filled and a small ring where the click fell. Each distinct
+// picture is decoded and drawn once.
+namespace TutorialThumbnails {
+
+inline constexpr int maxPixels = 192;
+
+// The list picture; `thumbnail` is a source made earlier (by `downscaled`), else the PNG is decoded. Null when
+// the picture can't be decoded. Main thread.
+QImage image(const TutorialStep& step, const QColor& markerColor, const std::optional<QImage>& thumbnail = std::nullopt);
+// The picture decoded to at most `maxPixelSize` on its long side, through a cache of 64 MiB. Any thread.
+QImage decodedImage(const TutorialStep& step, int maxPixelSize);
+// The 192-pixel source of a freshly grabbed picture. Any thread.
+QImage downscaled(const QImage& image);
+
+}  // namespace TutorialThumbnails
+}  // namespace pictavo
