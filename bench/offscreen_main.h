@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 namespace pictavo::bench {
@@ -18,6 +20,18 @@ int runOffscreen(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// The same with HOME and the XDG folders in a temporary folder, for programs that write a history or settings:
+// never the user's own.
+template <class QtApplication>
+int runOffscreenInPrivateHome(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+  return runOffscreen<QtApplication>(argc, argv);
 }
 
 }  // namespace pictavo::bench

@@ -10,6 +10,7 @@
 #include "sharing/shared_links_section.h"
 #include "sharing/share_upload_badge.h"
 #include "sharing/sharing.h"
+#include "video/editor/editing/video_editor_exports.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -90,6 +91,14 @@ void installEditorSharing() {
   };
 }
 
+// The video editor's Share renders the edited recording only when the menu's choice needs the file.
+void installVideoEditorSharing() {
+  VideoEditorExports::sharePresenter() = [](const QString& title, std::optional<QUuid> entryID,
+                                            VideoEditorExports::MakeFile make, QWidget* view) {
+    Sharing::showPicker({ShareItem{ShareItem::Exported{title, entryID, std::move(make)}}}, view);
+  };
+}
+
 void installSettingsSharing() {
   SettingsServices::shared().makeSharingGroups = [] {
     return QList<QWidget*>{Sharing::makeSettingsSection(CaptureStore::shared())};
@@ -103,6 +112,7 @@ void installSharing() {
   installHistorySharing();
   installPinSharing();
   installEditorSharing();
+  installVideoEditorSharing();
   installSettingsSharing();
 }
 

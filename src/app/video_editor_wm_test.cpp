@@ -5,6 +5,7 @@
 #include "app/interface_services.h"
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
+#include "app/video_editor_e2e_support.h"
 #include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
@@ -45,25 +46,9 @@ using namespace std::chrono_literals;
 using Editor = VideoEditorWindowController;
 constexpr double seconds = 12;
 
-bool user(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool clickOn(QPoint at, int button = 1, int repeat = 1) {
-  QStringList arguments;
-  // xdotool waits for a move to arrive, and one to where the pointer already is never does.
-  if (QCursor::pos() != at)
-    arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(at.x())
-              << QString::number(at.y());
-  arguments << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(repeat)
-            << QStringLiteral("--delay") << QStringLiteral("60") << QString::number(button);
-  return user(arguments);
-}
-
-QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+using videoe2e::centreOf;
+using videoe2e::clickOn;
+using videoe2e::user;
 
 // A 12 s recording as our writer makes it: a picture that changes every frame, a tone on the microphone, and
 // clicks in its events.
@@ -122,21 +107,11 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   const QUuid id = filed->id;
 
   // History, then a double-click on the recording's tile.
-  ShellServices::shared().showMainWindow(MainPage::library);
-  LibraryCollectionView* grid = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* found = window->findChild<LibraryCollectionView*>(); found && found->isVisible()) grid = found;
-    return grid && !grid->visualRect(id).isEmpty();
-  }));
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
   QWidget* tileArea = grid->viewport();
-  ASSERT_TRUE(clickOn(tileArea->mapToGlobal(grid->visualRect(id).center()), 1, 2));
-  Editor* editor = nullptr;
-  ASSERT_TRUE(processEventsUntil([&] {
-    const auto found = Editor::openEditors().find(id);
-    editor = found == Editor::openEditors().end() ? nullptr : found->second;
-    return editor && editor->info() && editor->window()->isActiveWindow();
-  }));
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
 
   // The filmstrip and the waveform fill in.
   VideoTimelineView* timeline = editor->timeline();

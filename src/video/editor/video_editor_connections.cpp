@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_edit_export.h"
 #include "video/inspector/video_look_pane.h"
@@ -58,12 +59,7 @@ void VideoEditorWindowController::connectTimeline() {
 }
 
 bool VideoEditorWindowController::handleKey(QKeyEvent* event) {
-  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  if (event->key() == Qt::Key_Space) {
-    togglePlayback();
-    return true;
-  }
-  return false;
+  return editing_->keys().handleKey(*event);
 }
 
 // The Look pane's switches that are plain edits, and the default look.

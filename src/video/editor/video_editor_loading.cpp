@@ -9,6 +9,7 @@
 #include "foundation/widgets/label/label.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_click_sound.h"
@@ -160,6 +161,7 @@ void VideoEditorWindowController::refreshWindow(bool withOverlay) {
   refreshMaskPane();
   refreshSoundPane();
   if (withOverlay) refreshCaptionOverlay();
+  if (editing_) editing_->loaded();
 }
 
 void VideoEditorWindowController::loadTimelineMedia() {

@@ -223,6 +223,12 @@ void VideoEditorWindowController::refreshSoundPane() {
                      edit_.reducesNoise, voiceState_, noiseState_);
 }
 
+void VideoEditorWindowController::previewCaptions(const RecordingCaptions& captions) {
+  captionOverlay_->setCaptions(std::make_shared<const CaptionRenderer>(captions, &timeMap_));
+  overlayMadeFor_.reset();
+  captionOverlay_->setTime(currentTime_);
+}
+
 void VideoEditorWindowController::refreshCaptionOverlay() {
   const VideoCaptionOptions options = edit_.captions.value_or(VideoCaptionOptions{});
   if (!overlayMadeFor_ || *overlayMadeFor_ != timeMap_) {

@@ -1,5 +1,7 @@
 #include "video/editor/video_editor_window_controller.h"
 
+#include "video/editor/video_editor_editing_host.h"
+
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/format/format.h"
@@ -193,6 +195,7 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   refreshMaskPane();
   refreshSoundPane();
   refreshCaptionOverlay();
+  if (editing_) editing_->refreshExportPane();
 }
 
 void VideoEditorWindowController::editChanged(VideoEdit newEdit, const QString& undoName) {
@@ -215,6 +218,7 @@ void VideoEditorWindowController::applyUndoneEdit(const VideoEdit& edit) {
   edit_ = edit;
   editChanged(false, true);
   refreshZoomPane();
+  if (editing_) editing_->startVoiceWork();
 }
 
 void VideoEditorWindowController::saveEdit() {
@@ -361,6 +365,22 @@ void VideoEditorWindowController::selectTab(Tab tab) {
   if (tab == Tab::zoom) refreshZoomPane();
   if (tab == Tab::mask) refreshMaskPane();
   if (tab == Tab::sound) refreshSoundPane();
+  if (tab == Tab::sound && editing_) editing_->soundTabShown();
+}
+
+void VideoEditorWindowController::setVoiceStates(const VideoSoundPane::Voice& voice,
+                                                 const VideoSoundPane::Voice& noise) {
+  voiceState_ = voice;
+  noiseState_ = noise;
+  refreshSoundPane();
+}
+
+void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {
+  captions_ = captions;
+  overlayMadeFor_.reset();
+  refreshCaptionOverlay();
+  refreshTimelineState();
+  if (editing_) editing_->refreshExportPane();
 }
 
 namespace {

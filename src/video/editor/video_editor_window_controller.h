@@ -44,6 +44,7 @@ class SegmentedControl;
 class SymbolButton;
 class VideoCaptionOverlay;
 class VideoEditComposition;
+class VideoEditorEditingHost;
 class VideoEditorStage;
 class VideoLookPane;
 class VideoMaskPane;
@@ -129,6 +130,12 @@ class VideoEditorWindowController : public QObject {
   const std::optional<VideoFileInfo>& info() const { return info_; }
   const std::shared_ptr<const RecordingEvents>& events() const { return events_; }
   const std::optional<RecordingCaptions>& captions() const { return captions_; }
+  // What the Sound pane shows of evening out and noise reduction.
+  void setVoiceStates(const VideoSoundPane::Voice& voice, const VideoSoundPane::Voice& noise);
+  // While a caption line is dragged: the preview shows these; the next overlay refresh puts back the stored ones.
+  void previewCaptions(const RecordingCaptions& captions);
+  // Holds newly stored captions and redraws what shows them.
+  void setCaptions(const std::optional<RecordingCaptions>& captions);
   const std::vector<VideoKeyCard>& keyCards() const { return keyCards_; }
   const std::optional<VideoExportError>& loadError() const { return loadError_; }
   const VideoSceneRenderer& renderer() const { return *renderer_; }
@@ -222,6 +229,8 @@ class VideoEditorWindowController : public QObject {
   // Called each time a load attempt ends, and after each frame copy.
   std::function<void()> onLoad;
   std::function<void()> frameCopied;
+  // The editing operations, the exports and the Export tab.
+  VideoEditorEditingHost& editing() const { return *editing_; }
   // Actions of the header and panes that another part of the editor answers; not answered, they say so.
   void notAvailable(const QString& feature) const;
 
@@ -332,6 +341,8 @@ class VideoEditorWindowController : public QObject {
   QWidget* exportPane_ = nullptr;
   VideoSoundPane::Voice voiceState_ = VideoSoundPane::Idle{};
   VideoSoundPane::Voice noiseState_ = VideoSoundPane::Idle{};
+  // Last, so that it goes first: it refers to the views above.
+  std::unique_ptr<VideoEditorEditingHost> editing_;
 };
 
 // How the editor reaches the application: its window registry. Filled at start-up.

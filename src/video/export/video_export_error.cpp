@@ -14,6 +14,9 @@ QString VideoExportError::errorDescription() const {
     case Kind::wouldOverwriteSource:
       return QCoreApplication::translate("VideoExportError",
                                          "The export can't replace the original recording. Choose another name.");
+    case Kind::busy:
+      return QCoreApplication::translate("VideoExportError",
+                                         "Another export of this recording is still running. Try again when it ends.");
   }
   return message;
 }

@@ -8,7 +8,7 @@ namespace pictavo {
 
 // The error of every export, with its user-facing sentence.
 struct VideoExportError {
-  enum class Kind { failed, cancelled, noVideo, wouldOverwriteSource };
+  enum class Kind { failed, cancelled, noVideo, wouldOverwriteSource, busy };
 
   Kind kind = Kind::failed;
   QString message;  // only for `failed`
@@ -17,6 +17,8 @@ struct VideoExportError {
   static VideoExportError cancelled() { return {Kind::cancelled, {}}; }
   static VideoExportError noVideo() { return {Kind::noVideo, {}}; }
   static VideoExportError wouldOverwriteSource() { return {Kind::wouldOverwriteSource, {}}; }
+  // Another export of the same editor is still running.
+  static VideoExportError busy() { return {Kind::busy, {}}; }
 
   bool operator==(const VideoExportError& other) const {
     return kind == other.kind && (kind != Kind::failed || message == other.message);

@@ -1,0 +1,307 @@
+#include "video/editor/editing/video_editor_captions.h"
+
+#include "captions/caption_error.h"
+#include "captions/recording_caption_library.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "recording/session/recording_services.h"
+#include "video/scene/video_time_map.h"
+
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace pictavo {
+
+namespace {
+
+VideoCaptionsPane::Availability paneAvailability(CaptionTranscriber::Availability availability) {
+  using A = CaptionTranscriber::Availability;
+  switch (availability) {
+    case A::ready: return VideoCaptionsPane::Availability::ready;
+    case A::needsModel: return VideoCaptionsPane::Availability::needsModel;
+    case A::unsupportedLanguage: return VideoCaptionsPane::Availability::unsupportedLanguage;
+    default: return VideoCaptionsPane::Availability::unavailable;
+  }
+}
+
+QString preferredLanguage() {
+  const QStringList preferred = QLocale().uiLanguages();
+  return preferred.isEmpty() ? QLocale().name() : preferred.front();
+}
+
+// A line counts as cut when its middle falls outside every kept part.
+std::vector<bool> cutLines(const std::optional<RecordingCaptions>& captions, const VideoTimeMap& map) {
+  std::vector<bool> cut;
+  if (!captions) return cut;
+  for (const auto& line : captions->lines) {
+    const double middle = (line.start + line.end) / 2;
+    cut.push_back(std::ranges::none_of(map.parts, [&](const VideoSourceRange& part) {
+      return middle >= part.lower && middle <= part.upper;
+    }));
+  }
+  return cut;
+}
+
+bool confirmRemake(QWidget* window) {
+  QMessageBox box(QMessageBox::Question, L10n::localized(QStringLiteral("Make the captions again?")),
+                  L10n::localized(QStringLiteral("Make the captions again?")), QMessageBox::NoButton, window);
+  box.setInformativeText(L10n::localized(QStringLiteral("The changes you made to their words are replaced by what's heard.")));
+  auto* again = box.addButton(L10n::localized(QStringLiteral("Make Again")), QMessageBox::AcceptRole);
+  box.addButton(L10n::localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+  return box.clickedButton() == static_cast<QAbstractButton*>(again);
+}
+
+}  // namespace
+
+VideoCaptionMaker& VideoEditorCaptions::maker() { return VideoCaptionMaker::shared(); }
+
+VideoEditorCaptions::VideoEditorCaptions(VideoExportHost& host, VideoCaptionsPane* pane, Hooks hooks)
+    : host_(host), pane_(pane), hooks_(std::move(hooks)), alive_(std::make_shared<VideoEditorCaptions*>(this)) {
+  if (!pane_) return;
+  pane_->onMake = [this] {
+    if (isMaking() || !host_.info()) return;
+    const auto captions = host_.captions();
+    if (captions && captions->edited && !confirmRemake(host_.window())) return;
+    makeCaptions();
+  };
+  pane_->onCancel = [this] { cancelCaptions(); };
+  pane_->onLanguage = [this](const QString& language) { setLanguage(language); };
+  pane_->onText = [this](int line, const QString& text) { setText(line, text); };
+  pane_->onRemoveLine = [this](int line) { removeLine(line); };
+  pane_->onRemoveAll = [this] { removeAll(); };
+  pane_->onSelectLine = [this](int line) { showLine(line); };
+  pane_->onShow = [this](bool shows) {
+    VideoEdit edit = host_.edit();
+    VideoCaptionOptions options = edit.captions.value_or(VideoCaptionOptions{});
+    options.shows = shows;
+    edit.captions = options;
+    host_.commit(edit);
+  };
+  pane_->onStyle = [this](const CaptionStyle& style, bool live) {
+    VideoEdit edit = host_.edit();
+    VideoCaptionOptions options = edit.captions.value_or(VideoCaptionOptions{});
+    options.style = style;
+    edit.captions = options;
+    if (live) {
+      host_.setEdit(edit);
+      host_.refreshLive();
+    } else {
+      host_.commit(edit);
+    }
+  };
+}
+
+VideoEditorCaptions::~VideoEditorCaptions() {
+  *alive_ = nullptr;
+  if (cancel_) cancel_->store(true);
+}
+
+void VideoEditorCaptions::setState(VideoCaptionsPane::State state) {
+  state_ = std::move(state);
+  refreshPane();
+}
+
+void VideoEditorCaptions::refreshPane() {
+  if (!pane_) return;
+  const auto captions = host_.captions();
+  const auto info = host_.info();
+  const VideoTimeMap map = info ? VideoTimeMap(host_.edit(), info->duration) : VideoTimeMap();
+  pane_->refresh(captions, host_.edit().captions.value_or(VideoCaptionOptions{}), cutLines(captions, map));
+  pane_->showStatus(state_);
+}
+
+void VideoEditorCaptions::checkOnce() {
+  const auto info = host_.info();
+  if (checked_ || !info || isMaking()) return;
+  checked_ = true;
+  if (!info->hasMicrophone()) {
+    setState(VideoCaptionsPane::NoMicrophone{});
+    return;
+  }
+  const int token = ++check_;
+  std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+  maker().languages([alive, token](QStringList languages) {
+    const auto self = alive.lock();
+    if (!self || !*self) return;
+    VideoEditorCaptions& captions = **self;
+    if (captions.check_ != token) return;
+    std::ranges::sort(languages, [](const QString& a, const QString& b) {
+      return QString::localeAwareCompare(captionLanguageName(a), captionLanguageName(b)) < 0;
+    });
+    const auto stored = captions.host_.captions();
+    std::optional<QString> chosen;
+    if (stored && !stored->language.isEmpty()) chosen = CaptionTranscriber::bestLanguage(stored->language, languages);
+    if (!chosen) chosen = CaptionTranscriber::bestLanguage(preferredLanguage(), languages);
+    if (!chosen && !languages.isEmpty()) chosen = languages.front();
+    captions.language_ = chosen;
+    if (captions.pane_) captions.pane_->setLanguages({languages.begin(), languages.end()}, chosen);
+    if (!chosen) {
+      captions.setState(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::unavailable});
+      return;
+    }
+    captions.checkAvailability(*chosen);
+  });
+}
+
+void VideoEditorCaptions::checkAvailability(const QString& language) {
+  const int token = ++check_;
+  setState(VideoCaptionsPane::Checking{});
+  std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+  maker().availability(language, [alive, token](CaptionTranscriber::Availability availability) {
+    const auto self = alive.lock();
+    if (!self || !*self || (*self)->check_ != token || (*self)->isMaking()) return;
+    (*self)->setState(VideoCaptionsPane::Ready{paneAvailability(availability)});
+  });
+}
+
+void VideoEditorCaptions::makeCaptions() {
+  const auto info = host_.info();
+  if (isMaking() || !info || !host_.window()) return;
+  const QString language = language_.value_or(preferredLanguage());
+  const auto* ready = std::get_if<VideoCaptionsPane::Ready>(&state_);
+  const bool downloading = ready && ready->availability == VideoCaptionsPane::Availability::needsModel;
+  ++check_;
+  setState(VideoCaptionsPane::Making{0, downloading});
+  std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+  auto progress = [alive](double fraction) {
+    MainQueue::async([alive, fraction] {
+      const auto self = alive.lock();
+      if (!self || !*self || !(*self)->isMaking()) return;
+      VideoEditorCaptions& captions = **self;
+      const auto* making = std::get_if<VideoCaptionsPane::Making>(&captions.state_);
+      if (!making || fraction <= making->progress) return;
+      captions.state_ = VideoCaptionsPane::Making{fraction, making->downloading && fraction <= 0.05};
+      if (captions.pane_ && captions.hooks_.soundTabShown && captions.hooks_.soundTabShown()) {
+        captions.pane_->showStatus(captions.state_);
+      }
+    });
+  };
+  cancel_ = maker().transcribe(host_.videoURL(), language, info->duration, std::move(progress),
+                               [alive](VideoCaptionMaker::Result result) {
+                                 const auto self = alive.lock();
+                                 if (!self || !*self || !(*self)->isMaking()) return;
+                                 VideoEditorCaptions& captions = **self;
+                                 captions.cancel_.reset();
+                                 if (!result) {
+                                   captions.setState(VideoCaptionsPane::Failed{result.error().message()});
+                                   return;
+                                 }
+                                 captions.captionsMade(std::move(*result));
+                               });
+}
+
+void VideoEditorCaptions::captionsMade(RecordingCaptions captions) {
+  if (captions.lines.empty()) {
+    setState(VideoCaptionsPane::Failed{L10n::localized(QStringLiteral("No speech was heard in this recording."))});
+    return;
+  }
+  state_ = VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready};
+  store(captions);
+  VideoEdit edit = host_.edit();
+  if (!edit.captions || !edit.captions->shows) {
+    VideoCaptionOptions options = edit.captions.value_or(VideoCaptionOptions{});
+    options.shows = true;
+    edit.captions = options;
+    host_.commit(edit);
+  }
+  refreshPane();
+  if (pane_ && hooks_.soundTabShown && hooks_.soundTabShown()) pane_->layoutLinesIfShown();
+}
+
+void VideoEditorCaptions::cancelCaptions() {
+  if (!cancel_) return;
+  cancel_->store(true);
+  cancel_.reset();
+  if (language_) {
+    checkAvailability(*language_);
+  } else {
+    setState(VideoCaptionsPane::Checking{});
+  }
+}
+
+void VideoEditorCaptions::setLanguage(const QString& language) {
+  if (isMaking()) return;
+  language_ = language;
+  checkAvailability(language);
+}
+
+void VideoEditorCaptions::setText(int line, const QString& text) {
+  auto captions = host_.captions();
+  if (!captions) return;
+  captions->setText(text, line);
+  store(captions);
+}
+
+void VideoEditorCaptions::removeLine(int line) {
+  auto captions = host_.captions();
+  if (!captions) return;
+  captions->removeLine(line);
+  store(captions);
+}
+
+void VideoEditorCaptions::removeAll() {
+  store(std::nullopt);
+  if (host_.edit().captions) {
+    VideoEdit edit = host_.edit();
+    edit.captions.reset();
+    host_.commit(edit);
+  }
+}
+
+void VideoEditorCaptions::storeWithoutUndo(const std::optional<RecordingCaptions>& captions) {
+  const auto id = host_.entryID();
+  if (!id) return;
+  CaptureStoreCaptionLibrary library(RecordingServices::store());
+  if (auto written = library.setCaptions(captions, *id); !written) {
+    CaptureUI::present(written.error());
+    return;
+  }
+  if (hooks_.adopt) hooks_.adopt(captions);
+  refreshPane();
+}
+
+void VideoEditorCaptions::store(const std::optional<RecordingCaptions>& captions) {
+  const auto previous = host_.captions();
+  if (previous == captions) return;
+  storeWithoutUndo(captions);
+  if (host_.captions() != captions || !hooks_.pushUndo) return;
+  std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+  const auto storing = [alive](std::optional<RecordingCaptions> value) {
+    return [alive, value] {
+      if (const auto self = alive.lock(); self && *self) (*self)->storeWithoutUndo(value);
+    };
+  };
+  hooks_.pushUndo(storing(previous), storing(captions));
+}
+
+void VideoEditorCaptions::moveLine(int line, double start, double end, bool isFinal) {
+  auto captions = host_.captions();
+  if (!captions) return;
+  auto moved = *captions;
+  moved.moveLine(line, start, end);
+  if (!isFinal) {
+    if (hooks_.preview) hooks_.preview(moved);
+    return;
+  }
+  if (moved == *captions) {
+    // Puts the stored timing back on the preview.
+    if (hooks_.adopt) hooks_.adopt(captions);
+    return;
+  }
+  store(moved);
+}
+
+void VideoEditorCaptions::showLine(int line) {
+  const auto captions = host_.captions();
+  if (!captions || line < 0 || line >= int(captions->lines.size()) || !hooks_.seek) return;
+  const auto& chosen = captions->lines[std::size_t(line)];
+  hooks_.seek(chosen.start + std::min((chosen.end - chosen.start) / 4, 0.15));
+}
+
+}  // namespace pictavo

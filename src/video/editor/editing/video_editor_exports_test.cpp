@@ -1,0 +1,308 @@
+#include "video/editor/editing/video_editor_exports.h"
+
+#include "capture/store/capture_store.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/presentation/capture_ui.h"
+#include "platform/testing/event_loop.h"
+#include "recording/session/recording_services.h"
+#include "video/editor/editing/video_edit_test_host.h"
+#include "video/export/movie_export_test_support.h"
+#include "video/export/view/video_export_sheet.h"
+#include "video/scene/video_time_map.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+using namespace exporttest;
+
+using testing::FakeExportHost;
+
+class VideoEditorExportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    host.movie = path("source.mp4");
+    ASSERT_TRUE(makeRecording(QString::fromStdString(host.movie.string()), {}));
+    auto info = VideoFileInfo::load(host.movie);
+    ASSERT_TRUE(info);
+    host.facts = *info;
+    host.loaded = info->duration;
+    host.shownWindow->resize(600, 400);
+    host.shownWindow->show();
+    VideoEditorExports::revealFile() = [this](const std::filesystem::path& file) { revealed.push_back(file); };
+  }
+  void TearDown() override { MediaWork::cancelAndJoin(); }
+
+  std::filesystem::path path(const char* name) const { return std::filesystem::path(folder.path().toStdString()) / name; }
+
+  // Runs an export to `destination` and waits for its end; the error when it failed.
+  std::optional<VideoExportError> exportTo(VideoEditorExports& exports, const std::filesystem::path& destination,
+                                           bool writesCaptions = true) {
+    bool ended = false;
+    std::optional<VideoExportError> failure;
+    exports.runExport(
+        destination, QStringLiteral("Exporting…"), true, writesCaptions, [&](const auto&) { ended = true; },
+        [&](const VideoExportError& error) {
+          failure = error;
+          ended = true;
+        });
+    EXPECT_TRUE(processEventsUntil([&] { return ended; }, std::chrono::seconds(120)));
+    return failure;
+  }
+
+  QTemporaryDir folder;
+  FakeExportHost host;
+  std::vector<std::filesystem::path> revealed;
+};
+
+RecordingCaptions oneLine(double start, double end, const QString& text) {
+  RecordingCaptions captions;
+  captions.lines.push_back({start, end, {text}});
+  return captions;
+}
+
+std::vector<QString> namesIn(const std::filesystem::path& folder) {
+  std::vector<QString> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(QString::fromStdString(entry.path().filename().string()));
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+QString readText(const std::filesystem::path& file) {
+  QFile f(QString::fromStdString(file.string()));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST_F(VideoEditorExportsTest, ExportWritesTheMovieAndItsSubtitlesBesideItNeverOverIt) {
+  VideoEdit edit;
+  edit.start = 0.5;
+  edit.captions.emplace();
+  edit.captions->burnsIn = false;
+  edit.captions->writesFiles = true;
+  host.start(edit);
+  host.recordingCaptions = oneLine(1.0, 1.5, QStringLiteral("Hello there"));
+  VideoEditorExports exports(host);
+
+  // The save dialog does not enforce the extension: a name ending in ".srt" still gets a movie of its own.
+  const auto destination = VideoEditorExports::movieDestination(path("Demo.srt"), host.settings);
+  EXPECT_EQ(destination.filename(), "Demo.srt.mp4");
+  ASSERT_FALSE(exportTo(exports, destination));
+
+  const auto probed = probe(QString::fromStdString(destination.string()));
+  const auto* video = stream(probed, "video");
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ((*video)["codec_name"], "h264");
+  EXPECT_NEAR(number(probed["format"], "duration"), 1.5, 1.0 / 30 + 0.05);
+
+  const QString srt = readText(path("Demo.srt.srt"));
+  const QString vtt = readText(path("Demo.srt.vtt"));
+  EXPECT_TRUE(srt.contains("00:00:00,500 --> 00:00:01,000")) << srt.toStdString();
+  EXPECT_TRUE(srt.contains("Hello there"));
+  EXPECT_TRUE(vtt.startsWith("WEBVTT"));
+  EXPECT_TRUE(vtt.contains("00:00:00.500 --> 00:00:01.000")) << vtt.toStdString();
+  // FFmpeg reads both as subtitles, with the line at its re-timed place.
+  for (const char* name : {"Demo.srt.srt", "Demo.srt.vtt"}) {
+    const auto read = ffmpeg({"-i", QString::fromStdString(path(name).string()), "-f", "srt", "-"});
+    EXPECT_EQ(read.exitCode, 0) << name;
+    EXPECT_TRUE(read.out.contains("00:00:00,500 --> 00:00:01,000\nHello there")) << read.out.toStdString();
+  }
+
+  ASSERT_NE(exports.exportSheet(), nullptr);
+  EXPECT_TRUE(exports.exportSheet()->isFinished());
+  exports.exportSheet()->onReveal();
+  EXPECT_EQ(revealed, std::vector<std::filesystem::path>{destination});
+}
+
+TEST_F(VideoEditorExportsTest, SubtitleFilesAreWrittenOnlyWhenAskedForAMovieWithCaptionLines) {
+  struct Case {
+    const char* name;
+    bool writesFiles;
+    RecordingFormat format;
+    bool lines;
+  };
+  const std::vector<Case> cases = {
+      {"files off", false, RecordingFormat::video, true},
+      {"a GIF", true, RecordingFormat::gif, true},
+      {"no lines", true, RecordingFormat::video, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoEdit edit;
+    edit.captions.emplace();
+    edit.captions->writesFiles = c.writesFiles;
+    host.start(edit);
+    host.settings.format = c.format;
+    host.recordingCaptions = c.lines ? oneLine(0.2, 0.8, "Hi") : RecordingCaptions{};
+    std::filesystem::create_directory(path(c.name));
+    auto destination = path(c.name) / "Clip";
+    destination = VideoEditorExports::movieDestination(destination, host.settings);
+    VideoEditorExports exports(host);
+    if (c.format == RecordingFormat::gif && !VideoExport::gifWriter()) continue;
+    ASSERT_FALSE(exportTo(exports, destination));
+    EXPECT_EQ(namesIn(path(c.name)), std::vector<QString>{QString::fromStdString(destination.filename().string())});
+  }
+}
+
+TEST_F(VideoEditorExportsTest, ASecondRunIsRefusedAsBusyAndTheFirstGoesOn) {
+  VideoEditorExports exports(host);
+  bool firstEnded = false;
+  exports.runExport(path("first.mp4"), "Exporting…", true, false, [&](const auto&) { firstEnded = true; });
+  std::optional<VideoExportError> refused;
+  exports.runExport(path("second.mp4"), "Preparing to Share…", false, false, [](const auto&) {},
+                    [&](const VideoExportError& error) { refused = error; });
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->kind, VideoExportError::Kind::busy);
+  EXPECT_FALSE(refused->errorDescription().isEmpty());
+  EXPECT_NE(refused->platformError().code, CaptureUI::videoExportCancelledCode) << "a busy refusal is shown";
+  ASSERT_TRUE(processEventsUntil([&] { return firstEnded; }, std::chrono::seconds(120)));
+  EXPECT_TRUE(std::filesystem::exists(path("first.mp4")));
+  EXPECT_FALSE(std::filesystem::exists(path("second.mp4")));
+}
+
+TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
+  // Cancelled before anything is written, and once the partial file exists.
+  for (const bool waitsForPartial : {false, true}) {
+    SCOPED_TRACE(waitsForPartial);
+    const auto out = path(waitsForPartial ? "late" : "early");
+    std::filesystem::create_directory(out);
+    VideoEditorExports exports(host);
+    bool ended = false;
+    std::optional<VideoExportError> failure;
+    exports.runExport(out / "Demo.mp4", "Exporting…", true, true, [&](const auto&) { ended = true; },
+                      [&](const VideoExportError& error) {
+                        failure = error;
+                        ended = true;
+                      });
+    if (waitsForPartial) {
+      processEventsUntil([&] { return ended || !std::filesystem::is_empty(out); }, std::chrono::seconds(60));
+    }
+    ASSERT_NE(exports.exportSheet(), nullptr);
+    exports.exportSheet()->onCancel();
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }, std::chrono::seconds(120)));
+    if (!failure) continue;  // the export beat the cancel: a whole file is fine
+    EXPECT_EQ(failure->kind, VideoExportError::Kind::cancelled);
+    EXPECT_TRUE(std::filesystem::is_empty(out)) << namesIn(out).size();
+    EXPECT_EQ(exports.exportSheet(), nullptr);
+    EXPECT_FALSE(exports.isExporting());
+  }
+}
+
+TEST_F(VideoEditorExportsTest, SaveAsNewRecordingFilesASecondHistoryEntry) {
+  auto& store = RecordingServices::store();
+  const auto before = store.allEntries();
+  ASSERT_TRUE(before);
+  VideoEdit edit;
+  edit.mutesMicrophone = true;
+  edit.end = 1.0;
+  host.start(edit);
+  VideoEditorExports exports(host);
+  exports.saveAsNewRecording();
+  ASSERT_TRUE(exports.isExporting());
+  ASSERT_TRUE(processEventsUntil([&] { return !exports.isExporting(); }, std::chrono::seconds(120)));
+  const auto after = store.allEntries();
+  ASSERT_TRUE(after);
+  ASSERT_EQ(after->size(), before->size() + 1);
+  const auto& entry = after->front().title == "Demo" ? after->front() : after->back();
+  EXPECT_EQ(entry.title, "Demo");
+  const auto file = RecordingServices::library().mediaURL(entry.id);
+  ASSERT_TRUE(file);
+  const auto probed = probe(QString::fromStdString(file->string()));
+  EXPECT_NEAR(number(probed["format"], "duration"), 1.0, 1.0 / 30 + 0.05);
+  EXPECT_EQ(stream(probed, "audio"), nullptr) << "the muted microphone is left out";
+  EXPECT_EQ(exports.exportSheet(), nullptr) << "a save never shows the finished sheet";
+}
+
+TEST_F(VideoEditorExportsTest, CopyOfAnUntouchedRecordingIsTheRecordingItself) {
+  VideoEditorExports exports(host);
+  exports.copyVideo();
+  EXPECT_FALSE(exports.isExporting());
+  const auto* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->urls().size(), 1);
+  EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), host.movie.string());
+
+  host.settings.quality = VideoQuality::high;
+  exports.copyVideo();
+  ASSERT_TRUE(exports.isExporting());
+  exports.copyVideo();  // a second Copy while the first renders does nothing
+  ASSERT_TRUE(processEventsUntil([&] { return !exports.isExporting(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto* copied = QGuiApplication::clipboard()->mimeData();
+    return copied && copied->urls().size() == 1 && copied->urls()[0].toLocalFile().endsWith("/Demo.mp4");
+  }));
+  EXPECT_NE(QGuiApplication::clipboard()->mimeData()->urls()[0].toLocalFile().toStdString(), host.movie.string());
+}
+
+TEST(VideoEditorExports, RecordingServesItselfOnlyWhenNothingChangesIt) {
+  VideoFileInfo info;
+  info.duration = 5;
+  info.framesPerSecond = 30;
+  struct Case {
+    const char* name;
+    std::function<void(VideoEdit&, VideoExportSettings&, VideoFileInfo&)> change;
+    bool serves;
+  };
+  const std::vector<Case> cases = {
+      {"untouched", [](auto&, auto&, auto&) {}, true},
+      {"another codec", [](auto&, VideoExportSettings& s, auto&) { s.codec = VideoCodec::hevc; }, true},
+      {"high quality", [](auto&, VideoExportSettings& s, auto&) { s.quality = VideoQuality::high; }, false},
+      {"60 fps", [](auto&, VideoExportSettings& s, auto&) { s.framesPerSecond = 60; }, false},
+      {"HDR not kept", [](auto&, auto&, VideoFileInfo& i) { i.isHDR = true; }, false},
+      {"trimmed", [](VideoEdit& e, auto&, auto&) { e.start = 1; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoEdit edit;
+    VideoExportSettings settings;
+    VideoFileInfo facts = info;
+    c.change(edit, settings, facts);
+    EXPECT_EQ(VideoEditorExports::servesRecordingItself(edit, settings, facts, 30), c.serves);
+  }
+}
+
+TEST(VideoEditorExports, FinishedDetailKeepsAGIFToItsLimit) {
+  VideoFileInfo info;
+  info.pixelSize = QSizeF(640, 360);
+  struct Case {
+    double duration;
+    RecordingFormat format;
+    QString length;
+  };
+  for (const auto& c : std::vector<Case>{{45, RecordingFormat::gif, "00:30.0"}, {75.34, RecordingFormat::video, "01:15.3"}}) {
+    info.duration = c.duration;
+    VideoExportSettings settings;
+    settings.format = c.format;
+    const auto detail = VideoEditorExports::exportedDetail("/nonexistent/file", VideoEdit{}, settings, info);
+    EXPECT_TRUE(detail.startsWith("0 bytes · " + c.length + " · 640 × 360 · ")) << detail.toStdString();
+  }
+}
+
+TEST(VideoEditorExports, MovieDestinationGetsItsFormatsExtension) {
+  VideoExportSettings movie;
+  VideoExportSettings gif;
+  gif.format = RecordingFormat::gif;
+  const std::vector<std::tuple<std::string, VideoExportSettings, std::string>> cases = {
+      {"/a/Demo.mp4", movie, "/a/Demo.mp4"},  {"/a/Demo.MP4", movie, "/a/Demo.MP4"},
+      {"/a/Demo.vtt", movie, "/a/Demo.vtt.mp4"}, {"/a/Demo", movie, "/a/Demo.mp4"},
+      {"/a/Demo.gif", gif, "/a/Demo.gif"},     {"/a/Demo.mp4", gif, "/a/Demo.mp4.gif"},
+  };
+  for (const auto& [chosen, settings, expected] : cases) {
+    EXPECT_EQ(VideoEditorExports::movieDestination(chosen, settings).string(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,50 @@
+#include "video/editor/editing/video_editor_voice.h"
+
+#include "foundation/media_work/media_work.h"
+#include "platform/testing/event_loop.h"
+#include "video/export/movie_export_test_support.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+TEST(VideoEditorVoice, EvensOutFromOneMeasurementAndSwitchesBackToIdle) {
+  QTemporaryDir folder;
+  const auto movie = std::filesystem::path(folder.path().toStdString()) / "talk.mp4";
+  exporttest::RecordingSpec quiet;
+  quiet.volume = 0.05;
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(movie.string()), quiet));
+
+  VideoEditorVoice voice;
+  std::vector<VideoSoundPane::Voice> shown;
+  voice.onChange = [&] { shown.push_back(voice.voiceState()); };
+  voice.start(movie, true, false, true);
+  ASSERT_TRUE(processEventsUntil([&] { return std::holds_alternative<VideoSoundPane::Evened>(voice.voiceState()); },
+                                 std::chrono::seconds(60)));
+  EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Measuring>(shown.front()));
+  EXPECT_GT(std::get<VideoSoundPane::Evened>(voice.voiceState()).gain, 0) << "a quiet tone is raised";
+  ASSERT_TRUE(voice.loudness());
+
+  voice.start(movie, true, false, false);
+  EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Idle>(voice.voiceState()));
+  shown.clear();
+  voice.start(movie, true, false, true);
+  ASSERT_EQ(shown.size(), 1u) << "the measured loudness is reused";
+  EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Evened>(shown.front()));
+  MediaWork::cancelAndJoin();
+}
+
+TEST(VideoEditorVoice, NoMicrophoneStartsNothing) {
+  VideoEditorVoice voice;
+  int changes = 0;
+  voice.onChange = [&] { ++changes; };
+  voice.start("/nonexistent.mp4", false, true, true);
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Idle>(voice.noiseState()));
+}
+
+}  // namespace
+}  // namespace pictavo
