@@ -21,9 +21,10 @@
 
 namespace pictavo {
 
-// Movie readers of the paused frames, one per movie, used only on the poster queue. Each reads on through its
-// movie where it can (a step of a frame decodes one frame) and seeks only back or far ahead.
-struct PosterReaders {
+// Movie readers of the paused frames, one per movie, and the frames of the last paused moment, used only on the
+// poster queue. Each reader reads on through its movie where it can (a step of a frame decodes one frame) and seeks
+// only back or far ahead.
+struct PosterFrames {
   struct Opened {
     std::unique_ptr<MovieReader> reader;
     std::unique_ptr<MovieFrameCursor> cursor;
@@ -38,6 +39,24 @@ struct PosterReaders {
       }
     return slot.cursor.get();
   }
+
+  // What a paused frame is drawn from. A new look at the same moment only draws the scene again: a frame decoded
+  // anew can cost a run from the key frame.
+  struct Moment {
+    std::filesystem::path movie;
+    double source = 0;
+    std::optional<std::filesystem::path> camera;
+    std::optional<double> cameraTime;
+    QSize display;
+    bool operator==(const Moment&) const = default;
+  };
+  struct Kept {
+    Moment moment;
+    QImage recorded;
+    std::optional<QImage> camera;
+    QImage picture;  // the still, upright and at most 720 pixels on its longer side
+  };
+  std::optional<Kept> kept;
 };
 
 namespace {
@@ -170,7 +189,7 @@ struct VideoPreviewPlayer::Playback {
 VideoPreviewPlayer::VideoPreviewPlayer(QObject* parent)
     : QObject(parent),
       generation_(std::make_shared<std::atomic<std::uint64_t>>(0)),
-      posterReaders_(std::make_shared<PosterReaders>()) {
+      posterFrames_(std::make_shared<PosterFrames>()) {
   ticker_ = new QTimer(this);
   ticker_->setInterval(1000 / 30);
   connect(ticker_, &QTimer::timeout, this, [this] {
@@ -181,8 +200,8 @@ VideoPreviewPlayer::VideoPreviewPlayer(QObject* parent)
 VideoPreviewPlayer::~VideoPreviewPlayer() {
   ++*generation_;
   stopPlayback();
-  // The readers go on the queue that uses them.
-  posterQueue().async([readers = std::move(posterReaders_)]() mutable { readers.reset(); });
+  // The readers and kept frames go on the queue that uses them.
+  posterQueue().async([frames = std::move(posterFrames_)]() mutable { frames.reset(); });
 }
 
 DispatchQueue& VideoPreviewPlayer::posterQueue() {
@@ -334,7 +353,7 @@ void VideoPreviewPlayer::requestStill() {
   if (!item_) return;
   const std::uint64_t generation = ++*generation_;
   QPointer<VideoPreviewPlayer> self(this);
-  posterQueue().async([readers = posterReaders_, item = *item_, time = position_, display = display_, generation,
+  posterQueue().async([posters = posterFrames_, item = *item_, time = position_, display = display_, generation,
                        epoch = epoch_, current = generation_, self] {
     // A newer request replaces this one before it starts; once started it is finished and shown (a drag across
     // the ruler shows the frames it can draw on the way).
@@ -344,23 +363,29 @@ void VideoPreviewPlayer::requestStill() {
         if (self && *self->generation_ == generation && self->onFailed) self->onFailed();
       });
     };
-    MovieFrameCursor* frames = readers->frames(item.movie);
+    MovieFrameCursor* frames = posters->frames(item.movie);
     if (!frames) return failed();
     const std::optional<double> source = item.composition->sourceTime(time).or_else([&] {
       return item.composition->sourceTime(std::max(0.0, item.composition->duration() - 1e-3));
     });
     if (!source) return;
-    const std::optional<MovieReader::Frame> recorded = frames->at(*source);
-    if (!recorded) return failed();
-    std::optional<QImage> camera;
-    if (item.camera)
-      if (const auto at = item.composition->cameraTime(time))
-        if (MovieFrameCursor* cameraFrames = readers->frames(*item.camera))
-          if (auto cameraFrame = cameraFrames->at(*at)) camera = std::move(cameraFrame->image);
-    QImage frame = item.scene->preview(recorded->image, camera, time, display);
-    QImage picture = item.scene->oriented(recorded->image);
-    if (std::max(picture.width(), picture.height()) > 720)
-      picture = picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const std::optional<double> cameraTime = item.camera ? item.composition->cameraTime(time) : std::nullopt;
+    const PosterFrames::Moment moment{item.movie, *source, item.camera, cameraTime, display};
+    if (!posters->kept || posters->kept->moment != moment) {
+      posters->kept.reset();
+      std::optional<MovieReader::Frame> recorded = frames->at(*source);
+      if (!recorded) return failed();
+      PosterFrames::Kept kept{moment, std::move(recorded->image), std::nullopt, {}};
+      if (cameraTime)
+        if (MovieFrameCursor* cameraFrames = posters->frames(*item.camera))
+          if (auto cameraFrame = cameraFrames->at(*cameraTime)) kept.camera = std::move(cameraFrame->image);
+      kept.picture = item.scene->oriented(kept.recorded);
+      if (std::max(kept.picture.width(), kept.picture.height()) > 720)
+        kept.picture = kept.picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      posters->kept = std::move(kept);
+    }
+    QImage frame = item.scene->preview(posters->kept->recorded, posters->kept->camera, time, display);
+    QImage picture = posters->kept->picture;
     MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation, epoch] {
       if (self) self->deliverStill(frame, picture, time, generation, epoch);
     });

@@ -59,7 +59,8 @@ class VideoPreviewPlayer : public QObject {
   void pause();
   void seek(double time);
   double currentTime() const;
-  // Draws the frame at the current position again (the renderer changed); while playing the next frame does.
+  // Draws the frame at the current position again (the renderer changed), from the frames decoded for it before;
+  // while playing the next frame does.
   void redraw();
 
   // A drawn frame, the position every 1/30 s while playing, and the end of the item.
@@ -94,7 +95,7 @@ class VideoPreviewPlayer : public QObject {
   std::shared_ptr<std::atomic<std::uint64_t>> generation_;
   std::uint64_t epoch_ = 0;       // a new item or a playback: stills asked for before show nothing
   std::uint64_t shownStill_ = 0;  // the generation of the still on show
-  std::shared_ptr<struct PosterReaders> posterReaders_;
+  std::shared_ptr<struct PosterFrames> posterFrames_;
   class QTimer* ticker_ = nullptr;
 };
 
