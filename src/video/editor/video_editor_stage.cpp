@@ -74,6 +74,7 @@ void VideoEditorStage::layoutShown() {
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     view->setGeometry(picture);
   }
+  if (onPictureResized) onPictureResized(picture.size());
 }
 
 QPointF VideoEditorStage::dragVector(QPointF point) const {

@@ -47,6 +47,7 @@ class VideoEditorStage : public QWidget {
   std::function<std::optional<QRectF>()> bubbleRect;  // canvas coordinates, top-left origin
   std::function<void(QPointF vector, bool ended)> onDragBubble;
   std::function<QMenu*()> menuItems;
+  std::function<void(QSize picture)> onPictureResized;
   std::vector<QWidget*> shown;
 
  protected:

@@ -79,6 +79,23 @@ TEST(VideoEditorWindowController, OpensOneEditorPerRecordingAndLoadsIt) {
   EXPECT_TRUE(Editor::openEditors().empty());
 }
 
+TEST(VideoEditorWindowController, ThePreviewIsDrawnAtTheSizeTheStageSettlesOn) {
+  const QUuid id = fileRecording(QStringLiteral("Resized"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  // The stage is laid out after the window has been resized: a preview sized from the window's own resize drew at
+  // the stage's old size and was blown up, blurred.
+  const auto follows = [&] {
+    return editor->player().displaySize() ==
+           editor->stage()->pictureRect().size() * editor->window()->devicePixelRatioF();
+  };
+  for (const QSize size : {QSize(1300, 900), QSize(1100, 760)}) {
+    editor->window()->resize(size);
+    EXPECT_TRUE(processEventsUntil([&] { return editor->stage()->width() > 0 && follows(); })) << size.width();
+  }
+  close(editor);
+}
+
 TEST(VideoEditorWindowController, AMissingRecordingOpensNothing) {
   const QUuid id = fileRecording(QStringLiteral("Missing"));
   fs::remove(*CaptureStore::shared().mediaURL(id));

@@ -42,17 +42,12 @@ namespace pictavo {
 class VideoEditorWindowController::Window : public QWidget {
  public:
   explicit Window(VideoEditorWindowController* editor) : editor_(editor) {}
-  std::function<void()> onResize;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
     AppSettings::shared().setValue(frameKey(), std::optional<QByteArray>(saveGeometry()));
     QWidget::closeEvent(event);
     if (editor_) editor_->windowWillClose();
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    if (onResize) onResize();
   }
 
  public:
@@ -371,8 +366,9 @@ void VideoEditorWindowController::buildWindowContent() {
     action->setShortcutContext(Qt::WindowShortcut);
     window_->addAction(action);
   }
-  static_cast<Window*>(window_)->onResize = [self] {
-    if (self) self->player_->setDisplaySize(self->stage_->pictureRect().size() * self->window_->devicePixelRatioF());
+  // The stage settles its size after the window's, so the preview follows the stage.
+  stage_->onPictureResized = [self](QSize size) {
+    if (self) self->player_->setDisplaySize(size * self->window_->devicePixelRatioF());
   };
 
   connectPanes();
