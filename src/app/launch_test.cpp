@@ -339,7 +339,9 @@ TEST(SingleInstanceTest, HostileHandOversAreBoundedOrRefused) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->size(), *c.handedOn);
     ASSERT_EQ(toasts.size(), c.toast ? 1u : 0u);
-    if (c.toast) EXPECT_EQ(toasts[0].title, QStringLiteral("Opened 12 of 5000 links and files"));
+    if (c.toast) {
+      EXPECT_EQ(toasts[0].title, QStringLiteral("Opened 12 of 5000 links and files"));
+    }
   }
   ShellServices::shared() = ShellServices{};
 }

@@ -169,7 +169,7 @@ const std::multiset<Site>& knownSites() {
       // Share in the video editor before the application installs link sharing's menu.
       {"video/editor/editing/video_editor_exports.cpp", "Sharing"},
       {"video/export/video_export.cpp", ""},
-      // Importing and exporting look files waits for the video editor window, which owns the file panels.
+      // The look pane shown outside the video editor window, which fills its file panels.
       {"video/inspector/video_look_pane_presets.cpp", "Preset files"},
       {"video/inspector/video_look_pane_presets.cpp", "Preset files"},
   };

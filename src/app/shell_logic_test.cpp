@@ -154,8 +154,10 @@ TEST(AppActionsTest, EveryActionRecordsOneFeatureEventBeforeItRuns) {
 class PermissionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Permissions::probe() = {[this](Permission p) { return granted[static_cast<int>(p)]; },
-                            [this](Permission p) { return devices[static_cast<int>(p)]; }};
+    Permissions::probe() = {.preflight = [this](Permission p) { return granted[static_cast<int>(p)]; },
+                            .deviceStatus = [this](Permission p) { return devices[static_cast<int>(p)]; },
+                            .wayland = false,
+                            .askScreen = {}};
     Permissions::resetSnapshotForTesting();
   }
   void TearDown() override { Permissions::probe() = Permissions::liveProbe(); }

@@ -75,8 +75,6 @@ struct Seam {
   bool expected;
 };
 
-void perform(AppAction action) { AppActions::perform(action); }
-
 void dispatchOutcome(const Outcome& outcome) { ScreenshotCoordinator::shared().dispatch(outcome, false); }
 
 QString localFile(const QString& name, const QByteArray& contents) {

@@ -350,10 +350,14 @@ struct VideoEditorHooks {
   static VideoEditorHooks& shared();
   // Registers the window with the application's window registry and shows it.
   std::function<void(QWidget*)> showWindow;
+  // The save and open panels of look preset files, shared with the image editor's presets.
+  VideoLookPane::PresetFiles lookPresetFiles;
 
   template <class V>
   void forEachHook(V&& visit) {
     visit("showWindow", showWindow);
+    visit("lookPresetFiles.exportPreset", lookPresetFiles.exportPreset);
+    visit("lookPresetFiles.chooseImport", lookPresetFiles.chooseImport);
   }
 };
 

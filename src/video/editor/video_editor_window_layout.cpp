@@ -261,6 +261,7 @@ void VideoEditorWindowController::buildWindowContent() {
     if (const auto chosen = tab(self->tabControl_->selectedSegment())) self->selectTab(*chosen);
   };
   lookPane_ = new VideoLookPane(settings_.defaults(), inspector);
+  lookPane_->presetFiles = VideoEditorHooks::shared().lookPresetFiles;
   identify(lookPane_, "video.pane.look");
   zoomPane_ = new VideoZoomPane(inspector);
   identify(zoomPane_, "video.pane.zoom");
