@@ -7,6 +7,7 @@
 #include "app/shell_text.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
+#include "editor/window/project_editor_controller.h"
 #include "foundation/presentation/capture_ui.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/recorder/clicked_element_lookup.h"
@@ -102,6 +103,13 @@ void installStepRecorder(ShellServices& services) {
 
 void installGuides(ShellServices& services) {
   TutorialEditorWindow::hooks().showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
+  TutorialEditorWindow::hooks().showImageEditor = [](const QUuid& id) {
+    return ProjectEditorController::showEditor(id) != nullptr;
+  };
+  TutorialEditorWindow::hooks().openImageEditor = [](const CaptureDocument& document, const QString& saveTitle,
+                                                     TutorialEditorWindow::ScreenshotWriteBack writeBack) {
+    ProjectEditorController::open(document, saveTitle, std::move(writeBack));
+  };
   installStepRecorder(services);
 
   MainWindowServices& main = MainWindowServices::shared();

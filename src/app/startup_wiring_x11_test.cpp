@@ -11,6 +11,7 @@
 #include "onboarding/onboarding_window_controller.h"
 #include "app/app_windows.h"
 #include "guides/editor/tutorial_editor_window.h"
+#include "guides/recorder/step_recorder.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
@@ -214,6 +215,8 @@ std::vector<Hook> everyHook() {
   collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
   collect(hooks, "EditorHooks", EditorHooks::shared());
   collect(hooks, "VideoEditorHooks", VideoEditorHooks::shared());
+  collect(hooks, "TutorialEditorWindow::Hooks", TutorialEditorWindow::hooks());
+  collect(hooks, "StepRecorder::Hooks", StepRecorder::shared().hooks);
   collect(hooks, "PinHooks", PinHooks::shared());
   collect(hooks, "LibraryPageServices", LibraryPageServices::shared());
   collect(hooks, "RecordingPresenter", RecordingPresenter::shared());

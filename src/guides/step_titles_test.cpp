@@ -133,11 +133,11 @@ TEST(StepTitles, TheClickedElementIsDescribedByItsNameAndKindButNeverByWhatWasTy
        std::nullopt,
        QStringLiteral("button")},
       {"a content item when no control",
-       {{Kind::other}, {Kind::contentItem, {{Text::roleDescription, QStringLiteral("cell")}}}},
+       {{Kind::other, {}}, {Kind::contentItem, {{Text::roleDescription, QStringLiteral("cell")}}}},
        std::nullopt,
        QStringLiteral("cell")},
       {"a control's missing kind names nothing",
-       {{Kind::control}, {Kind::contentItem, {{Text::roleDescription, QStringLiteral("cell")}}}},
+       {{Kind::control, {}}, {Kind::contentItem, {{Text::roleDescription, QStringLiteral("cell")}}}},
        std::nullopt,
        std::nullopt},
   };

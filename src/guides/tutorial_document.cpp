@@ -1,5 +1,7 @@
 #include "guides/tutorial_document.h"
 
+#include "annotate/beautify_renderer.h"
+#include "capture/store/capture_document.h"
 #include "capture/store/image_header.h"
 #include "capture/store/store_json.h"
 #include "foundation/image/pixel_budget.h"
@@ -311,6 +313,38 @@ std::expected<TutorialSummary, StoreError> TutorialSummary::decode(std::string_v
     summary.stepCount = toInt64(required(object, "stepCount"), "stepCount");
     return summary;
   });
+}
+
+QString message(TutorialScreenshotError error) {
+  switch (error) {
+    case TutorialScreenshotError::stepMissing:
+      return L10n::localized(QStringLiteral("This step is no longer in its guide, so the edited screenshot can't be "
+                                            "saved there. Copy or export it instead."));
+    case TutorialScreenshotError::recording:
+      return L10n::localized(
+          QStringLiteral("This guide is being recorded. Save again when the recording has finished."));
+    case TutorialScreenshotError::tooLarge:
+      return L10n::localized(QStringLiteral("The edited screenshot is too large to keep in a guide."));
+  }
+  return {};
+}
+
+std::expected<TutorialStep, TutorialScreenshotError> TutorialStep::applyingEditedScreenshot(
+    const CaptureDocument& edited, const QByteArray& png) const {
+  const QSizeF output = edited.contentSize();
+  const QRectF kept = edited.contentRect();
+  const bool framed = edited.beautify && edited.beautify->enabled;
+  const QRectF placed =
+      framed ? BeautifyRenderer::imageRect(*edited.beautify, kept.size(), output) : QRectF(QPointF(0, 0), kept.size());
+  TutorialStep step = *this;
+  step.imagePNG = png;
+  step.logicalSize = output;
+  const QPointF moved = clickPoint + placed.topLeft() - kept.topLeft();
+  step.clickPoint = QPointF(std::clamp(moved.x(), placed.left(), placed.right()),
+                            std::clamp(moved.y(), placed.top(), placed.bottom()));
+  step.redactions.clear();
+  if (!step.isValid()) return std::unexpected(TutorialScreenshotError::tooLarge);
+  return step;
 }
 
 }  // namespace pictavo

@@ -23,7 +23,12 @@
 
 namespace pictavo {
 
+struct CaptureDocument;
 struct TutorialRenderOptions;
+
+// Why an edited step screenshot could not be written back into its guide.
+enum class TutorialScreenshotError { stepMissing, recording, tooLarge };
+QString message(TutorialScreenshotError error);
 
 // One recorded click: the clicked window's picture and where the click fell in it. Geometry is in the
 // picture's logical points, origin at its bottom-left corner, y up.
@@ -58,6 +63,10 @@ struct TutorialStep {
   // pixels onto the logical size.
   std::expected<QImage, CaptureError> renderedImage(int number, const TutorialRenderOptions& options) const;
   std::expected<QByteArray, CaptureError> renderedPNG(int number, const TutorialRenderOptions& options) const;
+  // This step with the image editor's output of its picture: the click follows the kept part of the picture
+  // (inside a beautify frame when there is one) and the redactions are part of the picture now.
+  std::expected<TutorialStep, TutorialScreenshotError> applyingEditedScreenshot(const CaptureDocument& edited,
+                                                                               const QByteArray& png) const;
 
   bool operator==(const TutorialStep&) const = default;
 };

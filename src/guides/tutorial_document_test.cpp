@@ -1,5 +1,6 @@
 #include "guides/tutorial_document.h"
 
+#include "annotate/beautify_renderer.h"
 #include "guides/guide_test_support.h"
 #include "platform/json/json_qt.h"
 
@@ -170,6 +171,76 @@ TEST(TutorialStepTexts, ClickAndAppLines) {
   const QString identity = step.imageIdentity();
   step.imagePNG = pngOf(QSize(5, 5));
   EXPECT_NE(step.imageIdentity(), identity);
+}
+
+// The image editor's document of a step's 80 × 60 picture, as it comes back with `crop` and `frame`.
+CaptureDocument editedScreenshot(std::optional<QRectF> crop, std::optional<BeautifyStyle> frame = std::nullopt) {
+  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  CaptureDocument document =
+      *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+  document.crop = crop;
+  document.beautify = frame;
+  return document;
+}
+
+TEST(TutorialStepEditedScreenshot, TheClickFollowsTheKeptPartAndRedactionsGo) {
+  struct Row {
+    const char* name;
+    std::optional<QRectF> crop;
+    QSizeF size;
+    QPointF click;
+  };
+  const Row rows[] = {
+      {"uncropped", std::nullopt, QSizeF(80, 60), QPointF(50, 40)},
+      {"cropped around the click", QRectF(20, 10, 40, 40), QSizeF(40, 40), QPointF(30, 30)},
+      {"cropped away from the click: clamped to the edge", QRectF(0, 0, 30, 30), QSizeF(30, 30), QPointF(30, 30)},
+  };
+  TutorialStep step = guidetest::step(QStringLiteral("Click “Save”"));
+  step.clickPoint = QPointF(50, 40);
+  step.redactions = {QRectF(1, 1, 10, 10)};
+  const QByteArray png = guidetest::pngOf(QSize(12, 9), Qt::red);
+  for (const Row& row : rows) {
+    const auto edited = step.applyingEditedScreenshot(editedScreenshot(row.crop), png);
+    ASSERT_TRUE(edited) << row.name;
+    EXPECT_EQ(edited->logicalSize, row.size) << row.name;
+    EXPECT_EQ(edited->clickPoint, row.click) << row.name;
+    EXPECT_TRUE(edited->redactions.isEmpty()) << row.name;
+    EXPECT_EQ(edited->imagePNG, png) << row.name;
+    EXPECT_EQ(edited->id, step.id) << row.name;
+    EXPECT_EQ(edited->title, step.title) << row.name;
+  }
+}
+
+TEST(TutorialStepEditedScreenshot, InAFrameTheClickKeepsItsPlaceOnThePicture) {
+  TutorialStep step = guidetest::step(QStringLiteral("Framed"));
+  step.clickPoint = QPointF(50, 40);
+  BeautifyStyle frame;
+  frame.enabled = true;
+  const CaptureDocument document = editedScreenshot(QRectF(20, 10, 40, 40), frame);
+  const auto edited = step.applyingEditedScreenshot(document, guidetest::pngOf(QSize(8, 8)));
+  ASSERT_TRUE(edited);
+  const QSizeF canvas = document.contentSize();
+  ASSERT_GT(canvas.width(), 40) << "the frame adds a margin";
+  EXPECT_EQ(edited->logicalSize, canvas);
+  const QRectF picture = BeautifyRenderer::imageRect(frame, QSizeF(40, 40), canvas);
+  EXPECT_EQ(edited->clickPoint, picture.topLeft() + QPointF(30, 30));
+
+  frame.enabled = false;
+  const auto unframed =
+      step.applyingEditedScreenshot(editedScreenshot(QRectF(20, 10, 40, 40), frame), guidetest::pngOf(QSize(8, 8)));
+  ASSERT_TRUE(unframed);
+  EXPECT_EQ(unframed->clickPoint, QPointF(30, 30)) << "a frame switched off is no frame";
+}
+
+TEST(TutorialStepEditedScreenshot, AnOutputAGuideCannotHoldIsRefused) {
+  const TutorialStep step = guidetest::step(QStringLiteral("Wide"));
+  CaptureDocument document = editedScreenshot(std::nullopt);
+  document.logicalSize = QSizeF(150'000, 10);
+  const auto edited = step.applyingEditedScreenshot(document, guidetest::pngOf(QSize(8, 8)));
+  ASSERT_FALSE(edited);
+  EXPECT_EQ(edited.error(), TutorialScreenshotError::tooLarge);
+  EXPECT_EQ(message(edited.error()), QStringLiteral("The edited screenshot is too large to keep in a guide."));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "guides/editor/tutorial_editor_window.h"
 
+#include "capture/store/capture_document.h"
+#include "capture/store/capture_work.h"
+
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -123,7 +126,15 @@ std::expected<void, StoreError> runExport(const TutorialDocument& guide, Tutoria
 }  // namespace
 
 TutorialEditorWindow::Hooks& TutorialEditorWindow::hooks() {
-  static Hooks hooks{[](QWidget* window) { window->show(); }, askWithDialog, saveFileWithDialog, guideFileWithDialog, {}};
+  static Hooks hooks{.showWindow = [](QWidget* window) { window->show(); },
+                     .showImageEditor = {},
+                     .openImageEditor = {},
+                     .askUnsaved = askWithDialog,
+                     .chooseSaveFile = saveFileWithDialog,
+                     .chooseGuideFile = guideFileWithDialog,
+                     .isBeingRecorded = {},
+                     .isRecording = {},
+                     .continueRecording = {}};
   return hooks;
 }
 
@@ -342,15 +353,20 @@ void TutorialEditorWindow::build() {
   position_->setObjectName(QStringLiteral("tutorial.position"));
   next_ = new OBButton(L10n::localized(QStringLiteral("Next")), OBButton::Style::secondary, OBButton::Size::small,
                        QStringLiteral("chevron.right"));
+  editScreenshot_ = new OBButton(L10n::localized(QStringLiteral("Edit Screenshot")), OBButton::Style::secondary,
+                                 OBButton::Size::small);
+  editScreenshot_->setObjectName(QStringLiteral("tutorial.editScreenshot"));
   merge_ = new OBButton(L10n::localized(QStringLiteral("Merge with Next")), OBButton::Style::secondary, OBButton::Size::small);
   delete_ = new OBButton(L10n::localized(QStringLiteral("Delete")), OBButton::Style::danger, OBButton::Size::small);
   connect(previous_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ - 1); });
   connect(next_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ + 1); });
+  connect(editScreenshot_, &QAbstractButton::clicked, this, [this] { editScreenshot(); });
   connect(merge_, &QAbstractButton::clicked, this, [this] { mergeSelectedWithNext(); });
   connect(delete_, &QAbstractButton::clicked, this, [this] { deleteSelected(); });
   for (QWidget* widget : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(position_), static_cast<QWidget*>(next_)})
     bar->addWidget(widget);
   bar->addStretch(1);
+  bar->addWidget(editScreenshot_);
   bar->addWidget(merge_);
   bar->addWidget(delete_);
   middleColumn->addLayout(bar);
@@ -533,6 +549,7 @@ void TutorialEditorWindow::refreshSelectedStep() {
   next_->setEnabled(selected_ < count - 1);
   merge_->setEnabled(selected_ < count - 1);
   delete_->setEnabled(step);
+  editScreenshot_->setEnabled(step);
   stepTitle_->setEnabled(step);
   notes_->setReadOnly(!step);
   if (!stepTitle_->hasFocus()) stepTitle_->setText(step ? step->title : QString());
@@ -582,6 +599,78 @@ void TutorialEditorWindow::mergeSelectedWithNext() {
 void TutorialEditorWindow::deleteSelected() {
   if (guide_.steps.empty()) return;
   recordChange([this] { guide_.removeStep(selected_); });
+}
+
+QUuid TutorialEditorWindow::screenshotDocumentID(const QUuid& guide, const QUuid& step) {
+  QByteArray bytes = guide.toRfc4122();
+  const QByteArray other = step.toRfc4122();
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ other[i]);
+  return QUuid::fromRfc4122(bytes);
+}
+
+void TutorialEditorWindow::editScreenshot() {
+  if (guide_.steps.empty()) return;
+  const TutorialStep step = guide_.steps[std::size_t(selected_)];
+  const QUuid documentID = screenshotDocumentID(guide_.id, step.id);
+  if (hooks().showImageEditor && hooks().showImageEditor(documentID)) return;
+  if (!hooks().openImageEditor) {
+    Toast::show(L10n::notAvailable(L10n::localized(QStringLiteral("Image editor"))));
+    return;
+  }
+  const QString title =
+      step.title.isEmpty() ? L10n::localized(QStringLiteral("Step %d"), {qint64(selected_ + 1)}) : step.title;
+  using Prepared = std::expected<CaptureDocument, CaptureError>;
+  CaptureWork::perform<Prepared>(
+      L10n::localized(QStringLiteral("Preparing screenshot…")), step.pixelCount(), false,
+      [step, title, documentID]() -> Prepared {
+        auto image = step.redactedImage();
+        if (!image) return std::unexpected(image.error());
+        auto document = CaptureDocument::make(*image, step.logicalSize, {}, title, CaptureKind::area, step.appName);
+        if (!document) return document;
+        document->id = documentID;
+        document->createdAt = step.createdAt;
+        document->kind.reset();
+        return document;
+      },
+      [guide = guide_.id, stepID = step.id, folder = saveDirectory_](Prepared prepared) {
+        if (!prepared) return CaptureUI::present(prepared.error());
+        if (!hooks().openImageEditor) return;
+        hooks().openImageEditor(*prepared, L10n::localized(QStringLiteral("Save to Guide")),
+                                [guide, stepID, folder](const CaptureDocument& edited, const QByteArray& png) {
+                                  return writeEditedScreenshot(guide, stepID, folder, edited, png);
+                                });
+      });
+}
+
+std::optional<PlatformError> TutorialEditorWindow::writeEditedScreenshot(const QUuid& guideID, const QUuid& stepID,
+                                                                         const fs::path& folder,
+                                                                         const CaptureDocument& edited,
+                                                                         const QByteArray& png) {
+  const auto failure = [](const QString& text) { return PlatformError::other(QStringLiteral("Orbeni.Error"), 0, text); };
+  if (hooks().isBeingRecorded && hooks().isBeingRecorded(guideID))
+    return failure(message(TutorialScreenshotError::recording));
+  if (TutorialEditorWindow* window = editor(guideID)) {
+    const auto found = std::ranges::find(window->guide_.steps, stepID, &TutorialStep::id);
+    if (found == window->guide_.steps.end()) return failure(message(TutorialScreenshotError::stepMissing));
+    auto updated = found->applyingEditedScreenshot(edited, png);
+    if (!updated) return failure(message(updated.error()));
+    const std::size_t index = std::size_t(found - window->guide_.steps.begin());
+    window->recordChange([window, index, &updated] { window->guide_.steps[index] = std::move(*updated); });
+    return std::nullopt;
+  }
+  // No editor: the guide's file, once the queued saves are written.
+  TutorialLibrary::saveQueue().sync([] {});
+  auto guide = TutorialLibrary::load(guideID, folder);
+  if (!guide) return failure(message(TutorialScreenshotError::stepMissing));
+  const auto found = std::ranges::find(guide->steps, stepID, &TutorialStep::id);
+  if (found == guide->steps.end()) return failure(message(TutorialScreenshotError::stepMissing));
+  auto updated = found->applyingEditedScreenshot(edited, png);
+  if (!updated) return failure(message(updated.error()));
+  *found = std::move(*updated);
+  if (auto saved = TutorialLibrary::save(*guide, folder); !saved) return failure(saved.error().message());
+  Toast::show(L10n::localized(QStringLiteral("Saved to “%@”"), {windowTitleFor(*guide)}), std::nullopt,
+              QStringLiteral("checkmark.circle"));
+  return std::nullopt;
 }
 
 bool TutorialEditorWindow::reorder(int from, int to) {

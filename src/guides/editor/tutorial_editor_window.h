@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
 #include "guides/tutorial_document.h"
 #include "guides/tutorial_style.h"
 
@@ -33,9 +34,16 @@ class TutorialEditorWindow : public QWidget {
   // What to do with a guide that could not be written when its window closes.
   enum class UnsavedChoice { saveAs, discard, cancel };
 
+  // The image editor's save command for a step's screenshot: the edited document and its PNG.
+  using ScreenshotWriteBack = std::function<std::optional<PlatformError>(const CaptureDocument&, const QByteArray&)>;
+
   struct Hooks {
     // Registers and shows the window with the shell (a work window).
     std::function<void(QWidget*)> showWindow;
+    // Brings forward the image editor open for a document id; false when none is.
+    std::function<bool(const QUuid&)> showImageEditor;
+    // Opens the image editor on a step's screenshot; its save command, titled as given, writes back.
+    std::function<void(const CaptureDocument&, const QString& saveTitle, ScreenshotWriteBack)> openImageEditor;
     std::function<UnsavedChoice(TutorialEditorWindow&)> askUnsaved;
     // A file to write: the window asking, a suggested name and a file-type filter; none when cancelled.
     std::function<std::optional<std::filesystem::path>(QWidget*, const QString&, const QString&)> chooseSaveFile;
@@ -46,6 +54,19 @@ class TutorialEditorWindow : public QWidget {
     std::function<bool()> isRecording;
     // Starts a step recording that adds to a copy of the guide; whether it started.
     std::function<bool(const TutorialDocument&)> continueRecording;
+
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("showWindow", showWindow);
+      visit("showImageEditor", showImageEditor);
+      visit("openImageEditor", openImageEditor);
+      visit("askUnsaved", askUnsaved);
+      visit("chooseSaveFile", chooseSaveFile);
+      visit("chooseGuideFile", chooseGuideFile);
+      visit("isBeingRecorded", isBeingRecorded);
+      visit("isRecording", isRecording);
+      visit("continueRecording", continueRecording);
+    }
   };
   static Hooks& hooks();
 
@@ -76,6 +97,15 @@ class TutorialEditorWindow : public QWidget {
   void markChanged();
   void mergeSelectedWithNext();
   void deleteSelected();
+  // Opens the selected step's screenshot, redactions filled in, in the image editor, which saves it back here.
+  void editScreenshot();
+  // The image editor's document id for a step: the same every time, so its open editor is found again.
+  static QUuid screenshotDocumentID(const QUuid& guide, const QUuid& step);
+  // Puts an edited screenshot in place of its step: in the guide's open editor as an undoable change, else in
+  // the guide's file in `folder`.
+  static std::optional<PlatformError> writeEditedScreenshot(const QUuid& guide, const QUuid& step,
+                                                            const std::filesystem::path& folder,
+                                                            const CaptureDocument& edited, const QByteArray& png);
   // Moves step `from` to insertion position `to`, counted before the move as a drop gives it; false when
   // nothing moves. The moved step stays selected.
   bool reorder(int from, int to);
@@ -151,6 +181,7 @@ class TutorialEditorWindow : public QWidget {
   OBButton* previous_ = nullptr;
   Label* position_ = nullptr;
   OBButton* next_ = nullptr;
+  OBButton* editScreenshot_ = nullptr;
   OBButton* merge_ = nullptr;
   OBButton* delete_ = nullptr;
   TutorialStepCanvas* canvas_ = nullptr;

@@ -256,6 +256,94 @@ TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChange
   EXPECT_EQ(editor->guide(), guide) << "every change undoes";
 }
 
+TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplacesTheStep) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Edited"), 2);
+  guide.steps[1].title.clear();
+  guide.steps[1].redactions = {QRectF(0, 0, 40, 30)};
+  const TutorialStep original = guide.steps[1];
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  editor->selectStep(1);
+
+  std::optional<CaptureDocument> opened;
+  QString saveTitle;
+  TutorialEditorWindow::ScreenshotWriteBack writeBack;
+  std::vector<QUuid> shown;
+  TutorialEditorWindow::hooks().showImageEditor = [&](const QUuid& id) {
+    shown.push_back(id);
+    return opened.has_value();  // the editor opened below is found again
+  };
+  TutorialEditorWindow::hooks().openImageEditor = [&](const CaptureDocument& document, const QString& title,
+                                                      TutorialEditorWindow::ScreenshotWriteBack back) {
+    opened = document;
+    saveTitle = title;
+    writeBack = std::move(back);
+  };
+  child<QAbstractButton>(editor, "tutorial.editScreenshot")->click();
+  ASSERT_TRUE(processEventsUntil([&] { return opened.has_value(); }));
+  const QUuid documentID = TutorialEditorWindow::screenshotDocumentID(guide.id, original.id);
+  EXPECT_NE(documentID, guide.id);
+  EXPECT_NE(documentID, original.id);
+  EXPECT_EQ(TutorialEditorWindow::screenshotDocumentID(guide.id, original.id), documentID) << "found again";
+  EXPECT_EQ(opened->id, documentID);
+  EXPECT_EQ(opened->title, QStringLiteral("Step 2"));
+  EXPECT_EQ(saveTitle, QStringLiteral("Save to Guide"));
+  EXPECT_FALSE(opened->kind.has_value());
+  // The redaction (the bottom-left quarter, y up) is filled into the picture the image editor gets.
+  const std::optional<QImage> picture = opened->baseImage();
+  ASSERT_TRUE(picture);
+  EXPECT_NE(picture->pixelColor(2, 118), QColor(40, 120, 200));
+  EXPECT_EQ(picture->pixelColor(158, 2), QColor(40, 120, 200));
+
+  // A second press brings the same image editor forward.
+  child<QAbstractButton>(editor, "tutorial.editScreenshot")->click();
+  EXPECT_EQ(shown, (std::vector<QUuid>{documentID, documentID}));
+
+  // Saved while the guide is being recorded: refused, nothing changes.
+  TutorialEditorWindow::hooks().isBeingRecorded = [&](const QUuid& id) { return id == guide.id; };
+  const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
+  const std::optional<PlatformError> refused = writeBack(*opened, png);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->message(),
+            QStringLiteral("This guide is being recorded. Save again when the recording has finished."));
+  EXPECT_EQ(editor->guide().steps[1], original);
+
+  // Saved into the open editor: one undoable change, the selection kept.
+  TutorialEditorWindow::hooks().isBeingRecorded = {};
+  EXPECT_FALSE(writeBack(*opened, png));
+  EXPECT_EQ(editor->guide().steps[1].imagePNG, png);
+  EXPECT_TRUE(editor->guide().steps[1].redactions.isEmpty());
+  EXPECT_EQ(editor->selected(), 1);
+  editor->undo();
+  EXPECT_EQ(editor->guide().steps[1], original);
+
+  // A step deleted since cannot take it.
+  editor->deleteSelected();
+  const std::optional<PlatformError> missing = writeBack(*opened, png);
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->message().startsWith(QStringLiteral("This step is no longer in its guide")));
+}
+
+TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile) {
+  const TutorialDocument guide = guidetest::guide(QStringLiteral("Closed"), 2);
+  const fs::path folder = TutorialLibrary::directory();
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder));
+  const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
+  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  const CaptureDocument edited =
+      *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+
+  EXPECT_FALSE(TutorialEditorWindow::writeEditedScreenshot(guide.id, guide.steps[0].id, folder, edited, png));
+  const auto reread = TutorialLibrary::load(guide.id, folder);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(reread->steps[0].imagePNG, png);
+  EXPECT_EQ(reread->steps[1], guide.steps[1]);
+
+  EXPECT_TRUE(TutorialEditorWindow::writeEditedScreenshot(guide.id, QUuid::createUuid(), folder, edited, png));
+  EXPECT_TRUE(TutorialEditorWindow::writeEditedScreenshot(QUuid::createUuid(), guide.steps[0].id, folder, edited, png))
+      << "a guide no longer there";
+}
+
 TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBackground) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 2);
   guide.steps[1].imagePNG = guidetest::pngOf(QSize(2000, 1100));

@@ -65,6 +65,19 @@ class StepRecorder {
         describeElement;
     // Shows a guide that could not be written in an editor that will keep trying.
     std::function<void(const TutorialDocument&)> showUnsavedGuide;
+
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("watchClicks", watchClicks);
+      visit("display", display);
+      visit("ownWindows", ownWindows);
+      visit("canRecordScreen", canRecordScreen);
+      visit("isQuitting", isQuitting);
+      visit("saveGuide", saveGuide);
+      visit("openGuide", openGuide);
+      visit("describeElement", describeElement);
+      visit("showUnsavedGuide", showUnsavedGuide);
+    }
   };
 
   static StepRecorder& shared();

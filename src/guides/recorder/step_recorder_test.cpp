@@ -222,13 +222,14 @@ TEST_F(StepRecorderTest, TheHUDFollowsTheRecordingAndItsButtonsDriveIt) {
 TEST_F(StepRecorderTest, DiscardAsksThenThrowsTheSessionAwayAndRestoresAContinuedGuide) {
   int asked = 0;
   bool answer = false;
-  CaptureUI::setPresenter({.confirm = [&](const QString& title, const QString&, const QString& confirmTitle,
-                                          const QString&) {
+  CaptureUI::Presenter presenter;
+  presenter.confirm = [&](const QString& title, const QString&, const QString& confirmTitle, const QString&) {
     ++asked;
     EXPECT_EQ(title, QStringLiteral("Discard this recording?"));
     EXPECT_EQ(confirmTitle, QStringLiteral("Discard"));
     return answer;
-  }});
+  };
+  CaptureUI::setPresenter(presenter);
   const TutorialDocument original = guidetest::guide(QStringLiteral("Continued"), 2);
   std::vector<TutorialDocument> saved;
   recorder_.hooks.saveGuide = [&](const TutorialDocument& guide) -> std::expected<void, StoreError> {
