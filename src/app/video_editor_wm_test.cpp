@@ -2,7 +2,9 @@
 // of our movie writer filed in the history opens from its History tile; it plays with its sound on a null sink,
 // scrubs, copies a frame that xclip reads back, takes a typed name, plays in Quick Look and stops when closed.
 // Pictures: build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
+#include "app/accessible_elements.h"
 #include "app/interface_services.h"
+#include "app/recording_e2e_support.h"
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
 #include "app/video_editor_e2e_support.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -36,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -94,6 +99,166 @@ std::pair<std::filesystem::path, std::filesystem::path> record() {
 }
 
 QImage shotOf(QWidget* window) { return window->grab().toImage(); }
+
+// The seconds a time label such as "00:03.21 of 00:12.02" reads first; negative when it reads none.
+double secondsRead(const QString& label) {
+  const QString now = label.section(u' ', 0, 0);
+  bool minutesRead = false, secondsOk = false;
+  const int minutes = now.section(u':', 0, 0).toInt(&minutesRead);
+  const double s = now.section(u':', 1).toDouble(&secondsOk);
+  return minutesRead && secondsOk ? minutes * 60 + s : -1;
+}
+
+QImage onScreen(const QRect& area) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// How many of twelve hue bands strongly coloured pixels of `picture` fall in: the filmstrip's frames of the take
+// run through all of them, the editor's own colours through one or two.
+int hueBands(const QImage& picture) {
+  std::array<int, 12> counts{};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (pixel.hsvSaturation() > 100 && pixel.value() > 150) ++counts[std::size_t(pixel.hsvHue() / 30 % 12)];
+    }
+  return int(std::count_if(counts.begin(), counts.end(), [](int n) { return n >= 50; }));
+}
+
+// Sounds being played into the private sound server.
+int soundsPlaying() {
+  const testsupport::ToolRun run = testsupport::runTool(
+      QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  return run.ok ? int(run.output.trimmed().isEmpty() ? 0 : run.output.trimmed().count('\n') + 1) : -1;
+}
+
+TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlaysScrubsCopiesAndRenamesIt) {
+  using namespace testsupport;
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  const auto [movie, eventsFile] = record();
+  ASSERT_TRUE(CaptureStore::shared().addRecording(
+      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
+      QStringLiteral("Take"), std::nullopt));
+
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  // Read as a screen reader reads it.
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+  AccessibilityBus screenReader;
+  const QString app = QStringLiteral("Pictavo");
+  const auto element = [&](const std::function<bool(const AccessibleElement&)>& wanted,
+                           std::chrono::milliseconds limit = 30s) {
+    std::optional<AccessibleElement> found;
+    eventually([&] { return (found = screenReader.find(app, wanted)).has_value(); }, limit);
+    return found;
+  };
+  // The History window and the editor each hold a "Preview": where the window is not named, anywhere.
+  const auto named = [](const QString& name, const QString& window = {}) {
+    return [=](const AccessibleElement& read) {
+      return read.name == name && (window.isEmpty() || read.window == window);
+    };
+  };
+  const auto tileOf = [](const QString& title) {
+    return [title](const AccessibleElement& read) { return read.name.startsWith(title + QStringLiteral(", ")); };
+  };
+  const auto timeShown = [&] {
+    const auto label = screenReader.find(
+        app, [](const AccessibleElement& read) { return read.name.contains(QStringLiteral(" of 00:12.")); });
+    return label ? secondsRead(label->name) : -1;
+  };
+
+  // Tray › History, then a double-click on the take's tile (again when a busy desktop took it for two clicks).
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.history"), 1)) << output();
+  std::optional<AccessibleElement> tile = element(tileOf(QStringLiteral("Take")));
+  ASSERT_TRUE(tile) << output();
+  std::optional<AccessibleElement> timeline;
+  for (int attempt = 0; attempt < 3 && !timeline; ++attempt) {
+    ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
+    timeline = element(named(QStringLiteral("Timeline")), 20s);
+  }
+  ASSERT_TRUE(timeline) << output();
+
+  // The filmstrip fills in with the take's pictures.
+  EXPECT_TRUE(eventually([&] { return timeShown() == 0; })) << output();
+  EXPECT_TRUE(eventually([&] { return hueBands(onScreen(timeline->extents)) >= 6; })) << output();
+
+  // Play runs the time on, with sound, and changes the picture; a second click pauses.
+  const std::optional<AccessibleElement> preview = element(named(QStringLiteral("Preview"), timeline->window));
+  ASSERT_TRUE(preview);
+  const QImage still = onScreen(preview->extents);
+  const std::optional<AccessibleElement> play = element(named(QStringLiteral("Play (Space)")));
+  ASSERT_TRUE(play);
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  EXPECT_TRUE(eventually([&] { return timeShown() > 1.5; })) << output();
+  EXPECT_EQ(soundsPlaying(), 1);
+  EXPECT_NE(onScreen(preview->extents), still);
+  ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)"))));
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  ASSERT_TRUE(element(named(QStringLiteral("Play (Space)"))));
+  const double paused = timeShown();
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+  EXPECT_EQ(timeShown(), paused);
+
+  // A click on the ruler, halfway along, scrubs to the middle of the take.
+  ASSERT_TRUE(clickOn(QPoint(timeline->extents.center().x(), timeline->extents.top() + 6)));
+  EXPECT_TRUE(eventually([&] { return std::abs(timeShown() - seconds / 2) < 1.5; }, 10s)) << timeShown();
+
+  // Right click › Copy Frame (the menu's one item, which the accessibility bus does not show) puts a picture of
+  // the take on the clipboard.
+  const QPoint pointer = preview->extents.center();
+  ASSERT_TRUE(clickOn(pointer, 3));
+  std::optional<ShownWindow> menu;
+  ASSERT_TRUE(eventually([&] {
+    return (menu = windowWhere(running.pid(), [&](const QRect& frame) {
+              return frame.topLeft() == pointer && frame.height() < 60;
+            })).has_value();
+  }, 10s)) << output();
+  ASSERT_TRUE(clickOn(menu->frame.center()));
+  QImage pasted;
+  EXPECT_TRUE(eventually([&] {
+    pasted = QImage::fromData(runTool(QStringLiteral("xclip"),
+                                      {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                       QStringLiteral("image/png"), QStringLiteral("-o")})
+                                  .output);
+    return !pasted.isNull();
+  }, 10s));
+  EXPECT_EQ(pasted.width() * 9, pasted.height() * 16);
+
+  // A typed name renames the take in the history.
+  const std::optional<AccessibleElement> title = element(named(QStringLiteral("Recording name")));
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(clickOn(title->extents.center()));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+  ASSERT_TRUE(user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Demo take")}));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Return")}));
+  EXPECT_TRUE(element(tileOf(QStringLiteral("Demo take")))) << output();
+
+  // Closing while it plays stops the sound.
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  ASSERT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+  EXPECT_TRUE(eventually([&] { return !screenReader.find(app, named(QStringLiteral("Timeline"))); }));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+
+  // Space on its History tile plays it in Quick Look.
+  tile = element(tileOf(QStringLiteral("Demo take")));
+  ASSERT_TRUE(tile);
+  ASSERT_TRUE(clickOn(tile->extents.center()));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; })) << output();
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+}
 
 TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   testing::PrivateSoundServer sound;
