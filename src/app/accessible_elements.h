@@ -27,10 +27,14 @@ struct AccessibleElement {
 
 class AccessibilityBus {
  public:
+  // A connection of its own, not the process's shared one, which would outlive a private session bus.
   AccessibilityBus() {
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress")));
+    const QString sessionName = QUuid::createUuid().toString();
+    const QDBusMessage reply =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, sessionName)
+            .call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                 QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    QDBusConnection::disconnectFromBus(sessionName);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
     const QString address = reply.arguments().front().toString();
     connection_.emplace(QDBusConnection::connectToBus(address, QUuid::createUuid().toString()));

@@ -1,19 +1,19 @@
-// The video editor on a desktop with a window manager, used as a user uses it (xdotool through XTest): a recording
-// of our movie writer filed in the history opens from its History tile; it plays with its sound on a null sink,
-// scrubs, copies a frame that xclip reads back, takes a typed name, plays in Quick Look and stops when closed.
-// Pictures: build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
+// The video editor on a desktop with a window manager, used as a user uses it (xdotool through XTest). The built
+// application, read over the accessibility bus: a take of our movie writer filed in a private history opens from
+// the tray's History; it plays with its sound on a null sink, pauses, scrubs, copies a frame, takes a typed name,
+// stops when closed and plays in Quick Look. In this process, where the editor's state can be read: the copied
+// frame is the still render of its moment, closing empties the registry, and the pictures
+// build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
 #include "app/accessible_elements.h"
 #include "app/interface_services.h"
 #include "app/recording_e2e_support.h"
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
 #include "app/video_editor_e2e_support.h"
-#include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
-#include "foundation/widgets/label/label.h"
 #include "imagelib/bridge/image_compression.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
@@ -22,7 +22,6 @@
 #include "platform/testing/private_sound_server.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
-#include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_still_frame.h"
 #include "video/timeline/video_editor_chrome.h"
@@ -31,7 +30,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -260,7 +258,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
 }
 
-TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
+TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
@@ -274,24 +272,12 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   // History, then a double-click on the recording's tile.
   LibraryCollectionView* grid = videoe2e::historyShowing(id);
   ASSERT_NE(grid, nullptr);
-  QWidget* tileArea = grid->viewport();
   Editor* editor = videoe2e::openedFromTile(grid, id);
   ASSERT_NE(editor, nullptr);
 
   // The filmstrip and the waveform fill in.
   VideoTimelineView* timeline = editor->timeline();
   EXPECT_TRUE(processEventsUntil([&] { return timeline->frames().size() == 14 && timeline->microphone(); }));
-
-  // Play runs the time label on and changes the picture; a second click pauses.
-  QImage still;
-  ASSERT_TRUE(processEventsUntil([&] { return !(still = editor->playerView()->image()).isNull(); }));
-  const QString before = editor->timeLabel()->text();
-  ASSERT_TRUE(clickOn(centreOf(editor->playButton())));
-  EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1.5; }));
-  EXPECT_NE(editor->timeLabel()->text(), before);
-  EXPECT_NE(editor->playerView()->image(), still);
-  ASSERT_TRUE(clickOn(centreOf(editor->playButton())));
-  EXPECT_TRUE(processEventsUntil([&] { return !editor->isPlaying(); }));
 
   // A click on the ruler scrubs there.
   const QPoint ruler = timeline->mapToGlobal(QPoint(int(std::round(timeline->xForTime(6))), 8));
@@ -325,13 +311,6 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   ASSERT_TRUE(rendered);
   EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), rendered->convertToFormat(QImage::Format_RGB32));
 
-  // A typed title renames the history entry.
-  ASSERT_TRUE(clickOn(centreOf(editor->titleField())));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-  ASSERT_TRUE(user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Demo take")}));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Return")}));
-  EXPECT_TRUE(processEventsUntil([&] { return CaptureStore::shared().entry(id)->title == QStringLiteral("Demo take"); }));
-
   // The picture, paused, with a look.
   VideoEdit styled = editor->edit();
   VideoLook look;
@@ -361,18 +340,6 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
   EXPECT_TRUE(Editor::openEditors().empty());
 
-  // Space on its History tile plays it in Quick Look.
-  grid->window()->activateWindow();
-  ASSERT_TRUE(clickOn(tileArea->mapToGlobal(grid->visualRect(id).center())));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
-  VideoMoviePreview* preview = nullptr;
-  EXPECT_TRUE(processEventsUntil([&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* look = qobject_cast<QuickLookWindow*>(window); look && look->isVisible())
-        preview = qobject_cast<VideoMoviePreview*>(look->movieView());
-    return preview && preview->player().isPlaying() && preview->player().currentTime() > 0.5;
-  }));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
 TEST(VideoEditorWmTest, TheEditorWhileItLoads) {
