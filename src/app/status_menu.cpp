@@ -255,7 +255,8 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
     if (state.lockedPins > 0) addItem(menu, shellText("Unlock All Pins"), QStringLiteral("lock.open"), targets.unlockAllPins);
   }
   addItem(menu, shellText("History…"), QStringLiteral("clock.arrow.circlepath"),
-          [show = targets.showMainWindow] { show(MainPage::library); });
+          [show = targets.showMainWindow] { show(MainPage::library); })
+      ->setObjectName(QStringLiteral("menu.history"));
   if (state.canRestoreRecentlyClosed)
     addActionItem(menu, AppAction::restoreRecentlyClosed, state, targets)->setEnabled(*state.canRestoreRecentlyClosed);
   addItem(menu, shellText("Tutorials…"), QStringLiteral("list.number"),

@@ -1,17 +1,19 @@
-// The video editor on a desktop with a window manager, used as a user uses it (xdotool through XTest): a recording
-// of our movie writer filed in the history opens from its History tile; it plays with its sound on a null sink,
-// scrubs, copies a frame that xclip reads back, takes a typed name, plays in Quick Look and stops when closed.
-// Pictures: build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
+// The video editor on a desktop with a window manager, used as a user uses it (xdotool through XTest). The built
+// application, read over the accessibility bus: a take of our movie writer filed in a private history opens from
+// the tray's History; it plays with its sound on a null sink, pauses, scrubs, copies a frame, takes a typed name,
+// stops when closed and plays in Quick Look. In this process, where the editor's state can be read: the copied
+// frame is the still render of its moment, closing empties the registry, and the pictures
+// build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
+#include "app/accessible_elements.h"
 #include "app/interface_services.h"
+#include "app/recording_e2e_support.h"
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
 #include "app/video_editor_e2e_support.h"
-#include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
-#include "foundation/widgets/label/label.h"
 #include "imagelib/bridge/image_compression.h"
 #include "library/library_collection_view.h"
 #include "library/library_page.h"
@@ -20,7 +22,6 @@
 #include "platform/testing/private_sound_server.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
-#include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_still_frame.h"
 #include "video/timeline/video_editor_chrome.h"
@@ -28,7 +29,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QLineEdit>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -36,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +98,167 @@ std::pair<std::filesystem::path, std::filesystem::path> record() {
 
 QImage shotOf(QWidget* window) { return window->grab().toImage(); }
 
-TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
+// The seconds a time label such as "00:03.21 of 00:12.02" reads first; negative when it reads none.
+double secondsRead(const QString& label) {
+  const QString now = label.section(u' ', 0, 0);
+  bool minutesRead = false, secondsOk = false;
+  const int minutes = now.section(u':', 0, 0).toInt(&minutesRead);
+  const double s = now.section(u':', 1).toDouble(&secondsOk);
+  return minutesRead && secondsOk ? minutes * 60 + s : -1;
+}
+
+QImage onScreen(const QRect& area) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// How many of twelve hue bands strongly coloured pixels of `picture` fall in: the filmstrip's frames of the take
+// run through all of them, the editor's own colours through one or two.
+int hueBands(const QImage& picture) {
+  std::array<int, 12> counts{};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (pixel.hsvSaturation() > 100 && pixel.value() > 150) ++counts[std::size_t(pixel.hsvHue() / 30 % 12)];
+    }
+  return int(std::count_if(counts.begin(), counts.end(), [](int n) { return n >= 50; }));
+}
+
+// Sounds being played into the private sound server.
+int soundsPlaying() {
+  const testsupport::ToolRun run = testsupport::runTool(
+      QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+  return run.ok ? int(run.output.trimmed().isEmpty() ? 0 : run.output.trimmed().count('\n') + 1) : -1;
+}
+
+TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlaysScrubsCopiesAndRenamesIt) {
+  using namespace testsupport;
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  const auto [movie, eventsFile] = record();
+  ASSERT_TRUE(CaptureStore::shared().addRecording(
+      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
+      QStringLiteral("Take"), std::nullopt));
+
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  // Read as a screen reader reads it.
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+  AccessibilityBus screenReader;
+  const QString app = QStringLiteral("Pictavo");
+  const auto element = [&](const std::function<bool(const AccessibleElement&)>& wanted,
+                           std::chrono::milliseconds limit = 30s) {
+    std::optional<AccessibleElement> found;
+    eventually([&] { return (found = screenReader.find(app, wanted)).has_value(); }, limit);
+    return found;
+  };
+  // The History window and the editor each hold a "Preview": where the window is not named, anywhere.
+  const auto named = [](const QString& name, const QString& window = {}) {
+    return [=](const AccessibleElement& read) {
+      return read.name == name && (window.isEmpty() || read.window == window);
+    };
+  };
+  const auto tileOf = [](const QString& title) {
+    return [title](const AccessibleElement& read) { return read.name.startsWith(title + QStringLiteral(", ")); };
+  };
+  const auto timeShown = [&] {
+    const auto label = screenReader.find(
+        app, [](const AccessibleElement& read) { return read.name.contains(QStringLiteral(" of 00:12.")); });
+    return label ? secondsRead(label->name) : -1;
+  };
+
+  // Tray › History, then a double-click on the take's tile (again when a busy desktop took it for two clicks).
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.history"), 1)) << output();
+  std::optional<AccessibleElement> tile = element(tileOf(QStringLiteral("Take")));
+  ASSERT_TRUE(tile) << output();
+  std::optional<AccessibleElement> timeline;
+  for (int attempt = 0; attempt < 3 && !timeline; ++attempt) {
+    ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
+    timeline = element(named(QStringLiteral("Timeline")), 20s);
+  }
+  ASSERT_TRUE(timeline) << output();
+
+  // The filmstrip fills in with the take's pictures.
+  EXPECT_TRUE(eventually([&] { return timeShown() == 0; })) << output();
+  EXPECT_TRUE(eventually([&] { return hueBands(onScreen(timeline->extents)) >= 6; })) << output();
+
+  // Play runs the time on, with sound, and changes the picture; a second click pauses.
+  const std::optional<AccessibleElement> preview = element(named(QStringLiteral("Preview"), timeline->window));
+  ASSERT_TRUE(preview);
+  const QImage still = onScreen(preview->extents);
+  const std::optional<AccessibleElement> play = element(named(QStringLiteral("Play (Space)")));
+  ASSERT_TRUE(play);
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  EXPECT_TRUE(eventually([&] { return timeShown() > 1.5; })) << output();
+  EXPECT_EQ(soundsPlaying(), 1);
+  EXPECT_NE(onScreen(preview->extents), still);
+  ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)"))));
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  ASSERT_TRUE(element(named(QStringLiteral("Play (Space)"))));
+  const double paused = timeShown();
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+  EXPECT_EQ(timeShown(), paused);
+
+  // A click on the ruler, halfway along, scrubs to the middle of the take.
+  ASSERT_TRUE(clickOn(QPoint(timeline->extents.center().x(), timeline->extents.top() + 6)));
+  EXPECT_TRUE(eventually([&] { return std::abs(timeShown() - seconds / 2) < 1.5; }, 10s)) << timeShown();
+
+  // Right click › Copy Frame (the menu's one item, which the accessibility bus does not show) puts a picture of
+  // the take on the clipboard.
+  const QPoint pointer = preview->extents.center();
+  ASSERT_TRUE(clickOn(pointer, 3));
+  std::optional<ShownWindow> menu;
+  ASSERT_TRUE(eventually([&] {
+    return (menu = windowWhere(running.pid(), [&](const QRect& frame) {
+              return frame.topLeft() == pointer && frame.height() < 60;
+            })).has_value();
+  }, 10s)) << output();
+  ASSERT_TRUE(clickOn(menu->frame.center()));
+  QImage pasted;
+  EXPECT_TRUE(eventually([&] {
+    pasted = QImage::fromData(runTool(QStringLiteral("xclip"),
+                                      {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                       QStringLiteral("image/png"), QStringLiteral("-o")})
+                                  .output);
+    return !pasted.isNull();
+  }, 10s));
+  EXPECT_EQ(pasted.width() * 9, pasted.height() * 16);
+
+  // A typed name renames the take in the history.
+  const std::optional<AccessibleElement> title = element(named(QStringLiteral("Recording name")));
+  ASSERT_TRUE(title);
+  ASSERT_TRUE(clickOn(title->extents.center()));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+  ASSERT_TRUE(user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Demo take")}));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Return")}));
+  EXPECT_TRUE(element(tileOf(QStringLiteral("Demo take")))) << output();
+
+  // Closing while it plays stops the sound.
+  ASSERT_TRUE(clickOn(play->extents.center()));
+  ASSERT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
+  EXPECT_TRUE(eventually([&] { return !screenReader.find(app, named(QStringLiteral("Timeline"))); }));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+
+  // Space on its History tile plays it in Quick Look.
+  tile = element(tileOf(QStringLiteral("Demo take")));
+  ASSERT_TRUE(tile);
+  ASSERT_TRUE(clickOn(tile->extents.center()));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; })) << output();
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+}
+
+TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
@@ -109,24 +272,12 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   // History, then a double-click on the recording's tile.
   LibraryCollectionView* grid = videoe2e::historyShowing(id);
   ASSERT_NE(grid, nullptr);
-  QWidget* tileArea = grid->viewport();
   Editor* editor = videoe2e::openedFromTile(grid, id);
   ASSERT_NE(editor, nullptr);
 
   // The filmstrip and the waveform fill in.
   VideoTimelineView* timeline = editor->timeline();
   EXPECT_TRUE(processEventsUntil([&] { return timeline->frames().size() == 14 && timeline->microphone(); }));
-
-  // Play runs the time label on and changes the picture; a second click pauses.
-  QImage still;
-  ASSERT_TRUE(processEventsUntil([&] { return !(still = editor->playerView()->image()).isNull(); }));
-  const QString before = editor->timeLabel()->text();
-  ASSERT_TRUE(clickOn(centreOf(editor->playButton())));
-  EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1.5; }));
-  EXPECT_NE(editor->timeLabel()->text(), before);
-  EXPECT_NE(editor->playerView()->image(), still);
-  ASSERT_TRUE(clickOn(centreOf(editor->playButton())));
-  EXPECT_TRUE(processEventsUntil([&] { return !editor->isPlaying(); }));
 
   // A click on the ruler scrubs there.
   const QPoint ruler = timeline->mapToGlobal(QPoint(int(std::round(timeline->xForTime(6))), 8));
@@ -160,13 +311,6 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   ASSERT_TRUE(rendered);
   EXPECT_EQ(pasted.convertToFormat(QImage::Format_RGB32), rendered->convertToFormat(QImage::Format_RGB32));
 
-  // A typed title renames the history entry.
-  ASSERT_TRUE(clickOn(centreOf(editor->titleField())));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-  ASSERT_TRUE(user({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Demo take")}));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Return")}));
-  EXPECT_TRUE(processEventsUntil([&] { return CaptureStore::shared().entry(id)->title == QStringLiteral("Demo take"); }));
-
   // The picture, paused, with a look.
   VideoEdit styled = editor->edit();
   VideoLook look;
@@ -196,18 +340,6 @@ TEST(VideoEditorWmTest, ARecordingFromTheHistoryPlaysScrubsCopiesAndRenames) {
   EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
   EXPECT_TRUE(Editor::openEditors().empty());
 
-  // Space on its History tile plays it in Quick Look.
-  grid->window()->activateWindow();
-  ASSERT_TRUE(clickOn(tileArea->mapToGlobal(grid->visualRect(id).center())));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
-  VideoMoviePreview* preview = nullptr;
-  EXPECT_TRUE(processEventsUntil([&] {
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* look = qobject_cast<QuickLookWindow*>(window); look && look->isVisible())
-        preview = qobject_cast<VideoMoviePreview*>(look->movieView());
-    return preview && preview->player().isPlaying() && preview->player().currentTime() > 0.5;
-  }));
-  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
 TEST(VideoEditorWmTest, TheEditorWhileItLoads) {

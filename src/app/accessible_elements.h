@@ -1,0 +1,148 @@
+#pragma once
+
+// Another program's shown elements as a screen reader reads them: names and places on the screen, over the
+// accessibility bus (AT-SPI 2) of the session bus in DBUS_SESSION_BUS_ADDRESS.
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QRect>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace pictavo::testsupport {
+
+struct AccessibleElement {
+  QString name;
+  QString window;  // the name of the window that holds it
+  QRect extents;   // root window pixels
+};
+
+class AccessibilityBus {
+ public:
+  // A connection of its own, not the process's shared one, which would outlive a private session bus.
+  AccessibilityBus() {
+    const QString sessionName = QUuid::createUuid().toString();
+    const QDBusMessage reply =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, sessionName)
+            .call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                 QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    QDBusConnection::disconnectFromBus(sessionName);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+    const QString address = reply.arguments().front().toString();
+    connection_.emplace(QDBusConnection::connectToBus(address, QUuid::createUuid().toString()));
+  }
+  ~AccessibilityBus() {
+    if (connection_) QDBusConnection::disconnectFromBus(connection_->name());
+  }
+  AccessibilityBus(const AccessibilityBus&) = delete;
+  AccessibilityBus& operator=(const AccessibilityBus&) = delete;
+
+  // The shown elements of the application called `application`, outermost first.
+  std::vector<AccessibleElement> shownElements(const QString& application) {
+    std::vector<AccessibleElement> found;
+    if (!connection_ || !connection_->isConnected()) return found;
+    for (const auto& [service, path] :
+         children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")))
+      if (name(service, path) == application) walk(service, path, 0, {}, found);
+    return found;
+  }
+
+  // The first shown element of `application` on the screen that `wanted` accepts.
+  std::optional<AccessibleElement> find(const QString& application,
+                                        const std::function<bool(const AccessibleElement&)>& wanted) {
+    for (AccessibleElement& element : shownElements(application))
+      if (!element.extents.isEmpty() && wanted(element)) return std::move(element);
+    return std::nullopt;
+  }
+
+ private:
+  using Reference = std::pair<QString, QString>;  // bus name, object path
+
+  QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                    const QList<QVariant>& arguments = {}) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return connection_->call(message, QDBus::Block, 3000);
+  }
+
+  std::vector<Reference> children(const QString& service, const QString& path) {
+    std::vector<Reference> references;
+    const QDBusMessage reply =
+        call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return references;
+    const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+      QString bus;
+      QDBusObjectPath object;
+      list.beginStructure();
+      list >> bus >> object;
+      list.endStructure();
+      references.emplace_back(bus, object.path());
+    }
+    list.endArray();
+    return references;
+  }
+
+  QString name(const QString& service, const QString& path) {
+    const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"),
+                                    {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().front().value<QDBusVariant>().variant().toString();
+  }
+
+  bool showing(const QString& service, const QString& path) {
+    constexpr unsigned showingBit = 25;
+    const QDBusMessage reply =
+        call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    const QDBusArgument states = reply.arguments().front().value<QDBusArgument>();
+    std::vector<uint> words;
+    states.beginArray();
+    while (!states.atEnd()) {
+      uint word = 0;
+      states >> word;
+      words.push_back(word);
+    }
+    states.endArray();
+    return !words.empty() && (words[0] >> showingBit & 1u);
+  }
+
+  QRect extents(const QString& service, const QString& path) {
+    const QDBusMessage reply = call(service, path, QStringLiteral("org.a11y.atspi.Component"),
+                                    QStringLiteral("GetExtents"), {QVariant::fromValue(uint(0))});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    const QDBusArgument box = reply.arguments().front().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    return {x, y, width, height};
+  }
+
+  // Hidden windows and pages are left out, with all they hold.
+  void walk(const QString& service, const QString& path, int depth, QString window,
+            std::vector<AccessibleElement>& found) {
+    if (depth > 0 && !showing(service, path)) return;
+    if (depth > 0) {
+      const QString read = name(service, path);
+      if (depth == 1) window = read;
+      found.push_back({read, window, extents(service, path)});
+    }
+    if (depth > 40) return;
+    for (const auto& [bus, child] : children(service, path)) walk(bus, child, depth + 1, window, found);
+  }
+
+  std::optional<QDBusConnection> connection_;
+};
+
+}  // namespace pictavo::testsupport
