@@ -56,7 +56,10 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   hooks.seek = [this](double t) { goTo(t); };
   hooks.preview = [this](const RecordingCaptions& captions) { editor_.previewCaptions(captions); };
   captions_ = std::make_unique<VideoEditorCaptions>(*this, captionsPane_, std::move(hooks));
-  voice_.onChange = [this] { editor_.setVoiceStates(voice_.voiceState(), voice_.noiseState()); };
+  voice_.onChange = [this] {
+    editor_.setVoiceStates(voice_.voiceState(), voice_.noiseState());
+    editor_.setPreviewVoice(voice_.denoisedVoice(), voice_.loudness());
+  };
 }
 
 void VideoEditorEditingHost::dragBubble(QPointF translation, bool ended) {

@@ -12,6 +12,7 @@
 #include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
+#include "video/export/video_audio_mixdown.h"
 #include "video/export/video_click_sound.h"
 #include "video/export/video_edit_composition.h"
 #include "video/export/video_edit_export.h"
@@ -248,8 +249,19 @@ void VideoEditorWindowController::rebuildPlayerItem() {
   item.framesPerSecond = info_->framesPerSecond;
   if (cameraMedia_ && editComposition_->camera) item.camera = cameraMedia_->file;
   if (clicks) item.clickSound = clickSound_;
-  for (const auto& track : editComposition_->audio) item.audioSources.push_back({videoURL_, track.sourceTrack});
-  item.gain = [edit](RecordingAudioRole role) { return VideoAudioGain::gain(edit, role, std::nullopt); };
+  // The recorded microphone gives way to the noise-reduced voice once it is made, as in an export.
+  bool replaced = false;
+  for (const auto& track : editComposition_->audio) {
+    const bool voice = previewVoice_ && !replaced && edit.reducesNoise && track.sourceTrack >= 0 &&
+                       std::size_t(track.sourceTrack) < info_->audioRoles.size() &&
+                       info_->audioRoles[std::size_t(track.sourceTrack)] == RecordingAudioRole::microphone;
+    replaced = replaced || voice;
+    item.audioSources.push_back(voice ? VideoAudioMixdown::TrackSource{*previewVoice_, 0}
+                                      : VideoAudioMixdown::TrackSource{videoURL_, track.sourceTrack});
+  }
+  item.gain = [edit, loudness = previewLoudness_](RecordingAudioRole role) {
+    return VideoAudioGain::gain(edit, role, loudness);
+  };
   player_->setItem(std::move(item));
   player_->seek(timeMap_.outputTime(currentTime_));
 }

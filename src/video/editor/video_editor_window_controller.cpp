@@ -375,6 +375,14 @@ void VideoEditorWindowController::setVoiceStates(const VideoSoundPane::Voice& vo
   refreshSoundPane();
 }
 
+void VideoEditorWindowController::setPreviewVoice(const std::optional<std::filesystem::path>& voice,
+                                                  const std::optional<VideoLoudness>& loudness) {
+  if (voice == previewVoice_ && loudness == previewLoudness_) return;
+  previewVoice_ = voice;
+  previewLoudness_ = loudness;
+  rebuildPlayerItem();
+}
+
 void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {
   captions_ = captions;
   overlayMadeFor_.reset();

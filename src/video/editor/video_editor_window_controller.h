@@ -6,6 +6,7 @@
 #include "video/export/camera_recording.h"
 #include "video/export/video_export_settings.h"
 #include "video/export/video_file_info.h"
+#include "video/export/video_loudness.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_sound_pane.h"
 #include "video/scene/video_edit.h"
@@ -132,6 +133,9 @@ class VideoEditorWindowController : public QObject {
   const std::optional<RecordingCaptions>& captions() const { return captions_; }
   // What the Sound pane shows of evening out and noise reduction.
   void setVoiceStates(const VideoSoundPane::Voice& voice, const VideoSoundPane::Voice& noise);
+  // The voice the preview plays as the export would: the noise-reduced file in place of the recorded
+  // microphone, and the loudness that evens it out.
+  void setPreviewVoice(const std::optional<std::filesystem::path>& voice, const std::optional<VideoLoudness>& loudness);
   // While a caption line is dragged: the preview shows these; the next overlay refresh puts back the stored ones.
   void previewCaptions(const RecordingCaptions& captions);
   // Holds newly stored captions and redraws what shows them.
@@ -341,6 +345,8 @@ class VideoEditorWindowController : public QObject {
   QWidget* exportPane_ = nullptr;
   VideoSoundPane::Voice voiceState_ = VideoSoundPane::Idle{};
   VideoSoundPane::Voice noiseState_ = VideoSoundPane::Idle{};
+  std::optional<std::filesystem::path> previewVoice_;
+  std::optional<VideoLoudness> previewLoudness_;
   // Last, so that it goes first: it refers to the views above.
   std::unique_ptr<VideoEditorEditingHost> editing_;
 };

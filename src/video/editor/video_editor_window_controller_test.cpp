@@ -96,6 +96,23 @@ TEST(VideoEditorWindowController, ThePreviewIsDrawnAtTheSizeTheStageSettlesOn) {
   close(editor);
 }
 
+TEST(VideoEditorWindowController, ThePreviewPlaysTheNoiseReducedVoiceOnceItIsMade) {
+  const QUuid id = fileRecording(QStringLiteral("Noisy"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const fs::path recorded = *CaptureStore::shared().mediaURL(id);
+  const auto heard = [&] {
+    const auto& item = editor->player().item();
+    return item && !item->audioSources.empty() ? item->audioSources.front().file : fs::path();
+  };
+  EXPECT_EQ(heard(), recorded);
+  editor->soundPane()->onReduceNoise(true);
+  EXPECT_TRUE(processEventsUntil([&] { return heard().string().ends_with(".voice.m4a"); }, std::chrono::seconds(90)));
+  editor->soundPane()->onReduceNoise(false);
+  EXPECT_TRUE(processEventsUntil([&] { return heard() == recorded; }));
+  close(editor);
+}
+
 TEST(VideoEditorWindowController, AMissingRecordingOpensNothing) {
   const QUuid id = fileRecording(QStringLiteral("Missing"));
   fs::remove(*CaptureStore::shared().mediaURL(id));

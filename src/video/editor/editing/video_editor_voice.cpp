@@ -84,6 +84,7 @@ void VideoEditorVoice::finishNoise(int generation, std::expected<std::filesystem
   }
   if (reducesNoise_ && !denoised_) {
     denoised_ = true;
+    denoisedFile_ = *result;
     loudness_.reset();
     measured_ = false;
     noise_ = VideoSoundPane::Idle{};

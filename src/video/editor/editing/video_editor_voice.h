@@ -27,6 +27,11 @@ class VideoEditorVoice {
   const Voice& noiseState() const { return noise_; }
   // Whether the noise-reduced voice is made and in use.
   bool hasDenoisedVoice() const { return denoised_; }
+  // The noise-reduced voice file in use (its first audio track), for the preview to play in place of the
+  // recorded microphone.
+  std::optional<std::filesystem::path> denoisedVoice() const {
+    return denoised_ ? std::optional(denoisedFile_) : std::nullopt;
+  }
   const std::optional<VideoLoudness>& loudness() const { return loudness_; }
 
   // The states changed: the Sound pane shows them (and the mix follows a new loudness).
@@ -45,6 +50,7 @@ class VideoEditorVoice {
   Voice voice_ = VideoSoundPane::Idle{};
   Voice noise_ = VideoSoundPane::Idle{};
   bool denoised_ = false;
+  std::filesystem::path denoisedFile_;
   std::optional<VideoLoudness> loudness_;
   bool measured_ = false;
   int generation_ = 0;
