@@ -544,6 +544,8 @@ void TutorialEditorWindow::refreshSelectedStep() {
     canvas_->clear();
   }
   position_->setText(QStringLiteral("%1 / %2").arg(step ? selected_ + 1 : 0).arg(count));
+  // The position is never cut short; the bar's buttons leave it its width.
+  position_->setMinimumWidth(position_->sizeHint().width());
   position_->setAccessibleName(L10n::localized(QStringLiteral("Step %d of %d"), {qint64(step ? selected_ + 1 : 0), qint64(count)}));
   previous_->setEnabled(selected_ > 0);
   next_->setEnabled(selected_ < count - 1);
