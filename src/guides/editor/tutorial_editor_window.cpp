@@ -314,6 +314,12 @@ void TutorialEditorWindow::build() {
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("tutorial.steps"));
   list_->setFrameShape(QFrame::NoFrame);
+  // A clear list on the pane's fill, its text in the theme's colour, light or dark.
+  QPalette listPalette = list_->palette();
+  listPalette.setColor(QPalette::Base, Qt::transparent);
+  listPalette.setColor(QPalette::Text, Theme::textPrimary().resolve());
+  list_->setPalette(listPalette);
+  list_->viewport()->setAutoFillBackground(false);
   list_->setIconSize(QSize(64, 40));
   list_->setWordWrap(true);
   list_->setSpacing(2);
