@@ -102,7 +102,6 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
   ASSERT_TRUE(keyboardTaken()) << running.output();
   const QRect area(origin + QPoint(50, 50), QSize(800, 500));
   drag(area.topLeft(), area.bottomRight());
-  pressKeys(QStringLiteral("a"));
   const QPoint tail = area.topLeft() + QPoint(120, 380), head = area.topLeft() + QPoint(300, 260);
   // The label shows beside the arrow once the words are in: only then is Return sure to carry it (an export
   // waits for a label at most three seconds, which a loaded machine can take to transcribe).
@@ -116,6 +115,8 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
   // machine a listening can end before the phrase arrives: then, as a user would, another arrow and the phrase.
   bool shown = false;
   for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    // The arrow tool again each time: a key pressed while a busy overlay still takes in the area can be lost.
+    pressKeys(QStringLiteral("a"));
     drag(tail + QPoint(0, attempt * 60), head + QPoint(0, attempt * 60));
     if (!eventually(microphoneOpen, std::chrono::seconds(15))) continue;
     ASSERT_TRUE(room.say(QStringLiteral("go forward ten meters")));
