@@ -149,10 +149,6 @@ void VideoEditorWindowController::bringForward() {
   window_->activateWindow();
 }
 
-void VideoEditorWindowController::notAvailable(const QString& feature) const {
-  Toast::show("Not available yet", L10n::localized(feature));
-}
-
 void VideoEditorWindowController::runTask(std::function<void(std::stop_token)> work) {
   std::stop_source source;
   tasks_.push_back(source);

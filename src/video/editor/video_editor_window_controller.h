@@ -235,8 +235,6 @@ class VideoEditorWindowController : public QObject {
   std::function<void()> frameCopied;
   // The editing operations, the exports and the Export tab.
   VideoEditorEditingHost& editing() const { return *editing_; }
-  // Actions of the header and panes that another part of the editor answers; not answered, they say so.
-  void notAvailable(const QString& feature) const;
 
  private:
   struct Loaded;
