@@ -127,12 +127,17 @@ inline CommandRun pictavoCommand(const QStringList& arguments) {
           command.readAll().toStdString()};
 }
 
-// Every file called `name` under `folder`, as the history keeps one per capture.
+// Every file called `name` under `folder`, as the history keeps one per capture. Hidden folders are passed
+// over: the store writes an entry in a ".pending-…" folder before it renames it into place.
 inline std::vector<std::filesystem::path> filesNamed(const std::filesystem::path& folder, const std::string& name) {
   std::vector<std::filesystem::path> found;
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_directory(error) && it->path().filename().string().starts_with('.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it->path().filename() == name) found.push_back(it->path());
   }
   return found;

@@ -131,7 +131,8 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
         },
         60s))
         << running.output();
-    EXPECT_FALSE(storedProgress());
+    // The progress is removed in a write of its own, just after the completion.
+    EXPECT_TRUE(eventually([] { return !storedProgress(); }, 30s));
     EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo")); }, 30s)) << running.output();
     EXPECT_FALSE(windowNamed(guideTitle));
   }

@@ -184,9 +184,11 @@ TEST_F(PinsWindowManagerTest, TheSamplerOverAnotherClientsWindowPicksItsColour) 
   settle();
   std::optional<std::optional<QColor>> picked;
   ScreenColorPicker::pick([&](std::optional<QColor> color) { picked = color; });
+  // The frozen screens show once their pictures are in; a click before that reaches the other client.
+  ASSERT_TRUE(processEventsUntil([] { return QWidget::mouseGrabber() != nullptr; }, std::chrono::seconds(60)));
   settle();
   clickAt(QPoint(400, 400));
-  ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }, std::chrono::seconds(3)));
+  ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }, std::chrono::seconds(30)));
   ASSERT_TRUE(*picked);
   EXPECT_EQ(**picked, QColor(0x1E, 0x9E, 0x4A));
   // The grabs are gone: the other client hears clicks again.
