@@ -293,7 +293,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       << running.output();
 
   // The consent alert as this build lays it out: its buttons sit in the bottom right corner.
-  const auto model = ShareConsent::makeAlert();
+  const auto model = ShareConsent::makeAlert(QStringLiteral("127.0.0.1"));
   model->show();
   ASSERT_TRUE(processEventsUntil([&] { return model->isVisible(); }));
   auto* modelUpload = model->findChild<QAbstractButton*>(QStringLiteral("share.consent.upload"));
@@ -445,7 +445,7 @@ TEST_F(SharingEndToEnd, ThePanelsArePictured) {
     writePicture(hud.panel(), QStringLiteral("share-panel-copied") + suffix);
     hud.end(copied);
 
-    const auto alert = ShareConsent::makeAlert();
+    const auto alert = ShareConsent::makeAlert(QStringLiteral("127.0.0.1"));
     alert->show();
     ASSERT_TRUE(processEventsUntil([&] { return alert->isVisible(); }));
     writePicture(alert.get(), QStringLiteral("share-consent") + suffix);

@@ -4,15 +4,21 @@
 #include "capture/store/document_test_support.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/timing/main_timers.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "sharing/share_test_support.h"
+#include "sharing/share_upload_badge.h"
 #include "sharing/shared_link_store.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -32,7 +38,7 @@ class RecordingReporter final : public ShareProgressReporting {
     return last;
   }
   void progress(std::int64_t, double) override {}
-  void stalled(std::int64_t, ShareUpload::Stall) override {}
+  void stalled(std::int64_t, ShareUpload::Stall stall) override { stalls.push_back(stall); }
   void linkCopied(std::int64_t job) override { copied.push_back(job); }
   void setCancel(std::int64_t job, std::function<void()> cancel) override { cancels[job] = std::move(cancel); }
   void end(std::int64_t job) override { running.erase(job); }
@@ -40,12 +46,15 @@ class RecordingReporter final : public ShareProgressReporting {
   std::int64_t last = 0;
   std::set<std::int64_t> running;
   std::vector<std::int64_t> copied;
+  std::vector<ShareUpload::Stall> stalls;
   std::map<std::int64_t, std::function<void()>> cancels;
 };
 
 struct FlowFixture : ::testing::Test {
   int creates = 0;
+  bool holdFiles = false;  // the service takes in the file and never answers
   testing::FakeShareService service{[this](const FakeRequest& request) {
+    if (holdFiles && request.path.endsWith("/file")) return FakeResponse{.stall = true};
     if (request.method == "POST" && request.path == "/api/v1/shares") {
       ++creates;
       const QByteArray id = "s" + QByteArray::number(creates);
@@ -114,7 +123,7 @@ TEST_F(FlowFixture, ACaptureIsUploadedOnceAndItsLinkReusedWhileTheCaptureIsUncha
   EXPECT_EQ(consentAsked, 1);
   EXPECT_EQ(settings.defaults().value(Sharing::consentKey), UserDefaults::Value(true));
   EXPECT_TRUE(reporter.running.empty());
-  EXPECT_EQ(links.token(link.id), "tok");
+  EXPECT_EQ(testing::tokenNow(links, link.id), "tok");
   EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/file"}));
   EXPECT_EQ(service.requests()[1].headers.value("content-type"), "image/png");
 
@@ -209,6 +218,79 @@ TEST_F(FlowFixture, WithoutAConfiguredServiceNothingIsAskedOrSent) {
   EXPECT_EQ(consentAsked, 0);
   ASSERT_EQ(NoticeCenter::shared().cards().size(), 1u);
   EXPECT_TRUE(service.requests().empty());
+}
+
+// What a notice card says and offers.
+struct ShownNotice {
+  QString title;
+  QStringList texts;
+  std::vector<OBButton*> buttons;
+  OBButton* button(const QString& text) const {
+    for (OBButton* button : buttons)
+      if (button->text() == text) return button;
+    return nullptr;
+  }
+};
+ShownNotice lastNotice() {
+  ShownNotice shown;
+  if (NoticeCenter::shared().cards().empty()) return shown;
+  HUDPanel* panel = NoticeCenter::shared().cards().back().panel;
+  shown.title = panel->windowTitle();
+  for (QLabel* label : panel->findChildren<QLabel*>()) shown.texts << label->text();
+  for (OBButton* button : panel->findChildren<OBButton*>()) shown.buttons.push_back(button);
+  return shown;
+}
+
+TEST_F(FlowFixture, AStalledUploadFailsOutLoudAndTryAgainSharesTheItemAgain) {
+  ManualMainTimers timers;
+  MainTimers::setShared(&timers);
+  const std::shared_ptr<void> restore(nullptr, [](void*) { MainTimers::setShared(nullptr); });
+  ShareClient quick(service.url(), secrets, {.transferTimeout = std::chrono::milliseconds(300)});
+  Sharing::setClient(&quick);
+  holdFiles = true;
+  const QUuid id = savedCapture();
+  share({capture(id)});
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.stalls.size() == 1; }));
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.stalls.size() == 2; }));
+  timers.advance(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(shareError(*result), ShareError::offline());
+  EXPECT_EQ(reporter.stalls, (std::vector<ShareUpload::Stall>{ShareUpload::Stall::retrying, ShareUpload::Stall::retrying}));
+  const ShownNotice notice = lastNotice();
+  EXPECT_EQ(notice.title, "Couldn't make a link");
+  EXPECT_TRUE(notice.texts.contains("Couldn't reach Pictavo Cloud. Check your internet connection and try again."))
+      << notice.texts.join(" | ").toStdString();
+  ASSERT_NE(notice.button("Try Again"), nullptr);
+  EXPECT_TRUE(links.links().empty());
+
+  holdFiles = false;
+  notice.button("Try Again")->click();
+  ASSERT_TRUE(processEventsUntil([&] { return links.links().size() == 1; }));
+  EXPECT_EQ(links.links().front().captureID, id);
+  EXPECT_EQ(creates, 2);
+}
+
+TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue) {
+  holdFiles = true;
+  const QUuid id = savedCapture();
+  QWidget host;
+  auto* badge = new ShareUploadBadge(id, &host);
+  EXPECT_TRUE(badge->isHidden());
+  share({capture(id)});
+  ASSERT_TRUE(processEventsUntil([&] { return !badge->percentText().isEmpty(); }));
+  EXPECT_FALSE(badge->isHidden());
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(badge);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Uploading…"));
+  EXPECT_EQ(element->text(QAccessible::Value), badge->percentText());
+  EXPECT_EQ(element->childCount(), 0);
+  ASSERT_NE(element->valueInterface(), nullptr);
+  EXPECT_EQ(element->valueInterface()->currentValue().toDouble(), badge->percentText().chopped(1).toDouble());
+  reporter.cancels.begin()->second();
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(badge->isHidden());
 }
 
 TEST(ShareOutcomesTest, ExpiryTexts) {
