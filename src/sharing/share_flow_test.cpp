@@ -6,6 +6,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/defaults/user_defaults.h"
@@ -17,6 +18,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -53,11 +55,22 @@ class RecordingReporter final : public ShareProgressReporting {
 struct FlowFixture : ::testing::Test {
   int creates = 0;
   bool holdFiles = false;  // the service takes in the file and never answers
+  bool holdPostered = false;  // the same only for shares with a poster, whose page is shown early
+  std::set<QByteArray> postered;
   testing::FakeShareService service{[this](const FakeRequest& request) {
     if (holdFiles && request.path.endsWith("/file")) return FakeResponse{.stall = true};
+    if (holdPostered && request.path.endsWith("/file") && postered.contains(request.path.split('/').at(4)))
+      return FakeResponse{.stall = true};
     if (request.method == "POST" && request.path == "/api/v1/shares") {
       ++creates;
       const QByteArray id = "s" + QByteArray::number(creates);
+      if (request.body.contains("\"poster\"")) {
+        postered.insert(id);
+        return testing::jsonResponse(201, R"({"id":")" + id + R"(","token":"tok","url":"http://127.0.0.1/s/)" + id +
+                                              R"(","pendingPage":true,"expiresAt":")" +
+                                              QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() +
+                                              R"(","upload":{}})");
+      }
       return testing::jsonResponse(201, R"({"id":")" + id + R"(","token":"tok","url":"http://127.0.0.1/s/)" + id +
                                             R"(","expiresAt":")" +
                                             QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() +
@@ -90,8 +103,8 @@ struct FlowFixture : ::testing::Test {
     Sharing::setProgressReporter(nullptr);
   }
 
-  QUuid savedCapture() {
-    const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+  QUuid savedCapture(QSize pixels = QSize(40, 30)) {
+    const CaptureDocument document = testsupport::documentWith(pixels, QSizeF(pixels));
     EXPECT_TRUE(testsupport::writeNow(store, document));
     return document.id;
   }
@@ -291,6 +304,83 @@ TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue
   reporter.cancels.begin()->second();
   ASSERT_TRUE(finished());
   EXPECT_TRUE(badge->isHidden());
+}
+
+QString shownToast() {
+  QCoreApplication::processEvents();
+  HUDPanel* panel = Toast::panel();
+  if (!panel || !panel->isVisible()) return {};
+  auto* title = panel->findChild<QLabel*>(QStringLiteral("toast.title"));
+  return title ? title->text() : QString();
+}
+
+TEST_F(FlowFixture, ALinkKnownEarlyIsCopiedWithTheFinishedOnesWhileItsUploadStillRuns) {
+  holdPostered = true;
+  const QUuid small = savedCapture();
+  const QUuid wide = savedCapture(QSize(2600, 20));  // wide enough for a poster, so its page shows early
+  share({capture(small), capture(wide)});
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.copied.size() == 1; }));
+  const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(copied.size(), 2);
+  EXPECT_EQ(links.links().size(), 1u);
+  EXPECT_EQ(copied[0], links.links().front().url.toString());
+  EXPECT_TRUE(copied[1].startsWith(QLatin1String("http://127.0.0.1/s/"))) << copied[1].toStdString();
+  EXPECT_EQ(reporter.running, std::set<std::int64_t>{reporter.copied.front()});
+  EXPECT_FALSE(result);
+
+  // The copied link's upload cancelled: what was copied is said not to work.
+  Toast::hide();
+  reporter.cancels[reporter.copied.front()]();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(shownToast(), "Upload Cancelled");
+  EXPECT_TRUE(NoticeCenter::shared().cards().empty());
+}
+
+TEST_F(FlowFixture, EachOutcomeSaysWhatBecameOfTheLinks) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const SharedLink made{QStringLiteral("s1"), QUrl(QStringLiteral("https://s.example/s1")), now,
+                        now.addSecs(86'400),  SharedLink::Kind::image,                  QStringLiteral("T"),
+                        1,                    std::nullopt,                             std::nullopt};
+  struct Case {
+    const char* name;
+    std::optional<int> copiedSecondsAgo;  // none: nothing was copied early
+    bool linkMade;
+    bool ticketCurrent;
+    QString toast;
+    QString notice;
+  };
+  const std::vector<Case> cases = {
+      {"copied just now", 0, true, true, "Link Copied", {}},
+      {"copied a while ago", 5, true, true, "Upload Finished", {}},
+      {"copied, then cancelled", 5, false, true, "Upload Cancelled", {}},
+      {"not copied early, clipboard untouched", std::nullopt, true, true, "Link Copied", {}},
+      {"not copied early, clipboard changed meanwhile", std::nullopt, true, false, {}, "Your link is ready"},
+  };
+  std::int64_t changes = 0;
+  ClipboardRequest::setChangeCountSource([&changes] { return changes; });
+  for (const Case& c : cases) {
+    Toast::hide();
+    const std::size_t cardsBefore = NoticeCenter::shared().cards().size();
+    const ClipboardRequest ticket = ClipboardRequest::begin();
+    if (!c.ticketCurrent) ++changes;
+    Sharing::Outcome outcome;
+    if (c.linkMade) outcome.results[0] = made;
+    else outcome.failures.emplace_back(0, ShareError::cancelled());
+    if (c.copiedSecondsAgo) {
+      outcome.copiedAt = now.addSecs(-*c.copiedSecondsAgo);
+      outcome.copied = {0};
+    }
+    std::optional<Sharing::LinksResult> done;
+    Sharing::presentOutcome(outcome, ticket, {capture(QUuid::createUuid())}, store, settings,
+                            [&done](Sharing::LinksResult r) { done = std::move(r); });
+    ASSERT_TRUE(done) << c.name;
+    EXPECT_EQ(done->has_value(), c.linkMade) << c.name;
+    EXPECT_EQ(shownToast(), c.toast) << c.name;
+    const bool noticed = NoticeCenter::shared().cards().size() > cardsBefore;
+    EXPECT_EQ(noticed, !c.notice.isEmpty()) << c.name;
+    if (noticed) EXPECT_EQ(lastNotice().title, c.notice) << c.name;
+  }
+  ClipboardRequest::setChangeCountSource({});
 }
 
 TEST(ShareOutcomesTest, ExpiryTexts) {
