@@ -6,6 +6,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "sharing/share_consent.h"
 #include "sharing/share_test_support.h"
 #include "sharing/shared_link_store.h"
 #include "sharing/sharing.h"
@@ -147,6 +148,13 @@ TEST_F(SectionFixture, TheExplainerNamesTheConfiguredServiceAndPromisesNothingWi
   const QString without = texts(*bare).join(QLatin1Char('\n'));
   EXPECT_TRUE(without.contains(QStringLiteral("Link sharing isn't set up"))) << without.toStdString();
   EXPECT_FALSE(without.contains(QStringLiteral("uploads the image")));
+}
+
+TEST(ShareConsentTest, TheQuestionNamesTheServiceTheFileGoesTo) {
+  const QString text = ShareConsent::informativeText(QStringLiteral("share.example"));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Pictavo uploads the image or video to share.example and copies a link")))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("Pictavo Cloud")));
 }
 
 }  // namespace
