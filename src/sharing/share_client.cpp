@@ -98,18 +98,20 @@ std::optional<QUrl> ShareClient::configuredServer() {
 }
 
 void ShareClient::installID(std::function<void(QString)> done) {
+  // One made this session and not (yet) in the store: no request waits for the store to take it.
+  if (unsavedInstallID_) return MainQueue::async([id = *unsavedInstallID_, done] { done(id); });
   const QString account = QStringLiteral("install");
   secrets_->read(account, [this, alive = std::weak_ptr<bool>(alive_), account, done](std::optional<QString> stored) {
     if (!alive.lock()) return;
     if (stored) return done(*stored);
     if (unsavedInstallID_) return done(*unsavedInstallID_);
     const QString made = json::uuidString(QUuid::createUuid());
-    secrets_->write(made, account, [this, alive, made, done](bool written) {
-      if (!alive.lock()) return;
-      // A refused store keeps the first identifier made for the rest of the session.
-      if (!written && !unsavedInstallID_) unsavedInstallID_ = made;
-      done(written ? made : *unsavedInstallID_);
+    unsavedInstallID_ = made;
+    secrets_->write(made, account, [this, alive, made](bool written) {
+      // Once stored the store is the source again; a refused store keeps it in memory for the session.
+      if (alive.lock() && written && unsavedInstallID_ == made) unsavedInstallID_.reset();
     });
+    done(made);
   });
 }
 

@@ -67,7 +67,8 @@ class ShareClient {
   ShareSecrets& secrets() const { return *secrets_; }
   const std::shared_ptr<ShareSecrets>& sharedSecrets() const { return secrets_; }
 
-  // The install identifier, on the main thread once the secret store has answered.
+  // The install identifier, always later on the main thread: the stored one, else the one made this session
+  // (kept in memory while the store has not taken it).
   void installID(std::function<void(QString)> done);
   // "Pictavo/" and the application's version ("1" without one).
   static QByteArray userAgent();

@@ -306,6 +306,43 @@ TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue
   EXPECT_TRUE(badge->isHidden());
 }
 
+TEST_F(FlowFixture, AShareAndADeleteWorkWhetherTheKeyringStoresRefusesOrHangs) {
+  using Mode = testing::ScriptedSecrets::Mode;
+  for (const Mode mode : {Mode::storing, Mode::refusing, Mode::blocking}) {
+    auto keyring = std::make_shared<testing::ScriptedSecrets>(mode);
+    ShareClient keyed(service.url(), keyring);
+    SharedLinkStore list{AppPaths::applicationSupport() / (std::to_string(int(mode)) + ".json"), keyring};
+    Sharing::setClient(&keyed);
+    Sharing::setLinkStore(&list);
+    const std::size_t before = service.requests().size();
+    const QUuid id = savedCapture();
+    share({capture(id)});
+    ASSERT_TRUE(finished()) << int(mode);
+    ASSERT_TRUE(*result) << int(mode) << ": " << Sharing::sentence(result->error()).toStdString();
+    const SharedLink link = (*result)->front();
+    // The interface keeps answering while the store hangs.
+    bool turned = false;
+    MainQueue::async([&turned] { turned = true; });
+    ASSERT_TRUE(processEventsUntil([&turned] { return turned; }, std::chrono::seconds(5))) << int(mode);
+    if (mode == Mode::blocking) {
+      EXPECT_TRUE(list.links().empty());  // listed once the store answers
+      keyring->release();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return list.links().size() == 1; })) << int(mode);
+
+    std::optional<std::optional<ShareError>> deleted;
+    Sharing::deleteLink(link, [&deleted](std::optional<ShareError> error) { deleted = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return deleted.has_value(); })) << int(mode);
+    EXPECT_EQ(*deleted, std::nullopt) << int(mode);
+    EXPECT_TRUE(list.links().empty()) << int(mode);
+    EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/" + link.id.toUtf8()) << int(mode);
+    EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok") << int(mode);
+    EXPECT_EQ(service.requests().size(), before + 3) << int(mode);
+    Sharing::setClient(&client);
+    Sharing::setLinkStore(&links);
+  }
+}
+
 QString shownToast() {
   QCoreApplication::processEvents();
   HUDPanel* panel = Toast::panel();
