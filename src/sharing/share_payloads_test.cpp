@@ -8,6 +8,8 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -75,6 +77,34 @@ TEST_F(PayloadFixture, EachKindOfItemGivesItsTypeSizeDensityAndPoster) {
     if (file.poster) EXPECT_TRUE(file.poster->startsWith("\xFF\xD8\xFF")) << c.name;
     EXPECT_TRUE(std::filesystem::is_regular_file(file.url)) << c.name;
   }
+}
+
+TEST_F(PayloadFixture, PickerFilesComeInItemOrderOneForEachKind) {
+  const CaptureDocument stored = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+  ASSERT_TRUE(testsupport::writeNow(store, stored));
+  const std::filesystem::path made = AppPaths::caches() / "fixtures" / "made.mp4";
+  std::filesystem::create_directories(made.parent_path());
+  QFile(QString::fromStdString(made.string())).open(QIODevice::WriteOnly);
+  const std::vector<ShareItem> items = {
+      ShareItem{ShareItem::Capture{stored.id}},
+      ShareItem{ShareItem::Document{testsupport::documentWith(QSize(60, 20), QSizeF(60, 20))}},
+      ShareItem{ShareItem::Image{filled(QSize(30, 30), 1), QStringLiteral("Picture")}},
+      exported(made),
+      ShareItem{ShareItem::Capture{QUuid::createUuid()}},  // not in the history
+  };
+  std::optional<std::vector<Sharing::FileResult>> files;
+  Sharing::pickerFiles(items, store, settings, false, [&files](std::vector<Sharing::FileResult> r) { files = std::move(r); });
+  ASSERT_TRUE(processEventsUntil([&files] { return files.has_value(); }));
+  ASSERT_EQ(files->size(), items.size());
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+    ASSERT_TRUE((*files)[i].has_value()) << i;
+    EXPECT_TRUE(std::filesystem::is_regular_file(*(*files)[i])) << i;
+  }
+  EXPECT_EQ(QImage(QString::fromStdString((*files)[0]->string())).size(), QSize(40, 30));
+  EXPECT_EQ(QImage(QString::fromStdString((*files)[1]->string())).size(), QSize(60, 20));
+  EXPECT_EQ(QImage(QString::fromStdString((*files)[2]->string())).size(), QSize(30, 30));
+  EXPECT_EQ(*(*files)[3], made);
+  EXPECT_FALSE((*files)[4].has_value());
 }
 
 TEST(SharePayloadRulesTest, APosterIsMadeOverOneAndAHalfMegabytesOrPast2400Pixels) {
