@@ -8,7 +8,12 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +110,35 @@ TEST_F(PayloadFixture, PickerFilesComeInItemOrderOneForEachKind) {
   EXPECT_EQ(QImage(QString::fromStdString((*files)[2]->string())).size(), QSize(30, 30));
   EXPECT_EQ(*(*files)[3], made);
   EXPECT_FALSE((*files)[4].has_value());
+}
+
+TEST_F(PayloadFixture, TheShareMenuOffersTheLinkFirstAndItsChoiceCopiesTheFile) {
+  QWidget anchor;
+  anchor.resize(100, 40);
+  anchor.show();
+  ASSERT_TRUE(processEventsUntil([&anchor] { return anchor.isVisible(); }));
+  QStringList entries;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->objectName() != QLatin1String("share.picker") || !entries.isEmpty()) return;
+    for (QAction* action : menu->actions())
+      entries << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    for (QAction* action : menu->actions())
+      if (action->objectName() == QLatin1String("share.picker.copyFile")) action->trigger();
+    menu->close();
+  });
+  poll.start(20);
+  std::optional<std::optional<QString>> closed;
+  Sharing::showPicker({ShareItem{ShareItem::Image{filled(QSize(30, 30), 1), QStringLiteral("Picture")}}}, &anchor,
+                      anchor.rect(), store, settings, [&closed](std::optional<QString> chosen) { closed = chosen; });
+  ASSERT_TRUE(processEventsUntil([&closed] { return closed.has_value(); }));
+  EXPECT_EQ(entries, (QStringList{"share.picker.copyLink", "-", "share.picker.open", "share.picker.reveal",
+                                  "share.picker.copyFile"}));
+  EXPECT_EQ(*closed, QStringLiteral("share.picker.copyFile"));
+  const QList<QUrl> copied = QApplication::clipboard()->mimeData()->urls();
+  ASSERT_EQ(copied.size(), 1);
+  EXPECT_EQ(QImage(copied.front().toLocalFile()).size(), QSize(30, 30));
 }
 
 TEST(SharePayloadRulesTest, APosterIsMadeOverOneAndAHalfMegabytesOrPast2400Pixels) {
