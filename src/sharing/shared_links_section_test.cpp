@@ -117,8 +117,9 @@ TEST_F(SectionFixture, ADeletionTheServiceNeverAnswersSaysSoOnceAndKeepsTheLink)
   notices.clear();
   section.confirmDeleteAll();
   ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); }));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
+  // Told once, after every deletion has had its answer.
   EXPECT_EQ(notices.size(), 1u);
+  EXPECT_EQ(std::ranges::count_if(service.lines(), [](const QByteArray& line) { return line.startsWith("DELETE"); }), 3);
   EXPECT_EQ(links.links().size(), 2u);
   EXPECT_EQ(rows(section).size(), 2u);
 }
