@@ -8,6 +8,9 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 #include "capture/delivery/quickpanel/capture_drag_view.h"
 #include "capture/delivery/quickpanel/quick_panel_window.h"
+#include "capture/delivery/quickpanel/quick_video_card.h"
+#include "capture/delivery/quickpanel/quick_video_preview.h"
+#include "capture/store/recording_library.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
 #include "capture/store/store_test_support.h"
@@ -29,8 +32,10 @@
 #include "sharing/sharing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMessageBox>
 #include <QCryptographicHash>
 #include <QGuiApplication>
@@ -293,7 +298,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       << running.output();
 
   // The consent alert as this build lays it out: its buttons sit in the bottom right corner.
-  const auto model = ShareConsent::makeAlert();
+  const auto model = ShareConsent::makeAlert(QStringLiteral("127.0.0.1"));
   model->show();
   ASSERT_TRUE(processEventsUntil([&] { return model->isVisible(); }));
   auto* modelUpload = model->findChild<QAbstractButton*>(QStringLiteral("share.consent.upload"));
@@ -417,6 +422,55 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok-s1");
 }
 
+TEST_F(SharingEndToEnd, ARecordingsVideoCardCarriesTheUploadBadgeWhileItsUploadRuns) {
+  // The service takes the movie in and answers slowly, so the upload stays in flight a few seconds.
+  service.setScript([this](const FakeRequest& request) {
+    if (request.path.endsWith("/file")) return FakeResponse{.status = 200, .body = QByteArray(40, ' '), .dripMilliseconds = 100};
+    return answerShares(request, creates);
+  });
+  AppSettings::shared().defaults().set(UserDefaults::Value(true), Sharing::consentKey);
+  CaptureStore& store = CaptureStore::shared();
+  // A stand-in movie: enough for the history to keep it and for the service to take it.
+  const std::filesystem::path movie = AppPaths::home() / "Clip.mp4";
+  QFile file(QString::fromStdString(movie.string()));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'm'));
+  file.close();
+  RecordingLibrary::Recording made;
+  made.fileURL = movie;
+  made.duration = 1;
+  made.pixelSize = QSizeF(320, 180);
+  const auto entry = store.addRecording(made, QStringLiteral("Clip"), std::nullopt);
+  ASSERT_TRUE(entry);
+
+  QuickCapturePanel& panel = QuickCapturePanel::shared();
+  panel.show(*entry);
+  ASSERT_TRUE(processEventsUntil([&] { return panel.window() && panel.window()->isVisible(); }));
+  auto* badge = panel.videoCard()->preview()->findChild<ShareUploadBadge*>();
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->isHidden());
+  ASSERT_TRUE(panel.hooks.copyLink);
+  panel.hooks.copyLink(entry->id);
+  ASSERT_TRUE(processEventsUntil([&] { return badge->isVisible() && !badge->percentText().isEmpty(); }, 60s));
+  // One progress indicator to a screen reader, its percentage the value.
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(badge);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Uploading…"));
+  EXPECT_EQ(element->text(QAccessible::Value), badge->percentText());
+  for (const bool dark : {false, true}) {
+    SystemAppearance appearance;
+    appearance.dark = dark;
+    SystemAppearance::setCurrent(appearance);
+    panel.window()->update();
+    QApplication::processEvents();
+    writePicture(panel.window(), dark ? QStringLiteral("share-video-card-dark.png") : QStringLiteral("share-video-card-light.png"));
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return links.links().size() == 1; }, 60s));
+  EXPECT_TRUE(processEventsUntil([&] { return badge->isHidden(); }));
+  EXPECT_EQ(links.links().front().kind, SharedLink::Kind::recording);
+}
+
 TEST_F(SharingEndToEnd, ThePanelsArePictured) {
   for (const bool dark : {false, true}) {
     SystemAppearance appearance;
@@ -445,7 +499,7 @@ TEST_F(SharingEndToEnd, ThePanelsArePictured) {
     writePicture(hud.panel(), QStringLiteral("share-panel-copied") + suffix);
     hud.end(copied);
 
-    const auto alert = ShareConsent::makeAlert();
+    const auto alert = ShareConsent::makeAlert(QStringLiteral("127.0.0.1"));
     alert->show();
     ASSERT_TRUE(processEventsUntil([&] { return alert->isVisible(); }));
     writePicture(alert.get(), QStringLiteral("share-consent") + suffix);

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,19 @@ std::optional<std::int64_t> wholeNumber(const json::Json& object, const char* ke
   return std::nullopt;
 }
 
+// Set on a reply Pictavo ends itself, to tell its own aborts from the network's.
+constexpr const char* endingProperty = "pictavoEnding";
+constexpr const char* cancelledEnding = "cancelled";
+constexpr const char* oversizedEnding = "oversized";
+
+// An answer of the service is a small object: anything deeper or longer is not one.
+constexpr json::ParseLimits answerLimits{.depth = 32, .values = 100'000};
+
+DispatchQueue& answerQueue() {
+  static DispatchQueue queue(QStringLiteral("Orbeni.ShareAnswers"));
+  return queue;
+}
+
 // An optional sign and digits, nothing else, within 64 bits.
 std::optional<std::int64_t> headerSeconds(const QByteArray& header) {
   static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]+$"));
@@ -60,8 +74,9 @@ std::optional<std::int64_t> headerSeconds(const QByteArray& header) {
 
 }  // namespace
 
-ShareClient::ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecrets> secrets)
-    : server_(std::move(server)), secrets_(std::move(secrets)) {}
+ShareClient::ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecrets> secrets,
+                         Configuration configuration)
+    : server_(std::move(server)), secrets_(std::move(secrets)), configuration_(configuration) {}
 
 ShareClient::~ShareClient() = default;
 
@@ -82,13 +97,22 @@ std::optional<QUrl> ShareClient::configuredServer() {
   return text ? acceptableServer(QString::fromStdString(*text)) : std::nullopt;
 }
 
-QString ShareClient::installID() {
+void ShareClient::installID(std::function<void(QString)> done) {
+  // One made this session and not (yet) in the store: no request waits for the store to take it.
+  if (unsavedInstallID_) return MainQueue::async([id = *unsavedInstallID_, done] { done(id); });
   const QString account = QStringLiteral("install");
-  if (auto stored = secrets_->read(account)) return *stored;
-  if (unsavedInstallID_) return *unsavedInstallID_;
-  const QString made = json::uuidString(QUuid::createUuid());
-  if (!secrets_->write(made, account)) unsavedInstallID_ = made;
-  return made;
+  secrets_->read(account, [this, alive = std::weak_ptr<bool>(alive_), account, done](std::optional<QString> stored) {
+    if (!alive.lock()) return;
+    if (stored) return done(*stored);
+    if (unsavedInstallID_) return done(*unsavedInstallID_);
+    const QString made = json::uuidString(QUuid::createUuid());
+    unsavedInstallID_ = made;
+    secrets_->write(made, account, [this, alive, made](bool written) {
+      // Once stored the store is the source again; a refused store keeps it in memory for the session.
+      if (alive.lock() && written && unsavedInstallID_ == made) unsavedInstallID_.reset();
+    });
+    done(made);
+  });
 }
 
 QByteArray ShareClient::userAgent() {
@@ -99,13 +123,13 @@ QByteArray ShareClient::userAgent() {
 QNetworkRequest ShareClient::request(const QString& path) const {
   QUrl url = server_.value_or(QUrl());
   url.setPath(url.path() + path);
-  return requestTo(url);
+  return requestTo(url, configuration_.transferTimeout);
 }
 
-QNetworkRequest ShareClient::requestTo(const QUrl& url) {
+QNetworkRequest ShareClient::requestTo(const QUrl& url, std::chrono::milliseconds transferTimeout) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-  request.setTransferTimeout(requestTimeoutMilliseconds);
+  request.setTransferTimeout(int(transferTimeout.count()));
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -114,17 +138,43 @@ QNetworkRequest ShareClient::requestTo(const QUrl& url) {
   return request;
 }
 
-std::unique_ptr<QNetworkAccessManager> ShareClient::makeNetwork() {
+std::unique_ptr<QNetworkAccessManager> ShareClient::makeNetwork(const Configuration& configuration) {
   auto network = std::make_unique<QNetworkAccessManager>();
   network->setCookieJar(nullptr);
   network->setCache(nullptr);
-  network->setTransferTimeout(requestTimeoutMilliseconds);
+  network->setTransferTimeout(int(configuration.transferTimeout.count()));
   network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   return network;
 }
 
+void ShareClient::limitAnswer(QNetworkReply* reply, qint64 maxBytes) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+    if (received <= maxBytes && total <= maxBytes) return;
+    reply->setProperty(endingProperty, QString::fromLatin1(oversizedEnding));
+    reply->abort();
+  });
+}
+
+void ShareClient::cancel(QNetworkReply* reply) {
+  reply->setProperty(endingProperty, QString::fromLatin1(cancelledEnding));
+  reply->abort();
+}
+
 ShareClient::ReplyFacts ShareClient::facts(QNetworkReply* reply) {
   ReplyFacts facts;
+  const QString ending = reply->property(endingProperty).toString();
+  if (ending == QLatin1String(oversizedEnding)) {
+    facts.transport = ReplyFacts::Transport::oversized;
+    return facts;
+  }
+  // A failure of the connection itself (codes below 100: a time-out, a closed connection, an abort) ends the
+  // request whatever part of an answer had arrived. Only an abort Pictavo asked for is a cancellation.
+  const QNetworkReply::NetworkError error = reply->error();
+  if (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) {
+    const bool ours = error == QNetworkReply::OperationCanceledError && ending == QLatin1String(cancelledEnding);
+    facts.transport = ours ? ReplyFacts::Transport::cancelled : ReplyFacts::Transport::failed;
+    return facts;
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (status.isValid()) {
     facts.status = status.toInt();
@@ -132,19 +182,20 @@ ShareClient::ReplyFacts ShareClient::facts(QNetworkReply* reply) {
     if (reply->hasRawHeader("Retry-After")) facts.retryAfterHeader = reply->rawHeader("Retry-After");
     return facts;
   }
-  if (reply->error() == QNetworkReply::OperationCanceledError) facts.transport = ReplyFacts::Transport::cancelled;
-  else if (reply->error() != QNetworkReply::NoError) facts.transport = ReplyFacts::Transport::failed;
+  if (error != QNetworkReply::NoError) facts.transport = ReplyFacts::Transport::failed;
   return facts;
 }
 
 ShareClient::Result ShareClient::classify(const ReplyFacts& facts) {
   if (facts.transport == ReplyFacts::Transport::cancelled) return std::unexpected(ShareError::cancelled());
   if (facts.transport == ReplyFacts::Transport::failed) return std::unexpected(ShareError::offline());
-  if (!facts.status) return std::unexpected(ShareError::invalidResponse());
+  if (facts.transport == ReplyFacts::Transport::oversized || !facts.status)
+    return std::unexpected(ShareError::invalidResponse());
   json::Json body = json::Json::object();
   if (!facts.body.isEmpty()) {
-    const json::Json parsed = json::parse(std::string_view(facts.body.constData(), std::size_t(facts.body.size())));
-    if (parsed.is_object()) body = parsed;
+    auto parsed =
+        json::parse(std::string_view(facts.body.constData(), std::size_t(facts.body.size())), answerLimits);
+    if (parsed && parsed->is_object()) body = std::move(*parsed);
   }
   const int status = *facts.status;
   if (status >= 200 && status <= 299) return variantOf(body).toMap();
@@ -156,17 +207,27 @@ ShareClient::Result ShareClient::classify(const ReplyFacts& facts) {
   return std::unexpected(ShareError::refused(status, code, retryAfter, wholeNumber(body, "limit")));
 }
 
+void ShareClient::classifyAsync(ReplyFacts facts, std::function<void(Result)> done) {
+  answerQueue().async([facts = std::move(facts), done = std::move(done)] {
+    Result result = classify(facts);
+    MainQueue::async([result = std::move(result), done] { done(result); });
+  });
+}
+
 void ShareClient::send(const QNetworkRequest& request, const QByteArray& verb, const QByteArray& body,
                        Completion completion) {
   if (!server_) {
     MainQueue::async([completion = std::move(completion)] { completion(std::unexpected(ShareError::offline())); });
     return;
   }
-  if (!network_) network_ = makeNetwork();
+  if (!network_) network_ = makeNetwork(configuration_);
   QNetworkReply* reply = network_->sendCustomRequest(request, verb, body);
+  limitAnswer(reply, configuration_.maxAnswerBytes);
+  // Ends as a failure of the connection, as a transfer time-out does.
+  QTimer::singleShot(configuration_.requestLimit, reply, [reply] { reply->abort(); });
   QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
     reply->deleteLater();
-    completion(classify(facts(reply)));
+    classifyAsync(facts(reply), completion);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -19,6 +20,17 @@ class QNetworkReply;
 
 namespace pictavo {
 
+// Every request's limits of the sharing client; tests make them short.
+struct ShareClientConfiguration {
+  // The longest wait for data on one request.
+  std::chrono::milliseconds transferTimeout{60'000};
+  // The longest a request of the client's own may take as a whole: an answer that drips never trips the
+  // transfer limit. Uploads are bounded as a whole by their own limit instead.
+  std::chrono::milliseconds requestLimit{120'000};
+  // More than any answer of the service holds; a longer one is cut off and read as not understood.
+  qint64 maxAnswerBytes = 1 << 20;
+};
+
 // The client of the link-sharing service: its base address, headers and time limits, how a reply becomes a
 // JSON object or a ShareError, and the deletion of a link. Main thread.
 class ShareClient {
@@ -26,11 +38,13 @@ class ShareClient {
   using Result = std::expected<QVariantMap, ShareError>;
   using Completion = std::function<void(Result)>;
 
-  static constexpr int requestTimeoutMilliseconds = 60'000;
+  using Configuration = ShareClientConfiguration;
 
   // What one request's reply amounted to, read off the network reply.
   struct ReplyFacts {
-    enum class Transport { delivered, cancelled, failed };
+    // cancelled: aborted by Pictavo on request; failed: any other transport failure, time-outs included;
+    // oversized: an answer longer than the service ever sends.
+    enum class Transport { delivered, cancelled, failed, oversized };
     Transport transport = Transport::delivered;
     std::optional<int> status;  // absent: no HTTP answer
     QByteArray body;
@@ -38,7 +52,7 @@ class ShareClient {
   };
 
   // `server` absent: link sharing is not set up and every request fails at once.
-  ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecrets> secrets);
+  ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecrets> secrets, Configuration configuration = {});
   ~ShareClient();
 
   // The service named by "Sharing.json" ({"ServerURL": "https://…"}) beside the executable or in
@@ -49,19 +63,28 @@ class ShareClient {
   static std::optional<QUrl> acceptableServer(const QString& text);
 
   const std::optional<QUrl>& server() const { return server_; }
+  const Configuration& configuration() const { return configuration_; }
   ShareSecrets& secrets() const { return *secrets_; }
   const std::shared_ptr<ShareSecrets>& sharedSecrets() const { return secrets_; }
 
-  QString installID();
+  // The install identifier, always later on the main thread: the stored one, else the one made this session
+  // (kept in memory while the store has not taken it).
+  void installID(std::function<void(QString)> done);
   // "Pictavo/" and the application's version ("1" without one).
   static QByteArray userAgent();
 
   // The request for `path` under the server, with the user agent and the time limit.
   QNetworkRequest request(const QString& path) const;
   // The same for any address: no cookies, no cache, no redirects followed.
-  static QNetworkRequest requestTo(const QUrl& url);
+  static QNetworkRequest requestTo(const QUrl& url, std::chrono::milliseconds transferTimeout =
+                                                        Configuration().transferTimeout);
   // A network manager without cookies or cache, for one upload or the client's own requests.
-  static std::unique_ptr<QNetworkAccessManager> makeNetwork();
+  static std::unique_ptr<QNetworkAccessManager> makeNetwork(const Configuration& configuration = {});
+
+  // Cuts the reply off once its answer is longer than `maxBytes`.
+  static void limitAnswer(QNetworkReply* reply, qint64 maxBytes = Configuration().maxAnswerBytes);
+  // Ends a reply at Pictavo's own request: it then reads as cancelled, where any other abort is a failure.
+  static void cancel(QNetworkReply* reply);
 
   // Runs one request; the completion gets the classified reply on the main thread, always later.
   void send(const QNetworkRequest& request, const QByteArray& verb, const QByteArray& body, Completion completion);
@@ -70,12 +93,16 @@ class ShareClient {
 
   static Result classify(const ReplyFacts& facts);
   static ReplyFacts facts(QNetworkReply* reply);
+  // classify() on a worker, the answer's parse kept off the interface thread; `done` runs on the main thread.
+  static void classifyAsync(ReplyFacts facts, std::function<void(Result)> done);
 
  private:
   std::optional<QUrl> server_;
   std::shared_ptr<ShareSecrets> secrets_;
+  Configuration configuration_;
   std::optional<QString> unsavedInstallID_;
   std::unique_ptr<QNetworkAccessManager> network_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pictavo

@@ -3,6 +3,9 @@
 #include "platform/testing/event_loop.h"
 #include "sharing/share_test_support.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -35,6 +38,9 @@ TEST(ShareClientTest, RepliesAreClassified) {
       {"no answer", Facts{}, ShareError::invalidResponse()},
       {"cancelled", Facts{Facts::Transport::cancelled}, ShareError::cancelled()},
       {"transport failure", Facts{Facts::Transport::failed}, ShareError::offline()},
+      {"answer past the limit", Facts{Facts::Transport::oversized}, ShareError::invalidResponse()},
+      {"nested past the limit, taken as no body", replyFacts(429, QByteArray(100, '[') + QByteArray(100, ']')),
+       ShareError::refused(429, "http_429")},
   };
   for (const Case& c : cases) {
     const ShareClient::Result result = ShareClient::classify(c.facts);
@@ -102,24 +108,75 @@ TEST(ShareClientTest, AnIdThatIsNotPlainIsNeverSent) {
   EXPECT_TRUE(service.requests().empty());
 }
 
-TEST(ShareClientTest, TheInstallIdentifierIsMadeOnceAndKeptInMemoryWhenTheStoreRefuses) {
-  class Refusing final : public ShareSecrets {
-   public:
-    std::optional<QString> read(const QString&) override { return std::nullopt; }
-    bool write(const QString&, const QString&) override { return false; }
-    void delete_(const QString&) override {}
+// Limits short enough for a test; the service's answers stay far below the answer limit.
+constexpr ShareClient::Configuration quick{.transferTimeout = std::chrono::milliseconds(300),
+                                           .requestLimit = std::chrono::milliseconds(1500),
+                                           .maxAnswerBytes = 1 << 20};
+
+TEST(ShareClientTest, AStalledDroppedOrEndlessRequestIsOfflineAndAnOversizedAnswerIsNotUnderstood) {
+  struct Case {
+    const char* name;
+    testing::FakeResponse response;
+    ShareError error;
   };
+  const std::vector<Case> cases = {
+      {"held past the transfer limit", {.stall = true}, ShareError::offline()},
+      {"connection closed", {.close = true}, ShareError::offline()},
+      {"answer dripping past the whole limit", {.status = 200, .body = QByteArray(1000, ' '), .dripMilliseconds = 50},
+       ShareError::offline()},
+      {"answer past 1 MiB", {.status = 200, .body = QByteArray(2 << 20, ' ')}, ShareError::invalidResponse()},
+  };
+  for (const Case& c : cases) {
+    testing::FakeShareService service([&c](const testing::FakeRequest&) { return c.response; });
+    ShareClient client(service.url(), std::make_shared<MemorySecrets>(), quick);
+    std::optional<ShareClient::Result> result;
+    client.send(client.request("api/v1/shares"), "POST", "{}", [&](ShareClient::Result r) { result = std::move(r); });
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); })) << c.name;
+    ASSERT_FALSE(result->has_value()) << c.name;
+    EXPECT_EQ(result->error(), c.error) << c.name;
+
+    // A deletion that gets no answer says so instead of passing for a cancellation.
+    std::optional<std::optional<ShareError>> deleted;
+    client.deleteShare("abc", "tok", [&](std::optional<ShareError> error) { deleted = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return deleted.has_value(); })) << c.name;
+    EXPECT_EQ(*deleted, c.error) << c.name;
+  }
+}
+
+TEST(ShareClientTest, OnlyAnAbortPictavoAskedForIsACancellation) {
+  testing::FakeShareService service([](const testing::FakeRequest&) { return testing::FakeResponse{.stall = true}; });
+  const auto network = ShareClient::makeNetwork(quick);
+  const auto facts = [&](bool ours) {
+    QNetworkReply* reply = network->get(ShareClient::requestTo(service.url(), std::chrono::seconds(30)));
+    std::optional<ShareClient::ReplyFacts> facts;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [&facts, reply] {
+      facts = ShareClient::facts(reply);
+      reply->deleteLater();
+    });
+    processEventsUntil([&] { return service.requests().size() == (ours ? 1u : 2u); });
+    if (ours) ShareClient::cancel(reply);
+    else reply->abort();
+    processEventsUntil([&] { return facts.has_value(); });
+    return facts ? facts->transport : ShareClient::ReplyFacts::Transport::delivered;
+  };
+  EXPECT_EQ(facts(true), ShareClient::ReplyFacts::Transport::cancelled);
+  EXPECT_EQ(facts(false), ShareClient::ReplyFacts::Transport::failed);
+}
+
+TEST(ShareClientTest, TheInstallIdentifierIsMadeOnceAndKeptInMemoryWhenTheStoreRefuses) {
   auto memory = std::make_shared<MemorySecrets>();
   ShareClient first(std::nullopt, memory);
-  const QString id = first.installID();
+  const QString id = testing::installIDNow(first);
   EXPECT_EQ(id.size(), 36);
   EXPECT_EQ(id, id.toUpper());
-  EXPECT_EQ(ShareClient(std::nullopt, memory).installID(), id);
+  ShareClient second(std::nullopt, memory);
+  EXPECT_EQ(testing::installIDNow(second), id);
 
-  auto refusing = std::make_shared<Refusing>();
+  auto refusing = std::make_shared<testing::ScriptedSecrets>(testing::ScriptedSecrets::Mode::refusing);
   ShareClient a(std::nullopt, refusing);
-  EXPECT_EQ(a.installID(), a.installID());
-  EXPECT_NE(ShareClient(std::nullopt, refusing).installID(), a.installID());
+  ShareClient b(std::nullopt, refusing);
+  EXPECT_EQ(testing::installIDNow(a), testing::installIDNow(a));
+  EXPECT_NE(testing::installIDNow(b), testing::installIDNow(a));
 }
 
 }  // namespace

@@ -11,11 +11,12 @@ namespace pictavo {
 // The one-time question before anything is uploaded for a link. Main thread; modal.
 namespace ShareConsent {
 QString message();
-QString informativeText();
+// `service`: the name of the service the file goes to.
+QString informativeText(const QString& service);
 // The alert, its first button "Upload and Copy Link" the default; the caller runs or shows it.
-std::unique_ptr<QMessageBox> makeAlert();
+std::unique_ptr<QMessageBox> makeAlert(const QString& service);
 // True when the user chose "Upload and Copy Link".
-bool ask();
+bool ask(const QString& service);
 }  // namespace ShareConsent
 
 }  // namespace pictavo

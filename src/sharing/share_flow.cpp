@@ -210,7 +210,7 @@ void startJob(const ShareItem& item, CaptureStore& store, AppSettings& settings,
 namespace Sharing {
 
 std::function<bool(AppSettings&)>& askConsent() {
-  static std::function<bool(AppSettings&)> hook = [](AppSettings&) { return ShareConsent::ask(); };
+  static std::function<bool(AppSettings&)> hook = [](AppSettings&) { return ShareConsent::ask(serviceName()); };
   return hook;
 }
 
@@ -222,6 +222,10 @@ void setProgressReporter(ShareProgressReporting* reporter) { state().reporter = 
 
 ShareClient& client() { return state().client ? *state().client : ShareClient::shared(); }
 void setClient(ShareClient* client) { state().client = client; }
+QString serviceName() {
+  const auto& server = client().server();
+  return server ? server->host() : QString();
+}
 SharedLinkStore& linkStore() { return state().links ? *state().links : SharedLinkStore::shared(); }
 void setLinkStore(SharedLinkStore* store) { state().links = store; }
 

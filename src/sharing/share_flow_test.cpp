@@ -4,15 +4,23 @@
 #include "capture/store/document_test_support.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/timing/main_timers.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "sharing/share_test_support.h"
+#include "sharing/share_upload_badge.h"
 #include "sharing/shared_link_store.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -32,7 +40,7 @@ class RecordingReporter final : public ShareProgressReporting {
     return last;
   }
   void progress(std::int64_t, double) override {}
-  void stalled(std::int64_t, ShareUpload::Stall) override {}
+  void stalled(std::int64_t, ShareUpload::Stall stall) override { stalls.push_back(stall); }
   void linkCopied(std::int64_t job) override { copied.push_back(job); }
   void setCancel(std::int64_t job, std::function<void()> cancel) override { cancels[job] = std::move(cancel); }
   void end(std::int64_t job) override { running.erase(job); }
@@ -40,15 +48,29 @@ class RecordingReporter final : public ShareProgressReporting {
   std::int64_t last = 0;
   std::set<std::int64_t> running;
   std::vector<std::int64_t> copied;
+  std::vector<ShareUpload::Stall> stalls;
   std::map<std::int64_t, std::function<void()>> cancels;
 };
 
 struct FlowFixture : ::testing::Test {
   int creates = 0;
+  bool holdFiles = false;  // the service takes in the file and never answers
+  bool holdPostered = false;  // the same only for shares with a poster, whose page is shown early
+  std::set<QByteArray> postered;
   testing::FakeShareService service{[this](const FakeRequest& request) {
+    if (holdFiles && request.path.endsWith("/file")) return FakeResponse{.stall = true};
+    if (holdPostered && request.path.endsWith("/file") && postered.contains(request.path.split('/').at(4)))
+      return FakeResponse{.stall = true};
     if (request.method == "POST" && request.path == "/api/v1/shares") {
       ++creates;
       const QByteArray id = "s" + QByteArray::number(creates);
+      if (request.body.contains("\"poster\"")) {
+        postered.insert(id);
+        return testing::jsonResponse(201, R"({"id":")" + id + R"(","token":"tok","url":"http://127.0.0.1/s/)" + id +
+                                              R"(","pendingPage":true,"expiresAt":")" +
+                                              QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() +
+                                              R"(","upload":{}})");
+      }
       return testing::jsonResponse(201, R"({"id":")" + id + R"(","token":"tok","url":"http://127.0.0.1/s/)" + id +
                                             R"(","expiresAt":")" +
                                             QDateTime::currentDateTimeUtc().addSecs(86'400).toString(Qt::ISODate).toUtf8() +
@@ -81,8 +103,8 @@ struct FlowFixture : ::testing::Test {
     Sharing::setProgressReporter(nullptr);
   }
 
-  QUuid savedCapture() {
-    const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+  QUuid savedCapture(QSize pixels = QSize(40, 30)) {
+    const CaptureDocument document = testsupport::documentWith(pixels, QSizeF(pixels));
     EXPECT_TRUE(testsupport::writeNow(store, document));
     return document.id;
   }
@@ -114,7 +136,7 @@ TEST_F(FlowFixture, ACaptureIsUploadedOnceAndItsLinkReusedWhileTheCaptureIsUncha
   EXPECT_EQ(consentAsked, 1);
   EXPECT_EQ(settings.defaults().value(Sharing::consentKey), UserDefaults::Value(true));
   EXPECT_TRUE(reporter.running.empty());
-  EXPECT_EQ(links.token(link.id), "tok");
+  EXPECT_EQ(testing::tokenNow(links, link.id), "tok");
   EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/file"}));
   EXPECT_EQ(service.requests()[1].headers.value("content-type"), "image/png");
 
@@ -209,6 +231,193 @@ TEST_F(FlowFixture, WithoutAConfiguredServiceNothingIsAskedOrSent) {
   EXPECT_EQ(consentAsked, 0);
   ASSERT_EQ(NoticeCenter::shared().cards().size(), 1u);
   EXPECT_TRUE(service.requests().empty());
+}
+
+// What a notice card says and offers.
+struct ShownNotice {
+  QString title;
+  QStringList texts;
+  std::vector<OBButton*> buttons;
+  OBButton* button(const QString& text) const {
+    for (OBButton* button : buttons)
+      if (button->text() == text) return button;
+    return nullptr;
+  }
+};
+ShownNotice lastNotice() {
+  ShownNotice shown;
+  if (NoticeCenter::shared().cards().empty()) return shown;
+  HUDPanel* panel = NoticeCenter::shared().cards().back().panel;
+  shown.title = panel->windowTitle();
+  for (QLabel* label : panel->findChildren<QLabel*>()) shown.texts << label->text();
+  for (OBButton* button : panel->findChildren<OBButton*>()) shown.buttons.push_back(button);
+  return shown;
+}
+
+TEST_F(FlowFixture, AStalledUploadFailsOutLoudAndTryAgainSharesTheItemAgain) {
+  ManualMainTimers timers;
+  MainTimers::setShared(&timers);
+  const std::shared_ptr<void> restore(nullptr, [](void*) { MainTimers::setShared(nullptr); });
+  ShareClient quick(service.url(), secrets, {.transferTimeout = std::chrono::milliseconds(300)});
+  Sharing::setClient(&quick);
+  holdFiles = true;
+  const QUuid id = savedCapture();
+  share({capture(id)});
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.stalls.size() == 1; }));
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.stalls.size() == 2; }));
+  timers.advance(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(shareError(*result), ShareError::offline());
+  EXPECT_EQ(reporter.stalls, (std::vector<ShareUpload::Stall>{ShareUpload::Stall::retrying, ShareUpload::Stall::retrying}));
+  const ShownNotice notice = lastNotice();
+  EXPECT_EQ(notice.title, "Couldn't make a link");
+  EXPECT_TRUE(notice.texts.contains("Couldn't reach Pictavo Cloud. Check your internet connection and try again."))
+      << notice.texts.join(" | ").toStdString();
+  ASSERT_NE(notice.button("Try Again"), nullptr);
+  EXPECT_TRUE(links.links().empty());
+
+  holdFiles = false;
+  notice.button("Try Again")->click();
+  ASSERT_TRUE(processEventsUntil([&] { return links.links().size() == 1; }));
+  EXPECT_EQ(links.links().front().captureID, id);
+  EXPECT_EQ(creates, 2);
+}
+
+TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue) {
+  holdFiles = true;
+  const QUuid id = savedCapture();
+  QWidget host;
+  auto* badge = new ShareUploadBadge(id, &host);
+  EXPECT_TRUE(badge->isHidden());
+  share({capture(id)});
+  ASSERT_TRUE(processEventsUntil([&] { return !badge->percentText().isEmpty(); }));
+  EXPECT_FALSE(badge->isHidden());
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(badge);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Uploading…"));
+  EXPECT_EQ(element->text(QAccessible::Value), badge->percentText());
+  EXPECT_EQ(element->childCount(), 0);
+  ASSERT_NE(element->valueInterface(), nullptr);
+  EXPECT_EQ(element->valueInterface()->currentValue().toDouble(), badge->percentText().chopped(1).toDouble());
+  reporter.cancels.begin()->second();
+  ASSERT_TRUE(finished());
+  EXPECT_TRUE(badge->isHidden());
+}
+
+TEST_F(FlowFixture, AShareAndADeleteWorkWhetherTheKeyringStoresRefusesOrHangs) {
+  using Mode = testing::ScriptedSecrets::Mode;
+  for (const Mode mode : {Mode::storing, Mode::refusing, Mode::blocking}) {
+    auto keyring = std::make_shared<testing::ScriptedSecrets>(mode);
+    ShareClient keyed(service.url(), keyring);
+    SharedLinkStore list{AppPaths::applicationSupport() / (std::to_string(int(mode)) + ".json"), keyring};
+    Sharing::setClient(&keyed);
+    Sharing::setLinkStore(&list);
+    const std::size_t before = service.requests().size();
+    const QUuid id = savedCapture();
+    share({capture(id)});
+    ASSERT_TRUE(finished()) << int(mode);
+    ASSERT_TRUE(*result) << int(mode) << ": " << Sharing::sentence(result->error()).toStdString();
+    const SharedLink link = (*result)->front();
+    // The interface keeps answering while the store hangs.
+    bool turned = false;
+    MainQueue::async([&turned] { turned = true; });
+    ASSERT_TRUE(processEventsUntil([&turned] { return turned; }, std::chrono::seconds(5))) << int(mode);
+    if (mode == Mode::blocking) {
+      EXPECT_TRUE(list.links().empty());  // listed once the store answers
+      keyring->release();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return list.links().size() == 1; })) << int(mode);
+
+    std::optional<std::optional<ShareError>> deleted;
+    Sharing::deleteLink(link, [&deleted](std::optional<ShareError> error) { deleted = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return deleted.has_value(); })) << int(mode);
+    EXPECT_EQ(*deleted, std::nullopt) << int(mode);
+    EXPECT_TRUE(list.links().empty()) << int(mode);
+    EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/" + link.id.toUtf8()) << int(mode);
+    EXPECT_EQ(service.requests().back().headers.value("authorization"), "Bearer tok") << int(mode);
+    EXPECT_EQ(service.requests().size(), before + 3) << int(mode);
+    Sharing::setClient(&client);
+    Sharing::setLinkStore(&links);
+  }
+}
+
+QString shownToast() {
+  QCoreApplication::processEvents();
+  HUDPanel* panel = Toast::panel();
+  if (!panel || !panel->isVisible()) return {};
+  auto* title = panel->findChild<QLabel*>(QStringLiteral("toast.title"));
+  return title ? title->text() : QString();
+}
+
+TEST_F(FlowFixture, ALinkKnownEarlyIsCopiedWithTheFinishedOnesWhileItsUploadStillRuns) {
+  holdPostered = true;
+  const QUuid small = savedCapture();
+  const QUuid wide = savedCapture(QSize(2600, 20));  // wide enough for a poster, so its page shows early
+  share({capture(small), capture(wide)});
+  ASSERT_TRUE(processEventsUntil([&] { return reporter.copied.size() == 1; }));
+  const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(copied.size(), 2);
+  EXPECT_EQ(links.links().size(), 1u);
+  EXPECT_EQ(copied[0], links.links().front().url.toString());
+  EXPECT_TRUE(copied[1].startsWith(QLatin1String("http://127.0.0.1/s/"))) << copied[1].toStdString();
+  EXPECT_EQ(reporter.running, std::set<std::int64_t>{reporter.copied.front()});
+  EXPECT_FALSE(result);
+
+  // The copied link's upload cancelled: what was copied is said not to work.
+  Toast::hide();
+  reporter.cancels[reporter.copied.front()]();
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(shownToast(), "Upload Cancelled");
+  EXPECT_TRUE(NoticeCenter::shared().cards().empty());
+}
+
+TEST_F(FlowFixture, EachOutcomeSaysWhatBecameOfTheLinks) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const SharedLink made{QStringLiteral("s1"), QUrl(QStringLiteral("https://s.example/s1")), now,
+                        now.addSecs(86'400),  SharedLink::Kind::image,                  QStringLiteral("T"),
+                        1,                    std::nullopt,                             std::nullopt};
+  struct Case {
+    const char* name;
+    std::optional<int> copiedSecondsAgo;  // none: nothing was copied early
+    bool linkMade;
+    bool ticketCurrent;
+    QString toast;
+    QString notice;
+  };
+  const std::vector<Case> cases = {
+      {"copied just now", 0, true, true, "Link Copied", {}},
+      {"copied a while ago", 5, true, true, "Upload Finished", {}},
+      {"copied, then cancelled", 5, false, true, "Upload Cancelled", {}},
+      {"not copied early, clipboard untouched", std::nullopt, true, true, "Link Copied", {}},
+      {"not copied early, clipboard changed meanwhile", std::nullopt, true, false, {}, "Your link is ready"},
+  };
+  std::int64_t changes = 0;
+  ClipboardRequest::setChangeCountSource([&changes] { return changes; });
+  for (const Case& c : cases) {
+    Toast::hide();
+    const std::size_t cardsBefore = NoticeCenter::shared().cards().size();
+    const ClipboardRequest ticket = ClipboardRequest::begin();
+    if (!c.ticketCurrent) ++changes;
+    Sharing::Outcome outcome;
+    if (c.linkMade) outcome.results[0] = made;
+    else outcome.failures.emplace_back(0, ShareError::cancelled());
+    if (c.copiedSecondsAgo) {
+      outcome.copiedAt = now.addSecs(-*c.copiedSecondsAgo);
+      outcome.copied = {0};
+    }
+    std::optional<Sharing::LinksResult> done;
+    Sharing::presentOutcome(outcome, ticket, {capture(QUuid::createUuid())}, store, settings,
+                            [&done](Sharing::LinksResult r) { done = std::move(r); });
+    ASSERT_TRUE(done) << c.name;
+    EXPECT_EQ(done->has_value(), c.linkMade) << c.name;
+    EXPECT_EQ(shownToast(), c.toast) << c.name;
+    const bool noticed = NoticeCenter::shared().cards().size() > cardsBefore;
+    EXPECT_EQ(noticed, !c.notice.isEmpty()) << c.name;
+    if (noticed) EXPECT_EQ(lastNotice().title, c.notice) << c.name;
+  }
+  ClipboardRequest::setChangeCountSource({});
 }
 
 TEST(ShareOutcomesTest, ExpiryTexts) {

@@ -151,15 +151,14 @@ void deleteLink(const SharedLink& link, std::function<void(std::optional<ShareEr
   const auto done = [completion](std::optional<ShareError> error) {
     if (completion) completion(std::move(error));
   };
-  const auto token = linkStore().token(link.id);
-  if (!token) {
-    linkStore().remove(link.id);
-    return done({});
-  }
   const QString id = link.id;
-  client().deleteShare(id, *token, [id, done](std::optional<ShareError> error) {
-    if (!error) linkStore().remove(id);
-    done(error);
+  linkStore().token(id, [id, done](std::optional<QString> token) {
+    // Without its key the file stays online until it expires: the link stays listed and says so.
+    if (!token) return done(ShareError::refused(403, QStringLiteral("forbidden")));
+    client().deleteShare(id, *token, [id, done](std::optional<ShareError> error) {
+      if (!error) linkStore().remove(id);
+      done(error);
+    });
   });
 }
 

@@ -1,6 +1,8 @@
 // GLib names struct members after Qt's keywords: this file stays out of the unity batches.
 #include "sharing/share_secrets.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
@@ -28,6 +30,39 @@ GHashTable* attributesFor(const QString& service, const QString& account) {
   return attributes;
 }
 
+// The blocking calls, made on the store's own thread only.
+std::optional<QString> lookUp(const QString& service, const QString& account) {
+  GHashTable* attributes = attributesFor(service, account);
+  SecretValue* value = secret_password_lookupv_binary_sync(genericSchema(), attributes, nullptr, nullptr);
+  g_hash_table_unref(attributes);
+  if (!value) return std::nullopt;
+  std::optional<QString> text;
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  // Bytes that are not UTF-8 read as absent.
+  if (bytes && g_utf8_validate(bytes, gssize(length), nullptr)) text = QString::fromUtf8(bytes, qsizetype(length));
+  secret_value_unref(value);
+  return text;
+}
+
+bool store(const QString& service, const QString& secret, const QString& account) {
+  // Storing under the same attributes replaces the one item's secret, or creates it labelled "Pictavo Cloud".
+  const QByteArray bytes = secret.toUtf8();
+  GHashTable* attributes = attributesFor(service, account);
+  SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
+  const gboolean stored = secret_password_storev_binary_sync(genericSchema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                                             serviceName.toUtf8().constData(), value, nullptr, nullptr);
+  secret_value_unref(value);
+  g_hash_table_unref(attributes);
+  return stored;
+}
+
+void clear(const QString& service, const QString& account) {
+  GHashTable* attributes = attributesFor(service, account);
+  secret_password_clearv_sync(genericSchema(), attributes, nullptr, nullptr);
+  g_hash_table_unref(attributes);
+}
+
 }  // namespace
 
 std::shared_ptr<ShareSecrets> ShareSecrets::standard() {
@@ -51,49 +86,42 @@ bool KeychainSecrets::serviceAnswers() {
   return owned;
 }
 
-KeychainSecrets::~KeychainSecrets() { secret_service_disconnect(); }
+KeychainSecrets::KeychainSecrets(QString service)
+    : service_(std::move(service)), calls_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ShareSecrets"))) {}
 
-std::optional<QString> KeychainSecrets::read(const QString& account) {
-  GHashTable* attributes = attributesFor(service_, account);
-  SecretValue* value = secret_password_lookupv_binary_sync(genericSchema(), attributes, nullptr, nullptr);
-  g_hash_table_unref(attributes);
-  if (!value) return std::nullopt;
-  std::optional<QString> text;
-  gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
-  // Bytes that are not UTF-8 read as absent.
-  if (bytes && g_utf8_validate(bytes, gssize(length), nullptr)) text = QString::fromUtf8(bytes, qsizetype(length));
-  secret_value_unref(value);
-  return text;
+KeychainSecrets::~KeychainSecrets() {
+  calls_.reset();
+  secret_service_disconnect();
 }
 
-bool KeychainSecrets::write(const QString& secret, const QString& account) {
-  // Storing under the same attributes replaces the one item's secret, or creates it labelled "Pictavo Cloud".
-  const QByteArray bytes = secret.toUtf8();
-  GHashTable* attributes = attributesFor(service_, account);
-  SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
-  const gboolean stored = secret_password_storev_binary_sync(genericSchema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                                             serviceName.toUtf8().constData(), value, nullptr, nullptr);
-  secret_value_unref(value);
-  g_hash_table_unref(attributes);
-  return stored;
+void KeychainSecrets::read(const QString& account, Found found) {
+  calls_->async([service = service_, account, found = std::move(found)] {
+    std::optional<QString> text = lookUp(service, account);
+    MainQueue::async([text = std::move(text), found] { found(text); });
+  });
+}
+
+void KeychainSecrets::write(const QString& secret, const QString& account, Stored stored) {
+  calls_->async([service = service_, secret, account, stored = std::move(stored)] {
+    const bool done = store(service, secret, account);
+    MainQueue::async([done, stored] {
+      if (stored) stored(done);
+    });
+  });
 }
 
 void KeychainSecrets::delete_(const QString& account) {
-  GHashTable* attributes = attributesFor(service_, account);
-  secret_password_clearv_sync(genericSchema(), attributes, nullptr, nullptr);
-  g_hash_table_unref(attributes);
+  calls_->async([service = service_, account] { clear(service, account); });
 }
 
-std::optional<QString> MemorySecrets::read(const QString& account) {
-  const auto found = values_.find(account);
-  if (found == values_.end()) return std::nullopt;
-  return found->second;
+void MemorySecrets::read(const QString& account, Found found) {
+  const auto entry = values_.find(account);
+  found(entry == values_.end() ? std::nullopt : std::optional(entry->second));
 }
 
-bool MemorySecrets::write(const QString& secret, const QString& account) {
+void MemorySecrets::write(const QString& secret, const QString& account, Stored stored) {
   values_[account] = secret;
-  return true;
+  if (stored) stored(true);
 }
 
 }  // namespace pictavo

@@ -2,19 +2,27 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 namespace pictavo {
 
-// The small secrets of link sharing (link tokens, the install identifier) by account name. Main thread.
+class DispatchQueue;
+
+// The small secrets of link sharing (link tokens, the install identifier) by account name. Called on the main
+// thread; every answer arrives there, at once from memory, later from the desktop's store, which may wait
+// for the user to unlock it and so is never waited on by the caller.
 class ShareSecrets {
  public:
+  using Found = std::function<void(std::optional<QString>)>;
+  using Stored = std::function<void(bool)>;
+
   virtual ~ShareSecrets() = default;
-  virtual std::optional<QString> read(const QString& account) = 0;
+  virtual void read(const QString& account, Found found) = 0;
   // Creates or replaces; false when the store refused.
-  virtual bool write(const QString& secret, const QString& account) = 0;
+  virtual void write(const QString& secret, const QString& account, Stored stored) = 0;
   virtual void delete_(const QString& account) = 0;
 
   // The desktop's secret store under "Pictavo Cloud" when a Secret Service answers on the session bus, else
@@ -23,14 +31,15 @@ class ShareSecrets {
 };
 
 // The desktop's Secret Service through libsecret: items with the attributes "service" and "account", labelled
-// "Pictavo Cloud" when created. Calls block until the service answers.
+// "Pictavo Cloud" when created. The calls run one after another on a thread of their own, since one may wait
+// for as long as an unlock prompt stays open.
 class KeychainSecrets final : public ShareSecrets {
  public:
-  explicit KeychainSecrets(QString service) : service_(std::move(service)) {}
-  // Lets go of the connection to the service that libsecret keeps for the process.
+  explicit KeychainSecrets(QString service);
+  // Finishes the calls already made, then lets go of the connection libsecret keeps for the process.
   ~KeychainSecrets() override;
-  std::optional<QString> read(const QString& account) override;
-  bool write(const QString& secret, const QString& account) override;
+  void read(const QString& account, Found found) override;
+  void write(const QString& secret, const QString& account, Stored stored) override;
   void delete_(const QString& account) override;
   const QString& service() const { return service_; }
 
@@ -39,12 +48,13 @@ class KeychainSecrets final : public ShareSecrets {
 
  private:
   QString service_;
+  std::unique_ptr<DispatchQueue> calls_;
 };
 
 class MemorySecrets final : public ShareSecrets {
  public:
-  std::optional<QString> read(const QString& account) override;
-  bool write(const QString& secret, const QString& account) override;
+  void read(const QString& account, Found found) override;
+  void write(const QString& secret, const QString& account, Stored stored) override;
   void delete_(const QString& account) override { values_.erase(account); }
 
  private:

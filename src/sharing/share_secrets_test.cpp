@@ -1,8 +1,12 @@
 #include "sharing/share_secrets.h"
 
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "sharing/share_test_support.h"
 
 #include <QProcess>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +32,16 @@ class PrivateKeyring {
     processEventsUntil([] { return KeychainSecrets::serviceAnswers(); }, std::chrono::seconds(20));
   }
   ~PrivateKeyring() {
+    resume();
     for (QProcess* process : {&keyring_, &bus_}) {
       process->terminate();
       if (!process->waitForFinished(10'000)) process->kill();
     }
   }
   bool answers() const { return KeychainSecrets::serviceAnswers(); }
+  // Stops the keyring daemon in its tracks, as one waiting for an unlock prompt, and lets it go on.
+  void pause() { ::kill(pid_t(keyring_.processId()), SIGSTOP); }
+  void resume() { ::kill(pid_t(keyring_.processId()), SIGCONT); }
 
   // What another program finds under the same attributes: `verb` "lookup" gives the secret, "search" the items.
   static QString secretTool(const char* verb, const QString& account) {
@@ -61,8 +69,8 @@ TEST(ShareSecretsTest, WithoutASecretServiceSecretsStayInMemory) {
   EXPECT_FALSE(KeychainSecrets::serviceAnswers());
   const auto secrets = ShareSecrets::standard();
   EXPECT_EQ(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
-  EXPECT_TRUE(secrets->write("", "install"));
-  EXPECT_EQ(secrets->read("install"), "");
+  EXPECT_TRUE(testing::writeNow(*secrets, "", "install"));
+  EXPECT_EQ(testing::readNow(*secrets, "install"), "");
 }
 
 TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
@@ -71,20 +79,42 @@ TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
   const auto secrets = ShareSecrets::standard();
   ASSERT_NE(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
 
-  EXPECT_FALSE(secrets->read("share.abc"));
-  EXPECT_TRUE(secrets->write("token-1", "share.abc"));
+  EXPECT_FALSE(testing::readNow(*secrets, "share.abc"));
+  EXPECT_TRUE(testing::writeNow(*secrets, "token-1", "share.abc"));
   EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "token-1");
   EXPECT_EQ(PrivateKeyring::label("share.abc"), "Pictavo Cloud");
 
   // Replacing keeps the one item and its label.
-  EXPECT_TRUE(secrets->write(QStringLiteral("tökén-2"), "share.abc"));
-  EXPECT_EQ(secrets->read("share.abc"), QStringLiteral("tökén-2"));
+  EXPECT_TRUE(testing::writeNow(*secrets, QStringLiteral("tökén-2"), "share.abc"));
+  EXPECT_EQ(testing::readNow(*secrets, "share.abc"), QStringLiteral("tökén-2"));
   EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), QStringLiteral("tökén-2"));
 
   secrets->delete_("share.abc");
   secrets->delete_("share.never");
-  EXPECT_FALSE(secrets->read("share.abc"));
+  EXPECT_FALSE(testing::readNow(*secrets, "share.abc"));
   EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "");
+}
+
+TEST(ShareSecretsTest, AKeyringThatDoesNotAnswerNeverHoldsTheInterfaceThread) {
+  PrivateKeyring keyring;
+  ASSERT_TRUE(keyring.answers());
+  const auto secrets = ShareSecrets::standard();
+  ASSERT_TRUE(testing::writeNow(*secrets, "token-1", "share.abc"));
+  keyring.pause();
+  std::optional<bool> stored;
+  std::optional<std::optional<QString>> found;
+  secrets->write("token-2", "share.abc", [&](bool done) { stored = done; });
+  secrets->read("share.abc", [&](std::optional<QString> value) { found = value; });
+  bool turned = false;
+  MainQueue::async([&] { turned = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return turned; }, std::chrono::seconds(5)));
+  EXPECT_FALSE(stored);
+  EXPECT_FALSE(found);
+  keyring.resume();
+  // Answered in the order asked: the read sees the store it followed.
+  ASSERT_TRUE(processEventsUntil([&] { return found.has_value(); }));
+  EXPECT_EQ(stored, true);
+  EXPECT_EQ(*found, "token-2");
 }
 
 }  // namespace

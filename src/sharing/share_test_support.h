@@ -3,7 +3,10 @@
 // A link-sharing service on loopback for tests: real HTTP over a QTcpServer, each request answered by a script
 // (status, headers, body) or left hanging.
 
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/testing/event_loop.h"
 #include "sharing/share_client.h"
+#include "sharing/shared_link_store.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -12,6 +15,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -33,6 +37,8 @@ struct FakeResponse {
   QByteArray body;
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   bool stall = false;  // never answered
+  bool close = false;  // the connection closes without an answer
+  int dripMilliseconds = 0;  // above 0: the body goes out one byte at a time, this often
 };
 
 class FakeShareService {
@@ -109,10 +115,23 @@ class FakeShareService {
         c.request.reset();
         const FakeResponse response = script_(requests_.back());
         if (response.stall) continue;
+        if (response.close) {
+          socket->abort();
+          return;
+        }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
         for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
-        socket->write(reply);
+        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        if (response.dripMilliseconds > 0) {
+          socket->write(reply);
+          auto* drip = new QTimer(socket);
+          QObject::connect(drip, &QTimer::timeout, socket, [socket, body = response.body, sent = qsizetype(0)]() mutable {
+            if (sent < body.size()) socket->write(body.mid(sent++, 1));
+          });
+          drip->start(response.dripMilliseconds);
+          continue;
+        }
+        socket->write(reply + response.body);
       }
     });
   }
@@ -136,5 +155,74 @@ inline ShareClient::ReplyFacts replyFacts(int status, QByteArray body = {},
   facts.retryAfterHeader = std::move(retryAfter);
   return facts;
 }
+
+// The store's answers, waited for.
+inline std::optional<QString> readNow(ShareSecrets& secrets, const QString& account) {
+  std::optional<std::optional<QString>> answer;
+  secrets.read(account, [&answer](std::optional<QString> found) { answer = std::move(found); });
+  processEventsUntil([&answer] { return answer.has_value(); });
+  return answer.value_or(std::nullopt);
+}
+inline bool writeNow(ShareSecrets& secrets, const QString& secret, const QString& account) {
+  std::optional<bool> answer;
+  secrets.write(secret, account, [&answer](bool stored) { answer = stored; });
+  processEventsUntil([&answer] { return answer.has_value(); });
+  return answer.value_or(false);
+}
+inline std::optional<QString> tokenNow(SharedLinkStore& store, const QString& id) {
+  std::optional<std::optional<QString>> answer;
+  store.token(id, [&answer](std::optional<QString> found) { answer = std::move(found); });
+  processEventsUntil([&answer] { return answer.has_value(); });
+  return answer.value_or(std::nullopt);
+}
+inline QString installIDNow(ShareClient& client) {
+  std::optional<QString> answer;
+  client.installID([&answer](QString id) { answer = std::move(id); });
+  processEventsUntil([&answer] { return answer.has_value(); });
+  return answer.value_or(QString());
+}
+
+// A secret store that answers later, as the desktop's does: storing, refusing every store, or holding every
+// store until released (a keyring waiting for its unlock prompt).
+class ScriptedSecrets final : public ShareSecrets {
+ public:
+  enum class Mode { storing, refusing, blocking };
+  explicit ScriptedSecrets(Mode mode) : mode_(mode) {}
+
+  void read(const QString& account, Found found) override {
+    const auto entry = values_.find(account);
+    const std::optional<QString> value = entry == values_.end() ? std::nullopt : std::optional(entry->second);
+    MainQueue::async([value, found = std::move(found)] { found(value); });
+  }
+  void write(const QString& secret, const QString& account, Stored stored) override {
+    ++writes;
+    if (mode_ == Mode::blocking) {
+      held_.push_back([this, secret, account, stored] {
+        values_[account] = secret;
+        if (stored) stored(true);
+      });
+      return;
+    }
+    if (mode_ == Mode::storing) values_[account] = secret;
+    const bool done = mode_ == Mode::storing;
+    MainQueue::async([done, stored = std::move(stored)] {
+      if (stored) stored(done);
+    });
+  }
+  void delete_(const QString& account) override { values_.erase(account); }
+
+  // Lets the held stores through.
+  void release() {
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& answer : held) answer();
+  }
+  int writes = 0;
+
+ private:
+  Mode mode_;
+  std::map<QString, QString> values_;
+  std::vector<std::function<void()>> held_;
+};
 
 }  // namespace pictavo::testing

@@ -79,7 +79,7 @@ bool ShareUpload::isOffline() const {
 }
 
 void ShareUpload::start() {
-  session_ = ShareClient::makeNetwork();
+  session_ = ShareClient::makeNetwork(client_.configuration());
   std::weak_ptr<bool> alive = alive_;
   resourceLimit_ = MainTimers::shared().schedule(std::chrono::milliseconds(std::int64_t(resourceTimeout * 1000)),
                                                  [this, alive] {
@@ -98,13 +98,16 @@ void ShareUpload::start() {
   json::putOptional(body, "density", file_.density);
   json::putOptional(body, "duration", file_.duration);
   if (file_.poster) body["poster"] = {{"type", "image/jpeg"}, {"size", file_.poster->size()}};
-  Request create{QStringLiteral("api/v1/shares"),
-                 "POST",
-                 {{"Content-Type", "application/json"}, {"X-Pictavo-Install", client_.installID().toUtf8()}},
-                 Body::none,
-                 QByteArray::fromStdString(json::dump(body)),
-                 false};
-  send(std::move(create), 1, [this, fileSize](const QVariantMap& reply) { created(reply, fileSize); });
+  client_.installID([this, alive = std::weak_ptr<bool>(alive_), body, fileSize](const QString& installID) {
+    if (!alive.lock() || isCancelled_ || !completion_) return;
+    Request create{QStringLiteral("api/v1/shares"),
+                   "POST",
+                   {{"Content-Type", "application/json"}, {"X-Pictavo-Install", installID.toUtf8()}},
+                   Body::none,
+                   QByteArray::fromStdString(json::dump(body)),
+                   false};
+    send(std::move(create), 1, [this, fileSize](const QVariantMap& reply) { created(reply, fileSize); });
+  });
 }
 
 void ShareUpload::cancel() {
@@ -151,6 +154,7 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
   } else {
     reply = session_->sendCustomRequest(network, request.verb, request.data);
   }
+  ShareClient::limitAnswer(reply, client_.configuration().maxAnswerBytes);
   task_ = reply;
   const bool countsBytes = request.body != Body::none;
   QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, countsBytes](qint64 sent, qint64) {
@@ -166,7 +170,14 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
 void ShareUpload::replied(QNetworkReply* reply, const Request& request, int attempt, const Handler& handler) {
   if (isCancelled_ || !completion_ || reply != task_) return;
   task_ = nullptr;
-  const ShareClient::Result result = ShareClient::classify(ShareClient::facts(reply));
+  ShareClient::classifyAsync(ShareClient::facts(reply), [this, alive = std::weak_ptr<bool>(alive_), request, attempt,
+                                                         handler](const ShareClient::Result& result) {
+    if (alive.lock() && !isCancelled_ && completion_) decide(result, request, attempt, handler);
+  });
+}
+
+void ShareUpload::decide(const ShareClient::Result& result, const Request& request, int attempt,
+                         const Handler& handler) {
   if (result) return handler(*result);
   const ShareError& error = result.error();
   bool retry = error.kind == ShareError::Kind::offline;
@@ -198,6 +209,8 @@ void ShareUpload::created(const QVariantMap& reply, std::int64_t fileSize) {
       upload.typeId() != QMetaType::QVariantMap)
     return finish(std::unexpected(ShareError::invalidResponse()));
   created_ = Created{*id, *token, link, *expiresAt};
+  // A link that has already expired is no answer to keep: the share is removed again.
+  if (*expiresAt <= QDateTime::currentDateTimeUtc()) return finish(std::unexpected(ShareError::invalidResponse()));
   const QVariant pending = reply.value(QStringLiteral("pendingPage"));
   const bool pendingPage = pending.typeId() == QMetaType::Bool && pending.toBool();
   const auto afterPoster = [this, upload = upload.toMap(), fileSize, pendingPage] {
@@ -239,9 +252,12 @@ void ShareUpload::uploadPart(std::int64_t number, std::int64_t count, std::int64
     complete.acceptsAlreadyUploaded = true;
     return send(std::move(complete), 1, [this, fileSize](const QVariantMap&) { done(fileSize); });
   }
+  // The read runs on the pool and may outlive the upload: it holds only its own copies.
+  const std::filesystem::path path = file_.url;
   std::weak_ptr<bool> alive = alive_;
-  QThreadPool::globalInstance()->start([=, this, etags = std::move(etags)]() mutable {
-    auto bytes = std::make_shared<std::optional<QByteArray>>(readPart(file_.url, number, partSize));
+  QThreadPool::globalInstance()->start([path, number, count, partSize, fileSize, alive, this,
+                                        etags = std::move(etags)]() mutable {
+    auto bytes = std::make_shared<std::optional<QByteArray>>(readPart(path, number, partSize));
     MainQueue::async([=, this, etags = std::move(etags)]() mutable {
       if (!alive.lock() || isCancelled_ || !completion_) return;
       if (!*bytes || (*bytes)->isEmpty()) return finish(std::unexpected(ShareError::fileUnavailable()));
@@ -275,7 +291,7 @@ void ShareUpload::finish(std::expected<Shared, ShareError> outcome) {
   if (task_) {
     QNetworkReply* task = task_;
     task_ = nullptr;
-    task->abort();
+    ShareClient::cancel(task);
   }
   if (session_) session_.release()->deleteLater();
   if (!outcome && created_) client_.deleteShare(created_->id, created_->token, {});

@@ -89,6 +89,7 @@ class ShareUpload : public QObject {
   void send(Request request, int attempt, Handler handler);
   void transmit(const Request& request, int attempt, const Handler& handler);
   void replied(QNetworkReply* reply, const Request& request, int attempt, const Handler& handler);
+  void decide(const ShareClient::Result& result, const Request& request, int attempt, const Handler& handler);
   void created(const QVariantMap& reply, std::int64_t fileSize);
   void sendFile(const QVariantMap& upload, std::int64_t fileSize);
   void uploadPart(std::int64_t number, std::int64_t count, std::int64_t partSize, std::int64_t fileSize,

@@ -1,6 +1,7 @@
 #include "sharing/share_upload_badge.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -19,6 +20,9 @@ namespace pictavo {
 
 ShareUploadBadge::ShareUploadBadge(std::optional<QUuid> captureID, QWidget* parent)
     : QWidget(parent), captureID_(std::move(captureID)) {
+  // One progress indicator to a screen reader, its percentage the value; set before anything asks for the
+  // badge's accessible element, which is made once.
+  setAccessibleRole(this, QAccessible::ProgressBar);
   resize(width, height);
   setFixedHeight(height);
   setIdentifier(this, QStringLiteral("share.upload.badge"));
@@ -71,14 +75,15 @@ void ShareUploadBadge::refresh() {
   if (!progress) return hide();
   show();
   bar_->setFraction(*progress);
+  const qint64 percent = qint64(std::floor(100 * *progress));
   if (*progress > 0) {
-    percent_->setText(QString::number(qint64(std::floor(100 * *progress))) + QLatin1Char('%'));
+    percent_->setText(QString::number(percent) + QLatin1Char('%'));
     setAccessibleName(L10n::localized(QStringLiteral("Uploading…")));
   } else {
     percent_->setText(QString());
     setAccessibleName(L10n::localized(QStringLiteral("Preparing to share…")));
   }
-  setAccessibleDescription(percent_->text());
+  setAccessibleProgress(this, double(percent), percent_->text());
 }
 
 }  // namespace pictavo

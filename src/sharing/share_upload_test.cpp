@@ -7,6 +7,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +22,13 @@ using testing::FakeRequest;
 using testing::FakeResponse;
 using testing::jsonResponse;
 
-QByteArray createdReply(const QByteArray& upload, const QByteArray& extra = {}) {
-  return R"({"id":"s1","token":"tok","url":"http://127.0.0.1/s/s1","expiresAt":"2026-12-18T10:00:00.250Z","upload":)" +
-         upload + extra + "}";
+// A day from now, as the service answers.
+const QDateTime expiry = QDateTime::currentDateTimeUtc().addDays(1).addMSecs(250);
+
+QByteArray createdReply(const QByteArray& upload, const QByteArray& extra = {},
+                        const QDateTime& expiresAt = expiry) {
+  return R"({"id":"s1","token":"tok","url":"http://127.0.0.1/s/s1","expiresAt":")" +
+         expiresAt.toString(Qt::ISODateWithMs).toUtf8() + R"(","upload":)" + upload + extra + "}";
 }
 
 struct UploadFixture : ::testing::Test {
@@ -75,7 +84,7 @@ TEST_F(UploadFixture, PartsCarryTheFileInOrderAndTheServiceReceivesItsBytes) {
   ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
   EXPECT_EQ((*outcome.result)->id, "s1");
   EXPECT_EQ((*outcome.result)->byteCount, 12'000'000);
-  EXPECT_EQ((*outcome.result)->expiresAt, QDateTime::fromString("2026-12-18T10:00:00.250Z", Qt::ISODateWithMs));
+  EXPECT_EQ((*outcome.result)->expiresAt, expiry);
   EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "PUT /api/v1/shares/s1/parts/1",
                                                       "PUT /api/v1/shares/s1/parts/2", "PUT /api/v1/shares/s1/parts/3",
                                                       "POST /api/v1/shares/s1/complete"}));
@@ -223,6 +232,109 @@ TEST_F(UploadFixture, AnUnreadableFileEndsBeforeAnyRequestAndIdsThatAreNotPlainA
   EXPECT_EQ(*bad.result, std::unexpected(ShareError::invalidResponse()));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_EQ(service.lines(), std::vector<QByteArray>{"POST /api/v1/shares"});
+}
+
+// Short enough for a test: a part held by the service fails after a fraction of a second.
+constexpr ShareClient::Configuration quickParts{.transferTimeout = std::chrono::milliseconds(300)};
+
+TEST_F(UploadFixture, APartHeldPastTheTransferLimitIsRetriedTwiceThenOfflineAndTheShareDeleted) {
+  makeFile(12'000'000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares")
+      return jsonResponse(201, createdReply(R"({"method":"multipart","partSize":5000000,"parts":3})"));
+    if (request.path.endsWith("/parts/2")) return FakeResponse{.stall = true};
+    if (request.path.contains("/parts/")) return jsonResponse(200, R"({"etag":"e"})");
+    return FakeResponse{204};
+  });
+  service.keepBodies = false;
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>(), quickParts);
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("video/mp4")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 2; }));
+  timers.advance(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result && service.lines().back().startsWith("DELETE"); }));
+  EXPECT_EQ(*outcome.result, std::unexpected(ShareError::offline()));
+  EXPECT_EQ(outcome.stalls, (std::vector<ShareUpload::Stall>{ShareUpload::Stall::retrying, ShareUpload::Stall::retrying}));
+  EXPECT_EQ(std::ranges::count(service.lines(), QByteArray("PUT /api/v1/shares/s1/parts/2")), 3);
+  EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1");
+}
+
+TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
+  makeFile(1000);
+  int puts = 0;
+  testing::FakeShareService service([&](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
+    if (request.path.endsWith("/file") && ++puts == 1) return FakeResponse{.stall = true};
+    return FakeResponse{200};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>(), quickParts);
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  EXPECT_FALSE(outcome.result);
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
+  ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+  EXPECT_EQ(puts, 2);
+}
+
+TEST_F(UploadFixture, ACreatedShareThatHasAlreadyExpiredIsRefusedAndDeleted) {
+  makeFile(1000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares")
+      return jsonResponse(201, createdReply("{}", {}, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    return FakeResponse{204};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result && service.requests().size() == 2; }));
+  EXPECT_EQ(*outcome.result, std::unexpected(ShareError::invalidResponse()));
+  EXPECT_EQ(service.lines(), (std::vector<QByteArray>{"POST /api/v1/shares", "DELETE /api/v1/shares/s1"}));
+}
+
+TEST_F(UploadFixture, APartReadStillQueuedWhenTheUploadIsCancelledAndDeletedTouchesNothingOfIt) {
+  makeFile(12'000'000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares")
+      return jsonResponse(201, createdReply(R"({"method":"multipart","partSize":5000000,"parts":3})",
+                                            R"(,"pendingPage":true)"));
+    return FakeResponse{204};
+  });
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  // Every thread of the pool busy, so the part's read waits in its queue.
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+  std::atomic<int> busy = 0;
+  for (int i = 0; i < pool.maxThreadCount(); ++i)
+    pool.start([&] {
+      ++busy;
+      std::unique_lock lock(mutex);
+      released.wait(lock, [&] { return open; });
+    });
+  ASSERT_TRUE(processEventsUntil([&] { return busy == pool.maxThreadCount(); }));
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("video/mp4"), {}, {}, {}, {}, QByteArray(1000, 'p')}, outcome);
+  upload->start();
+  // The link comes just before the first part is read.
+  ASSERT_TRUE(processEventsUntil([&] { return !outcome.links.empty(); }));
+  upload->cancel();
+  upload.reset();
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  released.notify_all();
+  pool.waitForDone();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_EQ(*outcome.result, std::unexpected(ShareError::cancelled()));
 }
 
 TEST(ShareUploadDatesTest, DatesNeedATime) {

@@ -63,8 +63,8 @@ std::optional<SharedLink> linkFrom(const Json& object) {
   const auto createdAt = parseIsoDate(*created);
   const auto expiresAt = parseIsoDate(*expires);
   const auto parsedKind = enumFromRaw<SharedLink::Kind>(*kind);
-  if (!SharedLink::isValidID(link.id) || !link.url.isValid() || link.url.isRelative() || !createdAt || !expiresAt ||
-      !parsedKind)
+  // Only addresses a browser may be sent to are kept: the row copies and opens them.
+  if (!SharedLink::isValidID(link.id) || !SharedLink::isOpenable(link.url) || !createdAt || !expiresAt || !parsedKind)
     return std::nullopt;
   link.createdAt = *createdAt;
   link.expiresAt = *expiresAt;
@@ -87,7 +87,8 @@ std::optional<SharedLink> linkFrom(const Json& object) {
 }  // namespace
 
 bool SharedLink::isValidID(const QString& id) {
-  static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+  // The whole text: "$" alone would also take an id followed by a newline.
+  static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,128}")));
   return form.match(id).hasMatch();
 }
 

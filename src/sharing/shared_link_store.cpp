@@ -41,20 +41,29 @@ std::vector<SharedLink> SharedLinkStore::links() {
   std::vector<SharedLink> expired;
   for (const SharedLink& link : all) (link.expiresAt <= current ? expired : kept).push_back(link);
   if (expired.empty()) return all;
-  for (const SharedLink& link : expired) secrets_->delete_(tokenAccount(link.id));
+  for (const SharedLink& link : expired) {
+    sessionTokens_.erase(link.id);
+    secrets_->delete_(tokenAccount(link.id));
+  }
   save(kept);
   return kept;
 }
 
-void SharedLinkStore::add(const SharedLink& link, const QString& token) {
-  secrets_->write(token, tokenAccount(link.id));
-  std::vector<SharedLink> list{link};
-  for (const SharedLink& other : links())
-    if (other.id != link.id) list.push_back(other);
-  save(list);
+void SharedLinkStore::add(const SharedLink& link, const QString& token, std::function<void()> listed) {
+  sessionTokens_[link.id] = token;
+  secrets_->write(token, tokenAccount(link.id), [this, alive = std::weak_ptr<bool>(alive_), link,
+                                                 listed = std::move(listed)](bool) {
+    if (!alive.lock()) return;
+    std::vector<SharedLink> list{link};
+    for (const SharedLink& other : links())
+      if (other.id != link.id) list.push_back(other);
+    save(list);
+    if (listed) listed();
+  });
 }
 
 void SharedLinkStore::remove(const QString& id) {
+  sessionTokens_.erase(id);
   secrets_->delete_(tokenAccount(id));
   std::vector<SharedLink> list;
   for (const SharedLink& link : links())
@@ -62,7 +71,10 @@ void SharedLinkStore::remove(const QString& id) {
   save(list);
 }
 
-std::optional<QString> SharedLinkStore::token(const QString& id) { return secrets_->read(tokenAccount(id)); }
+void SharedLinkStore::token(const QString& id, std::function<void(std::optional<QString>)> found) {
+  if (const auto kept = sessionTokens_.find(id); kept != sessionTokens_.end()) return found(kept->second);
+  secrets_->read(tokenAccount(id), std::move(found));
+}
 
 void SharedLinkStore::save(const std::vector<SharedLink>& links) {
   const bool unchanged = loaded_ && *loaded_ == links;

@@ -3,6 +3,7 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/source_path.h"
+#include "sharing/share_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(StoreFixture, AMalformedEntryIsSkippedAndTheOthersAndTheirTokensStay) {
   std::string text = readText(golden);
   text.replace(text.find("\"title\": \"\","), 12, "");  // the second link loses its title
   writeText(file, text);
-  secrets->write("t2", "share.Rec_2-x");
+  secrets->write("t2", "share.Rec_2-x", {});
   ASSERT_EQ(store.links().size(), 1u);
   store.add(link("new1", "2026-12-17T11:00:00Z", "2026-12-18T11:00:00Z"), "t3");
   const auto reread = SharedLinksFile::decode(readText(file));
@@ -79,7 +80,7 @@ TEST_F(StoreFixture, AMalformedEntryIsSkippedAndTheOthersAndTheirTokensStay) {
   ASSERT_EQ(reread->size(), 2u);
   EXPECT_EQ((*reread)[0].id, "new1");
   EXPECT_EQ((*reread)[1].id, "abc123");
-  EXPECT_EQ(secrets->read("share.Rec_2-x"), "t2");
+  EXPECT_EQ(testing::readNow(*secrets, "share.Rec_2-x"), "t2");
 }
 
 TEST_F(StoreFixture, EntriesWithIdsOrDatesOutsideTheFormAreSkipped) {
@@ -87,7 +88,12 @@ TEST_F(StoreFixture, EntriesWithIdsOrDatesOutsideTheFormAreSkipped) {
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"\"abc123\"", "\"..\\/x\""},
            {"2026-12-17T10:00:00Z", "2026-12-17T10:00:00.5Z"},
-           {"\"image\"", "\"video\""}}) {
+           {"\"image\"", "\"video\""},
+           // Copied and opened from the settings: only https, or http on this machine.
+           {"https:\\/\\/share.example\\/s\\/abc123", "http:\\/\\/share.example\\/s\\/abc123"},
+           {"https:\\/\\/share.example\\/s\\/abc123", "file:\\/\\/\\/etc\\/passwd"},
+           // A newline after an id is not part of its form.
+           {"\"abc123\"", "\"abc123\\n\""}}) {
     std::string text = bad;
     text.replace(text.find(from), from.size(), to);
     const auto links = SharedLinksFile::decode(text);
@@ -103,14 +109,14 @@ TEST_F(StoreFixture, ExpiryIsCappedAtADayAndExpiredLinksLeaveWithTheirTokens) {
                                    link("now", "2026-12-16T12:00:00Z", "2026-12-17T12:00:00Z"),
                                    link("keep", "2026-12-17T10:00:00Z", "2026-12-18T09:00:00Z")};
   writeText(file, SharedLinksFile::encode(links));
-  secrets->write("a", "share.now");
-  secrets->write("b", "share.keep");
+  secrets->write("a", "share.now", {});
+  secrets->write("b", "share.keep", {});
   const std::vector<SharedLink> kept = store.links();
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].expiresAt, at("2026-12-18T11:00:00Z"));
   EXPECT_EQ(kept[1].id, "keep");
-  EXPECT_FALSE(secrets->read("share.now"));
-  EXPECT_EQ(secrets->read("share.keep"), "b");
+  EXPECT_FALSE(testing::readNow(*secrets, "share.now"));
+  EXPECT_EQ(testing::readNow(*secrets, "share.keep"), "b");
   EXPECT_EQ(posts, 1);
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
@@ -127,7 +133,7 @@ TEST_F(StoreFixture, AddingAListedIdReplacesItAndRemovingAnUnknownIdPostsNothing
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].id, "one");
   EXPECT_EQ(links[0].createdAt, at("2026-12-17T11:00:00Z"));
-  EXPECT_EQ(store.token("one"), "t1b");
+  EXPECT_EQ(testing::tokenNow(store, "one"), "t1b");
   EXPECT_EQ(posts, 3);
   store.remove("unknown");
   EXPECT_EQ(posts, 3);
@@ -136,7 +142,33 @@ TEST_F(StoreFixture, AddingAListedIdReplacesItAndRemovingAnUnknownIdPostsNothing
   struct stat info {};
   ASSERT_EQ(::stat(file.parent_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_FALSE(store.token("two"));
+  EXPECT_FALSE(testing::tokenNow(store, "two"));
+}
+
+TEST_F(StoreFixture, ALinkIsListedOnceTheStoreAnswersAndItsTokenLastsTheSessionWhateverTheStoreDoes) {
+  using Mode = testing::ScriptedSecrets::Mode;
+  for (const Mode mode : {Mode::storing, Mode::refusing, Mode::blocking}) {
+    std::filesystem::remove(file);
+    auto scripted = std::make_shared<testing::ScriptedSecrets>(mode);
+    SharedLinkStore links{file, scripted};
+    links.now = store.now;
+    bool listed = false;
+    links.add(link("one", "2026-12-17T10:00:00Z", "2026-12-18T10:00:00Z"), "t1", [&] { listed = true; });
+    // Not listed before the store answered, so a listed link never lacks the token the store took.
+    EXPECT_TRUE(links.links().empty()) << int(mode);
+    EXPECT_EQ(testing::tokenNow(links, "one"), "t1") << int(mode);
+    if (mode == Mode::blocking) {
+      EXPECT_FALSE(listed);
+      scripted->release();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return listed; })) << int(mode);
+    ASSERT_EQ(links.links().size(), 1u) << int(mode);
+    EXPECT_EQ(testing::tokenNow(links, "one"), "t1") << int(mode);
+    EXPECT_EQ(testing::readNow(*scripted, "share.one"), mode == Mode::refusing ? std::nullopt : std::optional<QString>("t1"))
+        << int(mode);
+    links.remove("one");
+    EXPECT_FALSE(testing::tokenNow(links, "one")) << int(mode);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "settings/settings_ui.h"
+#include "sharing/share_client.h"
 #include "sharing/shared_link_store.h"
 #include "sharing/sharing.h"
 
@@ -24,38 +26,6 @@ namespace {
 
 QString sectionText(const char* english, const QList<L10nArgument>& arguments = {}) {
   return L10n::localized(QString::fromUtf8(english), arguments);
-}
-
-QWidget* textRow(const QString& title, const QString& detail) {
-  auto* row = new QWidget;
-  auto* column = new QVBoxLayout(row);
-  column->setContentsMargins(14, 10, 14, 10);
-  column->setSpacing(2);
-  column->addWidget(makeLabel(title, 13, Theme::textPrimary(), 0));
-  column->addWidget(makeLabel(detail, 11.5, Theme::textTertiary(), 0));
-  return row;
-}
-
-// A titled card of rows with an optional accessory beside the title and an optional footer.
-QWidget* settingsGroup(const QString& title, QWidget* accessory, const std::vector<QWidget*>& rows,
-                       const std::optional<QString>& footer) {
-  auto* group = new QWidget;
-  auto* column = new QVBoxLayout(group);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  auto* header = new QHBoxLayout;
-  header->addWidget(makeLabel(title, 13, Theme::textPrimary(), 1, false, Theme::FontWeight::semibold));
-  header->addStretch(1);
-  if (accessory) header->addWidget(accessory);
-  column->addLayout(header);
-  auto* card = new CardView;
-  auto* list = new QVBoxLayout(card);
-  list->setContentsMargins(0, 0, 0, 0);
-  list->setSpacing(0);
-  for (QWidget* row : rows) list->addWidget(row);
-  column->addWidget(card);
-  if (footer) column->addWidget(makeLabel(*footer, 11.5, Theme::textTertiary(), 0));
-  return group;
 }
 
 SymbolButton* rowButton(const QString& symbol, const QString& label, std::function<void()> action) {
@@ -96,11 +66,12 @@ void SharedLinksSection::reload() {
       group_->deleteLater();
     }
     const std::vector<SharedLink> list = links_.links();
-    std::vector<QWidget*> rows;
+    QList<QWidget*> rows;
     for (std::size_t i = 0; i < std::min<std::size_t>(list.size(), maximumRows); ++i) rows.push_back(makeRow(list[i]));
     if (list.empty())
-      rows.push_back(textRow(sectionText("No shared links"),
-                             sectionText("Choose Copy Link on a capture to make one. It shows here until it expires.")));
+      rows.push_back(SettingsUI::row(
+          sectionText("No shared links"),
+          sectionText("Choose Copy Link on a capture to make one. It shows here until it expires.")));
     OBButton* deleteAll = nullptr;
     if (!list.empty()) {
       deleteAll = new OBButton(sectionText("Delete All…"), OBButton::Style::danger);
@@ -114,7 +85,7 @@ void SharedLinksSection::reload() {
         list.size() > maximumRows ? std::optional(sectionText("Showing the newest %d of %d links.",
                                                               {maximumRows, int(list.size())}))
                                   : std::nullopt;
-    group_ = settingsGroup(sectionText("Shared Links"), deleteAll, rows, footer);
+    group_ = SettingsUI::group(sectionText("Shared Links"), deleteAll, rows, footer);
     layout()->addWidget(group_);
   } while (reloadAgain_);
   reloading_ = false;
@@ -122,10 +93,8 @@ void SharedLinksSection::reload() {
 
 QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
   auto* row = new QWidget;
-  setIdentifier(row, QStringLiteral("settings.share.link.") + link.id);
-  row->setMinimumHeight(50);
   auto* stack = new QHBoxLayout(row);
-  stack->setContentsMargins(14, 8, 10, 8);
+  stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(10);
 
   auto* thumbnail = new CardView(Theme::border(), std::nullopt, 4);
@@ -166,23 +135,25 @@ QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
   stack->addWidget(rowButton(QStringLiteral("trash"), sectionText("Delete Link"), [self, link] {
     if (!self) return;
     if (!CaptureUI::confirm(sectionText("Delete this link?"),
-                            sectionText("The file is removed from Pictavo Cloud, and people who have the link can't "
-                                        "open it any more."),
+                            sectionText("The file is removed from %@, and people who have the link can't open it any "
+                                        "more.",
+                                        {Sharing::serviceName()}),
                             sectionText("Delete Link")))
       return;
     Sharing::deleteLink(link, [](std::optional<ShareError> error) {
       if (error) CaptureUI::present(*error);
     });
   }));
-  return row;
+  return SettingsUI::wrap(row, 8, 50, QStringLiteral("settings.share.link.") + link.id);
 }
 
 void SharedLinksSection::confirmDeleteAll() {
   const std::vector<SharedLink> list = links_.links();
   if (list.empty()) return;
   if (!CaptureUI::confirm(sectionText("Delete all %d links?", {int(list.size())}),
-                          sectionText("The files are removed from Pictavo Cloud, and people who have the links can't "
-                                      "open them any more."),
+                          sectionText("The files are removed from %@, and people who have the links can't open "
+                                      "them any more.",
+                                      {Sharing::serviceName()}),
                           sectionText("Delete All")))
     return;
   struct Pending {
@@ -206,12 +177,23 @@ QWidget* makeSettingsSection(CaptureStore& store) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(20);
-  column->addWidget(settingsGroup(
-      sectionText("Share Links"), nullptr,
-      {textRow(sectionText("Links expire after 1 day"),
-               sectionText("Then the file is deleted from Pictavo Cloud. Delete a link below to remove it sooner."))},
-      sectionText("Copy Link uploads the image or video to Pictavo Cloud, free for now, and copies a link anyone can "
-                  "open. Nothing is uploaded unless you choose it.")));
+  // What is promised is said of the service this copy names, and nothing without one.
+  const bool configured = client().server().has_value();
+  column->addWidget(
+      configured
+          ? SettingsUI::group(
+                sectionText("Share Links"), nullptr,
+                {SettingsUI::row(sectionText("Links expire after 1 day"),
+                                 sectionText("Then the file is deleted from %@. Delete a link below to remove it "
+                                             "sooner.",
+                                             {serviceName()}))},
+                sectionText("Copy Link uploads the image or video to %@ and copies a link anyone can open. Nothing "
+                            "is uploaded unless you choose it.",
+                            {serviceName()}))
+          : SettingsUI::group(sectionText("Share Links"), nullptr,
+                              {SettingsUI::row(sectionText("Link sharing isn't set up"),
+                                               sectionText("This copy of Pictavo names no sharing service. Its address "
+                                                           "goes in Sharing.json beside the application."))}));
   column->addWidget(new SharedLinksSection(store, linkStore()));
   column->addStretch(1);
   return page;

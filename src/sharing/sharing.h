@@ -94,6 +94,8 @@ void setProgressReporter(ShareProgressReporting* reporter);
 // The service and the links list the flow uses; the shared ones unless replaced (tests).
 ShareClient& client();
 void setClient(ShareClient* client);
+// The name of the client's service as the user is told it (its host); empty when none is set up.
+QString serviceName();
 SharedLinkStore& linkStore();
 void setLinkStore(SharedLinkStore* store);
 
@@ -128,7 +130,8 @@ std::expected<void, PlatformError> writeToClipboard(const std::vector<QUrl>& url
 // Opens each https link (http only on this machine) in the browser; other addresses are left alone.
 void openLinks(const std::vector<SharedLink>& links);
 QString expiryText(const QDateTime& expiresAt, const QDateTime& now);
-// Deletes on the service, then from the list; a link without its token only leaves the list.
+// Deletes on the service, then from the list; a link whose token is gone stays listed until it expires and
+// completes with the "forbidden" refusal, since its file is still served.
 void deleteLink(const SharedLink& link, std::function<void(std::optional<ShareError>)> completion = {});
 
 // ---- payloads ----

@@ -75,7 +75,7 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
   ManualMainTimers timers;
   Local local;
   MicrophoneStatus status = MicrophoneStatus::authorized;
-  VoiceKeyClient keys{std::nullopt, nullptr, [] { return QString(); }};  // no relay: on this computer only
+  VoiceKeyClient keys{std::nullopt, nullptr, [](auto done) { done(QString()); }};  // no relay: on this computer only
   FakeCanvas canvas;
   std::unique_ptr<SpokenLabelController> controller;
 

@@ -67,7 +67,7 @@ struct SpokenLabelSessionTest : ::testing::Test {
                       [this](const QUrl&, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                         requests.push_back(std::move(done));
                       },
-                      [] { return QString(); }};
+                      [](auto done) { done(QString()); }};
   std::vector<Session::Outcome> outcomes;
 
   SpokenLabelServices services(bool withLocal = true) {
@@ -159,7 +159,7 @@ TEST_F(SpokenLabelSessionTest, EmptyFinalTextKeepsDeviceWordsButNotRemoteOnes) {
                        [this](const QUrl&, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
                          requests.push_back(std::move(done));
                        },
-                       [] { return QString(); }};
+                       [](auto done) { done(QString()); }};
   auto s = services();
   s.keys = &fresh;
   Session remoteSession(QUuid::createUuid(), s);

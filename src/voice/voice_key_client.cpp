@@ -31,6 +31,7 @@ VoiceKeyClient::Transport VoiceKeyClient::networkTransport() {
     request.setTransferTimeout(8000);
     request.setRawHeader("X-Pictavo-Install", installID.toUtf8());
     QNetworkReply* reply = manager->post(request, QByteArray());
+    ShareClient::limitAnswer(reply);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
       reply->deleteLater();
       done(ShareClient::facts(reply));
@@ -64,11 +65,11 @@ std::optional<VoiceKey> VoiceKey::fromJson(const QJsonObject& json, const QDateT
 VoiceKeyClient& VoiceKeyClient::shared() {
   static VoiceKeyClient client(voiceRelay(AppSettings::shared()), networkTransport(),
                                // One identifier for the installation, kept in the secret store with the links' tokens.
-                               [] { return ShareClient::shared().installID(); });
+                               [](auto done) { ShareClient::shared().installID(std::move(done)); });
   return client;
 }
 
-VoiceKeyClient::VoiceKeyClient(std::optional<QUrl> server, Transport transport, std::function<QString()> installID,
+VoiceKeyClient::VoiceKeyClient(std::optional<QUrl> server, Transport transport, InstallID installID,
                                Clock clock)
     : server_(std::move(server)), transport_(std::move(transport)), installID_(std::move(installID)),
       now_(std::move(clock)), self_(std::make_shared<VoiceKeyClient*>(this)) {}
@@ -170,15 +171,20 @@ void VoiceKeyClient::requestKey() {
   fetching_ = true;
   QUrl url = *server_;
   url.setPath(url.path().endsWith('/') ? url.path() + "v1/key" : url.path() + "/v1/key");
-  transport_(url, installID_ ? installID_() : QString(),
-             [self = std::weak_ptr<VoiceKeyClient*>(self_)](ShareClient::ReplyFacts reply) {
-               MainQueue::async([self, reply = std::move(reply)] {
-                 auto client = self.lock();
-                 if (!client || !*client) return;
-                 (*client)->fetching_ = false;
-                 (*client)->handle(classify(reply, (*client)->now_()));
-               });
-             });
+  const auto send = [self = std::weak_ptr<VoiceKeyClient*>(self_), url](const QString& installID) {
+    auto client = self.lock();
+    if (!client || !*client) return;
+    (*client)->transport_(url, installID, [self](ShareClient::ReplyFacts reply) {
+      MainQueue::async([self, reply = std::move(reply)] {
+        auto client = self.lock();
+        if (!client || !*client) return;
+        (*client)->fetching_ = false;
+        (*client)->handle(classify(reply, (*client)->now_()));
+      });
+    });
+  };
+  if (!installID_) return send(QString());
+  installID_(send);
 }
 
 void VoiceKeyClient::handle(const Result& result) {

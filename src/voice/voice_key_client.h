@@ -64,7 +64,10 @@ class VoiceKeyClient {
   // The built-in transport: one POST without cookies or cache, 8 s at most.
   static Transport networkTransport();
 
-  VoiceKeyClient(std::optional<QUrl> server, Transport transport, std::function<QString()> installID,
+  // Hands the install identifier to its argument once known.
+  using InstallID = std::function<void(std::function<void(QString)>)>;
+
+  VoiceKeyClient(std::optional<QUrl> server, Transport transport, InstallID installID,
                  Clock clock = QDateTime::currentDateTimeUtc);
   ~VoiceKeyClient();
 
@@ -92,7 +95,7 @@ class VoiceKeyClient {
 
   std::optional<QUrl> server_;
   Transport transport_;
-  std::function<QString()> installID_;
+  InstallID installID_;
   Clock now_;
   std::optional<VoiceKey> kept_;
   std::deque<Completion> waiting_;

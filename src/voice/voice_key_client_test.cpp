@@ -24,7 +24,7 @@ struct Relay {
                           EXPECT_EQ(url.toString(), "https://relay.test/v1/key");
                           pending.push_back(std::move(done));
                         },
-                        [] { return QStringLiteral("install"); }, [this] { return now; }};
+                        [](auto done) { done(QStringLiteral("install")); }, [this] { return now; }};
 
   // Answers the oldest request and lets the answer reach the main thread.
   void answer(int status, const QByteArray& body) {
@@ -139,7 +139,7 @@ TEST(VoiceKeyClient, PausesOnlyGrowAndOfflineOnesEndWhenTheNetworkReturns) {
 
 TEST(VoiceKeyClient, WithoutARelayItStaysPausedAndNeverAsks) {
   int asked = 0;
-  VoiceKeyClient client(std::nullopt, [&](const QUrl&, const QString&, auto) { ++asked; }, [] { return QString(); });
+  VoiceKeyClient client(std::nullopt, [&](const QUrl&, const QString&, auto) { ++asked; }, [](auto done) { done(QString()); });
   EXPECT_TRUE(client.isPaused());
   client.prefetch();
   std::optional<VoiceKeyClient::Result> got;
@@ -190,7 +190,7 @@ server.listen(0, '127.0.0.1', () => console.log('port ' + server.address().port)
   const QString port = lines.takeFirst().section(u' ', 1);
 
   VoiceKeyClient client{QUrl(QStringLiteral("http://127.0.0.1:%1/relay/").arg(port)), VoiceKeyClient::networkTransport(),
-                        [] { return QStringLiteral("install-1"); }};
+                        [](auto done) { done(QStringLiteral("install-1")); }};
   const auto fetched = [&] {
     std::optional<VoiceKeyClient::Result> result;
     client.fetch([&](const VoiceKeyClient::Result& r) { result = r; });

@@ -63,7 +63,8 @@ class QuickCapturePanel : public QObject {
     std::function<void(const QUuid&)> copyLink;
     // The share menu for a capture, anchored at a view; empty: a menu of our own.
     std::function<void(const QUuid&, QWidget* anchor, std::function<void()> ended)> share;
-    // A badge of the link upload of the capture it is told, made inside `parent` (the large preview).
+    // A badge of the link upload of the capture it is told, made inside `parent` (the large preview, or the
+    // video card's poster).
     struct UploadBadge {
       QWidget* view = nullptr;
       std::function<void(const std::optional<QUuid>&)> showCapture;
@@ -199,6 +200,7 @@ class QuickCapturePanel : public QObject {
   void pruneScrubFrames();
   void loadScrubFrames(const QUuid& id);
   void layoutNewestCard(const QuickCaptureItem& newest, const QRect& cardFrame, const QRect& previewFrame);
+  void placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, const QUuid& capture);
   void layoutRows(const QuickPanelGeometry::Frames& frames);
   std::optional<QImage> previewImage(const QUuid& id, const std::optional<QDateTime>& updatedAt, bool isLong);
   std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id) const;
@@ -221,6 +223,7 @@ class QuickCapturePanel : public QObject {
   CardView* card_ = nullptr;
   CaptureDragView* preview_ = nullptr;
   Hooks::UploadBadge uploadBadge_;
+  Hooks::UploadBadge videoUploadBadge_;
   ProgressLine* progress_ = nullptr;
   Label* titleLabel_ = nullptr;
   Label* metaLabel_ = nullptr;

@@ -8,6 +8,8 @@
 #include "capture/delivery/quickpanel/quick_panel_test_support.h"
 #include "capture/delivery/quickpanel/quick_panel_window.h"
 #include "capture/delivery/quickpanel/quick_root_view.h"
+#include "capture/delivery/quickpanel/quick_video_card.h"
+#include "capture/delivery/quickpanel/quick_video_preview.h"
 #include "foundation/widgets/progress/progress_line.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "capture/store/capture_work.h"
@@ -246,6 +248,24 @@ TEST_F(Panel, TheScreenshotMenuListsEveryActionWithItsKey) {
   showShot(QStringLiteral("B"));
   panel->close(made.id);
   EXPECT_TRUE(rowsOf(*panel->makeMenu(panel->list().items().front().id)).back().enabled);
+}
+
+TEST_F(Panel, TheLargePreviewAndTheVideoCardEachCarryAnUploadBadgeFollowingTheirCapture) {
+  std::vector<std::pair<QWidget*, std::optional<QUuid>>> shown;
+  panel->hooks.uploadBadge = [&](QWidget* parent) {
+    auto* view = new QWidget(parent);
+    return QuickCapturePanel::Hooks::UploadBadge{view, [&shown, view](const std::optional<QUuid>& id) {
+                                                   shown.emplace_back(view->parentWidget(), id);
+                                                 }};
+  };
+  const CaptureEntry clip = recording(QStringLiteral("Clip"));
+  panel->show(clip);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().first, static_cast<QWidget*>(panel->videoCard()->preview()));
+  EXPECT_EQ(shown.back().second, clip.id);
+  const QUuid shot = showShot(QStringLiteral("Shot"));
+  EXPECT_EQ(shown.back().first, static_cast<QWidget*>(panel->preview()));
+  EXPECT_EQ(shown.back().second, shot);
 }
 
 TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {

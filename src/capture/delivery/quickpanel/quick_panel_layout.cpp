@@ -109,6 +109,16 @@ void QuickCapturePanel::layoutRows(const QuickPanelGeometry::Frames& frames) {
   rows_ = std::move(kept);
 }
 
+void QuickCapturePanel::placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, const QUuid& capture) {
+  if (!badge.view) return;
+  // Centred, 9 points above the preview's bottom edge.
+  constexpr int badgeWidth = 104, badgeHeight = 22;
+  badge.view->setGeometry((preview.width() - badgeWidth) / 2, preview.height() - 9 - badgeHeight, badgeWidth,
+                          badgeHeight);
+  badge.view->raise();
+  badge.showCapture(capture);
+}
+
 void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const QRect& cardFrame,
                                          const QRect& previewFrame) {
   const QuickPanelMetrics m = metrics();
@@ -125,6 +135,8 @@ void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const Q
                            frames == scrubFrames_.end() ? std::nullopt
                                                         : std::optional<std::vector<std::optional<QImage>>>(frames->second),
                            RecordingActions::canMakeGIF());
+    if (!videoUploadBadge_.view && hooks.uploadBadge) videoUploadBadge_ = hooks.uploadBadge(videoCard_->preview());
+    placeUploadBadge(videoUploadBadge_, videoCard_->preview()->size(), newest.id);
     if (progress_->parentWidget() != videoCard_) progress_->setParent(videoCard_);
     progress_->setGeometry(0, 0, m.width, 3);
     progress_->setVisible(countdownShown);
@@ -139,14 +151,7 @@ void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const Q
   preview_->isLong = newest.isLong;
   preview_->fileURL = store_.imageURL(newest.id);
   if (!uploadBadge_.view && hooks.uploadBadge) uploadBadge_ = hooks.uploadBadge(preview_);
-  if (uploadBadge_.view) {
-    // Centred, 9 points above the preview's bottom edge.
-    constexpr int badgeWidth = 104, badgeHeight = 22;
-    uploadBadge_.view->setGeometry((previewFrame.width() - badgeWidth) / 2, previewFrame.height() - 9 - badgeHeight,
-                                   badgeWidth, badgeHeight);
-    uploadBadge_.view->raise();
-    uploadBadge_.showCapture(newest.id);
-  }
+  placeUploadBadge(uploadBadge_, previewFrame.size(), newest.id);
   preview_->setAccessibleName(L10n::localized(QStringLiteral("%@, %@. Drag to deliver the PNG."),
                                               {newest.title, Format::pixelSize(newest.pixelSize)}));
   preview_->update();

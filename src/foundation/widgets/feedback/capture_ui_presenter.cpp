@@ -2,8 +2,12 @@
 
 #include "foundation/widgets/feedback/notice_center.h"
 
-#include <QPushButton>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
 
 namespace pictavo {
 
@@ -18,6 +22,11 @@ Notice noticeFor(const CaptureNotice& notice) {
   return card;
 }
 
+namespace {
+// A title bar's buttons and margins beside its text.
+constexpr int titleBarAllowance = 140;
+}  // namespace
+
 bool runDestructiveConfirmation(const QString& title, const QString& message, const QString& confirmTitle,
                                 const QString& cancelTitle) {
   QMessageBox box(QMessageBox::Warning, title, title);
@@ -26,6 +35,16 @@ bool runDestructiveConfirmation(const QString& title, const QString& message, co
   QPushButton* cancel = box.addButton(cancelTitle, QMessageBox::RejectRole);
   box.setDefaultButton(cancel);
   box.setEscapeButton(cancel);
+  // The stock box sizes itself by its wrapped texts alone and can come out too narrow for its own title, which
+  // the window manager then cuts ("Delete… ictavo"): room for the title as the title bar shows it, and its buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(shown) + titleBarAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.setWindowModality(Qt::ApplicationModal);
   box.show();
   box.raise();

@@ -6,6 +6,7 @@
 #include "foundation/widgets/timing/main_timers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +63,23 @@ TEST_F(CaptureUIPresenterTest, ConfirmIsTrueOnlyForTheConfirmButton) {
     const bool confirmed = CaptureUI::confirm("Delete 3 captures?", "This can't be undone.", "Delete");
     EXPECT_EQ(confirmed, choice == "Delete");
   }
+}
+
+TEST_F(CaptureUIPresenterTest, TheQuestionIsWideEnoughForItsTitleBar) {
+  int width = 0;
+  int needed = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    width = box->width();
+    // The title as the window manager shows it, with the application's name, beside three title-bar buttons.
+    needed = box->fontMetrics().horizontalAdvance(box->windowTitle() + QStringLiteral(" \u2014 ") +
+                                                  QGuiApplication::applicationDisplayName()) +
+             3 * 24;
+    box->reject();
+  });
+  CaptureUI::confirm("Delete this link?", "The file is removed from 127.0.0.1.", "Delete Link");
+  EXPECT_GE(width, needed);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@ class QWidget;
 
 namespace pictavo {
 
-// Makes `view` one accessible element with `role`: the recording HUDs present a card, a meter or a
-// countdown as a single thing a screen reader reads, not as its parts.
+// Makes `view` one accessible element with `role`: a card, a meter, a countdown or an upload badge is read
+// as a single thing by a screen reader, not as its parts.
 void setAccessibleRole(QWidget* view, QAccessible::Role role);
 // The element's value ("Paused, 00:12", "42%"); an empty text reads as no value.
 void setAccessibleValue(QWidget* view, const QString& value);
 QString accessibleValue(const QWidget* view);
+// A progress indicator's value: `percent` (0 to 100) as its number, `text` ("42%") as its value text.
+void setAccessibleProgress(QWidget* view, double percent, const QString& text);
 
 }  // namespace pictavo
