@@ -427,7 +427,7 @@ std::span<const float> MovieReader::AudioStream::next() {
 
 std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
     const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels,
-    int sampleRate) {
+    int sampleRate, double seconds) {
   std::vector<std::unique_ptr<AudioStream>> streams(tracks.size());
   auto source = std::make_shared<MovieAudioSource>();
   {
@@ -465,6 +465,12 @@ std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
     source->waiting[s.index];
     s.source = source;
     streams[k] = std::move(stream);
+  }
+  if (seconds > 0) {
+    // A failed seek reads from the start, which only costs time.
+    const double origin = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0;
+    const auto target = std::int64_t((seconds + origin) * AV_TIME_BASE);
+    avformat_seek_file(format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
   }
   return streams;
 }

@@ -72,11 +72,11 @@ class MovieReader {
   // Distinct audio tracks of `file` side by side on one file handle of their own, each with the channels that
   // `channels` gives for the track's stored count; used from one thread. A packet read ahead for one track waits
   // for it, so the tracks are best read at about the same pace. One stream a track, none where the track cannot
-  // be read.
+  // be read. From `seconds` on when given: the streams start at the packet before it (their times say where).
   static std::vector<std::unique_ptr<AudioStream>> openAudio(const std::filesystem::path& file,
                                                              const std::vector<int>& tracks,
                                                              const std::function<int(int stored)>& channels,
-                                                             int sampleRate = 48000);
+                                                             int sampleRate = 48000, double seconds = 0);
 
   // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
   // returns false to stop. False when the track cannot be read.
