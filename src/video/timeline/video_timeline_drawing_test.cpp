@@ -68,6 +68,27 @@ TEST(TimelineDrawing, WaveformBarsAreDimmedWhenMutedOrSpedUp) {
   EXPECT_LT(distance(barColor(30), dim), 30);
 }
 
+TEST(TimelineDrawing, APlaceholderStaysBetweenTheTrimHandles) {
+  const QFontMetricsF metrics(Theme::font(11));
+  const QString note = QStringLiteral("Click to speed up a part");
+  const QRectF lane(12, 116, 600, 28);
+  struct Case {
+    const char* name;
+    double keptLeft, keptRight;
+    bool whole;
+  };
+  for (const Case& c : {Case{"untrimmed", 12, 612, true}, Case{"end trimmed into the text", 12, 90, false},
+                        Case{"start trimmed", 200, 612, true}, Case{"a sliver kept", 300, 320, false}}) {
+    SCOPED_TRACE(c.name);
+    const auto [text, placed] = VideoTimelineView::placedNote(note, metrics, lane, c.keptLeft, c.keptRight);
+    EXPECT_EQ(text == note, c.whole) << text.toStdString();
+    if (text.isEmpty()) continue;
+    // Clear of the start handle (left of the kept span) and of the end handle (right of it).
+    EXPECT_GE(placed.left(), c.keptLeft);
+    EXPECT_LE(placed.right(), c.keptRight);
+  }
+}
+
 TEST(TimelineDrawing, TheSnapGuideShowsOnlyDuringADrag) {
   auto view = makeView();
   view->setMarkers({50});
