@@ -3,7 +3,6 @@
 #include "video/export/movie_reader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace pictavo::VideoAudioMixdown {
@@ -65,14 +64,10 @@ class Stream::TrackFeed {
         break;
       }
       const std::int64_t frames = std::int64_t(mono_ ? piece.size() : piece.size() / 2);
-      if (const double time = stream_->time(); std::isfinite(time)) {
-        // Small differences are the codec's rounding; only a real gap moves the piece.
-        const auto placed = std::int64_t(std::llround(time * sampleRate));
-        if (placed > readEnd_ + gapTolerance) {
-          const std::int64_t silentFrom = std::max(readEnd_, from);
-          if (placed > silentFrom) held_.insert(held_.end(), std::size_t(placed - silentFrom) * 2, 0.0f);
-          readEnd_ = placed;
-        }
+      if (const std::int64_t placed = stream_->placed(readEnd_); placed > readEnd_) {
+        const std::int64_t silentFrom = std::max(readEnd_, from);
+        if (placed > silentFrom) held_.insert(held_.end(), std::size_t(placed - silentFrom) * 2, 0.0f);
+        readEnd_ = placed;
       }
       const std::int64_t skipped = std::clamp<std::int64_t>(from - readEnd_, 0, frames);
       readEnd_ += frames;
@@ -83,9 +78,6 @@ class Stream::TrackFeed {
       }
     }
   }
-
-  static constexpr std::int64_t sampleRate = 48000;
-  static constexpr std::int64_t gapTolerance = sampleRate / 100;
 
   const std::vector<VideoEditComposition::Segment>& segments_;
   std::unique_ptr<MovieReader::AudioStream> stream_;
