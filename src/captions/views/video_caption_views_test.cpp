@@ -1,5 +1,6 @@
 #include "captions/caption_renderer.h"
 #include "captions/views/video_caption_lines.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "captions/views/video_caption_overlay.h"
 #include "captions/views/video_captions_pane.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -228,6 +229,23 @@ TEST_F(Lines, ThePlayheadsLineIsSelectedQuietlyAndAUsersClickIsReported) {
   EXPECT_EQ(selected, std::vector<int>{2});
   pane.setCurrentLine(std::nullopt);
   EXPECT_TRUE(pane.lines()->table()->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(Lines, EachRowHasARemoveButtonAScreenReaderFinds) {
+  const auto& buttons = pane.lines()->removeButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  for (std::size_t row = 0; row < buttons.size(); ++row) {
+    EXPECT_EQ(buttons[row]->accessibleName(), QStringLiteral("Remove Line"));
+    EXPECT_EQ(buttons[row]->geometry(), pane.lines()->removeRect(int(row))) << "on its row";
+  }
+  buttons[1]->click();
+  EXPECT_EQ(removed, std::vector<int>{1});
+  // Fewer lines, fewer buttons.
+  pane.refresh(threeLines(), VideoCaptionOptions{}, {});
+  RecordingCaptions two = threeLines();
+  two.lines.pop_back();
+  pane.refresh(two, VideoCaptionOptions{}, {});
+  EXPECT_EQ(pane.lines()->removeButtons().size(), 2u);
 }
 
 TEST_F(Lines, EditingSendsTrimmedNewWordsOnceAndEscapePutsTheOldOnesBack) {
