@@ -6,6 +6,7 @@
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/editing/video_edit_test_host.h"
+#include "video/export/gif_export.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/view/video_export_sheet.h"
 #include "video/scene/video_time_map.h"
@@ -41,8 +42,13 @@ class VideoEditorExportsTest : public ::testing::Test {
     host.shownWindow->resize(600, 400);
     host.shownWindow->show();
     VideoEditorExports::revealFile() = [this](const std::filesystem::path& file) { revealed.push_back(file); };
+    // As the application installs it at start-up.
+    savedGIFWriter = std::exchange(VideoExport::gifWriter(), VideoExport::writeGIF);
   }
-  void TearDown() override { MediaWork::cancelAndJoin(); }
+  void TearDown() override {
+    MediaWork::cancelAndJoin();
+    VideoExport::gifWriter() = savedGIFWriter;
+  }
 
   std::filesystem::path path(const char* name) const { return std::filesystem::path(folder.path().toStdString()) / name; }
 
@@ -64,6 +70,7 @@ class VideoEditorExportsTest : public ::testing::Test {
   QTemporaryDir folder;
   FakeExportHost host;
   std::vector<std::filesystem::path> revealed;
+  VideoExport::GIFWriter savedGIFWriter;
 };
 
 RecordingCaptions oneLine(double start, double end, const QString& text) {
@@ -150,7 +157,6 @@ TEST_F(VideoEditorExportsTest, SubtitleFilesAreWrittenOnlyWhenAskedForAMovieWith
     auto destination = path(c.name) / "Clip";
     destination = VideoEditorExports::movieDestination(destination, host.settings);
     VideoEditorExports exports(host);
-    if (c.format == RecordingFormat::gif && !VideoExport::gifWriter()) continue;
     ASSERT_FALSE(exportTo(exports, destination));
     EXPECT_EQ(namesIn(path(c.name)), std::vector<QString>{QString::fromStdString(destination.filename().string())});
   }
@@ -173,6 +179,13 @@ TEST_F(VideoEditorExportsTest, ASecondRunIsRefusedAsBusyAndTheFirstGoesOn) {
 }
 
 TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
+  // A recording long enough that a cancel made once the partial file exists lands long before the export ends.
+  host.movie = path("long.mp4");
+  ASSERT_TRUE(makeRecording(QString::fromStdString(host.movie.string()), {.seconds = 40}));
+  auto info = VideoFileInfo::load(host.movie);
+  ASSERT_TRUE(info);
+  host.facts = *info;
+  host.loaded = info->duration;
   // Cancelled before anything is written, and once the partial file exists.
   for (const bool waitsForPartial : {false, true}) {
     SCOPED_TRACE(waitsForPartial);
@@ -187,12 +200,13 @@ TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
                         ended = true;
                       });
     if (waitsForPartial) {
-      processEventsUntil([&] { return ended || !std::filesystem::is_empty(out); }, std::chrono::seconds(60));
+      ASSERT_TRUE(processEventsUntil([&] { return ended || !std::filesystem::is_empty(out); }, std::chrono::seconds(60)));
+      ASSERT_FALSE(ended) << "the export ended before its partial file was seen";
     }
     ASSERT_NE(exports.exportSheet(), nullptr);
     exports.exportSheet()->onCancel();
     ASSERT_TRUE(processEventsUntil([&] { return ended; }, std::chrono::seconds(120)));
-    if (!failure) continue;  // the export beat the cancel: a whole file is fine
+    ASSERT_TRUE(failure) << "the cancel landed";
     EXPECT_EQ(failure->kind, VideoExportError::Kind::cancelled);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << namesIn(out).size();
     EXPECT_EQ(exports.exportSheet(), nullptr);
