@@ -5,6 +5,7 @@
 #include "capture/store/capture_store.h"
 #include "captions/recording_caption_library.h"
 #include "captions/views/video_caption_lines.h"
+#include "captions/views/video_caption_overlay.h"
 #include "captions/views/video_captions_pane.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "video/inspector/video_slider_row.h"
@@ -951,6 +952,17 @@ TEST(VideoEditorCaptionsPane, ShowsTheEditIncludingUndoneStyles) {
   for (QObject* up = sizeSlider; up && !size; up = up->parent()) size = qobject_cast<VideoSliderRow*>(up);
   ASSERT_NE(size, nullptr);
   const auto appearance = [&] { return editor->edit().captions.value_or(VideoCaptionOptions{}).style.appearance; };
+
+  // While Text Size is dragged the overlay follows, and no undo step is recorded.
+  auto* overlay = editor->stage()->findChild<VideoCaptionOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  const int steps = editor->history().count();
+  const double dragged = (CaptionStyle::minimumSize + CaptionStyle::maximumSize) / 2;
+  size->onChange(dragged, true);
+  EXPECT_DOUBLE_EQ(overlay->style().size, dragged);
+  EXPECT_EQ(editor->history().count(), steps);
+  size->onChange(CaptionStyle::minimumSize, false);
+  EXPECT_DOUBLE_EQ(overlay->style().size, CaptionStyle::minimumSize);
 
   // Light, undone, then the text size moved: the background stays as the edit has it.
   background->setSelectedSegment(1);
