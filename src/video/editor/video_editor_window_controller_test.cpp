@@ -753,6 +753,9 @@ TEST(VideoEditorBubble, DragsOnAPausedPreviewSnapsIntoACornerAndIsStored) {
   EXPECT_NEAR(editor->edit().bubble->center.y(), corner.y(), 1e-9);
   EXPECT_EQ(editor->history().count(), steps + 1);
   EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id))->bubble, editor->edit().bubble);
+  // The snapped bubble, for the eye.
+  ASSERT_TRUE(settleStill());
+  editor->window()->grab().save(testing::picturePath(QStringLiteral("video-editor-bubble.png")));
 
   // From the Look pane too, the bubble stays whole on the canvas.
   VideoBubble outside = *editor->edit().bubble;
@@ -771,10 +774,6 @@ TEST(VideoEditorBubble, DragsOnAPausedPreviewSnapsIntoACornerAndIsStored) {
   sendMouse(editor->stage(), QEvent::MouseButtonPress, at);
   sendMouse(editor->stage(), QEvent::MouseButtonRelease, at);
   EXPECT_FALSE(editor->isPlaying());
-
-  // The snapped bubble, for the eye.
-  ASSERT_TRUE(settleStill());
-  editor->window()->grab().save(testing::picturePath(QStringLiteral("video-editor-bubble.png")));
   close(editor);
 }
 
@@ -935,6 +934,8 @@ TEST(VideoEditorCaptionsPane, FollowsThePlayheadOnTheSoundTab) {
   editor->togglePlayback();
   ASSERT_TRUE(processEventsUntil([&] { return lines->currentLine() == 1; }, std::chrono::seconds(20)));
   editor->togglePlayback();
+  editor->editing().captionsPane()->layoutLinesIfShown();
+  QCoreApplication::processEvents();
   editor->window()->grab().save(testing::picturePath(QStringLiteral("video-captions-following.png")));
   close(editor);
 }
