@@ -214,6 +214,37 @@ TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
   }
 }
 
+TEST_F(VideoEditorExportsTest, ShareMakesTheFileOnlyWhenAskedAndNotOnceTheEditorIsGone) {
+  VideoEditorExports::MakeFile makeFile;
+  QString sharedTitle;
+  const auto saved = std::exchange(VideoEditorExports::sharePresenter(),
+                                   [&](const QString& title, std::optional<QUuid>, VideoEditorExports::MakeFile make,
+                                       QWidget*) {
+                                     sharedTitle = title;
+                                     makeFile = std::move(make);
+                                   });
+  std::optional<VideoEditorExports::FileResult> made;
+  {
+    VideoEditorExports exports(host);
+    exports.share(host.shownWindow.get());
+    ASSERT_TRUE(makeFile);
+    EXPECT_EQ(sharedTitle, QStringLiteral("Demo"));
+    EXPECT_FALSE(exports.isExporting()) << "nothing is made before the sharing side asks";
+    makeFile([&](VideoEditorExports::FileResult result) { made = std::move(result); });
+    ASSERT_TRUE(processEventsUntil([&] { return made.has_value(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(*made) << made->error().description.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(**made));
+    exports.share(host.shownWindow.get());
+  }
+  // The editor closed before the sharing side asked for the file: it hears that the file was cancelled.
+  made.reset();
+  makeFile([&](VideoEditorExports::FileResult result) { made = std::move(result); });
+  ASSERT_TRUE(made.has_value());
+  ASSERT_FALSE(*made);
+  EXPECT_EQ(made->error().code, CaptureUI::videoExportCancelledCode);
+  VideoEditorExports::sharePresenter() = saved;
+}
+
 TEST_F(VideoEditorExportsTest, SaveAsNewRecordingFilesASecondHistoryEntry) {
   auto& store = RecordingServices::store();
   const auto before = store.allEntries();
