@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -243,6 +244,31 @@ TEST_F(VideoEditorExportsTest, ShareMakesTheFileOnlyWhenAskedAndNotOnceTheEditor
   ASSERT_FALSE(*made);
   EXPECT_EQ(made->error().code, CaptureUI::videoExportCancelledCode);
   VideoEditorExports::sharePresenter() = saved;
+}
+
+TEST_F(VideoEditorExportsTest, ExportCaptionsWritesTheChosenFormatOnTheEditsTimes) {
+  VideoEdit edit;
+  edit.start = 0.25;  // trimmed: the line moves a quarter second earlier
+  host.start(edit);
+  host.recordingCaptions = oneLine(0.5, 1.5, "Hello there");
+  VideoEditorExports exports(host);
+  exports.exportCaptions();
+  auto* panel = host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Demo.srt"));
+  struct Case {
+    const char* file;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"lines.srt", "00:00:00,250 --> 00:00:01,250\nHello there"},
+                        Case{"lines.vtt", "WEBVTT"}}) {
+    SCOPED_TRACE(c.file);
+    Q_EMIT panel->fileSelected(QString::fromStdString(path(c.file).string()));
+    QFile written(QString::fromStdString(path(c.file).string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(c.expected));
+  }
+  panel->reject();
 }
 
 TEST_F(VideoEditorExportsTest, SaveAsNewRecordingFilesASecondHistoryEntry) {
