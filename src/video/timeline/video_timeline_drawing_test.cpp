@@ -89,6 +89,49 @@ TEST(TimelineDrawing, APlaceholderStaysBetweenTheTrimHandles) {
   }
 }
 
+// Whether `pixel` is nearer to `expected` than to `other`.
+bool nearer(QColor pixel, QColor expected, QColor other) { return distance(pixel, expected) < distance(pixel, other); }
+
+TEST(TimelineDrawing, SegmentLanesShowTheirSegmentsLabelsRowsAndTheCurrentCaption) {
+  auto view = makeView();
+  view->setHiddenLanes({});
+  const VideoZoom selected = segment<VideoZoom>(60, 80);
+  view->setZooms({segment<VideoZoom>(20, 40), selected});
+  view->setSelectedZoom(selected.id);
+  view->setMasks({segment<VideoMask>(20, 50), segment<VideoMask>(30, 60)});
+  view->setCaptionLines({{10, 20, {"One"}}, {40, 50, {"Two"}}});
+  view->setPlayhead(45);
+  const QImage image = shot(*view);
+
+  // Zooms: a plain and a selected fill, each with its label drawn in white inside it.
+  const QRectF zoomLane = view->bandRect(VideoTimelineView::zoomBand);
+  const int zy = int(zoomLane.top() + 5);
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(25)), zy), VideoEditorStyle::zoomFill(), VideoEditorStyle::zoomSelected()));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(75)), zy), VideoEditorStyle::zoomSelected(), VideoEditorStyle::zoomFill()));
+  const auto whitest = [&](double from, double to, const QRectF& lane) {
+    int most = 0;
+    for (int x = int(at(from)); x < int(at(to)); ++x)
+      for (int y = int(lane.top() + 4); y < int(lane.bottom() - 4); ++y) most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+  };
+  EXPECT_GT(whitest(22, 38, zoomLane), 200) << "the zoom's label";
+
+  // Masks that overlap stack in two rows: both rows are filled where both run, only the first before that.
+  const QRectF maskLane = view->laneRect(Lane::masks);
+  const double rowHeight = ((maskLane.height() - 4) - 2) / 2;
+  const int firstRow = int(maskLane.top() + 2 + rowHeight / 2), secondRow = int(maskLane.top() + 4 + rowHeight * 1.5);
+  const QColor track = VideoEditorStyle::track();
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(40)), firstRow), VideoEditorStyle::maskFill(), track));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(40)), secondRow), VideoEditorStyle::maskFill(), track));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(25)), secondRow), track, VideoEditorStyle::maskFill()));
+
+  // The caption under the playhead is drawn as the current one.
+  const QRectF captionLane = view->laneRect(Lane::captions);
+  const int cy = int(captionLane.top() + 5);
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(42)), cy), VideoEditorStyle::captionCurrent(), VideoEditorStyle::captionFill()));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(12)), cy), VideoEditorStyle::captionFill(), VideoEditorStyle::captionCurrent()));
+}
+
 TEST(TimelineDrawing, TheSnapGuideShowsOnlyDuringADrag) {
   auto view = makeView();
   view->setMarkers({50});
