@@ -3,6 +3,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "captions/views/video_caption_overlay.h"
 #include "captions/views/video_captions_pane.h"
+#include "foundation/widgets/accessibility/accessible_role.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
@@ -11,6 +12,7 @@
 #include "video/inspector/video_slider_row.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPaintEvent>
@@ -66,7 +68,12 @@ TEST(VideoCaptionOverlay, RepaintsOnlyTheOldAndTheNewPill) {
   overlay->setTime(2);
   QApplication::processEvents();
   ASSERT_TRUE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "Welcome to the quarterly review.");
+  // Read as static text named "Captions" whose value is the line being said.
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(overlay);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::StaticText);
+  EXPECT_EQ(element->text(QAccessible::Name), "Captions");
+  EXPECT_EQ(element->text(QAccessible::Value), "Welcome to the quarterly review.");
   const auto laid = renderer->layout(2, QRectF(0, 0, 640, 360), overlay->style());
   ASSERT_TRUE(laid);
   const int margin = int(std::ceil(0.7 * laid->fontSize + 2));
@@ -91,11 +98,11 @@ TEST(VideoCaptionOverlay, RepaintsOnlyTheOldAndTheNewPill) {
 
   overlay->setTime(3.5);
   EXPECT_FALSE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "");
+  EXPECT_EQ(accessibleValue(overlay), "");
   overlay->setTime(5);
   overlay->hide();
   EXPECT_FALSE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "");
+  EXPECT_EQ(accessibleValue(overlay), "");
   overlay->show();
   EXPECT_TRUE(overlay->drawn());
   EXPECT_EQ(overlay->childAt(320, 300), nullptr);

@@ -4,7 +4,7 @@
 #include "foundation/theme/theme.h"
 #include "platform/testing/event_loop.h"
 #include "recording/interface/pill/recording_dot_view.h"
-#include "recording/interface/pill/recording_hud_accessible.h"
+#include "foundation/widgets/accessibility/accessible_role.h"
 #include "recording/interface/pill/recording_hud_card.h"
 #include "recording/interface/pill/recording_meter_view.h"
 #include "recording/interface/pill/recording_pill_button.h"

@@ -10,7 +10,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/motion/animations.h"
 #include "recording/interface/fitting_text_width.h"
-#include "recording/interface/pill/recording_hud_accessible.h"
+#include "foundation/widgets/accessibility/accessible_role.h"
 #include "recording/interface/pill/recording_hud_card.h"
 #include "recording/interface/pill/recording_hud_shape.h"
 

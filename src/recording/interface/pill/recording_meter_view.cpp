@@ -5,7 +5,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
-#include "recording/interface/pill/recording_hud_accessible.h"
+#include "foundation/widgets/accessibility/accessible_role.h"
 
 #include <QPainter>
 

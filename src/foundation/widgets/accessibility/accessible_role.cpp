@@ -1,4 +1,4 @@
-#include "recording/interface/pill/recording_hud_accessible.h"
+#include "foundation/widgets/accessibility/accessible_role.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -7,12 +7,12 @@ namespace pictavo {
 
 namespace {
 
-constexpr const char* roleProperty = "pictavoHUDRole";
-constexpr const char* valueProperty = "pictavoHUDValue";
+constexpr const char* roleProperty = "pictavoAccessibleRole";
+constexpr const char* valueProperty = "pictavoAccessibleValue";
 
-class HUDElementAccessible : public QAccessibleWidget {
+class OneElementAccessible : public QAccessibleWidget {
  public:
-  HUDElementAccessible(QWidget* view, QAccessible::Role role) : QAccessibleWidget(view, role) {}
+  OneElementAccessible(QWidget* view, QAccessible::Role role) : QAccessibleWidget(view, role) {}
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return widget()->property(valueProperty).toString();
     return QAccessibleWidget::text(t);
@@ -24,17 +24,17 @@ class HUDElementAccessible : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* hudElementFactory(const QString&, QObject* object) {
+QAccessibleInterface* oneElementFactory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   const QVariant role = object->property(roleProperty);
   if (!role.isValid()) return nullptr;
-  return new HUDElementAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+  return new OneElementAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
 }
 
 }  // namespace
 
 void setAccessibleRole(QWidget* view, QAccessible::Role role) {
-  static const bool installed = (QAccessible::installFactory(hudElementFactory), true);
+  static const bool installed = (QAccessible::installFactory(oneElementFactory), true);
   (void)installed;
   view->setProperty(roleProperty, int(role));
 }
