@@ -3,11 +3,15 @@
 // percentile), steps of one frame and of one second, and a ruler drag asking 60 seeks a second for 3 s, each with
 // and without a backdrop; and how long opening the movie takes until its first frame shows. Beside them, in the
 // same run, FFmpeg's own tool decoding one frame at the same random moments (`ffmpeg -ss T -i movie -frames:v 1
-// -f null -`). The frame rate a drag shows is the preview's frame rate while scrubbing.
+// -f null -`). The frame rate a drag shows is the preview's frame rate while scrubbing. Also: how long Play waits
+// for its first sound at 1 % and at 90 % of a 20-minute recording with two tracks (the figures should be close:
+// the mix starts where playback starts), and how long pause() holds the interface thread while the playing
+// preview decodes after a seek.
 
 #include "capture/engine/recording/recording_writer.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
+#include "video/export/video_audio_mixdown.h"
 #include "video/export/video_edit_composition.h"
 #include "video/export/video_scene_source.h"
 #include "offscreen_main.h"
@@ -175,6 +179,56 @@ void BM_FFmpegDecodesOneFrame(benchmark::State& state) {
   reportSpread(state, took);
 }
 
+// Two tone tracks of 20 minutes in AAC, as a recording's microphone and system sound; made once.
+std::filesystem::path twentyMinuteSound() {
+  const std::filesystem::path folder = std::filesystem::path(PICTAVO_BENCH_FIXTURES);
+  const std::filesystem::path sound = folder / "editor-1200s-two-tracks.m4a";
+  if (std::filesystem::exists(sound)) return sound;
+  std::filesystem::create_directories(folder);
+  const QString partial = QString::fromStdString((folder / "editor-1200s-two-tracks.partial.m4a").string());
+  QProcess::execute(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*330*t):s=48000:d=1200", "-f",
+                     "lavfi", "-i", "aevalsrc=0.3*sin(2*PI*550*t)|0.3*sin(2*PI*660*t):s=48000:d=1200", "-map", "0",
+                     "-map", "1", "-c:a", "aac", "-f", "mp4", partial});
+  std::filesystem::rename(partial.toStdString(), sound);
+  return sound;
+}
+
+void BM_PlayToFirstSound(benchmark::State& state) {
+  const std::filesystem::path sound = twentyMinuteSound();
+  VideoTimeMap map(VideoEdit{}, 1200);
+  VideoEditComposition::Inputs inputs;
+  inputs.audioRoles = {RecordingAudioRole::microphone, RecordingAudioRole::systemAudio};
+  const VideoEditComposition composition = *VideoEditComposition::make(inputs, map);
+  VideoAudioMixdown::Inputs mix;
+  mix.composition = &composition;
+  mix.sources = {{sound, 0}, {sound, 1}};
+  mix.liveGains = true;
+  mix.gain = [](RecordingAudioRole) { return 1.0; };
+  mix.start = std::int64_t(1200 * 48000 * double(state.range(0)) / 100);
+  for (auto _ : state) {
+    VideoAudioMixdown::Stream stream(mix);
+    benchmark::DoNotOptimize(stream.next(1024));
+  }
+}
+
+void BM_PauseDuringASeekDecode(benchmark::State& state) {
+  Preview preview(tenMinuteMovie(), false);
+  std::vector<double> took;
+  for (auto _ : state)
+    for (double t : randomMoments(20)) {
+      preview.player.seek(t);
+      preview.player.play();
+      const auto start = Clock::now();
+      preview.player.pause();
+      took.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      preview.showAt(preview.player.currentTime());
+    }
+  reportSpread(state, took);
+}
+
+BENCHMARK(BM_PlayToFirstSound)->ArgName("percent")->Arg(1)->Arg(90)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PauseDuringASeekDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeeks)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteppedSeeks)->ArgNames({"backdrop", "second"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RulerDrag)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,7 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "capture/delivery/quickpanel/quick_look_window.h"
 #include "recording/session/recording_services.h"
+#include "video/editor/editing/video_editor_exports.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/export/video_export.h"
 #include "video/export/video_export_captions.h"
@@ -165,6 +166,7 @@ std::vector<Seam> seams() {
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"VideoExportCaptions::loader", [] { return bool(VideoExportCaptions::loader()); }, true},
+      {"VideoEditorExports::sharePresenter", [] { return bool(VideoEditorExports::sharePresenter()); }, true},
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
       {"RecordingHooks::changesNothing", [] { return bool(RecordingHooks::changesNothing()); }, true},

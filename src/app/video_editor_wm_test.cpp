@@ -2,8 +2,10 @@
 // application, read over the accessibility bus: a take of our movie writer filed in a private history opens from
 // the tray's History; it plays with its sound on a null sink, pauses, scrubs, copies a frame, takes a typed name,
 // stops when closed and plays in Quick Look. In this process, where the editor's state can be read: the copied
-// frame is the still render of its moment, closing empties the registry, and the pictures
-// build/test/video-editor.png (paused, with a look) and video-editor-loading.png.
+// frame is the still render of its moment, closing empties the registry; a take with a camera movie has its
+// bubble dragged into a corner on the paused preview, a press on it while playing pauses, a click on the zoom
+// slider's groove zooms and Space still plays after a click on "Even Out Voice"; and the pictures
+// build/test/video-editor.png (paused, with a look), video-editor-bubble-e2e.png and video-editor-loading.png.
 #include "app/accessible_elements.h"
 #include "app/interface_services.h"
 #include "app/recording_e2e_support.h"
@@ -24,6 +26,7 @@
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/video_still_frame.h"
+#include "video/inspector/video_sound_pane.h"
 #include "video/timeline/video_editor_chrome.h"
 #include "video/timeline/video_timeline_view.h"
 
@@ -34,6 +37,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSlider>
+#include <QAbstractButton>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +362,117 @@ TEST(VideoEditorWmTest, TheEditorWhileItLoads) {
   EXPECT_TRUE(processEventsUntil([&] { return editor->info().has_value(); }));
   editor->window()->close();
 }
+
+// The take of record() with a camera movie filed beside it, its events naming it.
+QUuid fileWithCamera() {
+  const auto [movie, recordedEvents] = record();
+  const std::filesystem::path folder = movie.parent_path();
+  const std::filesystem::path camera = folder / "camera.mp4";
+  std::filesystem::remove(camera);
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=12",
+                                          "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                          QString::fromStdString(camera.string())});
+  EXPECT_TRUE(processEventsUntil([&] { return ffmpeg.state() == QProcess::NotRunning; }, std::chrono::seconds(60)));
+  EXPECT_EQ(ffmpeg.exitCode(), 0);
+  std::optional<RecordingEvents> events = RecordingEvents::load(recordedEvents);
+  EXPECT_TRUE(events);
+  if (!events) return {};
+  RecordingEvents::Camera recorded;
+  recorded.file = QStringLiteral("camera.mp4");
+  recorded.frame = RecordingEvents::Rect{440, 200, 150, 150};
+  events->camera = recorded;
+  const std::filesystem::path eventsFile = folder / "events-camera.json";
+  EXPECT_TRUE(events->write(eventsFile));
+  auto filed = CaptureStore::shared().addRecording({.fileURL = movie, .duration = seconds, .pixelSize = {640, 360},
+                                                    .hasMicrophone = true, .eventsURL = eventsFile,
+                                                    .cameraURL = camera},
+                                                   QStringLiteral("Camera"), std::nullopt);
+  EXPECT_TRUE(filed);
+  return filed ? filed->id : QUuid();
+}
+
+// Where the camera bubble's middle is on the screen; none while it cannot be dragged.
+std::optional<QPoint> bubbleOnScreen(Editor* editor) {
+  VideoEditorStage* stage = editor->stage();
+  const std::optional<QRectF> bubble = stage->bubbleRect();
+  if (!bubble) return std::nullopt;
+  const QRect picture = stage->pictureRect();
+  const QSizeF canvas = stage->canvasSize();
+  const QPointF at(picture.x() + picture.width() * bubble->center().x() / canvas.width(),
+                   picture.y() + picture.height() * bubble->center().y() / canvas.height());
+  return stage->mapToGlobal(at.toPoint());
+}
+
+QStringList moveTo(QPoint at) {
+  return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())};
+}
+
+TEST(VideoEditorWmTest, TheCameraBubbleDragsOnAPausedPreviewAndClickedControlsLeaveTheKeysToTheEditor) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  installInterfaceServices();
+  const QUuid id = fileWithCamera();
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->hasCameraMedia());
+
+  // Paused: the bubble dragged to near the top left corner snaps there and is stored. The pointer goes to where the
+  // bubble shows once the window has its place on the desktop (the window manager may still move it).
+  std::optional<QPoint> start;
+  ASSERT_TRUE(processEventsUntil([&] {
+    const std::optional<QPoint> seen = bubbleOnScreen(editor);
+    if (!seen) return false;
+    if (seen == start) return true;
+    start = seen;
+    return !user(moveTo(*start));
+  }));
+  const QSizeF canvas = editor->renderer().canvasSize();
+  const QPointF corner = editor->edit().bubble->cornerCenter(VideoBubble::Corner::topLeft, canvas);
+  const QRect picture = editor->stage()->pictureRect();
+  const QPoint target = editor->stage()->mapToGlobal(
+      QPoint(int(picture.x() + picture.width() * corner.x()) + 2, int(picture.y() + picture.height() * corner.y()) + 2));
+  ASSERT_TRUE(user({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  ASSERT_TRUE(user(moveTo((*start + target) / 2)));
+  ASSERT_TRUE(user(moveTo(target)));
+  ASSERT_TRUE(user({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto stored = VideoEdit::fromJson(CaptureStore::shared().videoEdit(id));
+    return stored && stored->bubble && std::abs(stored->bubble->center.x() - corner.x()) < 1e-9 &&
+           std::abs(stored->bubble->center.y() - corner.y()) < 1e-9;
+  }));
+  EXPECT_FALSE(editor->isPlaying()) << "a drag is no click";
+  EXPECT_TRUE(shotOf(editor->window()).save(testing::picturePath(QStringLiteral("video-editor-bubble-e2e.png"))));
+
+  // Playing, a press on the bubble is a click: it pauses.
+  editor->togglePlayback();
+  ASSERT_TRUE(editor->isPlaying());
+  const QPoint bubble = editor->stage()->mapToGlobal(
+      QPoint(int(picture.x() + picture.width() * corner.x()), int(picture.y() + picture.height() * corner.y())));
+  ASSERT_TRUE(clickOn(bubble));
+  EXPECT_TRUE(processEventsUntil([&] { return !editor->isPlaying(); }));
+
+  // A click on the zoom slider's groove, right of its knob, zooms the timeline.
+  QSlider* zoom = editor->timelineZoom();
+  const double before = editor->timeline()->zoomLevel();
+  ASSERT_TRUE(clickOn(zoom->mapToGlobal(QPoint(zoom->width() * 3 / 4, zoom->height() / 2))));
+  EXPECT_TRUE(processEventsUntil([&] { return editor->timeline()->zoomLevel() > before; }));
+
+  // After a click on "Even Out Voice", Space still plays.
+  editor->selectTab(Editor::Tab::sound);
+  auto* evenOut = editor->soundPane()->findChild<QAbstractButton*>(QStringLiteral("video.sound.evenOut"));
+  ASSERT_NE(evenOut, nullptr);
+  const bool evened = editor->edit().evensOutVoice;
+  ASSERT_TRUE(clickOn(centreOf(evenOut)));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->edit().evensOutVoice != evened; }));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
+  EXPECT_TRUE(processEventsUntil([&] { return editor->isPlaying(); }));
+  EXPECT_EQ(editor->edit().evensOutVoice, !evened) << "Space did not press the switch again";
+  editor->window()->close();
+}
+
 
 }  // namespace
 }  // namespace pictavo

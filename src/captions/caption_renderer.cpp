@@ -63,13 +63,16 @@ std::unique_ptr<QTextLayout> typesetRow(const QString& text, const QFont& font, 
   QTextCharFormat spoken;
   spoken.setForeground(color);
   QList<QTextLayout::FormatRange> formats{{0, int(text.size()), spoken}};
-  if (unspokenFrom >= 0 && unspokenFrom < text.size()) {
+  // A row cut short ends in "…", which is drawn in the full colour: it marks the cut, not a word yet to be said.
+  const int dimmedEnd = text.endsWith(u'…') ? int(text.size()) - 1 : int(text.size());
+  if (unspokenFrom >= 0 && unspokenFrom < dimmedEnd) {
     formats[0].length = unspokenFrom;
     QTextCharFormat dim;
     QColor faded = color;
     faded.setAlphaF(float(color.alphaF() * unspokenAlpha));
     dim.setForeground(faded);
-    formats.push_back({unspokenFrom, int(text.size()) - unspokenFrom, dim});
+    formats.push_back({unspokenFrom, dimmedEnd - unspokenFrom, dim});
+    if (dimmedEnd < text.size()) formats.push_back({dimmedEnd, int(text.size()) - dimmedEnd, spoken});
   }
   layout->setFormats(formats);
   QTextOption option;

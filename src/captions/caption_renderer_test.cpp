@@ -102,6 +102,38 @@ TEST(CaptionRenderer, WideRowsShrinkThenTruncate) {
   EXPECT_LE(truncated->rows[0].width, 0.9 * 600 - 1.6 * truncated->fontSize + 1);
 }
 
+TEST(CaptionRenderer, TheMarkOfACutRowIsNotDimmedWithTheUnspokenWords) {
+  const QString longWord = QString(60, u'W');
+  RecordingCaptions captions;
+  captions.words = {{"Hello", 1, 1.3}, {longWord, 1.5, 1.8}};
+  captions.lines = {{1, 2, {QStringLiteral("Hello ") + longWord}, CaptionWordRange{0, 2}}};
+  const CaptionRenderer renderer(captions);
+  const QRectF area(0, 0, 600, 400);
+  const auto layout = renderer.layout(1.35, area, CaptionStyle{});
+  ASSERT_TRUE(layout);
+  const CaptionRenderer::Row& row = layout->rows[0];
+  ASSERT_TRUE(row.text.endsWith(u'…'));
+  ASSERT_GT(row.unspokenFrom, 0);
+  ASSERT_LT(row.unspokenFrom, row.text.size() - 1) << "the cut falls in the unspoken word";
+
+  QImage picture(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::black);
+  QPainter painter(&picture);
+  renderer.draw(1.35, area, painter, CaptionStyle{});
+  painter.end();
+  // The brightest pixel in a strip of the row (x from, to) between its baseline and a third of the font above.
+  const int baseline = int(std::lround(area.height() - row.origin.y()));
+  const auto brightest = [&](double from, double to) {
+    int most = 0;
+    for (int y = baseline - int(layout->fontSize / 3); y <= baseline; ++y)
+      for (int x = int(from); x < int(to); ++x) most = std::max(most, qGray(picture.pixel(x, y)));
+    return most;
+  };
+  const double end = row.origin.x() + row.width;
+  const double mark = layout->fontSize * 0.9;
+  EXPECT_GT(brightest(end - mark, end), brightest(end - 3 * mark, end - 2 * mark) + 30);
+}
+
 TEST(CaptionRenderer, UnspokenWords) {
   RecordingCaptions captions = lone(1, 3, {"Hello", "world"});
   const CaptionRenderer renderer(captions);

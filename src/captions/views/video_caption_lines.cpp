@@ -3,20 +3,20 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
-#include "foundation/widgets/symbols/symbol_image.h"
 #include "video/inspector/video_inspector.h"
 #include "video/timeline/video_editor_format.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -111,29 +111,12 @@ class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
     painter->setFont(listFont());
     painter->setPen(QColor(Theme::textPrimary()));
     painter->drawText(textRect(cell), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line.text());
-    if (const auto symbol = symbolImage(QStringLiteral("xmark"), 10)) {
-      const QImage glyph = symbol->rendered(QColor(Theme::textSecondary()));
-      const QRect button = removeRectIn(cell);
-      const QSizeF glyphSize = glyph.deviceIndependentSize();
-      painter->drawImage(QRectF(button.center() - QPointF(glyphSize.width() / 2, glyphSize.height() / 2), glyphSize),
-                         glyph);
-    }
     painter->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
     const int row = index.row();
     return {0, row < int(owner_.heights_.size()) ? owner_.heights_[std::size_t(row)] : defaultRowHeight};
-  }
-
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        removeRectIn(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      if (owner_.onRemoveLine) owner_.onRemoveLine(index.row());
-      return true;
-    }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
   }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
@@ -244,6 +227,11 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
   setIdentifier(table_, QStringLiteral("video.captions.lines"));
   table_->setAccessibleName(L10n::localized(QStringLiteral("Caption Lines")));
   table_->setFixedHeight(264);
+  // The rows' remove buttons move with the rows.
+  table_->viewport()->installEventFilter(this);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [weak] {
+    if (weak) weak->placeRemoveButtons();
+  });
   table_->onDelete = [weak](int row) {
     if (weak && weak->onRemoveLine) weak->onRemoveLine(row);
   };
@@ -292,6 +280,7 @@ void VideoCaptionLines::applyHeights() {
     total += heights_[row];
   }
   table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
+  placeRemoveButtons();
 }
 
 void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut) {
@@ -321,6 +310,36 @@ void VideoCaptionLines::updateRowHeights() {
 void VideoCaptionLines::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateRowHeights();
+  placeRemoveButtons();
+}
+
+bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) placeRemoveButtons();
+  return QWidget::eventFilter(watched, event);
+}
+
+void VideoCaptionLines::placeRemoveButtons() {
+  // One real button a row, so that a screen reader finds "Remove Line" and Tab reaches it.
+  while (removeButtons_.size() > lines_.size()) {
+    delete removeButtons_.back();
+    removeButtons_.pop_back();
+  }
+  while (removeButtons_.size() < lines_.size()) {
+    const int row = int(removeButtons_.size());
+    auto* button = new SymbolButton(QStringLiteral("xmark"), L10n::localized(QStringLiteral("Remove Line")),
+                                    SymbolButton::Style::plain, removeSide, table_->viewport());
+    button->setObjectName(QStringLiteral("video.captions.removeLine"));
+    button->setFocusPolicy(Qt::TabFocus);
+    QPointer<VideoCaptionLines> weak = this;
+    connect(button, &QAbstractButton::clicked, this, [weak, row] {
+      if (weak && weak->onRemoveLine) weak->onRemoveLine(row);
+    });
+    removeButtons_.push_back(button);
+  }
+  for (std::size_t row = 0; row < removeButtons_.size(); ++row) {
+    removeButtons_[row]->setGeometry(removeRect(int(row)));
+    removeButtons_[row]->show();
+  }
 }
 
 bool VideoCaptionLines::isEditing() const { return table_->isEditing(); }
@@ -348,7 +367,10 @@ void VideoCaptionLines::revealLine(int line) {
 }
 
 QRect VideoCaptionLines::removeRect(int row) const {
-  return Delegate::removeRectIn(table_->visualRect(model_->index(row, 0)));
+  // The one column fills the viewport; the header learns a new width only after the viewport has it.
+  QRect cell = table_->visualRect(model_->index(row, 0));
+  cell.setRight(table_->viewport()->width() - 1);
+  return Delegate::removeRectIn(cell);
 }
 
 void VideoCaptionLines::finishEditing(int row, const QString& text) {

@@ -15,6 +15,7 @@ namespace pictavo {
 class Label;
 class OBButton;
 class StackView;
+class SymbolButton;
 
 // The caption lines list's table: Delete removes the selected line, Return edits it; other keys go on to the
 // editor (Space plays).
@@ -64,20 +65,23 @@ class VideoCaptionLines : public QWidget {
   VideoCaptionTable* table() const { return table_; }
   int listHeight() const;
   bool isEditing() const;
-  // The remove button of a row, in the table's viewport.
+  // Where the remove button of a row goes, in the table's viewport.
   QRect removeRect(int row) const;
+  const std::vector<SymbolButton*>& removeButtons() const { return removeButtons_; }
 
   // For the delegate.
   void finishEditing(int row, const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Model;
   class Delegate;
   std::vector<int> measuredHeights() const;
   void applyHeights();
+  void placeRemoveButtons();
 
   std::vector<CaptionLine> lines_;
   std::vector<bool> cut_;
@@ -87,6 +91,7 @@ class VideoCaptionLines : public QWidget {
   Label* count_;
   VideoCaptionTable* table_;
   Model* model_;
+  std::vector<SymbolButton*> removeButtons_;  // one a row, in the table's viewport
 };
 
 }  // namespace pictavo

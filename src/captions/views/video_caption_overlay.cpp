@@ -2,6 +2,7 @@
 
 #include "captions/caption_renderer.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QPainter>
@@ -11,6 +12,8 @@
 namespace pictavo {
 
 VideoCaptionOverlay::VideoCaptionOverlay(QWidget* parent) : QWidget(parent) {
+  // Read as text whose value is the line being said; set before anything asks for its accessible element.
+  setAccessibleRole(this, QAccessible::StaticText);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -80,7 +83,7 @@ void VideoCaptionOverlay::announce(std::optional<int> line) {
   QString text;
   if (line && captions_ && *line >= 0 && *line < int(captions_->lines().size()))
     text = captions_->lines()[std::size_t(*line)].text();
-  setAccessibleDescription(text);
+  setAccessibleValue(this, text);
 }
 
 void VideoCaptionOverlay::paintEvent(QPaintEvent*) {

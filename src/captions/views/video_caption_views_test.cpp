@@ -1,7 +1,9 @@
 #include "captions/caption_renderer.h"
 #include "captions/views/video_caption_lines.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "captions/views/video_caption_overlay.h"
 #include "captions/views/video_captions_pane.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
@@ -10,6 +12,7 @@
 #include "video/inspector/video_slider_row.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPaintEvent>
@@ -65,7 +68,12 @@ TEST(VideoCaptionOverlay, RepaintsOnlyTheOldAndTheNewPill) {
   overlay->setTime(2);
   QApplication::processEvents();
   ASSERT_TRUE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "Welcome to the quarterly review.");
+  // Read as static text named "Captions" whose value is the line being said.
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(overlay);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::StaticText);
+  EXPECT_EQ(element->text(QAccessible::Name), "Captions");
+  EXPECT_EQ(element->text(QAccessible::Value), "Welcome to the quarterly review.");
   const auto laid = renderer->layout(2, QRectF(0, 0, 640, 360), overlay->style());
   ASSERT_TRUE(laid);
   const int margin = int(std::ceil(0.7 * laid->fontSize + 2));
@@ -90,11 +98,11 @@ TEST(VideoCaptionOverlay, RepaintsOnlyTheOldAndTheNewPill) {
 
   overlay->setTime(3.5);
   EXPECT_FALSE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "");
+  EXPECT_EQ(accessibleValue(overlay), "");
   overlay->setTime(5);
   overlay->hide();
   EXPECT_FALSE(overlay->drawn());
-  EXPECT_EQ(overlay->accessibleDescription(), "");
+  EXPECT_EQ(accessibleValue(overlay), "");
   overlay->show();
   EXPECT_TRUE(overlay->drawn());
   EXPECT_EQ(overlay->childAt(320, 300), nullptr);
@@ -228,6 +236,23 @@ TEST_F(Lines, ThePlayheadsLineIsSelectedQuietlyAndAUsersClickIsReported) {
   EXPECT_EQ(selected, std::vector<int>{2});
   pane.setCurrentLine(std::nullopt);
   EXPECT_TRUE(pane.lines()->table()->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(Lines, EachRowHasARemoveButtonAScreenReaderFinds) {
+  const auto& buttons = pane.lines()->removeButtons();
+  ASSERT_EQ(buttons.size(), 3u);
+  for (std::size_t row = 0; row < buttons.size(); ++row) {
+    EXPECT_EQ(buttons[row]->accessibleName(), QStringLiteral("Remove Line"));
+    EXPECT_EQ(buttons[row]->geometry(), pane.lines()->removeRect(int(row))) << "on its row";
+  }
+  buttons[1]->click();
+  EXPECT_EQ(removed, std::vector<int>{1});
+  // Fewer lines, fewer buttons.
+  pane.refresh(threeLines(), VideoCaptionOptions{}, {});
+  RecordingCaptions two = threeLines();
+  two.lines.pop_back();
+  pane.refresh(two, VideoCaptionOptions{}, {});
+  EXPECT_EQ(pane.lines()->removeButtons().size(), 2u);
 }
 
 TEST_F(Lines, EditingSendsTrimmedNewWordsOnceAndEscapePutsTheOldOnesBack) {

@@ -18,6 +18,15 @@ namespace pictavo {
 
 // The one place where the editing operations meet the window: the header's and transport row's buttons, the panes'
 // segment, look and sound edits and the timeline's segment reports.
+void VideoEditorWindowController::setBubble(const VideoBubble& bubble, bool live) {
+  // Without the camera movie there is nothing to place.
+  if (!cameraMedia_) return;
+  edit_.bubble = bubble.keptInside(renderer_->canvasSize());
+  if (!live) return editChanged(true, true);
+  liveEditChanged();
+  refreshLookPane();
+}
+
 void VideoEditorWindowController::connectEditing() {
   editing_ = std::make_unique<VideoEditorEditingHost>(*this);
   QPointer self(this);
@@ -40,7 +49,9 @@ void VideoEditorWindowController::connectEditing() {
     edit.look = look.normalized().isDefault() ? std::nullopt : std::optional(look);
   });
   lookPane_->onMotionBlur = setAndCommit([](VideoEdit& edit, double blur) { edit.motionBlur = std::clamp(blur, 0.0, 1.0); });
-  lookPane_->onBubble = setAndCommit([](VideoEdit& edit, const VideoBubble& bubble) { edit.bubble = bubble; });
+  lookPane_->onBubble = [self](const VideoBubble& bubble, bool live) {
+    if (self) self->setBubble(bubble, live);
+  };
   lookPane_->onCrop = [self](const std::optional<QRectF>& crop, bool live) {
     // The pad shows its own drag; only the release changes the edit.
     if (!self || live) return;
@@ -59,6 +70,8 @@ void VideoEditorWindowController::connectEditing() {
     if (!self) return;
     const double clamped = std::clamp(volume, VideoEdit::minimumVolume, VideoEdit::maximumVolume);
     (role == RecordingAudioRole::microphone ? self->edit_.microphoneVolume : self->edit_.systemVolume) = clamped;
+    // Heard at once, live or not.
+    self->refreshAudioMix();
     live ? self->refreshSoundPane() : self->editChanged(true, true);
   };
   const auto voiceSwitch = [self](bool VideoEdit::*field) {

@@ -64,18 +64,12 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
 
 void VideoEditorEditingHost::dragBubble(QPointF translation, bool ended) {
   const auto start = draggedBubble_ ? draggedBubble_ : editor_.edit().bubble;
-  if (!start || !start->shows) return;
+  if (!editor_.hasCameraMedia() || !start || !start->shows) return;
   draggedBubble_ = ended ? std::nullopt : start;
   const VideoBubble moved = draggedBubble(*start, translation, editor_.renderer().canvasSize());
   // A click on the bubble without a move changes nothing.
   if (ended && moved == editor_.edit().bubble && editor_.edit() == editor_.savedEdit()) return;
-  editor_.editInPlace().bubble = moved;
-  if (ended) {
-    editor_.editChanged(true, true);
-  } else {
-    editor_.liveEditChanged();
-    editor_.refreshLookPane();
-  }
+  editor_.setBubble(moved, !ended);
 }
 
 void VideoEditorEditingHost::startVoiceWork() {
@@ -216,6 +210,7 @@ void VideoEditorEditingHost::refreshExportPane() {
 
 void VideoEditorEditingHost::changeSettings(const VideoExportSettings& settings) {
   editor_.exportSettings() = settings;
+  editor_.followExportFrameRate();
   refreshExportPane();
 }
 
@@ -232,6 +227,7 @@ void VideoEditorEditingHost::connectExportPane() {
   pane_->onFormat = [this](int segment) {
     editor_.exportSettings() = Model::withFormat(editor_.exportSettings(), segment);
     editor_.followEditFrameRate();
+    editor_.followExportFrameRate();
     refreshExportPane();
   };
   pane_->onFrameRate = [this](int segment) {

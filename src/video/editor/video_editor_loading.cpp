@@ -146,6 +146,8 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
   rebuildPlayerItem();
   refreshTimelineZoomControls();
   seek(timeMap_.parts.empty() ? edit_.start : timeMap_.parts.front().lower);
+  // The stage takes the picture's proportions now, not at the first edit.
+  renderPoster();
   refreshWindow(true);
   loadTimelineMedia();
   if (onLoad) onLoad();
@@ -226,7 +228,8 @@ void VideoEditorWindowController::rebuildPlayerItem() {
   VideoEditComposition::Inputs inputs;
   inputs.audioRoles = info_->audioRoles;
   const VideoEdit edit = edit_;
-  inputs.includes = [edit](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); };
+  // Every track is played; a mute is a gain of 0, so that muting and unmuting never restart the sound.
+  inputs.includes = [](RecordingAudioRole) { return true; };
   const bool clicks = edit_.clickSounds && events_ && !events_->clicks.empty() && !clickSound_.empty();
   if (clicks) {
     std::vector<double> times;
@@ -241,12 +244,13 @@ void VideoEditorWindowController::rebuildPlayerItem() {
     return;
   }
   editComposition_ = std::make_shared<const VideoEditComposition>(std::move(*made));
-  sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_, 1);
+  sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_, 4);
+  sceneSource_->setFrameDuration(1.0 / previewFrameRate());
   VideoPreviewPlayer::Item item;
   item.movie = videoURL_;
   item.composition = editComposition_;
   item.scene = sceneSource_;
-  item.framesPerSecond = info_->framesPerSecond;
+  item.framesPerSecond = previewFrameRate();
   if (cameraMedia_ && editComposition_->camera) item.camera = cameraMedia_->file;
   if (clicks) item.clickSound = clickSound_;
   // The recorded microphone gives way to the noise-reduced voice once it is made, as in an export.
@@ -259,19 +263,38 @@ void VideoEditorWindowController::rebuildPlayerItem() {
     item.audioSources.push_back(voice ? VideoAudioMixdown::TrackSource{*previewVoice_, 0}
                                       : VideoAudioMixdown::TrackSource{videoURL_, track.sourceTrack});
   }
-  item.gain = [edit, loudness = previewLoudness_](RecordingAudioRole role) {
-    return VideoAudioGain::gain(edit, role, loudness);
-  };
+  item.gain = previewGain();
   player_->setItem(std::move(item));
   player_->seek(timeMap_.outputTime(currentTime_));
 }
 
+int VideoEditorWindowController::previewFrameRate() const {
+  const bool motion = renderer_->isAnimated() || !edit_.speeds.empty();
+  return VideoExportSettings::suggestedFrameRate(motion, recordedFrameRate());
+}
+
+std::function<double(RecordingAudioRole)> VideoEditorWindowController::previewGain() const {
+  return [edit = edit_, loudness = previewLoudness_](RecordingAudioRole role) {
+    return VideoAudioGain::gain(edit, role, loudness);
+  };
+}
+
+void VideoEditorWindowController::refreshAudioMix() { player_->setGain(previewGain()); }
+
 void VideoEditorWindowController::refreshVideoComposition() {
   if (!sceneSource_) return;
   sceneSource_->setRenderer(renderer_);
+  // Motion blur as the export draws it, over a frame of the rate the preview plays at.
+  sceneSource_->setFrameDuration(1.0 / previewFrameRate());
+}
+
+void VideoEditorWindowController::followExportFrameRate() {
+  // The paused still is blurred as the export's frames are.
+  player_->setStillFrameDuration(1.0 / std::max(exportSettings_.framesPerSecond, 1));
 }
 
 void VideoEditorWindowController::renderPoster() {
+  followExportFrameRate();
   stage_->setCanvasSize(renderer_->canvasSize());
   player_->setDisplaySize(stage_->pictureRect().size() * window_->devicePixelRatioF());
   player_->redraw();

@@ -1,4 +1,5 @@
 #include "captions/caption_renderer.h"
+#include "captions/views/video_captions_pane.h"
 #include "captions/views/video_caption_overlay.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
@@ -185,7 +186,7 @@ void VideoEditorWindowController::refreshLookPane() {
   const bool rings = events_ && !events_->clicks.empty() && !events_->inVideo.clicks;
   lookPane_->update(edit_.look.value_or(VideoLook{}), edit_.cursor, pointer, edit_.motionBlur, renderer_->canvasSize(),
                     edit_.clicks, rings, events_ && !events_->clicks.empty() ? std::optional(edit_.clickSounds) : std::nullopt,
-                    edit_.keys, keys, edit_.bubble, phoneDevice());
+                    edit_.keys, keys, cameraMedia_ ? edit_.bubble : std::nullopt, phoneDevice());
   lookPane_->setCrop(edit_.crop, posterPicture_, info_ ? info_->pixelSize : QSizeF(16, 9));
 }
 
@@ -230,16 +231,32 @@ void VideoEditorWindowController::previewCaptions(const RecordingCaptions& capti
 }
 
 void VideoEditorWindowController::refreshCaptionOverlay() {
-  const VideoCaptionOptions options = edit_.captions.value_or(VideoCaptionOptions{});
   if (!overlayMadeFor_ || *overlayMadeFor_ != timeMap_) {
     overlayMadeFor_ = timeMap_;
     captionOverlay_->setCaptions(captions_ && !captions_->lines.empty()
                                      ? std::make_shared<const CaptionRenderer>(*captions_, &timeMap_)
                                      : nullptr);
   }
+  refreshCaptionStyle();
+  captionOverlay_->setTime(currentTime_);
+}
+
+void VideoEditorWindowController::refreshCaptionStyle() {
+  const VideoCaptionOptions options = edit_.captions.value_or(VideoCaptionOptions{});
   captionOverlay_->setStyle(options.style);
   captionOverlay_->setVisible(captionOverlay_->captions() && options.shows);
+}
+
+void VideoEditorWindowController::refreshCaptionsPane() {
+  if (editing_) editing_->captions().refreshPane();
+  syncCaptionsToPlayhead();
+}
+
+void VideoEditorWindowController::syncCaptionsToPlayhead() {
+  if (!captions_) return;
   captionOverlay_->setTime(currentTime_);
+  if (tab_ == Tab::sound && editing_)
+    editing_->captionsPane()->setCurrentLine(captionLineIndex(captions_->lines, currentTime_));
 }
 
 }  // namespace pictavo

@@ -57,8 +57,10 @@ QWidget* VideoEditorWindowController::buildTimelinePanel(QWidget* parent) {
   timelineZoom_->setToolTip(L10n::localized(QStringLiteral("Timeline Zoom")) + QStringLiteral(" (− =)"));
   timelineZoomOut_ = timelineButton("minus.magnifyingglass", "Zoom Out of Timeline", " (−)", "video.timelineZoomOut");
   timelineZoomIn_ = timelineButton("plus.magnifyingglass", "Zoom Into Timeline", " (=)", "video.timelineZoomIn");
+  // Every change the user makes (a drag, a click on the groove, a key) zooms; the editor's own settings of the
+  // value are made with its signals blocked.
   QObject::connect(timelineZoom_, &QSlider::valueChanged, this, [self](int value) {
-    if (!self || !self->timelineZoom_->isSliderDown()) return;
+    if (!self) return;
     self->timeline_->setZoom(std::pow(self->timeline_->maximumZoom(), value / 1000.0), self->zoomAnchor());
   });
   QObject::connect(timelineZoomOut_, &QAbstractButton::clicked, this, [self] {

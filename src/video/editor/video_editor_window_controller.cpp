@@ -58,11 +58,8 @@ const SettingKey<std::optional<QByteArray>>& defaultLookKey() {
 
 constexpr std::array<double, 4> playbackRates{0.5, 1, 1.5, 2};
 
-// What the preview's sound is made of besides the time map.
-auto soundOf(const VideoEdit& edit) {
-  return std::tuple(edit.clickSounds, edit.mutesMicrophone, edit.mutesSystemAudio, edit.microphoneVolume,
-                    edit.systemVolume, edit.evensOutVoice, edit.reducesNoise);
-}
+// What the preview's player item is made of besides the time map; gains and mutes are read live.
+auto soundOf(const VideoEdit& edit) { return std::tuple(edit.clickSounds, edit.reducesNoise); }
 
 // One undo step: the whole edit before and after the change.
 class EditChange : public QUndoCommand {
@@ -171,10 +168,12 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   renderer_ = makeRenderer();
   followEditFrameRate();
   // The player keeps its item and position unless what it plays or hears changed.
-  if (timeMap_ == oldMap && soundOf(edit_) == oldSound)
+  if (timeMap_ == oldMap && soundOf(edit_) == oldSound) {
     refreshVideoComposition();
-  else
+    refreshAudioMix();
+  } else {
     rebuildPlayerItem();
+  }
   if (selectedZoomID && !selectedZoom()) selectedZoomID.reset();
   if (selectedCutID && std::ranges::none_of(edit_.cuts, [&](const VideoCut& cut) { return cut.id == *selectedCutID; }))
     selectedCutID.reset();
@@ -191,6 +190,7 @@ void VideoEditorWindowController::editChanged(bool registersUndo, bool saves) {
   refreshMaskPane();
   refreshSoundPane();
   refreshCaptionOverlay();
+  refreshCaptionsPane();
   if (editing_) editing_->refreshExportPane();
 }
 
@@ -208,6 +208,7 @@ void VideoEditorWindowController::liveEditChanged() {
   followEditFrameRate();
   refreshVideoComposition();
   renderPoster();
+  refreshCaptionStyle();
 }
 
 void VideoEditorWindowController::applyUndoneEdit(const VideoEdit& edit) {
@@ -285,6 +286,7 @@ void VideoEditorWindowController::seek(double time) {
   player_->seek(timeMap_.outputTime(currentTime_));
   timeline_->setPlayhead(currentTime_);
   refreshCaptionOverlay();
+  syncCaptionsToPlayhead();
   refreshTransport();
 }
 
@@ -317,6 +319,7 @@ void VideoEditorWindowController::playerTicked(double output) {
   timeline_->setPlayhead(currentTime_);
   timeline_->scrollToShow(currentTime_, true);
   refreshCaptionOverlay();
+  syncCaptionsToPlayhead();
   refreshTransport();
 }
 
@@ -325,6 +328,7 @@ void VideoEditorWindowController::playerEnded() {
   timeline_->setPlayhead(currentTime_);
   player_->seek(timeMap_.outputTime(currentTime_));
   refreshCaptionOverlay();
+  syncCaptionsToPlayhead();
   refreshTransport();
 }
 
@@ -362,6 +366,7 @@ void VideoEditorWindowController::selectTab(Tab tab) {
   if (tab == Tab::mask) refreshMaskPane();
   if (tab == Tab::sound) refreshSoundPane();
   if (tab == Tab::sound && editing_) editing_->soundTabShown();
+  if (tab == Tab::sound) syncCaptionsToPlayhead();
 }
 
 void VideoEditorWindowController::setVoiceStates(const VideoSoundPane::Voice& voice,
@@ -374,15 +379,18 @@ void VideoEditorWindowController::setVoiceStates(const VideoSoundPane::Voice& vo
 void VideoEditorWindowController::setPreviewVoice(const std::optional<std::filesystem::path>& voice,
                                                   const std::optional<VideoLoudness>& loudness) {
   if (voice == previewVoice_ && loudness == previewLoudness_) return;
+  const bool newVoice = voice != previewVoice_;
   previewVoice_ = voice;
   previewLoudness_ = loudness;
-  rebuildPlayerItem();
+  // A new loudness is only a gain; a new voice file is another source.
+  newVoice ? rebuildPlayerItem() : refreshAudioMix();
 }
 
 void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {
   captions_ = captions;
   overlayMadeFor_.reset();
   refreshCaptionOverlay();
+  syncCaptionsToPlayhead();
   refreshTimelineState();
   if (editing_) editing_->refreshExportPane();
 }

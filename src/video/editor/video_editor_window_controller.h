@@ -94,6 +94,9 @@ class VideoEditorWindowController : public QObject {
   void editChanged(bool registersUndo = true, bool saves = true);
   // Replaces the edit and commits it with undo and saving; `undoName` names the step in the Edit menu.
   void editChanged(VideoEdit newEdit, const QString& undoName = {});
+  // Places the camera bubble, kept whole on the preview canvas; nothing without the camera movie.
+  void setBubble(const VideoBubble& bubble, bool live);
+  bool hasCameraMedia() const { return cameraMedia_.has_value(); }
   // A change still in progress: a new renderer, the export frame rate rule and the picture; nothing recorded.
   void liveEditChanged();
   // Restores an edit from undo or redo.
@@ -204,8 +207,16 @@ class VideoEditorWindowController : public QObject {
   void refreshMaskPane();
   void refreshSoundPane();
   void refreshCaptionOverlay();
+  // The overlay's style and visibility from the edit, also while a style slider moves.
+  void refreshCaptionStyle();
+  // The captions pane shows the edit's captions, options and cut lines, and the line at the playhead.
+  void refreshCaptionsPane();
+  // The overlay's time and, on the Sound tab, the pane's current line follow the playhead.
+  void syncCaptionsToPlayhead();
   // The preview of the current renderer at the playhead (the paused still, or the next played frame).
   void renderPoster();
+  // The export's frame rate changed: the paused still takes its frame duration.
+  void followExportFrameRate();
 
   // Trim at the playhead ("i", "o") and its reset; the first two do nothing before the file is loaded.
   void setTrimStartAtPlayhead();
@@ -257,6 +268,11 @@ class VideoEditorWindowController : public QObject {
   void saveEdit();
   void rebuildPlayerItem();
   void refreshVideoComposition();
+  // The gains of the edit and the voice's loudness, heard from the playing sound's next piece on.
+  void refreshAudioMix();
+  std::function<double(RecordingAudioRole)> previewGain() const;
+  // 60 with motion, a speed-up or a recorded rate above 45, else 30.
+  int previewFrameRate() const;
   void recordingStoreChanged(const Notification& notification);
   void windowWillClose();
   void playerTicked(double output);

@@ -1,24 +1,38 @@
 #include "video/editor/video_editor_window_controller.h"
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "app/test_pictures.h"
 #include "capture/store/capture_store.h"
+#include "captions/recording_caption_library.h"
+#include "captions/views/video_caption_lines.h"
+#include "captions/views/video_caption_overlay.h"
+#include "captions/views/video_captions_pane.h"
+#include "foundation/widgets/buttons/segmented_control.h"
+#include "video/inspector/video_slider_row.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_sound_server.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
 #include "video/editor/video_title_field.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/video_still_frame.h"
+#include "video/inspector/video_sound_pane.h"
 #include "video/timeline/timeline_test_support.h"
 #include "video/timeline/video_timeline_view.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QSlider>
@@ -370,11 +384,12 @@ TEST(VideoEditorPlayback, PlaysTheSoundInPitchAtEverySpeed) {
     // The recording's first track is a 440 Hz tone: faster playback keeps it there.
     EXPECT_NEAR(toneFrequency(heard), 440, 15) << "speed index " << speed;
   }
-  // Closing while playing stops the sound at once.
+  // Closing while playing stops the sound: its stream ends as soon as the sound thread, which the window does
+  // not wait for, sees the stop.
   editor->togglePlayback();
   ASSERT_TRUE(processEventsUntil([] { return soundStreamsPlaying(); }));
   close(editor);
-  EXPECT_FALSE(soundStreamsPlaying());
+  EXPECT_TRUE(processEventsUntil([] { return !soundStreamsPlaying(); }));
 }
 
 
@@ -583,6 +598,8 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
   editor->toggleMute(RecordingAudioRole::microphone);
   const double muted = editor->currentTime();
+  // The mute is heard from the sound server's next piece on: what it already holds (100 ms) plays out.
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 0.5; }));
   SinkRecorder recorder;
   ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 2; }));
   EXPECT_TRUE(editor->isPlaying());
@@ -646,6 +663,383 @@ TEST(VideoEditorWindowController, SelectingASegmentShowsItsTabAndBringsThePlayhe
   // An id the edit does not hold selects nothing and leaves the others.
   editor->selectZoom(QUuid::createUuid());
   EXPECT_EQ(editor->selectedMaskID, longMask.id);
+  close(editor);
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// A filed recording whose events name a camera movie filed beside it.
+QUuid fileRecordingWithCamera(const QString& name) {
+  const fs::path work = AppPaths::caches() / "editor-test" / name.toStdString();
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / "movie.mp4").string());
+  EXPECT_TRUE(exporttest::makeRecording(movie, {.seconds = 4}));
+  const fs::path camera = work / "camera.mp4";
+  EXPECT_TRUE(exporttest::makeRecording(QString::fromStdString(camera.string()), {.seconds = 4, .audioTracks = 0}));
+  RecordingEvents events(4, 30, {}, {}, std::nullopt);
+  events.source.videoSize = {320, 180};
+  events.source.frame = {0, 0, 320, 180};
+  RecordingEvents::Camera recorded;
+  recorded.file = QStringLiteral("camera.mp4");
+  recorded.frame = RecordingEvents::Rect{200, 90, 60, 60};
+  events.camera = recorded;
+  const fs::path eventsFile = work / "events.json";
+  EXPECT_TRUE(events.write(eventsFile));
+  auto filed = CaptureStore::shared().addRecording({.fileURL = movie.toStdString(), .duration = 4,
+                                                    .pixelSize = {320, 180}, .hasMicrophone = true,
+                                                    .eventsURL = eventsFile, .cameraURL = camera},
+                                                   name, std::nullopt);
+  EXPECT_TRUE(filed.has_value());
+  return filed ? filed->id : QUuid();
+}
+
+// Waits until every still asked for so far is drawn and shown (or dropped as stale).
+bool settleStill() {
+  auto drained = std::make_shared<bool>(false);
+  VideoPreviewPlayer::posterQueue().async([drained] { MainQueue::async([drained] { *drained = true; }); });
+  return processEventsUntil([&] { return *drained; });
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton) : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// The camera bubble's middle on the stage, as the stage maps it.
+std::optional<QPointF> bubbleOnStage(Editor* editor) {
+  VideoEditorStage* stage = editor->stage();
+  const std::optional<QRectF> bubble = stage->bubbleRect ? stage->bubbleRect() : std::nullopt;
+  if (!bubble) return std::nullopt;
+  const QRect picture = stage->pictureRect();
+  const QSizeF canvas = stage->canvasSize();
+  return QPointF(picture.x() + picture.width() * bubble->center().x() / canvas.width(),
+                 picture.y() + picture.height() * bubble->center().y() / canvas.height());
+}
+
+TEST(VideoEditorBubble, DragsOnAPausedPreviewSnapsIntoACornerAndIsStored) {
+  const QUuid id = fileRecordingWithCamera(QStringLiteral("Bubble"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->hasCameraMedia());
+  ASSERT_TRUE(editor->edit().bubble && editor->edit().bubble->shows);
+  editor->window()->resize(1200, 800);
+  ASSERT_TRUE(processEventsUntil([&] { return editor->stage()->width() > 300; }));
+  const std::optional<QPointF> start = bubbleOnStage(editor);
+  ASSERT_TRUE(start) << "a paused preview answers where the bubble is";
+
+  // Dragged to a little off the top left corner's place: it snaps there, live and on release.
+  const QSizeF canvas = editor->renderer().canvasSize();
+  const QPointF corner = editor->edit().bubble->cornerCenter(VideoBubble::Corner::topLeft, canvas);
+  const QRect picture = editor->stage()->pictureRect();
+  const QPointF target(picture.x() + picture.width() * corner.x() + 3, picture.y() + picture.height() * corner.y() + 2);
+  const int steps = editor->history().count();
+  bool clicked = false;
+  const auto onClick = editor->stage()->onClick;
+  editor->stage()->onClick = [&] { clicked = true; };
+  sendMouse(editor->stage(), QEvent::MouseButtonPress, *start);
+  sendMouse(editor->stage(), QEvent::MouseMove, (*start + target) / 2);
+  sendMouse(editor->stage(), QEvent::MouseMove, target);
+  sendMouse(editor->stage(), QEvent::MouseButtonRelease, target);
+  editor->stage()->onClick = onClick;
+  EXPECT_FALSE(clicked) << "a drag is no click";
+  ASSERT_TRUE(editor->edit().bubble);
+  EXPECT_NEAR(editor->edit().bubble->center.x(), corner.x(), 1e-9);
+  EXPECT_NEAR(editor->edit().bubble->center.y(), corner.y(), 1e-9);
+  EXPECT_EQ(editor->history().count(), steps + 1);
+  EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id))->bubble, editor->edit().bubble);
+  // The snapped bubble, for the eye.
+  ASSERT_TRUE(settleStill());
+  editor->window()->grab().save(testing::picturePath(QStringLiteral("video-editor-bubble.png")));
+
+  // From the Look pane too, the bubble stays whole on the canvas.
+  VideoBubble outside = *editor->edit().bubble;
+  outside.center = QPointF(1.5, -0.5);
+  editor->lookPane()->onBubble(outside, false);
+  EXPECT_EQ(editor->edit().bubble, outside.keptInside(canvas));
+  EXPECT_LT(editor->edit().bubble->center.x(), 1);
+  EXPECT_GT(editor->edit().bubble->center.y(), 0);
+
+  // While playing no bubble is answered, and a press on it is a click that pauses.
+  editor->togglePlayback();
+  ASSERT_TRUE(editor->isPlaying());
+  EXPECT_FALSE(editor->stage()->bubbleRect());
+  const QPointF at(picture.x() + picture.width() * editor->edit().bubble->center.x(),
+                   picture.y() + picture.height() * editor->edit().bubble->center.y());
+  sendMouse(editor->stage(), QEvent::MouseButtonPress, at);
+  sendMouse(editor->stage(), QEvent::MouseButtonRelease, at);
+  EXPECT_FALSE(editor->isPlaying());
+  close(editor);
+}
+
+TEST(VideoEditorBubble, WithoutTheCameraMovieNothingPlacesOrShowsABubble) {
+  const QUuid id = fileRecording(QStringLiteral("NoCamera"));
+  // An edit that names a bubble, as one made before the camera movie went missing.
+  VideoEdit stored;
+  stored.bubble = VideoBubble{};
+  ASSERT_TRUE(CaptureStore::shared().setVideoEdit(stored.toJson(), id));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(editor->hasCameraMedia());
+  const VideoEdit before = editor->edit();
+  const int steps = editor->history().count();
+  VideoBubble moved = VideoBubble{};
+  moved.center = QPointF(0.2, 0.2);
+  editor->lookPane()->onBubble(moved, false);
+  editor->editing().dragBubble(QPointF(0.3, 0.1), true);
+  EXPECT_EQ(editor->edit(), before);
+  EXPECT_EQ(editor->history().count(), steps);
+  EXPECT_FALSE(editor->stage()->bubbleRect());
+  // The Look pane offers no camera controls that could do nothing.
+  auto* cameraSwitch = editor->lookPane()->findChild<QWidget*>(QStringLiteral("video.camera.show"));
+  ASSERT_NE(cameraSwitch, nullptr);
+  EXPECT_FALSE(cameraSwitch->isVisibleTo(editor->lookPane()));
+  close(editor);
+}
+
+TEST(VideoEditorPreview, MotionBlurChangesThePausedPictureOfAMovingZoom) {
+  const QUuid id = fileRecordingWithClicks(QStringLiteral("Blurred"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->edit().zooms && !editor->edit().zooms->empty());
+  const VideoZoom zoom = editor->edit().zooms->front();
+  editor->seek(zoom.start + zoom.ramp(editor->edit().zoomMotion) / 2);
+  QImage pictures[2];
+  for (int blur : {0, 1}) {
+    editor->lookPane()->onMotionBlur(blur, false);
+    ASSERT_TRUE(settleStill());
+    pictures[blur] = editor->playerView()->image();
+    ASSERT_FALSE(pictures[blur].isNull());
+  }
+  EXPECT_NE(pictures[0], pictures[1]) << "the paused still blurs as the export does";
+  QImage both(pictures[0].width() * 2, pictures[0].height(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&both);
+  painter.drawImage(0, 0, pictures[0]);
+  painter.drawImage(pictures[0].width(), 0, pictures[1]);
+  painter.end();
+  both.save(testing::picturePath(QStringLiteral("video-editor-blur.png")));
+  close(editor);
+}
+
+TEST(VideoEditorPreview, ThePreviewPlaysAtTheRateOfItsMotion) {
+  const QUuid id = fileRecording(QStringLiteral("Rates"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->player().item());
+  EXPECT_EQ(editor->player().item()->framesPerSecond, 30) << "a plain 30 fps recording";
+  VideoEdit edit = editor->edit();
+  edit.speeds.push_back(segment<VideoSpeed>(1, 2));
+  editor->editChanged(edit);
+  EXPECT_EQ(editor->player().item()->framesPerSecond, 60) << "a speed-up plays at 60";
+  close(editor);
+}
+
+TEST(VideoEditorPlayback, AHeldVolumeSliderIsHeardAtOnceWithoutRestartingPlayback) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  const QUuid id = fileRecording(QStringLiteral("Slid"), {.seconds = 8});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
+  const auto composition = editor->player().item()->composition;
+  const int steps = editor->history().count();
+  editor->soundPane()->onVolume(RecordingAudioRole::microphone, 0, true);
+  const double silenced = editor->currentTime();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > silenced + 0.5; }));
+  SinkRecorder recorder;
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > silenced + 2; }));
+  const std::vector<float> heard = recorder.stop();
+  float loudest = 0;
+  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
+  EXPECT_LT(loudest, 0.01f) << "the held slider is heard";
+  EXPECT_TRUE(editor->isPlaying());
+  EXPECT_EQ(editor->history().count(), steps) << "a live report records nothing";
+  // The release records one step; neither it nor a mute makes a new player item.
+  editor->soundPane()->onVolume(RecordingAudioRole::microphone, 0, false);
+  editor->toggleMute(RecordingAudioRole::microphone);
+  EXPECT_EQ(editor->history().count(), steps + 2);
+  EXPECT_EQ(editor->player().item()->composition, composition);
+  EXPECT_TRUE(editor->isPlaying());
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, AGrooveClickOnTheZoomSliderZoomsTheTimeline) {
+  const QUuid id = fileRecording(QStringLiteral("Groove"), {.seconds = 30});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->timelineZoom()->isEnabled());
+  const double before = editor->timeline()->zoomLevel();
+  // A click on the groove pages the value without the knob ever being held.
+  editor->timelineZoom()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  ASSERT_FALSE(editor->timelineZoom()->isSliderDown());
+  EXPECT_GT(editor->timeline()->zoomLevel(), before);
+  close(editor);
+}
+
+TEST(VideoEditorWindowController, ClickedInspectorControlsLeaveTheKeysToTheEditor) {
+  const QUuid id = fileRecording(QStringLiteral("Focus"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  QWidget* inspector = editor->lookPane()->parentWidget();
+  int checked = 0;
+  for (QWidget* control : inspector->findChildren<QWidget*>()) {
+    if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QAbstractSlider*>(control)) continue;
+    ++checked;
+    // Tab still reaches it; a click leaves the focus where it was.
+    EXPECT_FALSE(control->focusPolicy() & Qt::ClickFocus) << control->objectName().toStdString();
+  }
+  EXPECT_GT(checked, 20);
+  editor->selectTab(Editor::Tab::sound);
+  auto* evenOut = editor->soundPane()->findChild<QAbstractButton*>(QStringLiteral("video.sound.evenOut"));
+  ASSERT_NE(evenOut, nullptr);
+  editor->timeline()->setFocus();
+  const QPointF middle = QRectF(evenOut->rect()).center();
+  sendMouse(evenOut, QEvent::MouseButtonPress, middle);
+  sendMouse(evenOut, QEvent::MouseButtonRelease, middle);
+  EXPECT_NE(QApplication::focusWidget(), evenOut);
+  close(editor);
+}
+
+
+// A filed recording of 10 s with three stored caption lines: 1–2 s, 3–4 s and 6–7 s.
+QUuid fileRecordingWithCaptions(const QString& name, bool edited = false) {
+  const QUuid id = fileRecording(name, {.seconds = 10});
+  RecordingCaptions captions;
+  captions.language = QStringLiteral("en-US");
+  captions.lines = {{1, 2, {"One"}}, {3, 4, {"Two"}}, {6, 7, {"Three"}}};
+  captions.edited = edited;
+  EXPECT_TRUE(CaptureStoreCaptionLibrary(CaptureStore::shared()).setCaptions(captions, id));
+  return id;
+}
+
+TEST(VideoEditorCaptionsPane, FollowsThePlayheadOnTheSoundTab) {
+  const QUuid id = fileRecordingWithCaptions(QStringLiteral("Following"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->selectTab(Editor::Tab::sound);
+  VideoCaptionLines* lines = editor->editing().captionsPane()->lines();
+  ASSERT_EQ(lines->lines().size(), 3u);
+  for (const auto& [time, line] : std::vector<std::pair<double, std::optional<int>>>{
+           {3.5, 1}, {6.2, 2}, {5, std::nullopt}, {1.1, 0}}) {
+    editor->seek(time);
+    EXPECT_EQ(lines->currentLine(), line) << time;
+  }
+  // While playing, the ticks move the selection on.
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return lines->currentLine() == 1; }, std::chrono::seconds(20)));
+  editor->togglePlayback();
+  editor->editing().captionsPane()->layoutLinesIfShown();
+  QCoreApplication::processEvents();
+  editor->window()->grab().save(testing::picturePath(QStringLiteral("video-captions-following.png")));
+  close(editor);
+}
+
+TEST(VideoEditorCaptionsPane, ShowsTheEditIncludingUndoneStyles) {
+  const QUuid id = fileRecordingWithCaptions(QStringLiteral("Styled"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->selectTab(Editor::Tab::sound);
+  VideoCaptionsPane* pane = editor->editing().captionsPane();
+  auto* background = pane->findChild<SegmentedControl*>(QStringLiteral("video.captions.background"));
+  auto* sizeSlider = pane->findChild<QSlider*>(QStringLiteral("video.captions.size"));
+  ASSERT_TRUE(background && sizeSlider);
+  VideoSliderRow* size = nullptr;
+  for (QObject* up = sizeSlider; up && !size; up = up->parent()) size = qobject_cast<VideoSliderRow*>(up);
+  ASSERT_NE(size, nullptr);
+  const auto appearance = [&] { return editor->edit().captions.value_or(VideoCaptionOptions{}).style.appearance; };
+
+  // While Text Size is dragged the overlay follows, and no undo step is recorded.
+  auto* overlay = editor->stage()->findChild<VideoCaptionOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  const int steps = editor->history().count();
+  const double dragged = (CaptionStyle::minimumSize + CaptionStyle::maximumSize) / 2;
+  size->onChange(dragged, true);
+  EXPECT_DOUBLE_EQ(overlay->style().size, dragged);
+  EXPECT_EQ(editor->history().count(), steps);
+  size->onChange(CaptionStyle::minimumSize, false);
+  EXPECT_DOUBLE_EQ(overlay->style().size, CaptionStyle::minimumSize);
+
+  // Light, undone, then the text size moved: the background stays as the edit has it.
+  background->setSelectedSegment(1);
+  background->onChosen();
+  ASSERT_EQ(appearance(), CaptionStyle::Appearance::light);
+  editor->history().undo();
+  ASSERT_EQ(appearance(), CaptionStyle::Appearance::dark);
+  EXPECT_EQ(background->selectedSegment(), 0);
+  size->onChange(CaptionStyle::maximumSize, false);
+  EXPECT_EQ(appearance(), CaptionStyle::Appearance::dark);
+
+  // Show Captions off leaves the style to nothing.
+  pane->onShow(false);
+  EXPECT_FALSE(size->slider()->isEnabled());
+
+  // One cut rule with the overlay and subtitle files: a line cut away or sped up is not kept.
+  struct Case {
+    const char* name;
+    std::vector<VideoCut> cuts;
+    std::vector<VideoSpeed> speeds;
+    std::vector<bool> cut;
+  };
+  for (const Case& c : {Case{"a cut over the third", {segment<VideoCut>(5.5, 7.5)}, {}, {false, false, true}},
+                        Case{"a cut over half the first", {segment<VideoCut>(0, 1.5)}, {}, {false, false, false}},
+                        Case{"the second sped up", {}, {segment<VideoSpeed>(2.5, 4.5)}, {false, true, false}}}) {
+    SCOPED_TRACE(c.name);
+    VideoEdit edit = editor->edit();
+    edit.cuts = c.cuts;
+    edit.speeds = c.speeds;
+    editor->editChanged(edit);
+    EXPECT_EQ(pane->lines()->cut(), c.cut);
+  }
+  close(editor);
+}
+
+TEST(VideoEditorCaptionsPane, TheRemakeQuestionCannotOutliveItsEditor) {
+  const QUuid id = fileRecordingWithCaptions(QStringLiteral("Remade"), true);
+  VideoCaptionMaker saved = VideoEditorCaptions::maker();
+  int transcriptions = 0;
+  VideoEditorCaptions::maker().transcribe = [&](const auto&, const QString&, auto, auto, auto) {
+    ++transcriptions;
+    return std::make_shared<std::atomic<bool>>(false);
+  };
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoCaptionsPane* pane = editor->editing().captionsPane();
+  // The question is asked without a loop of its own: onMake returns with the box open.
+  pane->onMake();
+  auto* box = editor->window()->findChild<QMessageBox*>(QStringLiteral("video.captions.remakeAlert"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  box->reject();
+  EXPECT_EQ(transcriptions, 0) << "Cancel makes nothing";
+
+  // The recording's editor goes while it asks: the box goes with its window and no answer reaches a freed editor.
+  pane->onMake();
+  QPointer<QMessageBox> asking = editor->window()->findChild<QMessageBox*>(QStringLiteral("video.captions.remakeAlert"));
+  ASSERT_TRUE(asking);
+  close(editor);
+  EXPECT_FALSE(asking);
+  EXPECT_EQ(transcriptions, 0);
+  VideoEditorCaptions::maker() = saved;
+}
+
+TEST(VideoEditorWindowController, TheFrameIsKeptWhenTheWindowMoves) {
+  const QUuid id = fileRecording(QStringLiteral("Moved"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  const auto key = Setting::data(QStringLiteral("VideoEditor"), false);
+  AppSettings::shared().setValue(key, std::optional<QByteArray>());
+  editor->window()->resize(1111, 777);
+  ASSERT_TRUE(processEventsUntil([&] { return AppSettings::shared().value(key).has_value(); }))
+      << "a move or resize is kept before any close";
+  QWidget probe;
+  ASSERT_TRUE(probe.restoreGeometry(*AppSettings::shared().value(key)));
+  EXPECT_EQ(probe.size(), QSize(1111, 777));
   close(editor);
 }
 

@@ -25,7 +25,9 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,13 +43,30 @@ namespace pictavo {
 // The editor's top-level window: its close reaches the controller, its frame is kept under "Orbeni.VideoEditor".
 class VideoEditorWindowController::Window : public QWidget {
  public:
-  explicit Window(VideoEditorWindowController* editor) : editor_(editor) {}
+  explicit Window(VideoEditorWindowController* editor) : editor_(editor) {
+    // Each move or resize is kept once it has settled (a drag moves many times), and at once when the
+    // application quits first.
+    frameSaver_.setSingleShot(true);
+    frameSaver_.setInterval(300);
+    QObject::connect(&frameSaver_, &QTimer::timeout, this, [this] { saveFrame(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+      if (frameSaver_.isActive()) saveFrame();
+    });
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    AppSettings::shared().setValue(frameKey(), std::optional<QByteArray>(saveGeometry()));
+    saveFrame();
     QWidget::closeEvent(event);
     if (editor_) editor_->windowWillClose();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    frameMoved();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    frameMoved();
   }
 
  public:
@@ -57,12 +76,32 @@ class VideoEditorWindowController::Window : public QWidget {
   }
 
  private:
+  void frameMoved() {
+    if (isVisible()) frameSaver_.start();
+  }
+  void saveFrame() {
+    frameSaver_.stop();
+    AppSettings::shared().setValue(frameKey(), std::optional<QByteArray>(saveGeometry()));
+  }
+
   QPointer<VideoEditorWindowController> editor_;
+  QTimer frameSaver_;
 };
 
 namespace {
 
 void identify(QWidget* view, const char* identifier) { view->setObjectName(QString::fromLatin1(identifier)); }
+
+// The inspector's buttons, switches, sliders and pop-ups take focus from Tab only: one clicked keeps none, so
+// Space and the arrows go on reaching the editor. Text fields still take focus on a click.
+void focusOnlyFromTab(QWidget* inspector) {
+  for (QWidget* control : inspector->findChildren<QWidget*>()) {
+    const auto* combo = qobject_cast<QComboBox*>(control);
+    const bool choice = qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSlider*>(control) ||
+                        (combo && !combo->isEditable());
+    if (choice && (control->focusPolicy() & Qt::ClickFocus)) control->setFocusPolicy(Qt::TabFocus);
+  }
+}
 
 // Clicked buttons take no focus, so Space and the letter keys go on reaching the timeline.
 template <class Button>
@@ -208,6 +247,16 @@ void VideoEditorWindowController::buildWindowContent() {
   stageLayout->addWidget(previewMessage_, 0, Qt::AlignCenter);
   stage_->onClick = [self] {
     if (self && self->info_) self->togglePlayback();
+  };
+  // The bubble can be dragged only on a paused preview of a recording with its camera movie; a press on it while
+  // playing stays a click.
+  stage_->bubbleRect = [self]() -> std::optional<QRectF> {
+    if (!self || !self->info_ || !self->cameraMedia_ || self->player_->isPlaying()) return std::nullopt;
+    const QSizeF canvas = self->renderer_->canvasSize();
+    const std::optional<QRectF> frame = self->renderer_->bubbleFrame(self->currentTime_, canvas);
+    if (!frame) return std::nullopt;
+    // The renderer's rectangle has its origin at the bottom left; the stage's at the top left.
+    return QRectF(frame->x(), canvas.height() - frame->bottom(), frame->width(), frame->height());
   };
   stage_->menuItems = [self]() -> QMenu* {
     if (!self || !self->info_) return nullptr;
@@ -375,6 +424,7 @@ void VideoEditorWindowController::buildWindowContent() {
   connectPanes();
   connectTimeline();
   connectEditing();
+  focusOnlyFromTab(lookPane_->parentWidget());
   selectTab(Tab::look);
 }
 

@@ -5,6 +5,7 @@
 #include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_scene_source.h"
+#include "video/inspector/video_inspector.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <thread>
 
@@ -59,6 +61,16 @@ struct PosterFrames {
   std::optional<Kept> kept;
 };
 
+// The gains the playing mix reads for every piece; the interface thread replaces them.
+struct LiveGain {
+  std::mutex lock;
+  std::function<double(RecordingAudioRole)> gain;
+  double operator()(RecordingAudioRole role) {
+    std::lock_guard guard(lock);
+    return gain ? gain(role) : 1.0;
+  }
+};
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -86,6 +98,7 @@ pa_simple* openSoundStream() {
 // clock.
 struct VideoPreviewPlayer::Playback {
   VideoPreviewPlayer::Item item;
+  std::shared_ptr<LiveGain> gain;
   double start = 0;  // output seconds
   double rate = 1;
   QSize display;
@@ -108,12 +121,16 @@ struct VideoPreviewPlayer::Playback {
     return start + double(since) / 1e9 * rate;
   }
 
+  // Asks both threads to end; they may be in a decode, a render or a sound server call and end after it.
   void stop() {
     {
       std::lock_guard guard(lock);
       stopping = true;
     }
     wake.notify_all();
+  }
+
+  void join() {
     if (picture.joinable()) picture.join();
     if (sound.joinable()) sound.join();
   }
@@ -150,17 +167,12 @@ struct VideoPreviewPlayer::Playback {
     VideoAudioMixdown::Inputs inputs;
     inputs.composition = item.composition.get();
     inputs.sources = item.audioSources;
-    inputs.gain = item.gain;
+    inputs.gain = [gain = gain](RecordingAudioRole role) { return (*gain)(role); };
+    inputs.liveGains = true;
     inputs.clickSound = item.clickSound;
     inputs.cancelled = [this] { return stopping.load(); };
+    inputs.start = std::int64_t(std::llround(start * soundRate));
     VideoAudioMixdown::Stream mix(inputs);
-    // The mix runs from the output's start: what lies before the playback's start is read and dropped.
-    auto skip = std::int64_t(std::llround(start * soundRate));
-    while (skip > 0 && !stopping) {
-      const auto piece = std::size_t(std::min<std::int64_t>(skip, soundRate));
-      if (!mix.next(piece)) break;
-      skip -= std::int64_t(piece);
-    }
     std::int64_t written = 0;
     const std::vector<float> silence(soundPiece * 2, 0.f);
     std::vector<float> tempoed;
@@ -186,10 +198,61 @@ struct VideoPreviewPlayer::Playback {
   }
 };
 
+namespace {
+
+// Joins the threads of stopped playbacks off the interface thread, which never waits for them; the process's end
+// waits for the last ones.
+class PlaybackReaper {
+ public:
+  static PlaybackReaper& shared() {
+    static PlaybackReaper reaper;
+    return reaper;
+  }
+  void add(std::function<void()> join) {
+    {
+      std::lock_guard guard(lock_);
+      joins_.push_back(std::move(join));
+    }
+    wake_.notify_one();
+  }
+  ~PlaybackReaper() {
+    {
+      std::lock_guard guard(lock_);
+      ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  PlaybackReaper() : thread_([this] { run(); }) {}
+  void run() {
+    std::unique_lock guard(lock_);
+    while (true) {
+      wake_.wait(guard, [this] { return ending_ || !joins_.empty(); });
+      if (joins_.empty()) return;
+      std::function<void()> join = std::move(joins_.front());
+      joins_.pop_front();
+      guard.unlock();
+      join();
+      guard.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> joins_;
+  bool ending_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
 VideoPreviewPlayer::VideoPreviewPlayer(QObject* parent)
     : QObject(parent),
       generation_(std::make_shared<std::atomic<std::uint64_t>>(0)),
-      posterFrames_(std::make_shared<PosterFrames>()) {
+      posterFrames_(std::make_shared<PosterFrames>()),
+      gain_(std::make_shared<LiveGain>()) {
   ticker_ = new QTimer(this);
   ticker_->setInterval(1000 / 30);
   connect(ticker_, &QTimer::timeout, this, [this] {
@@ -222,11 +285,24 @@ void VideoPreviewPlayer::setItem(std::optional<Item> item) {
   stopPlayback();
   playing_ = false;
   item_ = std::move(item);
+  if (item_) setGain(item_->gain);
   ++epoch_;
   position_ = item_ ? std::clamp(at, 0.0, item_->composition->duration()) : 0;
   ++*generation_;
   if (wasPlaying && item_) return play();
   requestStill();
+}
+
+void VideoPreviewPlayer::setGain(std::function<double(RecordingAudioRole)> gain) {
+  std::lock_guard guard(gain_->lock);
+  gain_->gain = std::move(gain);
+}
+
+void VideoPreviewPlayer::setStillFrameDuration(double seconds) {
+  seconds = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+  if (seconds == stillFrameDuration_) return;
+  stillFrameDuration_ = seconds;
+  redraw();
 }
 
 void VideoPreviewPlayer::setDisplaySize(QSize size) {
@@ -288,6 +364,7 @@ void VideoPreviewPlayer::startPlayback() {
   ++epoch_;
   auto playback = std::make_shared<Playback>();
   playback->item = *item_;
+  playback->gain = gain_;
   playback->start = position_;
   playback->rate = defaultRate_;
   playback->display = display_;
@@ -347,6 +424,8 @@ void VideoPreviewPlayer::stopPlayback() {
   if (!playback_) return;
   std::shared_ptr<Playback> playback = std::move(playback_);
   playback->stop();
+  // Late frames of the stopped playback are dropped by their generation; nothing here waits for its threads.
+  PlaybackReaper::shared().add([playback] { playback->join(); });
 }
 
 void VideoPreviewPlayer::requestStill() {
@@ -354,7 +433,7 @@ void VideoPreviewPlayer::requestStill() {
   const std::uint64_t generation = ++*generation_;
   QPointer<VideoPreviewPlayer> self(this);
   posterQueue().async([posters = posterFrames_, item = *item_, time = position_, display = display_, generation,
-                       epoch = epoch_, current = generation_, self] {
+                       epoch = epoch_, current = generation_, self, shutter = stillFrameDuration_] {
     // A newer request replaces this one before it starts; once started it is finished and shown (a drag across
     // the ruler shows the frames it can draw on the way).
     if (*current != generation) return;
@@ -380,11 +459,11 @@ void VideoPreviewPlayer::requestStill() {
         if (MovieFrameCursor* cameraFrames = posters->frames(*item.camera))
           if (auto cameraFrame = cameraFrames->at(*cameraTime)) kept.camera = std::move(cameraFrame->image);
       kept.picture = item.scene->oriented(kept.recorded);
-      if (std::max(kept.picture.width(), kept.picture.height()) > 720)
-        kept.picture = kept.picture.scaled(720, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      kept.picture = VideoPadPicture::scaled(kept.picture);
       posters->kept = std::move(kept);
     }
-    QImage frame = item.scene->preview(posters->kept->recorded, posters->kept->camera, time, display);
+    QImage frame = item.scene->preview(posters->kept->recorded, posters->kept->camera, time, display, shutter,
+                                       VideoSceneRenderer::defaultSampleLimit);
     QImage picture = posters->kept->picture;
     MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation, epoch] {
       if (self) self->deliverStill(frame, picture, time, generation, epoch);

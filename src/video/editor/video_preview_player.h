@@ -32,7 +32,7 @@ class VideoPreviewPlayer : public QObject {
     std::shared_ptr<VideoSceneSource> scene;
     std::optional<std::filesystem::path> camera;  // the separate camera movie the composition places
     double framesPerSecond = 30;
-    // The sound: one source a composition audio track, the gains of the edit, and the click sound.
+    // The sound: one source a composition audio track, the gains of the edit (until setGain), and the click sound.
     std::vector<VideoAudioMixdown::TrackSource> audioSources;
     std::function<double(RecordingAudioRole)> gain;
     std::vector<float> clickSound;
@@ -59,6 +59,10 @@ class VideoPreviewPlayer : public QObject {
   void pause();
   void seek(double time);
   double currentTime() const;
+  // The gains the sound is mixed with from its next piece on, also while playing: nothing restarts.
+  void setGain(std::function<double(RecordingAudioRole)> gain);
+  // The frame duration a paused frame is blurred over (the export's); 0 draws one moment.
+  void setStillFrameDuration(double seconds);
   // Draws the frame at the current position again (the renderer changed), from the frames decoded for it before;
   // while playing the next frame does.
   void redraw();
@@ -96,6 +100,8 @@ class VideoPreviewPlayer : public QObject {
   std::uint64_t epoch_ = 0;       // a new item or a playback: stills asked for before show nothing
   std::uint64_t shownStill_ = 0;  // the generation of the still on show
   std::shared_ptr<struct PosterFrames> posterFrames_;
+  std::shared_ptr<struct LiveGain> gain_;
+  double stillFrameDuration_ = 0;
   class QTimer* ticker_ = nullptr;
 };
 

@@ -13,6 +13,10 @@
 
 #include <future>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pictavo {
 namespace {
 
@@ -139,6 +143,29 @@ TEST(VideoPreviewPlayer, RedrawsWaitingTogetherDrawOnlyTheNewest) {
 
   EXPECT_EQ(preview.frames - before, 1);
   EXPECT_EQ(*preview.frame, preview.freshRender(1));
+}
+
+TEST(VideoPreviewPlayer, PauseReturnsWhileAPlaybackThreadIsHeld) {
+  PausedPreview preview;
+  // The camera movie is a pipe nobody writes to yet: the picture thread holds in opening it, as in a long decode.
+  const fs::path latch = preview.movie.parent_path() / "held-camera";
+  fs::remove(latch);
+  ASSERT_EQ(::mkfifo(latch.c_str(), 0600), 0);
+  VideoPreviewPlayer::Item item = *preview.player.item();
+  item.camera = latch;
+  preview.player.setItem(std::move(item));
+  preview.player.play();
+  ASSERT_TRUE(preview.player.isPlaying());
+  preview.player.pause();  // returns although the thread cannot stop yet
+  EXPECT_FALSE(preview.player.isPlaying());
+  preview.player.seek(1);
+  preview.player.setDefaultRate(2);
+  // Let go of the held thread: a writer that comes and goes ends its open with nothing to read.
+  const int writer = ::open(latch.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ::close(writer);
+  ASSERT_TRUE(preview.settle());
+  fs::remove(latch);
 }
 
 }  // namespace

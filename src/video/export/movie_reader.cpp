@@ -394,6 +394,12 @@ bool MovieReader::AudioStream::failed() const { return d_->failed; }
 
 double MovieReader::AudioStream::time() const { return d_->time; }
 
+std::int64_t MovieReader::AudioStream::placed(std::int64_t counted) const {
+  if (!std::isfinite(d_->time)) return counted;
+  const auto at = std::int64_t(std::llround(d_->time * d_->rate));
+  return at > counted + d_->rate / 100 ? at : counted;
+}
+
 std::span<const float> MovieReader::AudioStream::next() {
   State& d = *d_;
   while (!d.ended) {
@@ -427,7 +433,7 @@ std::span<const float> MovieReader::AudioStream::next() {
 
 std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
     const std::filesystem::path& file, const std::vector<int>& tracks, const std::function<int(int)>& channels,
-    int sampleRate) {
+    int sampleRate, double seconds) {
   std::vector<std::unique_ptr<AudioStream>> streams(tracks.size());
   auto source = std::make_shared<MovieAudioSource>();
   {
@@ -466,6 +472,12 @@ std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
     s.source = source;
     streams[k] = std::move(stream);
   }
+  if (seconds > 0) {
+    // A failed seek reads from the start, which only costs time.
+    const double origin = format->start_time != AV_NOPTS_VALUE ? double(format->start_time) / AV_TIME_BASE : 0;
+    const auto target = std::int64_t((seconds + origin) * AV_TIME_BASE);
+    avformat_seek_file(format, -1, std::numeric_limits<std::int64_t>::min(), target, target, 0);
+  }
   return streams;
 }
 
@@ -474,8 +486,20 @@ bool MovieReader::readAudio(int track, int channels, const std::function<bool(co
   const auto streams = openAudio(d_->format->url, {track}, [channels](int) { return channels; });
   if (!streams.front()) return false;
   AudioStream& stream = *streams.front();
-  for (auto piece = stream.next(); !piece.empty(); piece = stream.next())
-    if (!sink(piece.data(), piece.size() / std::size_t(channels))) return true;
+  std::int64_t counted = 0;
+  std::vector<float> silence;
+  for (auto piece = stream.next(); !piece.empty(); piece = stream.next()) {
+    for (std::int64_t gap = stream.placed(counted) - counted; gap > 0;) {
+      const std::int64_t part = std::min<std::int64_t>(gap, 48000);
+      silence.assign(std::size_t(part * channels), 0.0f);
+      if (!sink(silence.data(), std::size_t(part))) return true;
+      counted += part;
+      gap -= part;
+    }
+    const auto frames = piece.size() / std::size_t(channels);
+    if (!sink(piece.data(), frames)) return true;
+    counted += std::int64_t(frames);
+  }
   return !stream.failed();
 }
 

@@ -62,6 +62,9 @@ class MovieReader {
     bool failed() const;
     // Movie seconds of the first sample of the piece `next` gave last; NaN when the track does not say.
     double time() const;
+    // The frame the last piece begins at, given `counted` frames before it: there, unless its time puts it later
+    // (a track that starts late, a gap, a stream sought ahead). Differences under 10 ms are the codec's rounding.
+    std::int64_t placed(std::int64_t counted) const;
 
    private:
     friend class MovieReader;
@@ -72,14 +75,15 @@ class MovieReader {
   // Distinct audio tracks of `file` side by side on one file handle of their own, each with the channels that
   // `channels` gives for the track's stored count; used from one thread. A packet read ahead for one track waits
   // for it, so the tracks are best read at about the same pace. One stream a track, none where the track cannot
-  // be read.
+  // be read. From `seconds` on when given: the streams start at the packet before it (their times say where).
   static std::vector<std::unique_ptr<AudioStream>> openAudio(const std::filesystem::path& file,
                                                              const std::vector<int>& tracks,
                                                              const std::function<int(int stored)>& channels,
-                                                             int sampleRate = 48000);
+                                                             int sampleRate = 48000, double seconds = 0);
 
-  // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces; `sink`
-  // returns false to stop. False when the track cannot be read.
+  // Reads a whole audio track as interleaved 48 kHz float samples of `channels` channels, in pieces, from the
+  // movie's start: a track that starts late or has gaps is given silence there. `sink` returns false to stop.
+  // False when the track cannot be read.
   bool readAudio(int track, int channels, const std::function<bool(const float*, std::size_t frames)>& sink);
 
  private:

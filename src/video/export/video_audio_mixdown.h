@@ -27,6 +27,10 @@ struct Inputs {
   std::function<double(RecordingAudioRole)> gain;
   std::vector<float> clickSound;     // mono 48 kHz
   std::function<bool()> cancelled;
+  // The output tick the mix starts at; the sources are sought there rather than read through.
+  std::int64_t start = 0;
+  // The gains are asked again for every piece (a preview whose sliders move); every track is read, even at 0.
+  bool liveGains = false;
 };
 
 // The mix made piece by piece in output order, each source track read once as it goes (the tracks of one file
@@ -42,6 +46,8 @@ class Stream {
   // The next `frames` ticks of the mix (fewer at its end) as interleaved stereo 48 kHz samples; none once the mix
   // has ended or when cancelled. A track that cannot be read stays silent.
   std::optional<std::vector<float>> next(std::size_t frames);
+  // The output tick of the next piece.
+  std::int64_t position() const { return position_; }
 
  private:
   class TrackFeed;

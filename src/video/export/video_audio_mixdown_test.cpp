@@ -142,5 +142,107 @@ TEST(VideoAudioMixdown, CancellingEndsTheStream) {
   EXPECT_FALSE(stream.next(4800));
 }
 
+// Two tone tracks, 48 kHz, `seconds` long.
+bool makeTones(const QString& sound, int seconds) {
+  const QString length = QString::number(seconds);
+  return exporttest::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("aevalsrc=0.5*sin(2*PI*330*t)*sin(2*PI*0.3*t):s=48000:d=") + length,
+                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("aevalsrc=0.3*sin(2*PI*550*t)|0.2*sin(2*PI*660*t):s=48000:d=") + length,
+                             QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+                             QStringLiteral("-c:a"), QStringLiteral("flac"), sound})
+             .exitCode == 0;
+}
+
+TEST(VideoAudioMixdown, AMixStartedLaterIsTheTailOfTheMixFromTheStart) {
+  QTemporaryDir folder;
+  // Long enough that the file's index lets the reader seek: the later mixes start reading far into it.
+  const QString sound = folder.filePath(QStringLiteral("tones.mkv"));
+  ASSERT_TRUE(makeTones(sound, 40));
+  VideoTimeMap map;
+  map.parts = {{0, 12}, {14, 22}, {25, 40}};
+  map.rates = {1, 2, 1};
+  map.outputEnds = {12, 16, 31};
+  map.duration = 31;
+  Composition::Inputs made;
+  made.audioRoles = {RecordingAudioRole::microphone, RecordingAudioRole::systemAudio};
+  made.clicks = std::make_pair(std::int64_t(VideoClickSound::sampleCount), std::vector<double>{3, 15, 30});
+  const Composition composition = *Composition::make(made, map);
+  VideoAudioMixdown::Inputs inputs;
+  inputs.composition = &composition;
+  const std::filesystem::path file = sound.toStdString();
+  inputs.sources = {{file, 0}, {file, 1}};
+  inputs.gain = [](RecordingAudioRole role) { return role == RecordingAudioRole::microphone ? 1.5 : 0.8; };
+  inputs.clickSound = VideoClickSound::synthesize();
+  const std::vector<float> whole = streamedSoundtrack(inputs, 4800);
+  // Starts inside the first part, in the sped-up part and deep in the last part.
+  for (const double seconds : {0.7, 13.5, 26.25}) {
+    SCOPED_TRACE(seconds);
+    inputs.start = std::int64_t(std::llround(seconds * 48000));
+    const std::vector<float> tail = streamedSoundtrack(inputs, 4800);
+    ASSERT_EQ(tail.size(), whole.size() - std::size_t(inputs.start) * 2);
+    double worst = 0;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+      worst = std::max(worst, double(std::abs(tail[i] - whole[std::size_t(inputs.start) * 2 + i])));
+    EXPECT_LT(worst, 1e-4);
+  }
+}
+
+TEST(VideoAudioMixdown, LiveGainsAreReadForEveryPiece) {
+  QTemporaryDir folder;
+  const QString sound = folder.filePath(QStringLiteral("tones.mkv"));
+  ASSERT_TRUE(makeTones(sound, 7));
+  const Composition composition = mixdownComposition(1);
+  double gain = 0;  // silent at first: the track is read all the same
+  VideoAudioMixdown::Inputs inputs;
+  inputs.composition = &composition;
+  inputs.sources = {{sound.toStdString(), 0}};
+  inputs.gain = [&gain](RecordingAudioRole) { return gain; };
+  inputs.liveGains = true;
+  VideoAudioMixdown::Stream stream(inputs);
+  const auto loudest = [](const std::vector<float>& piece) {
+    float most = 0;
+    for (float v : piece) most = std::max(most, std::abs(v));
+    return most;
+  };
+  EXPECT_EQ(loudest(*stream.next(9600)), 0.0f);
+  gain = 1;
+  EXPECT_GT(loudest(*stream.next(9600)), 0.05f);
+}
+
+TEST(VideoAudioMixdown, ATrackThatStartsLateIsHeardWhenItStarts) {
+  QTemporaryDir folder;
+  // The tone begins 1 s into the movie; Matroska keeps the late start as a gap.
+  const QString movie = folder.filePath(QStringLiteral("late.mkv"));
+  ASSERT_EQ(exporttest::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("color=gray:size=160x90:rate=10:duration=4"), QStringLiteral("-itsoffset"),
+                                QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=3"), QStringLiteral("-map"),
+                                QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-c:v"),
+                                QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("flac"), movie})
+                .exitCode,
+            0);
+  VideoTimeMap map;
+  map.parts = {{0, 4}};
+  map.rates = {1};
+  map.outputEnds = {4};
+  map.duration = 4;
+  Composition::Inputs made;
+  made.audioRoles = {RecordingAudioRole::microphone};
+  const Composition composition = *Composition::make(made, map);
+  VideoAudioMixdown::Inputs inputs;
+  inputs.composition = &composition;
+  inputs.sources = {{movie.toStdString(), 0}};
+  const std::vector<float> mix = streamedSoundtrack(inputs, 4800);
+  const auto loudestIn = [&](double from, double to) {
+    float most = 0;
+    for (auto i = std::size_t(from * 48000) * 2; i < std::size_t(to * 48000) * 2 && i < mix.size(); ++i)
+      most = std::max(most, std::abs(mix[i]));
+    return most;
+  };
+  EXPECT_LT(loudestIn(0, 0.95), 0.01f) << "silence until the voice starts";
+  EXPECT_GT(loudestIn(1.05, 2), 0.3f);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -37,9 +37,15 @@ QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImag
 
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
                                  QSize display) const {
+  return preview(recorded, camera, outputTime, display, frameDuration(), samples_);
+}
+
+QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
+                                 QSize display, double frameDuration, int samples) const {
   const auto renderer = this->renderer();
   if (!renderer) return {};
-  return renderer->preview(oriented(recorded), camera, timeMap_.sourceTime(outputTime), display, frameDuration());
+  return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), renderer->previewSize(display),
+                          frameDuration, samples);
 }
 
 QImage VideoSceneSource::oriented(const QImage& recorded) const {

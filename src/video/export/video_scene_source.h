@@ -26,8 +26,11 @@ class VideoSceneSource {
 
   // One finished frame from a decoded recorded frame at an output second.
   QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size) const;
-  // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger).
+  // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger), blurred
+  // over the source's frame duration and sample count, or over the ones given (a paused still).
   QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;
+  QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display,
+                 double frameDuration, int samples) const;
   // A recorded frame turned upright.
   QImage oriented(const QImage& recorded) const;
 

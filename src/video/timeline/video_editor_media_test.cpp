@@ -92,5 +92,20 @@ TEST_F(MediaFixture, WaveformLevelsAreScaledToTheLoudestWithAFloor) {
   EXPECT_FALSE(VideoEditorMedia::waveform(tone, 0, 2000, 1, stop.get_token()));
 }
 
+TEST_F(MediaFixture, ATrackThatStartsLateIsDrawnWhereItIsHeard) {
+  // A voice that begins 1 s into a 4 s movie; Matroska keeps the late start as a gap.
+  const QString late = folder.filePath(QStringLiteral("late.mkv"));
+  ASSERT_EQ(exporttest::ffmpeg({"-f", "lavfi", "-i", "color=gray:size=160x90:rate=10:duration=4", "-itsoffset", "1", "-f",
+                                "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=3", "-map", "0:v", "-map",
+                                "1:a", "-c:v", "libx264", "-c:a", "flac", late})
+                .exitCode,
+            0);
+  const auto levels = VideoEditorMedia::waveform(late.toStdString(), 0, 400, 4);
+  ASSERT_TRUE(levels);
+  // 100 levels a second: quiet before the first second, loud after it.
+  EXPECT_LT(*std::max_element(levels->begin(), levels->begin() + 95), 0.05f);
+  EXPECT_GT(*std::min_element(levels->begin() + 105, levels->begin() + 390), 0.5f);
+}
+
 }  // namespace
 }  // namespace pictavo

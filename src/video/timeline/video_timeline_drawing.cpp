@@ -187,9 +187,21 @@ void VideoTimelineView::drawTrack(QPainter& painter, const QRectF& rect, const s
   if (!(duration_ > 0) || !note) return;
   const QFont font = Theme::font(11);
   const QFontMetricsF metrics(font);
+  const auto [text, placed] = placedNote(*note, metrics, rect, xForTime(start_), xForTime(end_));
+  if (text.isEmpty()) return;
   painter.setFont(font);
   painter.setPen(dark(Theme::textPlaceholder()));
-  painter.drawText(QPointF(rect.left() + 10, rect.center().y() - metrics.height() / 2 + metrics.ascent()), *note);
+  painter.drawText(QPointF(placed.left(), placed.center().y() - metrics.height() / 2 + metrics.ascent()), text);
+}
+
+std::pair<QString, QRectF> VideoTimelineView::placedNote(const QString& note, const QFontMetricsF& metrics,
+                                                         const QRectF& lane, double keptLeft, double keptRight) {
+  // The end handle lies right of the kept span and the start handle left of it: the text stays clear of both.
+  const double left = std::max(lane.left(), keptLeft) + 10;
+  const double right = std::min(lane.right(), keptRight) - 6;
+  if (right - left < metrics.horizontalAdvance(QStringLiteral("M…"))) return {};
+  const QString text = metrics.elidedText(note, Qt::ElideRight, right - left);
+  return {text, QRectF(left, lane.top(), metrics.horizontalAdvance(text), lane.height())};
 }
 
 void VideoTimelineView::drawLabel(QPainter& painter, const QString& text, const QColor& color,

@@ -68,6 +68,70 @@ TEST(TimelineDrawing, WaveformBarsAreDimmedWhenMutedOrSpedUp) {
   EXPECT_LT(distance(barColor(30), dim), 30);
 }
 
+TEST(TimelineDrawing, APlaceholderStaysBetweenTheTrimHandles) {
+  const QFontMetricsF metrics(Theme::font(11));
+  const QString note = QStringLiteral("Click to speed up a part");
+  const QRectF lane(12, 116, 600, 28);
+  struct Case {
+    const char* name;
+    double keptLeft, keptRight;
+    bool whole;
+  };
+  for (const Case& c : {Case{"untrimmed", 12, 612, true}, Case{"end trimmed into the text", 12, 90, false},
+                        Case{"start trimmed", 200, 612, true}, Case{"a sliver kept", 300, 320, false}}) {
+    SCOPED_TRACE(c.name);
+    const auto [text, placed] = VideoTimelineView::placedNote(note, metrics, lane, c.keptLeft, c.keptRight);
+    EXPECT_EQ(text == note, c.whole) << text.toStdString();
+    if (text.isEmpty()) continue;
+    // Clear of the start handle (left of the kept span) and of the end handle (right of it).
+    EXPECT_GE(placed.left(), c.keptLeft);
+    EXPECT_LE(placed.right(), c.keptRight);
+  }
+}
+
+// Whether `pixel` is nearer to `expected` than to `other`.
+bool nearer(QColor pixel, QColor expected, QColor other) { return distance(pixel, expected) < distance(pixel, other); }
+
+TEST(TimelineDrawing, SegmentLanesShowTheirSegmentsLabelsRowsAndTheCurrentCaption) {
+  auto view = makeView();
+  view->setHiddenLanes({});
+  const VideoZoom selected = segment<VideoZoom>(60, 80);
+  view->setZooms({segment<VideoZoom>(20, 40), selected});
+  view->setSelectedZoom(selected.id);
+  view->setMasks({segment<VideoMask>(20, 50), segment<VideoMask>(30, 60)});
+  view->setCaptionLines({{10, 20, {"One"}}, {40, 50, {"Two"}}});
+  view->setPlayhead(45);
+  const QImage image = shot(*view);
+
+  // Zooms: a plain and a selected fill, each with its label drawn in white inside it.
+  const QRectF zoomLane = view->bandRect(VideoTimelineView::zoomBand);
+  const int zy = int(zoomLane.top() + 5);
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(25)), zy), VideoEditorStyle::zoomFill(), VideoEditorStyle::zoomSelected()));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(75)), zy), VideoEditorStyle::zoomSelected(), VideoEditorStyle::zoomFill()));
+  const auto whitest = [&](double from, double to, const QRectF& lane) {
+    int most = 0;
+    for (int x = int(at(from)); x < int(at(to)); ++x)
+      for (int y = int(lane.top() + 4); y < int(lane.bottom() - 4); ++y) most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+  };
+  EXPECT_GT(whitest(22, 38, zoomLane), 200) << "the zoom's label";
+
+  // Masks that overlap stack in two rows: both rows are filled where both run, only the first before that.
+  const QRectF maskLane = view->laneRect(Lane::masks);
+  const double rowHeight = ((maskLane.height() - 4) - 2) / 2;
+  const int firstRow = int(maskLane.top() + 2 + rowHeight / 2), secondRow = int(maskLane.top() + 4 + rowHeight * 1.5);
+  const QColor track = VideoEditorStyle::track();
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(40)), firstRow), VideoEditorStyle::maskFill(), track));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(40)), secondRow), VideoEditorStyle::maskFill(), track));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(25)), secondRow), track, VideoEditorStyle::maskFill()));
+
+  // The caption under the playhead is drawn as the current one.
+  const QRectF captionLane = view->laneRect(Lane::captions);
+  const int cy = int(captionLane.top() + 5);
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(42)), cy), VideoEditorStyle::captionCurrent(), VideoEditorStyle::captionFill()));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(12)), cy), VideoEditorStyle::captionFill(), VideoEditorStyle::captionCurrent()));
+}
+
 TEST(TimelineDrawing, TheSnapGuideShowsOnlyDuringADrag) {
   auto view = makeView();
   view->setMarkers({50});

@@ -6,6 +6,7 @@
 #include "video/scene/video_mask.h"
 #include "video/timeline/video_timeline_drag.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QUuid>
@@ -199,6 +200,10 @@ class VideoTimelineView : public QWidget {
 
   // Placement of new segments.
   static MaskRows maskRows(const std::vector<VideoMask>& masks);
+  // Where a lane's placeholder goes: inside the kept span between the trim handles, cut short with "…" when the
+  // span is narrower; the text and the rectangle it fills.
+  static std::pair<QString, QRectF> placedNote(const QString& note, const QFontMetricsF& metrics, const QRectF& lane,
+                                               double keptLeft, double keptRight);
   std::optional<double> freeStart(double time, const std::vector<std::pair<double, double>>& ranges, double length,
                                   double minimumLength) const;
   std::optional<double> newZoomStart(double time) const;

@@ -1,6 +1,7 @@
 #include "video/editor/editing/video_editor_captions.h"
 
 #include "captions/caption_error.h"
+#include "captions/caption_text.h"
 #include "captions/recording_caption_library.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -33,42 +34,50 @@ QString preferredLanguage() {
   return preferred.isEmpty() ? QLocale().name() : preferred.front();
 }
 
-// A line counts as cut when its middle falls outside every kept part.
+// A line counts as cut when the edited video does not keep it: the rule of the overlay and the subtitle files.
 std::vector<bool> cutLines(const std::optional<RecordingCaptions>& captions, const VideoTimeMap& map) {
   std::vector<bool> cut;
   if (!captions) return cut;
-  for (const auto& line : captions->lines) {
-    const double middle = (line.start + line.end) / 2;
-    cut.push_back(std::ranges::none_of(map.parts, [&](const VideoSourceRange& part) {
-      return middle >= part.lower && middle <= part.upper;
-    }));
-  }
+  for (const auto& line : captions->lines) cut.push_back(!CaptionText::keeps(line, map));
   return cut;
-}
-
-bool confirmRemake(QWidget* window) {
-  QMessageBox box(QMessageBox::Question, L10n::localized(QStringLiteral("Make the captions again?")),
-                  L10n::localized(QStringLiteral("Make the captions again?")), QMessageBox::NoButton, window);
-  box.setInformativeText(L10n::localized(QStringLiteral("The changes you made to their words are replaced by what's heard.")));
-  auto* again = box.addButton(L10n::localized(QStringLiteral("Make Again")), QMessageBox::AcceptRole);
-  box.addButton(L10n::localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-  box.setWindowModality(Qt::WindowModal);
-  box.exec();
-  return box.clickedButton() == static_cast<QAbstractButton*>(again);
 }
 
 }  // namespace
 
 VideoCaptionMaker& VideoEditorCaptions::maker() { return VideoCaptionMaker::shared(); }
 
+void VideoEditorCaptions::confirmRemakeCaptions(QWidget* window, std::function<void(bool)> handler) {
+  // Asked without a nested loop: the editor, and the window the box belongs to, may go while it is open (the
+  // recording deleted in the History); the answer then finds nothing to act on.
+  auto* box = new QMessageBox(QMessageBox::Question, L10n::localized(QStringLiteral("Make the captions again?")),
+                              L10n::localized(QStringLiteral("Make the captions again?")), QMessageBox::NoButton,
+                              window);
+  box->setObjectName(QStringLiteral("video.captions.remakeAlert"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setInformativeText(
+      L10n::localized(QStringLiteral("The changes you made to their words are replaced by what's heard.")));
+  QAbstractButton* again = box->addButton(L10n::localized(QStringLiteral("Make Again")), QMessageBox::AcceptRole);
+  box->addButton(L10n::localized(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+  box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+  QObject::connect(box, &QMessageBox::finished, box, [box, again, handler = std::move(handler)](int) {
+    if (handler) handler(box->clickedButton() == again);
+  });
+  box->open();
+}
+
 VideoEditorCaptions::VideoEditorCaptions(VideoExportHost& host, VideoCaptionsPane* pane, Hooks hooks)
     : host_(host), pane_(pane), hooks_(std::move(hooks)), alive_(std::make_shared<VideoEditorCaptions*>(this)) {
   if (!pane_) return;
+  if (!hooks_.confirmRemake) hooks_.confirmRemake = confirmRemakeCaptions;
   pane_->onMake = [this] {
     if (isMaking() || !host_.info()) return;
     const auto captions = host_.captions();
-    if (captions && captions->edited && !confirmRemake(host_.window())) return;
-    makeCaptions();
+    if (!captions || !captions->edited) return makeCaptions();
+    std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+    hooks_.confirmRemake(host_.window(), [alive](bool again) {
+      const auto self = alive.lock();
+      if (again && self && *self) (*self)->makeCaptions();
+    });
   };
   pane_->onCancel = [this] { cancelCaptions(); };
   pane_->onLanguage = [this](const QString& language) { setLanguage(language); };

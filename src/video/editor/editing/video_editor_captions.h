@@ -24,6 +24,9 @@ class VideoEditorCaptions {
     std::function<void(double)> seek;
     // A line is being dragged: the preview shows these captions until the next refresh.
     std::function<void(const RecordingCaptions&)> preview;
+    // Asks before edited captions are made again; the handler gets true for "Make Again". Unset: the alert of
+    // confirmRemakeCaptions.
+    std::function<void(QWidget* window, std::function<void(bool)> handler)> confirmRemake;
   };
 
   VideoEditorCaptions(VideoExportHost& host, VideoCaptionsPane* pane, Hooks hooks);
@@ -51,6 +54,8 @@ class VideoEditorCaptions {
 
   // The maker the editor transcribes with; tests replace it.
   static VideoCaptionMaker& maker();
+  // The alert that asks before edited captions are made again, window-modal on `window`, answered later.
+  static void confirmRemakeCaptions(QWidget* window, std::function<void(bool)> handler);
 
  private:
   void checkAvailability(const QString& language);

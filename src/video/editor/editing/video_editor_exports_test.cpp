@@ -6,6 +6,7 @@
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/editing/video_edit_test_host.h"
+#include "video/export/gif_export.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/view/video_export_sheet.h"
 #include "video/scene/video_time_map.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -41,8 +43,13 @@ class VideoEditorExportsTest : public ::testing::Test {
     host.shownWindow->resize(600, 400);
     host.shownWindow->show();
     VideoEditorExports::revealFile() = [this](const std::filesystem::path& file) { revealed.push_back(file); };
+    // As the application installs it at start-up.
+    savedGIFWriter = std::exchange(VideoExport::gifWriter(), VideoExport::writeGIF);
   }
-  void TearDown() override { MediaWork::cancelAndJoin(); }
+  void TearDown() override {
+    MediaWork::cancelAndJoin();
+    VideoExport::gifWriter() = savedGIFWriter;
+  }
 
   std::filesystem::path path(const char* name) const { return std::filesystem::path(folder.path().toStdString()) / name; }
 
@@ -64,6 +71,7 @@ class VideoEditorExportsTest : public ::testing::Test {
   QTemporaryDir folder;
   FakeExportHost host;
   std::vector<std::filesystem::path> revealed;
+  VideoExport::GIFWriter savedGIFWriter;
 };
 
 RecordingCaptions oneLine(double start, double end, const QString& text) {
@@ -150,7 +158,6 @@ TEST_F(VideoEditorExportsTest, SubtitleFilesAreWrittenOnlyWhenAskedForAMovieWith
     auto destination = path(c.name) / "Clip";
     destination = VideoEditorExports::movieDestination(destination, host.settings);
     VideoEditorExports exports(host);
-    if (c.format == RecordingFormat::gif && !VideoExport::gifWriter()) continue;
     ASSERT_FALSE(exportTo(exports, destination));
     EXPECT_EQ(namesIn(path(c.name)), std::vector<QString>{QString::fromStdString(destination.filename().string())});
   }
@@ -173,6 +180,13 @@ TEST_F(VideoEditorExportsTest, ASecondRunIsRefusedAsBusyAndTheFirstGoesOn) {
 }
 
 TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
+  // A recording long enough that a cancel made once the partial file exists lands long before the export ends.
+  host.movie = path("long.mp4");
+  ASSERT_TRUE(makeRecording(QString::fromStdString(host.movie.string()), {.seconds = 40}));
+  auto info = VideoFileInfo::load(host.movie);
+  ASSERT_TRUE(info);
+  host.facts = *info;
+  host.loaded = info->duration;
   // Cancelled before anything is written, and once the partial file exists.
   for (const bool waitsForPartial : {false, true}) {
     SCOPED_TRACE(waitsForPartial);
@@ -187,17 +201,74 @@ TEST_F(VideoEditorExportsTest, ACancelledExportLeavesNoFileBehind) {
                         ended = true;
                       });
     if (waitsForPartial) {
-      processEventsUntil([&] { return ended || !std::filesystem::is_empty(out); }, std::chrono::seconds(60));
+      ASSERT_TRUE(processEventsUntil([&] { return ended || !std::filesystem::is_empty(out); }, std::chrono::seconds(60)));
+      ASSERT_FALSE(ended) << "the export ended before its partial file was seen";
     }
     ASSERT_NE(exports.exportSheet(), nullptr);
     exports.exportSheet()->onCancel();
     ASSERT_TRUE(processEventsUntil([&] { return ended; }, std::chrono::seconds(120)));
-    if (!failure) continue;  // the export beat the cancel: a whole file is fine
+    ASSERT_TRUE(failure) << "the cancel landed";
     EXPECT_EQ(failure->kind, VideoExportError::Kind::cancelled);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << namesIn(out).size();
     EXPECT_EQ(exports.exportSheet(), nullptr);
     EXPECT_FALSE(exports.isExporting());
   }
+}
+
+TEST_F(VideoEditorExportsTest, ShareMakesTheFileOnlyWhenAskedAndNotOnceTheEditorIsGone) {
+  VideoEditorExports::MakeFile makeFile;
+  QString sharedTitle;
+  const auto saved = std::exchange(VideoEditorExports::sharePresenter(),
+                                   [&](const QString& title, std::optional<QUuid>, VideoEditorExports::MakeFile make,
+                                       QWidget*) {
+                                     sharedTitle = title;
+                                     makeFile = std::move(make);
+                                   });
+  std::optional<VideoEditorExports::FileResult> made;
+  {
+    VideoEditorExports exports(host);
+    exports.share(host.shownWindow.get());
+    ASSERT_TRUE(makeFile);
+    EXPECT_EQ(sharedTitle, QStringLiteral("Demo"));
+    EXPECT_FALSE(exports.isExporting()) << "nothing is made before the sharing side asks";
+    makeFile([&](VideoEditorExports::FileResult result) { made = std::move(result); });
+    ASSERT_TRUE(processEventsUntil([&] { return made.has_value(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(*made) << made->error().description.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(**made));
+    exports.share(host.shownWindow.get());
+  }
+  // The editor closed before the sharing side asked for the file: it hears that the file was cancelled.
+  made.reset();
+  makeFile([&](VideoEditorExports::FileResult result) { made = std::move(result); });
+  ASSERT_TRUE(made.has_value());
+  ASSERT_FALSE(*made);
+  EXPECT_EQ(made->error().code, CaptureUI::videoExportCancelledCode);
+  VideoEditorExports::sharePresenter() = saved;
+}
+
+TEST_F(VideoEditorExportsTest, ExportCaptionsWritesTheChosenFormatOnTheEditsTimes) {
+  VideoEdit edit;
+  edit.start = 0.25;  // trimmed: the line moves a quarter second earlier
+  host.start(edit);
+  host.recordingCaptions = oneLine(0.5, 1.5, "Hello there");
+  VideoEditorExports exports(host);
+  exports.exportCaptions();
+  auto* panel = host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Demo.srt"));
+  struct Case {
+    const char* file;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"lines.srt", "00:00:00,250 --> 00:00:01,250\nHello there"},
+                        Case{"lines.vtt", "WEBVTT"}}) {
+    SCOPED_TRACE(c.file);
+    Q_EMIT panel->fileSelected(QString::fromStdString(path(c.file).string()));
+    QFile written(QString::fromStdString(path(c.file).string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains(c.expected));
+  }
+  panel->reject();
 }
 
 TEST_F(VideoEditorExportsTest, SaveAsNewRecordingFilesASecondHistoryEntry) {

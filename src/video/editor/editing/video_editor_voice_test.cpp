@@ -4,6 +4,7 @@
 #include "platform/testing/event_loop.h"
 #include "video/export/movie_export_test_support.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,35 @@ TEST(VideoEditorVoice, NoMicrophoneStartsNothing) {
   voice.start("/nonexistent.mp4", false, true, true);
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Idle>(voice.noiseState()));
+}
+
+TEST(VideoEditorVoice, AFailureSaysWhatCouldNotBeDone) {
+  QTemporaryDir folder;
+  const auto broken = std::filesystem::path(folder.path().toStdString()) / "broken.mp4";
+  {
+    QFile file(QString::fromStdString(broken.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  struct Case {
+    const char* name;
+    bool reducesNoise;
+    QString prefix;
+    bool noise;  // the noise state fails, else the voice state
+  };
+  for (const Case& c : {Case{"reducing noise", true, QStringLiteral("The noise couldn't be reduced: "), true},
+                        Case{"evening out", false, QStringLiteral("Your voice couldn't be measured: "), false}}) {
+    SCOPED_TRACE(c.name);
+    VideoEditorVoice voice;
+    const auto failed = [&] {
+      return std::get_if<VideoSoundPane::Failed>(c.noise ? &voice.noiseState() : &voice.voiceState());
+    };
+    voice.start(broken, true, c.reducesNoise, true);
+    ASSERT_TRUE(processEventsUntil([&] { return failed() != nullptr; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(failed()->message.startsWith(c.prefix)) << failed()->message.toStdString();
+    EXPECT_GT(failed()->message.size(), c.prefix.size()) << "the error's own words follow";
+    MediaWork::cancelAndJoin();
+  }
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ VideoExportPane::VideoExportPane(QWidget* parent) : QWidget(parent) {
   hdr_ = VideoInspector::checkbox(QStringLiteral("Keep HDR"), QStringLiteral("video.export.hdr"));
   connect(hdr_, &QCheckBox::clicked, this, report(&VideoExportPane::onKeepsHDR));
   hdrNote_ = VideoInspector::note(
-      localized(QStringLiteral("Keeps the recording's bright colours; HDR needs HEVC and plays best on HDR screens.")));
+      localized(QStringLiteral("Keeps the highlights of bright video and photos, as HEVC. It looks dull in apps that "
+                                "don't show HDR; turned off, the video looks the same everywhere.")));
   microphone_ = VideoInspector::checkbox(QStringLiteral("Microphone"), QStringLiteral("video.export.microphone"));
   system_ = VideoInspector::checkbox(QStringLiteral("System Audio"), QStringLiteral("video.export.system"));
   connect(microphone_, &QCheckBox::clicked, this, [weak](bool on) {
@@ -112,8 +113,8 @@ VideoExportPane::VideoExportPane(QWidget* parent) : QWidget(parent) {
 
   frameRateNote_ = VideoInspector::note({});
   setIdentifier(frameRateNote_, QStringLiteral("video.export.fpsNote"));
-  gifNote_ = VideoInspector::note(localized(QStringLiteral("GIFs keep the first 30 seconds. Trim or cut the video to "
-                                                           "export it as a GIF.")));
+  gifNote_ = VideoInspector::note(localized(QStringLiteral("GIFs can be at most 30 seconds long. Trim, cut or speed up "
+                                                           "the recording to 30 seconds or less to export a GIF.")));
   setIdentifier(gifNote_, QStringLiteral("video.export.gifNote"));
 
   soundSection_ = VideoInspector::section(localized(QStringLiteral("Sound")), {microphone_, system_}, 6);

@@ -91,19 +91,33 @@ VideoExportPaneState state(const VideoExportPaneInputs& inputs) {
 
   const auto offeredResolutions =
       loaded ? resolutionChoices(canvas) : std::vector<VideoResolution>{VideoResolution::original};
+  // A GIF's width is capped: "Original" names only the recorded size, and resolutions that come out the same
+  // size are offered once, by the largest.
+  std::optional<QSizeF> previous;
+  std::size_t chosenItem = 0;
   for (const auto resolution : offeredResolutions) {
     const auto side = maximumShortSide(resolution);
     QString title = side ? QStringLiteral("%1p").arg(*side) : localized(QStringLiteral("Original"));
     if (loaded) {
       VideoExportSettings sized = settings;
       sized.resolution = resolution;
-      title += QStringLiteral(" · ") + Format::pixelSize(sized.pixelSize(canvas));
+      const QSizeF size = sized.pixelSize(canvas);
+      if (size == previous) {
+        if (resolution == settings.resolution) chosenItem = state.resolutions.size() - 1;
+        continue;
+      }
+      previous = size;
+      VideoExportSettings whole = sized;
+      whole.resolution = VideoResolution::original;
+      whole.format = RecordingFormat::video;
+      if (isGIF && size != whole.pixelSize(canvas))
+        title = QStringLiteral("%1p").arg(qint64(std::min(size.width(), size.height())));
+      title += QStringLiteral(" · ") + Format::pixelSize(size);
     }
+    if (resolution == settings.resolution) chosenItem = state.resolutions.size();
     state.resolutions.push_back({resolution, title});
   }
-  const auto chosenResolution = std::ranges::find(offeredResolutions, settings.resolution);
-  state.resolutionIndex =
-      chosenResolution == offeredResolutions.end() ? 0 : static_cast<int>(chosenResolution - offeredResolutions.begin());
+  state.resolutionIndex = int(chosenItem);
 
   if (inputs.rendererHasMotion || !inputs.edit.speeds.empty()) {
     if (settings.framesPerSecond < 60 && !isGIF) {

@@ -117,6 +117,23 @@ TEST(VideoExportPane, FrameRatesOnOfferAndTheirSelection) {
   }
 }
 
+TEST(VideoExportPane, AGIFsResolutionsNameTheSizesItCanHave) {
+  auto inputs = loadedInputs(fileInfo(1920, 1080, 30));
+  std::vector<QString> movie;
+  for (const auto& item : Model::state(inputs).resolutions) movie.push_back(item.title);
+  EXPECT_EQ(movie, (std::vector<QString>{"Original · 1920 × 1080", "720p · 1280 × 720", "480p · 852 × 480"}));
+
+  // A GIF is at most 1280 wide: "Original" would claim the recorded size, and three items would read the same.
+  inputs.settings = Model::withFormat(inputs.settings, 1);
+  const auto state = Model::state(inputs);
+  std::vector<QString> gif;
+  for (const auto& item : state.resolutions) gif.push_back(item.title);
+  EXPECT_EQ(gif, (std::vector<QString>{"720p · 1280 × 720", "480p · 852 × 480"}));
+  EXPECT_EQ(state.resolutionIndex, 0);
+  inputs.settings.resolution = VideoResolution::sd480;
+  EXPECT_EQ(Model::state(inputs).resolutionIndex, 1);
+}
+
 TEST(VideoExportPane, AGIFHidesMovieOnlySectionsAndKeepsToItsLimits) {
   auto inputs = loadedInputs(fileInfo(1920, 1080, 120, 30.004));
   inputs.settings = Model::withFormat(inputs.settings, 1);
