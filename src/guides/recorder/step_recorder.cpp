@@ -366,8 +366,9 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   if (const auto window = windowUnder(*display, pixel)) {
     if (window->pid) process = std::uint32_t(*window->pid);
     crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
-    if (!window->className.isEmpty()) step.appName = window->className;
-    if (!window->title.isEmpty()) step.windowTitle = window->title;
+    // Another application names its own window: only what a step can show is kept.
+    if (!window->className.isEmpty()) step.appName = TutorialStep::bounded(window->className, TutorialStep::maxAppTextLength);
+    if (!window->title.isEmpty()) step.windowTitle = TutorialStep::bounded(window->title, TutorialStep::maxAppTextLength);
   }
   step.title = stepTitle(style, std::nullopt, std::nullopt, QPointF(local), step.appName);
   step.sequence = sequence_++;
