@@ -7,6 +7,7 @@
 #include "app/shell_text.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
+#include "capture/delivery/capture_actions.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/presentation/capture_ui.h"
 #include "guides/editor/tutorial_editor_window.h"
@@ -110,21 +111,23 @@ void installGuides(ShellServices& services) {
                                                      TutorialEditorWindow::ScreenshotWriteBack writeBack) {
     ProjectEditorController::open(document, saveTitle, std::move(writeBack));
   };
+  TutorialEditorWindow::hooks().revealFile = [](const std::filesystem::path& file) { CaptureActions::revealFile(file); };
   installStepRecorder(services);
 
   MainWindowServices& main = MainWindowServices::shared();
+  // Off the main thread, after the saves queued before it, so a listing never shows a guide half saved.
   main.tutorialSummaries = [](const std::filesystem::path& folder) {
     std::vector<MainWindowServices::Tutorial> list;
-    for (const TutorialSummary& summary : TutorialLibrary::summaries(folder)) {
-      list.push_back({summary.id, summary.title, int(summary.stepCount), summary.createdAt, summary.updatedAt,
-                      TutorialLibrary::thumbnailURL(summary.id, folder)});
-    }
+    TutorialLibrary::saveQueue().sync([&] {
+      for (const TutorialSummary& summary : TutorialLibrary::summaries(folder)) {
+        list.push_back({summary.id, summary.title, int(summary.stepCount), summary.createdAt, summary.updatedAt,
+                        TutorialLibrary::thumbnailURL(summary.id, folder)});
+      }
+    });
     return list;
   };
   main.openTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
-    auto guide = TutorialLibrary::load(id, folder);
-    if (!guide) return CaptureUI::present(guide.error());
-    TutorialEditorWindow::open(*guide);
+    TutorialEditorWindow::openInBackground(id, folder);
   };
   main.deleteTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
     if (auto deleted = TutorialLibrary::delete_(id, folder); !deleted) CaptureUI::present(deleted.error());
@@ -132,9 +135,7 @@ void installGuides(ShellServices& services) {
   main.openGuideFile = [] { TutorialEditorWindow::openGuideFile(); };
 
   services.openGuide = [](const QString& path) {
-    auto guide = TutorialEditorWindow::openFile(path.toStdString(), TutorialLibrary::directory());
-    if (!guide) return CaptureUI::present(guide.error());
-    TutorialEditorWindow::open(*guide);
+    TutorialEditorWindow::openFileInBackground(path.toStdString(), TutorialLibrary::directory());
   };
 }
 

@@ -5,11 +5,15 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace pictavo {
@@ -80,6 +84,34 @@ QImage downscaled(const QImage& image) {
   const QSize size(std::max(1, int(image.width() * scale)), std::max(1, int(image.height() * scale)));
   return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage drawnImage(const TutorialStep& step, const QColor& markerColor) {
+  return renderedCache().value(renderedKey(step, markerColor));
+}
+
+void decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done) {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool(QCoreApplication::instance());
+    made->setObjectName(QStringLiteral("Orbeni.GuidePreviews"));
+    made->setMaxThreadCount(2);
+    return made;
+  }();
+  // Each request outranks every earlier one: the row or step just asked for comes first.
+  static int order = 0;
+  order = order == std::numeric_limits<int>::max() ? 0 : order + 1;
+  QPointer<QObject> target(receiver);
+  pool->start(
+      [step, maxPixelSize, target, done = std::move(done)] {
+        QImage picture = decodedImage(step, maxPixelSize);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, picture = std::move(picture)] {
+              if (target) done(picture);
+            },
+            Qt::QueuedConnection);
+      },
+      order);
 }
 
 QImage image(const TutorialStep& step, const QColor& markerColor, const std::optional<QImage>& thumbnail) {

@@ -6,6 +6,9 @@
 #include "foundation/format/format.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include "app/test_pictures.h"
 #include "guides/guide_test_support.h"
@@ -13,6 +16,7 @@
 #include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "platform/paths/app_paths.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/testing/event_loop.h"
 
 #include <QAbstractButton>
@@ -58,6 +62,132 @@ class TutorialEditorTest : public ::testing::Test {
 template <typename T>
 T* child(QWidget* window, const char* name) {
   return window->findChild<T*>(QString::fromLatin1(name));
+}
+
+std::pair<QString, QString> shownToast() {
+  if (!Toast::panel() || !Toast::panel()->isVisible()) return {};
+  return {firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text(),
+          firstSubview<Label>(Toast::panel(), QStringLiteral("toast.detail"))->text()};
+}
+
+// A click as the toolkit gives it: pressed and released at `at`, the focus moved when the widget takes it on click.
+void click(QWidget* widget, QPoint at = {-1, -1}) {
+  if (at == QPoint(-1, -1)) at = widget->rect().center();
+  if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to) {
+  if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void key(QWidget* widget, int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(TutorialEditorTest, EveryEditUndoesWithTheKeyFromWhereverItsClickLeftTheFocus) {
+  using Edit = std::function<void(TutorialEditorWindow&)>;
+  const auto button = [](const char* name) -> Edit {
+    return [name](TutorialEditorWindow& editor) { click(child<QWidget>(&editor, name)); };
+  };
+  const struct Row {
+    const char* action;
+    Edit edit;
+  } rows[] = {
+      {"Delete Step", button("tutorial.delete")},
+      {"Merge with Next", button("tutorial.merge")},
+      {"Remove Redactions", button("tutorial.removeRedactions")},
+      {"Marker Color", button("tutorial.marker.2")},
+      {"Redact",
+       [](TutorialEditorWindow& editor) {
+         click(child<QWidget>(&editor, "tutorial.redact"));
+         const QPoint centre = editor.canvas()->rect().center();
+         drag(editor.canvas(), centre - QPoint(30, 20), centre + QPoint(30, 20));
+       }},
+      {"Move Marker",
+       [](TutorialEditorWindow& editor) {
+         click(child<QWidget>(&editor, "tutorial.moveMarker"));
+         click(editor.canvas(), editor.canvas()->rect().center() + QPoint(40, 30));
+       }},
+      {"Delete Step",
+       [](TutorialEditorWindow& editor) {
+         auto* list = child<QListWidget>(&editor, "tutorial.steps");
+         click(list->viewport(), list->visualItemRect(list->item(1)).center());
+         key(list, Qt::Key_Delete, Qt::NoModifier);
+       }},
+      {"Reorder Steps",
+       [](TutorialEditorWindow& editor) {
+         auto* list = child<QListWidget>(&editor, "tutorial.steps");
+         click(list->viewport(), list->visualItemRect(list->item(0)).center());
+         key(list, Qt::Key_Down, Qt::AltModifier | Qt::ControlModifier);
+       }},
+      {"Typing",
+       [](TutorialEditorWindow& editor) {
+         auto* notes = child<QPlainTextEdit>(&editor, "tutorial.notes");
+         click(notes->viewport());
+         for (const QChar letter : QStringLiteral("Tap"))
+           key(notes, Qt::Key_A + (letter.toUpper().unicode() - 'A'), Qt::NoModifier, QString(letter));
+       }},
+  };
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Keys"), 3);
+  guide.steps[0].redactions = {QRectF(2, 2, 10, 10)};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.action);
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+    ASSERT_TRUE(processEventsUntil([&] { return editor->canvas()->width() > 200; }));
+    row.edit(*editor);
+    const TutorialDocument edited = editor->guide();
+    ASSERT_NE(edited, guide) << "the edit changed nothing";
+    EXPECT_EQ(editor->undoActionName(), QString::fromUtf8(row.action));
+    EXPECT_EQ(child<QWidget>(editor, "tutorial.undo")->accessibleName(),
+              QStringLiteral("Undo %1").arg(QString::fromUtf8(row.action)));
+    QWidget* focused = editor->focusWidget() ? editor->focusWidget() : editor;
+    key(focused, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    EXPECT_EQ(editor->guide(), guide) << "Ctrl+Z at " << focused->metaObject()->className();
+    EXPECT_EQ(editor->redoActionName(), QString::fromUtf8(row.action));
+    focused = editor->focusWidget() ? editor->focusWidget() : editor;
+    key(focused, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x1a"));
+    EXPECT_EQ(editor->guide(), edited) << "Shift+Ctrl+Z";
+    TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+    QPointer<TutorialEditorWindow> watched(editor);
+    editor->close();
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  }
+}
+
+TEST_F(TutorialEditorTest, MergingSaysWhereTheTitleWentAndTheInspectorGivesEachStepsTime) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Merged"), 3);
+  const QDateTime start = QDateTime::currentDateTimeUtc();
+  guide.steps[0].createdAt = start.addSecs(5);  // not first in the list's order: the earliest is
+  guide.steps[1].createdAt = start;
+  guide.steps[2].createdAt = start.addSecs(75);
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), Format::duration(5));
+  editor->selectStep(2);
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), Format::duration(75));
+  editor->selectStep(0);
+  Toast::hide();
+  editor->mergeSelectedWithNext();
+  EXPECT_EQ(shownToast(), (std::pair{QStringLiteral("Steps merged"), QStringLiteral("The next step's title was added to the notes.")}));
+  editor->deleteSelected();
+  editor->deleteSelected();
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), QStringLiteral("—"));
 }
 
 TEST_F(TutorialEditorTest, TypingATitleIsWrittenByTheAutosaveOnce) {
@@ -136,7 +266,7 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
   const fs::path copy = AppPaths::caches() / "saved-elsewhere.orbeniguide";
   fs::create_directories(copy.parent_path());
   TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::saveAs; };
-  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&) { return copy; };
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return copy; };
   EXPECT_TRUE(editor->close());
   ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   const auto reread = TutorialLibrary::readGuide(copy);
@@ -167,6 +297,75 @@ TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
   EXPECT_TRUE(editor->isExporting());
   ASSERT_TRUE(processEventsUntil([&] { return !editor->isExporting(); }));
   EXPECT_GT(fs::file_size(file), 1000u);
+}
+
+TEST_F(TutorialEditorTest, TheSavePanelSuggestsAFileNameFromTheTitle) {
+  const struct {
+    const char* title;
+    const char* name;
+  } rows[] = {{"", "Guide"}, {"   ", "Guide"}, {" \n\t", "Guide"}, {"Backups/2026", "Backups-2026"}, {"Wi-Fi setup", "Wi-Fi setup"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(TutorialEditorWindow::exportBaseName(QString::fromUtf8(row.title)), QString::fromUtf8(row.name)) << row.title;
+}
+
+TEST_F(TutorialEditorTest, AnExportThroughItsButtonIsNamedFilteredCountedAnnouncedAndShown) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Backups/2026"), 2));
+  const fs::path folder = AppPaths::caches() / "exports";
+  fs::create_directories(folder);
+  struct Asked {
+    QString name, filter, message;
+  };
+  std::vector<Asked> asked;
+  std::vector<fs::path> revealed;
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString& name, const QString& filter,
+                                                     const QString& message) -> std::optional<fs::path> {
+    asked.push_back({name, filter, message});
+    return folder / fs::path(name.toStdString()).filename();
+  };
+  TutorialEditorWindow::hooks().revealFile = [&](const fs::path& file) { revealed.push_back(file); };
+  const auto exportAs = [&](TutorialExportOptions::Format format) {
+    child<QAbstractButton>(editor, "tutorial.export")->click();
+    TutorialExportSheet* sheet = nullptr;
+    for (QWidget* shown : editor->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (auto* found = dynamic_cast<TutorialExportSheet*>(shown); found && found->isVisible()) sheet = found;
+    ASSERT_TRUE(sheet);
+    sheet->setFormat(format);
+    sheet->findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->click();
+    EXPECT_TRUE(editor->isExporting());
+    EXPECT_GE(MediaWork::count(), 1) << "quitting waits for it";
+    ASSERT_TRUE(processEventsUntil([&] { return !editor->isExporting() && MediaWork::count() == 0; }));
+  };
+
+  Toast::hide();
+  exportAs(TutorialExportOptions::Format::pdf);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].name.endsWith(QStringLiteral("Backups-2026.pdf")));
+  EXPECT_TRUE(asked[0].filter.endsWith(QStringLiteral("(*.pdf)")));
+  EXPECT_TRUE(asked[0].message.isEmpty());
+  EXPECT_EQ(shownToast(), (std::pair{QStringLiteral("Guide exported"), QStringLiteral("Backups-2026.pdf")}));
+  EXPECT_EQ(revealed, std::vector<fs::path>{folder / "Backups-2026.pdf"});
+  EXPECT_GT(fs::file_size(folder / "Backups-2026.pdf"), 1000u);
+
+  exportAs(TutorialExportOptions::Format::html);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].name, QString::fromStdString((folder / "Backups-2026.html").string())) << "the last folder used";
+  EXPECT_TRUE(asked[1].filter.endsWith(QStringLiteral("(*.html *.htm)")));
+  EXPECT_TRUE(fs::file_size(folder / "Backups-2026.html") > 1000u);
+
+  exportAs(TutorialExportOptions::Format::markdown);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].name, QString::fromStdString((folder / "Backups-2026").string()));
+  EXPECT_TRUE(asked[2].filter.isEmpty());
+  EXPECT_EQ(asked[2].message, QStringLiteral("Markdown exports a folder with README.md and an images folder."));
+  EXPECT_TRUE(fs::exists(folder / "Backups-2026" / "README.md"));
+
+  // A failed export ends its media work too, and says nothing of success.
+  revealed.clear();
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return std::optional(folder / "no such folder" / "guide.pdf");
+  };
+  exportAs(TutorialExportOptions::Format::pdf);
+  EXPECT_TRUE(revealed.empty());
 }
 
 TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheChoice) {
@@ -344,17 +543,23 @@ TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile)
       << "a guide no longer there";
 }
 
-TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBackground) {
-  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 2);
+TEST_F(TutorialEditorTest, StepRowsGetTheirPicturesFromTheBackgroundNoneDecodedOnTheInterfaceThread) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 3);
   guide.steps[1].imagePNG = guidetest::pngOf(QSize(2000, 1100));
   guide.steps[1].logicalSize = QSizeF(1000, 550);
-  ASSERT_GT(guide.steps[1].pixelCount(), 2'000'000);
   TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
   auto* list = child<QListWidget>(editor, "tutorial.steps");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_FALSE(list->item(0)->icon().isNull()) << "a small picture at once";
-  EXPECT_TRUE(processEventsUntil([&] { return !list->item(1)->icon().isNull(); }));
+  ASSERT_EQ(list->count(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(list->item(row)->icon().isNull()) << "decoded while opening: row " << row;
+  EXPECT_TRUE(processEventsUntil([&] {
+    for (int row = 0; row < 3; ++row)
+      if (list->item(row)->icon().isNull()) return false;
+    return true;
+  }));
   EXPECT_LE(list->item(1)->icon().availableSizes().value(0).width(), 192);
+  // A rebuilt list shows the pictures drawn before at once.
+  editor->moveSelected(1);
+  EXPECT_FALSE(list->item(0)->icon().isNull());
 }
 
 TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWindow) {
