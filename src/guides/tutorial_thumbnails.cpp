@@ -12,7 +12,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <mutex>
 
@@ -27,9 +29,13 @@ QHash<QString, QImage>& renderedCache() {
   return cache;
 }
 
+constexpr std::size_t decodedCount = 24;
+
+// At most 24 pictures and 64 MiB, the oldest going first.
 struct DecodedCache {
   std::mutex lock;
   QCache<QString, QImage> images{decodedCost};
+  std::deque<QString> order;
 };
 
 DecodedCache& decodedCache() {
@@ -74,6 +80,12 @@ QImage decodedImage(const TutorialStep& step, int maxPixelSize) {
   if (cost > decodedCost) return image;
   std::lock_guard guard(cache.lock);
   cache.images.insert(key, new QImage(image), cost);
+  cache.order.push_back(key);
+  while (cache.order.size() > decodedCount) {
+    const QString oldest = std::move(cache.order.front());
+    cache.order.pop_front();
+    if (std::find(cache.order.begin(), cache.order.end(), oldest) == cache.order.end()) cache.images.remove(oldest);
+  }
   return image;
 }
 

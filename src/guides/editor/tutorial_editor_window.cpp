@@ -19,6 +19,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
+#include "guides/editor/tutorial_step_list.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "guides/tutorial_style.h"
@@ -67,14 +68,7 @@ fs::path canonicalOrSelf(const fs::path& path) {
   return error ? path : resolved;
 }
 
-QWidget* pane(const ThemeColor& fill) {
-  auto* widget = new QWidget;
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, fill.resolve());
-  widget->setPalette(palette);
-  return widget;
-}
+QWidget* pane(const ThemeColor& fill, int edges = 0) { return new TutorialPaneView(fill, edges); }
 
 Label* sectionTitle(const char* text) {
   return makeLabel(L10n::localized(QString::fromUtf8(text)), 12, Theme::textSecondary());
@@ -312,7 +306,7 @@ void TutorialEditorWindow::build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  QWidget* header = pane(Theme::fillSubtle());
+  QWidget* header = pane(Theme::fillSubtle(), TutorialPaneView::bottom);
   header->setFixedHeight(56);
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 0, 16, 0);
@@ -371,7 +365,7 @@ void TutorialEditorWindow::build() {
   body->setSpacing(0);
   column->addLayout(body, 1);
 
-  QWidget* steps = pane(Theme::fillSubtle());
+  QWidget* steps = pane(Theme::fillSubtle(), TutorialPaneView::right);
   steps->setFixedWidth(260);
   auto* stepsColumn = new QVBoxLayout(steps);
   stepsColumn->setContentsMargins(10, 12, 10, 10);
@@ -396,9 +390,8 @@ void TutorialEditorWindow::build() {
   listPalette.setColor(QPalette::Text, Theme::textPrimary().resolve());
   list_->setPalette(listPalette);
   list_->viewport()->setAutoFillBackground(false);
-  list_->setIconSize(QSize(64, 40));
-  list_->setWordWrap(true);
-  list_->setSpacing(2);
+  list_->setItemDelegate(new TutorialStepRowDelegate(list_));
+  list_->setUniformItemSizes(true);
   list_->setDragDropMode(QAbstractItemView::InternalMove);
   list_->setDefaultDropAction(Qt::MoveAction);
   // The list only proposes the move; the guide makes it, with its undo step, and the list is rebuilt.
@@ -466,7 +459,7 @@ void TutorialEditorWindow::build() {
   middleColumn->addWidget(emptyCanvas_, 1);
   body->addWidget(middle, 1);
 
-  QWidget* inspector = pane(Theme::controlSurface());
+  QWidget* inspector = pane(Theme::controlSurface(), TutorialPaneView::left);
   inspector->setFixedWidth(300);
   auto* fields = new QVBoxLayout(inspector);
   fields->setContentsMargins(20, 18, 20, 18);
@@ -480,7 +473,10 @@ void TutorialEditorWindow::build() {
     if (guide_.steps.empty()) return;
     openTyping();
     guide_.steps[std::size_t(selected_)].title = text;
-    if (QListWidgetItem* item = list_->item(selected_)) item->setText(QStringLiteral("%1. %2").arg(selected_ + 1).arg(singleLine(text)));
+    if (QListWidgetItem* item = list_->item(selected_)) {
+      item->setText(singleLine(text));
+      item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(selected_ + 1), text}));
+    }
     markChanged();
   });
   fields->addWidget(stepTitle_);
@@ -617,10 +613,10 @@ void TutorialEditorWindow::refreshList() {
   const QColor color = guide_.markerQColor();
   for (std::size_t i = 0; i < guide_.steps.size(); ++i) {
     const TutorialStep& step = guide_.steps[i];
-    auto* item = new QListWidgetItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(step.title)));
+    auto* item = new QListWidgetItem(singleLine(step.title));
     if (const QImage drawn = TutorialThumbnails::drawnImage(step, color); !drawn.isNull()) item->setIcon(QPixmap::fromImage(drawn));
     item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(i + 1), step.title}));
-    item->setSizeHint(QSize(0, 52));
+    item->setSizeHint(QSize(0, TutorialStepRowDelegate::rowHeight));
     list_->addItem(item);
   }
   // No picture is decoded here: each arrives from the guides' own pool, the selected row's first (the newest

@@ -606,6 +606,9 @@ TEST_F(TutorialEditorTest, Pictures) {
     editor->toggleRedact();
     ASSERT_TRUE(processEventsUntil([&] {
       auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
+      auto* list = child<QListWidget>(editor, "tutorial.steps");
+      for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->icon().isNull()) return false;
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
     }));
     TutorialExportSheet sheet(editor->guide());
