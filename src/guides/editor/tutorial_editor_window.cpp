@@ -116,11 +116,7 @@ std::optional<fs::path> chooseAndRemember(QWidget* parent, const QString& name, 
   return file;
 }
 
-// A full disk is named as such; the other failures by their own sentence.
-void presentFailure(const StoreError& error) {
-  if (const PosixError* posix = error.posix()) return CaptureUI::present(PlatformError::fromPosix(*posix));
-  CaptureUI::present(error);
-}
+void presentFailure(const StoreError& error) { TutorialEditorWindow::presentFailure(error); }
 
 std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
   const QString chosen = QFileDialog::getOpenFileName(
@@ -235,6 +231,13 @@ void TutorialEditorWindow::openGuideFile() {
   const auto file = hooks().chooseGuideFile(nullptr);
   if (!file) return;
   openFileInBackground(*file, TutorialLibrary::directory());
+}
+
+void TutorialEditorWindow::presentFailure(const StoreError& error) {
+  // Not the raw path and errno of the temporary file the write went to.
+  if (const PosixError* posix = error.posix(); posix && posix->code == ENOSPC)
+    return CaptureUI::present(PlatformError::fromPosix(*posix));
+  CaptureUI::present(error);
 }
 
 bool TutorialEditorWindow::hasUnsavedEditors() {

@@ -89,6 +89,8 @@ class TutorialEditorWindow : public QWidget {
   static void openGuideFile();
   static TutorialEditorWindow* editor(const QUuid& id);
   static bool hasUnsavedEditors();
+  // A failed read, save or export: a full disk as "Not enough disk space", the others by their own sentence.
+  static void presentFailure(const StoreError& error);
   // Saves every open editor; `done` hears once, on the main thread, whether all ended saved.
   static void saveAll(std::function<void(bool)> done);
 

@@ -16,6 +16,7 @@
 #include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "platform/paths/app_paths.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/testing/event_loop.h"
 
@@ -259,6 +260,8 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
   QPointer<TutorialEditorWindow> watched(editor);
   Q_EMIT child<QLineEdit>(editor, "tutorial.title")->textEdited(QStringLiteral("Stuck again"));
 
+  ASSERT_TRUE(processEventsUntil([&] { return editor->statusText().endsWith(QStringLiteral("Not saved")); }))
+      << "the failed autosave leaves no \"Saving…\" behind";
   TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::cancel; };
   EXPECT_FALSE(editor->close());
   EXPECT_TRUE(editor->hasUnsavedChanges());
@@ -273,6 +276,15 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
   ASSERT_TRUE(reread);
   EXPECT_EQ(reread->title, QStringLiteral("Stuck again"));
   EXPECT_FALSE(TutorialEditorWindow::hasUnsavedEditors());
+}
+
+TEST_F(TutorialEditorTest, AFullDiskIsSaidInWordsNotAsTheTemporaryFilesErrno) {
+  std::vector<QString> titles;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { titles.push_back(notice.title); }});
+  TutorialEditorWindow::presentFailure(StoreError(PosixError{ENOSPC, "write", "/guides/.A.orbeniguide.x1.tmp"}));
+  TutorialEditorWindow::presentFailure(StoreError(PosixError{EACCES, "open", "/guides"}));
+  CaptureUI::setPresenter({});
+  EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Not enough disk space"), QStringLiteral("Something went wrong")}));
 }
 
 TEST_F(TutorialEditorTest, ACopyOfAGuideOfTheFolderOpensUnderANewId) {
