@@ -10,6 +10,7 @@
 #include "capture/delivery/capture_actions.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/recorder/clicked_element_lookup.h"
 #include "guides/recorder/step_recorder.h"
@@ -20,8 +21,6 @@
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/secure_input_monitor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 
 namespace pictavo {
 namespace {
@@ -32,14 +31,23 @@ std::weak_ptr<SecureInputMonitor>& stepElementBus() {
   return bus;
 }
 
-// The session's mouse buttons from the process's one raw input reader, handed to the main thread. A
-// release carries where the pointer is when the main thread reads it. The accessibility bus listens as long.
+// The X modifier state as the recorder names the keys.
+Qt::KeyboardModifiers modifiersOf(std::uint16_t mask) {
+  Qt::KeyboardModifiers modifiers;
+  if (mask & 1) modifiers |= Qt::ShiftModifier;     // ShiftMask
+  if (mask & 4) modifiers |= Qt::ControlModifier;   // ControlMask
+  if (mask & 8) modifiers |= Qt::AltModifier;       // Mod1Mask
+  if (mask & 64) modifiers |= Qt::MetaModifier;     // Mod4Mask: Super
+  return modifiers;
+}
+
+// The session's mouse buttons from the process's one raw input reader, handed to the main thread, each with
+// the pointer (root pixels) and modifiers as the reader read it. The accessibility bus listens as long.
 std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> handler) {
   auto subscription = x11::RawInputReader::subscribe([handler](const x11::RawInputReader::Button& button) {
     if (button.button != 1 && button.button != 3) return;
     MainQueue::async([handler, button] {
-      handler({button.pressed, button.button, button.pressed ? button.pixel : QCursor::pos(), button.onOwnWindow,
-               button.time, QGuiApplication::queryKeyboardModifiers()});
+      handler({button.pressed, button.button, button.pixel, button.onOwnWindow, button.time, modifiersOf(button.keyMask)});
     });
   });
   if (!subscription) return nullptr;
@@ -77,6 +85,7 @@ void installStepRecorder(ShellServices& services) {
     return numbers;
   };
   hooks.canRecordScreen = [] { return Permissions::isGranted(Permission::screenRecording); };
+  hooks.showsCursor = [] { return AppSettings::shared().showCursor(); };
   hooks.isQuitting = [] { return AppQuitPreparation::isQuitting(); };
   hooks.openGuide = [](const TutorialDocument& guide) { TutorialEditorWindow::open(guide, true); };
   hooks.showUnsavedGuide = [](const TutorialDocument& guide) {

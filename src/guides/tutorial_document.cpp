@@ -8,6 +8,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
+#include "guides/step_titles.h"
 
 #include <QTextBoundaryFinder>
 
@@ -177,7 +178,7 @@ QString TutorialStep::imageIdentity() const {
 QString TutorialStep::clickDescription() const {
   QString text;
   if (isRightClick) text = L10n::localized(QStringLiteral("Right click"));
-  else if (modifiers && !modifiers->isEmpty()) text = L10n::localized(QStringLiteral("%@-click"), {*modifiers});
+  else if (modifiers && !modifiers->isEmpty()) text = L10n::localized(QStringLiteral("%@-click"), {ClickStyle::keyNames(*modifiers)});
   else text = L10n::localized(QStringLiteral("Left click"));
   if (screenPoint) {
     text += QStringLiteral(" \u00B7 (%1, %2)")

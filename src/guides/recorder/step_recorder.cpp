@@ -331,7 +331,7 @@ void StepRecorder::handleMouseEvent(const StepMouseEvent& event) {
   const Press& press = presses_[event.button];
   // One step for a double or triple click; none for a click on the application's own windows.
   if (press.count >= 2 || press.onOwnWindow) return;
-  // Command is Ctrl, Control is Meta, Option is Alt.
+  // Stored as the symbols guide files keep: Ctrl as Command, Super as Control, Alt as Option.
   const Qt::KeyboardModifiers held = event.modifiers;
   recordClick(ClickStyle::of(event.button == 3, held & Qt::MetaModifier, held & Qt::AltModifier,
                              held & Qt::ShiftModifier, held & Qt::ControlModifier),
@@ -393,12 +393,12 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
 
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
-                       step = std::move(step)]() mutable {
+                       cursor = hooks.showsCursor && hooks.showsCursor(), step = std::move(step)]() mutable {
     // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
     // over that part reads as black where nothing else is known beneath it, rather than losing the step.
     std::optional<QByteArray> png;
     QImage thumbnail;
-    if (const auto shot = display->grabScreen(crop, leftOut, false, display::BareDesktop::black); shot && !shot->isNull()) {
+    if (const auto shot = display->grabScreen(crop, leftOut, cursor, display::BareDesktop::black); shot && !shot->isNull()) {
       if (auto encoded = CaptureDocument::pngData(*shot)) {
         png = std::move(*encoded);
         thumbnail = TutorialThumbnails::downscaled(*shot);

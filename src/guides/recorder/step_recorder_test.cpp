@@ -58,6 +58,17 @@ class StepRecorderTest : public ::testing::Test {
   std::optional<TutorialDocument> opened_;
 };
 
+TEST_F(StepRecorderTest, StepPicturesShowThePointerAsTheShowCursorSettingSays) {
+  for (const bool shows : {true, false}) {
+    recorder_.hooks.showsCursor = [shows] { return shows; };
+    recorder_.start();
+    click(QPoint(150, 250));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(display_.lastShowsCursor(), shows);
+    recorder_.stop();
+  }
+}
+
 TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   recorder_.start();
   ASSERT_TRUE(recorder_.isRecording());
@@ -80,6 +91,7 @@ TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   EXPECT_EQ(steps[1].title, QStringLiteral("Right-click at (700, 20)"));
   EXPECT_TRUE(steps[1].isRightClick);
   EXPECT_EQ(steps[2].modifiers, QStringLiteral("⌥⇧"));
+  EXPECT_TRUE(steps[2].title.startsWith(QStringLiteral("Alt+Shift-click"))) << steps[2].title.toStdString();
   EXPECT_TRUE(steps[0].isValid());
 
   recorder_.stop();
