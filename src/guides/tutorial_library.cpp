@@ -99,9 +99,15 @@ std::optional<TutorialSummary> summaryForGuide(const std::filesystem::path& file
   auto guide = readGuide(file);
   // Refused for what it holds, not for a passing failure to read it: remembered until the file changes.
   if (!guide && identity && guide.error().posixCode() == 0) stillRefused.insert(refusedLine(file, *identity));
-  // A guide under another file name is no guide of this folder: listing it would give an id that opens
-  // nothing, and repairing it would write a second copy.
-  if (!guide || !named || *named != guide->id) return std::nullopt;
+  if (!guide) return std::nullopt;
+  if (!named || *named != guide->id) {
+    // A guide under another file name, put here by hand: listed and opened as it is, unless its own
+    // <id>.orbeniguide is here, which is the guide. A listing writes nothing for it; its own files come with
+    // the first save from the editor.
+    std::error_code error;
+    if (std::filesystem::exists(fileURL(guide->id, folder), error)) return std::nullopt;
+    return TutorialSummary::of(*guide, guide->createdAt);
+  }
   // The repair writes no guide and posts nothing, so no listing starts another.
   (void)writeCompanions(*guide, TutorialSummary::of(*guide, QDateTime::currentDateTimeUtc()), folder);
   return TutorialSummary::of(*guide, guide->createdAt);
@@ -159,7 +165,9 @@ std::vector<TutorialSummary> summaries(const std::filesystem::path& folder) {
     const std::filesystem::path& path = entry.path();
     const std::string name = path.filename().string();
     if (name.starts_with('.') || path.extension() != guideExtension) continue;
-    if (auto summary = summaryForGuide(path, folder, refused, stillRefused)) list.push_back(std::move(*summary));
+    if (auto summary = summaryForGuide(path, folder, refused, stillRefused);
+        summary && std::ranges::find(list, summary->id, &TutorialSummary::id) == list.end())
+      list.push_back(std::move(*summary));
   }
   // Kept to the files still refused, so the record never outgrows the folder.
   if (stillRefused != refused) {
@@ -190,7 +198,17 @@ std::expected<TutorialDocument, StoreError> readGuide(const std::filesystem::pat
 }
 
 std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::filesystem::path& folder) {
-  return readGuide(fileURL(id, folder));
+  auto guide = readGuide(fileURL(id, folder));
+  if (guide || guide.error().posixCode() != ENOENT) return guide;
+  // A guide the listing found under another file name.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.filename().string().starts_with('.') || path.extension() != guideExtension) continue;
+    if (const auto named = json::parseUuid(path.stem().string()); named && *named == id) continue;
+    if (auto other = readGuide(path); other && other->id == id) return other;
+  }
+  return guide;
 }
 
 std::expected<void, StoreError> save(const TutorialDocument& guide, const std::filesystem::path& folder) {

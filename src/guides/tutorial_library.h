@@ -35,6 +35,7 @@ std::filesystem::path thumbnailURL(const QUuid& id, const std::filesystem::path&
 std::vector<TutorialSummary> summaries(const std::filesystem::path& folder);
 
 std::expected<TutorialDocument, StoreError> readGuide(const std::filesystem::path& file);
+// The guide `id` of `folder`: its <id>.orbeniguide, else a guide file of another name that holds it.
 std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::filesystem::path& folder);
 
 // Writes the guide, its summary and thumbnail, then posts the change on the main thread.

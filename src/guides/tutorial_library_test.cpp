@@ -155,6 +155,32 @@ TEST_F(TutorialLibraryTest, SavingWithoutStepsRemovesTheOldThumbnail) {
   EXPECT_FALSE(fs::exists(TutorialLibrary::thumbnailURL(guide.id, folder_)));
 }
 
+TEST_F(TutorialLibraryTest, AGuideUnderAnotherFileNameIsListedAndOpensWithoutAnythingWritten) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Handed over"), 1);
+  fs::create_directories(folder_);
+  writeText(folder_ / "from a colleague.orbeniguide", *guide.encoded());
+  posts_ = 0;
+  const auto list = TutorialLibrary::summaries(folder_);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, guide.id);
+  EXPECT_EQ(list[0].title, QStringLiteral("Handed over"));
+  const auto opened = TutorialLibrary::load(guide.id, folder_);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*opened, guide);
+  EXPECT_EQ(posts_, 0);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 1u) << "nothing written by listing or opening it";
+
+  // Saved from the editor, it has its own files; the copy is no longer listed, and never read over them.
+  guide.title = QStringLiteral("Edited");
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder_));
+  const auto again = TutorialLibrary::summaries(folder_);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].title, QStringLiteral("Edited"));
+  EXPECT_EQ(TutorialLibrary::load(guide.id, folder_)->title, QStringLiteral("Edited"));
+}
+
 TEST_F(TutorialLibraryTest, ListingRepairsSummariesWithoutWritingGuidesOrPosting) {
   const TutorialDocument guide = guidetest::guide(QStringLiteral("Repaired"), 1);
   ASSERT_TRUE(TutorialLibrary::save(guide, folder_));
