@@ -236,7 +236,8 @@ std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::
   std::error_code ignored;
   std::filesystem::remove(sibling(id, folder, summarySuffix), ignored);
   std::filesystem::remove(thumbnailURL(id, folder), ignored);
-  announceChange();
+  if (MainQueue::isMainThread()) announceChange();
+  else MainQueue::async(announceChange);
   return {};
 }
 

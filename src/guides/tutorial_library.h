@@ -40,7 +40,8 @@ std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::fil
 
 // Writes the guide, its summary and thumbnail, then posts the change on the main thread.
 std::expected<void, StoreError> save(const TutorialDocument& guide, const std::filesystem::path& folder);
-// Removes the guide's files and posts the change; fails, removing nothing, when the guide file can't go.
+// Removes the guide's files and posts the change on the main thread; fails, removing nothing, when the guide
+// file can't go.
 std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::path& folder);
 
 // Removes what interrupted writes left in the folder.

@@ -179,16 +179,21 @@ void StepRecorder::finish() {
   finishing_ = full_ = false;
   session_ = QUuid::createUuid();
   lateTitles_.clear();
-  // The last snapshot is on disk before the editor reads or writes the guide.
-  TutorialLibrary::saveQueue().sync([] {});
   hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   original_.reset();
-  if (!guide_.steps.empty()) {
-    if (hooks.openGuide) hooks.openGuide(guide_);
-  } else {
+  if (guide_.steps.empty()) {
     Toast::show(text("No steps were recorded"), std::nullopt, QStringLiteral("record.circle"));
+    return;
   }
+  // The editor opens once the last snapshot is on disk, so it never reads or writes under it; the interface
+  // goes on meanwhile.
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, finished = guide_] {
+    MainQueue::async([this, alive, finished] {
+      if (alive.lock() && hooks.openGuide) hooks.openGuide(finished);
+    });
+  });
 }
 
 void StepRecorder::discard() {
@@ -214,20 +219,27 @@ void StepRecorder::discard() {
     std::lock_guard lock(saveLock_);
     queuedSave_.reset();
   }
-  TutorialLibrary::saveQueue().sync([] {});
-  // A new guide leaves no file behind; a continued one is written back as it was.
-  const std::filesystem::path folder = TutorialLibrary::directory();
-  if (original_) {
-    (void)hooks.saveGuide(*original_);
-  } else if (std::filesystem::exists(TutorialLibrary::fileURL(guide_.id, folder))) {
-    (void)TutorialLibrary::delete_(guide_.id, folder);
-  }
   const std::optional<TutorialDocument> restored = std::exchange(original_, std::nullopt);
+  const QUuid discarded = guide_.id;
   guide_ = restored.value_or(TutorialDocument());
   hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   Toast::show(text("Recording discarded"), std::nullopt, QStringLiteral("trash"));
-  if (restored && hooks.openGuide) hooks.openGuide(*restored);
+  // After the saves queued before it, off the interface thread: a new guide leaves no file behind; a continued
+  // one is written back as it was, then opens again.
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, restored, discarded, save = hooks.saveGuide] {
+    const std::filesystem::path folder = TutorialLibrary::directory();
+    if (restored) {
+      if (save) (void)save(*restored);
+    } else if (std::filesystem::exists(TutorialLibrary::fileURL(discarded, folder))) {
+      (void)TutorialLibrary::delete_(discarded, folder);
+    }
+    if (!restored) return;
+    MainQueue::async([this, alive, restored] {
+      if (alive.lock() && hooks.openGuide) hooks.openGuide(*restored);
+    });
+  });
 }
 
 void StepRecorder::prepareForQuit(std::function<void(bool)> reply) {
