@@ -860,9 +860,11 @@ void TutorialEditorWindow::continueRecording() {
   if (!hooks().continueRecording) return;
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   typingOpen_ = false;
-  if (!saveNow()) return;
-  // Shown again, with the new steps, when the recorder opens the guide at its end.
-  if (hooks().continueRecording(guide_)) hide();
+  saveNow([this](bool saved) {
+    if (!saved || (hooks().isRecording && hooks().isRecording())) return;
+    // Shown again, with the new steps, when the recorder opens the guide at its end.
+    if (hooks().continueRecording(guide_)) hide();
+  });
 }
 
 void TutorialEditorWindow::toggleRedact() {
@@ -976,41 +978,33 @@ void TutorialEditorWindow::markChanged() {
 }
 
 void TutorialEditorWindow::autosave() {
-  if (!hasUnsavedChanges_) return;
+  if (hasUnsavedChanges_) saveInBackground({});
+}
+
+void TutorialEditorWindow::saveInBackground(std::function<void(bool)> then) {
   QPointer<TutorialEditorWindow> self(this);
-  TutorialLibrary::saveQueue().async([self, guide = guide_, folder = saveDirectory_, version = editVersion_] {
+  // After every save queued before it, on copies: the interface goes on while a large guide is written.
+  TutorialLibrary::saveQueue().async([self, then = std::move(then), guide = guide_, folder = saveDirectory_,
+                                      version = editVersion_] {
     auto saved = TutorialLibrary::save(guide, folder);
-    MainQueue::async([self, saved, version] {
-      if (!saved) {
-        presentFailure(saved.error());
-        if (self) self->saveFailed_ = true, self->refreshStatus();
-        return;
-      }
+    MainQueue::async([self, then, saved, version] {
+      if (!saved) presentFailure(saved.error());
       if (!self) return;
-      self->saveFailed_ = false;
-      self->lastSaved_ = QDateTime::currentDateTime();
-      if (self->editVersion_ == version) self->hasUnsavedChanges_ = false;
+      self->saveFailed_ = !saved;
+      if (saved) {
+        self->lastSaved_ = QDateTime::currentDateTime();
+        if (self->editVersion_ == version) self->hasUnsavedChanges_ = false;
+      }
       self->refreshStatus();
+      if (then) then(bool(saved));
     });
   });
 }
 
-bool TutorialEditorWindow::saveNow() {
+void TutorialEditorWindow::saveNow(std::function<void(bool)> then) {
   saveTimer_.stop();
-  if (!hasUnsavedChanges_) return true;
-  // A background write still in flight must not land after this one.
-  TutorialLibrary::saveQueue().sync([] {});
-  if (auto saved = TutorialLibrary::save(guide_, saveDirectory_); !saved) {
-    presentFailure(saved.error());
-    saveFailed_ = true;
-    refreshStatus();
-    return false;
-  }
-  saveFailed_ = false;
-  hasUnsavedChanges_ = false;
-  lastSaved_ = QDateTime::currentDateTime();
-  refreshStatus();
-  return true;
+  if (!hasUnsavedChanges_) return then(true);
+  saveInBackground(std::move(then));
 }
 
 bool TutorialEditorWindow::saveAs() {
@@ -1032,20 +1026,29 @@ bool TutorialEditorWindow::saveAs() {
 }
 
 void TutorialEditorWindow::closeEvent(QCloseEvent* event) {
-  if (!hasUnsavedChanges_ || saveNow()) {
-    event->accept();
-    return;
-  }
-  // An unwritable guides folder must not make the window, and so quitting, impossible to close.
-  switch (hooks().askUnsaved(*this)) {
-    case UnsavedChoice::saveAs:
-      if (saveAs()) return event->accept();
-      return event->ignore();
-    case UnsavedChoice::discard:
-      hasUnsavedChanges_ = false;
-      return event->accept();
-    case UnsavedChoice::cancel: return event->ignore();
-  }
+  if (!hasUnsavedChanges_) return event->accept();
+  // Written first, off the interface thread; the window closes once it is, and asks what to do when it can't be,
+  // so an unwritable guides folder never makes the window, and so quitting, impossible to close.
+  event->ignore();
+  if (closing_) return;
+  closing_ = true;
+  saveNow([this](bool saved) {
+    closing_ = false;
+    if (saved) {
+      close();
+      return;
+    }
+    switch (hooks().askUnsaved(*this)) {
+      case UnsavedChoice::saveAs:
+        if (saveAs()) close();
+        return;
+      case UnsavedChoice::discard:
+        hasUnsavedChanges_ = false;
+        close();
+        return;
+      case UnsavedChoice::cancel: return;
+    }
+  });
 }
 
 // MARK: - Export

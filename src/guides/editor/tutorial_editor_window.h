@@ -102,7 +102,9 @@ class TutorialEditorWindow : public QWidget {
   bool isExporting() const { return exporting_; }
   QString statusText() const;
   void selectStep(int index);
-  bool saveNow();
+  // Saves now, after the saves queued before it and off the interface thread; `then` hears on the main thread,
+  // while the window lives, whether the write succeeded (at once when there was nothing to write).
+  void saveNow(std::function<void(bool)> then);
   // The name an export's save panel suggests, without extension: the title made a file name, "Guide" for a
   // blank title.
   static QString exportBaseName(const QString& title);
@@ -165,6 +167,7 @@ class TutorialEditorWindow : public QWidget {
   void build();
   void replaceGuide(const TutorialDocument& guide);
   void autosave();
+  void saveInBackground(std::function<void(bool)> then);
   void refreshAll();
   void refreshSelectedStep();
   void refreshStatus();
@@ -183,6 +186,8 @@ class TutorialEditorWindow : public QWidget {
   bool hasUnsavedChanges_ = false;
   // The last save of the unsaved changes failed; cleared by the next change or a save that succeeds.
   bool saveFailed_ = false;
+  // A close waits for its save.
+  bool closing_ = false;
   std::uint64_t editVersion_ = 0;
   bool exporting_ = false;
   bool refreshing_ = false;

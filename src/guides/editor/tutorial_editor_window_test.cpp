@@ -19,6 +19,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/testing/event_loop.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <map>
 
 namespace pictavo {
@@ -47,12 +49,20 @@ class TutorialEditorTest : public ::testing::Test {
     hooks_ = TutorialEditorWindow::hooks();
   }
   void TearDown() override {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window)) {
-        TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
-        editor->close();
-      }
-    }
+    TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+    const auto editors = [] {
+      std::vector<QPointer<TutorialEditorWindow>> open;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window)) open.emplace_back(editor);
+      return open;
+    };
+    for (const QPointer<TutorialEditorWindow>& editor : editors()) editor->close();
+    // A window with changes closes once they are written (or discarded).
+    EXPECT_TRUE(processEventsUntil([&] {
+      for (const QPointer<TutorialEditorWindow>& editor : editors())
+        if (editor && editor->isVisible()) return false;
+      return true;
+    }));
     processEventsUntil([] { return false; }, 20ms);
     TutorialEditorWindow::hooks() = hooks_;
   }
@@ -262,15 +272,21 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
 
   ASSERT_TRUE(processEventsUntil([&] { return editor->statusText().endsWith(QStringLiteral("Not saved")); }))
       << "the failed autosave leaves no \"Saving…\" behind";
-  TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::cancel; };
-  EXPECT_FALSE(editor->close());
+  int asked = 0;
+  TutorialEditorWindow::hooks().askUnsaved = [&](TutorialEditorWindow&) {
+    ++asked;
+    return TutorialEditorWindow::UnsavedChoice::cancel;
+  };
+  EXPECT_FALSE(editor->close()) << "written first";
+  ASSERT_TRUE(processEventsUntil([&] { return asked == 1; })) << "asked once the write failed";
+  EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(editor->hasUnsavedChanges());
 
   const fs::path copy = AppPaths::caches() / "saved-elsewhere.orbeniguide";
   fs::create_directories(copy.parent_path());
   TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::saveAs; };
   TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return copy; };
-  EXPECT_TRUE(editor->close());
+  editor->close();
   ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   const auto reread = TutorialLibrary::readGuide(copy);
   ASSERT_TRUE(reread);
@@ -590,8 +606,13 @@ TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWin
   EXPECT_TRUE(editor->isVisible());
 
   recording = false;
+  // A large guide still being written: the window waits for it without holding the interface.
+  std::promise<void> written;
+  TutorialLibrary::saveQueue().async([finished = written.get_future().share()] { finished.wait(); });
   child<QAbstractButton>(editor, "tutorial.continue")->click();
-  ASSERT_TRUE(handed);
+  EXPECT_FALSE(handed) << "handed over before its own save";
+  written.set_value();
+  ASSERT_TRUE(processEventsUntil([&] { return handed.has_value(); }));
   EXPECT_EQ(*handed, guide);
   EXPECT_FALSE(editor->hasUnsavedChanges()) << "saved before the recording starts";
   EXPECT_TRUE(TutorialLibrary::load(guide.id, TutorialLibrary::directory()));
@@ -626,8 +647,9 @@ TEST_F(TutorialEditorTest, Pictures) {
     TutorialExportSheet sheet(editor->guide());
     sheet.adjustSize();
     rows.push_back(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}));
+    QPointer<TutorialEditorWindow> watched(editor);
     editor->close();
-    processEventsUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   }
   const QString path = testing::picturePath(QStringLiteral("guide-editor.png"));
   EXPECT_TRUE(testing::stacked(rows).save(path)) << path.toStdString();
