@@ -95,6 +95,12 @@ std::optional<fs::path> saveFileWithDialog(QWidget* parent, const QString& name,
   return fs::path(chosen.toStdString());
 }
 
+// The editor window's frame, kept from one editor to the next as the main window keeps its own.
+const SettingKey<std::optional<QByteArray>>& frameKey() {
+  static const SettingKey<std::optional<QByteArray>> key = Setting::data(QStringLiteral("TutorialEditor"), false);
+  return key;
+}
+
 // The folder the last guide export or copy went to, so the next panel opens there rather than at home.
 const SettingKey<std::optional<QString>>& lastSaveFolder() {
   static const SettingKey<std::optional<QString>> key = Setting::text(QStringLiteral("GuideSaveFolder"), false);
@@ -289,6 +295,8 @@ TutorialEditorWindow::TutorialEditorWindow(const TutorialDocument& guide)
   setObjectName(QStringLiteral("tutorial.editor"));
   resize(1120, 720);
   setMinimumSize(900, 580);
+  // Qt puts a frame saved on a screen that is gone back on one that is there.
+  if (const std::optional<QByteArray> frame = AppSettings::shared().value(frameKey())) restoreGeometry(*frame);
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(800);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { autosave(); });
@@ -1026,7 +1034,10 @@ bool TutorialEditorWindow::saveAs() {
 }
 
 void TutorialEditorWindow::closeEvent(QCloseEvent* event) {
-  if (!hasUnsavedChanges_) return event->accept();
+  if (!hasUnsavedChanges_) {
+    AppSettings::shared().setValue(frameKey(), std::optional(saveGeometry()));
+    return event->accept();
+  }
   // Written first, off the interface thread; the window closes once it is, and asks what to do when it can't be,
   // so an unwritable guides folder never makes the window, and so quitting, impossible to close.
   event->ignore();

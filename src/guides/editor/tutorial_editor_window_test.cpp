@@ -303,6 +303,16 @@ TEST_F(TutorialEditorTest, AFullDiskIsSaidInWordsNotAsTheTemporaryFilesErrno) {
   EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Not enough disk space"), QStringLiteral("Something went wrong")}));
 }
 
+TEST_F(TutorialEditorTest, TheNextEditorOpensWithTheFrameTheLastOneClosedWith) {
+  TutorialEditorWindow* first = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("First"), 1));
+  first->resize(1010, 640);
+  QPointer<TutorialEditorWindow> watched(first);
+  first->close();
+  ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  TutorialEditorWindow* second = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Second"), 1));
+  EXPECT_EQ(second->size(), QSize(1010, 640));
+}
+
 TEST_F(TutorialEditorTest, ACopyOfAGuideOfTheFolderOpensUnderANewId) {
   const TutorialDocument guide = guidetest::guide(QStringLiteral("Original"), 1);
   ASSERT_TRUE(TutorialLibrary::save(guide, TutorialLibrary::directory()));
