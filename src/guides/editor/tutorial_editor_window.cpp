@@ -211,12 +211,6 @@ void readThenOpen(std::function<std::expected<TutorialDocument, StoreError>()> r
 
 }  // namespace
 
-std::expected<TutorialDocument, StoreError> TutorialEditorWindow::openFile(const fs::path& file, const fs::path& folder) {
-  auto guide = TutorialLibrary::readGuide(file);
-  if (guide) giveCopyItsOwnID(*guide, file, folder);
-  return guide;
-}
-
 void TutorialEditorWindow::openFileInBackground(const fs::path& file, const fs::path& folder) {
   readThenOpen([file] { return TutorialLibrary::readGuide(file); },
                [file, folder](TutorialDocument& guide) { giveCopyItsOwnID(guide, file, folder); });

@@ -79,11 +79,9 @@ class TutorialEditorWindow : public QWidget {
   // The open editor for the guide, brought forward, or a new one. With `force` an open editor's guide is
   // replaced; without, it keeps its own.
   static TutorialEditorWindow* open(const TutorialDocument& guide, bool force = false);
-  // Reads a guide file from anywhere; a copy of a guide of `folder` gets a fresh id so it can't overwrite it.
-  static std::expected<TutorialDocument, StoreError> openFile(const std::filesystem::path& file,
-                                                              const std::filesystem::path& folder);
   // Reads a guide file, or the guide `id` of `folder`, off the main thread with the "Loading…" card up, then
-  // opens it as `openFile` and `open` do; a guide that can't be read is presented.
+  // opens it; a guide that can't be read is presented. A file read from elsewhere that copies a guide of
+  // `folder` gets a fresh id, so it can't overwrite that guide.
   static void openFileInBackground(const std::filesystem::path& file, const std::filesystem::path& folder);
   static void openInBackground(const QUuid& id, const std::filesystem::path& folder);
   static void openGuideFile();

@@ -315,15 +315,33 @@ TEST_F(TutorialEditorTest, TheNextEditorOpensWithTheFrameTheLastOneClosedWith) {
 
 TEST_F(TutorialEditorTest, ACopyOfAGuideOfTheFolderOpensUnderANewId) {
   const TutorialDocument guide = guidetest::guide(QStringLiteral("Original"), 1);
-  ASSERT_TRUE(TutorialLibrary::save(guide, TutorialLibrary::directory()));
-  const fs::path own = TutorialLibrary::fileURL(guide.id, TutorialLibrary::directory());
+  const fs::path folder = TutorialLibrary::directory();
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder));
+  const fs::path own = TutorialLibrary::fileURL(guide.id, folder);
   const fs::path copy = AppPaths::caches() / "copy.orbeniguide";
   fs::create_directories(copy.parent_path());
   fs::copy_file(own, copy, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(TutorialEditorWindow::openFile(own, TutorialLibrary::directory())->id, guide.id);
-  EXPECT_NE(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+  const auto openedTitled = [](const QString& title) {
+    std::vector<TutorialEditorWindow*> found;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window); editor && editor->guide().title == title) found.push_back(editor);
+    return found;
+  };
+
+  TutorialEditorWindow::openFileInBackground(own, folder);
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
+  TutorialEditorWindow::openFileInBackground(copy, folder);
+  ASSERT_TRUE(processEventsUntil([&] { return openedTitled(QStringLiteral("Original")).size() == 2; }))
+      << "the copy opens beside the guide, not in its window";
+  for (TutorialEditorWindow* editor : openedTitled(QStringLiteral("Original")))
+    if (editor->guide().id != guide.id) editor->close();
+  TutorialEditorWindow::editor(guide.id)->close();
+  ASSERT_TRUE(processEventsUntil([&] { return openedTitled(QStringLiteral("Original")).empty(); }));
+
+  // With the guide gone from the folder, the copy is the guide.
   fs::remove(own);
-  EXPECT_EQ(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+  TutorialEditorWindow::openFileInBackground(copy, folder);
+  EXPECT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
 }
 
 TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
