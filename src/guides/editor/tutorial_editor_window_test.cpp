@@ -22,6 +22,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -180,6 +181,23 @@ TEST_F(TutorialEditorTest, EveryEditUndoesWithTheKeyFromWhereverItsClickLeftTheF
     editor->close();
     ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   }
+}
+
+TEST_F(TutorialEditorTest, AScreenReaderHearsTheListAndFieldsByTheirNames) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Named"), 2));
+  const auto spoken = [&](const char* name) {
+    return QAccessible::queryAccessibleInterface(child<QWidget>(editor, name))->text(QAccessible::Name);
+  };
+  EXPECT_EQ(spoken("tutorial.steps"), QStringLiteral("Steps"));
+  EXPECT_EQ(spoken("tutorial.title"), QStringLiteral("Guide name"));
+  EXPECT_EQ(spoken("tutorial.stepTitle"), QStringLiteral("Step title"));
+  EXPECT_EQ(spoken("tutorial.notes"), QStringLiteral("Notes"));
+  EXPECT_EQ(spoken("tutorial.undo"), QStringLiteral("Undo"));
+  for (const char* button : {"tutorial.previous", "tutorial.next", "tutorial.merge", "tutorial.delete"})
+    EXPECT_FALSE(spoken(button).isEmpty()) << button;
+  editor->deleteSelected();
+  EXPECT_EQ(spoken("tutorial.undo"), QStringLiteral("Undo Delete Step"));
+  EXPECT_EQ(spoken("tutorial.redo"), QStringLiteral("Redo"));
 }
 
 TEST_F(TutorialEditorTest, MergingSaysWhereTheTitleWentAndTheInspectorGivesEachStepsTime) {
