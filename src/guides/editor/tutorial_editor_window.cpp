@@ -122,8 +122,6 @@ std::optional<fs::path> chooseAndRemember(QWidget* parent, const QString& name, 
   return file;
 }
 
-void presentFailure(const StoreError& error) { TutorialEditorWindow::presentFailure(error); }
-
 std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
   const QString chosen = QFileDialog::getOpenFileName(
       parent, QString(), QString::fromStdString(TutorialLibrary::directory().string()),
@@ -202,7 +200,7 @@ void readThenOpen(std::function<std::expected<TutorialDocument, StoreError>()> r
     auto guide = std::make_shared<std::expected<TutorialDocument, StoreError>>(read());
     MainQueue::async([guide, adjust] {
       CaptureWork::finishOne();
-      if (!*guide) return presentFailure(guide->error());
+      if (!*guide) return TutorialEditorWindow::presentFailure(guide->error());
       if (adjust) adjust(**guide);
       TutorialEditorWindow::open(**guide);
     });
