@@ -1,14 +1,18 @@
 // Recording steps with the built `Pictavo` as a user does: another program shows a "Save" button and a text
 // field; the tray's Record Steps, clicks on both through XTest and Stop & Edit in the capsule make a guide of
 // two steps titled from the accessibility bus, each picture cropped to that program's window with its marker
-// where the click fell, which then exports as a PDF and a Markdown folder that other readers accept.
+// where the click fell; in the editor a deleted step comes back with Ctrl+Z from its picture; the guide then
+// exports as a PDF and a Markdown folder that other readers accept.
 #include "app/recording_e2e_support.h"
 #include "capture/overlay/hud/rec_pill_button.h"
+#include "guides/editor/tutorial_editor_window.h"
+#include "guides/editor/tutorial_step_canvas.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,36 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   }
   // The markers lie as far apart as the clicks did (the picture's y runs up).
   EXPECT_EQ(guide->steps[1].clickPoint - guide->steps[0].clickPoint, QPointF(field.x() - save.x(), save.y() - field.y()));
+
+  // In the editor, Delete in the step list removes the second step; Ctrl+Z with the picture focused (where a
+  // click on it leaves the focus) brings it back. Where the row and the picture are comes from the same
+  // window built here, unshown, at the editor's size.
+  std::optional<ShownWindow> editorWindow;
+  ASSERT_TRUE(eventually([&] {
+    return (editorWindow = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 900 && r.height() >= 580; }))
+        .has_value();
+  }, 10s));
+  TutorialEditorWindow::hooks().showWindow = [](QWidget* window) {
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+  };
+  TutorialEditorWindow* layout = TutorialEditorWindow::open(*guide);
+  layout->resize(editorWindow->frame.size());
+  QCoreApplication::processEvents();
+  auto* list = layout->findChild<QListWidget*>(QStringLiteral("tutorial.steps"));
+  const QPoint row = editorWindow->frame.topLeft() +
+                     list->viewport()->mapTo(layout, list->visualItemRect(list->item(1)).center());
+  const QPoint picture = editorWindow->frame.topLeft() + layout->canvas()->mapTo(layout, layout->canvas()->rect().center());
+  const auto savedSteps = [&] {
+    const auto saved = TutorialLibrary::load(guides[0].id, TutorialLibrary::directory());
+    return saved ? int(saved->steps.size()) : -1;
+  };
+  click(row);
+  pressKeys(QStringLiteral("Delete"));
+  ASSERT_TRUE(eventually([&] { return savedSteps() == 1; }, 30s)) << output();
+  click(picture);
+  pressKeys(QStringLiteral("ctrl+z"));
+  ASSERT_TRUE(eventually([&] { return savedSteps() == 2; }, 30s)) << "Ctrl+Z with the picture focused" << output();
 
   const std::filesystem::path exports = std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-exports";
   std::filesystem::create_directories(exports);
