@@ -1,5 +1,6 @@
-// The guide exports of a 200-step guide (time, and the peak memory of each in a fresh process), and opening
-// that guide in its editor until the first step's picture is painted.
+// The guide exports of a 200-step guide of 2-megapixel pictures (time, and the peak memory of each in a fresh
+// process, the HTML page written as the editor writes it), and opening that guide in its editor: until the first
+// step's picture is painted, and how long the interface thread is busy until every row has its picture.
 #include "capture/store/capture_document.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/editor/tutorial_step_canvas.h"
@@ -9,14 +10,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -24,16 +28,16 @@ using namespace pictavo;
 
 constexpr const char* peakMemoryChild = "--export-for-peak-memory";
 
-// 200 steps of a 1440 × 900 window picture with a few shapes, as recorded on a plain desktop.
+// 200 steps of a 2000 × 1000 window picture with a few shapes, as recorded on a plain desktop.
 const TutorialDocument& largeGuide() {
   static const TutorialDocument guide = [] {
     TutorialDocument made;
     made.title = QStringLiteral("Two hundred steps");
     for (int i = 0; i < TutorialDocument::maxSteps; ++i) {
-      QImage picture(1440, 900, QImage::Format_ARGB32_Premultiplied);
+      QImage picture(2000, 1000, QImage::Format_ARGB32_Premultiplied);
       picture.fill(QColor(246, 246, 246));
       QPainter painter(&picture);
-      painter.fillRect(QRect(0, 0, 1440, 52), QColor(230, 232, 236));
+      painter.fillRect(QRect(0, 0, 2000, 52), QColor(230, 232, 236));
       painter.fillRect(QRect(40 + (i % 10) * 120, 120, 260, 44), QColor::fromHsv((i * 37) % 360, 120, 220));
       painter.drawText(QRect(60, 200, 1200, 600), Qt::TextWordWrap, QStringLiteral("Settings page %1").arg(i));
       painter.end();
@@ -42,7 +46,7 @@ const TutorialDocument& largeGuide() {
       step.title = QStringLiteral("Click “Option %1”").arg(i);
       step.note = QStringLiteral("Then check the result.");
       step.imagePNG = *CaptureDocument::pngData(picture);
-      step.logicalSize = QSizeF(720, 450);
+      step.logicalSize = QSizeF(1000, 500);
       step.clickPoint = QPointF(100 + (i % 10) * 60, 300);
       made.steps.push_back(std::move(step));
     }
@@ -56,7 +60,7 @@ bool runExport(int format, const QString& folder) {
   const TutorialExportOptions options;
   const std::filesystem::path base = folder.toStdString();
   switch (format) {
-    case 0: return TutorialExport::html(guide, options).has_value();
+    case 0: return TutorialExport::htmlFile(guide, base / "guide.html", options).has_value();
     case 1: return TutorialExport::markdown(guide, base / "Guide", options).has_value();
     default: return TutorialExport::pdf(guide, base / "guide.pdf", options).has_value();
   }
@@ -117,6 +121,38 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The interface thread's own work from opening the editor until every row shows its picture: the time spent
+// inside the event loop's turns (waits excluded), and the longest single turn.
+void BM_OpenInterfaceBusy(benchmark::State& state) {
+  const TutorialDocument& guide = largeGuide();
+  for (auto _ : state) {
+    QElapsedTimer turn;
+    turn.start();
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+    double busy = double(turn.nsecsElapsed()) / 1e6, longest = busy;
+    auto* list = editor->findChild<QListWidget*>(QStringLiteral("tutorial.steps"));
+    const auto allShown = [&] {
+      for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->icon().isNull()) return false;
+      return true;
+    };
+    while (!allShown()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      turn.restart();
+      QCoreApplication::processEvents();
+      const double spent = double(turn.nsecsElapsed()) / 1e6;
+      busy += spent;
+      longest = std::max(longest, spent);
+    }
+    state.SetIterationTime(busy / 1e3);
+    state.counters["longest_turn_ms"] = longest;
+    TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+    editor->close();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_OpenInterfaceBusy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 #include "app/shell_text.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
+#include "capture/delivery/capture_actions.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/app_settings.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/recorder/clicked_element_lookup.h"
 #include "guides/recorder/step_recorder.h"
@@ -19,8 +21,6 @@
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/secure_input_monitor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 
 namespace pictavo {
 namespace {
@@ -31,14 +31,23 @@ std::weak_ptr<SecureInputMonitor>& stepElementBus() {
   return bus;
 }
 
-// The session's mouse buttons from the process's one raw input reader, handed to the main thread. A
-// release carries where the pointer is when the main thread reads it. The accessibility bus listens as long.
+// The X modifier state as the recorder names the keys.
+Qt::KeyboardModifiers modifiersOf(std::uint16_t mask) {
+  Qt::KeyboardModifiers modifiers;
+  if (mask & 1) modifiers |= Qt::ShiftModifier;     // ShiftMask
+  if (mask & 4) modifiers |= Qt::ControlModifier;   // ControlMask
+  if (mask & 8) modifiers |= Qt::AltModifier;       // Mod1Mask
+  if (mask & 64) modifiers |= Qt::MetaModifier;     // Mod4Mask: Super
+  return modifiers;
+}
+
+// The session's mouse buttons from the process's one raw input reader, handed to the main thread, each with
+// the pointer (root pixels) and modifiers as the reader read it. The accessibility bus listens as long.
 std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> handler) {
   auto subscription = x11::RawInputReader::subscribe([handler](const x11::RawInputReader::Button& button) {
     if (button.button != 1 && button.button != 3) return;
     MainQueue::async([handler, button] {
-      handler({button.pressed, button.button, button.pressed ? button.pixel : QCursor::pos(), button.onOwnWindow,
-               button.time, QGuiApplication::queryKeyboardModifiers()});
+      handler({button.pressed, button.button, button.pixel, button.onOwnWindow, button.time, modifiersOf(button.keyMask)});
     });
   });
   if (!subscription) return nullptr;
@@ -76,6 +85,7 @@ void installStepRecorder(ShellServices& services) {
     return numbers;
   };
   hooks.canRecordScreen = [] { return Permissions::isGranted(Permission::screenRecording); };
+  hooks.showsCursor = [] { return AppSettings::shared().showCursor(); };
   hooks.isQuitting = [] { return AppQuitPreparation::isQuitting(); };
   hooks.openGuide = [](const TutorialDocument& guide) { TutorialEditorWindow::open(guide, true); };
   hooks.showUnsavedGuide = [](const TutorialDocument& guide) {
@@ -110,21 +120,23 @@ void installGuides(ShellServices& services) {
                                                      TutorialEditorWindow::ScreenshotWriteBack writeBack) {
     ProjectEditorController::open(document, saveTitle, std::move(writeBack));
   };
+  TutorialEditorWindow::hooks().revealFile = [](const std::filesystem::path& file) { CaptureActions::revealFile(file); };
   installStepRecorder(services);
 
   MainWindowServices& main = MainWindowServices::shared();
+  // Off the main thread, after the saves queued before it, so a listing never shows a guide half saved.
   main.tutorialSummaries = [](const std::filesystem::path& folder) {
     std::vector<MainWindowServices::Tutorial> list;
-    for (const TutorialSummary& summary : TutorialLibrary::summaries(folder)) {
-      list.push_back({summary.id, summary.title, int(summary.stepCount), summary.createdAt, summary.updatedAt,
-                      TutorialLibrary::thumbnailURL(summary.id, folder)});
-    }
+    TutorialLibrary::saveQueue().sync([&] {
+      for (const TutorialSummary& summary : TutorialLibrary::summaries(folder)) {
+        list.push_back({summary.id, summary.title, int(summary.stepCount), summary.createdAt, summary.updatedAt,
+                        TutorialLibrary::thumbnailURL(summary.id, folder)});
+      }
+    });
     return list;
   };
   main.openTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
-    auto guide = TutorialLibrary::load(id, folder);
-    if (!guide) return CaptureUI::present(guide.error());
-    TutorialEditorWindow::open(*guide);
+    TutorialEditorWindow::openInBackground(id, folder);
   };
   main.deleteTutorial = [](const std::filesystem::path& folder, const QUuid& id) {
     if (auto deleted = TutorialLibrary::delete_(id, folder); !deleted) CaptureUI::present(deleted.error());
@@ -132,9 +144,7 @@ void installGuides(ShellServices& services) {
   main.openGuideFile = [] { TutorialEditorWindow::openGuideFile(); };
 
   services.openGuide = [](const QString& path) {
-    auto guide = TutorialEditorWindow::openFile(path.toStdString(), TutorialLibrary::directory());
-    if (!guide) return CaptureUI::present(guide.error());
-    TutorialEditorWindow::open(*guide);
+    TutorialEditorWindow::openFileInBackground(path.toStdString(), TutorialLibrary::directory());
   };
 }
 

@@ -41,8 +41,9 @@ TEST(GuidesInstallation, TheTutorialsPageListsOpensAndDeletesGuidesAndQuittingSa
   EXPECT_TRUE(std::filesystem::exists(listed[0].thumbnail));
 
   main.openTutorial(folder, guide.id);
+  EXPECT_FALSE(TutorialEditorWindow::editor(guide.id)) << "read off the interface thread, opened once read";
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
   TutorialEditorWindow* editor = TutorialEditorWindow::editor(guide.id);
-  ASSERT_TRUE(editor);
   EXPECT_TRUE(guideEditorsSaved());
   Q_EMIT editor->findChild<QLineEdit*>(QStringLiteral("tutorial.title"))->textEdited(QStringLiteral("Renamed"));
   EXPECT_FALSE(guideEditorsSaved()) << "an editor with changes not yet written keeps quitting waiting";
@@ -56,6 +57,18 @@ TEST(GuidesInstallation, TheTutorialsPageListsOpensAndDeletesGuidesAndQuittingSa
 
   main.deleteTutorial(folder, guide.id);
   EXPECT_TRUE(main.tutorialSummaries(folder).empty());
+}
+
+TEST(GuidesInstallation, AGuideFileHandedToTheApplicationIsReadOffTheInterfaceThread) {
+  ShellServices& services = ShellServices::shared();
+  installGuides(services);
+  const std::filesystem::path folder = TutorialLibrary::directory();
+  const TutorialDocument guide = savedGuide(QStringLiteral("Handed over"), folder);
+  services.openGuide(QString::fromStdString(TutorialLibrary::fileURL(guide.id, folder).string()));
+  EXPECT_FALSE(TutorialEditorWindow::editor(guide.id));
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
+  EXPECT_EQ(TutorialEditorWindow::editor(guide.id)->guide().title, QStringLiteral("Handed over"));
+  TutorialEditorWindow::editor(guide.id)->close();
 }
 
 }  // namespace

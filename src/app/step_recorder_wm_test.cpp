@@ -1,14 +1,25 @@
 // Recording steps with the built `Pictavo` as a user does: another program shows a "Save" button and a text
 // field; the tray's Record Steps, clicks on both through XTest and Stop & Edit in the capsule make a guide of
 // two steps titled from the accessibility bus, each picture cropped to that program's window with its marker
-// where the click fell, which then exports as a PDF and a Markdown folder that other readers accept.
+// where the click fell; in the editor a deleted step comes back with Ctrl+Z from its picture, and the Export
+// button writes a PDF through the save panel and has the file manager show it; the guide also exports as a PDF
+// and a Markdown folder that other readers accept.
 #include "app/recording_e2e_support.h"
 #include "capture/overlay/hud/rec_pill_button.h"
+#include "guides/editor/tutorial_editor_window.h"
+#include "guides/editor/tutorial_export_sheet.h"
+#include "guides/editor/tutorial_step_canvas.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
+#include "platform/testing/event_loop.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +126,81 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   }
   // The markers lie as far apart as the clicks did (the picture's y runs up).
   EXPECT_EQ(guide->steps[1].clickPoint - guide->steps[0].clickPoint, QPointF(field.x() - save.x(), save.y() - field.y()));
+
+  // In the editor, Delete in the step list removes the second step; Ctrl+Z with the picture focused (where a
+  // click on it leaves the focus) brings it back. Where the row and the picture are comes from the same
+  // window built here, unshown, at the editor's size.
+  std::optional<ShownWindow> editorWindow;
+  ASSERT_TRUE(eventually([&] {
+    return (editorWindow = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 900 && r.height() >= 580; }))
+        .has_value();
+  }, 10s));
+  TutorialEditorWindow::hooks().showWindow = [](QWidget* window) {
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+  };
+  TutorialEditorWindow* layout = TutorialEditorWindow::open(*guide);
+  layout->resize(editorWindow->frame.size());
+  QCoreApplication::processEvents();
+  auto* list = layout->findChild<QListWidget*>(QStringLiteral("tutorial.steps"));
+  const QPoint row = editorWindow->frame.topLeft() +
+                     list->viewport()->mapTo(layout, list->visualItemRect(list->item(1)).center());
+  const QPoint picture = editorWindow->frame.topLeft() + layout->canvas()->mapTo(layout, layout->canvas()->rect().center());
+  const auto savedSteps = [&] {
+    const auto saved = TutorialLibrary::load(guides[0].id, TutorialLibrary::directory());
+    return saved ? int(saved->steps.size()) : -1;
+  };
+  click(row);
+  pressKeys(QStringLiteral("Delete"));
+  ASSERT_TRUE(eventually([&] { return savedSteps() == 1; }, 30s)) << output();
+  click(picture);
+  pressKeys(QStringLiteral("ctrl+z"));
+  ASSERT_TRUE(eventually([&] { return savedSteps() == 2; }, 30s)) << "Ctrl+Z with the picture focused" << output();
+
+  // Exported through its button as a user does: the sheet's Export PDF…, the save panel answered by typing a
+  // path; a file manager on the session bus is then asked to show the file.
+  struct FileManager : QDBusVirtualObject {
+    QStringList shown;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+      if (message.member() != QLatin1String("ShowItems")) return false;
+      shown += message.arguments().value(0).toStringList();
+      connection.send(message.createReply());
+      return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+  } fileManager;
+  QDBusConnection session = QDBusConnection::connectToBus(bus, QStringLiteral("file-manager"));
+  ASSERT_TRUE(session.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+  ASSERT_TRUE(session.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+  auto* exportButton = layout->findChild<QWidget*>(QStringLiteral("tutorial.export"));
+  TutorialExportSheet sheet(*guide);
+  sheet.setAttribute(Qt::WA_DontShowOnScreen);
+  sheet.adjustSize();
+  sheet.show();
+  QCoreApplication::processEvents();
+  // Clicks at places of the editor window's own coordinates; the sheet opens below the button, right-aligned.
+  const auto clickInEditor = [&](QPoint at) {
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), editorWindow->id, QString::number(at.x()),
+             QString::number(at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+  };
+  const QPoint sheetAt = exportButton->mapTo(layout, QPoint(exportButton->width() - sheet.width(), exportButton->height() + 4));
+  clickInEditor(exportButton->mapTo(layout, exportButton->rect().center()));
+  ASSERT_TRUE(eventually([&] {
+    return windowWhere(running.pid(), [&](const QRect& r) { return r.size() == sheet.size(); }).has_value();
+  }, 30s)) << "the export sheet" << output();
+  auto* confirm = sheet.findChild<QWidget*>(QStringLiteral("tutorial.export.confirm"));
+  clickInEditor(sheetAt + confirm->mapTo(&sheet, confirm->rect().center()));
+  ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Save")); }, 30s)) << output();
+  const std::filesystem::path exported =
+      std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-by-button.pdf";
+  std::filesystem::remove(exported);
+  pressKeys(QStringLiteral("ctrl+a"));
+  xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), QString::fromStdString(exported.string())});
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(processEventsUntil([&] { return !fileManager.shown.isEmpty(); }, 60s)) << output();
+  EXPECT_EQ(fileManager.shown, QStringList{QUrl::fromLocalFile(QString::fromStdString(exported.string())).toString(QUrl::FullyEncoded)});
+  EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(exported.string())}).ok);
 
   const std::filesystem::path exports = std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-exports";
   std::filesystem::create_directories(exports);

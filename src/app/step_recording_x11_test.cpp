@@ -48,8 +48,10 @@ TEST(StepRecordingX11Test, ClicksInAnotherProgramBecomeStepsOfAGuideThatOpensInT
   ASSERT_TRUE(processEventsUntil([&] { return recorder.guide().steps.size() == 2 && recorder.pending() == 0; }));
   services.finishStepRecording();
 
+  // Once the last save is written.
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(id) != nullptr; }))
+      << "the finished guide opens in its editor";
   TutorialEditorWindow* editor = TutorialEditorWindow::editor(id);
-  ASSERT_TRUE(editor) << "the finished guide opens in its editor";
   const auto& steps = editor->guide().steps;
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[0].title, QStringLiteral("Click in Notes"));

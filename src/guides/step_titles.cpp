@@ -61,36 +61,53 @@ std::optional<QString> elementNoun(const std::vector<ClickedElement>& path) {
   return std::nullopt;
 }
 
-ClickStyle ClickStyle::of(bool rightButton, bool control, bool alt, bool shift, bool command) {
-  if (rightButton || control) return {true, {}};
+ClickStyle ClickStyle::of(bool rightButton, bool super, bool alt, bool shift, bool ctrl) {
+  // Only the right button makes a right click here: no Linux desktop reads a modified left click as one.
+  if (rightButton) return {true, {}};
   QString symbols;
+  if (super) symbols += QStringLiteral("⌃");
   if (alt) symbols += QStringLiteral("⌥");
   if (shift) symbols += QStringLiteral("⇧");
-  if (command) symbols += QStringLiteral("⌘");
+  if (ctrl) symbols += QStringLiteral("⌘");
   return {false, symbols};
+}
+
+QString ClickStyle::keyNames(const QString& symbols) {
+  static const std::pair<QString, const char*> keys[] = {
+      {QStringLiteral("⌘"), "Ctrl"}, {QStringLiteral("⌥"), "Alt"}, {QStringLiteral("⇧"), "Shift"}, {QStringLiteral("⌃"), "Super"}};
+  QStringList names;
+  QString rest = symbols;
+  for (const auto& [symbol, name] : keys) {
+    if (!rest.contains(symbol)) continue;
+    names << QString::fromLatin1(name);
+    rest.remove(symbol);
+  }
+  if (!rest.isEmpty()) names << rest;
+  return names.join(QLatin1Char('+'));
 }
 
 QString stepTitle(const ClickStyle& style, const std::optional<QString>& label, const std::optional<QString>& noun,
                   QPointF point, const std::optional<QString>& app) {
   const bool modified = !style.rightClick && !style.modifiers.isEmpty();
+  const QString keys = ClickStyle::keyNames(style.modifiers);
   const auto text = [](const char* key, const QList<L10nArgument>& arguments) {
     return L10n::localized(QString::fromUtf8(key), arguments);
   };
   if (present(label)) {
     if (style.rightClick) return text("Right-click “%@”", {*label});
-    return modified ? text("%@-click “%@”", {style.modifiers, *label}) : text("Click “%@”", {*label});
+    return modified ? text("%@-click “%@”", {keys, *label}) : text("Click “%@”", {*label});
   }
   if (!present(app)) {
     const qint64 x = qint64(std::round(point.x())), y = qint64(std::round(point.y()));
     if (style.rightClick) return text("Right-click at (%d, %d)", {x, y});
-    return modified ? text("%@-click at (%d, %d)", {style.modifiers, x, y}) : text("Click at (%d, %d)", {x, y});
+    return modified ? text("%@-click at (%d, %d)", {keys, x, y}) : text("Click at (%d, %d)", {x, y});
   }
   if (present(noun)) {
     if (style.rightClick) return text("Right-click the %@ in %@", {*noun, *app});
-    return modified ? text("%@-click the %@ in %@", {style.modifiers, *noun, *app}) : text("Click the %@ in %@", {*noun, *app});
+    return modified ? text("%@-click the %@ in %@", {keys, *noun, *app}) : text("Click the %@ in %@", {*noun, *app});
   }
   if (style.rightClick) return text("Right-click in %@", {*app});
-  return modified ? text("%@-click in %@", {style.modifiers, *app}) : text("Click in %@", {*app});
+  return modified ? text("%@-click in %@", {keys, *app}) : text("Click in %@", {*app});
 }
 
 }  // namespace pictavo

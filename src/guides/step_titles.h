@@ -9,12 +9,15 @@
 
 namespace pictavo {
 
-// The kind of a recorded click: right (a Control click counts as one) or left with its modifier symbols.
+// The kind of a recorded click: right or left with its modifier symbols, as guide files store them.
 struct ClickStyle {
   bool rightClick = false;
-  QString modifiers;  // "⌥", "⇧", "⌘" in that order; always empty for a right click
+  QString modifiers;  // "⌃" Super, "⌥" Alt, "⇧" Shift, "⌘" Ctrl, in that order; always empty for a right click
 
-  static ClickStyle of(bool rightButton, bool control, bool alt, bool shift, bool command);
+  static ClickStyle of(bool rightButton, bool super, bool alt, bool shift, bool ctrl);
+  // Stored modifier symbols as the keys are named on this desktop: "Ctrl+Alt+Shift+Super"; symbols it doesn't
+  // know stay as they are.
+  static QString keyNames(const QString& symbols);
   bool operator==(const ClickStyle&) const = default;
 };
 

@@ -23,25 +23,37 @@ TEST(StepTitles, TheFirstTestThatHoldsPicksTheFormat) {
   };
   const std::vector<Row> rows = {
       {left, save, button, files, {}, QStringLiteral("Click “Save”")},
-      {command, save, button, files, {}, QStringLiteral("⌘-click “Save”")},
+      {command, save, button, files, {}, QStringLiteral("Ctrl-click “Save”")},
       {right, save, none, none, {}, QStringLiteral("Right-click “Save”")},
       {left, QString(), none, none, {12.5, -0.5}, QStringLiteral("Click at (13, -1)")},
-      {command, none, button, none, {1, 2}, QStringLiteral("⌘-click at (1, 2)")},
+      {command, none, button, none, {1, 2}, QStringLiteral("Ctrl-click at (1, 2)")},
       {right, none, none, QString(), {0, 0}, QStringLiteral("Right-click at (0, 0)")},
       {left, none, button, files, {}, QStringLiteral("Click the button in Files")},
-      {command, none, button, files, {}, QStringLiteral("⌘-click the button in Files")},
+      {command, none, button, files, {}, QStringLiteral("Ctrl-click the button in Files")},
       {right, none, button, files, {}, QStringLiteral("Right-click the button in Files")},
       {right, none, QString(), files, {}, QStringLiteral("Right-click in Files")},
       {left, none, none, files, {}, QStringLiteral("Click in Files")},
-      {command, none, none, files, {}, QStringLiteral("⌘-click in Files")},
+      {command, none, none, files, {}, QStringLiteral("Ctrl-click in Files")},
   };
   for (const Row& row : rows) EXPECT_EQ(stepTitle(row.style, row.label, row.noun, row.point, row.app), row.title);
 }
 
 TEST(StepTitles, ClickStyles) {
-  EXPECT_EQ(ClickStyle::of(false, true, true, true, true), (ClickStyle{true, {}})) << "Control makes a right click";
+  EXPECT_EQ(ClickStyle::of(true, true, true, true, true), (ClickStyle{true, {}})) << "the right button, whatever is held";
   EXPECT_EQ(ClickStyle::of(false, false, true, true, false).modifiers, QStringLiteral("⌥⇧"));
   EXPECT_EQ(ClickStyle::of(false, false, true, true, true).modifiers, QStringLiteral("⌥⇧⌘"));
+  // Said with the keys' names on this desktop; the file keeps its symbols.
+  const struct {
+    ClickStyle style;
+    const char* title;
+  } rows[] = {
+      {ClickStyle::of(false, true, false, false, false), "Super-click in Files"},
+      {ClickStyle::of(false, false, true, true, false), "Alt+Shift-click in Files"},
+      {ClickStyle::of(false, true, true, true, true), "Ctrl+Alt+Shift+Super-click in Files"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(stepTitle(row.style, std::nullopt, std::nullopt, {}, QStringLiteral("Files")), QString::fromUtf8(row.title));
+  EXPECT_EQ(ClickStyle::keyNames(QStringLiteral("⇧★")), QStringLiteral("Shift+★")) << "a symbol of elsewhere stays";
 }
 
 // An element whose texts are given; every text read is noted, so a test can tell what was never asked.

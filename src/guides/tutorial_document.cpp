@@ -8,6 +8,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
+#include "guides/step_titles.h"
 
 #include <QTextBoundaryFinder>
 
@@ -22,7 +23,6 @@ constexpr qsizetype maxPNGBytes = 104'857'599;
 constexpr double maxLogicalSide = 100'000;
 constexpr double pointBound = 1'000'000;
 constexpr int maxRedactions = 500;
-constexpr qsizetype maxNoteLength = 999'999;
 constexpr qsizetype maxModifiersLength = 8;
 
 // At most `limit` user-perceived characters; a text of no more code units than that always fits.
@@ -87,7 +87,8 @@ TutorialStep stepFromJson(const Json& object) {
   step.sequence = toInt64(required(object, "sequence"), "sequence");
   if (const Json* date = field(object, "createdAt")) step.createdAt = toDate(*date, "createdAt");
   step.title = toText(required(object, "title"), "title");
-  if (const Json* note = field(object, "note")) step.note = toText(*note, "note");
+  // Longer texts than a step can show are cut rather than refused, so a guide that holds one still opens.
+  if (const Json* note = field(object, "note")) step.note = TutorialStep::bounded(toText(*note, "note"), TutorialStep::maxNoteLength);
   step.imagePNG = toBase64Bytes(required(object, "imagePNG"), "imagePNG");
   step.logicalSize = toSize(required(object, "logicalSize"), "logicalSize");
   step.clickPoint = toPoint(required(object, "clickPoint"), "clickPoint");
@@ -99,8 +100,10 @@ TutorialStep stepFromJson(const Json& object) {
     if (rects->size() > std::size_t(maxRedactions) + 1) fail("redactions", "too many rectangles");
     for (const Json& rect : *rects) step.redactions.push_back(toRect(rect, "redactions"));
   }
-  step.appName = optionalField(object, "appName", toText);
-  step.windowTitle = optionalField(object, "windowTitle", toText);
+  for (auto [text, key] : {std::pair{&step.appName, "appName"}, std::pair{&step.windowTitle, "windowTitle"}}) {
+    *text = optionalField(object, key, toText);
+    if (*text) *text = TutorialStep::bounded(**text, TutorialStep::maxAppTextLength);
+  }
   step.screenPoint = optionalField(object, "screenPoint", toPoint);
   return step;
 }
@@ -151,11 +154,20 @@ bool TutorialStep::isValid() const {
         !std::isfinite(rect.height()))
       return false;
   }
-  if (!fitsCharacters(title, TutorialDocument::maxTitleLength) || !fitsCharacters(note, maxNoteLength)) return false;
+  if (!fitsCharacters(title, TutorialDocument::maxTitleLength) || note.size() > maxNoteLength) return false;
+  if ((appName && appName->size() > maxAppTextLength) || (windowTitle && windowTitle->size() > maxAppTextLength))
+    return false;
   if (modifiers && !fitsCharacters(*modifiers, maxModifiersLength)) return false;
   const auto size = pixelSize();
   return size && size->width() <= PixelBudget::maxSide && size->height() <= PixelBudget::maxSide &&
          qint64(size->width()) * size->height() <= PixelBudget::maxPixels;
+}
+
+QString TutorialStep::bounded(const QString& text, qsizetype limit) {
+  if (text.size() <= limit) return text;
+  qsizetype end = limit;
+  if (end > 0 && text[end - 1].isHighSurrogate()) --end;
+  return text.left(end);
 }
 
 QString TutorialStep::imageIdentity() const {
@@ -166,7 +178,7 @@ QString TutorialStep::imageIdentity() const {
 QString TutorialStep::clickDescription() const {
   QString text;
   if (isRightClick) text = L10n::localized(QStringLiteral("Right click"));
-  else if (modifiers && !modifiers->isEmpty()) text = L10n::localized(QStringLiteral("%@-click"), {*modifiers});
+  else if (modifiers && !modifiers->isEmpty()) text = L10n::localized(QStringLiteral("%@-click"), {ClickStyle::keyNames(*modifiers)});
   else text = L10n::localized(QStringLiteral("Left click"));
   if (screenPoint) {
     text += QStringLiteral(" \u00B7 (%1, %2)")
@@ -232,7 +244,7 @@ void TutorialDocument::mergeStepWithNext(int index) {
   for (const QString* text : std::initializer_list<const QString*>{&kept.note, &removed.title, &removed.note}) {
     if (!text->trimmed().isEmpty()) texts << *text;
   }
-  kept.note = texts.join(QLatin1Char('\n'));
+  kept.note = TutorialStep::bounded(texts.join(QLatin1Char('\n')), TutorialStep::maxNoteLength);
   renumberSteps();
 }
 
@@ -251,9 +263,15 @@ std::expected<std::string, StoreError> TutorialDocument::encoded() const {
 
 namespace {
 
-// A guide past the step limit is refused from its length, before any picture is decoded.
+// A guide past the step limit is refused from its length, before any picture is decoded; one with more values
+// than its steps can hold (every field, and the rectangles of as many redactions as a step may have, with room
+// for fields of later versions) as soon as the parse has counted them, before they are built.
 json::ParseLimits guideLimits() {
+  constexpr std::size_t valuesPerRedaction = 7;  // [[x, y], [w, h]]
+  constexpr std::size_t valuesPerStep = 64 + (std::size_t(maxRedactions) + 1) * valuesPerRedaction;
   json::ParseLimits limits;
+  limits.depth = 8;
+  limits.values = 64 + (std::size_t(TutorialDocument::maxSteps) + 1) * valuesPerStep;
   limits.listKey = "steps";
   limits.listItems = std::size_t(TutorialDocument::maxSteps) + 1;
   return limits;

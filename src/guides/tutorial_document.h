@@ -33,6 +33,12 @@ QString message(TutorialScreenshotError error);
 // One recorded click: the clicked window's picture and where the click fell in it. Geometry is in the
 // picture's logical points, origin at its bottom-left corner, y up.
 struct TutorialStep {
+  // What a step can show: a note of a few paragraphs, an application and window name of a line or two.
+  static constexpr qsizetype maxNoteLength = 10'000;
+  static constexpr qsizetype maxAppTextLength = 1'000;
+  // `text` cut to at most `limit` UTF-16 units, never inside a surrogate pair.
+  static QString bounded(const QString& text, qsizetype limit);
+
   QUuid id = QUuid::createUuid();
   std::int64_t sequence = 0;
   QDateTime createdAt = QDateTime::currentDateTimeUtc();

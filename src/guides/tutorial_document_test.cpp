@@ -159,7 +159,7 @@ TEST(TutorialStepTexts, ClickAndAppLines) {
   step.modifiers = QString();
   EXPECT_EQ(step.clickDescription(), QStringLiteral("Left click"));
   step.modifiers = QStringLiteral("⌘⇧");
-  EXPECT_EQ(step.clickDescription(), QStringLiteral("⌘⇧-click"));
+  EXPECT_EQ(step.clickDescription(), QStringLiteral("Ctrl+Shift-click"));
   step.isRightClick = true;
   step.screenPoint = QPointF(-0.5, 10.5);
   EXPECT_EQ(step.clickDescription(), QStringLiteral("Right click · (-1, 11)"));

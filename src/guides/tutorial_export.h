@@ -16,6 +16,9 @@ namespace TutorialExport {
 
 // One self-contained page with the pictures as data URLs.
 std::expected<QString, CaptureError> html(const TutorialDocument& guide, const TutorialExportOptions& options);
+// The same page written to `destination` as it is built, under a hidden name first, then put in place.
+std::expected<void, StoreError> htmlFile(const TutorialDocument& guide, const std::filesystem::path& destination,
+                                         const TutorialExportOptions& options);
 
 // A folder with "README.md" and "images/step-NNN.png", put in place of `destination` in one step.
 std::expected<void, StoreError> markdown(const TutorialDocument& guide, const std::filesystem::path& destination,

@@ -2,12 +2,19 @@
 
 #include "capture/store/capture_store.h"
 #include "capture/store/store_files.h"
+#include "foundation/l10n/l10n.h"
 #include "guides/tutorial_style.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
 #include <algorithm>
+#include <mutex>
+#include <regex>
+#include <set>
+
+#include <libdeflate.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pictavo::TutorialLibrary {
@@ -46,20 +53,89 @@ std::expected<void, StoreError> writeCompanions(const TutorialDocument& guide, c
   return {};
 }
 
-std::optional<TutorialSummary> summaryForGuide(const std::filesystem::path& file, const std::filesystem::path& folder) {
+// A file as it stands: a changed, replaced or rewritten file has another identity.
+std::optional<std::string> identityOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) + ':' +
+         std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// Guide files the reader refused, by name and identity, so a listing does not read them again at every start.
+constexpr std::string_view refusedFileName = ".refused-guides";
+constexpr std::size_t maxRefusedBytes = 1'048'576;
+
+std::set<std::string> readRefused(const std::filesystem::path& folder) {
+  std::set<std::string> lines;
+  const auto text = FileOps::readFile(folder / refusedFileName, maxRefusedBytes);
+  if (!text) return lines;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (end != 0) lines.emplace(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string refusedLine(const std::filesystem::path& file, const std::string& identity) {
+  return file.filename().string() + '\t' + identity;
+}
+
+std::optional<TutorialSummary> summaryForGuide(const std::filesystem::path& file, const std::filesystem::path& folder,
+                                               const std::set<std::string>& refused, std::set<std::string>& stillRefused) {
   const std::string base = file.stem().string();
   const auto named = json::parseUuid(base);
   if (const auto bytes = readSmallFile(folder / (base + std::string(summarySuffix)), maxSummaryBytes)) {
     auto summary = TutorialSummary::decode(std::string_view(bytes->constData(), std::size_t(bytes->size())));
     if (summary && named && *named == summary->id) return *summary;
   }
+  const std::optional<std::string> identity = identityOf(file);
+  if (identity && refused.contains(refusedLine(file, *identity))) {
+    stillRefused.insert(refusedLine(file, *identity));
+    return std::nullopt;
+  }
   auto guide = readGuide(file);
-  // A guide under another file name is no guide of this folder: listing it would give an id that opens
-  // nothing, and repairing it would write a second copy.
-  if (!guide || !named || *named != guide->id) return std::nullopt;
+  // Refused for what it holds, not for a passing failure to read it: remembered until the file changes.
+  if (!guide && identity && guide.error().posixCode() == 0) stillRefused.insert(refusedLine(file, *identity));
+  if (!guide) return std::nullopt;
+  if (!named || *named != guide->id) {
+    // A guide under another file name, put here by hand: listed and opened as it is, unless its own
+    // <id>.orbeniguide is here, which is the guide. A listing writes nothing for it; its own files come with
+    // the first save from the editor.
+    std::error_code error;
+    if (std::filesystem::exists(fileURL(guide->id, folder), error)) return std::nullopt;
+    return TutorialSummary::of(*guide, guide->createdAt);
+  }
   // The repair writes no guide and posts nothing, so no listing starts another.
   (void)writeCompanions(*guide, TutorialSummary::of(*guide, QDateTime::currentDateTimeUtc()), folder);
   return TutorialSummary::of(*guide, guide->createdAt);
+}
+
+// A PNG whose chunks are all there with their sums right, from the header to the end chunk: what a truncated
+// or damaged file fails. The pixels themselves are decoded only when shown.
+bool pngIsWhole(const QByteArray& png) {
+  static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(png.constData());
+  const std::size_t size = std::size_t(png.size());
+  if (size < signature.size() || std::string_view(png.constData(), signature.size()) != signature) return false;
+  const auto word = [&](std::size_t at) {
+    return (std::uint32_t(bytes[at]) << 24) | (std::uint32_t(bytes[at + 1]) << 16) | (std::uint32_t(bytes[at + 2]) << 8) |
+           std::uint32_t(bytes[at + 3]);
+  };
+  bool sawData = false;
+  for (std::size_t at = signature.size(), index = 0;; ++index) {
+    if (size - at < 12) return false;
+    const std::size_t length = word(at);
+    if (length > size - at - 12) return false;
+    const std::string_view type(png.constData() + at + 4, 4);
+    if ((index == 0) != (type == "IHDR")) return false;
+    if (libdeflate_crc32(0, bytes + at + 4, length + 4) != word(at + 8 + length)) return false;
+    sawData = sawData || type == "IDAT";
+    at += 12 + length;
+    if (type == "IEND") return sawData && at == size;
+  }
 }
 
 void announceChange() {
@@ -83,11 +159,22 @@ std::vector<TutorialSummary> summaries(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
   if (error) return list;
+  const std::set<std::string> refused = readRefused(folder);
+  std::set<std::string> stillRefused;
   for (const auto& entry : entries) {
     const std::filesystem::path& path = entry.path();
     const std::string name = path.filename().string();
     if (name.starts_with('.') || path.extension() != guideExtension) continue;
-    if (auto summary = summaryForGuide(path, folder)) list.push_back(std::move(*summary));
+    if (auto summary = summaryForGuide(path, folder, refused, stillRefused);
+        summary && std::ranges::find(list, summary->id, &TutorialSummary::id) == list.end())
+      list.push_back(std::move(*summary));
+  }
+  // Kept to the files still refused, so the record never outgrows the folder.
+  if (stillRefused != refused) {
+    std::string text;
+    for (const std::string& line : stillRefused) text += line + '\n';
+    if (text.empty()) std::filesystem::remove(folder / refusedFileName, error);
+    else (void)FileOps::writeAtomically(folder / refusedFileName, std::string_view(text), 0600);
   }
   std::stable_sort(list.begin(), list.end(),
                    [](const TutorialSummary& a, const TutorialSummary& b) { return a.updatedAt > b.updatedAt; });
@@ -101,11 +188,27 @@ std::expected<TutorialDocument, StoreError> readGuide(const std::filesystem::pat
   if (std::ferror(opened->file.get())) return std::unexpected(PosixError{EIO, "read", file});
   if (!guide) return guide;
   if (!guide->isValid()) return std::unexpected(CaptureError::invalidProject());
+  // A damaged picture is named now, not found out at export.
+  for (std::size_t i = 0; i < guide->steps.size(); ++i) {
+    if (!pngIsWhole(guide->steps[i].imagePNG))
+      return std::unexpected(DecodingError{
+          "imagePNG", L10n::localized(QStringLiteral("The picture of step %d is damaged."), {qint64(i + 1)}).toStdString()});
+  }
   return guide;
 }
 
 std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::filesystem::path& folder) {
-  return readGuide(fileURL(id, folder));
+  auto guide = readGuide(fileURL(id, folder));
+  if (guide || guide.error().posixCode() != ENOENT) return guide;
+  // A guide the listing found under another file name.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.filename().string().starts_with('.') || path.extension() != guideExtension) continue;
+    if (const auto named = json::parseUuid(path.stem().string()); named && *named == id) continue;
+    if (auto other = readGuide(path); other && other->id == id) return other;
+  }
+  return guide;
 }
 
 std::expected<void, StoreError> save(const TutorialDocument& guide, const std::filesystem::path& folder) {
@@ -133,12 +236,31 @@ std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::
   std::error_code ignored;
   std::filesystem::remove(sibling(id, folder, summarySuffix), ignored);
   std::filesystem::remove(thumbnailURL(id, folder), ignored);
-  announceChange();
+  if (MainQueue::isMainThread()) announceChange();
+  else MainQueue::async(announceChange);
   return {};
+}
+
+void sweepLeftovers(const std::filesystem::path& folder) {
+  // What an interrupted atomic write leaves: ".<guide id>.orbeniguide.<random>.tmp", and the same for the
+  // summary and thumbnail. Nothing else in the folder is touched.
+  static const std::regex leftover(
+      R"(\.[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\.(orbeniguide|summary\.json|thumbnail\.png)\.[A-Za-z0-9]+\.tmp)");
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (!std::regex_match(name, leftover) || !entry.is_regular_file(error)) continue;
+    std::filesystem::remove(entry.path(), error);
+  }
 }
 
 DispatchQueue& saveQueue() {
   static DispatchQueue queue(QStringLiteral("com.tessarine.orbeni.tutorial.save"));
+  // What a write cut short by a kill left goes first, before any save or read of this run.
+  static std::once_flag swept;
+  std::call_once(swept, [] { queue.async([] { sweepLeftovers(directory()); }); });
   return queue;
 }
 

@@ -29,18 +29,26 @@ std::filesystem::path fileURL(const QUuid& id, const std::filesystem::path& fold
 std::filesystem::path thumbnailURL(const QUuid& id, const std::filesystem::path& folder);
 
 // Newest first. Never fails: an unreadable folder or guide lists nothing. A missing or stale summary is
-// written again from its guide; a listing never writes a guide and posts nothing.
+// written again from its guide; a listing never writes a guide and posts nothing. A guide file the reader
+// refused is remembered by its identity and not read again until it changes. Reads files: not on the main
+// thread.
 std::vector<TutorialSummary> summaries(const std::filesystem::path& folder);
 
 std::expected<TutorialDocument, StoreError> readGuide(const std::filesystem::path& file);
+// The guide `id` of `folder`: its <id>.orbeniguide, else a guide file of another name that holds it.
 std::expected<TutorialDocument, StoreError> load(const QUuid& id, const std::filesystem::path& folder);
 
 // Writes the guide, its summary and thumbnail, then posts the change on the main thread.
 std::expected<void, StoreError> save(const TutorialDocument& guide, const std::filesystem::path& folder);
-// Removes the guide's files and posts the change; fails, removing nothing, when the guide file can't go.
+// Removes the guide's files and posts the change on the main thread; fails, removing nothing, when the guide
+// file can't go.
 std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::path& folder);
 
-// The one serial queue of every guide write, so two saves of one guide never interleave.
+// Removes what interrupted writes left in the folder.
+void sweepLeftovers(const std::filesystem::path& folder);
+
+// The one serial queue of every guide write, so two saves of one guide never interleave. Its first task
+// sweeps the guides folder's leftovers.
 DispatchQueue& saveQueue();
 
 // A regular file of at most `maxBytes`, links followed; none otherwise.

@@ -4,6 +4,8 @@
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/source_path.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
 
 #include <QImage>
 
@@ -40,6 +42,86 @@ int modeOf(const fs::path& path) {
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+TEST_F(TutorialLibraryTest, AGuideWithADamagedPictureIsRefusedWhenReadNamingTheStep) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Damaged"), 3);
+  const struct {
+    const char* name;
+    QByteArray png;
+  } rows[] = {
+      {"cut short", guide.steps[1].imagePNG.chopped(20)},
+      {"a byte changed", [&] {
+         QByteArray changed = guide.steps[1].imagePNG;
+         changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 0x55);
+         return changed;
+       }()},
+      {"header only", guidetest::pngHeader(160, 120)},
+  };
+  for (const auto& row : rows) {
+    guide.steps[1].imagePNG = row.png;
+    ASSERT_TRUE(TutorialLibrary::save(guide, folder_)) << row.name;
+    const auto read = TutorialLibrary::load(guide.id, folder_);
+    ASSERT_FALSE(read) << row.name;
+    EXPECT_TRUE(read.error().message().contains(QStringLiteral("step 2"))) << row.name << ": " << read.error().message().toStdString();
+  }
+}
+
+TEST_F(TutorialLibraryTest, AGuideWithMoreValuesThanItsStepsCanHoldIsRefusedByTheParse) {
+  // Five redactions' worth of values for each of the 200 steps would pass; one step of 200,000 does not get built.
+  std::string text = R"({"version":1,"id":"6F9619FF-8B86-D011-B42D-00CF4FC964FF","steps":[{"sequence":0,"title":"a",)"
+                     R"("imagePNG":"","logicalSize":[4,4],"clickPoint":[1,2],"redactions":[)";
+  for (int i = 0; i < 200'000; ++i) text += i == 0 ? "[[0,0],[1,1]]" : ",[[0,0],[1,1]]";
+  text += "]}]}";
+  const auto decoded = TutorialDocument::decode(text);
+  ASSERT_FALSE(decoded);
+  EXPECT_TRUE(decoded.error().is(CaptureError::Kind::invalidProject)) << decoded.error().message().toStdString();
+}
+
+TEST_F(TutorialLibraryTest, ARefusedGuideIsNotReadAgainUntilItChanges) {
+  const TutorialDocument good = guidetest::guide(QStringLiteral("Good"), 1);
+  ASSERT_TRUE(TutorialLibrary::save(good, folder_));
+  const fs::path file = TutorialLibrary::fileURL(good.id, folder_);
+  fs::remove(folder_ / (json::uuidString(good.id).toStdString() + ".summary.json"));
+  // Refused for what it holds: same length as the guide, so only its identity tells the two apart.
+  const std::string whole = *FileOps::readFile(file);
+  std::string broken = whole;
+  broken[0] = '[';
+  writeText(file, broken);
+  EXPECT_TRUE(TutorialLibrary::summaries(folder_).empty());
+
+  // The good text put back in place of the refused one, its size and time as they were: not read again.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, whole.data(), whole.size(), 0), ssize_t(whole.size()));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+  }
+  EXPECT_TRUE(TutorialLibrary::summaries(folder_).empty()) << "read again although nothing about the file changed";
+
+  // Changed: read again, and listed.
+  ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
+  EXPECT_EQ(TutorialLibrary::summaries(folder_).size(), 1u);
+}
+
+TEST_F(TutorialLibraryTest, LeftoversOfInterruptedWritesAreSweptAndNothingElse) {
+  const TutorialDocument guide = guidetest::guide(QStringLiteral("Kept"), 1);
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder_));
+  const std::string id = json::uuidString(guide.id).toStdString();
+  const std::vector<std::string> leftovers = {"." + id + ".orbeniguide.abc123xyz0.tmp", "." + id + ".summary.json.q1w2e3r4t5.tmp",
+                                              "." + id + ".thumbnail.png.zzzzzzzzzz.tmp"};
+  const std::vector<std::string> kept = {id + ".orbeniguide", ".notes.tmp", "." + id + ".orbeniguide", "mine.orbeniguide.x.tmp"};
+  for (const std::string& name : leftovers) writeText(folder_ / name, "half");
+  for (const std::string& name : kept)
+    if (!fs::exists(folder_ / name)) writeText(folder_ / name, "someone's");
+  TutorialLibrary::sweepLeftovers(folder_);
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+  EXPECT_TRUE(TutorialLibrary::load(guide.id, folder_));
+}
+
 TEST_F(TutorialLibraryTest, FirstSaveMakesPrivateFoldersAndListsNewestFirst) {
   EXPECT_EQ(TutorialLibrary::directory(), folder_);
   EXPECT_TRUE(TutorialLibrary::summaries(folder_).empty());
@@ -71,6 +153,32 @@ TEST_F(TutorialLibraryTest, SavingWithoutStepsRemovesTheOldThumbnail) {
   guide.steps.clear();
   ASSERT_TRUE(TutorialLibrary::save(guide, folder_));
   EXPECT_FALSE(fs::exists(TutorialLibrary::thumbnailURL(guide.id, folder_)));
+}
+
+TEST_F(TutorialLibraryTest, AGuideUnderAnotherFileNameIsListedAndOpensWithoutAnythingWritten) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Handed over"), 1);
+  fs::create_directories(folder_);
+  writeText(folder_ / "from a colleague.orbeniguide", *guide.encoded());
+  posts_ = 0;
+  const auto list = TutorialLibrary::summaries(folder_);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, guide.id);
+  EXPECT_EQ(list[0].title, QStringLiteral("Handed over"));
+  const auto opened = TutorialLibrary::load(guide.id, folder_);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(*opened, guide);
+  EXPECT_EQ(posts_, 0);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
+  EXPECT_EQ(files, 1u) << "nothing written by listing or opening it";
+
+  // Saved from the editor, it has its own files; the copy is no longer listed, and never read over them.
+  guide.title = QStringLiteral("Edited");
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder_));
+  const auto again = TutorialLibrary::summaries(folder_);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].title, QStringLiteral("Edited"));
+  EXPECT_EQ(TutorialLibrary::load(guide.id, folder_)->title, QStringLiteral("Edited"));
 }
 
 TEST_F(TutorialLibraryTest, ListingRepairsSummariesWithoutWritingGuidesOrPosting) {

@@ -5,11 +5,17 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <limits>
 #include <mutex>
 
 namespace pictavo {
@@ -23,9 +29,13 @@ QHash<QString, QImage>& renderedCache() {
   return cache;
 }
 
+constexpr std::size_t decodedCount = 24;
+
+// At most 24 pictures and 64 MiB, the oldest going first.
 struct DecodedCache {
   std::mutex lock;
   QCache<QString, QImage> images{decodedCost};
+  std::deque<QString> order;
 };
 
 DecodedCache& decodedCache() {
@@ -70,6 +80,12 @@ QImage decodedImage(const TutorialStep& step, int maxPixelSize) {
   if (cost > decodedCost) return image;
   std::lock_guard guard(cache.lock);
   cache.images.insert(key, new QImage(image), cost);
+  cache.order.push_back(key);
+  while (cache.order.size() > decodedCount) {
+    const QString oldest = std::move(cache.order.front());
+    cache.order.pop_front();
+    if (std::find(cache.order.begin(), cache.order.end(), oldest) == cache.order.end()) cache.images.remove(oldest);
+  }
   return image;
 }
 
@@ -80,6 +96,34 @@ QImage downscaled(const QImage& image) {
   const QSize size(std::max(1, int(image.width() * scale)), std::max(1, int(image.height() * scale)));
   return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage drawnImage(const TutorialStep& step, const QColor& markerColor) {
+  return renderedCache().value(renderedKey(step, markerColor));
+}
+
+void decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done) {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool(QCoreApplication::instance());
+    made->setObjectName(QStringLiteral("Orbeni.GuidePreviews"));
+    made->setMaxThreadCount(2);
+    return made;
+  }();
+  // Each request outranks every earlier one: the row or step just asked for comes first.
+  static int order = 0;
+  order = order == std::numeric_limits<int>::max() ? 0 : order + 1;
+  QPointer<QObject> target(receiver);
+  pool->start(
+      [step, maxPixelSize, target, done = std::move(done)] {
+        QImage picture = decodedImage(step, maxPixelSize);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, done, picture = std::move(picture)] {
+              if (target) done(picture);
+            },
+            Qt::QueuedConnection);
+      },
+      order);
 }
 
 QImage image(const TutorialStep& step, const QColor& markerColor, const std::optional<QImage>& thumbnail) {

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace pictavo {
 
@@ -23,6 +26,13 @@ QImage image(const TutorialStep& step, const QColor& markerColor, const std::opt
 QImage decodedImage(const TutorialStep& step, int maxPixelSize);
 // The 192-pixel source of a freshly grabbed picture. Any thread.
 QImage downscaled(const QImage& image);
+// The list picture when it was drawn before; null otherwise. Never decodes. Main thread.
+QImage drawnImage(const TutorialStep& step, const QColor& markerColor);
+
+// Decodes `decodedImage(step, maxPixelSize)` on the guides' own pool (two threads, so Qt's pool stays free for
+// painting), the newest request first, and hands the picture to `done` on the main thread while `receiver`
+// lives; null when the picture can't be decoded.
+void decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done);
 
 }  // namespace TutorialThumbnails
 }  // namespace pictavo

@@ -18,9 +18,11 @@
 #include "mainwindow/main_window_frame.h"
 #include "mainui/main_thread_observer.h"
 #include "pins/pin_manager.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QStackedLayout>
@@ -211,11 +213,43 @@ void MainWindowController::refreshSidebar() {
 }
 
 const std::vector<MainWindowServices::Tutorial>& MainWindowController::tutorialSummaries() {
-  if (!cachedTutorials_) {
-    const auto& read = MainWindowServices::shared().tutorialSummaries;
-    cachedTutorials_ = read ? read(tutorialsDirectory_) : std::vector<MainWindowServices::Tutorial>{};
+  if (tutorialsStale_ && !tutorialsLoading_) loadTutorials();
+  return tutorials_;
+}
+
+void MainWindowController::clearCachedTutorials() {
+  tutorialsStale_ = true;
+  ++tutorialsGeneration_;
+}
+
+void MainWindowController::loadTutorials() {
+  const auto& read = MainWindowServices::shared().tutorialSummaries;
+  if (!read) {
+    tutorialsStale_ = false;
+    tutorialsLoaded_ = true;
+    return;
   }
-  return *cachedTutorials_;
+  // A guide without its summary is read whole, which can take long: never on the interface thread.
+  static DispatchQueue listing(QStringLiteral("tutorial listing"));
+  tutorialsLoading_ = true;
+  QPointer<MainWindowController> self(this);
+  listing.async([self, read, folder = tutorialsDirectory_, generation = tutorialsGeneration_] {
+    auto list = std::make_shared<std::vector<MainWindowServices::Tutorial>>(read(folder));
+    MainQueue::async([self, list, generation] {
+      if (!self) return;
+      self->tutorialsLoading_ = false;
+      if (self->tutorialsGeneration_ != generation) {
+        self->tutorialSummaries();  // cleared meanwhile: read again
+        return;
+      }
+      self->tutorials_ = std::move(*list);
+      self->tutorialsLoaded_ = true;
+      self->tutorialsStale_ = false;
+      self->refreshSidebar();
+      if (self->hasPage(MainPage::tutorials) && self->page_ == MainPage::tutorials)
+        self->pageController(MainPage::tutorials).refreshPage();
+    });
+  });
 }
 
 void MainWindowController::performFind() {

@@ -66,9 +66,12 @@ class MainWindowController : public QObject {
   const std::vector<MainPageRefreshable*>& loadedPages() const { return loadedPages_; }
   QWidget* currentView() const { return current_; }
 
-  // The guides the Tutorials row counts and the page lists; read once until cleared.
+  // The guides the Tutorials row counts and the page lists: the last list read. Reading runs off the main
+  // thread, once until cleared; the row and the page are refreshed when a list arrives.
   const std::vector<MainWindowServices::Tutorial>& tutorialSummaries();
-  void clearCachedTutorials() { cachedTutorials_.reset(); }
+  // Whether a list has arrived since the window was made.
+  bool tutorialsLoaded() const { return tutorialsLoaded_; }
+  void clearCachedTutorials();
 
   // Ctrl+F: the search field of the History or home page.
   void performFind();
@@ -95,7 +98,13 @@ class MainWindowController : public QObject {
   QStackedLayout* container_ = nullptr;
   QPointer<QWidget> current_;
   std::vector<NotificationCenter::Observation> observers_;
-  std::optional<std::vector<MainWindowServices::Tutorial>> cachedTutorials_;
+  void loadTutorials();
+  std::vector<MainWindowServices::Tutorial> tutorials_;
+  bool tutorialsLoaded_ = false;
+  bool tutorialsStale_ = true;
+  bool tutorialsLoading_ = false;
+  // Raised by every clear, so a list read before it is read again.
+  std::uint64_t tutorialsGeneration_ = 0;
 };
 
 }  // namespace pictavo

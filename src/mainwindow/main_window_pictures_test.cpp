@@ -5,6 +5,7 @@
 #include "mainwindow/main_window_test_support.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
+#include "platform/testing/event_loop.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -25,6 +26,8 @@ QImage shotOf(MainWindowController& main, bool dark) {
 
 void writePicture(MainWindowController& main, MainPage page, const QString& name) {
   main.show(page);
+  // The sidebar's count of guides and the Tutorials page wait for the list read in the background.
+  ASSERT_TRUE(processEventsUntil([&] { return main.tutorialsLoaded(); }));
   QCoreApplication::processEvents();
   const QImage sheet = testing::sideBySide({shotOf(main, false), shotOf(main, true)});
   forceAppearance(main.window(), std::nullopt);

@@ -18,11 +18,11 @@
 #include "mainui/main_thread_observer.h"
 #include "mainwindow/main_window_controller.h"
 #include "mainwindow/page_header_view.h"
+#include "platform/files/file_ops.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -78,11 +78,10 @@ class TutorialRowCell : public QWidget {
 void loadTutorialThumbnail(ThumbnailView* view, const std::filesystem::path& file) {
   QPointer<ThumbnailView> target(view);
   QThreadPool::globalInstance()->start([target, file] {
-    QFile input(QString::fromStdString(file.string()));
-    QImage image;
-    if (input.open(QIODevice::ReadOnly) && input.size() <= TutorialsViewController::thumbnailByteLimit) {
-      image = PixelBudget::decode(input.read(TutorialsViewController::thumbnailByteLimit));
-    }
+    // A small regular file only: a FIFO or device standing there would hold the pool thread for ever.
+    const auto bytes = FileOps::readFile(file, std::size_t(TutorialsViewController::thumbnailByteLimit));
+    if (!bytes) return;
+    const QImage image = PixelBudget::decode(QByteArray::fromStdString(*bytes));
     if (image.isNull()) return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [target, image] {
       if (target) target->setImage(image);
@@ -256,6 +255,13 @@ void TutorialsViewController::refreshPage() {
   if (!view_) return loadView();
   updateShortcut();
   std::vector<Tutorial> fresh = main_.tutorialSummaries();
+  if (!main_.tutorialsLoaded()) {
+    // Neither "No tutorials yet" nor a list until the first list has been read.
+    emptyHolder_->setVisible(false);
+    scroll_->setVisible(false);
+    listTitle_->setVisible(false);
+    return;
+  }
   if (hasLoadedSummaries_ && fresh == summaries_) return;
   hasLoadedSummaries_ = true;
   summaries_ = std::move(fresh);

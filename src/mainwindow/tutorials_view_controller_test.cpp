@@ -4,9 +4,13 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/main_window_test_support.h"
+#include "platform/testing/event_loop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,7 @@ TEST(TutorialsViewControllerTest, WithoutGuidesThePageShowsTheEmptyStateAndNoLis
   MainWindowFixture fixture(0);
   fixture.main->show(MainPage::tutorials);
   auto& page = static_cast<TutorialsViewController&>(fixture.main->pageController(MainPage::tutorials));
+  ASSERT_TRUE(processEventsUntil([&] { return fixture.main->tutorialsLoaded(); }));
   EXPECT_FALSE(page.emptyHolder()->isHidden());
   EXPECT_TRUE(page.listTitle()->isHidden());
   EXPECT_NE(firstSubview<QWidget>(page.view(), QStringLiteral("tutorials.empty")), nullptr);
@@ -54,9 +59,9 @@ TEST(TutorialsViewControllerTest, GuidesFillRowsAndTheShortcutFillsTheFirstStep)
   MainWindowFixture fixture(0);
   fixture.main->window()->resize(1236, 700);  // a list area of 900 points
   fixture.main->show(MainPage::tutorials);
-  QCoreApplication::processEvents();
   auto& page = static_cast<TutorialsViewController&>(fixture.main->pageController(MainPage::tutorials));
-  EXPECT_EQ(page.summaries().size(), 5u);
+  EXPECT_TRUE(page.emptyHolder()->isHidden()) << "no empty state before the list is read";
+  ASSERT_TRUE(processEventsUntil([&] { return page.summaries().size() == 5u; }));
   EXPECT_TRUE(page.emptyHolder()->isHidden());
   EXPECT_EQ(fixture.main->sidebar()->findChild<QWidget*>(QStringLiteral("main.sidebar.tutorials"))->accessibleName(),
             QStringLiteral("Tutorials, 5"));
@@ -90,15 +95,20 @@ TEST(TutorialsViewControllerTest, ThumbnailsArriveFromDiskAndOversizedFilesAreNo
     big.write(small.readAll());
     big.write(QByteArray(TutorialsViewController::thumbnailByteLimit, '\0'));
   }
+  // A FIFO where a thumbnail should be: no writer ever comes.
+  std::filesystem::remove(folder / "fifo.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
   MainWindowServices saved = MainWindowServices::shared();
   const QDateTime now = QDateTime::currentDateTime();
   std::vector<MainWindowServices::Tutorial> guides{{QUuid::createUuid(), QStringLiteral("Small"), 2, now, now, folder / "small.png"},
-                                                   {QUuid::createUuid(), QStringLiteral("Big"), 2, now, now, folder / "big.png"}};
+                                                   {QUuid::createUuid(), QStringLiteral("Big"), 2, now, now, folder / "big.png"},
+                                                   {QUuid::createUuid(), QStringLiteral("Pipe"), 2, now, now, folder / "fifo.png"}};
   MainWindowServices::shared().tutorialSummaries = [&](const std::filesystem::path&) { return guides; };
   MainWindowFixture fixture(0);
   fixture.main->window()->resize(1236, 700);
   fixture.main->show(MainPage::tutorials);
   auto& page = static_cast<TutorialsViewController&>(fixture.main->pageController(MainPage::tutorials));
+  ASSERT_TRUE(processEventsUntil([&] { return page.summaries().size() == 3u; }));
   auto thumbnailOf = [&](const QUuid& id) {
     QWidget* card = page.list()->findChild<QWidget*>(QStringLiteral("tutorials.row.") + id.toString(QUuid::WithoutBraces).toUpper());
     return card ? card->findChild<ThumbnailView*>() : nullptr;
@@ -106,8 +116,11 @@ TEST(TutorialsViewControllerTest, ThumbnailsArriveFromDiskAndOversizedFilesAreNo
   ASSERT_NE(thumbnailOf(guides[0].id), nullptr);
   ASSERT_TRUE(processEventsUntil([&] { return !thumbnailOf(guides[0].id)->image().isNull(); }));
   EXPECT_EQ(thumbnailOf(guides[0].id)->image().pixelColor(3, 3), QColor(Qt::magenta));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  // Every read ends, the FIFO's too, and neither the oversized file nor the FIFO shows anything.
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000)) << "a thumbnail read never returned";
+  QCoreApplication::processEvents();
   EXPECT_TRUE(thumbnailOf(guides[1].id)->image().isNull());
+  EXPECT_TRUE(thumbnailOf(guides[2].id)->image().isNull());
   MainWindowServices::shared() = saved;
 }
 

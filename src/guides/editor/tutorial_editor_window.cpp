@@ -3,7 +3,11 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_work.h"
 
+#include "foundation/files/file_naming.h"
 #include "foundation/format/format.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/settings/app_settings.h"
+#include "foundation/settings/setting_key.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/theme/color_code.h"
@@ -15,6 +19,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
+#include "guides/editor/tutorial_step_list.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "guides/tutorial_style.h"
@@ -33,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QAbstractItemModel>
 
@@ -64,14 +68,7 @@ fs::path canonicalOrSelf(const fs::path& path) {
   return error ? path : resolved;
 }
 
-QWidget* pane(const ThemeColor& fill) {
-  auto* widget = new QWidget;
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, fill.resolve());
-  widget->setPalette(palette);
-  return widget;
-}
+QWidget* pane(const ThemeColor& fill, int edges = 0) { return new TutorialPaneView(fill, edges); }
 
 Label* sectionTitle(const char* text) {
   return makeLabel(L10n::localized(QString::fromUtf8(text)), 12, Theme::textSecondary());
@@ -90,10 +87,39 @@ TutorialEditorWindow::UnsavedChoice askWithDialog(TutorialEditorWindow& editor) 
   return TutorialEditorWindow::UnsavedChoice::cancel;
 }
 
-std::optional<fs::path> saveFileWithDialog(QWidget* parent, const QString& name, const QString& filter) {
-  const QString chosen = QFileDialog::getSaveFileName(parent, QString(), name, filter);
+std::optional<fs::path> saveFileWithDialog(QWidget* parent, const QString& name, const QString& filter,
+                                           const QString& message) {
+  // The panel's own title line carries the message, native panel or not.
+  const QString chosen = QFileDialog::getSaveFileName(parent, message, name, filter);
   if (chosen.isEmpty()) return std::nullopt;
   return fs::path(chosen.toStdString());
+}
+
+// The editor window's frame, kept from one editor to the next as the main window keeps its own.
+const SettingKey<std::optional<QByteArray>>& frameKey() {
+  static const SettingKey<std::optional<QByteArray>> key = Setting::data(QStringLiteral("TutorialEditor"), false);
+  return key;
+}
+
+// The folder the last guide export or copy went to, so the next panel opens there rather than at home.
+const SettingKey<std::optional<QString>>& lastSaveFolder() {
+  static const SettingKey<std::optional<QString>> key = Setting::text(QStringLiteral("GuideSaveFolder"), false);
+  return key;
+}
+
+// The suggested name inside the last folder used, when that folder is still there.
+QString inLastFolder(const QString& name) {
+  const std::optional<QString> folder = AppSettings::shared().value(lastSaveFolder());
+  std::error_code error;
+  if (!folder || folder->isEmpty() || !fs::is_directory(fs::path(folder->toStdString()), error)) return name;
+  return QString::fromStdString((fs::path(folder->toStdString()) / name.toStdString()).string());
+}
+
+std::optional<fs::path> chooseAndRemember(QWidget* parent, const QString& name, const QString& filter,
+                                          const QString& message) {
+  auto file = TutorialEditorWindow::hooks().chooseSaveFile(parent, inLastFolder(name), filter, message);
+  if (file) AppSettings::shared().setValue(lastSaveFolder(), std::optional(QString::fromStdString(file->parent_path().string())));
+  return file;
 }
 
 std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
@@ -107,16 +133,7 @@ std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
 std::expected<void, StoreError> runExport(const TutorialDocument& guide, TutorialExportOptions::Format format,
                                           const fs::path& destination, const TutorialExportOptions& options) {
   switch (format) {
-    case TutorialExportOptions::Format::html: {
-      const auto page = TutorialExport::html(guide, options);
-      if (!page) return std::unexpected(page.error());
-      const QByteArray bytes = page->toUtf8();
-      if (auto written = FileOps::writeOverRegularFile(
-              destination, std::as_bytes(std::span(bytes.constData(), std::size_t(bytes.size()))));
-          !written)
-        return std::unexpected(written.error());
-      return {};
-    }
+    case TutorialExportOptions::Format::html: return TutorialExport::htmlFile(guide, destination, options);
     case TutorialExportOptions::Format::markdown: return TutorialExport::markdown(guide, destination, options);
     case TutorialExportOptions::Format::pdf: return TutorialExport::pdf(guide, destination, options);
   }
@@ -164,22 +181,61 @@ TutorialEditorWindow* TutorialEditorWindow::open(const TutorialDocument& guide, 
   return window;
 }
 
-std::expected<TutorialDocument, StoreError> TutorialEditorWindow::openFile(const fs::path& file, const fs::path& folder) {
-  auto guide = TutorialLibrary::readGuide(file);
-  if (!guide) return guide;
-  const fs::path own = TutorialLibrary::fileURL(guide->id, folder);
-  if (canonicalOrSelf(file) == canonicalOrSelf(own)) return guide;
+namespace {
+
+// A copy of a guide of `folder`, read from elsewhere, gets a fresh id so it can't overwrite the guide. Main
+// thread: it asks the open editors.
+void giveCopyItsOwnID(TutorialDocument& guide, const fs::path& file, const fs::path& folder) {
+  const fs::path own = TutorialLibrary::fileURL(guide.id, folder);
+  if (canonicalOrSelf(file) == canonicalOrSelf(own)) return;
   std::error_code error;
-  if (editor(guide->id) || fs::exists(own, error)) guide->id = QUuid::createUuid();
-  return guide;
+  if (TutorialEditorWindow::editor(guide.id) || fs::exists(own, error)) guide.id = QUuid::createUuid();
+}
+
+// Reads on the guides' save queue, so a read never overtakes a queued save of the same guide.
+void readThenOpen(std::function<std::expected<TutorialDocument, StoreError>()> read,
+                  std::function<void(TutorialDocument&)> adjust) {
+  CaptureWork::beginQueued(L10n::localized(QStringLiteral("Loading…")));
+  TutorialLibrary::saveQueue().async([read = std::move(read), adjust = std::move(adjust)] {
+    auto guide = std::make_shared<std::expected<TutorialDocument, StoreError>>(read());
+    MainQueue::async([guide, adjust] {
+      CaptureWork::finishOne();
+      if (!*guide) return TutorialEditorWindow::presentFailure(guide->error());
+      if (adjust) adjust(**guide);
+      TutorialEditorWindow::open(**guide);
+    });
+  });
+}
+
+}  // namespace
+
+void TutorialEditorWindow::openFileInBackground(const fs::path& file, const fs::path& folder) {
+  readThenOpen([file] { return TutorialLibrary::readGuide(file); },
+               [file, folder](TutorialDocument& guide) { giveCopyItsOwnID(guide, file, folder); });
+}
+
+void TutorialEditorWindow::openInBackground(const QUuid& id, const fs::path& folder) {
+  // An editor already open for it is the guide as the user left it.
+  if (TutorialEditorWindow* window = editor(id)) {
+    if (const auto& show = hooks().showWindow) show(window);
+    window->raise();
+    window->activateWindow();
+    return;
+  }
+  readThenOpen([id, folder] { return TutorialLibrary::load(id, folder); }, {});
 }
 
 void TutorialEditorWindow::openGuideFile() {
   const auto file = hooks().chooseGuideFile(nullptr);
   if (!file) return;
-  auto guide = openFile(*file, TutorialLibrary::directory());
-  if (!guide) return CaptureUI::present(guide.error());
-  open(*guide, false);
+  openFileInBackground(*file, TutorialLibrary::directory());
+}
+
+void TutorialEditorWindow::presentFailure(const StoreError& error) {
+  // Not the raw path and errno of the temporary file the write went to.
+  if (const PosixError* posix = error.posix(); posix && posix->code == ENOSPC)
+    return CaptureUI::present(PlatformError::fromPosix(*posix));
+  CaptureUI::present(error);
 }
 
 bool TutorialEditorWindow::hasUnsavedEditors() {
@@ -207,9 +263,11 @@ void TutorialEditorWindow::saveAll(std::function<void(bool)> done) {
       }
       MainQueue::async([window, join, dirty, failure, version] {
         bool saved = !failure;
-        if (failure) CaptureUI::present(*failure);
+        if (failure) presentFailure(*failure);
+        if (window && failure) window->saveFailed_ = true, window->refreshStatus();
         if (window && dirty && saved) {
           window->lastSaved_ = QDateTime::currentDateTime();
+          window->saveFailed_ = false;
           if (window->editVersion_ == version) window->hasUnsavedChanges_ = false;
           saved = !window->hasUnsavedChanges_;
           window->refreshStatus();
@@ -229,6 +287,8 @@ TutorialEditorWindow::TutorialEditorWindow(const TutorialDocument& guide)
   setObjectName(QStringLiteral("tutorial.editor"));
   resize(1120, 720);
   setMinimumSize(900, 580);
+  // Qt puts a frame saved on a screen that is gone back on one that is there.
+  if (const std::optional<QByteArray> frame = AppSettings::shared().value(frameKey())) restoreGeometry(*frame);
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(800);
   connect(&saveTimer_, &QTimer::timeout, this, [this] { autosave(); });
@@ -249,7 +309,7 @@ void TutorialEditorWindow::build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  QWidget* header = pane(Theme::fillSubtle());
+  QWidget* header = pane(Theme::fillSubtle(), TutorialPaneView::bottom);
   header->setFixedHeight(56);
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(16, 0, 16, 0);
@@ -263,6 +323,7 @@ void TutorialEditorWindow::build() {
   titleField_->setPlaceholderText(L10n::localized(QStringLiteral("Guide name")));
   titleField_->setAccessibleName(L10n::localized(QStringLiteral("Guide name")));
   titleField_->setFixedWidth(320);
+  titleField_->setMaxLength(int(TutorialDocument::maxTitleLength));
   connect(titleField_, &QLineEdit::textEdited, this, [this](const QString& text) {
     openTyping();
     guide_.title = text;
@@ -275,6 +336,17 @@ void TutorialEditorWindow::build() {
   titles->addWidget(subtitle_);
   headerRow->addLayout(titles);
   headerRow->addStretch(1);
+  undoButton_ = new SymbolButton(QStringLiteral("arrow.uturn.backward"), L10n::localized(QStringLiteral("Undo")),
+                                 SymbolButton::Style::toolbar, 28);
+  undoButton_->setObjectName(QStringLiteral("tutorial.undo"));
+  connect(undoButton_, &QAbstractButton::clicked, this, [this] { undo(); });
+  redoButton_ = new SymbolButton(QStringLiteral("arrow.uturn.forward"), L10n::localized(QStringLiteral("Redo")),
+                                 SymbolButton::Style::toolbar, 28);
+  redoButton_->setObjectName(QStringLiteral("tutorial.redo"));
+  connect(redoButton_, &QAbstractButton::clicked, this, [this] { redo(); });
+  headerRow->addWidget(undoButton_);
+  headerRow->addWidget(redoButton_);
+  headerRow->addSpacing(8);
   exportButton_ = new OBButton(L10n::localized(QStringLiteral("Export")), OBButton::Style::primary, OBButton::Size::regular,
                                QStringLiteral("square.and.arrow.up"));
   exportButton_->setObjectName(QStringLiteral("tutorial.export"));
@@ -296,7 +368,7 @@ void TutorialEditorWindow::build() {
   body->setSpacing(0);
   column->addLayout(body, 1);
 
-  QWidget* steps = pane(Theme::fillSubtle());
+  QWidget* steps = pane(Theme::fillSubtle(), TutorialPaneView::right);
   steps->setFixedWidth(260);
   auto* stepsColumn = new QVBoxLayout(steps);
   stepsColumn->setContentsMargins(10, 12, 10, 10);
@@ -313,6 +385,7 @@ void TutorialEditorWindow::build() {
   stepsColumn->addWidget(emptyList_);
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("tutorial.steps"));
+  list_->setAccessibleName(L10n::localized(QStringLiteral("Steps")));
   list_->setFrameShape(QFrame::NoFrame);
   // A clear list on the pane's fill, its text in the theme's colour, light or dark.
   QPalette listPalette = list_->palette();
@@ -320,9 +393,8 @@ void TutorialEditorWindow::build() {
   listPalette.setColor(QPalette::Text, Theme::textPrimary().resolve());
   list_->setPalette(listPalette);
   list_->viewport()->setAutoFillBackground(false);
-  list_->setIconSize(QSize(64, 40));
-  list_->setWordWrap(true);
-  list_->setSpacing(2);
+  list_->setItemDelegate(new TutorialStepRowDelegate(list_));
+  list_->setUniformItemSizes(true);
   list_->setDragDropMode(QAbstractItemView::InternalMove);
   list_->setDefaultDropAction(Qt::MoveAction);
   // The list only proposes the move; the guide makes it, with its undo step, and the list is rebuilt.
@@ -364,6 +436,10 @@ void TutorialEditorWindow::build() {
   editScreenshot_->setObjectName(QStringLiteral("tutorial.editScreenshot"));
   merge_ = new OBButton(L10n::localized(QStringLiteral("Merge with Next")), OBButton::Style::secondary, OBButton::Size::small);
   delete_ = new OBButton(L10n::localized(QStringLiteral("Delete")), OBButton::Style::danger, OBButton::Size::small);
+  previous_->setObjectName(QStringLiteral("tutorial.previous"));
+  next_->setObjectName(QStringLiteral("tutorial.next"));
+  merge_->setObjectName(QStringLiteral("tutorial.merge"));
+  delete_->setObjectName(QStringLiteral("tutorial.delete"));
   connect(previous_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ - 1); });
   connect(next_, &QAbstractButton::clicked, this, [this] { selectStep(selected_ + 1); });
   connect(editScreenshot_, &QAbstractButton::clicked, this, [this] { editScreenshot(); });
@@ -381,12 +457,12 @@ void TutorialEditorWindow::build() {
   canvas_->onNavigate = [this](int offset) { selectStep(selected_ + offset); };
   canvas_->onModeChange = [this](TutorialStepCanvas::Mode) { refreshModeButtons(); };
   emptyCanvas_ = new EmptyStateView(QStringLiteral("list.number"), L10n::localized(QStringLiteral("This guide has no steps")),
-                                    L10n::localized(QStringLiteral("Record steps to add them.")));
+                                    L10n::localized(QStringLiteral("Continue recording to add steps.")));
   middleColumn->addWidget(canvas_, 1);
   middleColumn->addWidget(emptyCanvas_, 1);
   body->addWidget(middle, 1);
 
-  QWidget* inspector = pane(Theme::controlSurface());
+  QWidget* inspector = pane(Theme::controlSurface(), TutorialPaneView::left);
   inspector->setFixedWidth(300);
   auto* fields = new QVBoxLayout(inspector);
   fields->setContentsMargins(20, 18, 20, 18);
@@ -394,11 +470,16 @@ void TutorialEditorWindow::build() {
   fields->addWidget(sectionTitle("Step title"));
   stepTitle_ = new QLineEdit;
   stepTitle_->setObjectName(QStringLiteral("tutorial.stepTitle"));
+  stepTitle_->setAccessibleName(L10n::localized(QStringLiteral("Step title")));
+  stepTitle_->setMaxLength(int(TutorialDocument::maxTitleLength));
   connect(stepTitle_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (guide_.steps.empty()) return;
     openTyping();
     guide_.steps[std::size_t(selected_)].title = text;
-    if (QListWidgetItem* item = list_->item(selected_)) item->setText(QStringLiteral("%1. %2").arg(selected_ + 1).arg(singleLine(text)));
+    if (QListWidgetItem* item = list_->item(selected_)) {
+      item->setText(singleLine(text));
+      item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(selected_ + 1), text}));
+    }
     markChanged();
   });
   fields->addWidget(stepTitle_);
@@ -406,11 +487,21 @@ void TutorialEditorWindow::build() {
   fields->addWidget(sectionTitle("Notes"));
   notes_ = new QPlainTextEdit;
   notes_->setObjectName(QStringLiteral("tutorial.notes"));
+  notes_->setAccessibleName(L10n::localized(QStringLiteral("Notes")));
   notes_->setFixedHeight(140);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
     if (refreshing_ || guide_.steps.empty()) return;
     openTyping();
-    guide_.steps[std::size_t(selected_)].note = notes_->toPlainText();
+    QString text = notes_->toPlainText();
+    if (text.size() > TutorialStep::maxNoteLength) {
+      // A paste past what a step can show keeps its beginning.
+      text = TutorialStep::bounded(text, TutorialStep::maxNoteLength);
+      refreshing_ = true;
+      notes_->setPlainText(text);
+      notes_->moveCursor(QTextCursor::End);
+      refreshing_ = false;
+    }
+    guide_.steps[std::size_t(selected_)].note = text;
     markChanged();
   });
   fields->addWidget(notes_);
@@ -422,6 +513,10 @@ void TutorialEditorWindow::build() {
   clickValue_ = makeLabel(QString(), 12, Theme::textPrimary());
   clickValue_->setFont(Theme::monoFont(12));
   fields->addWidget(clickValue_);
+  fields->addWidget(sectionTitle("Time"));
+  timeValue_ = makeLabel(QString(), 12, Theme::textPrimary());
+  timeValue_->setObjectName(QStringLiteral("tutorial.time"));
+  fields->addWidget(timeValue_);
   fields->addSpacing(18);
   fields->addWidget(sectionTitle("Click marker"));
   auto* markerRow = new QHBoxLayout;
@@ -458,15 +553,33 @@ void TutorialEditorWindow::build() {
   fields->addStretch(1);
   body->addWidget(inspector);
 
-  // Undo reaches the guide's snapshots before the text fields' own undo.
+  // The text fields keep no undo of their own: typing is undone with the guide's snapshots.
   notes_->setUndoRedoEnabled(false);
-  for (QWidget* widget : {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(stepTitle_),
-                          static_cast<QWidget*>(notes_), static_cast<QWidget*>(list_)})
-    widget->installEventFilter(this);
+  // The undo keys and the list's keys are taken for the whole window before any widget sees them, whichever
+  // widget a click left the focus on.
+  qApp->installEventFilter(this);
+}
+
+bool TutorialEditorWindow::isUndoKey(QEvent* event) {
+  auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() != Qt::Key_Z || !(modifiers & Qt::ControlModifier) || (modifiers & (Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  // Claimed before a text field's own undo and before any shortcut of the window's menu.
+  event->accept();
+  if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+    if (QWidget* focused = focusWidget(); focused && focused != this) focused->clearFocus();
+    typingOpen_ = false;
+    if (modifiers & Qt::ShiftModifier) redo();
+    else undo();
+  }
+    return true;
 }
 
 bool TutorialEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+  if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;
+  if (isUndoKey(event)) return true;
   auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
   // The step list: Delete removes the step; Alt-Ctrl-Up and -Down move it.
@@ -480,15 +593,7 @@ bool TutorialEditorWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  const bool undoKey = key->key() == Qt::Key_Z && (modifiers & Qt::ControlModifier) &&
-                       !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
-  if (!undoKey) return QWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
-    if (modifiers & Qt::ShiftModifier) redo();
-    else undo();
-  }
-  event->accept();
-  return true;
+  return false;
 }
 
 // MARK: - Refreshing
@@ -511,25 +616,26 @@ void TutorialEditorWindow::refreshList() {
   const QColor color = guide_.markerQColor();
   for (std::size_t i = 0; i < guide_.steps.size(); ++i) {
     const TutorialStep& step = guide_.steps[i];
-    auto* item = new QListWidgetItem(QStringLiteral("%1. %2").arg(i + 1).arg(singleLine(step.title)));
-    // Small pictures are drawn at once; larger ones are decoded off the main thread, and a picture that
-    // arrives after the list was rebuilt is dropped.
-    if (step.pixelCount() <= 2'000'000) {
-      item->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color)));
-    } else {
-      QPointer<TutorialEditorWindow> self(this);
-      QThreadPool::globalInstance()->start([self, generation = listGeneration_, row = int(i), step, color] {
-        QImage source = TutorialThumbnails::decodedImage(step, TutorialThumbnails::maxPixels);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, row, step, color, source = std::move(source)] {
-          if (!self || self->listGeneration_ != generation || source.isNull()) return;
-          if (QListWidgetItem* shown = self->list_->item(row))
-            shown->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color, source)));
-        }, Qt::QueuedConnection);
-      });
-    }
+    auto* item = new QListWidgetItem(singleLine(step.title));
+    if (const QImage drawn = TutorialThumbnails::drawnImage(step, color); !drawn.isNull()) item->setIcon(QPixmap::fromImage(drawn));
     item->setData(Qt::AccessibleTextRole, L10n::localized(QStringLiteral("Step %d: %@"), {qint64(i + 1), step.title}));
-    item->setSizeHint(QSize(0, 52));
+    item->setSizeHint(QSize(0, TutorialStepRowDelegate::rowHeight));
     list_->addItem(item);
+  }
+  // No picture is decoded here: each arrives from the guides' own pool, the selected row's first (the newest
+  // request goes first), and a picture that arrives after the list was rebuilt is dropped.
+  std::vector<int> rows;
+  for (int row = int(guide_.steps.size()) - 1; row >= 0; --row)
+    if (row != selected_ && list_->item(row)->icon().isNull()) rows.push_back(row);
+  if (selected_ < int(guide_.steps.size()) && list_->item(selected_)->icon().isNull()) rows.push_back(selected_);
+  for (const int row : rows) {
+    const TutorialStep& step = guide_.steps[std::size_t(row)];
+    TutorialThumbnails::decodeInBackground(
+        step, TutorialThumbnails::maxPixels, this, [this, generation = listGeneration_, row, step, color](QImage source) {
+          if (listGeneration_ != generation || source.isNull()) return;
+          if (QListWidgetItem* shown = list_->item(row))
+            shown->setIcon(QPixmap::fromImage(TutorialThumbnails::image(step, color, source)));
+        });
   }
 }
 
@@ -565,6 +671,13 @@ void TutorialEditorWindow::refreshSelectedStep() {
   const QString none = QStringLiteral("—");
   appValue_->setText(step ? step->appDescription().value_or(none) : none);
   clickValue_->setText(step ? step->clickDescription() : none);
+  if (step) {
+    // From the first step's creation, whatever order the steps were put in since.
+    const QDateTime first = std::ranges::min(guide_.steps, {}, &TutorialStep::createdAt).createdAt;
+    timeValue_->setText(Format::duration(double(first.msecsTo(step->createdAt)) / 1000.0));
+  } else {
+    timeValue_->setText(none);
+  }
   const int redactions = step ? int(step->redactions.size()) : 0;
   redactionCount_->setText(redactions == 0   ? L10n::localized(QStringLiteral("None"))
                            : redactions == 1 ? L10n::localized(QStringLiteral("1 area"))
@@ -580,12 +693,30 @@ void TutorialEditorWindow::refreshSelectedStep() {
 
 QString TutorialEditorWindow::statusText() const {
   const QString count = countText(guide_.steps.size());
+  // A save that failed is not shown as still under way: the guide waits for the next change, close or quit.
+  if (hasUnsavedChanges_ && saveFailed_) return L10n::localized(QStringLiteral("%@ · Not saved"), {count});
   if (hasUnsavedChanges_) return L10n::localized(QStringLiteral("%@ · Saving…"), {count});
   if (lastSaved_) return L10n::localized(QStringLiteral("%@ · Autosaved %@"), {count, Format::time(*lastSaved_)});
   return count;
 }
 
-void TutorialEditorWindow::refreshStatus() { subtitle_->setText(statusText()); }
+void TutorialEditorWindow::refreshStatus() {
+  subtitle_->setText(statusText());
+  refreshUndoButtons();
+}
+
+void TutorialEditorWindow::refreshUndoButtons() {
+  const QString undoText = canUndo() ? L10n::localized(QStringLiteral("Undo %@"), {undoActionName()})
+                                     : L10n::localized(QStringLiteral("Undo"));
+  const QString redoText = canRedo() ? L10n::localized(QStringLiteral("Redo %@"), {redoActionName()})
+                                     : L10n::localized(QStringLiteral("Redo"));
+  undoButton_->setEnabled(canUndo());
+  redoButton_->setEnabled(canRedo());
+  for (const auto& [button, text] : {std::pair{undoButton_, undoText}, std::pair{redoButton_, redoText}}) {
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+  }
+}
 
 void TutorialEditorWindow::selectStep(int index) {
   if (index < 0 || index >= int(guide_.steps.size())) return;
@@ -601,12 +732,15 @@ void TutorialEditorWindow::selectStep(int index) {
 
 void TutorialEditorWindow::mergeSelectedWithNext() {
   if (selected_ + 1 >= int(guide_.steps.size())) return;
-  recordChange([this] { guide_.mergeStepWithNext(selected_); });
+  recordChange("Merge with Next", [this] { guide_.mergeStepWithNext(selected_); });
+  Toast::show(L10n::localized(QStringLiteral("Steps merged")),
+              L10n::localized(QStringLiteral("The next step's title was added to the notes.")),
+              QStringLiteral("arrow.triangle.merge"));
 }
 
 void TutorialEditorWindow::deleteSelected() {
   if (guide_.steps.empty()) return;
-  recordChange([this] { guide_.removeStep(selected_); });
+  recordChange("Delete Step", [this] { guide_.removeStep(selected_); });
 }
 
 QUuid TutorialEditorWindow::screenshotDocumentID(const QUuid& guide, const QUuid& step) {
@@ -663,7 +797,7 @@ std::optional<PlatformError> TutorialEditorWindow::writeEditedScreenshot(const Q
     auto updated = found->applyingEditedScreenshot(edited, png);
     if (!updated) return failure(message(updated.error()));
     const std::size_t index = std::size_t(found - window->guide_.steps.begin());
-    window->recordChange([window, index, &updated] { window->guide_.steps[index] = std::move(*updated); });
+    window->recordChange("Edit Screenshot", [window, index, &updated] { window->guide_.steps[index] = std::move(*updated); });
     return std::nullopt;
   }
   // No editor: the guide's file, once the queued saves are written.
@@ -686,7 +820,7 @@ bool TutorialEditorWindow::reorder(int from, int to) {
   if (from < to) --to;
   if (from == to || from < 0 || from >= count || to < 0 || to >= count) return false;
   const QUuid moved = guide_.steps[std::size_t(selected_)].id;
-  recordChange([this, from, to] { guide_.moveStep(from, to); });
+  recordChange("Reorder Steps", [this, from, to] { guide_.moveStep(from, to); });
   const auto found = std::ranges::find(guide_.steps, moved, &TutorialStep::id);
   if (found != guide_.steps.end()) selectStep(int(found - guide_.steps.begin()));
   return true;
@@ -726,9 +860,11 @@ void TutorialEditorWindow::continueRecording() {
   if (!hooks().continueRecording) return;
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   typingOpen_ = false;
-  if (!saveNow()) return;
-  // Shown again, with the new steps, when the recorder opens the guide at its end.
-  if (hooks().continueRecording(guide_)) hide();
+  saveNow([this](bool saved) {
+    if (!saved || (hooks().isRecording && hooks().isRecording())) return;
+    // Shown again, with the new steps, when the recorder opens the guide at its end.
+    if (hooks().continueRecording(guide_)) hide();
+  });
 }
 
 void TutorialEditorWindow::toggleRedact() {
@@ -758,8 +894,9 @@ void TutorialEditorWindow::commitCanvas(const TutorialStep& step) {
   const auto found = std::ranges::find(guide_.steps, step.id, &TutorialStep::id);
   if (found == guide_.steps.end()) return;
   const std::size_t index = std::size_t(found - guide_.steps.begin());
+  const char* action = step.redactions == found->redactions ? "Move Marker" : "Redact";
   // Only the marker and the redactions come from the canvas.
-  recordChange([this, index, &step] {
+  recordChange(action, [this, index, &step] {
     guide_.steps[index].clickPoint = step.clickPoint;
     guide_.steps[index].redactions = step.redactions;
   });
@@ -767,7 +904,7 @@ void TutorialEditorWindow::commitCanvas(const TutorialStep& step) {
 
 void TutorialEditorWindow::removeAllRedactions() {
   if (guide_.steps.empty() || guide_.steps[std::size_t(selected_)].redactions.isEmpty()) return;
-  recordChange([this] { guide_.steps[std::size_t(selected_)].redactions.clear(); });
+  recordChange("Remove Redactions", [this] { guide_.steps[std::size_t(selected_)].redactions.clear(); });
 }
 
 void TutorialEditorWindow::chooseMarkerColor(int index) {
@@ -775,12 +912,12 @@ void TutorialEditorWindow::chooseMarkerColor(int index) {
   if (index < 0 || index >= int(palette.size())) return;
   const QString color = ColorCode::hexString(palette[std::size_t(index)].color);
   if (ColorCode::hexString(guide_.markerQColor()) == color) return refreshAll();
-  recordChange([this, color] { guide_.markerColor = color; });
+  recordChange("Marker Color", [this, color] { guide_.markerColor = color; });
 }
 
-void TutorialEditorWindow::recordChange(const std::function<void()>& change) {
+void TutorialEditorWindow::recordChange(const char* action, const std::function<void()>& change) {
   typingOpen_ = false;
-  undoStack_.push_back({guide_, selected_});
+  undoStack_.push_back({guide_, selected_, L10n::localized(QString::fromUtf8(action))});
   redoStack_.clear();
   change();
   refreshAll();
@@ -789,7 +926,7 @@ void TutorialEditorWindow::recordChange(const std::function<void()>& change) {
 
 void TutorialEditorWindow::openTyping() {
   if (typingOpen_) return;
-  undoStack_.push_back({guide_, selected_});
+  undoStack_.push_back({guide_, selected_, L10n::localized(QStringLiteral("Typing"))});
   redoStack_.clear();
   typingOpen_ = true;
 }
@@ -798,7 +935,7 @@ void TutorialEditorWindow::restore(std::vector<Snapshot>& from, std::vector<Snap
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   typingOpen_ = false;
   if (from.empty()) return;
-  to.push_back({guide_, selected_});
+  to.push_back({guide_, selected_, from.back().action});
   guide_ = std::move(from.back().guide);
   selected_ = from.back().selected;
   from.pop_back();
@@ -818,6 +955,8 @@ void TutorialEditorWindow::redo() {
 
 void TutorialEditorWindow::replaceGuide(const TutorialDocument& guide) {
   saveTimer_.stop();
+  // A field still being edited would otherwise keep the old guide's text and write it into the new one.
+  if (QWidget* focused = focusWidget(); focused && focused != this) focused->clearFocus();
   const std::size_t oldCount = guide_.steps.size();
   guide_ = guide;
   undoStack_.clear();
@@ -832,44 +971,46 @@ void TutorialEditorWindow::replaceGuide(const TutorialDocument& guide) {
 
 void TutorialEditorWindow::markChanged() {
   hasUnsavedChanges_ = true;
+  saveFailed_ = false;
   ++editVersion_;
   refreshStatus();
   saveTimer_.start();
 }
 
 void TutorialEditorWindow::autosave() {
-  if (!hasUnsavedChanges_) return;
+  if (hasUnsavedChanges_) saveInBackground({});
+}
+
+void TutorialEditorWindow::saveInBackground(std::function<void(bool)> then) {
   QPointer<TutorialEditorWindow> self(this);
-  TutorialLibrary::saveQueue().async([self, guide = guide_, folder = saveDirectory_, version = editVersion_] {
+  // After every save queued before it, on copies: the interface goes on while a large guide is written.
+  TutorialLibrary::saveQueue().async([self, then = std::move(then), guide = guide_, folder = saveDirectory_,
+                                      version = editVersion_] {
     auto saved = TutorialLibrary::save(guide, folder);
-    MainQueue::async([self, saved, version] {
-      if (!saved) return CaptureUI::present(saved.error());
+    MainQueue::async([self, then, saved, version] {
+      if (!saved) presentFailure(saved.error());
       if (!self) return;
-      self->lastSaved_ = QDateTime::currentDateTime();
-      if (self->editVersion_ == version) self->hasUnsavedChanges_ = false;
+      self->saveFailed_ = !saved;
+      if (saved) {
+        self->lastSaved_ = QDateTime::currentDateTime();
+        if (self->editVersion_ == version) self->hasUnsavedChanges_ = false;
+      }
       self->refreshStatus();
+      if (then) then(bool(saved));
     });
   });
 }
 
-bool TutorialEditorWindow::saveNow() {
+void TutorialEditorWindow::saveNow(std::function<void(bool)> then) {
   saveTimer_.stop();
-  if (!hasUnsavedChanges_) return true;
-  // A background write still in flight must not land after this one.
-  TutorialLibrary::saveQueue().sync([] {});
-  if (auto saved = TutorialLibrary::save(guide_, saveDirectory_); !saved) {
-    CaptureUI::present(saved.error());
-    return false;
-  }
-  hasUnsavedChanges_ = false;
-  lastSaved_ = QDateTime::currentDateTime();
-  refreshStatus();
-  return true;
+  if (!hasUnsavedChanges_) return then(true);
+  saveInBackground(std::move(then));
 }
 
 bool TutorialEditorWindow::saveAs() {
-  const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QStringLiteral(".orbeniguide"),
-                                           L10n::localized(QStringLiteral("Guides")) + QStringLiteral(" (*.orbeniguide)"));
+  const auto file = chooseAndRemember(this, exportBaseName(guide_.title) + QStringLiteral(".orbeniguide"),
+                                      L10n::localized(QStringLiteral("Guides")) + QStringLiteral(" (*.orbeniguide)"),
+                                      QString());
   if (!file) return false;
   const auto text = guide_.encoded();
   if (!text) {
@@ -885,40 +1026,70 @@ bool TutorialEditorWindow::saveAs() {
 }
 
 void TutorialEditorWindow::closeEvent(QCloseEvent* event) {
-  if (!hasUnsavedChanges_ || saveNow()) {
-    event->accept();
-    return;
+  if (!hasUnsavedChanges_) {
+    AppSettings::shared().setValue(frameKey(), std::optional(saveGeometry()));
+    return event->accept();
   }
-  // An unwritable guides folder must not make the window, and so quitting, impossible to close.
-  switch (hooks().askUnsaved(*this)) {
-    case UnsavedChoice::saveAs:
-      if (saveAs()) return event->accept();
-      return event->ignore();
-    case UnsavedChoice::discard:
-      hasUnsavedChanges_ = false;
-      return event->accept();
-    case UnsavedChoice::cancel: return event->ignore();
-  }
+  // Written first, off the interface thread; the window closes once it is, and asks what to do when it can't be,
+  // so an unwritable guides folder never makes the window, and so quitting, impossible to close.
+  event->ignore();
+  if (closing_) return;
+  closing_ = true;
+  saveNow([this](bool saved) {
+    closing_ = false;
+    if (saved) {
+      close();
+      return;
+    }
+    switch (hooks().askUnsaved(*this)) {
+      case UnsavedChoice::saveAs:
+        if (saveAs()) close();
+        return;
+      case UnsavedChoice::discard:
+        hasUnsavedChanges_ = false;
+        close();
+        return;
+      case UnsavedChoice::cancel: return;
+    }
+  });
 }
 
 // MARK: - Export
 
 void TutorialEditorWindow::chooseExport() {
+  if (exporting_) return;
   auto* sheet = new TutorialExportSheet(guide_, this);
   sheet->setWindowFlags(Qt::Popup);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   sheet->onCancel = [sheet] { sheet->close(); };
   sheet->onExport = [this, sheet](TutorialExportOptions::Format format, const TutorialExportOptions& options) {
     sheet->close();
-    const char* extension = format == TutorialExportOptions::Format::html  ? ".html"
-                            : format == TutorialExportOptions::Format::pdf ? ".pdf"
-                                                                           : "";
-    const auto file = hooks().chooseSaveFile(this, windowTitleFor(guide_) + QString::fromLatin1(extension), QString());
+    const QString name = exportBaseName(guide_.title);
+    std::optional<fs::path> file;
+    switch (format) {
+      case TutorialExportOptions::Format::html:
+        file = chooseAndRemember(this, name + QStringLiteral(".html"),
+                                 L10n::localized(QStringLiteral("HTML")) + QStringLiteral(" (*.html *.htm)"), QString());
+        break;
+      case TutorialExportOptions::Format::markdown:
+        file = chooseAndRemember(this, name, QString(),
+                                 L10n::localized(QStringLiteral("Markdown exports a folder with README.md and an images folder.")));
+        break;
+      case TutorialExportOptions::Format::pdf:
+        file = chooseAndRemember(this, name + QStringLiteral(".pdf"),
+                                 L10n::localized(QStringLiteral("PDF")) + QStringLiteral(" (*.pdf)"), QString());
+        break;
+    }
     if (file) exportGuide(format, *file, options);
   };
   sheet->adjustSize();
   sheet->move(exportButton_->mapToGlobal(QPoint(exportButton_->width() - sheet->width(), exportButton_->height() + 4)));
   sheet->show();
+}
+
+QString TutorialEditorWindow::exportBaseName(const QString& title) {
+  if (title.trimmed().isEmpty()) return L10n::localized(QStringLiteral("Guide"));
+  return FileNaming::render(QStringLiteral("{title}"), QDateTime::currentDateTime(), QString(), title, QSizeF(), std::nullopt);
 }
 
 void TutorialEditorWindow::exportGuide(TutorialExportOptions::Format format, const fs::path& destination,
@@ -927,17 +1098,30 @@ void TutorialEditorWindow::exportGuide(TutorialExportOptions::Format format, con
   exporting_ = true;
   exportButton_->setEnabled(false);
   exportButton_->setTitle(L10n::localized(QStringLiteral("Exporting…")));
+  // Quitting waits for the file and for its outcome to be shown.
+  std::function<void()> endWork = MediaWork::begin();
   QPointer<TutorialEditorWindow> self(this);
-  QThreadPool::globalInstance()->start([self, guide = guide_, format, destination, options] {
-    const auto exported = runExport(guide, format, destination, options);
-    MainQueue::async([self, exported] {
-      if (!exported) CaptureUI::present(exported.error());
-      if (!self) return;
-      self->exporting_ = false;
-      self->exportButton_->setEnabled(true);
-      self->exportButton_->setTitle(L10n::localized(QStringLiteral("Export")));
-    });
-  });
+  MediaWork::spawn(
+      QStringLiteral("Guide export"),
+      [self, endWork, guide = guide_, format, destination, options] {
+        const auto exported = runExport(guide, format, destination, options);
+        MainQueue::async([self, endWork, exported, destination] {
+          if (self) {
+            self->exporting_ = false;
+            self->exportButton_->setEnabled(true);
+            self->exportButton_->setTitle(L10n::localized(QStringLiteral("Export")));
+          }
+          if (!exported) {
+            presentFailure(exported.error());
+          } else {
+            Toast::show(L10n::localized(QStringLiteral("Guide exported")), QString::fromStdString(destination.filename().string()),
+                        QStringLiteral("checkmark.circle"));
+            if (hooks().revealFile) hooks().revealFile(destination);
+          }
+          endWork();
+        });
+      },
+      {}, MediaWork::Priority::normal);
 }
 
 }  // namespace pictavo

@@ -25,6 +25,7 @@ namespace pictavo {
 class Label;
 class OBButton;
 class SwatchButton;
+class SymbolButton;
 class TutorialStepCanvas;
 
 // The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
@@ -45,8 +46,10 @@ class TutorialEditorWindow : public QWidget {
     // Opens the image editor on a step's screenshot; its save command, titled as given, writes back.
     std::function<void(const CaptureDocument&, const QString& saveTitle, ScreenshotWriteBack)> openImageEditor;
     std::function<UnsavedChoice(TutorialEditorWindow&)> askUnsaved;
-    // A file to write: the window asking, a suggested name and a file-type filter; none when cancelled.
-    std::function<std::optional<std::filesystem::path>(QWidget*, const QString&, const QString&)> chooseSaveFile;
+    // A file to write: the window asking, the suggested path, a file-type filter (empty: any) and a message
+    // for the panel (empty: none); none when cancelled.
+    std::function<std::optional<std::filesystem::path>(QWidget*, const QString&, const QString&, const QString&)>
+        chooseSaveFile;
     std::function<std::optional<std::filesystem::path>(QWidget*)> chooseGuideFile;
     // The guide is being recorded: it opens only when the recording ends.
     std::function<bool(const QUuid&)> isBeingRecorded;
@@ -54,6 +57,8 @@ class TutorialEditorWindow : public QWidget {
     std::function<bool()> isRecording;
     // Starts a step recording that adds to a copy of the guide; whether it started.
     std::function<bool(const TutorialDocument&)> continueRecording;
+    // Shows a written file selected in the file manager.
+    std::function<void(const std::filesystem::path&)> revealFile;
 
     template <class V>
     void forEachHook(V&& visit) {
@@ -66,6 +71,7 @@ class TutorialEditorWindow : public QWidget {
       visit("isBeingRecorded", isBeingRecorded);
       visit("isRecording", isRecording);
       visit("continueRecording", continueRecording);
+      visit("revealFile", revealFile);
     }
   };
   static Hooks& hooks();
@@ -73,12 +79,16 @@ class TutorialEditorWindow : public QWidget {
   // The open editor for the guide, brought forward, or a new one. With `force` an open editor's guide is
   // replaced; without, it keeps its own.
   static TutorialEditorWindow* open(const TutorialDocument& guide, bool force = false);
-  // Reads a guide file from anywhere; a copy of a guide of `folder` gets a fresh id so it can't overwrite it.
-  static std::expected<TutorialDocument, StoreError> openFile(const std::filesystem::path& file,
-                                                              const std::filesystem::path& folder);
+  // Reads a guide file, or the guide `id` of `folder`, off the main thread with the "Loading…" card up, then
+  // opens it; a guide that can't be read is presented. A file read from elsewhere that copies a guide of
+  // `folder` gets a fresh id, so it can't overwrite that guide.
+  static void openFileInBackground(const std::filesystem::path& file, const std::filesystem::path& folder);
+  static void openInBackground(const QUuid& id, const std::filesystem::path& folder);
   static void openGuideFile();
   static TutorialEditorWindow* editor(const QUuid& id);
   static bool hasUnsavedEditors();
+  // A failed read, save or export: a full disk as "Not enough disk space", the others by their own sentence.
+  static void presentFailure(const StoreError& error);
   // Saves every open editor; `done` hears once, on the main thread, whether all ended saved.
   static void saveAll(std::function<void(bool)> done);
 
@@ -90,8 +100,13 @@ class TutorialEditorWindow : public QWidget {
   bool isExporting() const { return exporting_; }
   QString statusText() const;
   void selectStep(int index);
-  bool saveNow();
-  // Runs the export off the main thread on a copy of the guide.
+  // Saves now, after the saves queued before it and off the interface thread; `then` hears on the main thread,
+  // while the window lives, whether the write succeeded (at once when there was nothing to write).
+  void saveNow(std::function<void(bool)> then);
+  // The name an export's save panel suggests, without extension: the title made a file name, "Guide" for a
+  // blank title.
+  static QString exportBaseName(const QString& title);
+  // Runs the export off the main thread on a copy of the guide, counted as media work so quitting waits.
   void exportGuide(TutorialExportOptions::Format format, const std::filesystem::path& destination,
                    const TutorialExportOptions& options);
   void markChanged();
@@ -121,10 +136,15 @@ class TutorialEditorWindow : public QWidget {
   // The menu of a step row, which it selects first; none for no row.
   std::unique_ptr<QMenu> stepMenu(int row);
   TutorialStepCanvas* canvas() const { return canvas_; }
-  // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
+  // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps. Ctrl+Z and
+  // Shift+Ctrl+Z reach them from any widget of the window, before a text field's own undo.
   void undo();
   void redo();
   bool canUndo() const { return !undoStack_.empty(); }
+  bool canRedo() const { return !redoStack_.empty(); }
+  // The name of what undo or redo would take back ("Delete Step", "Typing"…); empty when there is none.
+  QString undoActionName() const { return undoStack_.empty() ? QString() : undoStack_.back().action; }
+  QString redoActionName() const { return redoStack_.empty() ? QString() : redoStack_.back().action; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -134,18 +154,23 @@ class TutorialEditorWindow : public QWidget {
   struct Snapshot {
     TutorialDocument guide;
     int selected = 0;
+    QString action;
   };
 
   explicit TutorialEditorWindow(const TutorialDocument& guide);
-  void recordChange(const std::function<void()>& change);
+  // `action` is the untranslated undo name.
+  void recordChange(const char* action, const std::function<void()>& change);
   void openTyping();
   void restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
   void build();
   void replaceGuide(const TutorialDocument& guide);
   void autosave();
+  void saveInBackground(std::function<void(bool)> then);
   void refreshAll();
   void refreshSelectedStep();
   void refreshStatus();
+  void refreshUndoButtons();
+  bool isUndoKey(QEvent* event);
   void chooseExport();
   void commitCanvas(const TutorialStep& step);
   void refreshModeButtons();
@@ -157,6 +182,10 @@ class TutorialEditorWindow : public QWidget {
   std::optional<QDateTime> lastSaved_;
   QTimer saveTimer_;
   bool hasUnsavedChanges_ = false;
+  // The last save of the unsaved changes failed; cleared by the next change or a save that succeeds.
+  bool saveFailed_ = false;
+  // A close waits for its save.
+  bool closing_ = false;
   std::uint64_t editVersion_ = 0;
   bool exporting_ = false;
   bool refreshing_ = false;
@@ -170,6 +199,8 @@ class TutorialEditorWindow : public QWidget {
   QLineEdit* titleField_ = nullptr;
   Label* subtitle_ = nullptr;
   OBButton* exportButton_ = nullptr;
+  SymbolButton* undoButton_ = nullptr;
+  SymbolButton* redoButton_ = nullptr;
   OBButton* redactButton_ = nullptr;
   OBButton* continueButton_ = nullptr;
   OBButton* moveMarkerButton_ = nullptr;
@@ -190,6 +221,7 @@ class TutorialEditorWindow : public QWidget {
   QPlainTextEdit* notes_ = nullptr;
   Label* appValue_ = nullptr;
   Label* clickValue_ = nullptr;
+  Label* timeValue_ = nullptr;
 };
 
 }  // namespace pictavo

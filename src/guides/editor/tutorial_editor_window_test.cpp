@@ -6,6 +6,9 @@
 #include "foundation/format/format.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include "app/test_pictures.h"
 #include "guides/guide_test_support.h"
@@ -13,9 +16,13 @@
 #include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "platform/paths/app_paths.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/testing/event_loop.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -27,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <map>
 
 namespace pictavo {
@@ -42,12 +50,20 @@ class TutorialEditorTest : public ::testing::Test {
     hooks_ = TutorialEditorWindow::hooks();
   }
   void TearDown() override {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window)) {
-        TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
-        editor->close();
-      }
-    }
+    TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+    const auto editors = [] {
+      std::vector<QPointer<TutorialEditorWindow>> open;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window)) open.emplace_back(editor);
+      return open;
+    };
+    for (const QPointer<TutorialEditorWindow>& editor : editors()) editor->close();
+    // A window with changes closes once they are written (or discarded).
+    EXPECT_TRUE(processEventsUntil([&] {
+      for (const QPointer<TutorialEditorWindow>& editor : editors())
+        if (editor && editor->isVisible()) return false;
+      return true;
+    }));
     processEventsUntil([] { return false; }, 20ms);
     TutorialEditorWindow::hooks() = hooks_;
   }
@@ -58,6 +74,149 @@ class TutorialEditorTest : public ::testing::Test {
 template <typename T>
 T* child(QWidget* window, const char* name) {
   return window->findChild<T*>(QString::fromLatin1(name));
+}
+
+std::pair<QString, QString> shownToast() {
+  if (!Toast::panel() || !Toast::panel()->isVisible()) return {};
+  return {firstSubview<Label>(Toast::panel(), QStringLiteral("toast.title"))->text(),
+          firstSubview<Label>(Toast::panel(), QStringLiteral("toast.detail"))->text()};
+}
+
+// A click as the toolkit gives it: pressed and released at `at`, the focus moved when the widget takes it on click.
+void click(QWidget* widget, QPoint at = {-1, -1}) {
+  if (at == QPoint(-1, -1)) at = widget->rect().center();
+  if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to) {
+  if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void key(QWidget* widget, int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(TutorialEditorTest, EveryEditUndoesWithTheKeyFromWhereverItsClickLeftTheFocus) {
+  using Edit = std::function<void(TutorialEditorWindow&)>;
+  const auto button = [](const char* name) -> Edit {
+    return [name](TutorialEditorWindow& editor) { click(child<QWidget>(&editor, name)); };
+  };
+  const struct Row {
+    const char* action;
+    Edit edit;
+  } rows[] = {
+      {"Delete Step", button("tutorial.delete")},
+      {"Merge with Next", button("tutorial.merge")},
+      {"Remove Redactions", button("tutorial.removeRedactions")},
+      {"Marker Color", button("tutorial.marker.2")},
+      {"Redact",
+       [](TutorialEditorWindow& editor) {
+         click(child<QWidget>(&editor, "tutorial.redact"));
+         const QPoint centre = editor.canvas()->rect().center();
+         drag(editor.canvas(), centre - QPoint(30, 20), centre + QPoint(30, 20));
+       }},
+      {"Move Marker",
+       [](TutorialEditorWindow& editor) {
+         click(child<QWidget>(&editor, "tutorial.moveMarker"));
+         click(editor.canvas(), editor.canvas()->rect().center() + QPoint(40, 30));
+       }},
+      {"Delete Step",
+       [](TutorialEditorWindow& editor) {
+         auto* list = child<QListWidget>(&editor, "tutorial.steps");
+         click(list->viewport(), list->visualItemRect(list->item(1)).center());
+         key(list, Qt::Key_Delete, Qt::NoModifier);
+       }},
+      {"Reorder Steps",
+       [](TutorialEditorWindow& editor) {
+         auto* list = child<QListWidget>(&editor, "tutorial.steps");
+         click(list->viewport(), list->visualItemRect(list->item(0)).center());
+         key(list, Qt::Key_Down, Qt::AltModifier | Qt::ControlModifier);
+       }},
+      {"Typing",
+       [](TutorialEditorWindow& editor) {
+         auto* notes = child<QPlainTextEdit>(&editor, "tutorial.notes");
+         click(notes->viewport());
+         for (const QChar letter : QStringLiteral("Tap"))
+           key(notes, Qt::Key_A + (letter.toUpper().unicode() - 'A'), Qt::NoModifier, QString(letter));
+       }},
+  };
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Keys"), 3);
+  guide.steps[0].redactions = {QRectF(2, 2, 10, 10)};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.action);
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+    ASSERT_TRUE(processEventsUntil([&] { return editor->canvas()->width() > 200; }));
+    row.edit(*editor);
+    const TutorialDocument edited = editor->guide();
+    ASSERT_NE(edited, guide) << "the edit changed nothing";
+    EXPECT_EQ(editor->undoActionName(), QString::fromUtf8(row.action));
+    EXPECT_EQ(child<QWidget>(editor, "tutorial.undo")->accessibleName(),
+              QStringLiteral("Undo %1").arg(QString::fromUtf8(row.action)));
+    QWidget* focused = editor->focusWidget() ? editor->focusWidget() : editor;
+    key(focused, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    EXPECT_EQ(editor->guide(), guide) << "Ctrl+Z at " << focused->metaObject()->className();
+    EXPECT_EQ(editor->redoActionName(), QString::fromUtf8(row.action));
+    focused = editor->focusWidget() ? editor->focusWidget() : editor;
+    key(focused, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x1a"));
+    EXPECT_EQ(editor->guide(), edited) << "Shift+Ctrl+Z";
+    TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::discard; };
+    QPointer<TutorialEditorWindow> watched(editor);
+    editor->close();
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  }
+}
+
+TEST_F(TutorialEditorTest, AScreenReaderHearsTheListAndFieldsByTheirNames) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Named"), 2));
+  const auto spoken = [&](const char* name) {
+    return QAccessible::queryAccessibleInterface(child<QWidget>(editor, name))->text(QAccessible::Name);
+  };
+  EXPECT_EQ(spoken("tutorial.steps"), QStringLiteral("Steps"));
+  EXPECT_EQ(spoken("tutorial.title"), QStringLiteral("Guide name"));
+  EXPECT_EQ(spoken("tutorial.stepTitle"), QStringLiteral("Step title"));
+  EXPECT_EQ(spoken("tutorial.notes"), QStringLiteral("Notes"));
+  EXPECT_EQ(spoken("tutorial.undo"), QStringLiteral("Undo"));
+  for (const char* button : {"tutorial.previous", "tutorial.next", "tutorial.merge", "tutorial.delete"})
+    EXPECT_FALSE(spoken(button).isEmpty()) << button;
+  editor->deleteSelected();
+  EXPECT_EQ(spoken("tutorial.undo"), QStringLiteral("Undo Delete Step"));
+  EXPECT_EQ(spoken("tutorial.redo"), QStringLiteral("Redo"));
+}
+
+TEST_F(TutorialEditorTest, MergingSaysWhereTheTitleWentAndTheInspectorGivesEachStepsTime) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Merged"), 3);
+  const QDateTime start = QDateTime::currentDateTimeUtc();
+  guide.steps[0].createdAt = start.addSecs(5);  // not first in the list's order: the earliest is
+  guide.steps[1].createdAt = start;
+  guide.steps[2].createdAt = start.addSecs(75);
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), Format::duration(5));
+  editor->selectStep(2);
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), Format::duration(75));
+  editor->selectStep(0);
+  Toast::hide();
+  editor->mergeSelectedWithNext();
+  EXPECT_EQ(shownToast(), (std::pair{QStringLiteral("Steps merged"), QStringLiteral("The next step's title was added to the notes.")}));
+  editor->deleteSelected();
+  editor->deleteSelected();
+  EXPECT_EQ(child<Label>(editor, "tutorial.time")->text(), QStringLiteral("—"));
 }
 
 TEST_F(TutorialEditorTest, TypingATitleIsWrittenByTheAutosaveOnce) {
@@ -129,15 +288,23 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
   QPointer<TutorialEditorWindow> watched(editor);
   Q_EMIT child<QLineEdit>(editor, "tutorial.title")->textEdited(QStringLiteral("Stuck again"));
 
-  TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::cancel; };
-  EXPECT_FALSE(editor->close());
+  ASSERT_TRUE(processEventsUntil([&] { return editor->statusText().endsWith(QStringLiteral("Not saved")); }))
+      << "the failed autosave leaves no \"Saving…\" behind";
+  int asked = 0;
+  TutorialEditorWindow::hooks().askUnsaved = [&](TutorialEditorWindow&) {
+    ++asked;
+    return TutorialEditorWindow::UnsavedChoice::cancel;
+  };
+  EXPECT_FALSE(editor->close()) << "written first";
+  ASSERT_TRUE(processEventsUntil([&] { return asked == 1; })) << "asked once the write failed";
+  EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(editor->hasUnsavedChanges());
 
   const fs::path copy = AppPaths::caches() / "saved-elsewhere.orbeniguide";
   fs::create_directories(copy.parent_path());
   TutorialEditorWindow::hooks().askUnsaved = [](TutorialEditorWindow&) { return TutorialEditorWindow::UnsavedChoice::saveAs; };
-  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&) { return copy; };
-  EXPECT_TRUE(editor->close());
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return copy; };
+  editor->close();
   ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   const auto reread = TutorialLibrary::readGuide(copy);
   ASSERT_TRUE(reread);
@@ -145,17 +312,54 @@ TEST_F(TutorialEditorTest, AGuideThatCannotBeWrittenStillCloses) {
   EXPECT_FALSE(TutorialEditorWindow::hasUnsavedEditors());
 }
 
+TEST_F(TutorialEditorTest, AFullDiskIsSaidInWordsNotAsTheTemporaryFilesErrno) {
+  std::vector<QString> titles;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { titles.push_back(notice.title); }});
+  TutorialEditorWindow::presentFailure(StoreError(PosixError{ENOSPC, "write", "/guides/.A.orbeniguide.x1.tmp"}));
+  TutorialEditorWindow::presentFailure(StoreError(PosixError{EACCES, "open", "/guides"}));
+  CaptureUI::setPresenter({});
+  EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Not enough disk space"), QStringLiteral("Something went wrong")}));
+}
+
+TEST_F(TutorialEditorTest, TheNextEditorOpensWithTheFrameTheLastOneClosedWith) {
+  TutorialEditorWindow* first = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("First"), 1));
+  first->resize(1010, 640);
+  QPointer<TutorialEditorWindow> watched(first);
+  first->close();
+  ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  TutorialEditorWindow* second = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Second"), 1));
+  EXPECT_EQ(second->size(), QSize(1010, 640));
+}
+
 TEST_F(TutorialEditorTest, ACopyOfAGuideOfTheFolderOpensUnderANewId) {
   const TutorialDocument guide = guidetest::guide(QStringLiteral("Original"), 1);
-  ASSERT_TRUE(TutorialLibrary::save(guide, TutorialLibrary::directory()));
-  const fs::path own = TutorialLibrary::fileURL(guide.id, TutorialLibrary::directory());
+  const fs::path folder = TutorialLibrary::directory();
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder));
+  const fs::path own = TutorialLibrary::fileURL(guide.id, folder);
   const fs::path copy = AppPaths::caches() / "copy.orbeniguide";
   fs::create_directories(copy.parent_path());
   fs::copy_file(own, copy, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(TutorialEditorWindow::openFile(own, TutorialLibrary::directory())->id, guide.id);
-  EXPECT_NE(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+  const auto openedTitled = [](const QString& title) {
+    std::vector<TutorialEditorWindow*> found;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* editor = dynamic_cast<TutorialEditorWindow*>(window); editor && editor->guide().title == title) found.push_back(editor);
+    return found;
+  };
+
+  TutorialEditorWindow::openFileInBackground(own, folder);
+  ASSERT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
+  TutorialEditorWindow::openFileInBackground(copy, folder);
+  ASSERT_TRUE(processEventsUntil([&] { return openedTitled(QStringLiteral("Original")).size() == 2; }))
+      << "the copy opens beside the guide, not in its window";
+  for (TutorialEditorWindow* editor : openedTitled(QStringLiteral("Original")))
+    if (editor->guide().id != guide.id) editor->close();
+  TutorialEditorWindow::editor(guide.id)->close();
+  ASSERT_TRUE(processEventsUntil([&] { return openedTitled(QStringLiteral("Original")).empty(); }));
+
+  // With the guide gone from the folder, the copy is the guide.
   fs::remove(own);
-  EXPECT_EQ(TutorialEditorWindow::openFile(copy, TutorialLibrary::directory())->id, guide.id);
+  TutorialEditorWindow::openFileInBackground(copy, folder);
+  EXPECT_TRUE(processEventsUntil([&] { return TutorialEditorWindow::editor(guide.id) != nullptr; }));
 }
 
 TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
@@ -167,6 +371,75 @@ TEST_F(TutorialEditorTest, ExportsRunInTheBackground) {
   EXPECT_TRUE(editor->isExporting());
   ASSERT_TRUE(processEventsUntil([&] { return !editor->isExporting(); }));
   EXPECT_GT(fs::file_size(file), 1000u);
+}
+
+TEST_F(TutorialEditorTest, TheSavePanelSuggestsAFileNameFromTheTitle) {
+  const struct {
+    const char* title;
+    const char* name;
+  } rows[] = {{"", "Guide"}, {"   ", "Guide"}, {" \n\t", "Guide"}, {"Backups/2026", "Backups-2026"}, {"Wi-Fi setup", "Wi-Fi setup"}};
+  for (const auto& row : rows)
+    EXPECT_EQ(TutorialEditorWindow::exportBaseName(QString::fromUtf8(row.title)), QString::fromUtf8(row.name)) << row.title;
+}
+
+TEST_F(TutorialEditorTest, AnExportThroughItsButtonIsNamedFilteredCountedAnnouncedAndShown) {
+  TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Backups/2026"), 2));
+  const fs::path folder = AppPaths::caches() / "exports";
+  fs::create_directories(folder);
+  struct Asked {
+    QString name, filter, message;
+  };
+  std::vector<Asked> asked;
+  std::vector<fs::path> revealed;
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString& name, const QString& filter,
+                                                     const QString& message) -> std::optional<fs::path> {
+    asked.push_back({name, filter, message});
+    return folder / fs::path(name.toStdString()).filename();
+  };
+  TutorialEditorWindow::hooks().revealFile = [&](const fs::path& file) { revealed.push_back(file); };
+  const auto exportAs = [&](TutorialExportOptions::Format format) {
+    child<QAbstractButton>(editor, "tutorial.export")->click();
+    TutorialExportSheet* sheet = nullptr;
+    for (QWidget* shown : editor->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (auto* found = dynamic_cast<TutorialExportSheet*>(shown); found && found->isVisible()) sheet = found;
+    ASSERT_TRUE(sheet);
+    sheet->setFormat(format);
+    sheet->findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->click();
+    EXPECT_TRUE(editor->isExporting());
+    EXPECT_GE(MediaWork::count(), 1) << "quitting waits for it";
+    ASSERT_TRUE(processEventsUntil([&] { return !editor->isExporting() && MediaWork::count() == 0; }));
+  };
+
+  Toast::hide();
+  exportAs(TutorialExportOptions::Format::pdf);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].name.endsWith(QStringLiteral("Backups-2026.pdf")));
+  EXPECT_TRUE(asked[0].filter.endsWith(QStringLiteral("(*.pdf)")));
+  EXPECT_TRUE(asked[0].message.isEmpty());
+  EXPECT_EQ(shownToast(), (std::pair{QStringLiteral("Guide exported"), QStringLiteral("Backups-2026.pdf")}));
+  EXPECT_EQ(revealed, std::vector<fs::path>{folder / "Backups-2026.pdf"});
+  EXPECT_GT(fs::file_size(folder / "Backups-2026.pdf"), 1000u);
+
+  exportAs(TutorialExportOptions::Format::html);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].name, QString::fromStdString((folder / "Backups-2026.html").string())) << "the last folder used";
+  EXPECT_TRUE(asked[1].filter.endsWith(QStringLiteral("(*.html *.htm)")));
+  EXPECT_TRUE(fs::file_size(folder / "Backups-2026.html") > 1000u);
+
+  exportAs(TutorialExportOptions::Format::markdown);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].name, QString::fromStdString((folder / "Backups-2026").string()));
+  EXPECT_TRUE(asked[2].filter.isEmpty());
+  EXPECT_EQ(asked[2].message, QStringLiteral("Markdown exports a folder with README.md and an images folder."));
+  EXPECT_TRUE(fs::exists(folder / "Backups-2026" / "README.md"));
+
+  // A failed export ends its media work too, and says nothing of success.
+  revealed.clear();
+  TutorialEditorWindow::hooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return std::optional(folder / "no such folder" / "guide.pdf");
+  };
+  exportAs(TutorialExportOptions::Format::pdf);
+  EXPECT_TRUE(revealed.empty());
 }
 
 TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheChoice) {
@@ -344,17 +617,23 @@ TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile)
       << "a guide no longer there";
 }
 
-TEST_F(TutorialEditorTest, StepRowsShowTheirPicturesLargeOnesOnceDecodedInTheBackground) {
-  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 2);
+TEST_F(TutorialEditorTest, StepRowsGetTheirPicturesFromTheBackgroundNoneDecodedOnTheInterfaceThread) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Rows"), 3);
   guide.steps[1].imagePNG = guidetest::pngOf(QSize(2000, 1100));
   guide.steps[1].logicalSize = QSizeF(1000, 550);
-  ASSERT_GT(guide.steps[1].pixelCount(), 2'000'000);
   TutorialEditorWindow* editor = TutorialEditorWindow::open(guide);
   auto* list = child<QListWidget>(editor, "tutorial.steps");
-  ASSERT_EQ(list->count(), 2);
-  EXPECT_FALSE(list->item(0)->icon().isNull()) << "a small picture at once";
-  EXPECT_TRUE(processEventsUntil([&] { return !list->item(1)->icon().isNull(); }));
+  ASSERT_EQ(list->count(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_TRUE(list->item(row)->icon().isNull()) << "decoded while opening: row " << row;
+  EXPECT_TRUE(processEventsUntil([&] {
+    for (int row = 0; row < 3; ++row)
+      if (list->item(row)->icon().isNull()) return false;
+    return true;
+  }));
   EXPECT_LE(list->item(1)->icon().availableSizes().value(0).width(), 192);
+  // A rebuilt list shows the pictures drawn before at once.
+  editor->moveSelected(1);
+  EXPECT_FALSE(list->item(0)->icon().isNull());
 }
 
 TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWindow) {
@@ -373,8 +652,13 @@ TEST_F(TutorialEditorTest, ContinueRecordingSavesHandsTheGuideOverAndHidesTheWin
   EXPECT_TRUE(editor->isVisible());
 
   recording = false;
+  // A large guide still being written: the window waits for it without holding the interface.
+  std::promise<void> written;
+  TutorialLibrary::saveQueue().async([finished = written.get_future().share()] { finished.wait(); });
   child<QAbstractButton>(editor, "tutorial.continue")->click();
-  ASSERT_TRUE(handed);
+  EXPECT_FALSE(handed) << "handed over before its own save";
+  written.set_value();
+  ASSERT_TRUE(processEventsUntil([&] { return handed.has_value(); }));
   EXPECT_EQ(*handed, guide);
   EXPECT_FALSE(editor->hasUnsavedChanges()) << "saved before the recording starts";
   EXPECT_TRUE(TutorialLibrary::load(guide.id, TutorialLibrary::directory()));
@@ -401,13 +685,17 @@ TEST_F(TutorialEditorTest, Pictures) {
     editor->toggleRedact();
     ASSERT_TRUE(processEventsUntil([&] {
       auto* canvas = editor->findChild<QWidget*>(QStringLiteral("tutorial.canvas"));
+      auto* list = child<QListWidget>(editor, "tutorial.steps");
+      for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->icon().isNull()) return false;
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
     }));
     TutorialExportSheet sheet(editor->guide());
     sheet.adjustSize();
     rows.push_back(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}));
+    QPointer<TutorialEditorWindow> watched(editor);
     editor->close();
-    processEventsUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
   }
   const QString path = testing::picturePath(QStringLiteral("guide-editor.png"));
   EXPECT_TRUE(testing::stacked(rows).save(path)) << path.toStdString();

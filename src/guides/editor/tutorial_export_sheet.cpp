@@ -38,17 +38,21 @@ TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget*
   column->setSpacing(14);
   column->addWidget(makeLabel(L10n::localized(QStringLiteral("Export Guide")), 14, Theme::textPrimary(), 1, false,
                               Theme::FontWeight::bold));
-  auto* formatRow = new QHBoxLayout;
+  // One control, "Format", of three choices.
+  auto* formatControl = new QWidget;
+  formatControl->setObjectName(QStringLiteral("tutorial.export.format"));
+  formatControl->setAccessibleName(L10n::localized(QStringLiteral("Format")));
+  auto* formatRow = new QHBoxLayout(formatControl);
+  formatRow->setContentsMargins(0, 0, 0, 0);
   const char* names[] = {"HTML", "Markdown", "PDF"};
   for (int i = 0; i < 3; ++i) {
-    formats_[i] = new QRadioButton(QString::fromLatin1(names[i]));
-    formats_[i]->setObjectName(QStringLiteral("tutorial.export.format.%1").arg(i));
+    formats_[i] = new QRadioButton(QString::fromLatin1(names[i]), formatControl);
     connect(formats_[i], &QRadioButton::toggled, this, [this](bool on) {
       if (on) changed();
     });
     formatRow->addWidget(formats_[i]);
   }
-  column->addLayout(formatRow);
+  column->addWidget(formatControl);
   auto* previewRow = new QHBoxLayout;
   previewRow->setSpacing(12);
   preview_ = new TutorialPagePreview;

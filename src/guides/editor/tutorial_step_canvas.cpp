@@ -160,17 +160,10 @@ void TutorialStepCanvas::loadPreview() {
   if (key == imageKey_) return;
   imageKey_ = key;
   const std::uint64_t generation = ++generation_;
-  QPointer<TutorialStepCanvas> self(this);
-  QThreadPool::globalInstance()->start([self, generation, step = *step_, pixels] {
-    QImage image = TutorialThumbnails::decodedImage(step, pixels);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, generation, image = std::move(image)] {
-          if (!self || self->generation_ != generation) return;
-          self->picture_ = image;
-          self->update();
-        },
-        Qt::QueuedConnection);
+  TutorialThumbnails::decodeInBackground(*step_, pixels, this, [this, generation](QImage image) {
+    if (generation_ != generation) return;
+    picture_ = std::move(image);
+    update();
   });
 }
 
@@ -180,8 +173,7 @@ void TutorialStepCanvas::prefetch(int pixels) {
   if (key == prefetchKey_) return;
   prefetchKey_ = key;
   // The decoded pictures stay in the shared cache; the result here is dropped.
-  for (const TutorialStep& step : nearbySteps_)
-    QThreadPool::globalInstance()->start([step, pixels] { TutorialThumbnails::decodedImage(step, pixels); }, -4);
+  for (const TutorialStep& step : nearbySteps_) TutorialThumbnails::decodeInBackground(step, pixels, this, [](QImage) {});
 }
 
 void TutorialStepCanvas::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
+
+class QPainter;
 #include <QWidget>
 
 namespace pictavo {
@@ -15,6 +18,8 @@ class TutorialThumbView : public QWidget {
   // Takes effect at the next redraw.
   void setRadius(double radius) { radius_ = radius; }
   double radius() const { return radius_; }
+  // The same drawing into `bounds` of another view (the step list's rows).
+  static void draw(QPainter& painter, const QRectF& bounds, const QImage& image, double radius, const QColor& border);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

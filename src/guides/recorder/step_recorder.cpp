@@ -179,16 +179,21 @@ void StepRecorder::finish() {
   finishing_ = full_ = false;
   session_ = QUuid::createUuid();
   lateTitles_.clear();
-  // The last snapshot is on disk before the editor reads or writes the guide.
-  TutorialLibrary::saveQueue().sync([] {});
   hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   original_.reset();
-  if (!guide_.steps.empty()) {
-    if (hooks.openGuide) hooks.openGuide(guide_);
-  } else {
+  if (guide_.steps.empty()) {
     Toast::show(text("No steps were recorded"), std::nullopt, QStringLiteral("record.circle"));
+    return;
   }
+  // The editor opens once the last snapshot is on disk, so it never reads or writes under it; the interface
+  // goes on meanwhile.
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, finished = guide_] {
+    MainQueue::async([this, alive, finished] {
+      if (alive.lock() && hooks.openGuide) hooks.openGuide(finished);
+    });
+  });
 }
 
 void StepRecorder::discard() {
@@ -214,20 +219,27 @@ void StepRecorder::discard() {
     std::lock_guard lock(saveLock_);
     queuedSave_.reset();
   }
-  TutorialLibrary::saveQueue().sync([] {});
-  // A new guide leaves no file behind; a continued one is written back as it was.
-  const std::filesystem::path folder = TutorialLibrary::directory();
-  if (original_) {
-    (void)hooks.saveGuide(*original_);
-  } else if (std::filesystem::exists(TutorialLibrary::fileURL(guide_.id, folder))) {
-    (void)TutorialLibrary::delete_(guide_.id, folder);
-  }
   const std::optional<TutorialDocument> restored = std::exchange(original_, std::nullopt);
+  const QUuid discarded = guide_.id;
   guide_ = restored.value_or(TutorialDocument());
   hud().hide();
   if (isRecordingActivity(ActivityMonitor::shared().current())) ActivityMonitor::shared().update({});
   Toast::show(text("Recording discarded"), std::nullopt, QStringLiteral("trash"));
-  if (restored && hooks.openGuide) hooks.openGuide(*restored);
+  // After the saves queued before it, off the interface thread: a new guide leaves no file behind; a continued
+  // one is written back as it was, then opens again.
+  std::weak_ptr<bool> alive = alive_;
+  TutorialLibrary::saveQueue().async([this, alive, restored, discarded, save = hooks.saveGuide] {
+    const std::filesystem::path folder = TutorialLibrary::directory();
+    if (restored) {
+      if (save) (void)save(*restored);
+    } else if (std::filesystem::exists(TutorialLibrary::fileURL(discarded, folder))) {
+      (void)TutorialLibrary::delete_(discarded, folder);
+    }
+    if (!restored) return;
+    MainQueue::async([this, alive, restored] {
+      if (alive.lock() && hooks.openGuide) hooks.openGuide(*restored);
+    });
+  });
 }
 
 void StepRecorder::prepareForQuit(std::function<void(bool)> reply) {
@@ -331,7 +343,7 @@ void StepRecorder::handleMouseEvent(const StepMouseEvent& event) {
   const Press& press = presses_[event.button];
   // One step for a double or triple click; none for a click on the application's own windows.
   if (press.count >= 2 || press.onOwnWindow) return;
-  // Command is Ctrl, Control is Meta, Option is Alt.
+  // Stored as the symbols guide files keep: Ctrl as Command, Super as Control, Alt as Option.
   const Qt::KeyboardModifiers held = event.modifiers;
   recordClick(ClickStyle::of(event.button == 3, held & Qt::MetaModifier, held & Qt::AltModifier,
                              held & Qt::ShiftModifier, held & Qt::ControlModifier),
@@ -366,8 +378,9 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   if (const auto window = windowUnder(*display, pixel)) {
     if (window->pid) process = std::uint32_t(*window->pid);
     crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
-    if (!window->className.isEmpty()) step.appName = window->className;
-    if (!window->title.isEmpty()) step.windowTitle = window->title;
+    // Another application names its own window: only what a step can show is kept.
+    if (!window->className.isEmpty()) step.appName = TutorialStep::bounded(window->className, TutorialStep::maxAppTextLength);
+    if (!window->title.isEmpty()) step.windowTitle = TutorialStep::bounded(window->title, TutorialStep::maxAppTextLength);
   }
   step.title = stepTitle(style, std::nullopt, std::nullopt, QPointF(local), step.appName);
   step.sequence = sequence_++;
@@ -392,12 +405,12 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
 
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
-                       step = std::move(step)]() mutable {
+                       cursor = hooks.showsCursor && hooks.showsCursor(), step = std::move(step)]() mutable {
     // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
     // over that part reads as black where nothing else is known beneath it, rather than losing the step.
     std::optional<QByteArray> png;
     QImage thumbnail;
-    if (const auto shot = display->grabScreen(crop, leftOut, false, display::BareDesktop::black); shot && !shot->isNull()) {
+    if (const auto shot = display->grabScreen(crop, leftOut, cursor, display::BareDesktop::black); shot && !shot->isNull()) {
       if (auto encoded = CaptureDocument::pngData(*shot)) {
         png = std::move(*encoded);
         thumbnail = TutorialThumbnails::downscaled(*shot);

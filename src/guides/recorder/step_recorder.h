@@ -33,7 +33,7 @@ class StepRecorderHUD;
 struct StepMouseEvent {
   bool pressed = true;
   std::uint32_t button = 1;  // 1 left, 3 right
-  QPoint pixel;              // the pointer on the root window
+  QPoint pixel;              // the pointer on the root window, in its pixels, when the press or release was read
   bool onOwnWindow = false;  // the press landed on one of the application's windows
   std::uint32_t time = 0;    // milliseconds
   Qt::KeyboardModifiers modifiers;
@@ -54,6 +54,8 @@ class StepRecorder {
     // The application's own windows, left out of every picture.
     std::function<std::vector<std::uint32_t>()> ownWindows;
     std::function<bool()> canRecordScreen;
+    // Whether step pictures show the pointer (the capture setting "Show cursor").
+    std::function<bool()> showsCursor;
     std::function<bool()> isQuitting;
     std::function<std::expected<void, StoreError>(const TutorialDocument&)> saveGuide;
     // Shows a finished guide in its editor, replacing what an open editor holds.
@@ -72,6 +74,7 @@ class StepRecorder {
       visit("display", display);
       visit("ownWindows", ownWindows);
       visit("canRecordScreen", canRecordScreen);
+      visit("showsCursor", showsCursor);
       visit("isQuitting", isQuitting);
       visit("saveGuide", saveGuide);
       visit("openGuide", openGuide);

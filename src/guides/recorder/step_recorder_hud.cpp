@@ -86,8 +86,9 @@ void StepRecorderHUD::build() {
   capsule_->setWindowTitle(hudText("Recording controls"));
   auto* surface = new RecHUDSurface(22);
   surface->apply([] { return RecSurfaceStyle::background(); });
-  surface->setAccessibleName(hudText("Recording controls"));
+  // The identifier first: the name a screen reader says is set after it.
   setIdentifier(surface, QStringLiteral("recorder.capsule"));
+  surface->setAccessibleName(hudText("Recording controls"));
 
   dot_ = new RecPulseDot;
   status_ = makeLabel(QString(), 13, Theme::hudText(), 1, false, Theme::FontWeight::semibold);
@@ -98,13 +99,15 @@ void StepRecorderHUD::build() {
   count_->setFont(Theme::digitsFont(13, Theme::FontWeight::semibold));
   pauseButton_ = new RecPillButton(hudText("Pause"), RecPillButton::Kind::plain, QStringLiteral("pause.fill"), 32);
   setIdentifier(pauseButton_, QStringLiteral("recorder.pause"));
+  pauseButton_->setAccessibleName(pauseButton_->title());
   finishButton_ = new RecPillButton(hudText("Stop & Edit"), RecPillButton::Kind::primary, QStringLiteral("stop.fill"), 32);
   setIdentifier(finishButton_, QStringLiteral("recorder.finish"));
+  finishButton_->setAccessibleName(finishButton_->title());
   discardButton_ = new SymbolButton(QStringLiteral("trash"), hudText("Discard Recording"), SymbolButton::Style::hud, 30);
   discardButton_->setPointSize(12);
+  setIdentifier(discardButton_, QStringLiteral("recorder.discard"));
   discardButton_->setAccessibleName(hudText("Discard Recording"));
   discardButton_->setToolTip(hudText("Discard Recording"));
-  setIdentifier(discardButton_, QStringLiteral("recorder.discard"));
 
   // The HUD is held weakly: a button of a HUD already gone does nothing.
   const auto wire = [this](QAbstractButton* button, std::function<void()> StepRecorderHUD::* action) {

@@ -16,6 +16,7 @@
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -122,6 +123,17 @@ TEST_F(StepRecorderHUDTest, TheButtonsCallTheirActionsAndNothingWhenUnset) {
   hud.discardButton()->click();
   EXPECT_EQ(pauses, 1);
   EXPECT_EQ(finishes, 1);
+}
+
+TEST_F(StepRecorderHUDTest, AScreenReaderHearsTheCapsulesHumanNamesNotItsIdentifiers) {
+  StepRecorderHUD hud;
+  const auto spoken = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+  EXPECT_EQ(spoken(hud.pauseButton()), QStringLiteral("Pause"));
+  EXPECT_EQ(spoken(hud.finishButton()), QStringLiteral("Stop & Edit"));
+  EXPECT_EQ(spoken(hud.discardButton()), QStringLiteral("Discard Recording"));
+  EXPECT_EQ(spoken(hud.capsule()->findChild<QWidget*>(QStringLiteral("recorder.capsule"))), QStringLiteral("Recording controls"));
+  hud.update(2, true, 0, false, false, 0);
+  EXPECT_EQ(spoken(hud.pauseButton()), hud.pauseButton()->title()) << "a new title renames it";
 }
 
 TEST_F(StepRecorderHUDTest, ALaterStepCardIsNotHiddenByTheEarlierCardsTimer) {

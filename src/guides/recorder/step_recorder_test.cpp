@@ -2,6 +2,8 @@
 
 #include "foundation/presentation/capture_ui.h"
 #include "guides/guide_test_support.h"
+#include "guides/tutorial_library.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "guides/recorder/step_recorder_hud.h"
 #include "guides/editor/tutorial_thumb_view.h"
 #include "capture/overlay/hud/rec_pill_button.h"
@@ -11,6 +13,8 @@
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace pictavo {
 namespace {
@@ -58,6 +62,17 @@ class StepRecorderTest : public ::testing::Test {
   std::optional<TutorialDocument> opened_;
 };
 
+TEST_F(StepRecorderTest, StepPicturesShowThePointerAsTheShowCursorSettingSays) {
+  for (const bool shows : {true, false}) {
+    recorder_.hooks.showsCursor = [shows] { return shows; };
+    recorder_.start();
+    click(QPoint(150, 250));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(display_.lastShowsCursor(), shows);
+    recorder_.stop();
+  }
+}
+
 TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   recorder_.start();
   ASSERT_TRUE(recorder_.isRecording());
@@ -80,10 +95,11 @@ TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   EXPECT_EQ(steps[1].title, QStringLiteral("Right-click at (700, 20)"));
   EXPECT_TRUE(steps[1].isRightClick);
   EXPECT_EQ(steps[2].modifiers, QStringLiteral("⌥⇧"));
+  EXPECT_TRUE(steps[2].title.startsWith(QStringLiteral("Alt+Shift-click"))) << steps[2].title.toStdString();
   EXPECT_TRUE(steps[0].isValid());
 
   recorder_.stop();
-  ASSERT_TRUE(opened_);
+  ASSERT_TRUE(processEventsUntil([&] { return opened_.has_value(); }));
   EXPECT_EQ(opened_->steps.size(), 3u);
   EXPECT_GE(saves_, 1);
   EXPECT_FALSE(recorder_.activity());
@@ -131,6 +147,29 @@ TEST_F(StepRecorderTest, AContinuedGuideContinuesItsSequenceAndAFullOneStartsFul
   recorder_.togglePause();
   EXPECT_TRUE(recorder_.isPaused()) << "a full guide only shows its notice again";
   recorder_.stop();
+}
+
+// A large guide still being written: stopping and discarding go on at once, and the editor opens once it is.
+TEST_F(StepRecorderTest, StoppingAndDiscardingDoNotWaitForTheSaveQueue) {
+  for (const bool discarding : {false, true}) {
+    opened_.reset();
+    const TutorialDocument original = guidetest::guide(QStringLiteral("Continued"), 1);
+    recorder_.start(original);
+    click(QPoint(150, 250));
+    ASSERT_TRUE(settled());
+    CaptureUI::Presenter presenter;
+    presenter.confirm = [](const QString&, const QString&, const QString&, const QString&) { return true; };
+    CaptureUI::setPresenter(presenter);
+    std::promise<void> written;
+    TutorialLibrary::saveQueue().async([finished = written.get_future().share()] { finished.wait(); });
+    if (discarding) recorder_.discard();
+    else recorder_.stop();
+    EXPECT_FALSE(recorder_.isRecording());
+    EXPECT_FALSE(opened_) << "opened before the queued write was done";
+    written.set_value();
+    EXPECT_TRUE(processEventsUntil([&] { return opened_.has_value(); }));
+    CaptureUI::setPresenter({});
+  }
 }
 
 TEST_F(StepRecorderTest, AFailedGrabPausesWithAProblem) {
@@ -215,7 +254,7 @@ TEST_F(StepRecorderTest, TheHUDFollowsTheRecordingAndItsButtonsDriveIt) {
   EXPECT_FALSE(recorder_.isPaused());
   hud.finishButton()->click();
   EXPECT_FALSE(hud.capsule()->isVisible());
-  ASSERT_TRUE(opened_);
+  ASSERT_TRUE(processEventsUntil([&] { return opened_.has_value(); }));
   EXPECT_EQ(opened_->steps.size(), 1u);
 }
 
@@ -240,7 +279,7 @@ TEST_F(StepRecorderTest, DiscardAsksThenThrowsTheSessionAwayAndRestoresAContinue
   recorder_.discard();
   EXPECT_EQ(asked, 0) << "nothing recorded yet: nothing to ask";
   EXPECT_FALSE(recorder_.isRecording());
-  ASSERT_TRUE(opened_);
+  ASSERT_TRUE(processEventsUntil([&] { return opened_.has_value(); }));
   EXPECT_EQ(*opened_, original);
 
   opened_.reset();
@@ -254,9 +293,9 @@ TEST_F(StepRecorderTest, DiscardAsksThenThrowsTheSessionAwayAndRestoresAContinue
   recorder_.discard();
   EXPECT_FALSE(recorder_.isRecording());
   EXPECT_EQ(recorder_.guide(), original);
+  ASSERT_TRUE(processEventsUntil([&] { return opened_.has_value(); }));
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(saved.back(), original) << "the guide is written back as it was";
-  ASSERT_TRUE(opened_);
   EXPECT_FALSE(recorder_.hud().capsule()->isVisible());
   CaptureUI::setPresenter({});
 }
