@@ -1,11 +1,13 @@
 #include "video/editor/editing/video_editor_exports.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/editing/video_edit_test_host.h"
+#include "video/export/gif_export.h"
 #include "video/export/movie_export_test_support.h"
 #include "video/export/view/video_export_sheet.h"
 #include "video/scene/video_time_map.h"
@@ -20,6 +22,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace pictavo {
 namespace {
@@ -244,6 +248,64 @@ TEST_F(VideoEditorExportsTest, CopyOfAnUntouchedRecordingIsTheRecordingItself) {
     return copied && copied->urls().size() == 1 && copied->urls()[0].toLocalFile().endsWith("/Demo.mp4");
   }));
   EXPECT_NE(QGuiApplication::clipboard()->mimeData()->urls()[0].toLocalFile().toStdString(), host.movie.string());
+}
+
+TEST_F(VideoEditorExportsTest, EverySavedFileTakesTheUsersUmaskWhateverTheRoad) {
+  VideoExport::gifWriter() = VideoExport::writeGIF;
+  VideoEdit edit;
+  edit.end = 0.5;
+  edit.captions.emplace();
+  edit.captions->burnsIn = false;
+  edit.captions->writesFiles = true;
+  host.start(edit);
+  host.recordingCaptions = oneLine(0.1, 0.4, QStringLiteral("Hello there"));
+  // The history keeps its files private: a copy saved from it is the user's file all the same.
+  const auto kept = path("kept.mp4");
+  std::filesystem::copy_file(host.movie, kept);
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  struct Road {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> save;
+  };
+  VideoEditorExports exports(host);
+  const Road roads[] = {
+      {"export", [&](const std::filesystem::path& folder) {
+         host.settings.format = RecordingFormat::video;
+         EXPECT_EQ(exportTo(exports, folder / "Movie.mp4", false), std::nullopt);
+         return folder / "Movie.mp4";
+       }},
+      {"GIF", [&](const std::filesystem::path& folder) {
+         host.settings.format = RecordingFormat::gif;
+         EXPECT_EQ(exportTo(exports, folder / "Movie.gif", false), std::nullopt);
+         host.settings.format = RecordingFormat::video;
+         return folder / "Movie.gif";
+       }},
+      {"subtitles", [&](const std::filesystem::path& folder) {
+         const auto written = VideoEditorExports::writeCaptionFiles(*host.recordingCaptions, VideoTimeMap(edit, 2.0),
+                                                                    folder / "Movie.mp4");
+         EXPECT_TRUE(written);
+         return folder / "Movie.srt";
+       }},
+      {"saved from the history (auto-save, Save to folder)", [&](const std::filesystem::path& folder) {
+         const auto saved = RecordingActions::copyUniquely(kept, folder, QStringLiteral("Saved"), QStringLiteral("mp4"));
+         EXPECT_TRUE(saved);
+         return saved.value_or(folder / "missing");
+       }},
+  };
+  for (const mode_t mask : {mode_t(077), mode_t(002)}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(::testing::Message() << road.name << ", umask " << std::oct << mask);
+      const auto folder = path("out") / std::to_string(mask) / std::to_string(&road - roads);
+      std::filesystem::create_directories(folder);
+      const mode_t previous = ::umask(mask);
+      const auto file = road.save(folder);
+      ::umask(previous);
+      struct stat info {};
+      ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << (info.st_mode & 0777);
+    }
+  }
 }
 
 TEST(VideoEditorExports, RecordingServesItselfOnlyWhenNothingChangesIt) {
