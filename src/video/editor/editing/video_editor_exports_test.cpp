@@ -250,6 +250,49 @@ TEST_F(VideoEditorExportsTest, CopyOfAnUntouchedRecordingIsTheRecordingItself) {
   EXPECT_NE(QGuiApplication::clipboard()->mimeData()->urls()[0].toLocalFile().toStdString(), host.movie.string());
 }
 
+TEST_F(VideoEditorExportsTest, CopyRightAfterAnExportHandsOutTheExportedMovieWithoutRenderingAgain) {
+  VideoEdit edit;
+  edit.end = 1.0;
+  host.start(edit);
+  VideoEditorExports exports(host);
+  const auto exported = path("Exported.mp4");
+  ASSERT_EQ(exportTo(exports, exported, false), std::nullopt);
+  auto copiedURL = [] {
+    const auto* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->urls().size() == 1 ? data->urls()[0].toLocalFile().toStdString() : std::string();
+  };
+
+  exports.copyVideo();
+  EXPECT_FALSE(exports.isExporting()) << "the same edit and settings need no second render";
+  EXPECT_EQ(copiedURL(), exported.string());
+
+  bool shared = false;
+  exports.makeShareFile([&](VideoEditorExports::FileResult file) {
+    shared = true;
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, exported);
+  });
+  EXPECT_TRUE(shared);
+  EXPECT_FALSE(exports.isExporting());
+
+  // The exported file no longer as it was written, then other settings: each time a render of its own, which
+  // the next Copy hands out again.
+  auto copyRendersAnew = [&] {
+    exports.copyVideo();
+    ASSERT_TRUE(exports.isExporting());
+    ASSERT_TRUE(processEventsUntil([&] { return !exports.isExporting(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(processEventsUntil([&] { return copiedURL().ends_with("/Demo.mp4"); }));
+    QGuiApplication::clipboard()->clear();
+    exports.copyVideo();
+    EXPECT_FALSE(exports.isExporting());
+    EXPECT_TRUE(copiedURL().ends_with("/Demo.mp4"));
+  };
+  std::filesystem::resize_file(exported, std::filesystem::file_size(exported) / 2);
+  copyRendersAnew();
+  host.settings.quality = VideoQuality::high;
+  copyRendersAnew();
+}
+
 TEST_F(VideoEditorExportsTest, EverySavedFileTakesTheUsersUmaskWhateverTheRoad) {
   VideoExport::gifWriter() = VideoExport::writeGIF;
   VideoEdit edit;
