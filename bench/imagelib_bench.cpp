@@ -1,6 +1,9 @@
 // Image library benchmarks. With PICTAVO_IMAGELIB_CORPUS pointing at a folder of PNG screenshots, each mode
-// runs over that corpus; otherwise over a synthetic screenshot. `imagelib_bench --table CORPUS OUT.tsv`
-// writes one line per file and mode (file, mode, bytes, seconds) for scripts/imagelib-peer-benchmark.
+// runs over that corpus. `imagelib_bench --table CORPUS OUT.tsv` writes one line per file and mode (file, mode,
+// bytes, seconds, blurred PSNR in dB) for scripts/imagelib-peer-benchmark, and `imagelib_bench --psnr ORIGINAL
+// OTHER` prints the blurred PSNR of any other file against its original, so peers are measured alike.
+#include "imagelib/image_codec.h"
+#include "imagelib/image_fidelity.h"
 #include "imagelib/imagelib.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,21 +56,30 @@ Bytes readAll(const std::filesystem::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs one mode on one file; returns the output size (0 on failure).
-std::size_t runMode(const Mode& m, const std::filesystem::path& file, const Bytes& bytes,
-                    const std::filesystem::path& scratch) {
+// Runs one mode on one file; returns the output (empty on failure).
+Bytes runMode(const Mode& m, const std::filesystem::path& file, const Bytes& bytes,
+              const std::filesystem::path& scratch) {
   const CompressionParameters p = parametersFor(m);
   if (m.convert) {
     const CompressionResult r = c_convert(file.c_str(), scratch.c_str(), m.target, p);
     c_free_string(r.message);
-    return r.success ? std::filesystem::file_size(scratch) : 0;
+    return r.success ? readAll(scratch) : Bytes();
   }
   ByteArray out{nullptr, 0};
   const CompressionResult r = c_compress_in_memory(bytes.data(), bytes.size(), &out, p);
   c_free_string(r.message);
-  const std::size_t size = r.success ? out.len : 0;
+  Bytes result = r.success ? Bytes(out.data, out.data + out.len) : Bytes();
   c_free_byte_array(out);
-  return size;
+  return result;
+}
+
+// The blurred PSNR of `output` against `original` (both encoded files); NaN when either does not decode.
+double fidelity(const Bytes& original, const Bytes& output) {
+  namespace lib = pictavo::imagelib;
+  const auto a = lib::decodeImage(original);
+  const auto b = lib::decodeImage(output);
+  if (!a || !b || a->width != b->width || a->height != b->height) return std::numeric_limits<double>::quiet_NaN();
+  return lib::blurredPsnr(*a, *b);
 }
 
 std::vector<std::filesystem::path> corpus(const std::filesystem::path& folder) {
@@ -84,9 +97,11 @@ int writeTable(const std::filesystem::path& folder, const std::filesystem::path&
     const Bytes bytes = readAll(file);
     for (const auto& m : kModes) {
       const auto start = std::chrono::steady_clock::now();
-      const std::size_t size = runMode(m, file, bytes, scratch);
+      const Bytes output = runMode(m, file, bytes, scratch);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      out << file.filename().string() << '\t' << m.name << '\t' << size << '\t' << seconds << '\n';
+      const double psnr = output.empty() ? std::numeric_limits<double>::quiet_NaN() : fidelity(bytes, output);
+      out << file.filename().string() << '\t' << m.name << '\t' << output.size() << '\t' << seconds << '\t' << psnr
+          << '\n';
     }
   }
   std::filesystem::remove(scratch);
@@ -106,12 +121,22 @@ void BM_Mode(benchmark::State& state, Mode m) {
   for (const auto& f : files) inputs.push_back(readAll(f)), inputBytes += inputs.back().size();
   const auto scratch = std::filesystem::temp_directory_path() / ("imagelib-bench-" + std::to_string(::getpid()));
   std::size_t outputBytes = 0;
+  std::vector<Bytes> outputs(files.size());
   for (auto _ : state) {
     outputBytes = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) outputBytes += runMode(m, files[i], inputs[i], scratch);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      outputs[i] = runMode(m, files[i], inputs[i], scratch);
+      outputBytes += outputs[i].size();
+    }
   }
   std::filesystem::remove(scratch);
   state.counters["size_ratio"] = double(outputBytes) / double(inputBytes);
+  // Lossless modes are exact: their PSNR is infinite and says nothing.
+  if (!m.lossless) {
+    double sum = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) sum += fidelity(inputs[i], outputs[i]);
+    state.counters["blurred_psnr_db"] = sum / double(files.size());
+  }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(inputBytes));
 }
 
@@ -119,6 +144,10 @@ void BM_Mode(benchmark::State& state, Mode m) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--table") == 0) return writeTable(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--psnr") == 0) {
+    std::printf("%.4f\n", fidelity(readAll(argv[2]), readAll(argv[3])));
+    return 0;
+  }
   for (const auto& m : kModes) benchmark::RegisterBenchmark(m.name, BM_Mode, m)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

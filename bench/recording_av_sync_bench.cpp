@@ -1,7 +1,10 @@
 // Picture and sound keep together over a long recording. On a private display and sound server a full-screen
-// window turns white at the moment a 1 kHz tone is heard, six times over a 60 s recording of the screen and its
-// system audio at 60 fps; in the movie each flash's first white frame and the tone's onset are found again and
-// their distance reported (positive: the picture comes after the sound). A change is grabbed at the first frame
+// window turns white at the moment a 1 kHz tone is heard, six times over a recording of the screen, its system
+// audio (the monitor of the sink "test") and a microphone (the monitor of a second sink, "voice", into which a
+// second player sounds the same tone at the same moment) at 60 fps; in the movie each flash's first white frame
+// and each track's onset are found again and their distance reported (positive: the picture comes after the
+// sound). PICTAVO_AV_SYNC_SECONDS sets the length (60 s by default; 600 for ten minutes) and
+// PICTAVO_AV_SYNC_BUSY_THREADS a number of threads spinning beside it, for a loaded machine. A change is grabbed at the first frame
 // slot after it, so up to one frame interval (16.7 ms) of that distance is the frame grid's, not a skew: the
 // flashes fall 5 ms later on the grid each time (the tone's own step), so the least distance is at most the
 // skew and the greatest at least the skew plus most of the grid.
@@ -37,7 +40,9 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,17 +56,17 @@ constexpr int kSampleRate = 48000;
 constexpr int kChunkFrames = 240;  // 5 ms
 constexpr int kFlashMs = 300;
 
-// Silence into the sink "test" with a short buffer, and on request a tone: `beep` says, on the player's thread,
-// when the tone's first sample will be heard.
+// Silence into a sink with a short buffer, and on request a tone: `beep` says, on the player's thread, when the
+// tone's first sample will be heard.
 class TonePlayer {
  public:
-  TonePlayer() {
+  explicit TonePlayer(const char* sink) {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = std::uint32_t(-1);
     attr.tlength = 4 * kChunkFrames * sizeof(float);
     int error = 0;
-    stream_ = pa_simple_new(nullptr, "av sync bench", PA_STREAM_PLAYBACK, "test", "tone", &spec, nullptr, &attr, &error);
+    stream_ = pa_simple_new(nullptr, "av sync bench", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr, &attr, &error);
     if (stream_) thread_ = std::thread([this] { run(); });
   }
   ~TonePlayer() {
@@ -218,9 +223,9 @@ std::vector<double> videoOnsets(const fs::path& movie) {
 
 // Times at which the sound turns loud after at least 50 ms without, to the sample: each decoded frame's own
 // timestamp plus the sample's place in it.
-std::vector<double> audioOnsets(const fs::path& movie) {
+std::vector<double> audioOnsets(const fs::path& movie, int track) {
   QByteArray samples;
-  const QString log = ffmpegLog(movie, QStringLiteral("0:a:0"), {"-af", "ashowinfo", "-ac", "1", "-f", "f32le", "-"},
+  const QString log = ffmpegLog(movie, QStringLiteral("0:a:%1").arg(track), {"-af", "ashowinfo", "-ac", "1", "-f", "f32le", "-"},
                                 &samples);
   static const QRegularExpression frame(QStringLiteral(R"(pts_time:(\S+).* rate:(\d+) nb_samples:(\d+))"));
   struct Frame {
@@ -250,22 +255,55 @@ std::vector<double> audioOnsets(const fs::path& movie) {
   return onsets;
 }
 
+int environmentNumber(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atoi(value) : fallback;
+}
+
+// Threads that spin until destroyed: a loaded machine.
+class BusyLoop {
+ public:
+  explicit BusyLoop(int threads) {
+    for (int i = 0; i < threads; ++i)
+      threads_.emplace_back([this] {
+        volatile std::uint64_t n = 0;
+        while (!stopping_) n = n + 1;
+      });
+  }
+  ~BusyLoop() {
+    stopping_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> threads_;
+};
+
+struct Track {
+  const char* name;
+  int index;  // the movie's audio track: the microphone first
+  std::vector<double> distances;
+};
+
 void BM_RecordingAvSync(benchmark::State& state) {
-  pictavo::testing::PrivateSoundServer sound;
+  pictavo::testing::PrivateSoundServer sound({QStringLiteral("module-null-sink sink_name=voice")});
   auto display = pictavo::x11::connectX11();
   if (!sound.ready() || !display) {
     state.SkipWithError("needs pulseaudio and the private display");
     return;
   }
-  TonePlayer player;
+  TonePlayer system("test");
+  TonePlayer voice("voice");
   FlashWindow window;
-  if (!player.usable() || !window.usable()) {
+  if (!system.usable() || !voice.usable() || !window.usable()) {
     state.SkipWithError("no tone or no window");
     return;
   }
-  constexpr int seconds = 60;
+  const int seconds = environmentNumber("PICTAVO_AV_SYNC_SECONDS", 60);
+  BusyLoop load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
   constexpr int flashes = 6;
-  std::vector<double> distances;
+  Track tracks[] = {{"microphone", 0, {}}, {"system", 1, {}}};
   double startDifference = 0;
   for (auto _ : state) {
     std::optional<pictavo::ScreenRecorder::Outcome> outcome;
@@ -274,21 +312,43 @@ void BM_RecordingAvSync(benchmark::State& state) {
     pictavo::RecordingOptions options = pictavo::recording_test::plainLiveOptions();
     options.framesPerSecond = 60;
     options.recordsSystemAudio = true;
+    options.microphoneID = QStringLiteral("voice.monitor");
     const QSize size = display->monitors().front().geometry.size();
     if (const auto error = pictavo::recording_test::startLive(*engine, *display, QRect(QPoint(), size), options,
                                                               QStringLiteral("AV"))) {
       state.SkipWithError(error->message().toStdString().c_str());
       return;
     }
+    // How much later than the system's tone the microphone's was heard, each flash, in ms.
+    std::mutex heardMutex;
+    std::vector<double> voiceAfterSystem;
     QElapsedTimer clock;
     clock.start();
     for (int flash = 1; flash <= flashes; ++flash) {
-      waitFor(flash * seconds * 1000 / flashes - 500 + flash * 5 - clock.elapsed());
-      player.beep([&window](MediaTime heard) { window.flashAt(heard); });
+      waitFor(qint64(flash) * seconds * 1000 / flashes - 500 + flash * 5 - clock.elapsed());
+      auto systemHeard = std::make_shared<std::optional<MediaTime>>();
+      system.beep([&window, systemHeard, &heardMutex](MediaTime heard) {
+        window.flashAt(heard);
+        std::lock_guard lock(heardMutex);
+        *systemHeard = heard;
+      });
+      voice.beep([systemHeard, &heardMutex, &voiceAfterSystem](MediaTime heard) {
+        // The system player answers within a few milliseconds; its moment is taken as it stands then.
+        for (int i = 0; i < 200; ++i) {
+          {
+            std::lock_guard lock(heardMutex);
+            if (*systemHeard) {
+              voiceAfterSystem.push_back(double((heard - **systemHeard).ns()) / 1e6);
+              return;
+            }
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
     }
-    waitFor(seconds * 1000 + 500 - clock.elapsed());
+    waitFor(qint64(seconds) * 1000 + 500 - clock.elapsed());
     engine->stop();
-    pictavo::processEventsUntil([&] { return outcome.has_value(); }, std::chrono::minutes(2));
+    pictavo::processEventsUntil([&] { return outcome.has_value(); }, std::chrono::minutes(5));
     if (!outcome || !outcome->has_value()) {
       state.SkipWithError("the recording failed");
       return;
@@ -301,22 +361,32 @@ void BM_RecordingAvSync(benchmark::State& state) {
       (stream["codec_type"] == "video" ? videoStart : audioStart) = pictavo::recording_test::number(stream["start_time"]);
     }
     startDifference = (audioStart - videoStart) * 1000;
-    const std::vector<double> sounds = audioOnsets(movie);
-    for (double picture : videoOnsets(movie)) {
-      const auto nearest = std::ranges::min_element(sounds, {}, [&](double s) { return std::abs(s - picture); });
-      if (nearest == sounds.end() || std::abs(*nearest - picture) > 0.5) continue;
-      distances.push_back((picture - *nearest) * 1000);
-      std::fprintf(stderr, "flash at %.3f s: the picture %+.1f ms after the sound\n", *nearest, distances.back());
+    const std::vector<double> pictures = videoOnsets(movie);
+    for (Track& track : tracks) {
+      const std::vector<double> sounds = audioOnsets(movie, track.index);
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const double picture = pictures[i];
+        const auto nearest = std::ranges::min_element(sounds, {}, [&](double s) { return std::abs(s - picture); });
+        if (nearest == sounds.end() || std::abs(*nearest - picture) > 0.5) continue;
+        // The microphone's tone was heard a little after the system's: measured from the moment it was heard.
+        const double shift = track.index == 0 && i < voiceAfterSystem.size() ? voiceAfterSystem[i] : 0.0;
+        track.distances.push_back((picture - *nearest) * 1000 + shift);
+        std::fprintf(stderr, "%s: flash at %.3f s: the picture %+.1f ms after the sound\n", track.name, *nearest,
+                     track.distances.back());
+      }
     }
     fs::remove_all(movie.parent_path());
   }
   const std::vector<double> lateness = window.lateness();
-  state.counters["flashes_found"] = double(distances.size());
   state.counters["audio_start_minus_video_start_ms"] = startDifference;
-  if (!distances.empty()) {
-    state.counters["distance_last_ms"] = distances.back();
-    state.counters["distance_least_ms"] = *std::ranges::min_element(distances);
-    state.counters["distance_greatest_ms"] = *std::ranges::max_element(distances);
+  for (const Track& track : tracks) {
+    const std::string prefix = track.name;
+    state.counters[prefix + "_flashes_found"] = double(track.distances.size());
+    if (track.distances.empty()) continue;
+    state.counters[prefix + "_distance_first_ms"] = track.distances.front();
+    state.counters[prefix + "_distance_last_ms"] = track.distances.back();
+    state.counters[prefix + "_distance_least_ms"] = *std::ranges::min_element(track.distances);
+    state.counters[prefix + "_distance_greatest_ms"] = *std::ranges::max_element(track.distances);
   }
   if (!lateness.empty()) state.counters["flash_late_max_ms"] = *std::ranges::max_element(lateness);
 }

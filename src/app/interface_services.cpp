@@ -35,6 +35,7 @@
 #include "annotate/appearance_preset.h"
 #include "assistant/server/mcp_service.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/engine/recording/ffmpeg_log.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
@@ -286,6 +287,7 @@ void installRecordingLiveControls() {
 }
 
 void installInterfaceServices() {
+  FFmpegLog::install();
   DesktopAppearanceWatch::shared().start();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
   static KitCopiedToast copiedToast;

@@ -22,6 +22,7 @@
 #include "app/assistant_toolbox_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
+#include "capture/engine/recording/ffmpeg_log.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
 #include "mainui/permission_summary.h"
 #include "mainwindow/main_window_services.h"
@@ -137,6 +138,7 @@ std::vector<Seam> seams() {
        },
        true},
       {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
+      {"FFmpegLog::install", [] { return FFmpegLog::isInstalled(); }, true},
       {"PixelInspectorWindow::setWindowPresenter", [] { return PixelInspectorWindow::hasInstalledPresenter(); }, true},
       {"CaptureExclusion::setPinProvider",
        [] {

@@ -119,6 +119,12 @@ LibResult<Bytes> quantize_png(ByteView input, std::uint32_t quality, bool keepMe
   if (liq_error e = liq_image_quantize(liqImage.get(), attr.get(), &rawResult); e != LIQ_OK)
     return failure(20207, liqErrorName(e));
   std::unique_ptr<liq_result, LiqDeleter> result(rawResult);
+  // The library's default is full error diffusion, but a result starts undithered: without this, smooth
+  // areas come out as bands.
+  if (liq_error e = liq_set_dithering_level(result.get(), 1.0f); e != LIQ_OK) return failure(20208, liqErrorName(e));
+  // Asked for before the remap, as pngquant does: a palette once handed out stays as it is, where the remap would
+  // move its entries towards the undithered pixels' averages and pull smooth ramps into steps again.
+  (void)liq_get_palette(result.get());
   Bytes indices(std::size_t{image->width} * image->height);
   if (liq_error e = liq_write_remapped_image(result.get(), liqImage.get(), indices.data(), indices.size());
       e != LIQ_OK)

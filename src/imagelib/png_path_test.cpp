@@ -1,5 +1,6 @@
 #include "imagelib/png_path.h"
 
+#include "imagelib/image_fidelity.h"
 #include "imagelib/metadata.h"
 #include "imagelib/png_chunks.h"
 #include "imagelib/test_support.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pictavo::imagelib {
 namespace {
@@ -173,6 +175,71 @@ TEST(ImageLibPngLossy, QuantisesWithTheQualityRange) {
   EXPECT_EQ(compress_png(png, p, std::nullopt).value(), compress_png(png, hundred, std::nullopt).value());
   p.pngQuality = 0;
   EXPECT_TRUE(compress_png(png, p, std::nullopt));
+}
+
+// Smooth pictures where an undithered palette shows bands: each a function of the position giving RGBA.
+struct Gradient {
+  const char* name;
+  std::array<std::uint8_t, 4> (*pixel)(std::uint32_t x, std::uint32_t y);
+};
+
+Image paint(const Gradient& gradient, std::uint32_t width, std::uint32_t height) {
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t{width} * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto rgba = gradient.pixel(x, y);
+      std::copy(rgba.begin(), rgba.end(), &image.pixels[(std::size_t{y} * width + x) * 4]);
+    }
+  return image;
+}
+
+std::uint8_t ramp(double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); }
+
+TEST(ImageLibPngLossy, SmoothPicturesAreDitheredAsFaithfullyAsPngquantDoes) {
+  const Gradient gradients[] = {
+      {"grey ramp", [](std::uint32_t x, std::uint32_t) { return std::array{ramp(x * 1.3), ramp(x * 1.3), ramp(x * 1.3), std::uint8_t(255)}; }},
+      {"backdrop of two colours",
+       [](std::uint32_t x, std::uint32_t y) {
+         const double t = (x + y) / 300.0;
+         return std::array{ramp(40 + 180 * t), ramp(90 + 60 * t), ramp(200 - 120 * t), std::uint8_t(255)};
+       }},
+      {"radial glow",
+       [](std::uint32_t x, std::uint32_t y) {
+         const double d = std::hypot(double(x) - 100, double(y) - 50) / 112.0;
+         return std::array{ramp(250 - 200 * d), ramp(230 - 150 * d), ramp(120 + 60 * d), std::uint8_t(255)};
+       }},
+      {"hue sweep under a fade",
+       [](std::uint32_t x, std::uint32_t y) {
+         const double h = x / 200.0 * 6.28;
+         const double v = 1.0 - y / 140.0;
+         return std::array{ramp((128 + 127 * std::sin(h)) * v), ramp((128 + 127 * std::sin(h + 2.1)) * v),
+                           ramp((128 + 127 * std::sin(h + 4.2)) * v), std::uint8_t(255)};
+       }},
+      {"soft shadow over white",
+       [](std::uint32_t x, std::uint32_t y) {
+         const double edge = std::min({double(x), double(y), 199.0 - x, 99.0 - y}) / 30.0;
+         return std::array{std::uint8_t(20), std::uint8_t(20), std::uint8_t(30), ramp(200 * (1 - std::min(edge, 1.0)))};
+       }},
+  };
+  Parameters p;
+  p.pngQuality = 80;
+  for (const auto& gradient : gradients) {
+    SCOPED_TRACE(gradient.name);
+    const Image original = paint(gradient, 200, 100);
+    const Bytes png = pngOf(original);
+    const Image ours = decodePngRgba(compress_png(png, p, std::nullopt).value()).value();
+    const auto peerFile = tempFile("pngquant-out.png");
+    std::filesystem::remove(peerFile);
+    // The same quality range as ours (a minimum of 0): a higher minimum makes the library work harder.
+    ASSERT_EQ(runTool("pngquant --quality=0-80 --force --output '" + peerFile.string() + "'", png, "gradient.png").status, 0);
+    const Image theirs = decodePngRgba(readFile(peerFile)).value();
+    const double ourPsnr = blurredPsnr(original, ours);
+    const double theirPsnr = blurredPsnr(original, theirs);
+    EXPECT_GE(ourPsnr, theirPsnr - 0.1) << "ours " << ourPsnr << " dB, pngquant " << theirPsnr << " dB";
+  }
 }
 
 TEST(ImageLibPngLossy, CarriesProfileAndExifIntoPlace) {

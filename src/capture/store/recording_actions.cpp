@@ -44,7 +44,8 @@ std::expected<ItemLookup, PlatformError> lookUpRecording(const QUuid& id, Captur
 }
 
 // Copies `source` to `temp` and syncs it, so a later rename never names data still in flight. A clone where the
-// file system can: a saved render then shares its blocks with the render kept for sharing.
+// file system can: a saved render then shares its blocks with the render kept for sharing. The copy is the user's
+// file, whatever the mode of the private one it was made from.
 std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path& source,
                                                     const std::filesystem::path& temp) {
   std::error_code copyError;
@@ -54,6 +55,7 @@ std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path&
   }
   const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   PosixResult<> synced = fd < 0 ? std::unexpected(PosixError{errno, "open", temp}) : FileOps::syncFile(fd, temp);
+  if (synced && ::fchmod(fd, mode_t(FileOps::userFileMode())) != 0) synced = std::unexpected(PosixError{errno, "chmod", temp});
   if (fd >= 0) ::close(fd);
   if (!synced) {
     ::unlink(temp.c_str());

@@ -154,7 +154,7 @@ std::expected<std::filesystem::path, PlatformError> writeUnique(const QByteArray
   const std::filesystem::path temporary = temporaryName(folder);
 
   auto written = [&]() -> PosixResult<> {
-    auto fd = FileOps::createExclusive(temporary, 0644);
+    auto fd = FileOps::createExclusive(temporary, FileOps::userFileMode());
     if (!fd) return std::unexpected(fd.error());
     const auto* bytes = reinterpret_cast<const std::byte*>(data.constData());
     PosixResult<> result = FileOps::writeAll(*fd, std::span(bytes, static_cast<std::size_t>(data.size())), temporary);

@@ -53,6 +53,19 @@ class FileDescriptor {
 
 }  // namespace
 
+int userFileMode() {
+  // The umask can only be read by setting it, which would race with other threads' file creation; the kernel
+  // shows it here instead.
+  unsigned mask = 022;
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return int(0666 & ~mask);
+}
+
 PosixResult<> writeAll(int fd, std::span<const std::byte> bytes, const std::filesystem::path& pathForErrors) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -184,7 +197,7 @@ PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPa
 PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   FileDescriptor source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
   if (source.get() < 0) return std::unexpected(lastError("open", from));
-  const auto staged = stageBeside(to, 0644, [&](int fd, const std::filesystem::path& at) {
+  const auto staged = stageBeside(to, userFileMode(), [&](int fd, const std::filesystem::path& at) {
     return copyContents(source.get(), fd, from, at);
   });
   return finishStaged(staged, to, [&](const std::filesystem::path& staging) { return placeOverRegularFile(staging, to); });

@@ -23,6 +23,11 @@ using PosixResult = std::expected<T, PosixError>;
 // fsync of the folder so the new name survives a power loss.
 namespace FileOps {
 
+// The mode of a file made for the user to keep (a saved picture, movie, GIF or subtitle file): read and write for
+// everyone less the user's umask, as other programs give the files they save. The writes below force the mode
+// they are given past the umask, so a user file passes this.
+int userFileMode();
+
 PosixResult<> writeAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                               int mode = 0644);
 PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_view text, int mode = 0644);
@@ -30,7 +35,7 @@ PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_vie
 // For a path someone named: the new file goes beside it and is renamed over a regular file only, never over a
 // symbolic link, a folder or a device; anything else standing there fails with EEXIST and is left as it was.
 PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode = 0644);
-// The same for a copy of the file `from`.
+// The same for a copy of the file `from`, as a user file.
 PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Renames the finished `staged` file to `target` under that rule.
 PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const std::filesystem::path& target);

@@ -28,6 +28,7 @@ Log::Log(QString category) : category_(std::move(category)) {}
 void Log::setTestSink(Sink sink) { testSink.store(sink); }
 
 void Log::info(const QString& message) const { write(LOG_INFO, message); }
+void Log::warning(const QString& message) const { write(LOG_WARNING, message); }
 void Log::error(const QString& message) const { write(LOG_ERR, message); }
 void Log::debug(const QString& message) const { write(LOG_DEBUG, message); }
 

@@ -15,6 +15,7 @@ class Log {
   explicit Log(QString category);
 
   void info(const QString& message) const;
+  void warning(const QString& message) const;
   void error(const QString& message) const;
   void debug(const QString& message) const;
 

@@ -10,7 +10,7 @@ namespace pictavo::ExclusiveCopy {
 PosixResult<> copy(const std::filesystem::path& from, const std::filesystem::path& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return std::unexpected(PosixError{errno, "open", from});
-  auto made = FileOps::createExclusive(to, 0644);
+  auto made = FileOps::createExclusive(to, FileOps::userFileMode());
   if (!made) {
     ::close(in);
     return std::unexpected(made.error());

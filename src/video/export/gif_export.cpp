@@ -131,7 +131,7 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   if (progress) progress(1.0);
   const GIFAssembler::Bytes file = assembler.finished();
   auto written = FileOps::writeAtomically(
-      output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()));
+      output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()), FileOps::userFileMode());
   if (!written) return std::unexpected(VideoExportError::failed(QString::fromStdString(written.error().message())));
   return {};
 }

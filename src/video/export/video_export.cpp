@@ -143,7 +143,7 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     if (auto space = DiskSpace::ensureAvailable(needed, folder); !space)
       return std::unexpected(VideoExportError::failed(space.error().message()));
     // Made here so that nothing planted under the name is followed or overwritten.
-    auto made = FileOps::createExclusive(partial, 0644);
+    auto made = FileOps::createExclusive(partial, FileOps::userFileMode());
     if (!made) return std::unexpected(placingError(made.error()));
     ::close(*made);
     auto written = write(*task, partial, [throttle](double fraction) { throttle->report(fraction); });

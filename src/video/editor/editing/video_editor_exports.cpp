@@ -2,6 +2,7 @@
 
 #include "capture/delivery/capture_actions.h"
 #include "capture/store/recording_actions.h"
+#include "capture/store/store_files.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/format/format.h"
@@ -55,7 +56,7 @@ CaptionFormat subtitleFormat(const std::filesystem::path& file) {
 
 std::expected<void, PlatformError> writeText(const std::filesystem::path& file, const QString& text) {
   const QByteArray bytes = text.toUtf8();
-  if (auto written = FileOps::writeAtomically(file, std::string_view(bytes.constData(), bytes.size())); !written) {
+  if (auto written = FileOps::writeAtomically(file, std::string_view(bytes.constData(), bytes.size()), FileOps::userFileMode()); !written) {
     return std::unexpected(PlatformError::fromPosix(written.error()));
   }
   return {};
@@ -78,6 +79,22 @@ QFileDialog* savePanel(QWidget* window, const char* identifier) {
 
 }  // namespace
 
+// A finished movie and everything it was rendered from, so a later Copy or Share can hand it out again.
+struct VideoEditorExports::Rendered {
+  std::filesystem::path source;
+  VideoEdit edit;
+  VideoExportSettings settings;
+  std::optional<RecordingCaptions> captions;
+  std::shared_ptr<const RecordingEvents> events;
+  std::filesystem::path file;
+  std::optional<StoreFiles::Identity> written;
+
+  bool isMadeOf(const Rendered& other) const {
+    return source == other.source && edit == other.edit && settings == other.settings && captions == other.captions &&
+           events == other.events;
+  }
+};
+
 // What one run keeps until its completion has run; it needs no editor.
 struct VideoEditorExports::Run {
   std::filesystem::path destination;
@@ -90,6 +107,7 @@ struct VideoEditorExports::Run {
   bool presentsSheetAtOnce = false;
   Success onSuccess;
   Failure onFailure;
+  Rendered made;
 };
 
 VideoEditorExports::VideoEditorExports(VideoExportHost& host, QObject* parent) : QObject(parent), host_(host) {}
@@ -209,6 +227,7 @@ void VideoEditorExports::runExport(const std::filesystem::path& destination, con
   run->edit = host_.edit();
   run->info = host_.info();
   if (run->info) run->timeMap.emplace(run->edit, run->info->duration);
+  run->made = {host_.videoURL(), run->edit, run->settings, host_.captions(), host_.sharedEvents(), {}, {}};
   run->presentsSheetAtOnce = presentsSheetAtOnce;
   run->onSuccess = std::move(onSuccess);
   run->onFailure = std::move(onFailure);
@@ -280,6 +299,12 @@ void VideoEditorExports::finish(QPointer<VideoEditorExports> self, const std::sh
       CaptureUI::present(written.error());
     }
   }
+  if (result && self) {
+    auto made = std::make_shared<Rendered>(run->made);
+    made->file = *result;
+    made->written = StoreFiles::identity(*result);
+    self->lastRender_ = std::move(made);
+  }
   if (!self) {
     if (!result && run->onFailure) run->onFailure(result.error());
     if (result && run->onSuccess) run->onSuccess(*result);
@@ -328,6 +353,13 @@ std::filesystem::path VideoEditorExports::quickDestination() const {
   return QuickExport::quickExportURL(exportFileName(host_.title()), host_.exportSettings().fileExtension());
 }
 
+std::optional<std::filesystem::path> VideoEditorExports::reusableRender() const {
+  if (!lastRender_ || !lastRender_->written) return std::nullopt;
+  const Rendered now{host_.videoURL(), host_.edit(), host_.exportSettings(), host_.captions(), host_.sharedEvents(), {}, {}};
+  if (!lastRender_->isMadeOf(now) || StoreFiles::identity(lastRender_->file) != lastRender_->written) return std::nullopt;
+  return lastRender_->file;
+}
+
 void VideoEditorExports::copyVideo() {
   const auto info = host_.info();
   if (isExporting() || !info) return;
@@ -338,6 +370,15 @@ void VideoEditorExports::copyVideo() {
       CaptureUI::present(copied.error());
     } else {
       toastCopied(movie);
+    }
+    return;
+  }
+  // The movie just exported or copied with the same edit and settings: no second render.
+  if (const auto rendered = reusableRender()) {
+    if (auto copied = ticket.perform([&] { return RecordingActions::copyFileURLToPasteboard(*rendered); }); !copied) {
+      CaptureUI::present(copied.error());
+    } else {
+      toastCopied(*rendered);
     }
     return;
   }
@@ -375,6 +416,9 @@ void VideoEditorExports::share(QWidget* view) {
 }
 
 void VideoEditorExports::makeShareFile(std::function<void(FileResult)> completion) {
+  if (!isExporting()) {
+    if (const auto rendered = reusableRender()) return completion(*rendered);
+  }
   auto shared = std::make_shared<std::function<void(FileResult)>>(std::move(completion));
   runExport(
       quickDestination(), L10n::localized(QStringLiteral("Preparing to Share…")), false, false,

@@ -78,14 +78,18 @@ class VideoEditorExports : public QObject {
 
  private:
   struct Run;
+  struct Rendered;
   static void finish(QPointer<VideoEditorExports> self, const std::shared_ptr<Run>& run, VideoExport::Result result);
   void presentExportSheet(QPointer<VideoExportSheet> sheet, int attemptsLeft);
   void showExported(VideoExportSheet* sheet, const Run& run, const std::filesystem::path& file);
   std::filesystem::path quickDestination() const;
+  // The last finished movie when it was made of what the editor holds now and is still as it was written.
+  std::optional<std::filesystem::path> reusableRender() const;
 
   VideoExportHost& host_;
   std::shared_ptr<VideoExportTask> task_;
   QPointer<VideoExportSheet> sheet_;
+  std::shared_ptr<const Rendered> lastRender_;
 };
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "video/editor/editing/video_editor_exports.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/testing/event_loop.h"
@@ -22,6 +23,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace pictavo {
 namespace {
@@ -315,6 +318,107 @@ TEST_F(VideoEditorExportsTest, CopyOfAnUntouchedRecordingIsTheRecordingItself) {
     return copied && copied->urls().size() == 1 && copied->urls()[0].toLocalFile().endsWith("/Demo.mp4");
   }));
   EXPECT_NE(QGuiApplication::clipboard()->mimeData()->urls()[0].toLocalFile().toStdString(), host.movie.string());
+}
+
+TEST_F(VideoEditorExportsTest, CopyRightAfterAnExportHandsOutTheExportedMovieWithoutRenderingAgain) {
+  VideoEdit edit;
+  edit.end = 1.0;
+  host.start(edit);
+  VideoEditorExports exports(host);
+  const auto exported = path("Exported.mp4");
+  ASSERT_EQ(exportTo(exports, exported, false), std::nullopt);
+  auto copiedURL = [] {
+    const auto* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->urls().size() == 1 ? data->urls()[0].toLocalFile().toStdString() : std::string();
+  };
+
+  exports.copyVideo();
+  EXPECT_FALSE(exports.isExporting()) << "the same edit and settings need no second render";
+  EXPECT_EQ(copiedURL(), exported.string());
+
+  bool shared = false;
+  exports.makeShareFile([&](VideoEditorExports::FileResult file) {
+    shared = true;
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, exported);
+  });
+  EXPECT_TRUE(shared);
+  EXPECT_FALSE(exports.isExporting());
+
+  // The exported file no longer as it was written, then other settings: each time a render of its own, which
+  // the next Copy hands out again.
+  auto copyRendersAnew = [&] {
+    exports.copyVideo();
+    ASSERT_TRUE(exports.isExporting());
+    ASSERT_TRUE(processEventsUntil([&] { return !exports.isExporting(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(processEventsUntil([&] { return copiedURL().ends_with("/Demo.mp4"); }));
+    QGuiApplication::clipboard()->clear();
+    exports.copyVideo();
+    EXPECT_FALSE(exports.isExporting());
+    EXPECT_TRUE(copiedURL().ends_with("/Demo.mp4"));
+  };
+  std::filesystem::resize_file(exported, std::filesystem::file_size(exported) / 2);
+  copyRendersAnew();
+  host.settings.quality = VideoQuality::high;
+  copyRendersAnew();
+}
+
+TEST_F(VideoEditorExportsTest, EverySavedFileTakesTheUsersUmaskWhateverTheRoad) {
+  VideoExport::gifWriter() = VideoExport::writeGIF;
+  VideoEdit edit;
+  edit.end = 0.5;
+  edit.captions.emplace();
+  edit.captions->burnsIn = false;
+  edit.captions->writesFiles = true;
+  host.start(edit);
+  host.recordingCaptions = oneLine(0.1, 0.4, QStringLiteral("Hello there"));
+  // The history keeps its files private: a copy saved from it is the user's file all the same.
+  const auto kept = path("kept.mp4");
+  std::filesystem::copy_file(host.movie, kept);
+  std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  struct Road {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> save;
+  };
+  VideoEditorExports exports(host);
+  const Road roads[] = {
+      {"export", [&](const std::filesystem::path& folder) {
+         host.settings.format = RecordingFormat::video;
+         EXPECT_EQ(exportTo(exports, folder / "Movie.mp4", false), std::nullopt);
+         return folder / "Movie.mp4";
+       }},
+      {"GIF", [&](const std::filesystem::path& folder) {
+         host.settings.format = RecordingFormat::gif;
+         EXPECT_EQ(exportTo(exports, folder / "Movie.gif", false), std::nullopt);
+         host.settings.format = RecordingFormat::video;
+         return folder / "Movie.gif";
+       }},
+      {"subtitles", [&](const std::filesystem::path& folder) {
+         const auto written = VideoEditorExports::writeCaptionFiles(*host.recordingCaptions, VideoTimeMap(edit, 2.0),
+                                                                    folder / "Movie.mp4");
+         EXPECT_TRUE(written);
+         return folder / "Movie.srt";
+       }},
+      {"saved from the history (auto-save, Save to folder)", [&](const std::filesystem::path& folder) {
+         const auto saved = RecordingActions::copyUniquely(kept, folder, QStringLiteral("Saved"), QStringLiteral("mp4"));
+         EXPECT_TRUE(saved);
+         return saved.value_or(folder / "missing");
+       }},
+  };
+  for (const mode_t mask : {mode_t(077), mode_t(002)}) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(::testing::Message() << road.name << ", umask " << std::oct << mask);
+      const auto folder = path("out") / std::to_string(mask) / std::to_string(&road - roads);
+      std::filesystem::create_directories(folder);
+      const mode_t previous = ::umask(mask);
+      const auto file = road.save(folder);
+      ::umask(previous);
+      struct stat info {};
+      ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+      EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << (info.st_mode & 0777);
+    }
+  }
 }
 
 TEST(VideoEditorExports, RecordingServesItselfOnlyWhenNothingChangesIt) {
