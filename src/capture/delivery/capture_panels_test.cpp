@@ -106,6 +106,8 @@ TEST_F(Panels, AnImportOpensAtOnceAndACaptureSavedMeanwhileNeverWaitsForItsHisto
   ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
   const QUuid importedID = opened[0];
   EXPECT_FALSE(store.entry(importedID)) << "the editor waited for the history copy";
+  // Held before the capture starts, so the step held is the import's.
+  ASSERT_TRUE(processEventsUntil([&] { return held.load(); }));
 
   const CaptureDocument capture = documentWith(QSize(50, 20), QSizeF(50, 20));
   std::optional<std::expected<void, StoreError>> saved;
