@@ -135,8 +135,8 @@ TEST(BeautifyPicturesNote, APictureThatCantBeDrawnIsSaidSoUnderTheSwatches) {
     EXPECT_EQ(!pane.pictureNote()->isHidden(), row.said) << row.name;
     if (row.said) {
       EXPECT_EQ(pane.pictureNote()->text(),
-                QStringLiteral("The background picture can't be shown: it's damaged or larger than Pictavo can open. "
-                               "Choose another picture or background."));
+                QStringLiteral("The background picture can't be shown: it's damaged or too large to open. Choose "
+                               "another background."));
       EXPECT_EQ(pane.imageBackground()->accessibleDescription(), pane.pictureNote()->text()) << row.name;
     }
   }
