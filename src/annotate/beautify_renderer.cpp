@@ -71,6 +71,8 @@ QRectF imageRect(const BeautifyStyle& style, QSizeF size, QSizeF canvas) {
   return QRectF(x, y, size.width(), size.height());
 }
 
+bool drawsPicture(const BeautifyStyle& style) { return !style.image || decodedBackdrop(*style.image).has_value(); }
+
 void drawBackground(QPainter& painter, const BeautifyStyle& style, const QRectF& rect) {
   if (style.image) {
     if (auto picture = decodedBackdrop(*style.image)) {

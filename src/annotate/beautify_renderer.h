@@ -24,6 +24,8 @@ QSizeF canvasSize(const BeautifyStyle& style, QSizeF imageSize);
 QRectF imageRect(const BeautifyStyle& style, QSizeF imageSize, QSizeF canvasSize);
 // Picture, else wallpaper, else gradient, else the background colour; white when nothing parses.
 void drawBackground(QPainter& painter, const BeautifyStyle& style, const QRectF& rect);
+// False when the style holds a picture drawBackground leaves out: damaged, or past the pixel budget.
+bool drawsPicture(const BeautifyStyle& style);
 // The backdrop and, with a shadow, the plate that casts it; `scale` is the view's zoom (window units per point).
 void drawPreview(QPainter& painter, const BeautifyStyle& style, const QRectF& backdrop, const QRectF& imageRect,
                  double scale);

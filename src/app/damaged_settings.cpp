@@ -2,6 +2,7 @@
 
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "capture/store/capture_store.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 
@@ -20,6 +21,23 @@ void observeDamagedSettings(UserDefaults& defaults) {
                            .arg(path);
       notice.actions = {{shellText("OK"), true, [] {}}};
       notice.key = QStringLiteral("settings.reset");
+      showNotice(notice);
+    });
+  });
+}
+
+void observeDamagedHistoryItems(CaptureStore& store) {
+  store.onDamagedEntryKept([](const std::filesystem::path& keptAs) {
+    const QString path = QString::fromStdString(keptAs.string());
+    MainQueue::async([path] {
+      Notice notice;
+      notice.style = Notice::Style::warning;
+      notice.title = shellText("A history item was repaired");
+      notice.message = shellText("Pictavo couldn't read the details of an item in its history, so they were rebuilt "
+                                 "from the item's files. The unreadable file was kept as %1.")
+                           .arg(path);
+      notice.actions = {{shellText("OK"), true, [] {}}};
+      notice.key = QStringLiteral("history.itemRepaired");
       showNotice(notice);
     });
   });

@@ -305,6 +305,7 @@ void installInterfaceServices() {
     NoticeCenter::shared().show(notice);
   };
   observeDamagedSettings(UserDefaults::standard());
+  observeDamagedHistoryItems(CaptureStore::shared());
   installHistoryServices(services);
   services.importPreset = importPresetFile;
   CaptureUI::setPresenter(widgetPresenter(presentPermissionPrompt, [](const PlatformError& error) {

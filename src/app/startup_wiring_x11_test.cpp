@@ -15,6 +15,7 @@
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
+#include "capture/store/capture_store.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
 #include "app/opened_urls.h"
@@ -139,6 +140,7 @@ std::vector<Seam> seams() {
        true},
       {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
       {"FFmpegLog::install", [] { return FFmpegLog::isInstalled(); }, true},
+      {"CaptureStore::onDamagedEntryKept", [] { return CaptureStore::shared().observesDamagedEntries(); }, true},
       {"PixelInspectorWindow::setWindowPresenter", [] { return PixelInspectorWindow::hasInstalledPresenter(); }, true},
       {"CaptureExclusion::setPinProvider",
        [] {

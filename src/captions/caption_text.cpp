@@ -85,17 +85,45 @@ bool allIn(const QStringList& characters, auto predicate) { return std::ranges::
 
 namespace CaptionText {
 
+namespace {
+
+// One iterator a thread: making one costs far more than splitting a row. Nothing when ICU has none.
+icu::BreakIterator* characterBreaks(QStringView text, icu::UnicodeString& unicode) {
+  thread_local const std::unique_ptr<icu::BreakIterator> breaks = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  }();
+  if (!breaks) return nullptr;
+  unicode.setTo(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+  breaks->setText(unicode);
+  return breaks.get();
+}
+
+// The first or the last character of a text that is not empty.
+QString edgeCharacter(QStringView text, bool last) {
+  icu::UnicodeString unicode;
+  icu::BreakIterator* breaks = characterBreaks(text, unicode);
+  if (!breaks) return (last ? text.last(1) : text.first(1)).toString();
+  if (last) {
+    const int32_t end = breaks->last(), start = breaks->previous();
+    return text.mid(start, end - start).toString();
+  }
+  const int32_t start = breaks->first(), end = breaks->next();
+  return text.mid(start, end - start).toString();
+}
+
+}  // namespace
+
 QStringList characters(QStringView text) {
   QStringList out;
   if (text.isEmpty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) {
+  icu::UnicodeString unicode;
+  icu::BreakIterator* breaks = characterBreaks(text, unicode);
+  if (!breaks) {
     for (QChar c : text) out << QString(c);
     return out;
   }
-  const icu::UnicodeString unicode(false, reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
-  breaks->setText(unicode);
   for (int32_t start = breaks->first(), end = breaks->next(); end != icu::BreakIterator::DONE;
        start = end, end = breaks->next())
     out << text.mid(start, end - start).toString();
@@ -138,8 +166,11 @@ QString joined(const QStringList& elements) {
       result += next;
       continue;
     }
-    const QString a = characters(result).last();
-    const QString b = characters(next).first();
+    // Only the ends are looked at: splitting all that was joined so far into characters, row by row, made a long
+    // line cost time in the square of its length. No character runs longer than the part looked at.
+    constexpr qsizetype edge = 256;
+    const QString a = edgeCharacter(QStringView(result).last(std::min(result.size(), edge)), true);
+    const QString b = edgeCharacter(QStringView(next).first(std::min(next.size(), edge)), false);
     if (!isIn(b, CharacterClass::noSpaceBefore) && !isIn(a, CharacterClass::noSpaceAfter) &&
         !(isWide(a) && isWide(b)))
       result += u' ';

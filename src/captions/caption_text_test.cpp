@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include <time.h>
+
 namespace pictavo {
 namespace {
 
@@ -22,6 +24,27 @@ TEST(CaptionText, Joining) {
       {{u"e\u0301"_qs, "x"}, u"e\u0301 x"_qs},
   };
   for (const auto& [elements, expected] : rows) EXPECT_EQ(CaptionText::joined(elements), expected) << expected.toStdString();
+}
+
+double threadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A harness with a limit, not a timing: one line of 10,000 rows (a 130 KB captions file does it) took minutes
+// of processor time when each row split all the text joined before it into characters.
+TEST(CaptionText, JoiningALineOfTenThousandRowsCostsTimeInProportionToItsText) {
+  QStringList rows;
+  QString expected;
+  for (int i = 0; i < 10'000; ++i) {
+    rows << QStringLiteral("row %1").arg(i);
+    expected += (i ? QStringLiteral(" ") : QString()) + rows.last();
+  }
+  const double before = threadCpuSeconds();
+  const QString text = CaptionText::joined(rows);
+  EXPECT_LT(threadCpuSeconds() - before, 10.0);
+  EXPECT_EQ(text, expected);
 }
 
 TEST(CaptionText, TokensJoinBackToTheText) {

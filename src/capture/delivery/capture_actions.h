@@ -133,8 +133,8 @@ void saveAs(const CaptureDocument& document, AppSettings& settings);
 void exportProject(const CaptureDocument& document);
 std::expected<void, PlatformError> writeProject(const CaptureDocument& document, const std::filesystem::path& target,
                                                 CaptureStore& store);
-// Reads the project off the interface thread, files it as a new entry and opens it in the editor; `done` gets the
-// entry's document, or nothing when it failed (the failure is shown).
+// Reads the project off the interface thread, opens it in the editor and files it as a new entry; `done` gets the
+// entry's document once it is filed, or nothing when it failed (the failure is shown).
 void importProject(const std::filesystem::path& file, CaptureStore& store,
                    std::function<void(std::optional<CaptureDocument>)> done = {});
 void openEditor(const QUuid& entryID, CaptureStore& store);

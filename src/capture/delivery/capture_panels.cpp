@@ -127,10 +127,11 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
   auto finish = [done = std::move(done)](std::optional<CaptureDocument> imported) {
     if (done) done(std::move(imported));
   };
-  // A project can be hundreds of megabytes: read on the capture-work queue, saved and opened back here.
+  // A project can be hundreds of megabytes: read and filed on the import queue, so no capture waits behind it,
+  // and opened here as soon as it is read.
   using Read = std::expected<CaptureDocument, StoreError>;
-  CaptureWork::perform<Read>(
-      storeText("Loading…"), 0, true, [file] { return CaptureDocument::read(file); },
+  CaptureWork::performOn<Read>(
+      CaptureWork::importQueue(), storeText("Loading…"), [file] { return CaptureDocument::read(file); },
       [&store, finish](Read read) {
         if (!read) {
           CaptureUI::present(deliveryError(read.error()));
@@ -139,12 +140,12 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
         CaptureDocument document = std::move(*read);
         document.id = QUuid::createUuid();
         if (!document.kind) document.kind = CaptureKind::imported;
-        store.save(document, [document, finish](std::expected<void, StoreError> saved) {
+        if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
+        store.saveImported(document, [document, finish](std::expected<void, StoreError> saved) {
           if (!saved) {
             CaptureUI::present(deliveryError(saved.error()));
             return finish(std::nullopt);
           }
-          if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
           finish(document);
         });
       });

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace pictavo {
 namespace {
 
@@ -80,6 +84,46 @@ TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
   ASSERT_TRUE(document.write(file));
   EXPECT_EQ(imported(file, store)->kind, CaptureKind::window);
   EXPECT_EQ(imported(AppPaths::home() / "missing.orbeni", store), std::nullopt);
+}
+
+TEST_F(Panels, AnImportOpensAtOnceAndACaptureSavedMeanwhileNeverWaitsForItsHistoryCopy) {
+  const auto file = AppPaths::home() / "in.orbeni";
+  ASSERT_TRUE(document.write(file));
+  // The import's history copy is held at its first step until the capture's save has come back; should the two
+  // share one queue, it gives up after a while, so the test fails instead of hanging.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool captureSaved = false;
+  std::atomic<bool> held = false;
+  CaptureStore::setCrashPointForTesting([&](std::string_view step) {
+    if (step != "staging.created" || held.exchange(true)) return;
+    std::unique_lock guard(lock);
+    changed.wait_for(guard, std::chrono::seconds(20), [&] { return captureSaved; });
+  });
+  std::optional<std::optional<CaptureDocument>> answer;
+  CaptureActions::importProject(file, store, [&](std::optional<CaptureDocument> imported) { answer = std::move(imported); });
+
+  ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
+  const QUuid importedID = opened[0];
+  EXPECT_FALSE(store.entry(importedID)) << "the editor waited for the history copy";
+  // Held before the capture starts, so the step held is the import's.
+  ASSERT_TRUE(processEventsUntil([&] { return held.load(); }));
+
+  const CaptureDocument capture = documentWith(QSize(50, 20), QSizeF(50, 20));
+  std::optional<std::expected<void, StoreError>> saved;
+  store.save(capture, [&](std::expected<void, StoreError> result) {
+    saved = result;
+    std::lock_guard guard(lock);
+    captureSaved = true;
+    changed.notify_all();
+  });
+  ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+  EXPECT_TRUE(*saved);
+  EXPECT_FALSE(store.entry(importedID)) << "the capture's save waited for the import";
+
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(store.entry(importedID));
+  CaptureStore::setCrashPointForTesting({});
 }
 
 TEST_F(Panels, OpeningAnEntryTwiceWhileItLoadsOpensOneEditor) {

@@ -45,8 +45,10 @@ std::expected<std::string, DecodingError> CaptureEntry::encoded() const {
 
 std::expected<CaptureEntry, DecodingError> CaptureEntry::decode(std::string_view text) {
   using namespace storejson;
-  const Json object = json::parse(text);
-  if (object.is_discarded()) return std::unexpected(DecodingError{"", "not JSON"});
+  auto parsed = json::parse(text, metadataLimits());
+  if (!parsed)
+    return std::unexpected(DecodingError{"", parsed.error() == json::ParseRefusal::notJSON ? "not JSON" : "past a limit"});
+  Json& object = *parsed;
   if (!object.is_object()) return std::unexpected(DecodingError{"", "expected an object"});
   try {
     CaptureEntry entry;
@@ -71,7 +73,7 @@ std::expected<CaptureEntry, DecodingError> CaptureEntry::decode(std::string_view
     entry.mediaFile = optionalField(object, "mediaFile", toText);
     if (const Json* edit = field(object, "videoEdit")) {
       if (!edit->is_object()) fail("videoEdit", "expected an object");
-      entry.videoEdit = *edit;
+      entry.videoEdit = std::move(object["videoEdit"]);
     }
     entry.framesPerSecond = optionalField(object, "framesPerSecond", toDouble);
     entry.hasMicrophone = optionalField(object, "hasMicrophone", toBool);

@@ -101,6 +101,34 @@ TEST(CaptureEntryTest, UnreadableFiles) {
   EXPECT_EQ(CaptureEntry::decode(nullKind.dump()).value().kind, std::nullopt);
 }
 
+// What a hostile "metadata.json" in a recording's folder may hold. Each is refused while it is parsed: nothing
+// deeper than the store reads is built or copied, and nothing past its count of values.
+TEST(CaptureEntryTest, HostileMetadataIsRefusedWhileItIsParsed) {
+  const std::string base = sampleEntry().encoded().value();
+  const auto withEdit = [&](const std::string& edit) { return base.substr(0, base.size() - 1) + ",\"videoEdit\":" + edit + "}"; };
+  const auto nested = [](std::size_t levels) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += "{\"a\":";
+    text += "0";
+    text.append(levels, '}');
+    return text;
+  };
+  std::string manyKeys = "{";
+  for (int i = 0; i < 300'000; ++i) manyKeys += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  manyKeys += "}";
+  const struct {
+    const char* name;
+    std::string text;
+    bool reads;
+  } rows[] = {
+      {"an edit a few levels deep", withEdit(nested(12)), true},
+      {"an edit 100,000 levels deep", withEdit(nested(100'000)), false},
+      {"an edit of nothing but brackets", withEdit(std::string(1'000'000, '[')), false},
+      {"an edit of 300,000 unknown keys", withEdit(manyKeys), false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(CaptureEntry::decode(row.text).has_value(), row.reads) << row.name;
+}
+
 TEST(CaptureEntryTest, UnknownKeysAreNotWrittenBack) {
   const auto entry = CaptureEntry::decode(entryFixture("screenshot.json")).value();
   EXPECT_EQ(entry.encoded().value().find("futureField"), std::string::npos);

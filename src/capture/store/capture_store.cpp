@@ -101,8 +101,54 @@ std::optional<CaptureEntry> CaptureStore::entry(const QUuid& id) const {
 }
 
 std::optional<CaptureEntry> CaptureStore::loadEntry(const QUuid& id) {
-  if (auto found = entry(id)) return found;
+  auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
+  if (text) {
+    if (auto decoded = CaptureEntry::decode(*text)) return std::move(*decoded);
+  }
+  // A file that is there but does not read is kept for the user rather than written over by the repair.
+  if (text || text.error().code == EFBIG) setAsideDamagedEntry(id);
   return repair(id);
+}
+
+void CaptureStore::setAsideDamagedEntry(const QUuid& id) {
+  const auto file = fileURL(id, CaptureFiles::metadata);
+  {
+    std::lock_guard guard(commitLock_);
+    // Read again under the lock: a save may have just written a good one.
+    auto text = FileOps::readFile(file, maxMetadataBytes);
+    if (!text ? text.error().code != EFBIG : CaptureEntry::decode(*text).has_value()) return;
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const std::filesystem::path aside = file.string() + ".damaged-" + stamp.toStdString();
+    if (::rename(file.c_str(), aside.c_str()) != 0) return;
+    std::lock_guard hooks(hooksLock_);
+    unreportedDamage_.push_back(aside);
+  }
+  reportDamagedEntries();
+}
+
+void CaptureStore::onDamagedEntryKept(DamagedEntryObserver observer) {
+  {
+    std::lock_guard guard(hooksLock_);
+    damagedEntryObserver_ = std::move(observer);
+  }
+  reportDamagedEntries();
+}
+
+bool CaptureStore::observesDamagedEntries() const {
+  std::lock_guard guard(hooksLock_);
+  return bool(damagedEntryObserver_);
+}
+
+void CaptureStore::reportDamagedEntries() {
+  DamagedEntryObserver observer;
+  std::vector<std::filesystem::path> kept;
+  {
+    std::lock_guard guard(hooksLock_);
+    if (!damagedEntryObserver_) return;
+    observer = damagedEntryObserver_;
+    kept = std::exchange(unreportedDamage_, {});
+  }
+  for (const auto& path : kept) observer(path);
 }
 
 std::optional<std::vector<QUuid>> CaptureStore::listItemIDs() const {

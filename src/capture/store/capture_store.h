@@ -61,6 +61,12 @@ class CaptureStore : public RecordingLibrary {
   using ShareCopySweep = std::function<void(const std::filesystem::path& folder, const QDateTime& now)>;
   void setShareCopySweep(ShareCopySweep sweep);
 
+  // Told, on the thread that found it, of an item's "metadata.json" that did not read: it is kept aside under the
+  // name given, and the item rebuilt from its files. One found before the observer came is told at once.
+  using DamagedEntryObserver = std::function<void(const std::filesystem::path& keptAs)>;
+  void onDamagedEntryKept(DamagedEntryObserver observer);
+  bool observesDamagedEntries() const;
+
   std::expected<void, StoreError> ensureDirectory();
 
   // Addresses.
@@ -86,6 +92,8 @@ class CaptureStore : public RecordingLibrary {
 
   // Saving.
   void save(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion);
+  // The same for a project brought in from a file, rendered on the import queue.
+  void saveImported(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion);
   Ticket nextTicket();
   std::expected<Saved, StoreError> performSave(const CaptureDocument& document, Ticket ticket);
   std::expected<Saved, StoreError> write(const CaptureDocument& document, const QImage& image, const QByteArray& png,
@@ -137,6 +145,8 @@ class CaptureStore : public RecordingLibrary {
 
  private:
   std::optional<CaptureEntry> repair(const QUuid& id);
+  void setAsideDamagedEntry(const QUuid& id);
+  void reportDamagedEntries();
   std::optional<std::vector<QUuid>> listItemIDs() const;
   std::expected<void, StoreError> writeEntry(const std::filesystem::path& file, const CaptureEntry& entry) const;
   void postChanged(const QList<QUuid>& ids);
@@ -153,6 +163,8 @@ class CaptureStore : public RecordingLibrary {
   mutable std::mutex hooksLock_;
   RecognitionStarter recognitionStarter_;
   ShareCopySweep shareCopySweep_;
+  DamagedEntryObserver damagedEntryObserver_;
+  std::vector<std::filesystem::path> unreportedDamage_;
 
   std::mutex commitLock_;
   Ticket lastTicket_ = 0;

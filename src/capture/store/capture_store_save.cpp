@@ -52,6 +52,16 @@ void CaptureStore::save(const CaptureDocument& document,
       [this, completion = std::move(completion)](Result result) { finishSave(result, completion); });
 }
 
+void CaptureStore::saveImported(const CaptureDocument& document,
+                                std::function<void(std::expected<void, StoreError>)> completion) {
+  using Result = std::expected<Saved, StoreError>;
+  const Ticket ticket = nextTicket();
+  CaptureWork::performOn<Result>(
+      CaptureWork::importQueue(), storeText("Saving screenshot…"),
+      [this, document, ticket] { return performSave(document, ticket); },
+      [this, completion = std::move(completion)](Result result) { finishSave(result, completion); });
+}
+
 std::expected<CaptureStore::Saved, StoreError> CaptureStore::performSave(const CaptureDocument& document,
                                                                        Ticket ticket) {
   if (auto valid = document.validate(); !valid) return std::unexpected(valid.error());

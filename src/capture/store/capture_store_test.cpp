@@ -242,6 +242,50 @@ TEST_F(RepairTest, ScreenshotsAreRebuiltFromTheirProjectAndPicture) {
   }
 }
 
+TEST_F(RepairTest, AnUnreadableEntryIsKeptAsideAndTheRestOfTheHistoryStillLists) {
+  std::vector<std::filesystem::path> kept;
+  store.onDamagedEntryKept([&](const std::filesystem::path& path) { kept.push_back(path); });
+  const QUuid good = savedItem();
+  std::string deep;
+  for (int i = 0; i < 100'000; ++i) deep += "{\"a\":";
+  deep += "0" + std::string(100'000, '}');
+  const struct {
+    const char* name;
+    std::string metadata;
+  } rows[] = {
+      {"an edit nested 100,000 levels", R"({"id":"x","videoEdit":)" + deep + "}"},
+      {"not JSON", "{ not json"},
+  };
+  for (const auto& row : rows) {
+    kept.clear();
+    const QUuid id = QUuid::createUuid();
+    writeText(store.fileURL(id, CaptureFiles::video), "movie bytes");
+    const auto metadata = store.fileURL(id, CaptureFiles::metadata);
+    writeText(metadata, row.metadata);
+
+    const auto listed = store.allEntries().value();
+    ASSERT_EQ(listed.size(), 2u) << row.name;
+    EXPECT_TRUE(store.entry(good)) << row.name;
+    EXPECT_EQ(store.entry(id).value().mediaFile, QStringLiteral("video.mp4")) << row.name;
+    ASSERT_EQ(kept.size(), 1u) << row.name;
+    EXPECT_EQ(kept[0].parent_path(), store.folderURL(id)) << row.name;
+    EXPECT_TRUE(kept[0].filename().string().starts_with("metadata.json.damaged-")) << row.name;
+    EXPECT_EQ(FileOps::readFile(kept[0]).value(), row.metadata) << row.name;
+    store.allEntries();
+    EXPECT_EQ(kept.size(), 1u) << row.name << ": told once";
+    ASSERT_TRUE(store.delete_(id));
+  }
+}
+
+TEST_F(RepairTest, AMissingEntryIsRebuiltWithoutANotice) {
+  bool told = false;
+  store.onDamagedEntryKept([&](const std::filesystem::path&) { told = true; });
+  const QUuid id = QUuid::createUuid();
+  writeText(store.fileURL(id, CaptureFiles::video), "movie bytes");
+  ASSERT_TRUE(store.loadEntry(id));
+  EXPECT_FALSE(told);
+}
+
 TEST_F(RepairTest, RecordingsAreRebuiltFromTheirMediaFile) {
   const struct {
     std::vector<const char*> files;

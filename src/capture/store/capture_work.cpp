@@ -28,6 +28,11 @@ DispatchQueue& CaptureWork::queue() {
   return *queue;
 }
 
+DispatchQueue& CaptureWork::importQueue() {
+  static DispatchQueue* queue = new DispatchQueue(QStringLiteral("com.tessarine.quensor.capture-imports"));
+  return *queue;
+}
+
 int CaptureWork::pendingCount() { return workState().pending; }
 
 double CaptureWork::outputPixelCount(const CaptureDocument& document) { return document.outputPixelCount(); }

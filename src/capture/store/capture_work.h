@@ -22,6 +22,9 @@ class CaptureWork {
 
   // "com.tessarine.quensor.capture-work", made on first use.
   static DispatchQueue& queue();
+  // Where imported projects are read and filed, each of them possibly hundreds of megabytes: a capture's save on
+  // queue() never waits behind one.
+  static DispatchQueue& importQueue();
 
   static int pendingCount();
   // Counts as one job until the returned closure is first called; later calls do nothing.
@@ -49,15 +52,21 @@ class CaptureWork {
       completion(work());
       return true;
     }
+    performOn<T>(queue(), progress, std::move(work), std::move(completion));
+    return false;
+  }
+  // The queued half on `on`, counted and noticed as any capture work.
+  template <typename T>
+  static void performOn(DispatchQueue& on, const QString& progress, std::function<T()> work,
+                        std::function<void(T)> completion) {
     beginQueued(progress);
-    queue().async([work = std::move(work), completion = std::move(completion)]() mutable {
+    on.async([work = std::move(work), completion = std::move(completion)]() mutable {
       auto result = std::make_shared<T>(work());
       MainQueue::async([result, completion = std::move(completion)] {
         completion(std::move(*result));
         finishOne();
       });
     });
-    return false;
   }
   // The same with the document's output pixel count, never forced onto the queue.
   template <typename T>

@@ -1,6 +1,7 @@
 #include "capture/store/history_index_file.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/store_json.h"
 #include "platform/json/json_qt.h"
 
 #include <QUuid>
@@ -156,9 +157,9 @@ std::optional<Record> decodeRecord(Reader& in) {
   if (bits & hasDuration) e.duration = in.plain<double>();
   if (bits & hasMediaFile) e.mediaFile = in.text();
   if (bits & hasVideoEdit) {
-    auto edit = nlohmann::json::parse(in.utf8(), nullptr, false);
-    if (!edit.is_object()) return std::nullopt;
-    e.videoEdit = std::move(edit);
+    auto edit = json::parse(in.utf8(), storejson::metadataLimits());
+    if (!edit || !edit->is_object()) return std::nullopt;
+    e.videoEdit = std::move(*edit);
   }
   if (bits & hasFramesPerSecond) e.framesPerSecond = in.plain<double>();
   if (bits & hasMicrophoneFlag) e.hasMicrophone = in.plain<std::uint8_t>() != 0;

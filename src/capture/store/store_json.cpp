@@ -80,6 +80,13 @@ Json rectJson(const QRectF& rect) {
   return Json::array({Json::array({rect.x(), rect.y()}), Json::array({rect.width(), rect.height()})});
 }
 
+json::ParseLimits metadataLimits() {
+  json::ParseLimits limits;
+  limits.depth = 16;
+  limits.values = 250'000;
+  return limits;
+}
+
 bool holdsNonFinite(const Json& value) {
   if (value.is_number_float()) return !std::isfinite(value.get<double>());
   if (value.is_array() || value.is_object()) {

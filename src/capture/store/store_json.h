@@ -50,6 +50,10 @@ auto optionalField(const Json& object, const char* key, F convert)
 Json sizeJson(const QSizeF& size);
 Json rectJson(const QRectF& rect);
 
+// What an item's "metadata.json", or its edit kept in the history index, may hold: far more than any edit needs,
+// and shallow enough that copying what was read never runs out of stack.
+json::ParseLimits metadataLimits();
+
 // True when some number in the tree is not finite: such a document cannot be written.
 bool holdsNonFinite(const Json& value);
 

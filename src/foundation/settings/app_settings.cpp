@@ -18,6 +18,13 @@ namespace {
 constexpr int toolCount = 12;
 constexpr double smallestFontSize = 8;
 constexpr double largestFontSize = 160;
+// The JSON documents kept in settings values (tool styles, shortcuts) are a few levels deep; the file is outside
+// input, so what is read from it is never deeper than anything here walks or copies safely.
+json::ParseLimits storedJsonLimits() {
+  json::ParseLimits limits;
+  limits.depth = 16;
+  return limits;
+}
 
 const QString& toolStylesKey() {
   static const QString key = QStringLiteral("AnnotationToolStyles");
@@ -228,9 +235,9 @@ nlohmann::json AppSettings::annotationToolStylesJson() const {
   const auto storedValue = stored(toolStylesKey());
   const auto bytes = storedValue ? SettingReadRules::data(*storedValue) : std::nullopt;
   if (!bytes) return cleaned;
-  const json::Json document = json::parse(std::string_view(bytes->constData(), bytes->size()));
-  if (!document.is_object()) return cleaned;
-  for (const auto& [name, style] : document.items()) {
+  const auto document = json::parse(std::string_view(bytes->constData(), bytes->size()), storedJsonLimits());
+  if (!document || !document->is_object()) return cleaned;
+  for (const auto& [name, style] : document->items()) {
     const auto number = toolNumber(name);
     // A member that is not a tool number or not an object makes the whole document undecodable.
     if (!number || !style.is_object()) return nlohmann::json::object();
@@ -284,9 +291,9 @@ std::optional<nlohmann::json> AppSettings::storedJson(const QString& name) const
   const auto storedValue = stored(name);
   const auto bytes = storedValue ? SettingReadRules::data(*storedValue) : std::nullopt;
   if (!bytes) return std::nullopt;
-  json::Json document = json::parse(std::string_view(bytes->constData(), bytes->size()));
-  if (document.is_discarded()) return std::nullopt;
-  return document;
+  auto document = json::parse(std::string_view(bytes->constData(), bytes->size()), storedJsonLimits());
+  if (!document) return std::nullopt;
+  return std::move(*document);
 }
 
 void AppSettings::setJson(const QString& name, const std::optional<nlohmann::json>& document, bool notify) {

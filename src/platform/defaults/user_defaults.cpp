@@ -1,7 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/files/file_ops.h"
-#include "platform/json/json_depth.h"
+#include "platform/json/json_qt.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
 
@@ -131,18 +131,15 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
     if (contents.error().code != ENOENT) setAsideDamagedLocked();
     return;
   }
-  // The depth is checked before the parse builds anything: a file of nothing but brackets would otherwise cost
-  // gigabytes.
-  if (!json::nestsWithin(*contents, maximumDepth)) {
+  // Bounded while it is parsed: a file of nothing but brackets would otherwise cost gigabytes.
+  json::ParseLimits limits;
+  limits.depth = maximumDepth;
+  const auto document = json::parse(*contents, limits);
+  if (!document || !document->is_object()) {
     setAsideDamagedLocked();
     return;
   }
-  const nlohmann::json document = nlohmann::json::parse(*contents, nullptr, /*allow_exceptions=*/false);
-  if (!document.is_object()) {
-    setAsideDamagedLocked();
-    return;
-  }
-  for (const auto& [key, json] : document.items()) {
+  for (const auto& [key, json] : document->items()) {
     // A value of a kind this store never writes is skipped; the rest of the file still reads.
     if (auto value = fromJson(json)) values_.emplace(QString::fromStdString(key), std::move(*value));
   }

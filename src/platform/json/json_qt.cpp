@@ -1,7 +1,10 @@
 #include "platform/json/json_qt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace pictavo::json {
 
@@ -50,29 +53,86 @@ Json parse(std::string_view text) { return Json::parse(text.begin(), text.end(),
 
 namespace {
 
-struct LimitPassed {};
+// Builds the value as nlohmann's own DOM reader does, counting as it goes, and stops the parse at the first value
+// past a limit. Unlike nlohmann's callback reader, nothing is scanned when a container closes, so a parse costs
+// time in proportion to the text.
+class BoundedBuilder {
+ public:
+  explicit BoundedBuilder(const ParseLimits& limits) : limits_(limits) {}
 
-// Counts while the parser builds, and throws LimitPassed out of it at the first value past a limit.
-Json::parser_callback_t limitCounter(const ParseLimits& limits) {
-  struct State {
-    std::size_t values = 0, listItems = 0;
-    bool listKeySeen = false, inList = false;
-  };
-  return [limits, state = State{}](int depth, Json::parse_event_t event, Json& parsed) mutable {
-    using Event = Json::parse_event_t;
-    const bool opens = event == Event::object_start || event == Event::array_start;
-    if (opens || event == Event::value) {
-      if ((opens && depth >= limits.depth) || ++state.values > limits.values) throw LimitPassed{};
-      if (state.inList && depth == 2 && ++state.listItems > limits.listItems) throw LimitPassed{};
-    }
-    if (depth == 1) {
-      if (event == Event::key) state.listKeySeen = parsed.get_ref<const std::string&>() == limits.listKey;
-      if (event == Event::array_start) state.inList = state.listKeySeen;
-      if (event == Event::array_end) state.inList = false;
-    }
+  bool null() { return add(nullptr); }
+  bool boolean(bool value) { return add(value); }
+  bool number_integer(Json::number_integer_t value) { return add(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return add(value); }
+  bool string(Json::string_t& value) { return add(std::move(value)); }
+  bool binary(Json::binary_t& value) { return add(std::move(value)); }
+  bool start_object(std::size_t) { return open(Json::value_t::object); }
+  bool start_array(std::size_t) { return open(Json::value_t::array); }
+  bool key(Json::string_t& name) {
+    Json& object = *open_.back();
+    if (open_.size() == 1) listKeyNext_ = name == limits_.listKey;
+    member_ = &object[std::move(name)];
     return true;
-  };
-}
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  template <typename Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception&) {
+    refusal_ = ParseRefusal::notJSON;
+    return false;
+  }
+
+  std::expected<Json, ParseRefusal> result(bool parsed) {
+    if (!parsed || !open_.empty()) return std::unexpected(refusal_.value_or(ParseRefusal::notJSON));
+    return std::move(root_);
+  }
+
+ private:
+  // Counts a new value and finds its place: the root, the next item of the open array, or the member just named.
+  Json* place() {
+    if (++values_ > limits_.values) return nullptr;
+    if (open_.empty()) return &root_;
+    Json& parent = *open_.back();
+    if (parent.is_object()) return member_;
+    if (&parent == list_ && ++listItems_ > limits_.listItems) return nullptr;
+    parent.push_back(nullptr);
+    return &parent.back();
+  }
+  template <typename Value>
+  bool add(Value&& value) {
+    Json* at = place();
+    if (!at) return refuse();
+    *at = Json(std::forward<Value>(value));
+    return true;
+  }
+  bool open(Json::value_t type) {
+    if (open_.size() >= std::size_t(std::max(limits_.depth, 0))) return refuse();
+    Json* at = place();
+    if (!at) return refuse();
+    *at = Json(type);
+    if (type == Json::value_t::array && open_.size() == 1 && open_.back()->is_object() && listKeyNext_) list_ = at;
+    open_.push_back(at);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+  bool refuse() {
+    refusal_ = ParseRefusal::pastLimit;
+    return false;
+  }
+
+  const ParseLimits& limits_;
+  Json root_;
+  std::vector<Json*> open_;  // stay valid: an open container's parent takes no new item until it closes
+  Json* member_ = nullptr;
+  Json* list_ = nullptr;
+  bool listKeyNext_ = false;
+  std::size_t values_ = 0, listItems_ = 0;
+  std::optional<ParseRefusal> refusal_;
+};
 
 // Bytes of a file for the parser, ending at end of file, on a read error or after `left` bytes.
 class FileBytes {
@@ -107,13 +167,9 @@ class FileBytes {
 
 template <typename Iterator>
 std::expected<Json, ParseRefusal> parseWithin(Iterator first, Iterator last, const ParseLimits& limits) {
-  try {
-    Json parsed = Json::parse(first, last, limitCounter(limits), false);
-    if (parsed.is_discarded()) return std::unexpected(ParseRefusal::notJSON);
-    return parsed;
-  } catch (const LimitPassed&) {
-    return std::unexpected(ParseRefusal::pastLimit);
-  }
+  BoundedBuilder builder(limits);
+  const bool parsed = Json::sax_parse(first, last, &builder);
+  return builder.result(parsed);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 namespace pictavo {
 namespace {
 
@@ -91,6 +93,37 @@ TEST(JsonQtTest, LimitsStopTheParseAtTheFirstValuePastThem) {
     const auto parsed = json::parse(std::string_view(row.text), limits);
     EXPECT_EQ(parsed ? std::nullopt : std::optional(parsed.error()), row.refusal) << row.text;
   }
+}
+
+double threadCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A harness with a limit, not a timing: a parse that scans each array again whenever one of its items closes
+// needs minutes of processor time here, a linear one well under a second even with the sanitizers.
+TEST(JsonQtTest, ABoundedParseOfALongArrayOfObjectsCostsTimeInProportionToItsText) {
+  constexpr std::size_t items = 60'000;
+  std::string text = "{\"lines\":[";
+  for (std::size_t i = 0; i < items; ++i) text += i ? ",{\"t\":1}" : "{\"t\":1}";
+  text += "]}";
+  const double before = threadCpuSeconds();
+  json::ParseLimits limits;
+  limits.values = 1'000'000;
+  const auto parsed = json::parse(std::string_view(text), limits);
+  const double spent = threadCpuSeconds() - before;
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->at("lines").size(), items);
+  EXPECT_LT(spent, 20.0);
+}
+
+TEST(JsonQtTest, ABoundedParseBuildsWhatTheUnboundedOneBuilds) {
+  const char* text = R"({"a":[1,-2,3.5,true,null,"x\u00e9",{"b":[]},{}],"c":{"d":{"e":"f"}},"a2":18446744073709551615})";
+  EXPECT_EQ(json::parse(std::string_view(text), json::ParseLimits{}).value(), json::parse(text));
+  EXPECT_EQ(json::parse(std::string_view("7"), json::ParseLimits{}).value(), Json(7));
+  EXPECT_EQ(json::parse(std::string_view("[1] 2"), json::ParseLimits{}).error(), json::ParseRefusal::notJSON);
+  EXPECT_EQ(json::parse(std::string_view(""), json::ParseLimits{}).error(), json::ParseRefusal::notJSON);
 }
 
 TEST(JsonQtTest, AFileIsReadNoFurtherThanItsBound) {

@@ -43,6 +43,8 @@ VideoEdit normalized(const VideoEdit& edit, double duration) {
   out.pointerHides = VideoPointerHide::normalized(edit.pointerHides, duration);
   out.masks = VideoMask::clamped(edit.masks, duration);
   out.crop = VideoCrop::normalized(edit.crop);
+  // As the renderer reads it, so an edit never stores a blur it would not draw.
+  out.motionBlur = std::isfinite(edit.motionBlur) ? std::clamp(edit.motionBlur, 0.0, 1.0) : 0;
   out.start = kept.lower;
   if (kept.upper < duration - endTolerance)
     out.end = kept.upper;

@@ -185,7 +185,7 @@ void VideoTimelineView::refreshAccessibilityElements() {
     const CaptionLine& line = captionLines_[i];
     TimelineElement& e = *captionElements_[i];
     e.index = int(i);
-    e.label = L10n::localized(QStringLiteral("Caption: %@"), {line.text()});
+    e.label = L10n::localized(QStringLiteral("Caption: %@"), {captionText(i)});
     e.value = rangeText(line.start, line.end);
     e.frame = inset(line.start, line.end, laneRect(OptionalLane::captions));
   }

@@ -132,8 +132,19 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
     if (text.width() < 14) continue;
     painter.setPen(Qt::white);
     painter.drawText(QPointF(text.left(), rect.center().y() - lineHeight / 2 + metrics.ascent()),
-                     metrics.elidedText(line.text(), Qt::ElideRight, text.width()));
+                     metrics.elidedText(captionText(i), Qt::ElideRight, text.width()));
   }
+}
+
+const QString& VideoTimelineView::captionText(std::size_t index) const {
+  captionTexts_.resize(captionLines_.size());
+  auto& [rows, text] = captionTexts_[index];
+  // Rows shared with the line compare at once; no rows join to no text.
+  if (rows != captionLines_[index].rows) {
+    rows = captionLines_[index].rows;
+    text = captionLines_[index].text();
+  }
+  return text;
 }
 
 void VideoTimelineView::drawWaveformLane(QPainter& painter, const std::optional<std::vector<float>>& levels,

@@ -345,6 +345,10 @@ class VideoTimelineView : public QWidget {
   std::vector<double> hiddenKeys_;
   QString keysNote_;
   std::vector<CaptionLine> captionLines_;
+  // Each line's text with the rows it was joined from: painting and the screen reader's labels ask for every
+  // shown line again and again, and joining a long one is not free.
+  mutable std::vector<std::pair<QStringList, QString>> captionTexts_;
+  const QString& captionText(std::size_t index) const;
   std::vector<double> markers_;
   std::set<OptionalLane> hiddenLanes_;
 

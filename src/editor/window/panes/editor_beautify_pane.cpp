@@ -93,6 +93,9 @@ EditorBeautifyPane::EditorBeautifyPane(EditorCanvas& canvas, QWidget* parent) : 
   customBackground_->setToolTip(editorText("Custom Color…"));
   imageBackground_ = new EditorBackgroundSwatch(editorText("Choose Image…"), nullptr, 36);
   desktopBackground_ = new EditorBackgroundSwatch(editorText("Desktop Picture"), nullptr, 36);
+  pictureNote_ = makeLabel(editorText("The background picture can't be shown: it's damaged or too large to open. "
+                                      "Choose another background."),
+                           12, Theme::textSecondary(), 4);
   ratioPopup_ = new QComboBox;
   autoApply_ = new QCheckBox(editorText("Apply to new captures automatically"));
   autoWindowsOnly_ = new QCheckBox(editorText("Only window captures"));
@@ -225,9 +228,12 @@ QWidget* EditorBeautifyPane::buildBackgroundSection() {
   loadDesktopThumbnail();
   pictures.push_back(desktopBackground_);
   pictures.push_back(imageBackground_);
+  pictureNote_->setPreferredMaxLayoutWidth(260);
+  pictureNote_->setObjectName(QStringLiteral("editor.beautify.pictureNote"));
+  pictureNote_->setVisible(false);
 
   return vStack({beautifySectionTitle("Background"), beautifySwatchGrid(colors), beautifySectionTitle("Wallpaper"),
-                 beautifySwatchGrid(pictures)},
+                 beautifySwatchGrid(pictures), pictureNote_},
                 8);
 }
 

@@ -92,6 +92,7 @@ class EditorBeautifyPane final : public QWidget {
   const std::vector<EditorBackgroundSwatch*>& wallpaperSwatches() const { return wallpaperSwatches_; }
   EditorBackgroundSwatch* imageBackground() const { return imageBackground_; }
   EditorBackgroundSwatch* desktopBackground() const { return desktopBackground_; }
+  Label* pictureNote() const { return pictureNote_; }
   const std::optional<QByteArray>& desktopImage() const { return desktopImage_; }
   QComboBox* ratioPopup() const { return ratioPopup_; }
   QSlider* paddingSlider() const { return paddingSlider_; }
@@ -145,6 +146,8 @@ class EditorBeautifyPane final : public QWidget {
   std::vector<EditorBackgroundSwatch*> wallpaperSwatches_;
   EditorBackgroundSwatch* imageBackground_;
   EditorBackgroundSwatch* desktopBackground_;
+  // Says when the style's picture can't be drawn, which the canvas would otherwise leave out without a word.
+  Label* pictureNote_;
   std::optional<QByteArray> desktopImage_;
   QComboBox* ratioPopup_;
   QSlider* paddingSlider_ = nullptr;

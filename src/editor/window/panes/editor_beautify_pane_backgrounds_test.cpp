@@ -112,6 +112,36 @@ TEST_F(BeautifyPicturesTest, AFileDeclaringBillionsOfPixelsIsRefusedAndChangesNo
   EXPECT_FALSE(canvas.canUndo());
 }
 
+// A picture the style already holds (from a project, a preset or the settings) that the canvas leaves out.
+TEST(BeautifyPicturesNote, APictureThatCantBeDrawnIsSaidSoUnderTheSwatches) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool said;
+  } rows[] = {
+      {"a picture that draws", testsupport::pngBytes(testsupport::coordinateImage(60, 40)), false},
+      {"past the pixel budget", pngDeclaring(100'000), true},
+      {"damaged", QByteArray("\x89PNG\r\n\x1a\nnot really"), true},
+  };
+  for (const auto& row : rows) {
+    CaptureDocument document = testsupport::editorDocument();
+    BeautifyStyle style;
+    style.image = row.bytes;
+    document.beautify = style;
+    EditingCanvas canvas(document);
+    EditorBeautifyPane pane(canvas);
+    pane.refresh();
+    EXPECT_TRUE(pane.imageBackground()->isChosen()) << row.name;
+    EXPECT_EQ(!pane.pictureNote()->isHidden(), row.said) << row.name;
+    if (row.said) {
+      EXPECT_EQ(pane.pictureNote()->text(),
+                QStringLiteral("The background picture can't be shown: it's damaged or too large to open. Choose "
+                               "another background."));
+      EXPECT_EQ(pane.imageBackground()->accessibleDescription(), pane.pictureNote()->text()) << row.name;
+    }
+  }
+}
+
 TEST_F(BeautifyPicturesTest, AChosenFileBecomesTheBackgroundPicture) {
   EditorBeautifyPane pane(canvas);
   pane.refresh();

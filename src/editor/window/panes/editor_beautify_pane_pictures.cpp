@@ -63,12 +63,21 @@ void EditorBeautifyPane::refreshPictureSwatches(const BeautifyStyle& style) {
     paintedImage_.reset();
     imageBackground_->setPainter(nullptr);
     imageBackground_->setSymbol(QStringLiteral("photo"));
+    pictureNote_->setVisible(false);
     return;
   }
   if (paintedImage_ == style.image) return;
   paintedImage_ = style.image;
   BeautifyStyle picture;
   picture.image = style.image;
+  const bool drawn = BeautifyRenderer::drawsPicture(picture);
+  pictureNote_->setVisible(!drawn);
+  imageBackground_->setAccessibleDescription(drawn ? editorText("Selected") : pictureNote_->text());
+  if (!drawn) {
+    imageBackground_->setPainter(nullptr);
+    imageBackground_->setSymbol(QStringLiteral("exclamationmark.triangle"));
+    return;
+  }
   imageBackground_->setSymbol(std::nullopt);
   imageBackground_->setPainter([picture](QPainter& painter, const QRectF& rect) {
     // The renderer paints y up.

@@ -50,14 +50,22 @@ TEST(EditorBeautifyPanePictures, OffWithPresetsAndWithAPictureLightAndDark) {
     struct State {
       const char* name;
       std::function<void(EditorBeautifyPane&)> set;
+      std::optional<QByteArray> heldPicture = std::nullopt;  // a picture the document's style already holds
     };
     const State states[] = {
         {"off", [](EditorBeautifyPane&) {}},
         {"presets", [](EditorBeautifyPane& pane) { pane.presetChosen(2); }},
         {"picture", [](EditorBeautifyPane& pane) { pane.applyBackgroundPicture(sunsetPicture()); }},
+        {"damaged-picture", [](EditorBeautifyPane&) {}, QByteArray("\x89PNG\r\n\x1a\ndamaged")},
     };
     for (const State& state : states) {
-      ProjectEditorController* editor = ProjectEditorController::openUnsaved(beautifyPictureDocument());
+      CaptureDocument document = beautifyPictureDocument();
+      if (state.heldPicture) {
+        BeautifyStyle style;
+        style.image = *state.heldPicture;
+        document.beautify = style;
+      }
+      ProjectEditorController* editor = ProjectEditorController::openUnsaved(document);
       editor->window()->resize(1200, 780);
       editor->selectTab(EditorInspectorTab::beautify);
       auto* pane = static_cast<EditorBeautifyPane*>(editor->pane(EditorInspectorTab::beautify));
