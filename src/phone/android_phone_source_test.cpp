@@ -80,7 +80,7 @@ class FakeAdb final : public AdbRunner {
   bool holdScreenshots = false;
 
   std::optional<QString> adbPath() const override { return path; }
-  void run(const QStringList& arguments, double, Completion completion) override {
+  void run(const QStringList& arguments, double, std::size_t, Completion completion) override {
     calls.push_back(arguments);
     if (holdScreenshots && arguments.contains(QStringLiteral("screencap"))) {
       heldCalls.emplace_back(arguments, std::move(completion));

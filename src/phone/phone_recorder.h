@@ -28,8 +28,6 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
  public:
   using Completion = std::function<void(std::expected<RecordingResult, QString>)>;
 
-  // A new movie file's path in the private temporary folder "Pictavo Phone", made when missing.
-  static QString temporaryFilePath();
   // Even sides no larger than the first picture's.
   static QSize canvasFor(QSize firstFrame);
 

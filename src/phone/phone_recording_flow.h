@@ -30,6 +30,17 @@ struct PhoneRecordingServices {
   std::function<void(const QUuid&)> openRecording;
   std::function<void(const Notice&)> showNotice;
   std::function<void(const QString& title, const QString& detail, const QString& symbol, double seconds)> showToast;
+
+  // Every seam by name, for the start-up check that each is filled.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("file", file);
+    visit("deliver", deliver);
+    visit("convertToGIF", convertToGIF);
+    visit("openRecording", openRecording);
+    visit("showNotice", showNotice);
+    visit("showToast", showToast);
+  }
 };
 
 // What was gathered when the recording stopped.

@@ -8,10 +8,13 @@
 #include "phone/phone_model.h"
 #include "phone/phone_recorder.h"
 #include "phone/phone_settings.h"
+#include "phone/phone_temporary_files.h"
 #include "phone/phone_window_views.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimer>
@@ -57,11 +60,7 @@ PhoneCaptureWindowController::PhoneCaptureWindowController(AppSettings& settings
       if (!life.expired() && window_ && window_->isCompact()) placeCompact();
     };
     source_->onError = [this, life](PhoneError error) {
-      if (life.expired()) return;
-      stopRecording(error.kind == PhoneError::Kind::disconnected
-                        ? RecordingStopReason::of(RecordingStopReason::Kind::displayDisconnected)
-                        : RecordingStopReason::failed(phoneErrorTitle(error)));
-      applyState(std::move(error));
+      if (!life.expired()) sourceFailed(std::move(error));
     };
   }
   devicesChanged();
@@ -80,27 +79,53 @@ std::optional<PhoneCaptureWindowController::Status> PhoneCaptureWindowController
 
 void PhoneCaptureWindowController::devicesChanged() {
   const std::vector<PhoneDevice> devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
-  const auto listed = std::find_if(devices.begin(), devices.end(),
-                                   [&](const PhoneDevice& d) { return device_ && d.id == device_->id; });
-  if (window_) {
-    window_->setDevices(devices, listed != devices.end() ? std::optional(int(listed - devices.begin())) : std::nullopt);
-  }
+  if (window_) window_->setDevices(devices, device_ ? std::optional(device_->id) : std::nullopt);
   if (device_) {
-    if (listed != devices.end()) {
+    const auto listed = std::find_if(devices.begin(), devices.end(),
+                                     [&](const PhoneDevice& d) { return d.id == device_->id; });
+    if (listed == devices.end()) {
+      clearDevice();
+    } else {
+      const bool wasReady = device_->isReady;
+      device_ = *listed;
       // A phone that has just allowed debugging is tried again by itself.
-      if (listed->isReady && !device_->isReady) return connect(*listed);
-      device_->pixelSize = listed->pixelSize;
-      device_->scale = listed->scale;
-      return;
+      const auto* error = std::get_if<PhoneError>(&state_);
+      if (error && error->kind == PhoneError::Kind::notAuthorized && listed->isReady && !wasReady) {
+        return connect(*listed);
+      }
     }
-    if (std::holds_alternative<PhoneError>(state_)) return;
   }
-  if (devices.empty()) {
-    device_.reset();
-    return applyState(Empty{});
+  if (!device_ && !devices.empty()) {
+    const auto ready = std::find_if(devices.begin(), devices.end(), [](const PhoneDevice& d) { return d.isReady; });
+    return connect(ready != devices.end() ? *ready : devices.front());
   }
-  const auto ready = std::find_if(devices.begin(), devices.end(), [](const PhoneDevice& d) { return d.isReady; });
-  connect(ready != devices.end() ? *ready : devices.front());
+  applyState(state_);
+}
+
+void PhoneCaptureWindowController::clearDevice() {
+  stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::displayDisconnected));
+  if (source_) source_->hide();
+  device_.reset();
+  // A show still under way for the lost phone is dropped.
+  ++shows_;
+  state_ = Empty{};
+}
+
+void PhoneCaptureWindowController::sourceFailed(PhoneError error) {
+  if (error.kind == PhoneError::Kind::disconnected) {
+    clearDevice();
+    return devicesChanged();
+  }
+  stopRecording(RecordingStopReason::failed(phoneErrorTitle(error)));
+  applyState(std::move(error));
+}
+
+void PhoneCaptureWindowController::choose(const QString& id) {
+  // The phone already shown stays as it is, its recording too.
+  if (!source_ || (device_ && device_->id == id)) return;
+  const std::vector<PhoneDevice> devices = source_->devices();
+  const auto listed = std::find_if(devices.begin(), devices.end(), [&](const PhoneDevice& d) { return d.id == id; });
+  if (listed != devices.end()) connect(*listed);
 }
 
 void PhoneCaptureWindowController::connect(const PhoneDevice& device) {
@@ -128,6 +153,7 @@ void PhoneCaptureWindowController::applyState(State state) {
   state_ = std::move(state);
   if (!window_) return;
   const bool live = std::holds_alternative<Live>(state_);
+  window_->showDevice(device_, live);
   window_->setControls(
       {live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr, recordedSeconds()});
   if (live) {
@@ -154,6 +180,34 @@ void PhoneCaptureWindowController::applyState(State state) {
       std::nullopt, adbHelp);
 }
 
+void PhoneCaptureWindowController::showAndroidHelp(bool needsAdb) {
+  const auto& show = PhoneWindowServices::shared().recording.showNotice;
+  if (!show) return;
+  const QString steps = L10n::localized(
+      QStringLiteral("On the Android phone, open Settings › About phone and tap Build number seven times. Then open "
+                     "Settings › System › Developer options, turn on USB debugging, connect the cable and allow this "
+                     "computer."));
+  Notice notice;
+  notice.key = QStringLiteral("phone.android");
+  if (needsAdb) {
+    notice.title = L10n::localized(QStringLiteral("Install Android platform tools"));
+    notice.message = L10n::localized(QStringLiteral("Android phones need adb. Install it with sudo apt install adb, "
+                                                    "add the udev rules for the phone's maker (the "
+                                                    "android-sdk-platform-tools-common package), then reopen this "
+                                                    "window.")) +
+                     QStringLiteral("\n\n") + steps;
+    notice.actions.push_back({L10n::localized(QStringLiteral("Download Platform Tools")), true, [] {
+                                QDesktopServices::openUrl(
+                                    QUrl(QStringLiteral("https://developer.android.com/tools/releases/platform-tools")));
+                              }});
+  } else {
+    notice.title = L10n::localized(QStringLiteral("Turn on USB debugging"));
+    notice.message = steps;
+    notice.autoDismiss = 20;
+  }
+  show(notice);
+}
+
 void PhoneCaptureWindowController::layoutStage() {
   if (!window_ || !device_ || !source_ || !std::holds_alternative<Live>(state_)) return;
   const bool framed = settings_.value(PhoneSettings::deviceFrame);
@@ -170,10 +224,8 @@ void PhoneCaptureWindowController::wireWindow() {
   actions.retry = [this] {
     if (device_) connect(*device_);
   };
-  actions.choose = [this](int index) {
-    const auto devices = source_ ? source_->devices() : std::vector<PhoneDevice>{};
-    if (index >= 0 && index < int(devices.size())) connect(devices[index]);
-  };
+  actions.choose = [this](const QString& id) { choose(id); };
+  actions.androidHelp = [this] { showAndroidHelp(source_ && source_->needsAdb()); };
   actions.toggleCompact = [this] { setCompact(!window_->isCompact(), true); };
   actions.toggleKeepOnTop = [this] {
     settings_.setValue(PhoneSettings::keepOnTop, !settings_.value(PhoneSettings::keepOnTop));
@@ -240,23 +292,26 @@ void PhoneCaptureWindowController::placeCompact() {
 }
 
 void PhoneCaptureWindowController::takeScreenshot() {
-  if (!source_ || !device_ || !std::holds_alternative<Live>(state_)) return;
+  // One still at a time, and only of a live phone.
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || capturing_) return QApplication::beep();
+  capturing_ = true;
   const PhoneDevice device = *device_;
   const bool framed = settings_.value(PhoneSettings::deviceFrame);
   const PhoneFrameColor color = PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex));
   std::weak_ptr<int> life = life_;
-  source_->captureFrame([life, device, framed, color](std::optional<QImage> frame) {
-    if (!frame || frame->isNull()) {
-      return PhoneRecordingFlow::showFailure(
-          PhoneWindowServices::shared().recording, L10n::localized(QStringLiteral("Something went wrong")),
-          L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
-    }
-    QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color] {
+  auto failed = [] {
+    PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
+                                    L10n::localized(QStringLiteral("Something went wrong")),
+                                    L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
+  };
+  source_->captureFrame([this, life, device, framed, color, failed](std::optional<QImage> frame) {
+    if (!life.expired()) capturing_ = false;
+    if (!frame || frame->isNull()) return failed();
+    QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color, failed] {
       auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
-      MainQueue::async([life, document = std::move(document)] {
-        const auto& deliver = PhoneWindowServices::shared().deliverScreenshot;
-        if (!document || !deliver) return;
-        deliver(*document);
+      MainQueue::async([life, failed, document = std::move(document)] {
+        if (!document) return failed();
+        if (const auto& deliver = PhoneWindowServices::shared().deliverScreenshot) deliver(*document);
         if (PhoneCaptureWindowController* controller = current(); controller && !life.expired()) {
           controller->lastScreenshot_ = *document;
           if (controller->window_) controller->window_->showThumbnail(document->baseImage().value_or(QImage()));
@@ -286,8 +341,12 @@ void PhoneCaptureWindowController::toggleRecording() {
       startTick();
     });
   }
-  recorder_ =
-      PhoneRecorder::make(PhoneRecorder::temporaryFilePath().toStdString(), settings_.value(PhoneSettings::microphone));
+  const auto movie = PhoneTemporaryFiles::newFile(".mp4");
+  if (!movie) {
+    return PhoneRecordingFlow::showFailure(PhoneWindowServices::shared().recording,
+                                           L10n::localized(QStringLiteral("Recording couldn't start")), movie.error());
+  }
+  recorder_ = PhoneRecorder::make(*movie, settings_.value(PhoneSettings::microphone));
   recorder_->start();
   source_->setRecordingHandler(recorder_);
   startTick();

@@ -30,6 +30,16 @@ struct PhoneWindowServices {
   PhoneRecordingServices recording;
 
   static PhoneWindowServices& shared();
+
+  // Every seam by name, for the start-up check that each is filled.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("makeSource", makeSource);
+    visit("showWindow", showWindow);
+    visit("deliverScreenshot", deliverScreenshot);
+    visit("openCapture", openCapture);
+    visit("copyScreenshot", copyScreenshot);
+  }
 };
 
 class PhoneRecorder;
@@ -62,6 +72,8 @@ class PhoneCaptureWindowController {
   void toggleRecording();
   void togglePause();
   void connect(const PhoneDevice& device);
+  // A phone picked from the device menu by its id; the one already shown is left as it is.
+  void choose(const QString& id);
   // Seconds recorded so far, pauses left out.
   double recordedSeconds() const;
 
@@ -75,6 +87,11 @@ class PhoneCaptureWindowController {
   void placeCompact();
   std::optional<QRect> storedFrame(bool compact) const;
   void devicesChanged();
+  // The phone went away: its recording is stopped and filed, and it is let go.
+  void clearDevice();
+  void sourceFailed(PhoneError error);
+  // How to set up an Android phone: installing adb when it is missing, else turning on USB debugging.
+  void showAndroidHelp(bool needsAdb);
   void applyState(State state);
   void stopRecording(RecordingStopReason reason, std::function<void()> then = {});
   void startTick();
@@ -89,6 +106,7 @@ class PhoneCaptureWindowController {
   PhoneDeviceRecording* deviceRecording_ = nullptr;
   MediaTime deviceRecordingStart_;
   bool finishing_ = false;
+  bool capturing_ = false;  // a still is being fetched for a screenshot
   std::unique_ptr<QTimer> tick_;
   std::int64_t shows_ = 0;
   QPointer<PhoneWindowView> window_;

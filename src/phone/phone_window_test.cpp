@@ -9,8 +9,14 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/testing/event_loop.h"
 
-#include <QLabel>
+#include "platform/paths/app_paths.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +76,147 @@ TEST_F(PhoneWindowTest, FollowsThePhonesThroughTheirStates) {
   ASSERT_TRUE(controller.status());
   EXPECT_EQ(controller.status()->device.id, QStringLiteral("iphone"));
 
+  // Unplugged: the window waits for a phone, and takes the same one back without a click.
+  source->holdShows = false;
   source->onError(PhoneError{PhoneError::Kind::disconnected, {}});
-  EXPECT_EQ(shownTitle(), QStringLiteral("The phone was disconnected"));
+  source->list.clear();
+  source->onDevicesChanged();
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Empty>(controller.state()));
+  EXPECT_EQ(shownTitle(), QStringLiteral("Connect a phone"));
   EXPECT_FALSE(controller.status());
+  source->list = {listedPhone("iphone")};
+  source->onDevicesChanged();
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
+}
+
+TEST_F(PhoneWindowTest, ADisconnectTakesTheNextListedPhone) {
+  source->list = {listedPhone("iphone"), listedPhone("adb:b")};
+  PhoneCaptureWindowController& controller = open();
+  ASSERT_EQ(controller.status()->device.id, QStringLiteral("iphone"));
+  // Reported by the source while it still lists the phone: the same phone is shown again.
+  source->onError(PhoneError{PhoneError::Kind::disconnected, {}});
+  ASSERT_TRUE(controller.status());
+  EXPECT_EQ(controller.status()->device.id, QStringLiteral("iphone"));
+  // Gone from the list, quietly: the other phone is taken.
+  source->list = {listedPhone("adb:b")};
+  source->onDevicesChanged();
+  ASSERT_TRUE(controller.status());
+  EXPECT_EQ(controller.status()->device.id, QStringLiteral("adb:b"));
+  EXPECT_EQ(source->calls, (std::vector<std::string>{"show iphone", "hide", "show iphone", "hide", "show adb:b"}));
+}
+
+// Both ways a phone leaves while it records: the source's error (a recording on this computer) and a listing
+// without it (an Android phone, whose source hides it quietly while it records on itself).
+TEST_F(PhoneWindowTest, UnpluggingDuringARecordingStopsItAtOnce) {
+  for (const bool onPhone : {false, true}) {
+    SCOPED_TRACE(onPhone ? "on the phone" : "on this computer");
+    source->list = {listedPhone(onPhone ? "adb:a" : "iphone")};
+    source->recordsOnPhone = onPhone;
+    source->movie = std::unexpected(
+        QStringLiteral("The phone was disconnected before its recording could be copied to this computer."));
+    filed.clear();
+    notices.clear();
+    PhoneCaptureWindowController& controller = open();
+    controller.toggleRecording();
+    ASSERT_TRUE(controller.isRecording());
+    if (!onPhone) {
+      static_cast<PhoneRecorder*>(source->handler.get())->appendVideo(source->frame);
+      source->onError(PhoneError{PhoneError::Kind::disconnected, {}});
+    }
+    source->list.clear();
+    source->onDevicesChanged();
+    EXPECT_FALSE(controller.isRecording());
+    EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Empty>(controller.state()));
+    ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); }, std::chrono::minutes(2)));
+    if (onPhone) {
+      EXPECT_TRUE(filed.empty());
+      EXPECT_EQ(notices.back().title, QStringLiteral("The phone recording couldn't be saved"));
+      EXPECT_EQ(notices.back().message, source->movie.error());
+    } else {
+      ASSERT_EQ(filed.size(), 1u);
+      EXPECT_EQ(filed[0].stopReason.kind, RecordingStopReason::Kind::displayDisconnected);
+      EXPECT_EQ(notices.back().title, QStringLiteral("The phone was disconnected, so recording stopped"));
+    }
+    controller.window()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return PhoneCaptureWindowController::current() == nullptr; }));
+  }
+}
+
+TEST_F(PhoneWindowTest, ChoosingTheShownPhoneLeavesItsRecordingRunning) {
+  source->list = {listedPhone("adb:a"), listedPhone("adb:b")};
+  source->movie = QDir::temp().filePath(QStringLiteral("movie.mp4"));
+  PhoneCaptureWindowController& controller = open();
+  controller.toggleRecording();
+  source->calls.clear();
+  controller.choose(QStringLiteral("adb:a"));
+  controller.choose(QStringLiteral("adb:gone"));
+  EXPECT_TRUE(controller.isRecording());
+  EXPECT_TRUE(source->calls.empty());
+  controller.choose(QStringLiteral("adb:b"));
+  ASSERT_TRUE(processEventsUntil([&] { return !controller.isFinishing(); }));
+  EXPECT_EQ(source->calls, (std::vector<std::string>{"stop recording", "show adb:b"}));
+}
+
+TEST_F(PhoneWindowTest, TheDeviceMenuListsThePhonesAndChecksTheShownOne) {
+  struct Case {
+    std::vector<PhoneDevice> phones;
+    std::vector<std::string> items;  // "title", "title ✓", "(disabled title)", "—" for a separator
+  };
+  const Case cases[] = {
+      {{listedPhone("iphone"), listedPhone("adb:b")}, {"iphone ✓", "adb:b", "—", "Android Setup…"}},
+      {{}, {"(No phone connected)", "—", "Android Setup…"}},
+  };
+  for (const Case& c : cases) {
+    source->list = c.phones;
+    PhoneCaptureWindowController& controller = open();
+    auto* picker = controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.device"));
+    ASSERT_NE(picker, nullptr);
+    picker->click();
+    auto* menu = controller.window()->findChild<QMenu*>(QStringLiteral("phone.deviceMenu"));
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> items;
+    for (QAction* action : menu->actions()) {
+      std::string item = action->isSeparator() ? "—" : action->text().toStdString();
+      if (action->isChecked()) item += " ✓";
+      if (!action->isSeparator() && !action->isEnabled()) item = "(" + item + ")";
+      items.push_back(item);
+    }
+    EXPECT_EQ(items, c.items);
+    menu->close();
+    // Picking the second phone shows it.
+    if (c.phones.size() > 1) {
+      menu->actions()[1]->trigger();
+      EXPECT_EQ(controller.status()->device.id, QStringLiteral("adb:b"));
+    }
+    controller.window()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return PhoneCaptureWindowController::current() == nullptr; }));
+  }
+}
+
+TEST_F(PhoneWindowTest, RecordingsWaitInAPrivateFolderNotTheSharedTemporaryOne) {
+  // Another account's "Pictavo Phone" in the shared folder: here a file, which no one can write into.
+  QTemporaryDir shared;
+  ASSERT_TRUE(shared.isValid());
+  QFile squatter(shared.filePath(QStringLiteral("Pictavo Phone")));
+  ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
+  squatter.close();
+  qputenv("TMPDIR", shared.path().toLocal8Bit());
+  source->list = {listedPhone("iphone")};
+  source->recordsOnPhone = false;
+  PhoneCaptureWindowController& controller = open();
+  controller.toggleRecording();
+  ASSERT_NE(source->handler, nullptr);
+  auto* recorder = static_cast<PhoneRecorder*>(source->handler.get());
+  recorder->appendVideo(source->frame);
+  ASSERT_TRUE(processEventsUntil([&] { return recorder->isCaughtUp(); }));
+  controller.toggleRecording();
+  ASSERT_TRUE(processEventsUntil([&] { return !filed.empty() || !notices.empty(); }, std::chrono::minutes(2)));
+  ASSERT_EQ(filed.size(), 1u) << (notices.empty() ? std::string() : notices[0].message.toStdString());
+  EXPECT_TRUE(filed[0].fileURL.string().starts_with(AppPaths::caches().string()));
+  EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Pictavo Phone")});
+  const auto folder = std::filesystem::status(filed[0].fileURL.parent_path());
+  EXPECT_EQ(folder.permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
 TEST_F(PhoneWindowTest, ScreenshotsAreFramedAndDelivered) {
@@ -103,8 +247,68 @@ TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
   const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
   EXPECT_NEAR(double(controller.window()->width()) / controller.window()->height(), outer.width() / outer.height(),
               0.01);
-  source->onError(PhoneError{PhoneError::Kind::disconnected, {}});  // a message needs the full window
+  // Unplugged, the only phone: a message needs the full window; plugged in again, the window is compact again.
+  source->list.clear();
+  source->onError(PhoneError{PhoneError::Kind::disconnected, {}});
   EXPECT_FALSE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+  source->list = {listedPhone("iphone")};
+  source->onDevicesChanged();
+  EXPECT_TRUE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(AppSettings::shared().value(PhoneSettings::compact));
+}
+
+// What the window system does with a press: it goes to the widget under the pointer and on to its parents
+// while none takes it.
+void sendMouse(QWidget* under, QEvent::Type type, QPointF local, Qt::MouseButtons buttons = Qt::LeftButton) {
+  QMouseEvent event(type, local, under->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    buttons, Qt::NoModifier);
+  QApplication::sendEvent(under, &event);
+}
+
+TEST_F(PhoneWindowTest, TheCompactWindowMovesResizesAndGoesBackFromAnywhereButItsButtons) {
+  source->list = {listedPhone("iphone")};
+  PhoneCaptureWindowController& controller = open();
+  QWidget* window = controller.window();
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.compact"))->click();
+  ASSERT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)));
+  QApplication::sendEvent(window, &enter);
+  auto* controls = window->findChild<QWidget*>(QStringLiteral("phone.compactControls"));
+  ASSERT_TRUE(controls->isVisibleTo(window));
+
+  // A drag from the middle of the phone, where the controls lie over it, moves the window.
+  const QRect before = window->geometry();
+  const QPointF middle = QPointF(controls->rect().center());
+  ASSERT_EQ(controls->childAt(middle.toPoint()), nullptr);
+  sendMouse(controls, QEvent::MouseButtonPress, middle);
+  sendMouse(controls, QEvent::MouseMove, middle + QPointF(30, 20), Qt::LeftButton);
+  sendMouse(controls, QEvent::MouseButtonRelease, middle + QPointF(30, 20), Qt::NoButton);
+  EXPECT_EQ(window->geometry(), before.translated(30, 20));
+
+  // A corner resizes it at the phone's shape, the opposite corner staying put.
+  const QRect moved = window->geometry();
+  const QPointF corner(2, 2);
+  sendMouse(controls, QEvent::MouseButtonPress, corner);
+  sendMouse(controls, QEvent::MouseMove, corner + QPointF(40, 40), Qt::LeftButton);
+  sendMouse(controls, QEvent::MouseButtonRelease, corner + QPointF(40, 40), Qt::NoButton);
+  EXPECT_LT(window->height(), moved.height());
+  EXPECT_NEAR(window->geometry().right(), moved.right(), 1);
+  EXPECT_NEAR(window->geometry().bottom(), moved.bottom(), 1);
+  EXPECT_NEAR(double(window->width()) / window->height(), double(moved.width()) / moved.height(), 0.01);
+
+  // A press on a button, even a disabled one, is the button's alone.
+  const QRect resized = window->geometry();
+  auto* screenshot = window->findChild<QWidget*>(QStringLiteral("phone.compact.screenshot"));
+  screenshot->setEnabled(false);
+  sendMouse(screenshot, QEvent::MouseButtonPress, QPointF(2, 2));
+  sendMouse(screenshot, QEvent::MouseMove, QPointF(40, 40), Qt::LeftButton);
+  sendMouse(screenshot, QEvent::MouseButtonRelease, QPointF(40, 40), Qt::NoButton);
+  EXPECT_EQ(window->geometry(), resized);
+
+  // A double click anywhere else goes back to the full window, and remembers it.
+  sendMouse(controls, QEvent::MouseButtonDblClick, middle);
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(AppSettings::shared().value(PhoneSettings::compact));
 }
 
 TEST_F(PhoneWindowTest, SwitchingPhonesStoresTheRecordingBeforeLettingItsPhoneGo) {

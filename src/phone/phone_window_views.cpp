@@ -9,6 +9,7 @@
 #include "phone/phone_compact_geometry.h"
 #include "phone/phone_model.h"
 #include "phone/phone_settings.h"
+#include "phone/phone_window_controls.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "video/scene/video_device_frame.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -254,6 +256,10 @@ class PhoneCompactControls final : public QWidget {
     bottom->addWidget(record);
     bottom->addWidget(pause);
     layout->addLayout(bottom);
+    // Only the buttons take presses; everywhere else a press reaches the window, which moves in compact mode.
+    for (QWidget* button : std::initializer_list<QWidget*>{keepOnTop, full, screenshot, record, pause}) {
+      button->setAttribute(Qt::WA_NoMousePropagation);
+    }
   }
   QLabel* name;
   RecPillButton* keepOnTop;
@@ -281,9 +287,16 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   bar_->setObjectName(QStringLiteral("phone.bar"));
   bar_->setAttribute(Qt::WA_StyledBackground);
   auto* barLayout = new QHBoxLayout(bar_);
-  picker_ = new QComboBox(bar_);
-  picker_->setObjectName(QStringLiteral("phone.devicePicker"));
-  picker_->setAccessibleName(L10n::localized(QStringLiteral("Phone")));
+  picker_ = new PhoneDevicePicker(bar_);
+  picker_->setDevice(L10n::localized(QStringLiteral("No device")), QStringLiteral("iphone"), false);
+  deviceMenu_ = new QMenu(this);
+  deviceMenu_->setObjectName(QStringLiteral("phone.deviceMenu"));
+  // Dark like the bar it opens from, whatever the desktop's theme.
+  deviceMenu_->setStyleSheet(QStringLiteral(
+      "QMenu { background: #26282D; color: #E6E8EC; border: 1px solid rgba(255,255,255,26); padding: 4px; } "
+      "QMenu::item { padding: 5px 20px 5px 26px; border-radius: 5px; } "
+      "QMenu::item:selected { background: rgba(255,255,255,36); } QMenu::item:disabled { color: #8F949C; } "
+      "QMenu::separator { height: 1px; background: rgba(255,255,255,26); margin: 4px 8px; }"));
   settingsButton_ = barButton(L10n::localized(QStringLiteral("Settings")), QStringLiteral("phone.settings"), bar_);
   settingsButton_->setCheckable(true);
   compactButton_ = barButton(L10n::localized(QStringLiteral("Compact")), QStringLiteral("phone.compact"), bar_);
@@ -293,7 +306,8 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   pause_ = barButton(L10n::localized(QStringLiteral("Pause")), QStringLiteral("phone.pause"), bar_);
   timer_ = new QLabel(bar_);
   timer_->setObjectName(QStringLiteral("phone.timer"));
-  barLayout->addWidget(picker_, 1);
+  barLayout->addWidget(picker_);
+  barLayout->addStretch(1);
   for (QWidget* w :
        std::initializer_list<QWidget*>{timer_, pause_, record_, screenshot_, compactButton_, settingsButton_}) {
     barLayout->addWidget(w);
@@ -334,7 +348,6 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   messageLayout->addWidget(adbHelp_);
   messageLayout->addStretch();
   stage_ = new PhoneStageView(pages_);
-  stage_->installEventFilter(this);
   pages_->addWidget(message);
   pages_->addWidget(stage_);
   layout->addWidget(pages_, 1);
@@ -372,22 +385,35 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
     panel_->setVisible(on);
     layOutOverlays();
   });
-  QObject::connect(picker_, &QComboBox::activated, this, [this](int index) {
-    if (actions.choose) actions.choose(index);
-  });
+  QObject::connect(picker_, &PhoneDevicePicker::clicked, this, [this] { showDeviceMenu(); });
   QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
                    call(&Actions::screenshot));
   QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
                    call(&Actions::record));
 }
 
-void PhoneWindowView::setDevices(const std::vector<PhoneDevice>& devices, std::optional<int> current) {
-  picker_->clear();
-  for (const PhoneDevice& device : devices) {
-    picker_->addItem(device.name + QStringLiteral(" — ") + phoneDetail(device));
-  }
-  picker_->setEnabled(!devices.empty());
-  if (current) picker_->setCurrentIndex(*current);
+void PhoneWindowView::setDevices(const std::vector<PhoneDevice>& devices, std::optional<QString> shownId) {
+  devices_ = devices;
+  shownId_ = std::move(shownId);
+}
+
+void PhoneWindowView::showDevice(const std::optional<PhoneDevice>& device, bool live) {
+  shownId_ = device ? std::optional(device->id) : std::nullopt;
+  if (!device) return picker_->setDevice(L10n::localized(QStringLiteral("No device")), QStringLiteral("iphone"), false);
+  picker_->setDevice(device->name, phoneSymbolName(device->kind), live);
+}
+
+void PhoneWindowView::showDeviceMenu() {
+  // Made as it opens, from the phones listed then.
+  fillDeviceMenu(
+      *deviceMenu_, devices_, shownId_,
+      [this](const QString& id) {
+        if (actions.choose) actions.choose(id);
+      },
+      [this] {
+        if (actions.androidHelp) actions.androidHelp();
+      });
+  deviceMenu_->popup(picker_->mapToGlobal(QPoint(0, picker_->height() + 4)));
 }
 
 void PhoneWindowView::showMessage(const QString& title, const QString& message, std::optional<QString> action,
@@ -495,37 +521,39 @@ void PhoneWindowView::leaveEvent(QEvent* event) {
   if (compact_) compactControls_->hide();
 }
 
-// In compact mode the phone itself moves the window, its corners resize it, and a double click leaves.
-bool PhoneWindowView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != stage_ || !compact_) return QWidget::eventFilter(watched, event);
-  using namespace PhoneCompactGeometry;
-  switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-      if (actions.toggleCompact) actions.toggleCompact();
-      return true;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      dragStart_ = mouse->globalPosition();
-      dragFrame_ = geometry();
-      const auto grabbed = corner(mouse->position(), QRectF(stage_->rect()));
-      dragCorner_ = grabbed ? std::optional(int(*grabbed)) : std::nullopt;
-      return true;
-    }
-    case QEvent::MouseMove: {
-      if (!dragStart_) return false;
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPointF offset = mouse->globalPosition() - *dragStart_;
-      QScreen* screen = QGuiApplication::screenAt(mouse->globalPosition().toPoint());
-      const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(dragFrame_);
-      const QRectF moved = dragCorner_
-                               ? PhoneCompactGeometry::resize(Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
-                               : snap(QRectF(dragFrame_).translated(offset), visible);
-      setGeometry(moved.toRect());
-      return true;
-    }
-    case QEvent::MouseButtonRelease: dragStart_.reset(); return true;
-    default: return QWidget::eventFilter(watched, event);
-  }
+void PhoneWindowView::mousePressEvent(QMouseEvent* event) {
+  if (!compact_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  dragStart_ = event->globalPosition();
+  dragFrame_ = geometry();
+  const auto grabbed = PhoneCompactGeometry::corner(event->position(), QRectF(rect()));
+  dragCorner_ = grabbed ? std::optional(int(*grabbed)) : std::nullopt;
+  event->accept();
+}
+
+void PhoneWindowView::mouseMoveEvent(QMouseEvent* event) {
+  if (!compact_ || !dragStart_) return QWidget::mouseMoveEvent(event);
+  const QPointF offset = event->globalPosition() - *dragStart_;
+  QScreen* screen = QGuiApplication::screenAt(event->globalPosition().toPoint());
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(dragFrame_);
+  const QRectF moved =
+      dragCorner_
+          ? PhoneCompactGeometry::resize(PhoneCompactGeometry::Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
+          : PhoneCompactGeometry::snap(QRectF(dragFrame_).translated(offset), visible);
+  setGeometry(moved.toRect());
+  event->accept();
+}
+
+void PhoneWindowView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!compact_ || !dragStart_) return QWidget::mouseReleaseEvent(event);
+  dragStart_.reset();
+  event->accept();
+}
+
+void PhoneWindowView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!compact_ || event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  dragStart_.reset();
+  event->accept();
+  if (actions.toggleCompact) actions.toggleCompact();
 }
 
 }  // namespace pictavo

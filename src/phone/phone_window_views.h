@@ -16,14 +16,15 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 
 namespace pictavo {
 
 class AppSettings;
 class RecPillButton;
+class PhoneDevicePicker;
 class PhoneStageView;
 class PhoneSettingsPanel;
 class PhoneThumbnailCard;
@@ -36,7 +37,8 @@ class PhoneWindowView final : public QWidget {
     std::function<void()> record;
     std::function<void()> pause;
     std::function<void()> retry;
-    std::function<void(int index)> choose;
+    std::function<void(const QString& id)> choose;
+    std::function<void()> androidHelp;
     std::function<void()> toggleCompact;
     std::function<void()> toggleKeepOnTop;
     std::function<void()> settingsChanged;
@@ -58,7 +60,13 @@ class PhoneWindowView final : public QWidget {
 
   Actions actions;
 
-  void setDevices(const std::vector<PhoneDevice>& devices, std::optional<int> current);
+  // The phones the device menu lists when it opens, and the one it checks.
+  void setDevices(const std::vector<PhoneDevice>& devices, std::optional<QString> shownId);
+  // The picker: the chosen phone (none: "No device") and whether it is live.
+  void showDevice(const std::optional<PhoneDevice>& device, bool live);
+  // Opens the device menu under the picker.
+  void showDeviceMenu();
+  QMenu* deviceMenu() const { return deviceMenu_; }
   void showMessage(const QString& title, const QString& message, std::optional<QString> action, bool adbHelp);
   void showStage(QImage picture, PhoneDevice::Kind kind, std::optional<PhoneFrameColor> frame);
   void setControls(const Controls& controls);
@@ -73,14 +81,22 @@ class PhoneWindowView final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // In compact mode a press anywhere but on a button moves the window, or resizes it from a corner, and a
+  // double click goes back to the full window. Presses on the phone and the controls' bare parts reach here.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void layOutOverlays();
 
   AppSettings& settings_;
   QWidget* bar_;
-  QComboBox* picker_;
+  PhoneDevicePicker* picker_;
+  QMenu* deviceMenu_;
+  std::vector<PhoneDevice> devices_;
+  std::optional<QString> shownId_;
   RecPillButton* settingsButton_;
   RecPillButton* compactButton_;
   RecPillButton* screenshot_;
