@@ -13,6 +13,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QScreen>
@@ -47,6 +48,15 @@ PhoneCaptureWindowController::PhoneCaptureWindowController(AppSettings& settings
   const auto& make = PhoneWindowServices::shared().makeSource;
   source_ = make ? make() : nullptr;
   window_ = new PhoneWindowView(settings_);
+  // The last full frame, when a screen still shows it; else centred on the main screen.
+  const auto stored = storedFrame(false);
+  if (stored && visibleScreenFrame(*stored)) {
+    window_->setGeometry(*stored);
+  } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(), window_->size());
+    frame.moveCenter(primary->availableGeometry().center());
+    window_->setGeometry(PhoneCompactGeometry::clamp(QRectF(frame), QRectF(primary->availableGeometry())).toRect());
+  }
   wireWindow();
   std::weak_ptr<int> life = life_;
   if (source_) {
@@ -153,31 +163,27 @@ void PhoneCaptureWindowController::applyState(State state) {
   state_ = std::move(state);
   if (!window_) return;
   const bool live = std::holds_alternative<Live>(state_);
+  const bool connecting = std::holds_alternative<Connecting>(state_);
+  // Compact mode shows nothing but a phone: messages need the full window, and it comes back with the phone.
+  if (window_->isCompact() && !live && !connecting) setCompact(false, false);
+  if (live && settings_.value(PhoneSettings::compact) && !window_->isCompact()) setCompact(true, false);
   window_->showDevice(device_, live);
-  window_->setControls(
-      {live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr, recordedSeconds()});
+  using Page = PhoneWindowView::Page;
+  const auto* error = std::get_if<PhoneError>(&state_);
   if (live) {
-    // The window goes back to compact mode when the user left it so.
-    if (settings_.value(PhoneSettings::compact) && !window_->isCompact()) setCompact(true, false);
-    return layoutStage();
+    PhoneDevice shown = device_.value_or(PhoneDevice{});
+    if (source_ && source_->videoSize().width() > 0) shown.pixelSize = source_->videoSize();
+    window_->showPage(Page::live, device_ ? phoneDetail(shown) : QString(), std::nullopt);
+  } else if (connecting) {
+    window_->showPage(Page::connecting, L10n::localized(QStringLiteral("Connecting…")), std::nullopt);
+  } else if (error) {
+    window_->showPage(Page::failed, phoneErrorTitle(*error), *error);
+  } else {
+    window_->showPage(Page::empty, L10n::localized(QStringLiteral("Waiting for a phone…")), std::nullopt);
   }
-  // Compact mode shows nothing but a phone; messages need the full window.
-  if (window_->isCompact()) setCompact(false, false);
-  const bool adbHelp = source_ && source_->needsAdb();
-  if (const auto* error = std::get_if<PhoneError>(&state_)) {
-    return window_->showMessage(phoneErrorTitle(*error), phoneErrorMessage(*error),
-                                L10n::localized(QStringLiteral("Try Again")),
-                                adbHelp || error->kind == PhoneError::Kind::notAuthorized);
-  }
-  if (std::holds_alternative<Connecting>(state_)) {
-    return window_->showMessage(L10n::localized(QStringLiteral("Connecting…")), device_ ? device_->name : QString(),
-                                std::nullopt, false);
-  }
-  window_->showMessage(
-      L10n::localized(QStringLiteral("Connect a phone")),
-      L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. Android phones "
-                                     "need USB debugging turned on.")),
-      std::nullopt, adbHelp);
+  if (live || connecting) layoutStage();
+  window_->setControls({live, finishing_, isRecording(), recorder_ && recorder_->isPaused(), recorder_ != nullptr,
+                        recordedSeconds(), settings_.value(PhoneSettings::keepOnTop)});
 }
 
 void PhoneCaptureWindowController::showAndroidHelp(bool needsAdb) {
@@ -209,7 +215,8 @@ void PhoneCaptureWindowController::showAndroidHelp(bool needsAdb) {
 }
 
 void PhoneCaptureWindowController::layoutStage() {
-  if (!window_ || !device_ || !source_ || !std::holds_alternative<Live>(state_)) return;
+  if (!window_ || !device_ || !source_) return;
+  if (!std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) return;
   const bool framed = settings_.value(PhoneSettings::deviceFrame);
   window_->showStage(source_->preview(), device_->kind,
                      framed ? std::optional(PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex)))
@@ -229,7 +236,14 @@ void PhoneCaptureWindowController::wireWindow() {
   actions.toggleCompact = [this] { setCompact(!window_->isCompact(), true); };
   actions.toggleKeepOnTop = [this] {
     settings_.setValue(PhoneSettings::keepOnTop, !settings_.value(PhoneSettings::keepOnTop));
-    if (window_->isCompact()) setCompact(true, false);
+    if (window_->isCompact()) {
+      placing_ = true;
+      const QRect frame = window_->geometry();
+      window_->setCompact(true, settings_.value(PhoneSettings::keepOnTop));
+      window_->setGeometry(frame);
+      placing_ = false;
+    }
+    applyState(state_);
   };
   actions.settingsChanged = [this] {
     layoutStage();
@@ -243,14 +257,7 @@ void PhoneCaptureWindowController::wireWindow() {
     const auto& copy = PhoneWindowServices::shared().copyScreenshot;
     if (lastScreenshot_ && copy) copy(*lastScreenshot_);
   };
-  actions.moved = [this] {
-    if (!window_->isVisible() || placing_) return;
-    const QRect frame = window_->geometry();
-    settings_.setValue(
-        window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
-        std::optional(
-            QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-  };
+  actions.moved = [this] { saveFrame(); };
   actions.closed = [this] { closed(); };
 }
 
@@ -264,31 +271,94 @@ std::optional<QRect> PhoneCaptureWindowController::storedFrame(bool compact) con
   return frame;
 }
 
+std::optional<QRect> PhoneCaptureWindowController::visibleScreenFrame(const QRect& rect) {
+  std::optional<QRect> best;
+  qint64 bestArea = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect overlap = screen->geometry().intersected(rect);
+    const qint64 area = qint64(overlap.width()) * overlap.height();
+    if (area > bestArea) {
+      bestArea = area;
+      best = screen->availableGeometry();
+    }
+  }
+  return best;
+}
+
+QRect PhoneCaptureWindowController::workArea() const {
+  if (const auto visible = visibleScreenFrame(window_->geometry())) return *visible;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) return primary->availableGeometry();
+  return window_->geometry();
+}
+
+double PhoneCaptureWindowController::compactAspect() const {
+  QSizeF screen = source_ ? QSizeF(source_->videoSize()) : QSizeF();
+  if (screen.width() <= 0 && device_ && device_->pixelSize) screen = QSizeF(*device_->pixelSize);
+  if (screen.width() <= 0) screen = QSizeF(1206, 2622);
+  const QSizeF outer = PhoneCompactGeometry::outerSize(screen, settings_.value(PhoneSettings::deviceFrame));
+  return outer.width() / outer.height();
+}
+
 void PhoneCaptureWindowController::setCompact(bool compact, bool remember) {
-  if (!window_) return;
-  if (compact && !std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) return;
+  if (!window_ || compact == window_->isCompact()) return;
+  // Compact mode shows a phone: with none connecting or live the switch is refused.
+  if (compact && !std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) {
+    return QApplication::beep();
+  }
   if (remember) settings_.setValue(PhoneSettings::compact, compact);
+  QRect target;
+  const QRect current = window_->geometry();
+  if (compact) {
+    const double aspect = compactAspect();
+    const auto stored = storedFrame(true);
+    const auto storedArea = stored ? visibleScreenFrame(*stored) : std::nullopt;
+    if (storedArea) {
+      target = PhoneCompactGeometry::refit(QRectF(*stored), aspect, QRectF(*storedArea)).toRect();
+    } else {
+      // From where the phone is on the screen, so it seems to stay put.
+      const double width = 300;
+      const QRect start = window_->phoneOnScreen().value_or(
+          QRectF(QPointF(current.center()) - QPointF(width / 2, width / aspect / 2), QSizeF(width, width / aspect))
+              .toRect());
+      target = PhoneCompactGeometry::refit(QRectF(start), aspect, QRectF(workArea())).toRect();
+    }
+  } else {
+    const auto stored = storedFrame(false);
+    if (stored && visibleScreenFrame(*stored)) {
+      target = *stored;
+    } else {
+      const QRect area = workArea();
+      const QSize size(std::min(area.width(), 760), std::min(area.height(), 820));
+      const QPointF centre = QRectF(current).center();
+      const QRectF centred(std::round(centre.x() - size.width() / 2.0), std::round(centre.y() - size.height() / 2.0),
+                           size.width(), size.height());
+      target = PhoneCompactGeometry::clamp(centred, QRectF(area)).toRect();
+    }
+  }
   placing_ = true;
-  window_->setCompact(compact, device_ ? device_->name : QString(), settings_.value(PhoneSettings::keepOnTop));
+  window_->setCompact(compact, settings_.value(PhoneSettings::keepOnTop));
+  window_->setGeometry(target);
   placing_ = false;
-  if (compact) return placeCompact();
-  QScreen* screen = window_->screen();
-  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(window_->geometry());
-  QRect full = storedFrame(false).value_or(QRect(window_->geometry().topLeft(), QSize(420, 820)));
-  window_->setGeometry(PhoneCompactGeometry::clamp(QRectF(full), visible).toRect());
+  saveFrame();
+  applyState(state_);
 }
 
 void PhoneCaptureWindowController::placeCompact() {
-  if (!window_ || !source_) return;
-  QSizeF screenSize = QSizeF(source_->videoSize());
-  if (screenSize.isEmpty()) screenSize = QSizeF(1170, 2532);
-  const QSizeF outer = PhoneCompactGeometry::outerSize(screenSize, settings_.value(PhoneSettings::deviceFrame));
-  QScreen* screen = window_->screen();
-  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(0, 0, 1920, 1080);
-  const QRect start = storedFrame(true).value_or(window_->geometry());
+  if (!window_ || !window_->isCompact()) return;
+  const auto area = visibleScreenFrame(window_->geometry());
+  if (!area) return;
   placing_ = true;
-  window_->setGeometry(PhoneCompactGeometry::refit(QRectF(start), outer.width() / outer.height(), visible).toRect());
+  window_->setGeometry(PhoneCompactGeometry::refit(QRectF(window_->geometry()), compactAspect(), QRectF(*area)).toRect());
   placing_ = false;
+  saveFrame();
+}
+
+void PhoneCaptureWindowController::saveFrame() {
+  if (!window_ || !window_->isVisible() || placing_) return;
+  const QRect frame = window_->geometry();
+  settings_.setValue(
+      window_->isCompact() ? PhoneSettings::compactFrame : PhoneSettings::fullFrame,
+      std::optional(QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
 }
 
 void PhoneCaptureWindowController::takeScreenshot() {
@@ -307,14 +377,21 @@ void PhoneCaptureWindowController::takeScreenshot() {
   source_->captureFrame([this, life, device, framed, color, failed](std::optional<QImage> frame) {
     if (!life.expired()) capturing_ = false;
     if (!frame || frame->isNull()) return failed();
+    if (!life.expired() && window_) window_->flash();
     QThreadPool::globalInstance()->start([life, image = *frame, device, framed, color, failed] {
-      auto document = PhoneScreenshot::document(PhoneScreenshot::render(image, device, framed, color), device);
-      MainQueue::async([life, failed, document = std::move(document)] {
+      const QImage rendered = PhoneScreenshot::render(image, device, framed, color);
+      QImage thumbnail = rendered.width() > 480 || rendered.height() > 480
+                             ? rendered.scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             : rendered;
+      auto document = PhoneScreenshot::document(rendered, device);
+      MainQueue::async([life, failed, document = std::move(document), thumbnail = std::move(thumbnail)] {
         if (!document) return failed();
-        if (const auto& deliver = PhoneWindowServices::shared().deliverScreenshot) deliver(*document);
         if (PhoneCaptureWindowController* controller = current(); controller && !life.expired()) {
           controller->lastScreenshot_ = *document;
-          if (controller->window_) controller->window_->showThumbnail(document->baseImage().value_or(QImage()));
+        }
+        if (const auto& deliver = PhoneWindowServices::shared().deliverScreenshot) deliver(*document);
+        if (PhoneCaptureWindowController* controller = current(); controller && !life.expired() && controller->window_) {
+          controller->window_->showThumbnail(thumbnail);
         }
       });
     });

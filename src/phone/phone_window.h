@@ -83,8 +83,16 @@ class PhoneCaptureWindowController {
   explicit PhoneCaptureWindowController(AppSettings& settings);
   void wireWindow();
   void layoutStage();
+  // Into or out of compact mode; `remember` keeps the choice for the next opening.
   void setCompact(bool compact, bool remember);
+  // The compact window takes the phone's new shape, keeping its area and centre.
   void placeCompact();
+  void saveFrame();
+  double compactAspect() const;
+  // The visible frame of the screen that overlaps `rect` most; none when no screen does.
+  static std::optional<QRect> visibleScreenFrame(const QRect& rect);
+  // The visible frame of the window's screen, else the main screen's.
+  QRect workArea() const;
   std::optional<QRect> storedFrame(bool compact) const;
   void devicesChanged();
   // The phone went away: its recording is stopped and filed, and it is let go.

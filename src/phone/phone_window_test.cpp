@@ -48,11 +48,13 @@ class PhoneWindowTest : public ::testing::Test {
     PhoneCaptureWindowController::show(AppSettings::shared());
     return *PhoneCaptureWindowController::current();
   }
-  QString shownTitle() const {
-    return PhoneCaptureWindowController::current()
-        ->window()
-        ->findChild<QLabel*>(QStringLiteral("phone.message.title"))
-        ->text();
+  // The line under the phone picker.
+  QString subtitle() const {
+    return PhoneCaptureWindowController::current()->window()->findChild<QLabel*>(QStringLiteral("phone.subtitle"))->text();
+  }
+  bool shows(const char* identifier) const {
+    QWidget* window = PhoneCaptureWindowController::current()->window();
+    return window->findChild<QWidget*>(QString::fromLatin1(identifier))->isVisibleTo(window);
   }
 };
 
@@ -65,12 +67,15 @@ TEST_F(PhoneWindowTest, FollowsThePhonesThroughTheirStates) {
   source->holdShows = true;
   PhoneCaptureWindowController& controller = open();
   EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Empty>(controller.state()));
-  EXPECT_EQ(shownTitle(), QStringLiteral("Connect a phone"));
+  EXPECT_EQ(subtitle(), QStringLiteral("Waiting for a phone…"));
+  EXPECT_TRUE(shows("phone.empty"));
 
   source->list = {listedPhone("adb:new", false), listedPhone("iphone")};
   source->onDevicesChanged();
   EXPECT_EQ(source->calls.back(), "show iphone");  // the first ready phone
   EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Connecting>(controller.state()));
+  EXPECT_EQ(subtitle(), QStringLiteral("Connecting…"));
+  EXPECT_FALSE(shows("phone.empty"));
   source->pendingShow(std::nullopt);
   EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
   ASSERT_TRUE(controller.status());
@@ -82,11 +87,32 @@ TEST_F(PhoneWindowTest, FollowsThePhonesThroughTheirStates) {
   source->list.clear();
   source->onDevicesChanged();
   EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Empty>(controller.state()));
-  EXPECT_EQ(shownTitle(), QStringLiteral("Connect a phone"));
+  EXPECT_EQ(subtitle(), QStringLiteral("Waiting for a phone…"));
+  EXPECT_TRUE(shows("phone.empty"));
   EXPECT_FALSE(controller.status());
   source->list = {listedPhone("iphone")};
   source->onDevicesChanged();
   EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
+}
+
+TEST_F(PhoneWindowTest, AFailureShowsItsErrorAndTriesAgain) {
+  source->showError = PhoneError{PhoneError::Kind::failed, QStringLiteral("The cable is loose.")};
+  source->list = {listedPhone("iphone")};
+  PhoneCaptureWindowController& controller = open();
+  ASSERT_TRUE(std::holds_alternative<PhoneError>(controller.state()));
+  EXPECT_TRUE(shows("phone.failure"));
+  EXPECT_FALSE(shows("phone.empty"));
+  QWidget* window = controller.window();
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("phone.failure.message"))->text(),
+            QStringLiteral("The cable is loose."));
+  EXPECT_EQ(subtitle(), window->findChild<QLabel*>(QStringLiteral("phone.failure.title"))->text());
+  source->showError.reset();
+  source->calls.clear();
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.failure.action"))->click();
+  EXPECT_EQ(source->calls, (std::vector<std::string>{"show iphone"}));
+  EXPECT_TRUE(std::holds_alternative<PhoneCaptureWindowController::Live>(controller.state()));
+  EXPECT_FALSE(shows("phone.failure"));
+  EXPECT_TRUE(subtitle().contains(QStringLiteral("USB"))) << subtitle().toStdString();
 }
 
 TEST_F(PhoneWindowTest, ADisconnectTakesTheNextListedPhone) {
@@ -242,7 +268,7 @@ TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
   controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.compact"))->click();
   EXPECT_TRUE(AppSettings::shared().value(PhoneSettings::compact));
   EXPECT_TRUE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
-  EXPECT_FALSE(controller.window()->findChild<QWidget*>(QStringLiteral("phone.bar"))->isVisibleTo(controller.window()));
+  for (const char* bar : {"phone.device", "phone.screenshot", "phone.record", "phone.settings"}) EXPECT_FALSE(shows(bar)) << bar;
   // The window takes the framed phone's shape.
   const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
   EXPECT_NEAR(double(controller.window()->width()) / controller.window()->height(), outer.width() / outer.height(),
@@ -257,13 +283,33 @@ TEST_F(PhoneWindowTest, CompactModeIsRememberedAndShowsOnlyThePhone) {
   EXPECT_TRUE(AppSettings::shared().value(PhoneSettings::compact));
 }
 
-// What the window system does with a press: it goes to the widget under the pointer and on to its parents
-// while none takes it.
-void sendMouse(QWidget* under, QEvent::Type type, QPointF local, Qt::MouseButtons buttons = Qt::LeftButton) {
-  QMouseEvent event(type, local, under->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                    buttons, Qt::NoModifier);
-  QApplication::sendEvent(under, &event);
-}
+// What the window system does with a press: it goes to the deepest widget under the pointer and on to its
+// parents while none takes it. Moves and the release go to the widget the press went to.
+class Pointer {
+ public:
+  explicit Pointer(QWidget* window) : window_(window) {}
+  void press(QPoint at, QEvent::Type type = QEvent::MouseButtonPress) {
+    const QPoint global = window_->mapToGlobal(at);
+    QWidget* child = window_->childAt(at);
+    under_ = child ? child : window_;
+    send(type, global, Qt::LeftButton, Qt::LeftButton);
+  }
+  void moveTo(QPoint at) { send(QEvent::MouseMove, grabbedGlobal(at), Qt::NoButton, Qt::LeftButton); }
+  void release(QPoint at) { send(QEvent::MouseButtonRelease, grabbedGlobal(at), Qt::LeftButton, Qt::NoButton); }
+  void doubleClick(QPoint at) { press(at, QEvent::MouseButtonDblClick); }
+
+ private:
+  // Points are given in the window's coordinates when the press began; the window may have moved since.
+  QPoint grabbedGlobal(QPoint at) const { return start_ + at; }
+  void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) start_ = window_->mapToGlobal(QPoint());
+    QMouseEvent event(type, QPointF(under_->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(under_, &event);
+  }
+  QWidget* window_;
+  QWidget* under_ = nullptr;
+  QPoint start_;
+};
 
 TEST_F(PhoneWindowTest, TheCompactWindowMovesResizesAndGoesBackFromAnywhereButItsButtons) {
   source->list = {listedPhone("iphone")};
@@ -275,22 +321,22 @@ TEST_F(PhoneWindowTest, TheCompactWindowMovesResizesAndGoesBackFromAnywhereButIt
   QApplication::sendEvent(window, &enter);
   auto* controls = window->findChild<QWidget*>(QStringLiteral("phone.compactControls"));
   ASSERT_TRUE(controls->isVisibleTo(window));
+  Pointer pointer(window);
 
   // A drag from the middle of the phone, where the controls lie over it, moves the window.
   const QRect before = window->geometry();
-  const QPointF middle = QPointF(controls->rect().center());
-  ASSERT_EQ(controls->childAt(middle.toPoint()), nullptr);
-  sendMouse(controls, QEvent::MouseButtonPress, middle);
-  sendMouse(controls, QEvent::MouseMove, middle + QPointF(30, 20), Qt::LeftButton);
-  sendMouse(controls, QEvent::MouseButtonRelease, middle + QPointF(30, 20), Qt::NoButton);
+  const QPoint middle = window->rect().center();
+  ASSERT_TRUE(controls->geometry().contains(middle));
+  pointer.press(middle);
+  pointer.moveTo(middle + QPoint(30, 20));
+  pointer.release(middle + QPoint(30, 20));
   EXPECT_EQ(window->geometry(), before.translated(30, 20));
 
   // A corner resizes it at the phone's shape, the opposite corner staying put.
   const QRect moved = window->geometry();
-  const QPointF corner(2, 2);
-  sendMouse(controls, QEvent::MouseButtonPress, corner);
-  sendMouse(controls, QEvent::MouseMove, corner + QPointF(40, 40), Qt::LeftButton);
-  sendMouse(controls, QEvent::MouseButtonRelease, corner + QPointF(40, 40), Qt::NoButton);
+  pointer.press(QPoint(2, 2));
+  pointer.moveTo(QPoint(42, 42));
+  pointer.release(QPoint(42, 42));
   EXPECT_LT(window->height(), moved.height());
   EXPECT_NEAR(window->geometry().right(), moved.right(), 1);
   EXPECT_NEAR(window->geometry().bottom(), moved.bottom(), 1);
@@ -300,13 +346,14 @@ TEST_F(PhoneWindowTest, TheCompactWindowMovesResizesAndGoesBackFromAnywhereButIt
   const QRect resized = window->geometry();
   auto* screenshot = window->findChild<QWidget*>(QStringLiteral("phone.compact.screenshot"));
   screenshot->setEnabled(false);
-  sendMouse(screenshot, QEvent::MouseButtonPress, QPointF(2, 2));
-  sendMouse(screenshot, QEvent::MouseMove, QPointF(40, 40), Qt::LeftButton);
-  sendMouse(screenshot, QEvent::MouseButtonRelease, QPointF(40, 40), Qt::NoButton);
+  const QPoint onButton = screenshot->mapTo(window, screenshot->rect().center());
+  pointer.press(onButton);
+  pointer.moveTo(onButton + QPoint(40, 40));
+  pointer.release(onButton + QPoint(40, 40));
   EXPECT_EQ(window->geometry(), resized);
 
   // A double click anywhere else goes back to the full window, and remembers it.
-  sendMouse(controls, QEvent::MouseButtonDblClick, middle);
+  pointer.doubleClick(window->rect().center());
   EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(AppSettings::shared().value(PhoneSettings::compact));
 }
