@@ -45,6 +45,8 @@ QImage letterboxed(const QImage& frame, QSize canvas) {
 
 }  // namespace
 
+void PhoneRecorder::onEncoderQueue(std::function<void()> work) { samplesQueue().async(std::move(work)); }
+
 QSize PhoneRecorder::canvasFor(QSize firstFrame) { return QSize(firstFrame.width() & ~1, firstFrame.height() & ~1); }
 
 std::shared_ptr<PhoneRecorder> PhoneRecorder::make(std::filesystem::path file, std::optional<QString> microphone) {

@@ -52,6 +52,8 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
   std::int64_t framesWritten() const;
   // No offered picture waits for the encoder.
   bool isCaughtUp() const { return waiting_ == 0; }
+  // Runs `work` where pictures are encoded, after those offered so far; a test holds the encoder with it.
+  static void onEncoderQueue(std::function<void()> work);
 
  private:
   PhoneRecorder(std::filesystem::path file, std::optional<QString> microphone);

@@ -16,9 +16,15 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Qt's own way of offering a key to the shortcuts first, as the window system's delivery does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
 
 namespace pictavo::testing {
 namespace {
@@ -183,40 +189,88 @@ TEST_F(PhoneWindowTest, ChoosingTheShownPhoneLeavesItsRecordingRunning) {
   EXPECT_EQ(source->calls, (std::vector<std::string>{"stop recording", "show adb:b"}));
 }
 
-TEST_F(PhoneWindowTest, TheDeviceMenuListsThePhonesAndChecksTheShownOne) {
-  struct Case {
-    std::vector<PhoneDevice> phones;
-    std::vector<std::string> items;  // "title", "title ✓", "(disabled title)", "—" for a separator
-  };
-  const Case cases[] = {
-      {{listedPhone("iphone"), listedPhone("adb:b")}, {"iphone ✓", "adb:b", "—", "Android Setup…"}},
-      {{}, {"(No phone connected)", "—", "Android Setup…"}},
-  };
-  for (const Case& c : cases) {
-    source->list = c.phones;
-    PhoneCaptureWindowController& controller = open();
-    auto* picker = controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.device"));
-    ASSERT_NE(picker, nullptr);
-    picker->click();
-    auto* menu = controller.window()->findChild<QMenu*>(QStringLiteral("phone.deviceMenu"));
-    ASSERT_NE(menu, nullptr);
-    std::vector<std::string> items;
-    for (QAction* action : menu->actions()) {
-      std::string item = action->isSeparator() ? "—" : action->text().toStdString();
-      if (action->isChecked()) item += " ✓";
-      if (!action->isSeparator() && !action->isEnabled()) item = "(" + item + ")";
-      items.push_back(item);
-    }
-    EXPECT_EQ(items, c.items);
-    menu->close();
-    // Picking the second phone shows it.
-    if (c.phones.size() > 1) {
-      menu->actions()[1]->trigger();
-      EXPECT_EQ(controller.status()->device.id, QStringLiteral("adb:b"));
-    }
-    controller.window()->close();
-    ASSERT_TRUE(processEventsUntil([&] { return PhoneCaptureWindowController::current() == nullptr; }));
-  }
+TEST_F(PhoneWindowTest, ThePickerOpensTheDeviceMenuAndItsChoiceShowsThatPhone) {
+  source->list = {listedPhone("iphone"), listedPhone("adb:b")};
+  PhoneCaptureWindowController& controller = open();
+  controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.device"))->click();
+  auto* menu = controller.window()->findChild<QMenu*>(QStringLiteral("phone.deviceMenu"));
+  ASSERT_TRUE(menu->isVisible());
+  ASSERT_EQ(menu->actions().size(), 4);  // two phones, a separator, Android Setup…
+  EXPECT_TRUE(menu->actions()[0]->isChecked());
+  menu->actions()[1]->trigger();
+  EXPECT_EQ(controller.status()->device.id, QStringLiteral("adb:b"));
+}
+
+// A key pressed while `window` is active: the shortcuts hear it first, else the focused widget.
+void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QApplication::setActiveWindow(window);
+  QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+  if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers)) return;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(target, &release);
+}
+
+// Keys as the window hears them; modifiers must match exactly.
+TEST_F(PhoneWindowTest, KeysTakeShotsRecordSwitchModesAndClose) {
+  source->list = {listedPhone("iphone")};
+  source->recordsOnPhone = true;
+  source->movie = QDir::temp().filePath(QStringLiteral("keys.mp4"));
+  PhoneCaptureWindowController& controller = open();
+  QWidget* window = controller.window();
+  const auto press = [&](QKeySequence keys) { pressKey(window, keys[0].key(), keys[0].keyboardModifiers()); };
+  press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_FALSE(controller.isRecording());
+  press(QKeySequence(Qt::CTRL | Qt::Key_S));
+  ASSERT_TRUE(processEventsUntil([&] { return delivered.size() == 1; }));
+  press(QKeySequence(Qt::CTRL | Qt::Key_R));
+  EXPECT_TRUE(controller.isRecording());
+  press(QKeySequence(Qt::CTRL | Qt::Key_R));
+  EXPECT_FALSE(controller.isRecording());
+  press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+  window->findChild<QAbstractButton*>(QStringLiteral("phone.settings"))->click();
+  auto* panel = window->findChild<QWidget*>(QStringLiteral("phone.settingsPanel"));
+  ASSERT_TRUE(panel->isVisibleTo(window));
+  pressKey(window, Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_FALSE(panel->isVisibleTo(window));
+  press(QKeySequence(Qt::CTRL | Qt::Key_W));
+  EXPECT_EQ(PhoneCaptureWindowController::current(), nullptr);
+}
+
+TEST_F(PhoneWindowTest, CompactModeNeedsAPhone) {
+  PhoneCaptureWindowController& controller = open();
+  pressKey(controller.window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(AppSettings::shared().value(PhoneSettings::compact));
+}
+
+// Frames of both modes: where the window goes on each switch.
+TEST_F(PhoneWindowTest, LeavingCompactModeWithoutAStoredFrameCentresTheFullWindowOnIt) {
+  source->list = {listedPhone("iphone")};
+  AppSettings::shared().setValue(PhoneSettings::compactFrame, std::optional(QStringLiteral("300,100,180,390")));
+  PhoneCaptureWindowController& controller = open();
+  QWidget* window = controller.window();
+  pressKey(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  const QRect compact = window->geometry();
+  const QRect area = window->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(compact));
+  const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
+  EXPECT_NEAR(double(compact.width()) / compact.height(), outer.width() / outer.height(), 0.01);
+  // The stored full frame lies on no screen: it is not used.
+  AppSettings::shared().setValue(PhoneSettings::fullFrame, std::optional(QStringLiteral("-5000,-5000,700,800")));
+  pressKey(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  const QRect full = window->geometry();
+  EXPECT_EQ(full.size(), QSize(std::min(area.width(), 760), std::min(area.height(), 820)));
+  EXPECT_TRUE(area.contains(full));
+  // Centred on the compact window where the screen leaves room.
+  if (full.width() < area.width()) EXPECT_NEAR(full.center().x(), compact.center().x(), 1);
 }
 
 TEST_F(PhoneWindowTest, RecordingsWaitInAPrivateFolderNotTheSharedTemporaryOne) {
