@@ -499,6 +499,14 @@ void PhoneDevicePicker::paintEvent(QPaintEvent*) {
              dotX + 15, 9, h);
 }
 
+void styleDarkMenu(QMenu& menu) {
+  menu.setStyleSheet(QStringLiteral(
+      "QMenu { background: #26282D; color: #E6E8EC; border: 1px solid rgba(255,255,255,26); padding: 4px; } "
+      "QMenu::item { padding: 5px 20px 5px 26px; border-radius: 5px; } "
+      "QMenu::item:selected { background: rgba(255,255,255,36); } QMenu::item:disabled { color: #8F949C; } "
+      "QMenu::separator { height: 1px; background: rgba(255,255,255,26); margin: 4px 8px; }"));
+}
+
 void fillDeviceMenu(QMenu& menu, const std::vector<PhoneDevice>& devices, const std::optional<QString>& shownId,
                     std::function<void(const QString& id)> choose, std::function<void()> androidHelp) {
   menu.clear();

@@ -173,6 +173,9 @@ class PhoneDevicePicker final : public PhoneButtonBase {
 // The symbol the picker shows for a kind of phone.
 QString phoneSymbolName(PhoneDevice::Kind kind);
 
+// The phone window's menus are dark like the bars they open from, whatever the desktop's theme.
+void styleDarkMenu(QMenu& menu);
+
 // Fills `menu` with one item per phone, the shown one checked ("No phone connected", disabled, when there is
 // none), a separator and "Android Setup…". Items carry the phone's id as their data.
 void fillDeviceMenu(QMenu& menu, const std::vector<PhoneDevice>& devices, const std::optional<QString>& shownId,

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int topBarHeight = 52;
 constexpr int bottomBarHeight = 76;
-constexpr QSize panelSize(270, 247);
+constexpr QSize panelSize = PhoneSettingsPanel::size;
 // The picture laid out before the phone has sent one.
 constexpr QSize defaultPhoneScreen(1206, 2622);
 
@@ -48,9 +48,6 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(520, 600);
   resize(760, 820);
-  setStyleSheet(QStringLiteral(
-      "#phone\\.settingsPanel { background: #26282D; border: 1px solid rgba(255,255,255,26); border-radius: 10px; } "
-      "#phone\\.settingsPanel QLabel, #phone\\.settingsPanel QCheckBox { color: #E6E8EC; }"));
 
   stage_ = new PhoneStageView(this);
   emptyView_ = new PhoneEmptyView(stage_);
@@ -64,12 +61,7 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   picker_->setDevice(L10n::localized(QStringLiteral("No device")), QStringLiteral("iphone"), false);
   deviceMenu_ = new QMenu(this);
   deviceMenu_->setObjectName(QStringLiteral("phone.deviceMenu"));
-  // Dark like the bar it opens from, whatever the desktop's theme.
-  deviceMenu_->setStyleSheet(QStringLiteral(
-      "QMenu { background: #26282D; color: #E6E8EC; border: 1px solid rgba(255,255,255,26); padding: 4px; } "
-      "QMenu::item { padding: 5px 20px 5px 26px; border-radius: 5px; } "
-      "QMenu::item:selected { background: rgba(255,255,255,36); } QMenu::item:disabled { color: #8F949C; } "
-      "QMenu::separator { height: 1px; background: rgba(255,255,255,26); margin: 4px 8px; }"));
+  styleDarkMenu(*deviceMenu_);
   subtitle_ = new QLabel(this);
   subtitle_->setObjectName(QStringLiteral("phone.subtitle"));
   subtitle_->setFont(Theme::font(12));
