@@ -18,8 +18,6 @@ namespace {
 constexpr double commandTimeout = 10;
 constexpr double densityTimeout = 5;
 constexpr double copyTimeout = 120;
-// More phones than anyone plugs in.
-constexpr std::size_t maxListedPhones = 16;
 // How long the phone's recorder gets to finish its file after it was told to stop.
 constexpr std::chrono::milliseconds recorderGrace{5000};
 
@@ -61,7 +59,7 @@ AndroidPhoneSource::~AndroidPhoneSource() {
 AndroidPhoneSource::Listing AndroidPhoneSource::parseDevices(const QString& text) {
   Listing listing;
   for (const QString& line : adbLines(text)) {
-    if (listing.ready.size() + listing.pending.size() >= maxListedPhones) break;
+    if (listing.ready.size() + listing.pending.size() >= std::size_t(maxListedPhones)) break;
     const QStringList words = line.split(QRegularExpression(QStringLiteral("[ \t]")), Qt::SkipEmptyParts);
     if (words.size() < 2 || line.startsWith(QLatin1String("List of devices")) || line.startsWith(QLatin1Char('*'))) {
       continue;

@@ -21,7 +21,7 @@ namespace {
 
 const QColor headingColour = ColorCode::fromRgb(0xF4F5F8);
 
-Label* panelLabel(const QString& text, double size, const QColor& color, bool wraps, double weight,
+Label* messageLabel(const QString& text, double size, const QColor& color, bool wraps, double weight,
                   int preferredWidth, QWidget* parent) {
   Label* label = makeLabel(text, size, ThemeColor::fixed(color), wraps ? 0 : 1, false, weight);
   label->setParent(parent);
@@ -107,10 +107,10 @@ void PhoneOptionRow::paintEvent(QPaintEvent*) {
 PhoneEmptyView::PhoneEmptyView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("phone.empty"));
   icon_ = new PhoneIconTile(QStringLiteral("iphone"), PhoneStyle::accentFill(), PhoneStyle::accentText(), this);
-  title_ = panelLabel(L10n::localized(QStringLiteral("Connect your phone")), 22, headingColour, false,
+  title_ = messageLabel(L10n::localized(QStringLiteral("Connect your phone")), 22, headingColour, false,
                       Theme::FontWeight::bold, 0, this);
   title_->setObjectName(QStringLiteral("phone.empty.title"));
-  body_ = panelLabel(L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. "
+  body_ = messageLabel(L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. "
                                                     "Its screen appears here, ready to capture or record.")),
                      14, RecordingBarStyle::secondaryText(), true, Theme::FontWeight::regular, 420, this);
   iPhoneRow_ = new PhoneOptionRow(QStringLiteral("✓"), QColor(76, 194, 122, 46), ColorCode::fromRgb(0x6FD39A),
@@ -143,9 +143,9 @@ PhoneFailureView::PhoneFailureView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("phone.failure"));
   icon_ = new PhoneIconTile(QStringLiteral("exclamationmark.triangle"), QColor(229, 72, 77, 36),
                             PhoneStyle::recordingText(), this);
-  title_ = panelLabel(QString(), 20, headingColour, false, Theme::FontWeight::bold, 0, this);
+  title_ = messageLabel(QString(), 20, headingColour, false, Theme::FontWeight::bold, 0, this);
   title_->setObjectName(QStringLiteral("phone.failure.title"));
-  message_ = panelLabel(QString(), 13.5, RecordingBarStyle::secondaryText(), true, Theme::FontWeight::regular, 400, this);
+  message_ = messageLabel(QString(), 13.5, RecordingBarStyle::secondaryText(), true, Theme::FontWeight::regular, 400, this);
   message_->setObjectName(QStringLiteral("phone.failure.message"));
   button_ = new PhoneBarButton(PhoneBarButton::Kind::neutral, QString(), std::nullopt, std::nullopt, this);
   button_->setObjectName(QStringLiteral("phone.failure.action"));

@@ -30,13 +30,13 @@ namespace {
 constexpr PhoneFrameColor frameColors[] = {PhoneFrameColor::graphite, PhoneFrameColor::silver, PhoneFrameColor::gold};
 constexpr int ruleY = 106;
 
-Label* panelLabel(const QString& text, double size, const QColor& color, double weight, QWidget* parent) {
+Label* settingsLabel(const QString& text, double size, const QColor& color, double weight, QWidget* parent) {
   Label* label = makeLabel(text, size, ThemeColor::fixed(color), 1, false, weight);
   label->setParent(parent);
   return label;
 }
 
-int textWidth(const Label* label) {
+int labelWidth(const Label* label) {
   return int(RecordingBarButton::textWidth(label->text(), label->font())) + 4;
 }
 
@@ -78,15 +78,15 @@ PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) :
   setAccessibleName(L10n::localized(QStringLiteral("Capture Settings")));
   forceAppearance(this, Appearance{.dark = true});
   const double semibold = Theme::FontWeight::semibold;
-  screenshotHeading_ = panelLabel(L10n::localized(QStringLiteral("Screenshot")).toUpper(), 11,
+  screenshotHeading_ = settingsLabel(L10n::localized(QStringLiteral("Screenshot")).toUpper(), 11,
                                   RecordingBarStyle::tertiaryText(), semibold, this);
-  recordingHeading_ = panelLabel(L10n::localized(QStringLiteral("Recording")).toUpper(), 11,
+  recordingHeading_ = settingsLabel(L10n::localized(QStringLiteral("Recording")).toUpper(), 11,
                                  RecordingBarStyle::tertiaryText(), semibold, this);
   using Style = RecordingBarButton::Style;
   const QString deviceFrame = L10n::localized(QStringLiteral("Device frame"));
   frameRow_ = new RecordingBarButton(Style::row, std::nullopt, deviceFrame, deviceFrame,
                                      QStringLiteral("phone.settings.frame"), this);
-  colorLabel_ = panelLabel(L10n::localized(QStringLiteral("Frame color")), 13, RecordingBarStyle::text(),
+  colorLabel_ = settingsLabel(L10n::localized(QStringLiteral("Frame color")), 13, RecordingBarStyle::text(),
                            Theme::FontWeight::regular, this);
   for (PhoneFrameColor color : frameColors) {
     auto* swatch = new PhoneSwatch(color, this);
@@ -98,7 +98,7 @@ PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) :
     });
     swatches_.push_back(swatch);
   }
-  micLabel_ = panelLabel(L10n::localized(QStringLiteral("Microphone")), 13, RecordingBarStyle::text(),
+  micLabel_ = settingsLabel(L10n::localized(QStringLiteral("Microphone")), 13, RecordingBarStyle::text(),
                          Theme::FontWeight::regular, this);
   micButton_ = new QPushButton(this);
   micButton_->setObjectName(QStringLiteral("phone.settings.microphone"));
@@ -111,7 +111,7 @@ PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) :
   micMenu_ = new QMenu(this);
   micMenu_->setObjectName(QStringLiteral("phone.settings.microphoneMenu"));
   styleDarkMenu(*micMenu_);
-  formatLabel_ = panelLabel(L10n::localized(QStringLiteral("Format")), 13, RecordingBarStyle::text(),
+  formatLabel_ = settingsLabel(L10n::localized(QStringLiteral("Format")), 13, RecordingBarStyle::text(),
                             Theme::FontWeight::regular, this);
   knob_ = new OverlaySlidingHighlight(RecordingBarStyle::highlightFill(), 6, this);
   mp4_ = new RecordingBarButton(Style::segment, std::nullopt, QStringLiteral("MP4"),
@@ -218,15 +218,15 @@ void PhoneSettingsPanel::layOut() {
   screenshotHeading_->setGeometry(16, 16, w - 32, 14);
   frameRow_->setRowWidth(w - 16);
   frameRow_->setGeometry(8, 34, w - 16, 34);
-  colorLabel_->setGeometry(18, 76, textWidth(colorLabel_), 17);
+  colorLabel_->setGeometry(18, 76, labelWidth(colorLabel_), 17);
   int x = w - 18 - 22;
   for (auto swatch = swatches_.rbegin(); swatch != swatches_.rend(); ++swatch, x -= 24) (*swatch)->setGeometry(x, 74, 22, 22);
   recordingHeading_->setGeometry(16, 119, w - 32, 14);
-  micLabel_->setGeometry(18, 145, textWidth(micLabel_), 17);
+  micLabel_->setGeometry(18, 145, labelWidth(micLabel_), 17);
   const QSize fitted = micButton_->sizeHint();
   const int micWidth = std::max(std::min(fitted.width(), (w - 16) - micLabel_->width() - 30), 0);
   micButton_->setGeometry(w - 18 - micWidth, 137 + (34 - fitted.height()) / 2, micWidth, fitted.height());
-  formatLabel_->setGeometry(18, 179, textWidth(formatLabel_), 17);
+  formatLabel_->setGeometry(18, 179, labelWidth(formatLabel_), 17);
   const int segment = std::max(mp4_->preferredSize().width(), gif_->preferredSize().width());
   well_ = QRect(w - 20 - 2 * segment, 173, 2 * segment + 4, 30);
   mp4_->setGeometry(well_.x() + 2, 175, segment, 26);

@@ -201,6 +201,23 @@ TEST_F(PhoneWindowTest, ThePickerOpensTheDeviceMenuAndItsChoiceShowsThatPhone) {
   EXPECT_EQ(controller.status()->device.id, QStringLiteral("adb:b"));
 }
 
+TEST_F(PhoneWindowTest, TheAndroidHelpSaysWhatIsMissing) {
+  PhoneCaptureWindowController& controller = open();
+  controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.androidHelp"))->click();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].key, QStringLiteral("phone.android"));
+  EXPECT_EQ(notices[0].title, QStringLiteral("Install Android platform tools"));  // the source found no adb
+  EXPECT_TRUE(notices[0].message.contains(QStringLiteral("sudo apt install adb")));
+  ASSERT_EQ(notices[0].actions.size(), 1u);
+  EXPECT_EQ(notices[0].actions[0].title, QStringLiteral("Download Platform Tools"));
+  EXPECT_FALSE(notices[0].autoDismiss);
+  // The device menu's last item opens the same card.
+  controller.window()->findChild<QAbstractButton*>(QStringLiteral("phone.device"))->click();
+  controller.window()->findChild<QMenu*>(QStringLiteral("phone.deviceMenu"))->actions().back()->trigger();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].key, QStringLiteral("phone.android"));
+}
+
 // A key pressed while `window` is active: the shortcuts hear it first, else the focused widget.
 void pressKey(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QApplication::setActiveWindow(window);

@@ -14,8 +14,6 @@ namespace pictavo {
 namespace {
 
 constexpr std::chrono::milliseconds toolTimeout{10000};
-// More phones than anyone plugs in; each new one costs two runs of ideviceinfo.
-constexpr qsizetype maxListedPhones = 16;
 
 // A device identifier as idevice_id prints it: hex digits and dashes, never anything a tool reads as an option.
 bool isDeviceId(const QString& id) {
@@ -86,6 +84,7 @@ void PhoneDeviceSource::refresh() {
     for (const QString& line : QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
       const QString id = line.trimmed();
       if (isDeviceId(id) && !ids.contains(id)) ids << id;
+      // Each new phone costs two runs of ideviceinfo.
       if (ids.size() == maxListedPhones) break;
     }
     learnInfo(ids);
