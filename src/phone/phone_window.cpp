@@ -3,6 +3,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
+#include "capture/overlay/style/recording_motion.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_compact_geometry.h"
 #include "phone/phone_model.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPropertyAnimation>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QScreen>
@@ -337,20 +339,46 @@ void PhoneCaptureWindowController::setCompact(bool compact, bool remember) {
   }
   placing_ = true;
   window_->setCompact(compact, settings_.value(PhoneSettings::keepOnTop));
-  window_->setGeometry(target);
   placing_ = false;
-  saveFrame();
   applyState(state_);
+  setWindowFrame(target);
+}
+
+void PhoneCaptureWindowController::setWindowFrame(const QRect& target) {
+  if (frameAnimation_) frameAnimation_->stop();
+  delete frameAnimation_;
+  if (RecordingMotion::isReduced() || !window_->isVisible() || target == window_->geometry()) {
+    placing_ = true;
+    window_->setGeometry(target);
+    placing_ = false;
+    saveFrame();
+    return window_->refreshHover();
+  }
+  // Frames are saved once the change has settled, never half-way.
+  placing_ = true;
+  frameAnimation_ = new QPropertyAnimation(window_, "geometry", window_);
+  frameAnimation_->setDuration(200);
+  frameAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
+  frameAnimation_->setStartValue(window_->geometry());
+  frameAnimation_->setEndValue(target);
+  std::weak_ptr<int> life = life_;
+  QObject::connect(frameAnimation_, &QPropertyAnimation::finished, window_, [this, life] {
+    if (life.expired()) return;
+    frameAnimation_->deleteLater();
+    frameAnimation_ = nullptr;
+    placing_ = false;
+    saveFrame();
+    if (window_) window_->refreshHover();
+  });
+  frameAnimation_->start();
 }
 
 void PhoneCaptureWindowController::placeCompact() {
-  if (!window_ || !window_->isCompact()) return;
+  // Not while a switch is under way: it ends at the new shape already.
+  if (!window_ || !window_->isCompact() || frameAnimation_) return;
   const auto area = visibleScreenFrame(window_->geometry());
   if (!area) return;
-  placing_ = true;
-  window_->setGeometry(PhoneCompactGeometry::refit(QRectF(window_->geometry()), compactAspect(), QRectF(*area)).toRect());
-  placing_ = false;
-  saveFrame();
+  setWindowFrame(PhoneCompactGeometry::refit(QRectF(window_->geometry()), compactAspect(), QRectF(*area)).toRect());
 }
 
 void PhoneCaptureWindowController::saveFrame() {

@@ -13,6 +13,7 @@
 
 #include <variant>
 
+class QPropertyAnimation;
 class QTimer;
 
 namespace pictavo {
@@ -88,6 +89,8 @@ class PhoneCaptureWindowController {
   // The compact window takes the phone's new shape, keeping its area and centre.
   void placeCompact();
   void saveFrame();
+  // The window takes `target`, in 0.2 s unless motion is reduced or it is not shown.
+  void setWindowFrame(const QRect& target);
   double compactAspect() const;
   // The visible frame of the screen that overlaps `rect` most; none when no screen does.
   static std::optional<QRect> visibleScreenFrame(const QRect& rect);
@@ -120,6 +123,7 @@ class PhoneCaptureWindowController {
   QPointer<PhoneWindowView> window_;
   std::optional<CaptureDocument> lastScreenshot_;
   bool placing_ = false;
+  QPointer<QPropertyAnimation> frameAnimation_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

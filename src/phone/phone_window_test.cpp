@@ -2,6 +2,7 @@
 #include "phone/phone_window_test_support.h"
 
 #include "foundation/settings/app_settings.h"
+#include "foundation/theme/theme_color.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_recorder.h"
 #include "phone/phone_compact_geometry.h"
@@ -37,6 +38,8 @@ class PhoneWindowTest : public ::testing::Test {
   std::vector<Notice> notices;
 
   void SetUp() override {
+    // Frames change at once; the one test of the animation turns motion back on.
+    SystemAppearance::setCurrent({.reduceMotion = true});
     source->frame = QImage(QSize(1170, 2532), QImage::Format_RGB32);
     source->frame.fill(Qt::blue);
     auto& services = PhoneWindowServices::shared();
@@ -266,6 +269,24 @@ TEST_F(PhoneWindowTest, CompactModeNeedsAPhone) {
   pressKey(controller.window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(controller.window()->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(AppSettings::shared().value(PhoneSettings::compact));
+}
+
+TEST_F(PhoneWindowTest, ASwitchOfModeMovesTheWindowInAFifthOfASecondAndSavesWhereItEnds) {
+  SystemAppearance::setCurrent({.reduceMotion = false});
+  source->list = {listedPhone("iphone")};
+  PhoneCaptureWindowController& controller = open();
+  QWidget* window = controller.window();
+  const auto savedFrame = [] { return AppSettings::shared().value(PhoneSettings::compactFrame); };
+  pressKey(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(savedFrame());  // not half-way
+  const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
+  const auto arrived = [&] {
+    return savedFrame().has_value() &&
+           std::abs(double(window->width()) / window->height() - outer.width() / outer.height()) < 0.01;
+  };
+  ASSERT_TRUE(processEventsUntil(arrived));
+  const QRect frame = window->geometry();
+  EXPECT_EQ(*savedFrame(), QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
 }
 
 // Frames of both modes: where the window goes on each switch.

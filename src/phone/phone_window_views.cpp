@@ -18,6 +18,7 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -224,6 +225,10 @@ void PhoneWindowView::hideThumbnailLater() {
 }
 
 void PhoneWindowView::flash() { stage_->flash(); }
+
+void PhoneWindowView::refreshHover() {
+  if (compact_ && geometry().contains(QCursor::pos())) compactControls_->setHovering(true);
+}
 
 bool PhoneWindowView::settingsShown() const { return !panel_->isHidden(); }
 

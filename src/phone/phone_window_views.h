@@ -83,6 +83,8 @@ class PhoneWindowView final : public QWidget {
   bool isCompact() const { return compact_; }
   // Where the phone picture is on the screen, in global coordinates; none while no phone is shown.
   std::optional<QRect> phoneOnScreen() const;
+  // The compact controls show when the pointer is already on the window (after a switch).
+  void refreshHover();
   bool settingsShown() const;
   void hideSettings();
 
