@@ -119,13 +119,23 @@ void AndroidPhoneSource::refresh() {
   runner_->run({QStringLiteral("devices"), QStringLiteral("-l")}, commandTimeout, toolTextLimit,
                [this, life](std::expected<QByteArray, AdbError> output) {
                  if (life.expired()) return;
-                 listing_ = false;
-                 if (output) applyListing(*output);
+                 if (!output) {
+                   listing_ = false;
+                   return;
+                 }
+                 // Read off the main thread; only the result comes back to it.
+                 runOnToolQueue([this, life, bytes = std::move(*output)] {
+                   Listing listing = parseDevices(QString::fromUtf8(bytes));
+                   MainQueue::async([this, life, listing = std::move(listing)]() mutable {
+                     if (life.expired()) return;
+                     listing_ = false;
+                     applyListing(std::move(listing));
+                   });
+                 });
                });
 }
 
-void AndroidPhoneSource::applyListing(const QByteArray& output) {
-  Listing listing = parseDevices(QString::fromUtf8(output));
+void AndroidPhoneSource::applyListing(Listing listing) {
   const bool pendingChanged = listing.pending != pendingStates_;
   pendingStates_ = std::move(listing.pending);
   applyDevices(std::move(listing.ready), pendingChanged);

@@ -81,7 +81,9 @@ void PhoneDeviceSource::refresh() {
       return;
     }
     QStringList ids;
-    for (const QString& line : QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList lines = QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A few lines past the phones that may be listed are read, the rest not at all.
+    for (const QString& line : lines.first(std::min<qsizetype>(lines.size(), 4 * maxListedPhones))) {
       const QString id = line.trimmed();
       if (isDeviceId(id) && !ids.contains(id)) ids << id;
       // Each new phone costs two runs of ideviceinfo.
