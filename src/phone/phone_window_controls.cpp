@@ -9,6 +9,7 @@
 #include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,6 +106,23 @@ QString shownKey(const QString& key) {
   text.replace(QStringLiteral("⇧"), QStringLiteral("Shift+"));
   text.replace(QStringLiteral("⌘"), QStringLiteral("Ctrl+"));
   return text;
+}
+
+// A screen reader hears the chip as text whose value is the time, or "Paused".
+class PhoneTimerAccessible final : public QAccessibleWidget {
+ public:
+  explicit PhoneTimerAccessible(PhoneTimerChip* chip) : QAccessibleWidget(chip, QAccessible::StaticText) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value || kind == QAccessible::Description) {
+      return static_cast<const PhoneTimerChip*>(widget())->accessibleValue();
+    }
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* timerAccessibleFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("pictavo::PhoneTimerChip") || !object || !object->isWidgetType()) return nullptr;
+  return new PhoneTimerAccessible(static_cast<PhoneTimerChip*>(object));
 }
 
 }  // namespace
@@ -365,6 +383,8 @@ void PhoneCompactButton::paintEvent(QPaintEvent*) {
 }
 
 PhoneTimerChip::PhoneTimerChip(bool compact, QWidget* parent) : QWidget(parent), compact_(compact) {
+  static const bool factoryInstalled = (QAccessible::installFactory(timerAccessibleFactory), true);
+  (void)factoryInstalled;
   setObjectName(compact ? QStringLiteral("phone.compact.timer") : QStringLiteral("phone.timer"));
   setAccessibleName(L10n::localized(QStringLiteral("Recording time")));
   setAccessibleDescription(text_);

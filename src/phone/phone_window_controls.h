@@ -119,6 +119,8 @@ class PhoneCompactButton final : public PhoneButtonBase {
 // The recording time with a red dot that pulses while it runs; "Paused" to a screen reader while paused. Its
 // width follows a template ("00:00", "0:00:00") so the bar holds still while the digits change.
 class PhoneTimerChip final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit PhoneTimerChip(bool compact, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "foundation/theme/theme.h"
 #include "phone/phone_stage_views.h"
 
+#include <QAccessible>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,10 @@ TEST(PhoneTimerChip, GrowsAtTheHourAndReadsPausedWhilePaused) {
   EXPECT_EQ(chip.accessibleValue(), QStringLiteral("1:00:00"));
   chip.setPaused(true);
   EXPECT_EQ(chip.accessibleValue(), QStringLiteral("Paused"));
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&chip);
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(spoken->role(), QAccessible::StaticText);
+  EXPECT_EQ(spoken->text(QAccessible::Value), QStringLiteral("Paused"));
   EXPECT_EQ(PhoneTimerChip(true).sizeHint().height(), 26);
 }
 
