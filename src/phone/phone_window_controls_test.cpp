@@ -2,7 +2,10 @@
 
 #include "capture/overlay/hud/recording_bar_button.h"
 #include "foundation/theme/theme.h"
+#include "phone/phone_compact_controls.h"
 #include "phone/phone_stage_views.h"
+#include "platform/testing/event_loop.h"
+#include "foundation/theme/theme_color.h"
 
 #include <QAccessible>
 #include <QMenu>
@@ -155,6 +158,45 @@ TEST(PhoneDeviceMenu, ListsThePhonesAndChecksTheShownOne) {
     EXPECT_EQ(chosen.size(), c.phones.size());
     EXPECT_EQ(helped, 1);
   }
+}
+
+// The capsule holds the capture buttons that apply: pause only while this computer records.
+TEST(PhoneCompactControls, TheCapsuleHoldsTheButtonsThatApply) {
+  PhoneCompactControls controls(nullptr);
+  controls.resize(300, 640);
+  const auto capsuleWidth = [&] {
+    return controls.findChild<QWidget*>(QStringLiteral("phone.compact.screenshot"))->parentWidget()->width();
+  };
+  const auto pause = controls.findChild<QWidget*>(QStringLiteral("phone.compact.pause"));
+  const auto record = controls.findChild<PhoneCompactButton*>(QStringLiteral("phone.compact.record"));
+  controls.setState({QStringLiteral("Pixel 8"), true, true, true, false, false, true});
+  EXPECT_TRUE(pause->isHidden());
+  EXPECT_EQ(capsuleWidth(), 44 + 4 + record->sizeHint().width() + 10);
+  controls.setState({QStringLiteral("Pixel 8"), true, true, false, true, false, true});
+  EXPECT_FALSE(pause->isHidden());
+  EXPECT_EQ(record->style(), PhoneCompactButton::Style::stop);
+  EXPECT_EQ(record->toolTip(), QStringLiteral("Stop  Ctrl+R"));
+  EXPECT_EQ(capsuleWidth(), 44 + 4 + record->sizeHint().width() + 4 + 38 + 10);
+  EXPECT_TRUE(record->isEnabled());  // a recording can always be stopped
+  controls.setState({QStringLiteral("Pixel 8"), true, true, false, true, false, false});  // recorded on the phone
+  EXPECT_TRUE(pause->isHidden());
+}
+
+TEST(PhoneCompactControls, ShowUnderThePointerAndGoAfterAGrace) {
+  SystemAppearance::setCurrent({.reduceMotion = true});
+  PhoneCompactControls controls(nullptr);
+  controls.resize(300, 640);
+  controls.setHovering(true);
+  EXPECT_TRUE(controls.isShown());
+  controls.setHovering(false);
+  EXPECT_TRUE(controls.isShown());  // not at once
+  ASSERT_TRUE(processEventsUntil([&] { return !controls.isShown(); }));
+  // Kept while a screen reader needs them.
+  controls.setAlwaysShown(true);
+  EXPECT_TRUE(controls.isShown());
+  controls.setHovering(false);
+  controls.setShown(false, false);
+  EXPECT_TRUE(controls.isShown());
 }
 
 }  // namespace
