@@ -55,7 +55,8 @@ QImage settled(QWidget* widget) {
 }
 
 TEST(PhoneWindowPictures, EveryState) {
-  SystemAppearance::setCurrent({.dark = true, .reduceMotion = true});
+  // The window is dark whatever the desktop's appearance: drawn here on a light desktop.
+  SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});
   auto source = std::make_shared<ScriptedSource>();
   source->frame = phoneScreen();
   source->holdShows = true;

@@ -8,6 +8,7 @@
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "phone/phone_compact_controls.h"
 #include "phone/phone_compact_geometry.h"
 #include "phone/phone_message_views.h"
@@ -47,6 +48,8 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   setObjectName(QStringLiteral("phone.window"));
   setWindowTitle(L10n::localized(QStringLiteral("Phone")));
   setAttribute(Qt::WA_DeleteOnClose);
+  // Dark whatever the desktop's appearance, like the recording bars.
+  forceAppearance(this, Appearance{.dark = true});
   setMinimumSize(520, 600);
   resize(760, 820);
 
