@@ -2,6 +2,7 @@
 // tray's Phone… opens the window, which lists the phone and goes live; Ctrl+S files the phone's picture in its
 // frame, Ctrl+R twice files the phone's own recording with its events, and `pictavo phones` lists the phone. The
 // compact window moves, resizes and returns by hand, and a phone taken off the cable ends its recording.
+#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "foundation/actions/app_action.h"
 #include "foundation/raw_value.h"
@@ -235,6 +236,52 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
                          std::chrono::seconds(30)))
       << adb.log().toStdString() << output();
   EXPECT_TRUE(filedMovies().empty());
+}
+
+// The compact window's controls as a screen reader reads them: shown while it runs, each button by its name.
+TEST(PhoneCaptureWmTest, AScreenReaderHearsTheCompactControlsByName) {
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  FakeAdb adb;
+  useFakeAdb(adb);
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.") + rawValue(AppAction::phone))) << output();
+  std::optional<ShownWindow> window;
+  ASSERT_TRUE(eventually(
+      [&] {
+        return (window = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 520; })).has_value();
+      },
+      std::chrono::seconds(30)))
+      << output();
+  ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= 3; }, std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  click(window->frame.center());
+  pressKeys(QStringLiteral("shift+ctrl+m"));
+  testsupport::AccessibilityBus screenReader;
+  const auto shown = [&](const QString& name) {
+    return eventually(
+        [&] {
+          return screenReader
+              .find(QStringLiteral("Pictavo"),
+                    [&](const testsupport::AccessibleElement& read) { return read.name == name; })
+              .has_value();
+        },
+        std::chrono::seconds(30));
+  };
+  // No pointer on the window: the controls stay for the screen reader all the same.
+  movePointer(QPoint(2, 2));
+  for (const char* name : {"Keep on top", "Full window", "Screenshot", "Record"}) {
+    EXPECT_TRUE(shown(QString::fromLatin1(name))) << name << output();
+  }
 }
 
 }  // namespace
