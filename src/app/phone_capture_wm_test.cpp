@@ -238,8 +238,9 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   EXPECT_TRUE(filedMovies().empty());
 }
 
-// The compact window's controls as a screen reader reads them: shown while it runs, each button by its name.
-TEST(PhoneCaptureWmTest, AScreenReaderHearsTheCompactControlsByName) {
+// As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
+// window's controls, shown while it runs, each button by its name.
+TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactControlsByName) {
   PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
@@ -264,19 +265,47 @@ TEST(PhoneCaptureWmTest, AScreenReaderHearsTheCompactControlsByName) {
       << output();
   ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= 3; }, std::chrono::seconds(30)))
       << adb.log().toStdString() << output();
-  click(window->frame.center());
-  pressKeys(QStringLiteral("shift+ctrl+m"));
   testsupport::AccessibilityBus screenReader;
-  const auto shown = [&](const QString& name) {
-    return eventually(
+  // A control by its name; the window, also called "Phone", is far taller than any control.
+  const auto element = [&](const QString& name) {
+    std::optional<testsupport::AccessibleElement> found;
+    eventually(
         [&] {
-          return screenReader
-              .find(QStringLiteral("Pictavo"),
-                    [&](const testsupport::AccessibleElement& read) { return read.name == name; })
-              .has_value();
+          found = screenReader.find(QStringLiteral("Pictavo"), [&](const testsupport::AccessibleElement& read) {
+            return read.name == name && read.extents.height() < 100;
+          });
+          return found.has_value();
         },
         std::chrono::seconds(30));
+    return found;
   };
+  const auto shown = [&](const QString& name) { return element(name).has_value(); };
+
+  // While the phone records, the device menu's choice of that same phone leaves the recording alone.
+  click(window->frame.center());
+  pressKeys(QStringLiteral("ctrl+r"));
+  ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
+                         std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  const auto picker = element(QStringLiteral("Phone"));
+  ASSERT_TRUE(picker) << output();
+  // The menu opens under the picker, the shown phone its first item; the recording's clock, ticking on,
+  // leaves it open.
+  const std::size_t windows = shownWindows(running.pid()).size();
+  click(picker->extents.center());
+  ASSERT_TRUE(eventually([&] { return shownWindows(running.pid()).size() > windows; }, std::chrono::seconds(10)))
+      << output();
+  const std::size_t withMenu = shownWindows(running.pid()).size();
+  click(QPoint(picker->extents.x() + 60, picker->extents.bottom() + 4 + 16));
+  ASSERT_TRUE(eventually([&] { return shownWindows(running.pid()).size() < withMenu; }, std::chrono::seconds(10)))
+      << output();
+  pressKeys(QStringLiteral("ctrl+r"));
+  ASSERT_TRUE(eventually([&] { return !filedMovies().empty(); }, std::chrono::seconds(60)))
+      << adb.log().toStdString() << output();
+  EXPECT_EQ(adb.log().count(QStringLiteral("shell screenrecord")), 1) << adb.log().toStdString();
+
+  click(window->frame.center());
+  pressKeys(QStringLiteral("shift+ctrl+m"));
   // No pointer on the window: the controls stay for the screen reader all the same.
   movePointer(QPoint(2, 2));
   for (const char* name : {"Keep on top", "Full window", "Screenshot", "Record"}) {

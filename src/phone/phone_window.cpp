@@ -482,7 +482,8 @@ double PhoneCaptureWindowController::recordedSeconds() const {
 
 void PhoneCaptureWindowController::recordingTick() {
   if (!isRecording()) return;
-  applyState(state_);
+  // Only the clocks move: the rest of the window stays as it is, open menus included.
+  if (window_) window_->setElapsed(recordedSeconds());
   const auto maximum = deviceRecording_ ? std::optional(deviceRecording_->maximumDuration()) : std::nullopt;
   // The GIF setting is read at every tick: turned on past 30 s, it stops the recording at once.
   if (auto reason =

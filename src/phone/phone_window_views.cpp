@@ -211,6 +211,14 @@ void PhoneWindowView::setControls(const Controls& controls) {
   layoutControls();
 }
 
+void PhoneWindowView::setElapsed(double seconds) {
+  const QSize before = timer_->sizeHint();
+  timer_->setSeconds(seconds);
+  compactControls_->setSeconds(seconds);
+  // The bar makes room only when the clock grows (at the hour).
+  if (timer_->sizeHint() != before) layoutControls();
+}
+
 void PhoneWindowView::showThumbnail(const QImage& image) {
   card_->setImage(image);
   if (compact_) return;

@@ -76,6 +76,8 @@ class PhoneWindowView final : public QWidget {
   // The live picture, the phone's kind and its frame (none: drawn without one).
   void showStage(QImage picture, PhoneDevice::Kind kind, std::optional<PhoneFrameColor> frame);
   void setControls(const Controls& controls);
+  // The recording clocks of both modes.
+  void setElapsed(double seconds);
   // The card of the last screenshot, for 5 s (longer while the pointer is on it); never in compact mode.
   void showThumbnail(const QImage& card);
   void flash();
