@@ -1,11 +1,17 @@
 // Phone capture with the built `Pictavo` as a user makes it, against a fake `adb` that logs its arguments: the
 // tray's Phone… opens the window, which lists the phone and goes live; Ctrl+S files the phone's picture in its
-// frame, Ctrl+R twice files the phone's own recording with its events, and `pictavo phones` lists the phone.
+// frame, Ctrl+R twice files the phone's own recording with its events, and `pictavo phones` lists the phone. The
+// compact window moves, resizes and returns by hand, and a phone taken off the cable ends its recording.
+#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "foundation/actions/app_action.h"
 #include "foundation/raw_value.h"
 #include "imagelib/bridge/image_compression.h"
 #include "phone/phone_bezel.h"
+#include "phone/phone_compact_geometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QFile>
 #include <QPainter>
@@ -34,6 +40,7 @@ struct FakeAdb {
 
   bool write() {
     if (!phoneScreen().save(folder.filePath(QStringLiteral("screen.png")))) return false;
+    if (!plugIn(true)) return false;
     const ToolRun movie = runTool(QStringLiteral("ffmpeg"),
                                   {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=234x506:rate=30", "-t", "2",
                                    "-pix_fmt", "yuv420p", folder.filePath(QStringLiteral("movie.mp4"))},
@@ -45,7 +52,7 @@ struct FakeAdb {
 dir='%1'
 echo "$*" >> "$dir/adb.log"
 case "$*" in
-  "devices -l") printf 'List of devices attached\nR58M1 device usb:1-1 product:shiba model:Pixel_8 transport_id:2\n' ;;
+  "devices -l") printf 'List of devices attached\n'; cat "$dir/devices" ;;
   *"wm density") echo 'Physical density: 420' ;;
   *"screencap -p") cat "$dir/screen.png" ;;
   *"shell screenrecord"*) echo $$ > "$dir/recorder.pid"; trap 'exit 0' INT; while :; do sleep 0.1; done ;;
@@ -58,14 +65,20 @@ esac
     script.close();
     return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
+  // The phone on the cable, or taken off it.
+  bool plugIn(bool plugged) {
+    QFile devices(folder.filePath(QStringLiteral("devices")));
+    if (!devices.open(QIODevice::WriteOnly)) return false;
+    if (plugged) devices.write("R58M1 device usb:1-1 product:shiba model:Pixel_8 transport_id:2\n");
+    return true;
+  }
   QString log() const {
     QFile file(folder.filePath(QStringLiteral("adb.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 };
 
-TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAndroidPhone) {
-  FakeAdb adb;
+void useFakeAdb(FakeAdb& adb) {
   ASSERT_TRUE(adb.write());
   qputenv("PATH", adb.folder.path().toLocal8Bit() + ":" + qgetenv("PATH"));
   qunsetenv("ANDROID_HOME");
@@ -76,6 +89,11 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
   CompressionSettings::setCompressImages(settings, false);
   setRecordingSettings(0, false);
   settings.setAllowMCP(true);
+}
+
+TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAndroidPhone) {
+  FakeAdb adb;
+  useFakeAdb(adb);
 
   TrayHost tray;
   ASSERT_TRUE(tray.process.waitForStarted(10'000));
@@ -135,6 +153,164 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
   const CommandRun phones = pictavoCommand({QStringLiteral("phones"), QStringLiteral("--json")});
   EXPECT_EQ(phones.exitCode, 0) << phones.output;
   EXPECT_NE(phones.output.find("Pixel 8"), std::string::npos) << phones.output;
+}
+
+// The compact window as a hand uses it, and a phone taken off the cable while it records.
+TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPhoneStopsItsRecording) {
+  FakeAdb adb;
+  useFakeAdb(adb);
+  TrayHost tray;
+  ASSERT_TRUE(tray.process.waitForStarted(10'000));
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.") + rawValue(AppAction::phone))) << output();
+  std::optional<ShownWindow> window;
+  const auto fullWindow = [&] {
+    return (window = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 520; })).has_value();
+  };
+  ASSERT_TRUE(eventually(fullWindow, std::chrono::seconds(30))) << output();
+  ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= 3; }, std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+
+  // Compact: a window of the framed phone's shape.
+  click(window->frame.center());
+  pressKeys(QStringLiteral("shift+ctrl+m"));
+  const QSizeF outer = PhoneCompactGeometry::outerSize(QSizeF(1170, 2532), true);
+  const double aspect = outer.width() / outer.height();
+  const auto compact = [&] {
+    return windowWhere(running.pid(), [&](const QRect& r) {
+      return r.width() < 520 && std::abs(double(r.width()) / r.height() - aspect) < 0.02;
+    });
+  };
+  ASSERT_TRUE(eventually([&] { return (window = compact()).has_value(); }, std::chrono::seconds(30))) << output();
+
+  // A drag from the phone's middle moves it; towards the screen's middle, so no edge snaps it.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QPoint middle = window->frame.center();
+  const QPoint step(middle.x() < screen.center().x() ? 150 : -150, 0);
+  const QRect before = window->frame;
+  drag(middle, middle + step);
+  ASSERT_TRUE(eventually([&] { return (window = compact()) && window->frame.x() != before.x(); },
+                         std::chrono::seconds(10)))
+      << output();
+  EXPECT_NEAR(window->frame.x(), before.x() + step.x(), 13);
+  EXPECT_EQ(window->frame.size(), before.size());
+
+  // A corner grows it at the phone's shape, the opposite corner staying.
+  const QRect moved = window->frame;
+  const QPoint corner = moved.bottomRight() - QPoint(6, 6);
+  drag(corner, corner + QPoint(0, 60));
+  ASSERT_TRUE(eventually([&] { return (window = compact()) && window->frame.height() != moved.height(); },
+                         std::chrono::seconds(10)))
+      << output();
+  EXPECT_GT(window->frame.height(), moved.height());
+  EXPECT_NEAR(window->frame.x(), moved.x(), 2);
+  EXPECT_NEAR(window->frame.y(), moved.y(), 2);
+
+  // A double click brings the full window back.
+  movePointer(window->frame.center());
+  xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+           QStringLiteral("80"), QStringLiteral("1")});
+  ASSERT_TRUE(eventually(fullWindow, std::chrono::seconds(30))) << output();
+
+  // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept.
+  click(window->frame.center());
+  pressKeys(QStringLiteral("ctrl+r"));
+  ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
+                         std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  const std::size_t windows = shownWindows(running.pid()).size();
+  ASSERT_TRUE(adb.plugIn(false));
+  ASSERT_TRUE(eventually([&] { return adb.log().contains(QStringLiteral("pkill -INT screenrecord")); },
+                         std::chrono::seconds(15)))
+      << adb.log().toStdString() << output();
+  // The stop says at once that the movie stayed on the phone: a notice card comes up beside the window.
+  EXPECT_TRUE(eventually([&] { return shownWindows(running.pid()).size() > windows; }, std::chrono::seconds(15)))
+      << output();
+  // Back on the cable, the window shows the phone again without a click.
+  const qsizetype shots = adb.log().count(QStringLiteral("screencap"));
+  ASSERT_TRUE(adb.plugIn(true));
+  ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= shots + 3; },
+                         std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  EXPECT_TRUE(filedMovies().empty());
+}
+
+// As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
+// window's controls, shown while it runs, each button by its name.
+TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactControlsByName) {
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  FakeAdb adb;
+  useFakeAdb(adb);
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.") + rawValue(AppAction::phone))) << output();
+  std::optional<ShownWindow> window;
+  ASSERT_TRUE(eventually(
+      [&] {
+        return (window = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 520; })).has_value();
+      },
+      std::chrono::seconds(30)))
+      << output();
+  ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= 3; }, std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  testsupport::AccessibilityBus screenReader;
+  // A control by its name; the window, also called "Phone", is far taller than any control.
+  const auto element = [&](const QString& name) {
+    std::optional<testsupport::AccessibleElement> found;
+    eventually(
+        [&] {
+          found = screenReader.find(QStringLiteral("Pictavo"), [&](const testsupport::AccessibleElement& read) {
+            return read.name == name && read.extents.height() < 100;
+          });
+          return found.has_value();
+        },
+        std::chrono::seconds(30));
+    return found;
+  };
+  const auto shown = [&](const QString& name) { return element(name).has_value(); };
+
+  // While the phone records, the device menu's choice of that same phone leaves the recording alone.
+  click(window->frame.center());
+  pressKeys(QStringLiteral("ctrl+r"));
+  ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
+                         std::chrono::seconds(30)))
+      << adb.log().toStdString() << output();
+  const auto picker = element(QStringLiteral("Phone"));
+  ASSERT_TRUE(picker) << output();
+  // The menu opens under the picker, the shown phone its first item; the recording's clock, ticking on,
+  // leaves it open.
+  const std::size_t windows = shownWindows(running.pid()).size();
+  click(picker->extents.center());
+  ASSERT_TRUE(eventually([&] { return shownWindows(running.pid()).size() > windows; }, std::chrono::seconds(10)))
+      << output();
+  const std::size_t withMenu = shownWindows(running.pid()).size();
+  click(QPoint(picker->extents.x() + 60, picker->extents.bottom() + 4 + 16));
+  ASSERT_TRUE(eventually([&] { return shownWindows(running.pid()).size() < withMenu; }, std::chrono::seconds(10)))
+      << output();
+  pressKeys(QStringLiteral("ctrl+r"));
+  ASSERT_TRUE(eventually([&] { return !filedMovies().empty(); }, std::chrono::seconds(60)))
+      << adb.log().toStdString() << output();
+  EXPECT_EQ(adb.log().count(QStringLiteral("shell screenrecord")), 1) << adb.log().toStdString();
+
+  click(window->frame.center());
+  pressKeys(QStringLiteral("shift+ctrl+m"));
+  // No pointer on the window: the controls stay for the screen reader all the same.
+  movePointer(QPoint(2, 2));
+  for (const char* name : {"Keep on top", "Full window", "Screenshot", "Record"}) {
+    EXPECT_TRUE(shown(QString::fromLatin1(name))) << name << output();
+  }
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "imagelib/bridge/image_compressor.h"
 #include "phone/combined_phone_source.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_window.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
+#include "video/editor/video_editor_window_controller.h"
 
 namespace pictavo {
 
@@ -32,7 +34,8 @@ void installPhoneCapture(ShellServices& services) {
   phone.openCapture = [](const QUuid& id) { CaptureActions::openEditor(id, CaptureStore::shared()); };
   phone.copyScreenshot = [](const CaptureDocument& document) {
     CaptureActions::copy(document, [](std::optional<PlatformError> error) {
-      if (error) CaptureUI::present(*error);
+      if (error) return CaptureUI::present(*error);
+      ImageCompressor::showCopiedToast(std::nullopt, QStringLiteral("doc.on.doc"));
     });
   };
   PhoneRecordingServices& recording = phone.recording;
@@ -67,6 +70,7 @@ void installPhoneCapture(ShellServices& services) {
             });
   };
   recording.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
+  recording.defaultLook = [] { return VideoEditorWindowController::defaultLook(AppSettings::shared()); };
   recording.showNotice = [](const Notice& notice) { NoticeCenter::shared().show(notice); };
   recording.showToast = [](const QString& title, const QString& detail, const QString& symbol, double seconds) {
     Toast::show(title, detail, symbol, seconds);

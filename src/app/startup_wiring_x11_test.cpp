@@ -27,6 +27,7 @@
 #include "capture/overlay/toolbar/screen_color_sampler.h"
 #include "mainui/permission_summary.h"
 #include "mainwindow/main_window_services.h"
+#include "phone/phone_window.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
 #include "pins/pin_manager.h"
@@ -228,6 +229,8 @@ std::vector<Hook> everyHook() {
   collect(hooks, "RecordingPresenter", RecordingPresenter::shared());
   collect(hooks, "RecordingRecovery::Hooks", RecordingRecovery::hooks());
   collect(hooks, "ImageServices", ImageServices::shared());
+  collect(hooks, "PhoneWindowServices", PhoneWindowServices::shared());
+  collect(hooks, "PhoneRecordingServices", PhoneWindowServices::shared().recording);
   MCPToolboxActions actions = assistantToolboxActions(ShellServices::shared());
   collect(hooks, "MCPToolboxActions", actions);
   collect(hooks, "MCPPhoneServices", actions.phones);

@@ -28,7 +28,12 @@ class ProcessAdbTask final : public AdbTask {
 
 std::expected<QByteArray, AdbError> adbResult(std::expected<ToolOutput, ToolError> ran) {
   if (!ran) {
-    if (ran.error().kind == ToolError::Kind::timedOut) return std::unexpected(AdbError{AdbError::Kind::timedOut, {}});
+    switch (ran.error().kind) {
+      case ToolError::Kind::timedOut: return std::unexpected(AdbError{AdbError::Kind::timedOut, {}});
+      case ToolError::Kind::tooMuchOutput:
+        return std::unexpected(AdbError::failed(L10n::localized(QStringLiteral("adb sent far more than expected and was stopped."))));
+      case ToolError::Kind::launch: break;
+    }
     return std::unexpected(AdbError::failed(ran.error().text));
   }
   if (ran->status == 0) return std::move(ran->output);
@@ -72,13 +77,16 @@ std::shared_ptr<AdbRunner> ProcessAdbRunner::makeDefault() {
   return std::make_shared<ProcessAdbRunner>(QProcessEnvironment::systemEnvironment());
 }
 
-void ProcessAdbRunner::run(const QStringList& arguments, double timeoutSeconds, Completion completion) {
+void ProcessAdbRunner::run(const QStringList& arguments, double timeoutSeconds, std::size_t maxBytes,
+                           Completion completion) {
   if (!adbPath_) return completion(std::unexpected(AdbError{AdbError::Kind::missing, {}}));
   const auto timeout = std::chrono::milliseconds(std::llround(timeoutSeconds * 1000));
-  runToolAsync(*adbPath_, arguments, timeout,
-               [completion = std::move(completion)](std::expected<ToolOutput, ToolError> ran) {
-                 completion(adbResult(std::move(ran)));
-               });
+  runToolAsync(
+      *adbPath_, arguments, timeout,
+      [completion = std::move(completion)](std::expected<ToolOutput, ToolError> ran) {
+        completion(adbResult(std::move(ran)));
+      },
+      maxBytes);
 }
 
 std::expected<std::shared_ptr<AdbTask>, AdbError> ProcessAdbRunner::start(const QStringList& arguments,

@@ -39,8 +39,10 @@ class AdbRunner {
 
   virtual ~AdbRunner() = default;
   virtual std::optional<QString> adbPath() const = 0;
-  // Standard output, on the main thread; `missing` at once, before returning.
-  virtual void run(const QStringList& arguments, double timeoutSeconds, Completion completion) = 0;
+  // Standard output, on the main thread; `missing` at once, before returning. adb is stopped, and the run
+  // fails, when it prints more than `maxBytes`.
+  virtual void run(const QStringList& arguments, double timeoutSeconds, std::size_t maxBytes,
+                   Completion completion) = 0;
   // `onExit` gets the exit status on the main thread when the child ends.
   virtual std::expected<std::shared_ptr<AdbTask>, AdbError> start(const QStringList& arguments,
                                                                   std::function<void(int status)> onExit) = 0;
@@ -54,7 +56,8 @@ class ProcessAdbRunner final : public AdbRunner {
   static QStringList adbCandidates(const QProcessEnvironment& environment);
 
   std::optional<QString> adbPath() const override { return adbPath_; }
-  void run(const QStringList& arguments, double timeoutSeconds, Completion completion) override;
+  void run(const QStringList& arguments, double timeoutSeconds, std::size_t maxBytes,
+           Completion completion) override;
   std::expected<std::shared_ptr<AdbTask>, AdbError> start(const QStringList& arguments,
                                                           std::function<void(int status)> onExit) override;
 

@@ -1,6 +1,7 @@
 #include "phone/adb_runner.h"
 
 #include "phone/phone_test_tools.h"
+#include "phone/tool_process.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +53,12 @@ class AdbRun : public ::testing::Test {
  protected:
   FakeTools tools;
 
-  std::expected<QByteArray, AdbError> run(const QString& body, double timeout = 20) {
+  std::expected<QByteArray, AdbError> run(const QString& body, double timeout = 20,
+                                          std::size_t maxBytes = phoneScreenshotLimit) {
     tools.write(QStringLiteral("adb"), body);
     ProcessAdbRunner runner(tools.environment());
     std::optional<std::expected<QByteArray, AdbError>> result;
-    runner.run({QStringLiteral("devices"), QStringLiteral("-l")}, timeout,
+    runner.run({QStringLiteral("devices"), QStringLiteral("-l")}, timeout, maxBytes,
                [&](std::expected<QByteArray, AdbError> r) { result = std::move(r); });
     EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
     return result.value_or(std::unexpected(AdbError::failed(QStringLiteral("no answer"))));
@@ -86,6 +88,23 @@ TEST_F(AdbRun, LargeOutputIsReadWhileTheChildRuns) {
   EXPECT_EQ(result->size(), 3000000);
 }
 
+TEST_F(AdbRun, AChildPrintingPastWhatItsAnswerCanHoldIsEndedAtOnce) {
+  const QString pidFile = tools.path(QStringLiteral("pid"));
+  // Either output floods; the time limit is far away, so only the cap can end it.
+  for (const char* flood : {"yes 'R58M1 device'", "yes 'error' >&2"}) {
+    const auto result = run(QStringLiteral("echo $$ > '%1'; %2").arg(pidFile, QString::fromLatin1(flood)), 600,
+                            toolTextLimit);
+    ASSERT_FALSE(result) << flood;
+    EXPECT_EQ(result.error().description(), QStringLiteral("adb sent far more than expected and was stopped."));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(::kill(file.readAll().trimmed().toInt(), 0), 0) << flood;  // ended and reaped
+  }
+  // An answer of exactly the cap is whole.
+  EXPECT_EQ(run(QStringLiteral("head -c %1 /dev/zero").arg(toolTextLimit), 20, toolTextLimit)->size(),
+            qsizetype(toolTextLimit));
+}
+
 TEST_F(AdbRun, AChildPastItsDeadlineIsEndedAndReaped) {
   const QString pidFile = tools.path(QStringLiteral("pid"));
   // Ignores SIGTERM, so only SIGKILL ends it.
@@ -113,7 +132,8 @@ TEST(AdbRunner, WithoutAdbFailsAtOnceAndStartsNothing) {
   FakeTools empty;
   ProcessAdbRunner runner(empty.environment());
   std::optional<std::expected<QByteArray, AdbError>> result;
-  runner.run({QStringLiteral("devices")}, 10, [&](std::expected<QByteArray, AdbError> r) { result = std::move(r); });
+  runner.run({QStringLiteral("devices")}, 10, toolTextLimit,
+             [&](std::expected<QByteArray, AdbError> r) { result = std::move(r); });
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->error().description(), QStringLiteral("adb isn't installed."));
   EXPECT_EQ(runner.start({QStringLiteral("shell")}, nullptr).error().kind, AdbError::Kind::missing);

@@ -1,7 +1,9 @@
 #include "phone/android_phone_source.h"
 
 #include "foundation/l10n/l10n.h"
-#include "phone/phone_recorder.h"
+#include "phone/phone_model.h"
+#include "phone/phone_temporary_files.h"
+#include "phone/tool_process.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QFile>
@@ -57,6 +59,7 @@ AndroidPhoneSource::~AndroidPhoneSource() {
 AndroidPhoneSource::Listing AndroidPhoneSource::parseDevices(const QString& text) {
   Listing listing;
   for (const QString& line : adbLines(text)) {
+    if (listing.ready.size() + listing.pending.size() >= std::size_t(maxListedPhones)) break;
     const QStringList words = line.split(QRegularExpression(QStringLiteral("[ \t]")), Qt::SkipEmptyParts);
     if (words.size() < 2 || line.startsWith(QLatin1String("List of devices")) || line.startsWith(QLatin1Char('*'))) {
       continue;
@@ -81,7 +84,7 @@ AndroidPhoneSource::Listing AndroidPhoneSource::parseDevices(const QString& text
     for (const char* key : {"device", "model"}) {
       if (attributes.contains(QLatin1String(key))) name = attributes[QLatin1String(key)];
     }
-    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    name = cleanPhoneName(name.replace(QLatin1Char('_'), QLatin1Char(' ')), serial.left(maxPhoneNameLength));
     const bool network = serial.contains(QLatin1Char(':')) || serial.contains(QLatin1String("._adb-tls-connect."));
     listing.ready.push_back({id, name, PhoneDevice::Kind::android,
                              network ? PhoneDevice::Connection::network : PhoneDevice::Connection::usb, true,
@@ -113,16 +116,26 @@ void AndroidPhoneSource::refresh() {
   if (listing_) return;
   listing_ = true;
   std::weak_ptr<int> life = life_;
-  runner_->run({QStringLiteral("devices"), QStringLiteral("-l")}, commandTimeout,
+  runner_->run({QStringLiteral("devices"), QStringLiteral("-l")}, commandTimeout, toolTextLimit,
                [this, life](std::expected<QByteArray, AdbError> output) {
                  if (life.expired()) return;
-                 listing_ = false;
-                 if (output) applyListing(*output);
+                 if (!output) {
+                   listing_ = false;
+                   return;
+                 }
+                 // Read off the main thread; only the result comes back to it.
+                 runOnToolQueue([this, life, bytes = std::move(*output)] {
+                   Listing listing = parseDevices(QString::fromUtf8(bytes));
+                   MainQueue::async([this, life, listing = std::move(listing)]() mutable {
+                     if (life.expired()) return;
+                     listing_ = false;
+                     applyListing(std::move(listing));
+                   });
+                 });
                });
 }
 
-void AndroidPhoneSource::applyListing(const QByteArray& output) {
-  Listing listing = parseDevices(QString::fromUtf8(output));
+void AndroidPhoneSource::applyListing(Listing listing) {
   const bool pendingChanged = listing.pending != pendingStates_;
   pendingStates_ = std::move(listing.pending);
   applyDevices(std::move(listing.ready), pendingChanged);
@@ -139,7 +152,7 @@ void AndroidPhoneSource::show(const PhoneDevice& device, ShowCompletion completi
   std::weak_ptr<int> life = life_;
   runner_->run({QStringLiteral("-s"), serialOf(device), QStringLiteral("shell"), QStringLiteral("wm"),
                 QStringLiteral("density")},
-               densityTimeout, [this, life, generation, id = device.id](std::expected<QByteArray, AdbError> output) {
+               densityTimeout, toolTextLimit, [this, life, generation, id = device.id](std::expected<QByteArray, AdbError> output) {
                  if (life.expired() || generation != generation_ || !output) return;
                  const std::optional<double> density = parseDensity(QString::fromUtf8(*output));
                  if (!density) return;
@@ -155,7 +168,7 @@ void AndroidPhoneSource::show(const PhoneDevice& device, ShowCompletion completi
 void AndroidPhoneSource::screenshot(const PhoneDevice& device, ScreenshotCompletion completion) {
   runner_->run({QStringLiteral("-s"), serialOf(device), QStringLiteral("exec-out"), QStringLiteral("screencap"),
                 QStringLiteral("-p")},
-               commandTimeout, [completion = std::move(completion)](std::expected<QByteArray, AdbError> output) {
+               commandTimeout, phoneScreenshotLimit, [completion = std::move(completion)](std::expected<QByteArray, AdbError> output) {
                  if (!output) return completion(std::nullopt, screenshotError(output.error()));
                  QThreadPool::globalInstance()->start([completion, bytes = std::move(*output)] {
                    QImage image = decodePhoneScreenshot(bytes);
@@ -217,16 +230,21 @@ void AndroidPhoneSource::stopRecording(StopCompletion completion) {
   std::shared_ptr<Recording> recording = std::move(recording_);
   recording_.reset();
   const std::shared_ptr<AdbRunner> runner = runner_;
-  const QString local = PhoneRecorder::temporaryFilePath();
   auto copyStarted = std::make_shared<bool>(false);
-  auto copy = [runner, recording, local, copyStarted, completion = std::move(completion)] {
+  auto copy = [runner, recording, copyStarted, completion = std::move(completion)] {
     if (*copyStarted) return;
     *copyStarted = true;
     recording->onExit = nullptr;
     const QString serial = recording->serial;
     const QString path = recording->path;
+    const auto file = PhoneTemporaryFiles::newFile(".mp4");
+    if (!file) {
+      return completion(std::unexpected(
+          L10n::localized(QStringLiteral("%@ The recording stays on the phone as %@."), {file.error(), path})));
+    }
+    const QString local = QString::fromStdString(file->string());
     runner->run(
-        {QStringLiteral("-s"), serial, QStringLiteral("pull"), path, local}, copyTimeout,
+        {QStringLiteral("-s"), serial, QStringLiteral("pull"), path, local}, copyTimeout, toolTextLimit,
         [runner, serial, path, local, completion](std::expected<QByteArray, AdbError> copied) {
           if (!copied) {
             QFile::remove(local);
@@ -236,7 +254,7 @@ void AndroidPhoneSource::stopRecording(StopCompletion completion) {
           }
           runner->run(
               {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("rm"), QStringLiteral("-f"), path},
-              commandTimeout, [](std::expected<QByteArray, AdbError>) {});
+              commandTimeout, toolTextLimit, [](std::expected<QByteArray, AdbError>) {});
           if (!QFile::exists(local)) {
             return completion(
                 std::unexpected(L10n::localized(QStringLiteral("The recording couldn't be copied from the phone."))));
@@ -247,7 +265,7 @@ void AndroidPhoneSource::stopRecording(StopCompletion completion) {
   recording->onExit = copy;
   runner_->run({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"), QStringLiteral("pkill"),
                 QStringLiteral("-INT"), QStringLiteral("screenrecord")},
-               commandTimeout, [recording, copy](std::expected<QByteArray, AdbError>) {
+               commandTimeout, toolTextLimit, [recording, copy](std::expected<QByteArray, AdbError>) {
                  MainQueue::asyncAfter(recorderGrace, [recording, copy] {
                    // A recorder still running is interrupted; its exit starts the copy.
                    if (!recording->task->isRunning() || recording->hasExited) return copy();
@@ -264,10 +282,10 @@ void AndroidPhoneSource::cancelRecording() {
   const std::shared_ptr<AdbRunner> runner = runner_;
   runner_->run({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"), QStringLiteral("pkill"),
                 QStringLiteral("-INT"), QStringLiteral("screenrecord")},
-               commandTimeout, [runner, recording](std::expected<QByteArray, AdbError>) {
+               commandTimeout, toolTextLimit, [runner, recording](std::expected<QByteArray, AdbError>) {
                  runner->run({QStringLiteral("-s"), recording->serial, QStringLiteral("shell"), QStringLiteral("rm"),
                               QStringLiteral("-f"), recording->path},
-                             commandTimeout, [](std::expected<QByteArray, AdbError>) {});
+                             commandTimeout, toolTextLimit, [](std::expected<QByteArray, AdbError>) {});
                });
   if (recording->task) recording->task->interrupt();
 }

@@ -29,8 +29,10 @@ class AndroidPhoneSource final : public StillsPhoneSource, public PhoneDeviceRec
   void hide() override;
   bool needsAdb() const override { return !runner_->adbPath(); }
   PhoneDeviceRecording* deviceRecording() override { return device_ ? this : nullptr; }
-  // Asks adb for its phones now (the timer does so every list interval).
+  // Asks adb for its phones now (the timer does so every list interval); the list is read off the main thread.
   void refresh();
+  // A listing is under way: adb was asked, or its answer is being read.
+  bool isListing() const { return listing_; }
 
   double maximumDuration() const override { return 180; }
   void startRecording(StartCompletion completion) override;
@@ -45,7 +47,7 @@ class AndroidPhoneSource final : public StillsPhoneSource, public PhoneDeviceRec
  private:
   struct Recording;
 
-  void applyListing(const QByteArray& output);
+  void applyListing(Listing listing);
 
   std::shared_ptr<AdbRunner> runner_;
   std::map<QString, QString> pendingStates_;

@@ -80,7 +80,7 @@ class FakeAdb final : public AdbRunner {
   bool holdScreenshots = false;
 
   std::optional<QString> adbPath() const override { return path; }
-  void run(const QStringList& arguments, double, Completion completion) override {
+  void run(const QStringList& arguments, double, std::size_t, Completion completion) override {
     calls.push_back(arguments);
     if (holdScreenshots && arguments.contains(QStringLiteral("screencap"))) {
       heldCalls.emplace_back(arguments, std::move(completion));
@@ -108,10 +108,17 @@ class AndroidSource : public ::testing::Test {
       return QByteArray();
     };
     auto source = std::make_unique<AndroidPhoneSource>(adb, 3600, 3600);
+    EXPECT_TRUE(processEventsUntil([&] { return !source->isListing(); }));
     source->onDevicesChanged = [this] { events.push_back("devices"); };
     source->onVideoSizeChanged = [this] { events.push_back("size"); };
     source->onError = [this](PhoneError error) { events.push_back("error " + std::to_string(int(error.kind))); };
     return source;
+  }
+
+  // A new listing, read to the end.
+  void relist(AndroidPhoneSource& source) {
+    source.refresh();
+    EXPECT_TRUE(processEventsUntil([&] { return !source.isListing(); }));
   }
 
   std::optional<PhoneError> show(AndroidPhoneSource& source, const PhoneDevice& device) {
@@ -126,10 +133,10 @@ TEST_F(AndroidSource, TellsTheOwnerOnlyOfChangedListings) {
   auto source = make();  // the first, empty, listing changes nothing
   EXPECT_TRUE(events.empty());
   listing = "List of devices attached\nR58M1 offline\n";
-  source->refresh();
+  relist(*source);
   listing = "List of devices attached\nR58M1 device model:SM_G973F\n";
-  source->refresh();
-  source->refresh();
+  relist(*source);
+  relist(*source);
   EXPECT_EQ(events, (std::vector<std::string>{"devices", "devices"}));
   EXPECT_EQ(source->devices(), std::vector<PhoneDevice>{android("R58M1", "SM G973F")});
 }
@@ -144,7 +151,7 @@ TEST_F(AndroidSource, ShowingLearnsTheScreenAndKeepsItAcrossListings) {
   EXPECT_EQ(source->devices().front().pixelSize, screen);
   EXPECT_DOUBLE_EQ(source->devices().front().scale.value_or(0), 420.0 / 160);
   EXPECT_EQ(adb->calls[1], (QStringList{"-s", "R58M1", "exec-out", "screencap", "-p"}));
-  source->refresh();
+  relist(*source);
   EXPECT_EQ(source->devices().front().pixelSize, screen);
 }
 
@@ -198,12 +205,12 @@ TEST_F(AndroidSource, ThePhoneLeavingTheListingHidesItAndReportsItFirst) {
   ASSERT_EQ(show(*source, source->devices().front()), std::nullopt);
   events.clear();
   listing = "List of devices attached\nR58M1 unauthorized\n";  // still listed: not gone
-  source->refresh();
+  relist(*source);
   EXPECT_EQ(events, std::vector<std::string>{"devices"});
   EXPECT_TRUE(source->preview().isNull() == false);
   events.clear();
   listing = "List of devices attached\n";
-  source->refresh();
+  relist(*source);
   EXPECT_EQ(events,
             (std::vector<std::string>{"error " + std::to_string(int(PhoneError::Kind::disconnected)), "devices"}));
   EXPECT_TRUE(source->preview().isNull());

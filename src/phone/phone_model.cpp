@@ -59,4 +59,25 @@ QString phoneFrameColorTitle(PhoneFrameColor color) {
   return L10n::localized(QStringLiteral("Graphite"));
 }
 
+QString cleanPhoneName(const QString& reported, const QString& fallback) {
+  QString name;
+  name.reserve(std::min<qsizetype>(reported.size(), maxPhoneNameLength * 2));
+  bool space = false;
+  for (const QChar c : reported) {
+    const bool blank = c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                       c == QLatin1Char('/') || c.isNull();
+    if (blank) {
+      space = !name.isEmpty();
+      continue;
+    }
+    if (space) name.append(QLatin1Char(' '));
+    space = false;
+    name.append(c);
+    if (name.size() >= maxPhoneNameLength) break;
+  }
+  // A cut between the halves of a surrogate pair leaves no half behind.
+  if (!name.isEmpty() && name.back().isHighSurrogate()) name.chop(1);
+  return name.isEmpty() ? fallback : name;
+}
+
 }  // namespace pictavo

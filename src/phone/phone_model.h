@@ -10,4 +10,12 @@ QString phoneErrorTitle(const PhoneError& error);
 QString phoneErrorMessage(const PhoneError& error);
 QString phoneFrameColorTitle(PhoneFrameColor color);
 
+// More phones than anyone plugs in: a tool's list is read no further.
+inline constexpr int maxListedPhones = 16;
+// The most characters of a phone's name that are shown and used in titles and file names.
+inline constexpr int maxPhoneNameLength = 64;
+// A name a phone or its tool reported, fit to show and to name files: control characters and line breaks
+// become spaces, runs of spaces one, cut to `maxPhoneNameLength`; `fallback` when nothing is left.
+QString cleanPhoneName(const QString& reported, const QString& fallback);
+
 }  // namespace pictavo

@@ -6,10 +6,7 @@
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPainter>
-#include <QUuid>
 
 #include <cmath>
 
@@ -48,13 +45,7 @@ QImage letterboxed(const QImage& frame, QSize canvas) {
 
 }  // namespace
 
-QString PhoneRecorder::temporaryFilePath() {
-  const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Pictavo Phone"));
-  if (QDir().mkpath(folder)) {
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
-  return QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".mp4"));
-}
+void PhoneRecorder::onEncoderQueue(std::function<void()> work) { samplesQueue().async(std::move(work)); }
 
 QSize PhoneRecorder::canvasFor(QSize firstFrame) { return QSize(firstFrame.width() & ~1, firstFrame.height() & ~1); }
 

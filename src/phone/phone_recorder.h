@@ -28,8 +28,6 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
  public:
   using Completion = std::function<void(std::expected<RecordingResult, QString>)>;
 
-  // A new movie file's path in the private temporary folder "Pictavo Phone", made when missing.
-  static QString temporaryFilePath();
   // Even sides no larger than the first picture's.
   static QSize canvasFor(QSize firstFrame);
 
@@ -54,6 +52,8 @@ class PhoneRecorder final : public PhoneSampleHandler, public std::enable_shared
   std::int64_t framesWritten() const;
   // No offered picture waits for the encoder.
   bool isCaughtUp() const { return waiting_ == 0; }
+  // Runs `work` where pictures are encoded, after those offered so far; a test holds the encoder with it.
+  static void onEncoderQueue(std::function<void()> work);
 
  private:
   PhoneRecorder(std::filesystem::path file, std::optional<QString> microphone);

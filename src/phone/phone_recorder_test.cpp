@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace pictavo::testing {
@@ -54,11 +56,14 @@ TEST(PhoneRecorder, PicturesTheEncoderCantTakeAreDroppedNotQueued) {
   QTemporaryDir folder;
   auto recorder = PhoneRecorder::make(folder.filePath(QStringLiteral("flood.mp4")).toStdString(), std::nullopt);
   recorder->start();
+  // The encoder is held while 200 pictures arrive: only the few that may wait are kept.
+  std::promise<void> release;
+  PhoneRecorder::onEncoderQueue([held = release.get_future().share()] { held.wait(); });
   for (int frame = 0; frame < 200; ++frame) recorder->appendVideo(picture(QSize(640, 1386), frame), frameTime(frame));
+  release.set_value();
   const auto result = finished(*recorder);
   ASSERT_TRUE(result);
-  EXPECT_GT(recorder->framesWritten(), 0);
-  EXPECT_LT(recorder->framesWritten(), 200);
+  EXPECT_EQ(recorder->framesWritten(), 3);
 }
 
 TEST(PhoneRecorder, NoPictureMeansNoMovie) {

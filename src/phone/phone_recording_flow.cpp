@@ -68,7 +68,9 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
       if (settings.value(PhoneSettings::deviceFrame) && !result.edit) {
         const VideoDevice device{rawValue(PhoneBezel::recordedKind(stop.device->kind)),
                                  rawValue(PhoneBezel::recordedColor(color))};
-        result.edit = VideoEdit::withLook(std::nullopt, device).toJsonText();
+        // The user's own look, with the phone drawn around the picture.
+        result.edit = VideoEdit::withLook(services.defaultLook ? services.defaultLook() : std::nullopt, device)
+                          .toJsonText();
       }
     } else {
       // The movie is kept; the user learns that the editor won't draw the phone's frame around it.

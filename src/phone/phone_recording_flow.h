@@ -3,6 +3,7 @@
 // The finishing step of a phone recording: the optional GIF conversion, the events file beside the movie, the
 // framed edit, filing in the history, the after-recording delivery and the stop notice. Main thread.
 
+#include "annotate/video_look.h"
 #include "capture/engine/recording/recording_models.h"
 #include "foundation/widgets/feedback/notice.h"
 #include "phone/phone_source.h"
@@ -30,6 +31,20 @@ struct PhoneRecordingServices {
   std::function<void(const QUuid&)> openRecording;
   std::function<void(const Notice&)> showNotice;
   std::function<void(const QString& title, const QString& detail, const QString& symbol, double seconds)> showToast;
+  // The look the user made the default in the video editor; a framed recording starts from it.
+  std::function<std::optional<VideoLook>()> defaultLook;
+
+  // Every seam by name, for the start-up check that each is filled.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("file", file);
+    visit("deliver", deliver);
+    visit("convertToGIF", convertToGIF);
+    visit("openRecording", openRecording);
+    visit("showNotice", showNotice);
+    visit("showToast", showToast);
+    visit("defaultLook", defaultLook);
+  }
 };
 
 // What was gathered when the recording stopped.

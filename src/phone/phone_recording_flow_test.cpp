@@ -104,6 +104,20 @@ TEST_F(RecordingFlow, AMovieIsFiledWithItsEventsAndFramedEdit) {
   EXPECT_TRUE(notices.empty());  // a stop by the user says nothing
 }
 
+TEST_F(RecordingFlow, TheFramedEditKeepsTheUsersLook) {
+  VideoLook mine = VideoLook{}.normalized();
+  mine.padding = 0.15;
+  mine.background = QStringLiteral("#336699");
+  services.defaultLook = [mine] { return std::optional(mine); };
+  ASSERT_TRUE(finish(recorded()));
+  ASSERT_TRUE(filed[0].edit);
+  const auto edit = VideoEdit::fromJson(nlohmann::json::parse(filed[0].edit->toStdString()));
+  ASSERT_TRUE(edit && edit->look);
+  EXPECT_DOUBLE_EQ(edit->look->padding, 0.15);
+  EXPECT_EQ(edit->look->background, QStringLiteral("#336699"));
+  EXPECT_TRUE(edit->look->device);
+}
+
 TEST_F(RecordingFlow, WithoutTheFrameTheMovieHasNoEdit) {
   AppSettings::shared().setValue(PhoneSettings::deviceFrame, false);
   ASSERT_TRUE(finish(recorded()));

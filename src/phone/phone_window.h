@@ -13,6 +13,7 @@
 
 #include <variant>
 
+class QPropertyAnimation;
 class QTimer;
 
 namespace pictavo {
@@ -30,6 +31,16 @@ struct PhoneWindowServices {
   PhoneRecordingServices recording;
 
   static PhoneWindowServices& shared();
+
+  // Every seam by name, for the start-up check that each is filled.
+  template <class V>
+  void forEachHook(V&& visit) {
+    visit("makeSource", makeSource);
+    visit("showWindow", showWindow);
+    visit("deliverScreenshot", deliverScreenshot);
+    visit("openCapture", openCapture);
+    visit("copyScreenshot", copyScreenshot);
+  }
 };
 
 class PhoneRecorder;
@@ -62,6 +73,8 @@ class PhoneCaptureWindowController {
   void toggleRecording();
   void togglePause();
   void connect(const PhoneDevice& device);
+  // A phone picked from the device menu by its id; the one already shown is left as it is.
+  void choose(const QString& id);
   // Seconds recorded so far, pauses left out.
   double recordedSeconds() const;
 
@@ -71,10 +84,25 @@ class PhoneCaptureWindowController {
   explicit PhoneCaptureWindowController(AppSettings& settings);
   void wireWindow();
   void layoutStage();
+  // Into or out of compact mode; `remember` keeps the choice for the next opening.
   void setCompact(bool compact, bool remember);
+  // The compact window takes the phone's new shape, keeping its area and centre.
   void placeCompact();
+  void saveFrame();
+  // The window takes `target`, in 0.2 s unless motion is reduced or it is not shown.
+  void setWindowFrame(const QRect& target);
+  double compactAspect() const;
+  // The visible frame of the screen that overlaps `rect` most; none when no screen does.
+  static std::optional<QRect> visibleScreenFrame(const QRect& rect);
+  // The visible frame of the window's screen, else the main screen's.
+  QRect workArea() const;
   std::optional<QRect> storedFrame(bool compact) const;
   void devicesChanged();
+  // The phone went away: its recording is stopped and filed, and it is let go.
+  void clearDevice();
+  void sourceFailed(PhoneError error);
+  // How to set up an Android phone: installing adb when it is missing, else turning on USB debugging.
+  void showAndroidHelp(bool needsAdb);
   void applyState(State state);
   void stopRecording(RecordingStopReason reason, std::function<void()> then = {});
   void startTick();
@@ -89,11 +117,13 @@ class PhoneCaptureWindowController {
   PhoneDeviceRecording* deviceRecording_ = nullptr;
   MediaTime deviceRecordingStart_;
   bool finishing_ = false;
+  bool capturing_ = false;  // a still is being fetched for a screenshot
   std::unique_ptr<QTimer> tick_;
   std::int64_t shows_ = 0;
   QPointer<PhoneWindowView> window_;
   std::optional<CaptureDocument> lastScreenshot_;
   bool placing_ = false;
+  QPointer<QPropertyAnimation> frameAnimation_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -1,473 +1,369 @@
 #include "phone/phone_window_views.h"
 
-#include "capture/engine/recording/pulse_audio_capture.h"
 #include "capture/overlay/hud/rec_pill_button.h"
-#include "foundation/format/format.h"
+#include "capture/overlay/style/recording_bar_style.h"
+#include "capture/overlay/style/recording_motion.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
-#include "phone/phone_bezel.h"
+#include "foundation/theme/color_code.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "phone/phone_compact_controls.h"
 #include "phone/phone_compact_geometry.h"
-#include "phone/phone_model.h"
+#include "phone/phone_message_views.h"
 #include "phone/phone_settings.h"
-#include "platform/dispatch/dispatch_queue.h"
-#include "video/scene/video_device_frame.h"
+#include "phone/phone_settings_panel.h"
+#include "phone/phone_stage_views.h"
+#include "phone/phone_window_controls.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
+#include <QAccessible>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QHBoxLayout>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QStackedWidget>
-#include <QThreadPool>
-#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pictavo {
 
 namespace {
 
-const QColor stageColor(0x14, 0x15, 0x18);
-const QColor recordRed(0xE5, 0x48, 0x4D);
-
-RecPillButton* barButton(const QString& title, const QString& identifier, QWidget* parent,
-                         RecPillButton::Kind kind = RecPillButton::Kind::plain) {
-  auto* button = new RecPillButton(title, kind, std::nullopt, 28, parent);
-  button->setObjectName(identifier);
-  button->setAccessibleName(title);
-  button->setFocusPolicy(Qt::NoFocus);
-  return button;
-}
+constexpr int topBarHeight = 52;
+constexpr int bottomBarHeight = 76;
+constexpr QSize panelSize = PhoneSettingsPanel::size;
+// The picture laid out before the phone has sent one.
+constexpr QSize defaultPhoneScreen(1206, 2622);
 
 }  // namespace
-
-// The phone in its frame, fitted into the dark stage, with a red ring while recording.
-class PhoneStageView final : public QWidget {
- public:
-  explicit PhoneStageView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("phone.stage")); }
-  void setPicture(QImage picture, PhoneDevice::Kind kind, std::optional<PhoneFrameColor> frame) {
-    picture_ = std::move(picture);
-    kind_ = kind;
-    frame_ = frame;
-    update();
-  }
-  void setRing(std::optional<double> alpha) {
-    if (ring_ == alpha) return;
-    ring_ = alpha;
-    update();
-  }
-  void setTransparent(bool transparent) {
-    transparent_ = transparent;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    if (!transparent_) painter.fillRect(rect(), stageColor);
-    if (picture_.isNull()) return;
-    const QSizeF screen = picture_.size();
-    const double bezel = frame_ ? VideoDeviceFrame::bezelWidth(screen) : 0;
-    const QSizeF whole = screen + QSizeF(2 * bezel, 2 * bezel);
-    const double margin = transparent_ ? 0 : 16;
-    const QRectF room = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-    const double scale = std::min(room.width() / whole.width(), room.height() / whole.height());
-    if (!(scale > 0)) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(room.center() - QPointF(whole.width() * scale / 2, whole.height() * scale / 2));
-    painter.scale(scale, scale);
-    const QRectF screenRect(QPointF(bezel, bezel), screen);
-    const auto kind = PhoneBezel::recordedKind(kind_);
-    const double corner = VideoDeviceFrame::screenCornerRadius(kind, screen);
-    const VideoDeviceFrame geometry = VideoDeviceFrame::geometry(kind, screenRect);
-    if (frame_) {
-      const auto color = PhoneBezel::recordedColor(*frame_);
-      painter.fillPath(geometry.body, VideoDeviceFrame::color(color));
-      painter.strokePath(geometry.rim, QPen(VideoDeviceFrame::rimColor(color), geometry.rimWidth));
-    }
-    if (ring_) {
-      QColor red = recordRed;
-      red.setAlphaF(float(*ring_));
-      QPen pen(red, 3 / scale);
-      painter.strokePath(frame_ ? geometry.body : [&] {
-        QPainterPath path;
-        path.addRoundedRect(screenRect, corner, corner);
-        return path;
-      }(), pen);
-    }
-    QPainterPath clip;
-    clip.addRoundedRect(screenRect, corner, corner);
-    painter.setClipPath(clip);
-    painter.drawImage(screenRect, picture_);
-  }
-
- private:
-  QImage picture_;
-  PhoneDevice::Kind kind_ = PhoneDevice::Kind::iPhone;
-  std::optional<PhoneFrameColor> frame_;
-  std::optional<double> ring_;
-  bool transparent_ = false;
-};
-
-// The device frame, its colour, the microphone and the format of recordings, written without a change
-// notice; the owner hears of changes through `changed`.
-class PhoneSettingsPanel final : public QWidget {
- public:
-  PhoneSettingsPanel(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
-    setObjectName(QStringLiteral("phone.settingsPanel"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(L10n::localized(QStringLiteral("Capture Settings")), this);
-    heading->setObjectName(QStringLiteral("phone.settingsPanel.title"));
-    layout->addWidget(heading);
-    frame_ = new QCheckBox(L10n::localized(QStringLiteral("Device frame")), this);
-    frame_->setObjectName(QStringLiteral("phone.settings.deviceFrame"));
-    frame_->setChecked(settings_.value(PhoneSettings::deviceFrame));
-    layout->addWidget(frame_);
-    color_ = new QComboBox(this);
-    color_->setObjectName(QStringLiteral("phone.settings.frameColor"));
-    for (PhoneFrameColor c : {PhoneFrameColor::graphite, PhoneFrameColor::silver, PhoneFrameColor::gold}) {
-      color_->addItem(phoneFrameColorTitle(c), int(c));
-    }
-    color_->setCurrentIndex(int(PhoneSettings::frameColor(settings_.value(PhoneSettings::frameColorIndex))));
-    color_->setEnabled(frame_->isChecked());
-    layout->addWidget(color_);
-    layout->addWidget(new QLabel(L10n::localized(QStringLiteral("Microphone")), this));
-    microphone_ = new QComboBox(this);
-    microphone_->setObjectName(QStringLiteral("phone.settings.microphone"));
-    microphone_->addItem(L10n::localized(QStringLiteral("None")), QString());
-    if (const auto chosen = settings_.value(PhoneSettings::microphone)) {
-      microphone_->addItem(*chosen, *chosen);
-      microphone_->setCurrentIndex(1);
-    }
-    layout->addWidget(microphone_);
-    layout->addWidget(new QLabel(L10n::localized(QStringLiteral("Format")), this));
-    format_ = new QComboBox(this);
-    format_->setObjectName(QStringLiteral("phone.settings.format"));
-    format_->addItem(QStringLiteral("MP4"));
-    format_->addItem(QStringLiteral("GIF"));
-    format_->setCurrentIndex(settings_.value(PhoneSettings::gif) ? 1 : 0);
-    layout->addWidget(format_);
-    layout->addStretch();
-
-    QObject::connect(frame_, &QCheckBox::toggled, this, [this](bool on) {
-      settings_.setValue(PhoneSettings::deviceFrame, on);
-      color_->setEnabled(on);
-      if (changed) changed();
-    });
-    QObject::connect(color_, &QComboBox::activated, this, [this](int index) {
-      settings_.setValue(PhoneSettings::frameColorIndex, index);
-      if (changed) changed();
-    });
-    QObject::connect(microphone_, &QComboBox::activated, this, [this](int) {
-      const QString id = microphone_->currentData().toString();
-      settings_.setValue(PhoneSettings::microphone, id.isEmpty() ? std::nullopt : std::optional(id));
-      if (changed) changed();
-    });
-    QObject::connect(format_, &QComboBox::activated, this, [this](int index) {
-      settings_.setValue(PhoneSettings::gif, index == 1);
-      if (changed) changed();
-    });
-    listMicrophones();
-  }
-
-  std::function<void()> changed;
-
- private:
-  // The sound server is asked off the main thread: its listing can take a moment.
-  void listMicrophones() {
-    QPointer<PhoneSettingsPanel> panel(this);
-    QThreadPool::globalInstance()->start([panel] {
-      std::vector<PulseAudioCapture::Source> sources = PulseAudioCapture::sources();
-      MainQueue::async([panel, sources = std::move(sources)] {
-        if (!panel) return;
-        const QString chosen = panel->microphone_->currentData().toString();
-        panel->microphone_->clear();
-        panel->microphone_->addItem(L10n::localized(QStringLiteral("None")), QString());
-        for (const auto& source : sources) panel->microphone_->addItem(source.description, source.name);
-        const int index = panel->microphone_->findData(chosen);
-        if (index < 0 && !chosen.isEmpty()) panel->microphone_->addItem(chosen, chosen);
-        panel->microphone_->setCurrentIndex(std::max(0, panel->microphone_->findData(chosen)));
-      });
-    });
-  }
-
-  AppSettings& settings_;
-  QCheckBox* frame_;
-  QComboBox* color_;
-  QComboBox* microphone_;
-  QComboBox* format_;
-};
-
-// The last screenshot with Edit and Copy.
-class PhoneThumbnailCard final : public QWidget {
- public:
-  explicit PhoneThumbnailCard(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("phone.thumbnail"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    image = new QLabel(this);
-    image->setObjectName(QStringLiteral("phone.thumbnail.image"));
-    image->setAlignment(Qt::AlignCenter);
-    layout->addWidget(image);
-    auto* buttons = new QHBoxLayout;
-    edit = barButton(L10n::localized(QStringLiteral("Edit")), QStringLiteral("phone.thumbnail.edit"), this);
-    copy = barButton(L10n::localized(QStringLiteral("Copy")), QStringLiteral("phone.thumbnail.copy"), this);
-    buttons->addWidget(edit);
-    buttons->addWidget(copy);
-    layout->addLayout(buttons);
-  }
-  QLabel* image;
-  RecPillButton* edit;
-  RecPillButton* copy;
-};
-
-// What shows over the compact window under the pointer.
-class PhoneCompactControls final : public QWidget {
- public:
-  explicit PhoneCompactControls(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("phone.compactControls"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    name = new QLabel(this);
-    name->setObjectName(QStringLiteral("phone.compact.name"));
-    keepOnTop =
-        barButton(L10n::localized(QStringLiteral("Keep on Top")), QStringLiteral("phone.compact.keepOnTop"), this);
-    keepOnTop->setCheckable(true);
-    full = barButton(L10n::localized(QStringLiteral("Full Window")), QStringLiteral("phone.compact.full"), this);
-    top->addWidget(name, 1);
-    top->addWidget(keepOnTop);
-    top->addWidget(full);
-    layout->addLayout(top);
-    layout->addStretch();
-    auto* bottom = new QHBoxLayout;
-    screenshot =
-        barButton(L10n::localized(QStringLiteral("Screenshot")), QStringLiteral("phone.compact.screenshot"), this);
-    record = barButton(L10n::localized(QStringLiteral("Record")), QStringLiteral("phone.compact.record"), this);
-    pause = barButton(L10n::localized(QStringLiteral("Pause")), QStringLiteral("phone.compact.pause"), this);
-    bottom->addWidget(screenshot);
-    bottom->addWidget(record);
-    bottom->addWidget(pause);
-    layout->addLayout(bottom);
-  }
-  QLabel* name;
-  RecPillButton* keepOnTop;
-  RecPillButton* full;
-  RecPillButton* screenshot;
-  RecPillButton* record;
-  RecPillButton* pause;
-};
 
 PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   setObjectName(QStringLiteral("phone.window"));
   setWindowTitle(L10n::localized(QStringLiteral("Phone")));
   setAttribute(Qt::WA_DeleteOnClose);
-  setStyleSheet(QStringLiteral(
-      "#phone\\.window { background: #141518; } QLabel { color: #E6E8EC; } "
-      "#phone\\.bar { background: #1E2024; } "
-      "#phone\\.settingsPanel, #phone\\.thumbnail { background: #26282D; border: 1px solid rgba(255,255,255,26); "
-      "border-radius: 10px; } #phone\\.compactControls { background: rgba(0,0,0,110); border-radius: 12px; } "
-      "QCheckBox { color: #E6E8EC; }"));
-  resize(420, 820);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  bar_ = new QWidget(this);
-  bar_->setObjectName(QStringLiteral("phone.bar"));
-  bar_->setAttribute(Qt::WA_StyledBackground);
-  auto* barLayout = new QHBoxLayout(bar_);
-  picker_ = new QComboBox(bar_);
-  picker_->setObjectName(QStringLiteral("phone.devicePicker"));
-  picker_->setAccessibleName(L10n::localized(QStringLiteral("Phone")));
-  settingsButton_ = barButton(L10n::localized(QStringLiteral("Settings")), QStringLiteral("phone.settings"), bar_);
-  settingsButton_->setCheckable(true);
-  compactButton_ = barButton(L10n::localized(QStringLiteral("Compact")), QStringLiteral("phone.compact"), bar_);
-  screenshot_ = barButton(L10n::localized(QStringLiteral("Screenshot")), QStringLiteral("phone.screenshot"), bar_);
-  record_ = barButton(L10n::localized(QStringLiteral("Record")), QStringLiteral("phone.record"), bar_,
-                      RecPillButton::Kind::primary);
-  pause_ = barButton(L10n::localized(QStringLiteral("Pause")), QStringLiteral("phone.pause"), bar_);
-  timer_ = new QLabel(bar_);
-  timer_->setObjectName(QStringLiteral("phone.timer"));
-  barLayout->addWidget(picker_, 1);
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{timer_, pause_, record_, screenshot_, compactButton_, settingsButton_}) {
-    barLayout->addWidget(w);
-  }
-  layout->addWidget(bar_);
+  // Dark whatever the desktop's appearance, like the recording bars.
+  forceAppearance(this, Appearance{.dark = true});
+  setMinimumSize(520, 600);
+  resize(760, 820);
 
-  pages_ = new QStackedWidget(this);
-  auto* message = new QWidget(pages_);
-  message->setObjectName(QStringLiteral("phone.message"));
-  auto* messageLayout = new QVBoxLayout(message);
-  messageLayout->setContentsMargins(32, 32, 32, 32);
-  messageLayout->addStretch();
-  title_ = new QLabel(message);
-  title_->setObjectName(QStringLiteral("phone.message.title"));
-  title_->setAlignment(Qt::AlignCenter);
-  title_->setWordWrap(true);
-  QFont bold = title_->font();
-  bold.setBold(true);
-  bold.setPointSizeF(bold.pointSizeF() * 1.3);
-  title_->setFont(bold);
-  body_ = new QLabel(message);
-  body_->setObjectName(QStringLiteral("phone.message.body"));
-  body_->setAlignment(Qt::AlignCenter);
-  body_->setWordWrap(true);
-  body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  action_ = barButton(QString(), QStringLiteral("phone.message.action"), message);
-  adbHelp_ = new QLabel(message);
-  adbHelp_->setObjectName(QStringLiteral("phone.message.adbHelp"));
-  adbHelp_->setWordWrap(true);
-  adbHelp_->setAlignment(Qt::AlignCenter);
-  adbHelp_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  adbHelp_->setText(L10n::localized(
-      QStringLiteral("Android phones need adb: sudo apt install adb. Add the udev rules for the phone's maker "
-                     "(the android-sdk-platform-tools-common package) so it can be reached without root.")));
-  messageLayout->addWidget(title_);
-  messageLayout->addWidget(body_);
-  messageLayout->addWidget(action_, 0, Qt::AlignHCenter);
-  messageLayout->addWidget(adbHelp_);
-  messageLayout->addStretch();
-  stage_ = new PhoneStageView(pages_);
-  stage_->installEventFilter(this);
-  pages_->addWidget(message);
-  pages_->addWidget(stage_);
-  layout->addWidget(pages_, 1);
+  stage_ = new PhoneStageView(this);
+  emptyView_ = new PhoneEmptyView(stage_);
+  failureView_ = new PhoneFailureView(stage_);
+  failureView_->hide();
+  card_ = new PhoneThumbnailCard(stage_);
+  compactControls_ = new PhoneCompactControls(stage_);
+  compactControls_->hide();
 
+  picker_ = new PhoneDevicePicker(this);
+  picker_->setDevice(L10n::localized(QStringLiteral("No device")), QStringLiteral("iphone"), false);
+  deviceMenu_ = new QMenu(this);
+  deviceMenu_->setObjectName(QStringLiteral("phone.deviceMenu"));
+  styleDarkMenu(*deviceMenu_);
+  subtitle_ = new QLabel(this);
+  subtitle_->setObjectName(QStringLiteral("phone.subtitle"));
+  subtitle_->setFont(Theme::font(12));
+  QPalette quiet = subtitle_->palette();
+  quiet.setColor(QPalette::WindowText, RecordingBarStyle::tertiaryText());
+  subtitle_->setPalette(quiet);
+  timer_ = new PhoneTimerChip(false, this);
+  timer_->hide();
+  settingsButton_ = new SymbolButton(QStringLiteral("slider.horizontal.3"),
+                                     L10n::localized(QStringLiteral("Capture Settings")), SymbolButton::Style::hud, 32,
+                                     this);
+  settingsButton_->setObjectName(QStringLiteral("phone.settings"));
+  settingsButton_->setTint(ThemeColor::fixed(ColorCode::fromRgb(0xC9CDD6)));
+  settingsButton_->setAnimatesStates(true);
+  compactButton_ = new PhoneCompactButton(PhoneCompactButton::Style::accent,
+                                          QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                                          L10n::localized(QStringLiteral("Compact")),
+                                          L10n::localized(QStringLiteral("Compact mode")), this);
+  compactButton_->setObjectName(QStringLiteral("phone.compact"));
+  compactButton_->setToolTip(L10n::localized(QStringLiteral("Compact mode")) + QStringLiteral("  Shift+Ctrl+M"));
+  screenshot_ = new PhoneBarButton(PhoneBarButton::Kind::neutral, L10n::localized(QStringLiteral("Screenshot")),
+                                   QStringLiteral("camera.viewfinder"), QStringLiteral("⌘S"), this);
+  screenshot_->setObjectName(QStringLiteral("phone.screenshot"));
+  record_ = new PhoneBarButton(PhoneBarButton::Kind::record, L10n::localized(QStringLiteral("Record")), std::nullopt,
+                               QStringLiteral("⌘R"), this);
+  record_->setObjectName(QStringLiteral("phone.record"));
+  pause_ = new PhoneBarButton(PhoneBarButton::Kind::neutral, L10n::localized(QStringLiteral("Pause")),
+                              QStringLiteral("pause.fill"), std::nullopt, this);
+  pause_->setObjectName(QStringLiteral("phone.pause"));
+  pause_->hide();
   panel_ = new PhoneSettingsPanel(settings_, this);
   panel_->hide();
   panel_->changed = [this] {
     if (actions.settingsChanged) actions.settingsChanged();
   };
-  card_ = new PhoneThumbnailCard(this);
-  card_->hide();
-  compactControls_ = new PhoneCompactControls(this);
-  compactControls_->hide();
   cardTimer_.setSingleShot(true);
-  QObject::connect(&cardTimer_, &QTimer::timeout, card_, &QWidget::hide);
+  QObject::connect(&cardTimer_, &QTimer::timeout, this, [this] { hideThumbnailLater(); });
 
   auto call = [this](std::function<void()> Actions::*member) {
     return [this, member] {
       if (actions.*member) (actions.*member)();
     };
   };
-  QObject::connect(screenshot_, &RecPillButton::clicked, this, call(&Actions::screenshot));
-  QObject::connect(record_, &RecPillButton::clicked, this, call(&Actions::record));
-  QObject::connect(pause_, &RecPillButton::clicked, this, call(&Actions::pause));
-  QObject::connect(action_, &RecPillButton::clicked, this, call(&Actions::retry));
-  QObject::connect(compactButton_, &RecPillButton::clicked, this, call(&Actions::toggleCompact));
-  QObject::connect(compactControls_->full, &RecPillButton::clicked, this, call(&Actions::toggleCompact));
-  QObject::connect(compactControls_->keepOnTop, &RecPillButton::clicked, this, call(&Actions::toggleKeepOnTop));
-  QObject::connect(compactControls_->screenshot, &RecPillButton::clicked, this, call(&Actions::screenshot));
-  QObject::connect(compactControls_->record, &RecPillButton::clicked, this, call(&Actions::record));
-  QObject::connect(compactControls_->pause, &RecPillButton::clicked, this, call(&Actions::pause));
+  QObject::connect(picker_, &PhoneDevicePicker::clicked, this, [this] { showDeviceMenu(); });
+  QObject::connect(screenshot_, &PhoneBarButton::clicked, this, call(&Actions::screenshot));
+  QObject::connect(record_, &PhoneBarButton::clicked, this, call(&Actions::record));
+  QObject::connect(pause_, &PhoneBarButton::clicked, this, call(&Actions::pause));
+  QObject::connect(compactButton_, &PhoneCompactButton::clicked, this, call(&Actions::toggleCompact));
   QObject::connect(card_->edit, &RecPillButton::clicked, this, call(&Actions::editScreenshot));
   QObject::connect(card_->copy, &RecPillButton::clicked, this, call(&Actions::copyScreenshot));
-  QObject::connect(settingsButton_, &RecPillButton::toggled, this, [this](bool on) {
-    panel_->setVisible(on);
-    layOutOverlays();
+  QObject::connect(settingsButton_, &SymbolButton::clicked, this, [this] {
+    if (settingsShown()) return hideSettings();
+    panel_->refresh();
+    panel_->show();
+    panel_->raise();
+    settingsButton_->setSelectedState(true);
+    layoutControls();
+    RecordingMotion::appear(panel_, QPointF(panelSize.width() - 16, panelSize.height()), 4, 0.97, 0.18);
   });
-  QObject::connect(picker_, &QComboBox::activated, this, [this](int index) {
-    if (actions.choose) actions.choose(index);
-  });
-  QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
-                   call(&Actions::screenshot));
-  QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this,
-                   call(&Actions::record));
+  emptyView_->onAndroidHelp = call(&Actions::androidHelp);
+  failureView_->onAction = call(&Actions::retry);
+  compactControls_->onScreenshot = call(&Actions::screenshot);
+  compactControls_->onRecord = call(&Actions::record);
+  compactControls_->onPause = call(&Actions::pause);
+  compactControls_->onKeepOnTop = call(&Actions::toggleKeepOnTop);
+  compactControls_->onFullWindow = call(&Actions::toggleCompact);
+
+  // Modifiers match exactly: Shift+Ctrl+S is not Ctrl+S.
+  const std::pair<QKeySequence, std::function<void()>> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_S), call(&Actions::screenshot)},
+      {QKeySequence(Qt::CTRL | Qt::Key_R), call(&Actions::record)},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), call(&Actions::toggleCompact)},
+      {QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); }},
+  };
+  for (const auto& [key, effect] : keys) QObject::connect(new QShortcut(key, this), &QShortcut::activated, this, effect);
+  layoutControls();
 }
 
-void PhoneWindowView::setDevices(const std::vector<PhoneDevice>& devices, std::optional<int> current) {
-  picker_->clear();
-  for (const PhoneDevice& device : devices) {
-    picker_->addItem(device.name + QStringLiteral(" — ") + phoneDetail(device));
+void PhoneWindowView::setDevices(const std::vector<PhoneDevice>& devices, std::optional<QString> shownId) {
+  devices_ = devices;
+  shownId_ = std::move(shownId);
+}
+
+void PhoneWindowView::showDevice(const std::optional<PhoneDevice>& device, bool live) {
+  shownId_ = device ? std::optional(device->id) : std::nullopt;
+  if (!device) {
+    picker_->setDevice(L10n::localized(QStringLiteral("No device")), QStringLiteral("iphone"), false);
+  } else {
+    picker_->setDevice(device->name, phoneSymbolName(device->kind), live);
   }
-  picker_->setEnabled(!devices.empty());
-  if (current) picker_->setCurrentIndex(*current);
 }
 
-void PhoneWindowView::showMessage(const QString& title, const QString& message, std::optional<QString> action,
-                                  bool adbHelp) {
-  title_->setText(title);
-  body_->setText(message);
-  action_->setVisible(action.has_value());
-  if (action) action_->setTitle(*action);
-  adbHelp_->setVisible(adbHelp);
-  pages_->setCurrentIndex(0);
+void PhoneWindowView::showDeviceMenu() {
+  // Made as it opens, from the phones listed then.
+  fillDeviceMenu(
+      *deviceMenu_, devices_, shownId_,
+      [this](const QString& id) {
+        if (actions.choose) actions.choose(id);
+      },
+      [this] {
+        if (actions.androidHelp) actions.androidHelp();
+      });
+  deviceMenu_->popup(picker_->mapToGlobal(QPoint(0, picker_->height() + 4)));
+}
+
+void PhoneWindowView::showPage(Page page, const QString& subtitle, const std::optional<PhoneError>& error) {
+  page_ = page;
+  subtitle_->setText(subtitle);
+  const bool phone = page == Page::connecting || page == Page::live;
+  stage_->setPhoneShown(phone);
+  stage_->setConnecting(page == Page::connecting);
+  emptyView_->setVisible(page == Page::empty && !compact_);
+  failureView_->setVisible(page == Page::failed && !compact_);
+  if (page == Page::failed && error) failureView_->configure(*error);
+  if (page != Page::live) card_->hide();
+  layoutControls();
 }
 
 void PhoneWindowView::showStage(QImage picture, PhoneDevice::Kind kind, std::optional<PhoneFrameColor> frame) {
   stage_->setPicture(std::move(picture), kind, frame);
-  pages_->setCurrentIndex(1);
+  layoutStage();
 }
 
 void PhoneWindowView::setControls(const Controls& controls) {
-  for (RecPillButton* b : {screenshot_, compactControls_->screenshot}) b->setEnabled(controls.live && !controls.busy);
-  const QString recordTitle =
-      controls.recording ? L10n::localized(QStringLiteral("Stop")) : L10n::localized(QStringLiteral("Record"));
-  for (RecPillButton* b : {record_, compactControls_->record}) {
-    b->setEnabled(controls.recording || (controls.live && !controls.busy));
-    b->setTitle(recordTitle);
-  }
-  const QString pauseTitle =
-      controls.paused ? L10n::localized(QStringLiteral("Resume")) : L10n::localized(QStringLiteral("Pause"));
-  for (RecPillButton* b : {pause_, compactControls_->pause}) {
-    b->setVisible(controls.recording && controls.canPause);
-    b->setTitle(pauseTitle);
-  }
-  timer_->setVisible(controls.recording);
-  timer_->setText(Format::duration(controls.elapsed));
+  const bool canCapture = controls.live && !controls.busy;
+  screenshot_->setEnabled(canCapture);
+  record_->setEnabled(controls.recording || canCapture);
+  record_->setKind(controls.recording ? PhoneBarButton::Kind::stop : PhoneBarButton::Kind::record);
+  record_->setTitle(L10n::localized(controls.recording ? QStringLiteral("Stop") : QStringLiteral("Record")));
+  pause_->setVisible(!compact_ && controls.recording && controls.canPause);
+  pause_->setTitle(L10n::localized(controls.paused ? QStringLiteral("Resume") : QStringLiteral("Pause")));
+  pause_->setSymbolName(controls.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"));
+  compactButton_->setEnabled(controls.live || compact_);
+  timer_->setVisible(!compact_ && controls.recording);
+  timer_->setPaused(controls.paused);
+  timer_->setSeconds(controls.elapsed);
   stage_->setRing(controls.recording ? std::optional(controls.paused ? 0.45 : 1.0) : std::nullopt);
+  compactControls_->setState({picker_->text(), controls.live, controls.keepOnTop, canCapture, controls.recording,
+                              controls.paused, controls.canPause});
+  compactControls_->setSeconds(controls.elapsed);
+  // A recording starting closes the settings: what it records is settled.
+  if (controls.recording && settingsShown()) hideSettings();
+  layoutControls();
 }
 
-void PhoneWindowView::showThumbnail(const QImage& card) {
-  card_->image->setPixmap(
-      QPixmap::fromImage(card.scaled(QSize(120, 200), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  card_->adjustSize();
+void PhoneWindowView::setElapsed(double seconds) {
+  const QSize before = timer_->sizeHint();
+  timer_->setSeconds(seconds);
+  compactControls_->setSeconds(seconds);
+  // The bar makes room only when the clock grows (at the hour).
+  if (timer_->sizeHint() != before) layoutControls();
+}
+
+void PhoneWindowView::showThumbnail(const QImage& image) {
+  card_->setImage(image);
+  if (compact_) return;
   card_->show();
   card_->raise();
-  layOutOverlays();
+  layoutStage();
+  RecordingMotion::appear(card_, std::nullopt, 8, 0.96, 0.2);
   cardTimer_.start(std::chrono::seconds(5));
 }
 
-void PhoneWindowView::setCompact(bool compact, const QString& deviceName, bool keepOnTop) {
+void PhoneWindowView::hideThumbnailLater() {
+  // Never taken away from under the pointer.
+  if (card_->isHovered()) return cardTimer_.start(std::chrono::seconds(1));
+  card_->hide();
+}
+
+void PhoneWindowView::flash() { stage_->flash(); }
+
+void PhoneWindowView::refreshHover() {
+  if (compact_ && geometry().contains(QCursor::pos())) compactControls_->setHovering(true);
+}
+
+bool PhoneWindowView::settingsShown() const { return !panel_->isHidden(); }
+
+void PhoneWindowView::hideSettings() {
+  panel_->hide();
+  settingsButton_->setSelectedState(false);
+}
+
+std::optional<QRect> PhoneWindowView::phoneOnScreen() const {
+  if (page_ != Page::connecting && page_ != Page::live) return std::nullopt;
+  const QRectF phone = stage_->phoneRect();
+  if (phone.isEmpty()) return std::nullopt;
+  return QRect(stage_->mapToGlobal(phone.topLeft().toPoint()), phone.size().toSize());
+}
+
+void PhoneWindowView::setCompact(bool compact, bool keepOnTop) {
   compact_ = compact;
   const bool wasVisible = isVisible();
-  bar_->setVisible(!compact);
-  if (compact) {
-    settingsButton_->setChecked(false);
-    panel_->hide();
+  for (QWidget* bar : std::initializer_list<QWidget*>{picker_, subtitle_, settingsButton_, compactButton_, screenshot_,
+                                                       record_}) {
+    bar->setVisible(!compact);
   }
-  stage_->setTransparent(compact);
-  compactControls_->name->setText(deviceName);
-  compactControls_->keepOnTop->setChecked(keepOnTop);
-  compactControls_->hide();
+  if (compact) {
+    hideSettings();
+    timer_->hide();
+    pause_->hide();
+    card_->hide();
+    emptyView_->hide();
+    failureView_->hide();
+  }
+  stage_->setDrawsBackground(!compact);
+  compactControls_->setVisible(compact);
+  compactControls_->setAlwaysShown(compact && QAccessible::isActive());
+  compactControls_->setShown(false, false);
   setAttribute(Qt::WA_TranslucentBackground, compact);
+  setMinimumSize(compact ? QSize(100, 100) : QSize(520, 600));
   Qt::WindowFlags flags = Qt::Window;
   if (compact) flags |= Qt::FramelessWindowHint;
   if (compact && keepOnTop) flags |= Qt::WindowStaysOnTopHint;
   setWindowFlags(flags);
   if (wasVisible) show();
+  layoutControls();
 }
 
-void PhoneWindowView::layOutOverlays() {
-  if (panel_->isVisible()) {
-    const QSize size(240, std::min(320, height() - bar_->height() - 16));
-    panel_->setGeometry(QRect(QPoint(width() - size.width() - 8, bar_->height() + 8), size));
-    panel_->raise();
+void PhoneWindowView::layoutControls() {
+  const int w = width();
+  const int h = height();
+  if (compact_) {
+    stage_->setGeometry(rect());
+    return layoutStage();
   }
-  if (card_->isVisible()) {
-    card_->move(8, height() - card_->height() - 8);
-    card_->raise();
+  stage_->setGeometry(0, topBarHeight, w, std::max(h - topBarHeight - bottomBarHeight, 0));
+  const QSize picker = picker_->sizeHint();
+  picker_->setGeometry(14, 10, picker.width(), 32);
+  const int subtitleX = picker_->geometry().right() + 1 + 10;
+  const int subtitleWidth =
+      std::min(int(std::ceil(QFontMetricsF(subtitle_->font()).horizontalAdvance(subtitle_->text()))) + 4,
+               std::max(w - subtitleX + 10 - 170, 0));
+  settingsButton_->setGeometry(w - 14 - 32, 10, 32, 32);
+  const int compactWidth = compactButton_->sizeHint().width();
+  compactButton_->setGeometry(settingsButton_->x() - 8 - compactWidth, 10, compactWidth, 32);
+  const QSize timer = timer_->sizeHint();
+  timer_->setGeometry(compactButton_->x() - 10 - timer.width(), (topBarHeight - timer.height()) / 2, timer.width(),
+                      timer.height());
+  const int limit = (timer_->isHidden() ? compactButton_->x() : timer_->x()) - 12;
+  subtitle_->setGeometry(subtitleX, 18, std::max(std::min(limit - subtitleX, subtitleWidth), 0), 16);
+  std::vector<PhoneBarButton*> row;
+  for (PhoneBarButton* button : {screenshot_, record_, pause_}) {
+    if (!button->isHidden()) row.push_back(button);
   }
-  compactControls_->setGeometry(rect().adjusted(6, 6, -6, -6));
+  int total = row.empty() ? 0 : 10 * int(row.size() - 1);
+  for (PhoneBarButton* button : row) total += button->fittingWidth();
+  double x = (w - total) / 2.0;
+  for (PhoneBarButton* button : row) {
+    button->setGeometry(int(std::lround(x)), h - bottomBarHeight + 16, button->fittingWidth(), 44);
+    x += button->fittingWidth() + 10;
+  }
+  panel_->setGeometry(w - 14 - panelSize.width(), 60, panelSize.width(), panelSize.height());
+  layoutStage();
+}
+
+void PhoneWindowView::layoutStage() {
+  const QRectF bounds = QRectF(stage_->rect());
+  const QRectF area = compact_ ? bounds : bounds.adjusted(24, 18, -24, -18);
+  if (area.width() <= 0 || area.height() <= 0) return;
+  const bool framed = stage_->framed();
+  QSizeF video = QSizeF(stage_->pictureSize());
+  if (video.width() <= 0) video = QSizeF(defaultPhoneScreen);
+  const QSizeF outer = PhoneCompactGeometry::outerSize(video, framed);
+  const double scale = std::min(area.width() / outer.width(), area.height() / outer.height());
+  const QSizeF size(std::floor(scale * outer.width()), std::floor(scale * outer.height()));
+  const QPointF origin(std::round(area.center().x() - size.width() / 2), std::round(area.center().y() - size.height() / 2));
+  stage_->setPhoneRect(QRectF(origin, size));
+  if (compact_) {
+    compactControls_->setGeometry(stage_->screenRect().toRect());
+    compactControls_->setRadius(stage_->screenRadius());
+    return;
+  }
+  const QPointF centre = bounds.center();
+  const QSize empty = emptyView_->sizeHint();
+  emptyView_->setGeometry(int(std::lround(centre.x() - empty.width() / 2.0)),
+                          int(std::lround(centre.y() - empty.height() / 2.0)), empty.width(), empty.height());
+  const QSize failure = failureView_->sizeHint();
+  failureView_->setGeometry(int(std::lround(centre.x() - failure.width() / 2.0)),
+                            int(std::lround(centre.y() - failure.height() / 2.0)), failure.width(), failure.height());
+  const QSize card = card_->sizeHint();
+  card_->setGeometry(stage_->width() - 22 - card.width(), stage_->height() - 22 - card.height(), card.width(),
+                     card.height());
+}
+
+void PhoneWindowView::paintEvent(QPaintEvent*) {
+  if (compact_) return;
+  QPainter painter(this);
+  const int w = width();
+  const int h = height();
+  painter.fillRect(rect(), PhoneStyle::background());
+  painter.fillRect(QRect(0, h - bottomBarHeight, w, bottomBarHeight), PhoneStyle::barFill());
+  painter.fillRect(QRect(0, topBarHeight - 1, w, 1), PhoneStyle::hairline());
+  painter.fillRect(QRect(0, h - bottomBarHeight, w, 1), PhoneStyle::hairline());
 }
 
 void PhoneWindowView::closeEvent(QCloseEvent* event) {
+  compactControls_->setShown(false, false);
+  hideSettings();
   if (actions.closed) actions.closed();
   event->accept();
 }
@@ -479,53 +375,63 @@ void PhoneWindowView::moveEvent(QMoveEvent* event) {
 
 void PhoneWindowView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  layOutOverlays();
+  layoutControls();
   if (actions.moved) actions.moved();
 }
 
 void PhoneWindowView::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  if (!compact_) return;
-  compactControls_->show();
-  compactControls_->raise();
+  if (compact_) compactControls_->setHovering(true);
 }
 
 void PhoneWindowView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (compact_) compactControls_->hide();
+  if (compact_) compactControls_->setHovering(false);
 }
 
-// In compact mode the phone itself moves the window, its corners resize it, and a double click leaves.
-bool PhoneWindowView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != stage_ || !compact_) return QWidget::eventFilter(watched, event);
-  using namespace PhoneCompactGeometry;
-  switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-      if (actions.toggleCompact) actions.toggleCompact();
-      return true;
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      dragStart_ = mouse->globalPosition();
-      dragFrame_ = geometry();
-      const auto grabbed = corner(mouse->position(), QRectF(stage_->rect()));
-      dragCorner_ = grabbed ? std::optional(int(*grabbed)) : std::nullopt;
-      return true;
-    }
-    case QEvent::MouseMove: {
-      if (!dragStart_) return false;
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPointF offset = mouse->globalPosition() - *dragStart_;
-      QScreen* screen = QGuiApplication::screenAt(mouse->globalPosition().toPoint());
-      const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(dragFrame_);
-      const QRectF moved = dragCorner_
-                               ? PhoneCompactGeometry::resize(Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
-                               : snap(QRectF(dragFrame_).translated(offset), visible);
-      setGeometry(moved.toRect());
-      return true;
-    }
-    case QEvent::MouseButtonRelease: dragStart_.reset(); return true;
-    default: return QWidget::eventFilter(watched, event);
+void PhoneWindowView::keyPressEvent(QKeyEvent* event) {
+  // Escape, with any modifiers, closes the settings panel when it is open.
+  if (event->key() == Qt::Key_Escape && settingsShown()) {
+    hideSettings();
+    return event->accept();
   }
+  QWidget::keyPressEvent(event);
+}
+
+void PhoneWindowView::mousePressEvent(QMouseEvent* event) {
+  if (!compact_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  dragStart_ = event->globalPosition();
+  dragFrame_ = geometry();
+  const auto grabbed = PhoneCompactGeometry::corner(event->position(), QRectF(rect()));
+  dragCorner_ = grabbed ? std::optional(int(*grabbed)) : std::nullopt;
+  event->accept();
+}
+
+void PhoneWindowView::mouseMoveEvent(QMouseEvent* event) {
+  if (!compact_ || !dragStart_) return QWidget::mouseMoveEvent(event);
+  const QPointF offset = event->globalPosition() - *dragStart_;
+  QScreen* screen = QGuiApplication::screenAt(event->globalPosition().toPoint());
+  if (!screen) screen = this->screen();
+  const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF(dragFrame_);
+  const QRectF moved =
+      dragCorner_
+          ? PhoneCompactGeometry::resize(PhoneCompactGeometry::Corner(*dragCorner_), QRectF(dragFrame_), offset, visible)
+          : PhoneCompactGeometry::snap(QRectF(dragFrame_).translated(offset), visible);
+  if (moved.toRect() != geometry()) setGeometry(moved.toRect());
+  event->accept();
+}
+
+void PhoneWindowView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!compact_ || !dragStart_) return QWidget::mouseReleaseEvent(event);
+  dragStart_.reset();
+  event->accept();
+}
+
+void PhoneWindowView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!compact_ || event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  dragStart_.reset();
+  event->accept();
+  if (actions.toggleCompact) actions.toggleCompact();
 }
 
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 #include "phone/stills_phone_source.h"
 
+#include "foundation/image/pixel_budget.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QBuffer>
@@ -19,7 +20,7 @@ QImage decodePhoneScreenshot(const QByteArray& bytes) {
   buffer.setData(bytes);
   QImageReader reader(&buffer);
   reader.setAutoTransform(false);
-  return reader.read();
+  return PixelBudget::read(reader);
 }
 
 void StillsPhoneSource::startListing(double seconds, std::function<void()> tick) {

@@ -73,11 +73,13 @@ bool waitForExit(pid_t pid, int pidfd, int* raw, std::optional<std::chrono::stea
   }
 }
 
-// Reads what is there now; false at the end of the pipe.
-bool readAvailable(int fd, QByteArray& into) {
+// Reads what is there now, never more than one byte past `limit`; false at the end of the pipe.
+bool readAvailable(int fd, QByteArray& into, std::size_t limit) {
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (std::size_t(into.size()) > limit) return true;
+    const std::size_t room = std::min(sizeof buffer, limit + 1 - std::size_t(into.size()));
+    const ssize_t n = ::read(fd, buffer, room);
     if (n > 0) {
       into.append(buffer, n);
       continue;
@@ -91,7 +93,7 @@ bool readAvailable(int fd, QByteArray& into) {
 }  // namespace
 
 std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStringList& arguments,
-                                             std::chrono::milliseconds timeout) {
+                                             std::chrono::milliseconds timeout, std::size_t maxBytes) {
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::unexpected(ToolError{ToolError::Kind::launch, systemSentence(errno)});
@@ -127,7 +129,10 @@ std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStri
   bool errOpen = true;
   bool exited = false;
   int raw = 0;
-  while (!exited) {
+  auto overflowed = [&] {
+    return std::size_t(result.output.size()) > maxBytes || std::size_t(result.error.size()) > maxBytes;
+  };
+  while (!exited && !overflowed()) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -138,18 +143,19 @@ std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStri
     // Without a process descriptor the child's end is looked for every 50 ms.
     const int wait = pidfd >= 0 ? static_cast<int>(left.count()) : std::min<int>(50, static_cast<int>(left.count()));
     if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) break;
-    if (outOpen) outOpen = readAvailable(out[0], result.output);
-    if (errOpen) errOpen = readAvailable(err[0], result.error);
+    if (outOpen) outOpen = readAvailable(out[0], result.output, maxBytes);
+    if (errOpen) errOpen = readAvailable(err[0], result.error, maxBytes);
     const pid_t done = ::waitpid(pid, &raw, WNOHANG);
     if (done == pid || (done < 0 && errno == ECHILD)) exited = true;
   }
   if (exited) {
     // What the child wrote is in the pipes by now; a descendant holding them open is not waited for.
-    if (outOpen) readAvailable(out[0], result.output);
-    if (errOpen) readAvailable(err[0], result.error);
+    if (outOpen) readAvailable(out[0], result.output, maxBytes);
+    if (errOpen) readAvailable(err[0], result.error, maxBytes);
   }
   ::close(out[0]);
   ::close(err[0]);
+  const bool tooMuch = overflowed();
   if (!exited) {
     ::kill(pid, SIGTERM);
     if (!waitForExit(pid, pidfd, &raw, std::chrono::steady_clock::now() + terminateGrace)) {
@@ -157,9 +163,10 @@ std::expected<ToolOutput, ToolError> runTool(const QString& program, const QStri
       waitForExit(pid, pidfd, &raw, std::nullopt);
     }
     if (pidfd >= 0) ::close(pidfd);
-    return std::unexpected(ToolError{ToolError::Kind::timedOut, {}});
+    return std::unexpected(ToolError{tooMuch ? ToolError::Kind::tooMuchOutput : ToolError::Kind::timedOut, {}});
   }
   if (pidfd >= 0) ::close(pidfd);
+  if (tooMuch) return std::unexpected(ToolError{ToolError::Kind::tooMuchOutput, {}});
   result.status = exitStatus(raw);
   return result;
 }
@@ -243,9 +250,9 @@ void runOnToolQueue(std::function<void()> work) {
 }
 
 void runToolAsync(const QString& program, const QStringList& arguments, std::chrono::milliseconds timeout,
-                  std::function<void(std::expected<ToolOutput, ToolError>)> completion) {
-  runOnToolQueue([program, arguments, timeout, completion = std::move(completion)] {
-    auto result = runTool(program, arguments, timeout);
+                  std::function<void(std::expected<ToolOutput, ToolError>)> completion, std::size_t maxBytes) {
+  runOnToolQueue([program, arguments, timeout, maxBytes, completion = std::move(completion)] {
+    auto result = runTool(program, arguments, timeout, maxBytes);
     MainQueue::async([completion, result = std::move(result)] { completion(result); });
   });
 }

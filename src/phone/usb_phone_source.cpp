@@ -1,13 +1,13 @@
 #include "phone/usb_phone_source.h"
 
 #include "foundation/l10n/l10n.h"
+#include "phone/phone_model.h"
+#include "phone/phone_temporary_files.h"
 #include "phone/tool_process.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
 
-#include <QDir>
-#include <QFile>
-#include <QThreadPool>
-#include <QUuid>
+#include <QRegularExpression>
 
 namespace pictavo {
 
@@ -15,15 +15,25 @@ namespace {
 
 constexpr std::chrono::milliseconds toolTimeout{10000};
 
+// A device identifier as idevice_id prints it: hex digits and dashes, never anything a tool reads as an option.
+bool isDeviceId(const QString& id) {
+  static const QRegularExpression form(QStringLiteral("\\A[0-9A-Fa-f][0-9A-Fa-f-]{7,63}\\z"));
+  return form.match(id).hasMatch();
+}
+
 std::optional<QString> tool(const QProcessEnvironment& environment, const char* name) {
   return firstExecutable(inSearchPath(environment.value(QStringLiteral("PATH")), QString::fromLatin1(name)));
 }
 
 QString toolSentence(const std::expected<ToolOutput, ToolError>& ran) {
   if (!ran) {
-    return ran.error().kind == ToolError::Kind::timedOut
-               ? L10n::localized(QStringLiteral("The phone didn't answer in time."))
-               : ran.error().text;
+    switch (ran.error().kind) {
+      case ToolError::Kind::timedOut: return L10n::localized(QStringLiteral("The phone didn't answer in time."));
+      case ToolError::Kind::tooMuchOutput:
+        return L10n::localized(QStringLiteral("The phone's tool sent far more than expected and was stopped."));
+      case ToolError::Kind::launch: break;
+    }
+    return ran.error().text;
   }
   const QString text = QString::fromUtf8(ran->error).trimmed();
   return text.isEmpty() ? L10n::localized(QStringLiteral("The phone's screen couldn't be read.")) : text;
@@ -71,9 +81,13 @@ void PhoneDeviceSource::refresh() {
       return;
     }
     QStringList ids;
-    for (const QString& line : QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList lines = QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // A few lines past the phones that may be listed are read, the rest not at all.
+    for (const QString& line : lines.first(std::min<qsizetype>(lines.size(), 4 * maxListedPhones))) {
       const QString id = line.trimmed();
-      if (!id.isEmpty() && !ids.contains(id)) ids << id;
+      if (isDeviceId(id) && !ids.contains(id)) ids << id;
+      // Each new phone costs two runs of ideviceinfo.
+      if (ids.size() == maxListedPhones) break;
     }
     learnInfo(ids);
   });
@@ -96,7 +110,7 @@ void PhoneDeviceSource::learnInfo(const QStringList& ids) {
                    [this, life, ids, id, isName, left, learned](std::expected<ToolOutput, ToolError> ran) {
                      if (life.expired()) return;
                      if (ran && ran->status == 0) {
-                       const QString value = QString::fromUtf8(ran->output).trimmed();
+                       const QString value = cleanPhoneName(QString::fromUtf8(ran->output), QString());
                        (isName ? (*learned)[id].name : (*learned)[id].deviceClass) = value;
                      }
                      if (--*left > 0) return;
@@ -134,19 +148,23 @@ void PhoneDeviceSource::show(const PhoneDevice& device, ShowCompletion completio
 
 void PhoneDeviceSource::screenshot(const PhoneDevice& device, ScreenshotCompletion completion) {
   if (!screenshotTool_) return completion(std::nullopt, std::nullopt);
-  const QString file =
-      QDir(QDir::tempPath())
-          .filePath(QStringLiteral("pictavo-phone-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-  runToolAsync(*screenshotTool_, {QStringLiteral("-u"), device.id, file}, toolTimeout,
-               [file, completion = std::move(completion)](std::expected<ToolOutput, ToolError> ran) {
+  const auto made = PhoneTemporaryFiles::newFile(".png");
+  if (!made) return completion(std::nullopt, PhoneError{PhoneError::Kind::failed, made.error()});
+  const std::filesystem::path file = *made;
+  runToolAsync(*screenshotTool_, {QStringLiteral("-u"), device.id, QString::fromStdString(file.string())},
+               toolTimeout, [file, completion = std::move(completion)](std::expected<ToolOutput, ToolError> ran) {
                  if (!ran || ran->status != 0) {
-                   QFile::remove(file);
+                   std::error_code ignored;
+                   std::filesystem::remove(file, ignored);
                    return completion(std::nullopt, PhoneError{PhoneError::Kind::failed, toolSentence(ran)});
                  }
-                 QThreadPool::globalInstance()->start([file, completion] {
-                   QFile still(file);
-                   QImage image = still.open(QIODevice::ReadOnly) ? decodePhoneScreenshot(still.readAll()) : QImage();
-                   still.remove();
+                 runOnToolQueue([file, completion] {
+                   // Whatever the tool left in the private folder is read only as a regular file: never a FIFO, a
+                   // device or a file past a screenshot's size.
+                   const auto bytes = FileOps::readFile(file, phoneScreenshotLimit);
+                   QImage image = bytes ? decodePhoneScreenshot(QByteArray::fromStdString(*bytes)) : QImage();
+                   std::error_code ignored;
+                   std::filesystem::remove(file, ignored);
                    MainQueue::async([completion, image = std::move(image)] {
                      if (image.isNull()) return completion(std::nullopt, std::nullopt);
                      completion(image, std::nullopt);

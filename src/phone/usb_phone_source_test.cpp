@@ -1,6 +1,10 @@
 #include "phone/usb_phone_source.h"
 
+#include "phone/phone_model.h"
 #include "phone/phone_test_tools.h"
+#include "platform/paths/app_paths.h"
+
+#include <QFileInfo>
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +87,46 @@ TEST_F(UsbOverFakeTools, TheScreenshotToolsErrorIsShownUnchanged) {
   ASSERT_TRUE(shown->has_value());
   EXPECT_EQ((*shown)->kind, PhoneError::Kind::failed);
   EXPECT_TRUE((*shown)->message.startsWith(QStringLiteral("Could not start screenshotr service!")));
+}
+
+TEST_F(UsbOverFakeTools, AFifoWhereTheStillShouldBeFailsTheShotWithoutWaiting) {
+  // The tool leaves a FIFO that nobody ever writes: opening it to read would wait for ever.
+  tools.write(QStringLiteral("idevicescreenshot"), QStringLiteral("rm -f \"$3\"; mkfifo \"$3\""));
+  PhoneDeviceSource source(tools.environment(), 3600, 3600);
+  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
+  std::optional<std::optional<PhoneError>> shown;
+  source.show(source.devices().front(), [&](std::optional<PhoneError> error) { shown = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  EXPECT_TRUE(shown->has_value());
+  // The still was asked for in Pictavo's private folder, not the shared temporary one.
+  const QString still = tools.calls(QStringLiteral("idevicescreenshot")).first().section(QLatin1Char(' '), 2);
+  EXPECT_TRUE(still.startsWith(QString::fromStdString(AppPaths::caches().string()))) << still.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(still));
+}
+
+TEST_F(UsbOverFakeTools, ListsOnlyIdsOfTheToolsFormAndNoMoreThanAFew) {
+  QByteArray ids = "-h\n--debug\n../x\n00008110-AAAA\n00008110-AAAA\n";
+  for (int i = 0; i < 40; ++i) ids += QByteArray::number(0x10000000 + i, 16) + "-BBBB\n";
+  setIds(ids);
+  PhoneDeviceSource source(tools.environment(), 3600, 3600);
+  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
+  const auto devices = source.devices();
+  EXPECT_EQ(devices.size(), 16u);
+  EXPECT_EQ(devices.front().id, QStringLiteral("00008110-AAAA"));
+  for (const QString& call : tools.calls(QStringLiteral("ideviceinfo"))) {
+    EXPECT_FALSE(call.startsWith(QStringLiteral("-u -"))) << call.toStdString();
+  }
+  EXPECT_EQ(tools.calls(QStringLiteral("ideviceinfo")).size(), 32);
+}
+
+TEST_F(UsbOverFakeTools, ALongOrBrokenNameIsCutAndCleaned) {
+  tools.write(QStringLiteral("ideviceinfo"),
+              QStringLiteral(R"sh(case "$4" in DeviceName) printf 'Ada\t/ \033[31mphone'; head -c 60000 /dev/zero | tr '\0' x ;; DeviceClass) echo iPhone ;; esac)sh"));
+  PhoneDeviceSource source(tools.environment(), 3600, 3600);
+  ASSERT_TRUE(processEventsUntil([&] { return !source.devices().empty(); }));
+  const QString name = source.devices().front().name;
+  EXPECT_EQ(name.size(), maxPhoneNameLength);
+  EXPECT_TRUE(name.startsWith(QStringLiteral("Ada [31mphonexxx"))) << name.toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "phone/phone_settings_panel.h"
+
+#include "capture/overlay/hud/recording_bar_button.h"
+#include "foundation/settings/app_settings.h"
+#include "phone/phone_settings.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace pictavo::testing {
+namespace {
+
+class PhoneSettingsPanelTest : public ::testing::Test {
+ protected:
+  AppSettings& settings = AppSettings::shared();
+  PhoneSettingsPanel panel{settings, nullptr};
+  int changes = 0;
+  void SetUp() override { panel.changed = [this] { ++changes; }; }
+  template <class T = QAbstractButton>
+  T* control(const char* identifier) {
+    return panel.findChild<T*>(QString::fromLatin1(identifier));
+  }
+};
+
+TEST_F(PhoneSettingsPanelTest, EachControlWritesItsSettingAtOnce) {
+  settings.setValue(PhoneSettings::deviceFrame, true);
+  panel.refresh();
+  control("phone.settings.color.2")->click();
+  EXPECT_EQ(PhoneSettings::frameColor(settings.value(PhoneSettings::frameColorIndex)), PhoneFrameColor::gold);
+  control("phone.settings.frame")->click();
+  EXPECT_FALSE(settings.value(PhoneSettings::deviceFrame));
+  EXPECT_EQ(changes, 2);
+  // Without the frame its colours can't be chosen.
+  EXPECT_FALSE(control("phone.settings.color.0")->isEnabled());
+  control("phone.settings.gif")->click();
+  EXPECT_TRUE(settings.value(PhoneSettings::gif));
+  EXPECT_TRUE(control<RecordingBarButton>("phone.settings.gif")->isOn());
+  EXPECT_FALSE(control<RecordingBarButton>("phone.settings.mp4")->isOn());
+  control("phone.settings.mp4")->click();
+  EXPECT_FALSE(settings.value(PhoneSettings::gif));
+}
+
+TEST_F(PhoneSettingsPanelTest, TheMicrophoneIsOffOrNamedOrOn) {
+  panel.setMicrophones({{QStringLiteral("alsa.usb"), QStringLiteral("USB Microphone")}});
+  struct Case {
+    std::optional<QString> stored;
+    const char* title;
+    std::vector<bool> checked;  // Off, USB Microphone
+  };
+  const Case cases[] = {
+      {std::nullopt, "Off", {true, false}},
+      {QStringLiteral("alsa.usb"), "USB Microphone", {false, true}},
+      {QStringLiteral("unplugged"), "On", {false, false}},
+  };
+  for (const Case& c : cases) {
+    settings.setValue(PhoneSettings::microphone, c.stored);
+    EXPECT_EQ(panel.microphoneTitle(), QString::fromLatin1(c.title));
+    QMenu* menu = panel.microphoneMenu();
+    std::vector<bool> checked;
+    for (QAction* item : menu->actions()) checked.push_back(item->isChecked());
+    EXPECT_EQ(checked, c.checked) << c.title;
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Off"));
+  }
+  panel.microphoneMenu()->actions()[1]->trigger();
+  EXPECT_EQ(settings.value(PhoneSettings::microphone), QStringLiteral("alsa.usb"));
+  panel.microphoneMenu()->actions()[0]->trigger();
+  EXPECT_EQ(settings.value(PhoneSettings::microphone), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pictavo::testing
