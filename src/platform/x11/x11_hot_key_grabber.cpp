@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +62,7 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
   xcb_window_t root = 0;
   xcb_key_symbols_t* symbols = nullptr;
   std::uint8_t xkbEventBase = 0;
+  std::uint8_t inputOpcode = 0;  // XInput's, once raw key releases are selected
   std::map<int, GrabbedKey> grabs;
   std::set<xcb_keycode_t> held;
   std::map<xcb_keycode_t, xcb_timestamp_t> releasedAt;
@@ -170,11 +172,32 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     return true;
   }
 
+  // A release may reach another window: a keyboard grab taken while the key was down (this process's
+  // selection, or another client's) gets it instead of the root. The core release is seen only in the first
+  // case, the raw one in both.
   bool release(const xcb_key_release_event_t* event) {
-    if (event->event != root || !held.contains(event->detail)) return false;
+    if (!held.contains(event->detail)) return false;
     held.erase(event->detail);
     releasedAt[event->detail] = event->time;
-    return true;
+    return event->event == root;
+  }
+
+  void rawRelease(xcb_keycode_t keycode) { held.erase(keycode); }
+
+  // Raw events reach every client that selected them on the root, whoever holds the keyboard.
+  void selectRawReleases() {
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
+    if (!input || !input->present) return;
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    if (xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &mask.head))) {
+      std::free(error);
+      return;
+    }
+    inputOpcode = input->major_opcode;
   }
 
   int idOf(xcb_keycode_t keycode, std::uint16_t state) const {
@@ -189,6 +212,13 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     const std::uint8_t kind = event->response_type & 0x7f;
     if (kind == XCB_KEY_PRESS) return press(reinterpret_cast<const xcb_key_press_event_t*>(event));
     if (kind == XCB_KEY_RELEASE) return release(reinterpret_cast<const xcb_key_release_event_t*>(event));
+    if (kind == XCB_GE_GENERIC && inputOpcode != 0) {
+      const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+      if (generic->extension == inputOpcode && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+        // Left to the other grabbers of the process too; Qt has no use for it.
+        rawRelease(reinterpret_cast<const xcb_input_raw_key_release_event_t*>(event)->detail);
+      }
+    }
     // The core mapping notice, or XKB's new-keyboard (0) and map (1) notices: the key codes may have moved.
     if (kind == XCB_MAPPING_NOTIFY) scheduleRegrab();
     if (xkbEventBase != 0 && kind == xkbEventBase && event->pad0 <= 1 && !grabs.empty()) scheduleRegrab();
@@ -209,6 +239,7 @@ std::unique_ptr<X11HotKeyGrabber> X11HotKeyGrabber::make() {
     if (xkb->present) connection->xkbEventBase = xkb->first_event;
     std::free(xkb);
   }
+  connection->selectRawReleases();
   return std::unique_ptr<X11HotKeyGrabber>(new X11HotKeyGrabber(std::move(connection)));
 }
 
