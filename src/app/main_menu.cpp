@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/app_windows.h"
 #include "app/community.h"
 #include "app/shell_text.h"
 #include "foundation/format/format.h"
@@ -110,11 +111,7 @@ void MainMenu::build(const Targets& targets) {
       if (!window->isVisible() || window->windowTitle().isEmpty() || qobject_cast<QMenu*>(window)) continue;
       QAction* entry = menu->addAction(Format::actionLabel(window->windowTitle()));
       entry->setProperty("windowEntry", true);
-      QObject::connect(entry, &QAction::triggered, window, [window] {
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-      });
+      QObject::connect(entry, &QAction::triggered, window, [window] { bringForward(window); });
     }
   });
 }
