@@ -30,6 +30,8 @@ class TutorialStepCanvas;
 // The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
 // itself 0.8 s after a change and when it closes; one window per guide.
 class TutorialEditorWindow : public QWidget {
+  Q_OBJECT
+
  public:
   // What to do with a guide that could not be written when its window closes.
   enum class UnsavedChoice { saveAs, discard, cancel };
@@ -122,8 +124,9 @@ class TutorialEditorWindow : public QWidget {
   std::unique_ptr<QMenu> stepMenu(int row);
   TutorialStepCanvas* canvas() const { return canvas_; }
   // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps.
-  void undo();
-  void redo();
+  // Invokable: the application menu's Undo and Redo reach them.
+  Q_INVOKABLE void undo();
+  Q_INVOKABLE void redo();
   bool canUndo() const { return !undoStack_.empty(); }
 
  protected:
