@@ -18,6 +18,7 @@
 #include "platform/log/log.h"
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/secure_input_monitor.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -91,6 +92,9 @@ void installStepRecorder(ShellServices& services) {
     const StepRecorder& recorder = StepRecorder::shared();
     return recorder.isRecording() && recorder.guide().id == id;
   };
+
+  // A screen recording that ends while steps are recorded hands the tray back to the step recording.
+  RecordingCoordinator::shared().hooks.otherActivity = [] { return StepRecorder::shared().activity(); };
 
   services.startStepRecording = [] {
     if (clicksAreShared()) StepRecorder::shared().start();
