@@ -6,9 +6,13 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xtest.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -127,6 +131,47 @@ TEST(X11HotKeyGrabberX11Test, AHeldKeysRepeatsAreOnePress) {
   user.sync();
   processEventsUntil([] { return false; }, 300ms);
   EXPECT_EQ(presses, 1);
+}
+
+// Every change of the key map (a tool typing a character the layout lacks, another keyboard) is heard: one
+// that moves none of the shortcuts' keys must not give them back for a moment, or a press then is lost.
+TEST(X11HotKeyGrabberX11Test, KeyMapChangesThatMoveNoShortcutLoseNoPress) {
+  std::unique_ptr<X11HotKeyGrabber> grabber = X11HotKeyGrabber::make();
+  ASSERT_TRUE(grabber);
+  std::atomic<int> presses = 0;
+  grabber->onPress = [&](int id, double) {
+    if (id == 11) ++presses;
+  };
+  // Alt+Super with A, S, D, ... as the application holds a dozen shortcuts.
+  for (std::uint32_t letter = 0; letter < 10; ++letter) ASSERT_TRUE(grabber->grab(int(letter) + 1, letter, altSuper));
+  ASSERT_TRUE(grabber->grab(11, storedM, altSuper));
+
+  constexpr int sent = 200;
+  std::atomic<bool> typed = false;
+  std::thread user([&] {
+    testing::TypingXClient typist;
+    xcb_connection_t* c = typist.connection();
+    const xcb_keycode_t spare = 8;  // no key of the layout
+    const xcb_keycode_t m = typist.keycode(mKeysym);
+    for (int i = 0; i < sent; ++i) {
+      if (i % 4 == 0) {
+        const xcb_keysym_t symbol = (i / 4) % 2 ? 0x1008ff2a : 0;
+        xcb_change_keyboard_mapping(c, 1, spare, 1, &symbol);
+      }
+      typist.fakeKey(XCB_KEY_PRESS, altKeysym);
+      typist.fakeKey(XCB_KEY_PRESS, superKeysym);
+      // A millisecond later than the last release of M: a press at the time of that release is taken for the
+      // server's own repeat.
+      xcb_test_fake_input(c, XCB_KEY_PRESS, m, 1, XCB_NONE, 0, 0, 0);
+      for (const std::uint32_t up : {mKeysym, superKeysym, altKeysym}) typist.fakeKey(XCB_KEY_RELEASE, up);
+      typist.sync();
+    }
+    typed = true;
+  });
+  processEventsUntil([&] { return typed && presses == sent; }, 60s);
+  user.join();
+  processEventsUntil([&] { return presses == sent; }, 2s);
+  EXPECT_EQ(presses, sent);
 }
 
 }  // namespace
