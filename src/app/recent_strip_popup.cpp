@@ -65,6 +65,10 @@ RecentStripPopup::RecentStripPopup(std::vector<CaptureEntry> entries, CaptureSto
 }
 
 void RecentStripPopup::paintEvent(QPaintEvent*) {
+  if (!painted_) {
+    painted_ = true;
+    QMetaObject::invokeMethod(this, &RecentStripPopup::keepFrameOnScreen, Qt::QueuedConnection);
+  }
   QPainter painter(this);
   const Appearance appearance = effectiveAppearance(this);
   painter.fillRect(rect(), Theme::surface().resolve(appearance));
@@ -79,10 +83,9 @@ void RecentStripPopup::keyPressEvent(QKeyEvent* event) {
   else QWidget::keyPressEvent(event);
 }
 
-// The desktop's frame is known only once it framed the window, which moves it: then the whole frame is kept
-// on the screen, as the placement above could only do for the inside.
-void RecentStripPopup::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
+// The desktop's frame is known only once it framed the window: then, as it moves the window or first shows
+// it, the whole frame is kept on the screen, as the placement above could only do for the inside.
+void RecentStripPopup::keepFrameOnScreen() {
   if (!isVisible()) return;
   const QRect available = screen()->availableGeometry();
   const QRect outer = frameGeometry();
@@ -90,6 +93,11 @@ void RecentStripPopup::moveEvent(QMoveEvent* event) {
   shift.rx() = std::max(shift.x(), available.left() - outer.left());
   shift.ry() = std::max(shift.y(), available.top() - outer.top());
   if (!shift.isNull()) move(pos() + shift);
+}
+
+void RecentStripPopup::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  keepFrameOnScreen();
 }
 
 void RecentStripPopup::setHighlighted(bool on) {

@@ -35,9 +35,11 @@ class RecentStripPopup : public QWidget {
 
  private:
   void setHighlighted(bool on);
+  void keepFrameOnScreen();
 
   RecentStripView* strip_ = nullptr;
   bool highlighted_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace pictavo
