@@ -16,6 +16,7 @@
 #include "library/library_collection_view.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "recognition/recognition_helper_pool.h"
 #include "settings/settings_window_controller.h"
 #include "video/editor/video_editor_window_controller.h"
 
@@ -85,6 +86,8 @@ void pressOnce(QWidget* window, const QKeySequence& key, const QString& keys) {
 class WindowKeysWmTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Filed captures are read for their text in this process, not by helpers that would outlive the test.
+    RecognitionHelper::stopUsingHelpers(QStringLiteral("the tests recognise in process"));
     installInterfaceServices();
     // As the application starts: the menu exists before any work window shows.
     MainMenu::shared().build({});
