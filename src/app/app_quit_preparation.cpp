@@ -6,6 +6,7 @@
 #include "foundation/presentation/capture_ui.h"
 
 #include <memory>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -74,6 +75,7 @@ void AppQuitPreparation::partsFinished(std::uint64_t run, bool clean) {
 }
 
 void AppQuitPreparation::finishAfterMediaWork(std::uint64_t run, bool clean) {
+  if (!dismissNotice_ && MediaWork::cancellableCount() > 0) sayQuitWaitsForExport();
   MediaWork::whenIdle([this, run, clean] {
     if (run != run_) return;
     // The saves that the editors' review started are capture work: their outcome decides the answer.
@@ -83,6 +85,19 @@ void AppQuitPreparation::finishAfterMediaWork(std::uint64_t run, bool clean) {
       answer(clean && (!projectsSaved_ || projectsSaved_()));
     });
   });
+}
+
+// Windows stay and the export's progress goes on while quitting waits: without a word the user would not know
+// the quit was heard, nor that the export can be given up to quit at once.
+void AppQuitPreparation::sayQuitWaitsForExport() {
+  if (!showNotice) return;
+  Notice notice;
+  notice.title = L10n::localized(QStringLiteral("Pictavo quits once the export is written"));
+  notice.message = L10n::localized(QStringLiteral("Cancel the export to quit now."));
+  notice.actions.push_back({L10n::localized(QStringLiteral("Cancel Export")), false, [] { MediaWork::cancelAll(); }});
+  notice.key = QStringLiteral("quit.waitsForExport");
+  dismissNotice_ = showNotice(notice);
+  if (!dismissNotice_) dismissNotice_ = [] {};
 }
 
 void AppQuitPreparation::armLimit(std::uint64_t run) {
@@ -101,6 +116,7 @@ void AppQuitPreparation::limitReached(std::uint64_t run) {
 void AppQuitPreparation::answer(bool value) {
   if (completions_.empty()) return;
   limit_.cancel();
+  if (auto dismiss = std::exchange(dismissNotice_, {})) dismiss();
   ++run_;
   std::vector<Reply> replies = std::move(completions_);
   completions_.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/widgets/feedback/notice.h"
 #include "foundation/widgets/timing/main_timers.h"
 
 #include <chrono>
@@ -30,6 +31,9 @@ class AppQuitPreparation {
   // Asked when a wait passes its limit: true quits without waiting further (an unfinished recording is
   // repaired at the next launch), false keeps the application running. Empty: keep waiting.
   std::function<bool()> askQuitAnyway;
+  // Shows the card saying that quitting waits for an export, with the button that cancels it; returns what
+  // takes the card away once the preparation answered. Empty: nothing is shown.
+  std::function<std::function<void()>(const Notice&)> showNotice;
 
   void prepare(Reply reply);
   static bool isQuitting();
@@ -43,6 +47,7 @@ class AppQuitPreparation {
   void armLimit(std::uint64_t run);
   void limitReached(std::uint64_t run);
   void answer(bool value);
+  void sayQuitWaitsForExport();
 
   Part finishRecording_, finishSteps_, finishScrolling_, saveGuides_;
   std::function<bool()> projectsSaved_;
@@ -50,6 +55,7 @@ class AppQuitPreparation {
   // Raised by every answer, so a part that replies after the question was answered changes nothing.
   std::uint64_t run_ = 0;
   MainTimers::Handle limit_;
+  std::function<void()> dismissNotice_;
 };
 
 }  // namespace pictavo

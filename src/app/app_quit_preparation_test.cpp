@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace pictavo {
 namespace {
 
@@ -147,6 +150,44 @@ TEST_F(AppQuitPreparationBound, EachWaitHasItsOwnLimit) {
   ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer);
   EXPECT_EQ(asked, 0);
+}
+
+// An export keeps quitting waiting: a card says so, and its button gives the export up so that the quit goes
+// on at once. A copy that cannot be cancelled waits without one.
+TEST(AppQuitPreparation, AnExportInTheWaySaysSoAndCanBeCancelledToQuitAtOnce) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  MediaWork::spawn(QStringLiteral("Test.export"), [stop] { stop->wait(false); }, [stop] {
+    *stop = true;
+    stop->notify_all();
+  });
+  AppQuitPreparation preparation({}, {}, {}, {}, [] { return true; });
+  std::optional<Notice> shown;
+  int dismissed = 0;
+  preparation.showNotice = [&](const Notice& notice) -> std::function<void()> {
+    shown = notice;
+    return [&] { ++dismissed; };
+  };
+  std::optional<bool> answer;
+  preparation.prepare([&](bool value) { answer = value; });
+  ASSERT_TRUE(processEventsUntil([&] { return shown.has_value(); }));
+  EXPECT_EQ(shown->title, QStringLiteral("Pictavo quits once the export is written"));
+  ASSERT_EQ(shown->actions.size(), 1u);
+  EXPECT_EQ(shown->actions.front().title, QStringLiteral("Cancel Export"));
+  EXPECT_FALSE(answer);
+
+  shown->actions.front().handler();
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+  EXPECT_EQ(dismissed, 1);
+
+  shown.reset();
+  answer.reset();
+  auto copyJob = MediaWork::begin();
+  preparation.prepare([&](bool value) { answer = value; });
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_FALSE(shown);
+  copyJob();
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
 }
 
 }  // namespace

@@ -78,11 +78,7 @@ void AppWindows::refresh() {
 bool AppWindows::reopen() {
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
     if (!present(*it)) continue;
-    QWidget* window = it->window;
-    if (window->isMinimized()) window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringForward(it->window);
     return true;
   }
   return false;
@@ -106,10 +102,16 @@ void WorkWindowController::showWindow() {
   MainMenu::shared().attach(window_);
   if (window_) {
     placeOnScreenUnderPointer(window_);
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    bringForward(window_);
   }
+}
+
+void bringForward(QWidget* window) {
+  // A window shown again while minimised would otherwise stay in the task bar, or nowhere without one.
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 }  // namespace pictavo

@@ -54,6 +54,9 @@ class AppWindows : public QObject {
   QMetaObject::Connection awakeConnection_;
 };
 
+// Shows `window` in front of the others, brought back from minimised (maximised or full screen as it was).
+void bringForward(QWidget* window);
+
 // The base of every work window's controller: showing the window registers it first.
 class WorkWindowController {
  public:

@@ -16,6 +16,7 @@
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/notice_center.h"
 
 namespace pictavo {
 namespace {
@@ -68,6 +69,12 @@ void installEditor(ShellServices& services) {
                                           return !ProjectEditorController::hasUnsavedChanges() && guideEditorsSaved();
                                         });
   preparation.askQuitAnyway = AppQuitPreparation::confirmQuitAnyway;
+  preparation.showNotice = [](const Notice& notice) -> std::function<void()> {
+    QPointer<HUDPanel> card = NoticeCenter::shared().show(notice);
+    return [card] {
+      if (card) NoticeCenter::shared().dismiss(card);
+    };
+  };
   services.prepareForQuit = [](std::function<void(bool)> reply) { preparation.prepare(std::move(reply)); };
 }
 

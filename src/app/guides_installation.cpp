@@ -20,6 +20,7 @@
 #include "platform/log/log.h"
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/secure_input_monitor.h"
+#include "recording/interface/coordinator/recording_coordinator.h"
 
 
 namespace pictavo {
@@ -101,6 +102,9 @@ void installStepRecorder(ShellServices& services) {
     const StepRecorder& recorder = StepRecorder::shared();
     return recorder.isRecording() && recorder.guide().id == id;
   };
+
+  // A screen recording that ends while steps are recorded hands the tray back to the step recording.
+  RecordingCoordinator::shared().hooks.otherActivity = [] { return StepRecorder::shared().activity(); };
 
   services.startStepRecording = [] {
     if (clicksAreShared()) StepRecorder::shared().start();

@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/app_windows.h"
 #include "app/community.h"
 #include "app/shell_text.h"
 #include "foundation/format/format.h"
@@ -9,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QWidget>
 
 namespace pictavo {
@@ -38,13 +40,32 @@ QAction* item(QMenu* menu, const char* title, const char* identifier, QChar key,
 std::function<void()> toFocus(const char* slot) {
   return [slot] {
     const QByteArray signature = QByteArray(slot) + "()";
-    for (QWidget* view = QApplication::focusWidget(); view; view = view->parentWidget()) {
+    // A window whose focused view went away (rebuilt after an undo) still answers through the window.
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* view = focused ? focused : QApplication::activeWindow(); view; view = view->parentWidget()) {
       if (view->metaObject()->indexOfMethod(signature.constData()) >= 0) {
         QMetaObject::invokeMethod(view, slot);
         return;
       }
     }
   };
+}
+
+// The keys `window` answers itself, through its own actions or shortcuts (not the menu's `items`). Qt runs
+// neither of two owners of one key in a window, so the menu's item for such a key stays out of it.
+QList<QKeySequence> keysOwnedBy(const QWidget* window, const QList<QAction*>& items) {
+  QList<QKeySequence> keys;
+  QList<const QWidget*> widgets{window};
+  for (const QWidget* child : window->findChildren<QWidget*>())
+    if (child->window() == window) widgets.append(child);
+  for (const QWidget* widget : widgets)
+    for (const QAction* action : widget->actions())
+      if (!items.contains(action)) keys += action->shortcuts();
+  for (const QShortcut* shortcut : window->findChildren<QShortcut*>()) {
+    const auto* owner = qobject_cast<const QWidget*>(shortcut->parent());
+    if (owner && owner->window() == window) keys += shortcut->keys();
+  }
+  return keys;
 }
 
 void closeActiveWindow() {
@@ -110,20 +131,24 @@ void MainMenu::build(const Targets& targets) {
       if (!window->isVisible() || window->windowTitle().isEmpty() || qobject_cast<QMenu*>(window)) continue;
       QAction* entry = menu->addAction(Format::actionLabel(window->windowTitle()));
       entry->setProperty("windowEntry", true);
-      QObject::connect(entry, &QAction::triggered, window, [window] {
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-      });
+      QObject::connect(entry, &QAction::triggered, window, [window] { bringForward(window); });
     }
   });
 }
 
 void MainMenu::attach(QWidget* window) const {
   if (!window || !bar_) return;
+  QList<QAction*> items;
   for (QMenu* menu : {application_, edit_, window_})
     for (QAction* action : menu->actions())
-      if (!action->shortcut().isEmpty() && !window->actions().contains(action)) window->addAction(action);
+      if (!action->shortcut().isEmpty()) items.append(action);
+  const QList<QKeySequence> owned = keysOwnedBy(window, items);
+  for (QAction* item : items) {
+    const bool yields = owned.contains(item->shortcut());
+    const bool attached = window->actions().contains(item);
+    if (yields && attached) window->removeAction(item);
+    else if (!yields && !attached) window->addAction(item);
+  }
 }
 
 }  // namespace pictavo

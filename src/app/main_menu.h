@@ -40,7 +40,8 @@ class MainMenu {
   QMenu* applicationMenu() const { return application_; }
   QMenu* editMenu() const { return edit_; }
   QMenu* windowMenu() const { return window_; }
-  // Gives a work window the menu's shortcuts.
+  // Gives a work window the menu's shortcuts, but for the keys the window answers itself; again at each show,
+  // for what the window added since.
   void attach(QWidget* window) const;
 
  private:

@@ -12,9 +12,12 @@
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pictavo {
 
@@ -62,6 +65,10 @@ RecentStripPopup::RecentStripPopup(std::vector<CaptureEntry> entries, CaptureSto
 }
 
 void RecentStripPopup::paintEvent(QPaintEvent*) {
+  if (!painted_) {
+    painted_ = true;
+    QMetaObject::invokeMethod(this, &RecentStripPopup::keepFrameOnScreen, Qt::QueuedConnection);
+  }
   QPainter painter(this);
   const Appearance appearance = effectiveAppearance(this);
   painter.fillRect(rect(), Theme::surface().resolve(appearance));
@@ -74,6 +81,23 @@ void RecentStripPopup::paintEvent(QPaintEvent*) {
 void RecentStripPopup::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) close();
   else QWidget::keyPressEvent(event);
+}
+
+// The desktop's frame is known only once it framed the window: then, as it moves the window or first shows
+// it, the whole frame is kept on the screen, as the placement above could only do for the inside.
+void RecentStripPopup::keepFrameOnScreen() {
+  if (!isVisible()) return;
+  const QRect available = screen()->availableGeometry();
+  const QRect outer = frameGeometry();
+  QPoint shift(std::min(0, available.right() - outer.right()), std::min(0, available.bottom() - outer.bottom()));
+  shift.rx() = std::max(shift.x(), available.left() - outer.left());
+  shift.ry() = std::max(shift.y(), available.top() - outer.top());
+  if (!shift.isNull()) move(pos() + shift);
+}
+
+void RecentStripPopup::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  keepFrameOnScreen();
 }
 
 void RecentStripPopup::setHighlighted(bool on) {

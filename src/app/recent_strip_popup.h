@@ -28,15 +28,18 @@ class RecentStripPopup : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void setHighlighted(bool on);
+  void keepFrameOnScreen();
 
   RecentStripView* strip_ = nullptr;
   bool highlighted_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace pictavo

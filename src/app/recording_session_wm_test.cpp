@@ -21,12 +21,8 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   const auto output = [&] { return running.output(); };
   QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
 
-  // A busy machine can lose a press while xdotool changes the key map: pressed again until the selection
-  // holds the keyboard.
-  for (int attempt = 0; attempt < 5 && !keyboardTaken(); ++attempt) {
-    pressKeys(QStringLiteral("super+alt+m"));
-    eventually(keyboardTaken, std::chrono::seconds(6));
-  }
+  pressKeys(QStringLiteral("super+alt+m"));
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(20))) << output();
   QThread::msleep(1000);
   pressKeys(QStringLiteral("Return"));
   // Writing has started once the in-progress folder holds a movie.
@@ -34,15 +30,9 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   QElapsedTimer sinceWriting;
   sinceWriting.start();
   QThread::msleep(3000);
-  // A busy machine can lose a press while xdotool changes the key map: the shortcut is pressed again while the
-  // recording still runs.
-  const auto stopped = [] { return !filedMovies().empty() || nothingInProgress(); };
-  double lastPress = 0;
-  for (int attempt = 0; attempt < 3 && !stopped(); ++attempt) {
-    lastPress = sinceWriting.elapsed() / 1000.0;
-    pressKeys(QStringLiteral("super+alt+m"));
-    eventually(stopped, std::chrono::seconds(15));
-  }
+  // One press stops it: the press that opened the selection left no key behind as still held.
+  const double stopPress = sinceWriting.elapsed() / 1000.0;
+  pressKeys(QStringLiteral("super+alt+m"));
 
   ASSERT_TRUE(eventually([] { return !filedMovies().empty(); }, std::chrono::seconds(60))) << output();
   const auto movies = filedMovies();
@@ -50,7 +40,7 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   const double duration = probedDuration(movies.front());
   EXPECT_GT(duration, 2.0);
   // The movie ends at the press that stopped it, not later.
-  EXPECT_LT(duration, lastPress + 5.0);
+  EXPECT_LT(duration, stopPress + 5.0);
   // Filed: the recording's in-progress folder is gone.
   EXPECT_TRUE(nothingInProgress());
 }

@@ -182,8 +182,6 @@ std::vector<Seam> seams() {
 // must be filled at start-up; a hook listed here but filled is a stale row.
 const std::map<std::string, std::string>& notBuilt() {
   static const std::map<std::string, std::string> table = {
-      // What the step recorder does once a recording ends.
-      {"RecordingCoordinator::Hooks::otherActivity", "guides"},
   };
   return table;
 }

@@ -213,15 +213,10 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_TRUE(writing()) << output();
   // Three seconds are enough to carry sound and picture; every later step renders what was recorded.
   settle(3s);
-  // A stop key lost the same way leaves the movie growing: then it is pressed again.
+  // One press stops it.
   pressKeys(QStringLiteral("super+alt+m"));
   const auto filed = [] { return !filedMovies().empty(); };
-  for (int attempt = 0; attempt < 3 && !processEventsUntil(filed, 20s); ++attempt) {
-    const auto before = writtenBytes();
-    settle(3s);
-    if (before && writtenBytes() > before) pressKeys(QStringLiteral("super+alt+m"));
-  }
-  ASSERT_TRUE(processEventsUntil(filed, 20s)) << output();
+  ASSERT_TRUE(processEventsUntil(filed, 60s)) << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const QUuid id = itemOf(movies.front());

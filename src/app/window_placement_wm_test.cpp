@@ -1,10 +1,12 @@
-// New work windows under a window manager: each fully on the screen under the pointer, frame included.
+// New windows under a window manager: each fully on the screen, frame included.
 #include "app/app_windows.h"
+#include "app/recent_strip_popup.h"
 
 #include "platform/testing/event_loop.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,20 @@ TEST(WindowPlacementWmTest, NewEditorSizedWindowsOpenFullyOnTheScreen) {
                                                       << shown->frameGeometry().width() << 'x'
                                                       << shown->frameGeometry().height();
     windows.push_back(std::move(window));
+  }
+}
+
+// Opened from the tray at the screen's right edge, where the tray usually is.
+TEST(WindowPlacementWmTest, RecentCapturesOpenFullyOnTheScreenAtItsEdge) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const QPoint anchor : {QPoint(room.right() - 1, room.top() + 2), QPoint(room.right() - 1, room.bottom() - 1)}) {
+    QPointer<RecentStripPopup> popup = RecentStripPopup::open(anchor);
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(processEventsUntil([&] { return popup->frameGeometry() != popup->geometry(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return room.contains(popup->frameGeometry()); }))
+        << popup->frameGeometry().x() << ',' << popup->frameGeometry().y() << ' ' << popup->frameGeometry().width()
+        << 'x' << popup->frameGeometry().height() << " in " << room.width() << 'x' << room.height();
+    popup->close();
   }
 }
 

@@ -98,8 +98,7 @@ LibraryPage::LibraryPage(const LVC::Main& main, QWidget* parent)
 
   auto* copy = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(copy, &QShortcut::activated, this, [this] { actions_->copy(); });
-  auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(find, &QShortcut::activated, this, [this] { searchField()->setFocus(Qt::ShortcutFocusReason); });
+  // Ctrl+F is the main window's, which finds on whichever page shows.
 
   observe();
   applySelectingLayout();

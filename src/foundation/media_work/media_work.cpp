@@ -65,7 +65,7 @@ struct MediaThread {
   std::thread thread;
   std::function<void()> cancel;
   bool ended = false;
-  bool cancelled = false;  // set under the lock while listed, by `cancelAndJoin` once taken off the list
+  bool cancelled = false;  // set under the lock while listed (`cancelAll`), by `cancelAndJoin` once taken off it
 };
 
 struct MediaThreads {
@@ -147,6 +147,24 @@ void spawn(const QString& label, std::function<void()> work, std::function<void(
     threads.running.push_back(entry);
   }
   if (closing && entry->cancel) entry->cancel();
+}
+
+std::int64_t cancellableCount() {
+  MediaThreads& threads = mediaThreads();
+  std::lock_guard guard(threads.lock);
+  return std::ranges::count_if(threads.running, [](const auto& entry) {
+    return entry->cancel && !entry->ended && !entry->cancelled;
+  });
+}
+
+void cancelAll() {
+  std::vector<std::shared_ptr<MediaThread>> asked;
+  {
+    std::lock_guard guard(mediaThreads().lock);
+    for (const auto& entry : mediaThreads().running)
+      if (entry->cancel && !entry->ended && !std::exchange(entry->cancelled, true)) asked.push_back(entry);
+  }
+  for (const auto& entry : asked) entry->cancel();
 }
 
 void cancelAndJoin() {

@@ -27,6 +27,10 @@ void whenIdle(std::function<void()> done);
 enum class Priority { background, normal };
 void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel = {},
            Priority priority = Priority::background);
+// Spawned jobs that can still be asked to return early (exports, conversions) and have not been.
+std::int64_t cancellableCount();
+// Main thread: asks every spawned job that can return early to do so, each once; the others run on.
+void cancelAll();
 // As the application ends, after its event loop: cancels every spawned job and waits for every thread, also for
 // ones spawned meanwhile, so no media thread outlives `main` and races static destruction. Main thread; work
 // spawned after it returned runs as usual.

@@ -31,6 +31,8 @@ class TutorialStepCanvas;
 // The window in which one saved guide is edited: its steps, the selected step's picture and texts. It saves
 // itself 0.8 s after a change and when it closes; one window per guide.
 class TutorialEditorWindow : public QWidget {
+  Q_OBJECT
+
  public:
   // What to do with a guide that could not be written when its window closes.
   enum class UnsavedChoice { saveAs, discard, cancel };
@@ -137,9 +139,10 @@ class TutorialEditorWindow : public QWidget {
   std::unique_ptr<QMenu> stepMenu(int row);
   TutorialStepCanvas* canvas() const { return canvas_; }
   // Whole-guide snapshots: a run of typing undoes as one step, even across fields and steps. Ctrl+Z and
-  // Shift+Ctrl+Z reach them from any widget of the window, before a text field's own undo.
-  void undo();
-  void redo();
+  // Shift+Ctrl+Z reach them from any widget of the window, before a text field's own undo; the application
+  // menu's Undo and Redo invoke them.
+  Q_INVOKABLE void undo();
+  Q_INVOKABLE void redo();
   bool canUndo() const { return !undoStack_.empty(); }
   bool canRedo() const { return !redoStack_.empty(); }
   // The name of what undo or redo would take back ("Delete Step", "Typing"…); empty when there is none.

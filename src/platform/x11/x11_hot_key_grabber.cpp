@@ -11,8 +11,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -54,6 +56,7 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     std::uint16_t modifiers = 0;
     std::uint32_t storedCode = 0;
     std::uint32_t storedModifiers = 0;
+    bool grabbed = true;  // false once a keyboard change took it away
   };
 
   X11HotKeyGrabber* owner = nullptr;
@@ -61,6 +64,7 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
   xcb_window_t root = 0;
   xcb_key_symbols_t* symbols = nullptr;
   std::uint8_t xkbEventBase = 0;
+  std::uint8_t inputOpcode = 0;  // XInput's, once raw key releases are selected
   std::map<int, GrabbedKey> grabs;
   std::set<xcb_keycode_t> held;
   std::map<xcb_keycode_t, xcb_timestamp_t> releasedAt;
@@ -93,26 +97,33 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     return {0, XCB_MOD_MASK_LOCK, numLock, static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
   }
 
-  void ungrabKey(const GrabbedKey& key) {
+  // `variants`: the lock variants as they stood when the key was grabbed.
+  void ungrabKey(const GrabbedKey& key, const std::vector<std::uint16_t>& variants) {
     const auto held = heldInProcess().find({key.keycode, key.modifiers});
     if (held != heldInProcess().end() && held->second == std::pair<const void*, int>{this, key.id})
       heldInProcess().erase(held);
-    for (const std::uint16_t variant : lockVariants())
+    for (const std::uint16_t variant : variants)
       xcb_ungrab_key(c, key.keycode, root, static_cast<std::uint16_t>(key.modifiers | variant));
     xcb_flush(c);
+  }
+  void ungrabKey(const GrabbedKey& key) { ungrabKey(key, lockVariants()); }
+
+  // The key that gives a stored key code in the current mapping; none when no key does.
+  std::optional<xcb_keycode_t> keycodeOf(std::uint32_t storedCode) {
+    const std::optional<std::uint32_t> keysym = KeyTable::keysym(storedCode);
+    if (!keysym) return std::nullopt;
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, *keysym);
+    std::optional<xcb_keycode_t> found;
+    if (codes && *codes != XCB_NO_SYMBOL) found = codes[0];
+    std::free(codes);
+    return found;
   }
 
   // Grabs every lock variant; on any refusal gives back those it got.
   bool grabKey(GrabbedKey& key) {
-    const std::optional<std::uint32_t> keysym = KeyTable::keysym(key.storedCode);
-    if (!keysym) return false;
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, *keysym);
-    if (!codes || *codes == XCB_NO_SYMBOL) {
-      std::free(codes);
-      return false;
-    }
-    key.keycode = codes[0];
-    std::free(codes);
+    const std::optional<xcb_keycode_t> keycode = keycodeOf(key.storedCode);
+    if (!keycode) return false;
+    key.keycode = *keycode;
     key.modifiers = KeyTable::x11Modifiers(key.storedModifiers);
     if (heldInProcess().contains({key.keycode, key.modifiers})) return false;
     std::vector<xcb_void_cookie_t> cookies;
@@ -138,14 +149,26 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     return true;
   }
 
+  // XKB's new-keyboard notice comes whenever another device types (a second keyboard, a tool typing through
+  // XTest), mostly moving no key: only keys that moved are given back and taken again, as a press that
+  // arrives in between is lost.
   void regrabAll() {
     regrabScheduled = false;
-    for (auto& [id, key] : grabs) ungrabKey(key);
+    const std::vector<std::uint16_t> previousVariants = lockVariants();
     xcb_key_symbols_free(symbols);
     symbols = xcb_key_symbols_alloc(c);
+    const bool locksMoved = lockVariants() != previousVariants;
+    std::vector<GrabbedKey*> moved;
     for (auto& [id, key] : grabs)
-      if (!grabKey(key))
-        Log(QStringLiteral("Shortcuts")).info(QStringLiteral("shortcut %1 lost after a keyboard change").arg(id));
+      if (!key.grabbed || locksMoved || keycodeOf(key.storedCode) != key.keycode) moved.push_back(&key);
+    // All given back first: one may take the key another held.
+    for (GrabbedKey* key : moved)
+      if (key->grabbed) ungrabKey(*key, previousVariants);
+    for (GrabbedKey* key : moved) {
+      key->grabbed = grabKey(*key);
+      if (!key->grabbed)
+        Log(QStringLiteral("Shortcuts")).info(QStringLiteral("shortcut %1 lost after a keyboard change").arg(key->id));
+    }
   }
 
   void scheduleRegrab() {
@@ -170,11 +193,32 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     return true;
   }
 
+  // A release may reach another window: a keyboard grab taken while the key was down (this process's
+  // selection, or another client's) gets it instead of the root. The core release is seen only in the first
+  // case, the raw one in both.
   bool release(const xcb_key_release_event_t* event) {
-    if (event->event != root || !held.contains(event->detail)) return false;
+    if (!held.contains(event->detail)) return false;
     held.erase(event->detail);
     releasedAt[event->detail] = event->time;
-    return true;
+    return event->event == root;
+  }
+
+  void rawRelease(xcb_keycode_t keycode) { held.erase(keycode); }
+
+  // Raw events reach every client that selected them on the root, whoever holds the keyboard.
+  void selectRawReleases() {
+    const xcb_query_extension_reply_t* input = xcb_get_extension_data(c, &xcb_input_id);
+    if (!input || !input->present) return;
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    if (xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &mask.head))) {
+      std::free(error);
+      return;
+    }
+    inputOpcode = input->major_opcode;
   }
 
   int idOf(xcb_keycode_t keycode, std::uint16_t state) const {
@@ -189,6 +233,13 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     const std::uint8_t kind = event->response_type & 0x7f;
     if (kind == XCB_KEY_PRESS) return press(reinterpret_cast<const xcb_key_press_event_t*>(event));
     if (kind == XCB_KEY_RELEASE) return release(reinterpret_cast<const xcb_key_release_event_t*>(event));
+    if (kind == XCB_GE_GENERIC && inputOpcode != 0) {
+      const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+      if (generic->extension == inputOpcode && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+        // Left to the other grabbers of the process too; Qt has no use for it.
+        rawRelease(reinterpret_cast<const xcb_input_raw_key_release_event_t*>(event)->detail);
+      }
+    }
     // The core mapping notice, or XKB's new-keyboard (0) and map (1) notices: the key codes may have moved.
     if (kind == XCB_MAPPING_NOTIFY) scheduleRegrab();
     if (xkbEventBase != 0 && kind == xkbEventBase && event->pad0 <= 1 && !grabs.empty()) scheduleRegrab();
@@ -209,6 +260,7 @@ std::unique_ptr<X11HotKeyGrabber> X11HotKeyGrabber::make() {
     if (xkb->present) connection->xkbEventBase = xkb->first_event;
     std::free(xkb);
   }
+  connection->selectRawReleases();
   return std::unique_ptr<X11HotKeyGrabber>(new X11HotKeyGrabber(std::move(connection)));
 }
 
@@ -219,7 +271,8 @@ X11HotKeyGrabber::X11HotKeyGrabber(std::unique_ptr<Connection> connection) : x_(
 
 X11HotKeyGrabber::~X11HotKeyGrabber() {
   if (qApp) qApp->removeNativeEventFilter(x_.get());
-  for (const auto& [id, key] : x_->grabs) x_->ungrabKey(key);
+  for (const auto& [id, key] : x_->grabs)
+    if (key.grabbed) x_->ungrabKey(key);
 }
 
 bool X11HotKeyGrabber::grab(int id, std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -233,7 +286,7 @@ bool X11HotKeyGrabber::grab(int id, std::uint32_t keyCode, std::uint32_t modifie
 void X11HotKeyGrabber::ungrab(int id) {
   const auto found = x_->grabs.find(id);
   if (found == x_->grabs.end()) return;
-  x_->ungrabKey(found->second);
+  if (found->second.grabbed) x_->ungrabKey(found->second);
   x_->grabs.erase(found);
 }
 

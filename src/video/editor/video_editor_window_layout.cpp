@@ -405,7 +405,10 @@ void VideoEditorWindowController::buildWindowContent() {
   QAction* undo = history_->createUndoAction(window_, L10n::localized(QStringLiteral("Undo")));
   undo->setShortcut(QKeySequence::Undo);
   QAction* redo = history_->createRedoAction(window_, L10n::localized(QStringLiteral("Redo")));
-  redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  // Ctrl+Shift+Z whatever the desktop's Redo is, but once: a key listed twice is ambiguous and does nothing.
+  QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  if (const QKeySequence shiftZ(Qt::CTRL | Qt::SHIFT | Qt::Key_Z); !redoKeys.contains(shiftZ)) redoKeys.append(shiftZ);
+  redo->setShortcuts(redoKeys);
   auto* copy = new QAction(window_);
   copy->setShortcut(QKeySequence::Copy);
   QObject::connect(copy, &QAction::triggered, this, [self] {

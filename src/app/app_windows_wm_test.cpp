@@ -1,0 +1,103 @@
+// Work windows under a window manager: shown again, they come back whatever state the user left them in; a
+// capture started from a button inside one leaves them out as the shortcut does.
+#include "app/app_windows.h"
+
+#include "app/app_actions.h"
+#include "app/interface_services.h"
+#include "app/shell_services.h"
+#include "app/video_editor_e2e_support.h"
+#include "capture/session/screenshot_coordinator.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AppWindowsWmTest, ShowingAMinimisedWorkWindowBringsItBack) {
+  QWidget window(nullptr, Qt::Window);
+  window.setWindowTitle(QStringLiteral("History"));
+  window.resize(600, 400);
+  WorkWindowController controller(&window);
+  controller.showWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return window.isActiveWindow(); }, 10s));
+  window.showMinimized();
+  ASSERT_TRUE(processEventsUntil([&] { return window.isMinimized() && !window.isActiveWindow(); }, 10s));
+
+  // The tray's Open Pictavo, Tutorials… and `pictavo open` all show the window this way.
+  controller.showWindow();
+  EXPECT_TRUE(processEventsUntil([&] { return !window.isMinimized() && window.isActiveWindow(); }, 10s));
+}
+
+constexpr QRgb capturedWallpaper = 0x2850a0;
+
+enum class CaptureRoad { homeCard, action };
+
+class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {};
+
+TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheMainWindowOut) {
+  // Another application's window fills the screen under ours, in one known colour.
+  testing::OtherXClient other;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const xcb_window_t back = other.plainWindow(screen, capturedWallpaper, false);
+  other.map(back);
+  ASSERT_TRUE(processEventsUntil([&] { return other.framed(back); }, 10s));
+  installInterfaceServices();
+  AppSettings::shared().setFreezeScreen(true);
+
+  ShellServices::shared().showMainWindow(MainPage::home);
+  QWidget* card = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* found = window->findChild<QWidget*>(QStringLiteral("home.action.captureArea")); found && found->isVisible())
+        card = found;
+    return card && card->window()->isActiveWindow();
+  }, 20s));
+  const QRect mainWindow = card->window()->frameGeometry();
+
+  if (GetParam() == CaptureRoad::homeCard) ASSERT_TRUE(videoe2e::clickOn(videoe2e::centreOf(card)));
+  else AppActions::perform(AppAction::captureArea);
+
+  ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
+  ASSERT_TRUE(processEventsUntil([&] { return coordinator.isActive(); }, 30s));
+  // The frozen screen shows, under the overlay's tint, the same where the main window was as beside it.
+  const auto rootPixel = [&](QPoint at) {
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        other.connection(),
+        xcb_get_image(other.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, other.screen()->root, std::int16_t(at.x()),
+                      std::int16_t(at.y()), 1, 1, ~0u),
+        nullptr);
+    const QRgb pixel = reply && xcb_get_image_data_length(reply) >= 4
+                           ? *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xffffff
+                           : 0;
+    std::free(reply);
+    return pixel;
+  };
+  const QPoint inside = mainWindow.center();
+  const QPoint beside(mainWindow.right() + 40 < screen.right() ? mainWindow.right() + 40 : mainWindow.left() - 40,
+                      inside.y());
+  QRgb there = 0, next = 0;
+  EXPECT_TRUE(processEventsUntil([&] {
+    there = rootPixel(inside);
+    next = rootPixel(beside);
+    return there == next && there != 0;
+  }, 20s)) << std::hex << there << " where the main window was, " << next << " beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CaptureRoadsWmTest, ::testing::Values(CaptureRoad::homeCard, CaptureRoad::action),
+                         [](const auto& info) { return std::string(info.param == CaptureRoad::homeCard ? "HomeCard" : "Action"); });
+
+}  // namespace
+}  // namespace pictavo
