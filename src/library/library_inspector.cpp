@@ -78,7 +78,7 @@ void LibraryInspector::buildSingle() {
   nameField_ = new ThemedLineEdit;
   nameField_->setFont(Theme::font(13));
   setIdentifier(nameField_, QStringLiteral("library.inspector.name"));
-  nameField_->setAccessibleDescription(inspectorText("Name"));
+  nameField_->setAccessibleName(inspectorText("Name"));
   nameField_->installEventFilter(this);
   connect(nameField_, &QLineEdit::textEdited, this, [this] { beginEditing(); });
   connect(nameField_, &QLineEdit::editingFinished, this, [this] { commitRename(); });

@@ -5,6 +5,7 @@
 #include "foundation/settings/settings_test_support.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/motion/animations.h"
@@ -348,6 +349,7 @@ TEST_F(OnboardingControllerTest, PicturesOfEveryStep) {
     guide.go(step, step == OnboardingStep::permissions ? std::optional(QStringLiteral("Microphone is on.")) : std::nullopt,
              false);
     guide.window()->show();
+    EXPECT_EQ(accessibilityProblems(guide.window()).join(u'\n').toStdString(), "") << rawValue(step).toStdString();
     for (const bool dark : {false, true}) {
       forceAppearance(guide.window(), Appearance{dark, false});
       guide.window()->update();

@@ -3,6 +3,7 @@
 #include "app/test_pictures.h"
 #include "capture/overlay/testing/rendered_view.h"
 #include "capture/scrolling/scroll_controller_fixture.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 
 namespace pictavo {
 namespace {
@@ -13,6 +14,7 @@ QImage panelPicture(ScrollCaptureController& controller) {
   QWidget* panel = controller.panel();
   // Lets fades and the warning's rise finish.
   processEventsUntil([] { return false; }, std::chrono::milliseconds(450));
+  EXPECT_EQ(accessibilityProblems(panel).join(u'\n').toStdString(), "");
   return testing::renderedView(*panel, QColor(90, 110, 140));
 }
 

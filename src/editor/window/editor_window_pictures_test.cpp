@@ -1,6 +1,7 @@
 // Pictures of the editor window on each inspector tab and in crop mode, light and dark, for people to look at.
 #include "app/test_pictures.h"
 #include "editor/window/editor_test_support.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/theme/theme_color.h"
@@ -39,6 +40,7 @@ TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
       editor->window()->resize(1200, 780);
       state.set(*editor);
       processEventsUntil([] { return false; }, 300ms);
+      EXPECT_EQ(accessibilityProblems(editor->window()).join(u'\n').toStdString(), "") << state.name;
       const QString path =
           testing::picturePath(QStringLiteral("editor-window-%1-%2.png").arg(QLatin1String(state.name), appearance));
       EXPECT_TRUE(editor->window()->grab().toImage().save(path)) << path.toStdString();

@@ -12,6 +12,7 @@
 #include "guides/tutorial_thumbnails.h"
 #include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/testing/event_loop.h"
@@ -205,6 +206,7 @@ TEST_F(StepRecorderHUDTest, Pictures) {
     for (const auto& [paused, finishing] : {std::pair{false, false}, {true, false}, {false, true}}) {
       hud.update(12, paused, finishing ? 3 : 0, finishing, false, 754);
       QCoreApplication::processEvents();
+      EXPECT_EQ(accessibilityProblems(hud.capsule()).join(u'\n').toStdString(), "");
       shots.push_back(onDesktop(hud.capsule()));
     }
     hud.showStep(12, step.title, QStringLiteral("Text Editor"), TutorialThumbnails::image(step, marker));

@@ -2,6 +2,7 @@
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme_color.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "platform/testing/event_loop.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/window/ocr_image_canvas.h"
@@ -46,6 +47,7 @@ TEST(OCRWindowPictures, EachStateLightAndDark) {
       }
       if (after) after(controller);
       processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+      EXPECT_EQ(accessibilityProblems(controller.window()).join(u'\n').toStdString(), "") << state.toStdString();
       const QString path = testing::picturePath(QStringLiteral("ocr-window-%1-%2.png").arg(state, appearance));
       EXPECT_TRUE(controller.window()->grab().toImage().save(path)) << path.toStdString();
     };

@@ -1,6 +1,7 @@
 // Pictures of the setup bar, its options popover and the selection for people to look at, dark only (the
 // heads-up surfaces never follow the appearance): build/test/recording-<view>-<state>.png.
 #include "app/test_pictures.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "capture/overlay/hud/recording_bar_button.h"
 #include "platform/testing/event_loop.h"
 #include "recording/interface/recording_access.h"
@@ -50,6 +51,7 @@ struct PicturesFixture : ::testing::Test {
   void save(const QString& name) {
     // Appearing, sliding and fading run to their end first.
     processEventsUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(accessibilityProblems(&holder).join(u'\n').toStdString(), "") << name.toStdString();
     QImage shot = ground.copy();
     QPainter painter(&shot);
     holder.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -27,7 +27,7 @@ double badgeTextWidth(const QString& text) { return std::ceil(QFontMetricsF(badg
 RecordingSizeButton::RecordingSizeButton(QWidget* parent) : QAbstractButton(parent) {
   setIdentifier(this, QStringLiteral("rec.overlay.windowSize"));
   setToolTip(L10n::localized(QStringLiteral("Resize Window")));
-  setAccessibleDescription(L10n::localized(QStringLiteral("Resize Window")));
+  setAccessibleName(L10n::localized(QStringLiteral("Resize Window")));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
 }

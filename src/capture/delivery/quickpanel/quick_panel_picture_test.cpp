@@ -6,6 +6,7 @@
 #include "capture/delivery/quickpanel/quick_panel_window.h"
 #include "capture/delivery/quickpanel/quick_root_view.h"
 #include "foundation/theme/theme_color.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -39,6 +40,7 @@ struct Pictures : QuickHistory {
 
   // The panel's content as the user sees it, over a plain desktop.
   QImage shot(QuickCapturePanel& panel) {
+    EXPECT_EQ(accessibilityProblems(panel.root()).join(u'\n').toStdString(), "");
     QImage sheet(panel.root()->size(), QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(0x8a, 0x9b, 0xb0));
     panel.root()->render(&sheet, QPoint(), QRegion(), QWidget::DrawChildren);

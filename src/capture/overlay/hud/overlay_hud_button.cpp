@@ -21,7 +21,7 @@ OverlayHUDButton::OverlayHUDButton(Kind kind, const std::optional<QString>& symb
   setCursor(Qt::ArrowCursor);
   setAttribute(Qt::WA_Hover);
   setIdentifier(this, identifier);
-  setAccessibleDescription(label);
+  refreshAccessibleName();
   connect(this, &QAbstractButton::pressed, this, [this] { highlightDidChange(); });
   connect(this, &QAbstractButton::released, this, [this] { highlightDidChange(); });
   resize(naturalSize());
@@ -39,8 +39,12 @@ void OverlayHUDButton::setSymbol(const std::optional<QString>& symbol) {
 
 void OverlayHUDButton::setText(const QString& text) {
   text_ = text;
+  refreshAccessibleName();
   sizeChanged();
 }
+
+// A screen reader speaks the label ("Capture Full Screen"), or the shown text when there is none.
+void OverlayHUDButton::refreshAccessibleName() { setAccessibleName(label_.isEmpty() ? text_ : label_); }
 
 void OverlayHUDButton::setShowsText(bool shows) {
   showsText_ = shows;
@@ -49,7 +53,7 @@ void OverlayHUDButton::setShowsText(bool shows) {
 
 void OverlayHUDButton::setLabel(const QString& label) {
   label_ = label;
-  setAccessibleDescription(label);
+  refreshAccessibleName();
 }
 
 void OverlayHUDButton::setOn(bool on) {

@@ -99,6 +99,7 @@ class OverlayHUDButton : public QAbstractButton {
  private:
   void setHovering(bool hovering);
   void sizeChanged();
+  void refreshAccessibleName();
   void paintSwatch(QPainter& painter);
   void paintDot(QPainter& painter, bool hot, bool pressed);
   void paintContent(QPainter& painter, bool hot, bool pressed);

@@ -75,7 +75,9 @@ TEST(OverlayHUDButtonTest, OnStateKeepsTheWidthAndSetsTheAccessibilityValue) {
   button.setOn(false);
   EXPECT_TRUE(button.accessibilityValue().isEmpty());
   EXPECT_EQ(button.objectName(), "overlay.mode.fullscreen");
-  EXPECT_EQ(button.accessibleName(), "overlay.mode.fullscreen");
+  EXPECT_EQ(button.accessibleName(), "Capture Full Screen");
+  button.setLabel(QString());
+  EXPECT_EQ(button.accessibleName(), "Full Screen");
 }
 
 TEST(OverlayHUDButtonTest, DroppedTitleShrinksToTheSymbol) {

@@ -47,10 +47,7 @@ QList<QWidget*> allSubviews(const QWidget* view) {
   return out;
 }
 
-void setIdentifier(QWidget* view, const QString& identifier) {
-  view->setObjectName(identifier);
-  view->setAccessibleName(identifier);
-}
+void setIdentifier(QWidget* view, const QString& identifier) { view->setObjectName(identifier); }
 
 Appearance effectiveAppearance(const QWidget* view) {
   for (const QWidget* w = view; w; w = w->parentWidget()) {

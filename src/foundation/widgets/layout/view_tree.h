@@ -35,7 +35,7 @@ T* firstSubview(const QWidget* view, const QString& identifier) {
   return nullptr;
 }
 
-// Gives a view its dotted identifier, used as both its object name and its accessible name.
+// Gives a view its dotted identifier as its object name only: a screen reader speaks its title or accessibleName.
 void setIdentifier(QWidget* view, const QString& identifier);
 
 // The appearance a view draws in: the one forced on it or its nearest ancestor (HUD surfaces are always

@@ -4,18 +4,19 @@ import time
 
 import pyatspi
 
+# Each control by the name a screen reader speaks, never its identifier.
 EXPECTED = {
-    "rec.setup.cancel": "push button",
-    "rec.setup.target.fullScreen": "radio button",
-    "rec.setup.target.window": "radio button",
-    "rec.setup.target.area": "radio button",
-    "rec.setup.camera": "push button",
-    "rec.setup.microphone": "push button",
-    "rec.setup.sound": "check box",
-    "rec.setup.format.video": "radio button",
-    "rec.setup.format.gif": "radio button",
-    "rec.setup.options": "push button",
-    "rec.setup.start": "push button",
+    "Cancel": "push button",
+    "Record the Full Screen": "radio button",
+    "Record a Window": "radio button",
+    "Record an Area": "radio button",
+    "Camera": "push button",
+    "Microphone": "push button",
+    "Record System Sound": "check box",
+    "Record Video": "radio button",
+    "Record GIF": "radio button",
+    "Recording Options": "push button",
+    "Start Recording": "push button",
 }
 
 
@@ -28,7 +29,7 @@ def walk(node, found, depth=0):
         states = node.getState()
     except Exception:
         return
-    if name.startswith("rec."):
+    if name:
         found[name] = (role, states.contains(pyatspi.STATE_CHECKED), states.contains(pyatspi.STATE_SENSITIVE))
     for i in range(node.childCount):
         try:
@@ -46,22 +47,27 @@ def main():
             if app is not None and app.name == "pictavo-setup-bar":
                 found = {}
                 walk(app, found)
-        if all(name in found for name in EXPECTED):
+        if all(any(n == name or n.startswith(name + ": ") for n in found) for name in EXPECTED):
             break
         time.sleep(0.5)
     problems = []
     for name, role in EXPECTED.items():
-        if name not in found:
+        # The camera and microphone pills add the chosen device: "Microphone: Built-in".
+        read = next((found[n] for n in found if n == name or n.startswith(name + ": ")), None)
+        if read is None:
             problems.append(f"{name}: not found")
-        elif found[name][0] != role:
-            problems.append(f"{name}: role {found[name][0]!r}, expected {role!r}")
-    if found.get("rec.setup.target.window", (None, False))[1] is not True:
-        problems.append("rec.setup.target.window: not read as checked")
-    if found.get("rec.setup.start", (None, False, True))[2] is not False:
-        problems.append("rec.setup.start: read as enabled before anything is selected")
+        elif read[0] != role:
+            problems.append(f"{name}: role {read[0]!r}, expected {role!r}")
+    if found.get("Record a Window", (None, False))[1] is not True:
+        problems.append("Record a Window: not read as checked")
+    if found.get("Start Recording", (None, False, True))[2] is not False:
+        problems.append("Start Recording: read as enabled before anything is selected")
+    for name in found:
+        if name.startswith("rec."):
+            problems.append(f"{name}: named by its identifier")
     for problem in problems:
         print(problem)
-    print(f"read {len(found)} controls")
+    print(f"read {len(found)} named elements")
     return 1 if problems else 0
 
 

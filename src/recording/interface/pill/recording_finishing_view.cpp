@@ -173,7 +173,7 @@ void RecordingFinishingView::refresh(bool relayout) {
   label_->setText(L10n::localized(progress_ ? QStringLiteral("Making GIF…") : QStringLiteral("Saving recording…")));
   percent_->setText(progress_ ? percentString(std::clamp(*progress_, 0.0, 1.0)) : QString());
   percent_->setHidden(!progress_);
-  card_->setAccessibleDescription(label_->text());
+  card_->setAccessibleName(label_->text());
   setAccessibleValue(card_, percent_->text());
   if (!relayout) return;
   ++layouts_;

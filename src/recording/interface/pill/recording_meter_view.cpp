@@ -16,7 +16,7 @@ namespace pictavo {
 RecordingMeterView::RecordingMeterView(QWidget* parent) : QWidget(parent), bars_(new RecordingBarMeter(this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleRole(this, QAccessible::ProgressBar);
-  setAccessibleDescription(L10n::localized(QStringLiteral("Microphone Level")));
+  setAccessibleName(L10n::localized(QStringLiteral("Microphone Level")));
 }
 
 void RecordingMeterView::resizeEvent(QResizeEvent* event) {

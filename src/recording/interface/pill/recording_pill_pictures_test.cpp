@@ -2,6 +2,7 @@
 // build/test/recording-<view>-<state>.png, each over a desktop-like background.
 #include "app/test_pictures.h"
 #include "capture/session/keyboard_grab.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "platform/testing/event_loop.h"
 #include "recording/interface/pill/recording_control_pill.h"
 #include "recording/interface/pill/recording_countdown_view.h"
@@ -21,6 +22,7 @@ void savePicture(QWidget* view, const QString& name) {
   view->show();
   // Pulses and spins settle into a frame; nothing is appearing.
   processEventsUntil([] { return false; }, std::chrono::milliseconds(400));
+  EXPECT_EQ(accessibilityProblems(view).join(u'\n').toStdString(), "") << name.toStdString();
   QImage shot(view->size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&shot);
   QLinearGradient sky(0, 0, shot.width(), shot.height());
