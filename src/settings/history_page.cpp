@@ -202,7 +202,7 @@ QWidget* historyGroup(SettingsWindowController& controller) {
       const std::shared_ptr<CaptureIndex> index = weakIndex.lock();
       if (!weakUsage || !index) return;
       if (index->isLoaded())
-        weakUsage->setText(text("%@ · %d captures", {Format::bytes(bytes), static_cast<long long>(index->count())}));
+        weakUsage->setText(Format::bytes(bytes) + QStringLiteral(" · ") + Format::captureCount(index->count()));
       else if (index->loadError())
         weakUsage->setText(index->loadError()->message());
       else
