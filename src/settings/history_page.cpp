@@ -96,7 +96,7 @@ QWidget* savingGroup(SettingsWindowController& controller) {
     const bool counts = FileNaming::usesCounter(raw);
     const std::int64_t next = DeliverySettings::fileCounter(settings);
     const QString name = FileNaming::render(raw.isEmpty() ? AppSettings::defaultFilenameTemplate() : raw,
-                                            QDateTime::currentDateTime(), text("Safari"), text("Screenshot"),
+                                            QDateTime::currentDateTime(), text("Firefox"), text("Screenshot"),
                                             QSizeF(1680, 772), counts ? std::optional(next) : std::nullopt);
     example->setText(text("Example: %@", {name + u'.' + fileExtension(settings.imageFormat())}));
     counterLine->setVisible(counts);
