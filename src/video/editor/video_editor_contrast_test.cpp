@@ -31,7 +31,8 @@ TEST(VideoEditorContrast, EveryPaneReadsOnTheDarkEditorUnderALightDesktop) {
   editor->window()->show();
   for (const auto tab : VideoEditorWindowController::allTabs) {
     editor->selectTab(tab);
-    QApplication::processEvents();
+    // Each level of nested layouts settles in its own round of posted layout requests.
+    for (int round = 0; round < 6; ++round) QApplication::processEvents();
     EXPECT_EQ(contrastProblems(editor->window()).join(u'\n').toStdString(), "") << int(tab);
   }
   editor->window()->close();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QWidget>
@@ -36,17 +37,24 @@ QRect boundsIn(const QWidget* view, const QWidget* surface) {
   return QRect(view->mapTo(surface, QPoint(0, 0)), view->size());
 }
 
-// The part of a view its ancestors up to the surface leave visible, in the surface's coordinates.
-QRect visibleBoundsIn(const QWidget* view, const QWidget* surface) {
-  QRect bounds = boundsIn(view, surface);
-  for (const QWidget* w = view->parentWidget(); w && w != surface; w = w->parentWidget())
-    bounds &= boundsIn(w, surface);
-  return bounds & surface->rect();
+// The part of a view its ancestors leave visible, in its window's coordinates.
+QRect visibleBoundsInWindow(const QWidget* view) {
+  const QWidget* window = view->window();
+  QRect bounds = boundsIn(view, window);
+  for (const QWidget* w = view->parentWidget(); w && w != window; w = w->parentWidget()) bounds &= boundsIn(w, window);
+  return bounds & window->rect();
+}
+
+bool isRichText(const QLabel* label) {
+  return label->textFormat() == Qt::RichText ||
+         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
 }
 
 // The colour a text is drawn in, translucent colours included; none for views whose text is not checked
-// (empty, or a standard control turned off, whose dim text is the desktop's way of saying so).
+// (empty, marked up with colours of its own, or a standard control turned off, whose dim text is the desktop's
+// way of saying so).
 std::optional<QColor> textColour(const QWidget* view) {
+  if (const auto* label = qobject_cast<const QLabel*>(view); label && isRichText(label)) return std::nullopt;
   if (const auto* label = qobject_cast<const Label*>(view)) {
     if (label->text().isEmpty() || (label->isSelectable() && label->hasSelectedText())) return std::nullopt;
     return label->color().resolve(effectiveAppearance(label));
@@ -97,14 +105,17 @@ QColor over(const QColor& ink, const QColor& ground) {
 QStringList contrastProblems(const QWidget* surface) {
   constexpr double readable = 4.5;
   QStringList problems;
-  // Drawn first: some views settle their colours as they draw.
-  const QImage picture = const_cast<QWidget*>(surface)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  // The whole window, as a part of it draws on what its ancestors fill; drawn first, as some views settle their
+  // colours as they draw.
+  QWidget* window = surface->window();
+  const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   if (picture.isNull()) return problems;
   for (QWidget* view : allSubviews(surface)) {
     if (!shownWithin(view, surface)) continue;
     const std::optional<QColor> ink = textColour(view);
-    if (!ink) continue;
-    const QRect bounds = visibleBoundsIn(view, surface);
+    // A clear colour hides text on purpose (a stepper showing only its arrows).
+    if (!ink || ink->alpha() == 0) continue;
+    const QRect bounds = visibleBoundsInWindow(view);
     if (bounds.isEmpty()) continue;
     const double scale = picture.devicePixelRatio();
     const QRect area =
