@@ -83,6 +83,8 @@ class Observability {
   void close();
 
   bool started() const { return started_; }
+  // A valid configuration was found, so consents can send something.
+  bool configured() const { return config_.has_value(); }
   bool collectsUsage() const { return collectsUsage_; }
   bool reportsErrors() const { return reportsErrors_; }
 

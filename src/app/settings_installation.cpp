@@ -41,7 +41,9 @@ void installSettings(ShellServices& services) {
   settings.workWindowsChanged = [] { AppWindows::shared().refresh(); };
 
   settings.launchesAtLogin = [] { return LaunchAtLoginManager::shared().isEnabled(); };
+  settings.canLaunchAtLogin = [] { return LaunchAtLoginManager::shared().installedProgram().has_value(); };
   settings.setLaunchesAtLogin = [](bool on) { LaunchAtLoginManager::shared().setEnabled(on); };
+  settings.telemetryConfigured = [] { return Observability::shared().configured(); };
   settings.updaterState = [] {
     const AppUpdater& updater = AppUpdater::shared();
     return UpdaterState{updater.isAvailable(), updater.automaticallyChecksForUpdates(), updater.canCheckForUpdates()};

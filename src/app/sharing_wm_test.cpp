@@ -16,6 +16,7 @@
 #include "capture/store/store_test_support.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/theme/theme.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "imagelib/bridge/image_compression.h"
@@ -191,6 +192,11 @@ TEST_F(SharingEndToEnd, CopyLinkFromTheQuickPanelIsReusedByTheHistoryAndDeletedF
     SystemAppearance appearance;
     appearance.dark = dark;
     SystemAppearance::setCurrent(appearance);
+    // On the settings window's background, as the section is shown there.
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Theme::windowBackground().resolve(Appearance{dark, false}));
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
     page->update();
     QApplication::processEvents();
     writePicture(page.get(), dark ? QStringLiteral("share-settings-dark.png") : QStringLiteral("share-settings-light.png"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/widgets/layout/layout_audit.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -8,10 +10,15 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace pictavo::testing {
 
-// Where window tests leave pictures for people to look at: the build folder the test runs from.
+// Where window tests leave pictures for people to look at: the build folder the test runs from. The shown
+// windows, which the picture is taken of, must draw no text too faint to read.
 inline QString picturePath(const QString& name) {
+  const QStringList faint = shownWindowsContrastProblems();
+  EXPECT_TRUE(faint.isEmpty()) << name.toStdString() << ":\n" << faint.join(u'\n').toStdString();
   QDir folder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
   while (!folder.exists(QStringLiteral("CMakeCache.txt")) && folder.cdUp()) {
   }

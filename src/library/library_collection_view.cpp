@@ -6,6 +6,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "library/library_item.h"
 #include "library/library_section_header.h"
+#include "mainui/action_menu.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -392,8 +393,7 @@ void LibraryCollectionView::contextMenuEvent(QContextMenuEvent* event) {
   }
   QMenu* menu = menuProvider ? menuProvider() : nullptr;
   if (!menu) return;
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  MainUI::popUpMenu(menu, this, event->globalPos());
 }
 
 void LibraryCollectionView::focusInEvent(QFocusEvent* event) {

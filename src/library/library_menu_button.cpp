@@ -3,6 +3,7 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "mainui/action_menu.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -52,7 +53,6 @@ QSize LibraryMenuButton::sizeHint() const {
 void LibraryMenuButton::showMenu() {
   QMenu* menu = menuProvider ? menuProvider() : nullptr;
   if (!menu) return;
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   openMenu_ = menu;
   QPointer<LibraryMenuButton> self(this);
   connect(menu, &QMenu::aboutToHide, this, [self] {
@@ -64,7 +64,7 @@ void LibraryMenuButton::showMenu() {
   connect(menu, &QObject::destroyed, this, [self] {
     if (self) self->openMenu_ = nullptr;
   });
-  menu->popup(mapToGlobal(QPoint(0, height() + 4)));
+  MainUI::popUpMenu(menu, this, mapToGlobal(QPoint(0, height() + 4)));
 }
 
 void LibraryMenuButton::mousePressEvent(QMouseEvent* event) {

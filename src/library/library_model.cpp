@@ -1,5 +1,6 @@
 #include "library/library_model.h"
 
+#include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QSet>
@@ -178,8 +179,7 @@ std::shared_ptr<const LibraryModel::Shown> LibraryModel::shown(std::vector<LVC::
 }
 
 QString LibraryModel::countText() const {
-  if (allCount_ == 1) return L10n::localized(QStringLiteral("1 capture"));
-  return L10n::localized(QStringLiteral("%d captures"), {allCount_});
+  return Format::captureCount(allCount_);
 }
 
 void LibraryModel::reloadKeepingSelection(const std::set<QUuid>& remembered) {

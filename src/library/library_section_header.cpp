@@ -1,6 +1,6 @@
 #include "library/library_section_header.h"
 
-#include "foundation/l10n/l10n.h"
+#include "foundation/format/format.h"
 #include "foundation/theme/theme.h"
 
 #include <QFontMetricsF>
@@ -26,9 +26,7 @@ void paint(QPainter& painter, const QRect& bounds, const QString& title, int cou
 }
 
 QString accessibilityLabel(const QString& title, int count) {
-  const QString captures = count == 1 ? L10n::localized(QStringLiteral("1 capture"))
-                                      : L10n::localized(QStringLiteral("%d captures"), {count});
-  return title + QStringLiteral(", ") + captures;
+  return title + QStringLiteral(", ") + Format::captureCount(count);
 }
 
 }  // namespace pictavo::LibrarySectionHeader

@@ -9,6 +9,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "library/library_check_mark.h"
 #include "library/library_list_model.h"
+#include "mainui/action_menu.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -446,8 +447,7 @@ void LibraryTableView::contextMenuEvent(QContextMenuEvent* event) {
   }
   QMenu* menu = menuProvider ? menuProvider() : nullptr;
   if (!menu) return;
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
+  MainUI::popUpMenu(menu, this, event->globalPos());
 }
 
 void LibraryTableView::startDrag(Qt::DropActions) {

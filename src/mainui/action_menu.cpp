@@ -2,9 +2,20 @@
 
 #include "foundation/actions/closure_target.h"
 #include "foundation/format/format.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
 namespace pictavo::MainUI {
+namespace {
+
+constexpr const char* symbolProperty = "pictavo.menu.symbol";
+
+QIcon menuIcon(const QString& symbol, const QColor& ink, double scale) {
+  const auto image = symbolImage(symbol, 13, Theme::FontWeight::medium);
+  return image ? QIcon(QPixmap::fromImage(image->rendered(ink, scale))) : QIcon();
+}
+
+}  // namespace
 
 ActionMenu::ActionMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
 
@@ -15,13 +26,35 @@ QAction* ActionMenu::add(const QString& title, const std::optional<QString>& sym
   auto* item = new QAction(Format::actionLabel(title), this);
   connect(item, &QAction::triggered, target, &ClosureTarget::invoke);
   if (symbol) {
-    if (const auto image = symbolImage(*symbol, 13, Theme::FontWeight::medium)) {
-      item->setIcon(QIcon(QPixmap::fromImage(image->rendered(Theme::textPrimary(), devicePixelRatioF()))));
-    }
+    item->setIcon(menuIcon(*symbol, Theme::textPrimary(), devicePixelRatioF()));
+    item->setProperty(symbolProperty, *symbol);
   }
   if (identifier) item->setObjectName(*identifier);
   addAction(item);
   return item;
+}
+
+void popUpMenu(QMenu* menu, const QWidget* source, QPoint globalPoint) {
+  const Appearance appearance = effectiveAppearance(source);
+  forceAppearance(menu, appearance);
+  const QColor fill = Theme::controlSurface().resolve(appearance);
+  const QColor ink = Theme::textPrimary().resolve(appearance);
+  QPalette colors = menu->palette();
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    colors.setColor(role, fill);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    colors.setColor(role, ink);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    colors.setColor(QPalette::Disabled, role, Theme::textPlaceholder().resolve(appearance));
+  colors.setColor(QPalette::Highlight, Theme::accent().resolve(appearance));
+  colors.setColor(QPalette::HighlightedText, Theme::white().resolve(appearance));
+  menu->setPalette(colors);
+  for (QAction* action : menu->actions()) {
+    const QString symbol = action->property(symbolProperty).toString();
+    if (!symbol.isEmpty()) action->setIcon(menuIcon(symbol, ink, menu->devicePixelRatioF()));
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(globalPoint);
 }
 
 }  // namespace pictavo::MainUI

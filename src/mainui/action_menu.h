@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QPoint>
 
 #include <functional>
 #include <optional>
@@ -18,5 +19,9 @@ class ActionMenu : public QMenu {
   QAction* add(const QString& title, const std::optional<QString>& symbol, const std::optional<QString>& identifier,
                std::function<void()> action);
 };
+
+// Opens `menu` at `globalPoint` in the appearance of `source`, the view it belongs to (a dark window's menu is
+// dark whatever the desktop's), and deletes it once it closes.
+void popUpMenu(QMenu* menu, const QWidget* source, QPoint globalPoint);
 
 }  // namespace pictavo::MainUI

@@ -2,6 +2,7 @@
 
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "mainui/action_menu.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -104,8 +105,7 @@ void PressableView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void PressableView::popUp(QMenu* menu, QPoint localPoint) {
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(mapToGlobal(localPoint));
+  popUpMenu(menu, this, mapToGlobal(localPoint));
 }
 
 void PressableView::focusInEvent(QFocusEvent* event) {

@@ -1,4 +1,6 @@
+#include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/label/label.h"
 #include "mainui/action_menu.h"
 #include "mainui/clickable_card.h"
@@ -169,6 +171,27 @@ TEST(ActionMenuTest, ItemsRunTheirClosuresForAsLongAsTheMenuLives) {
 TEST(ActionMenuTest, AnAmpersandIsShown) {
   ActionMenu menu;
   EXPECT_EQ(menu.add("Edit & Export…", std::nullopt, std::nullopt, [] {})->iconText(), "Edit & Export…");
+}
+
+// A menu takes the appearance of the view it opens from: a dark window's menu is dark on a light desktop.
+TEST(PressableViewTest, AMenuOpensInTheAppearanceOfItsView) {
+  SystemAppearance::setCurrent({.dark = false});
+  for (const bool dark : {false, true}) {
+    QWidget window;
+    forceAppearance(&window, Appearance{dark, false});
+    window.show();
+    auto* menu = new ActionMenu;
+    menu->add(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), std::nullopt, [] {});
+    popUpMenu(menu, &window, window.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    const QImage picture = menu->grab().toImage();
+    const QColor fill = picture.pixelColor(picture.width() - 3, picture.height() / 2);
+    EXPECT_EQ(ColorCode::luminance(fill) < 0.5, dark) << fill.name().toStdString();
+    const QColor ink = menu->palette().color(QPalette::Text);
+    EXPECT_GE(ColorCode::contrastRatio(ink, fill), 4.5) << ink.name().toStdString() << " on " << fill.name().toStdString();
+    menu->close();
+    QApplication::processEvents();
+  }
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ QString accessoryText(const QWidget* accessory) {
   return {};
 }
 
+bool showsWholeText(const Label* label, double width) {
+  const QStringList lines = label->visibleLines(static_cast<int>(width));
+  const QChar ellipsis(0x2026);
+  return lines.isEmpty() || !lines.last().endsWith(ellipsis) || label->text().endsWith(ellipsis);
+}
+
 HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, const QString& subtitle, QWidget* accessory,
                                bool primary, QWidget* parent)
     : ClickableCard(parent), accessory_(accessory), primary_(primary) {

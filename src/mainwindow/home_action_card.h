@@ -35,5 +35,7 @@ class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
 
 // The text an accessory reads as: a key cap's keys, a chip's or a label's text; none for anything else.
 QString accessoryText(const QWidget* accessory);
+// Whether `label` shows its whole text wrapped at `width`, within its line limit.
+bool showsWholeText(const Label* label, double width);
 
 }  // namespace pictavo

@@ -51,7 +51,12 @@ double HomeActionRow::besideTextWidth(double width) const {
   return width - 10 - 32 - 12 - 12 - accessory_->sizeHint().width() - 10;
 }
 
-bool HomeActionRow::stacksAccessory(double width) const { return besideTextWidth(width) < longestTitleWord_; }
+bool HomeActionRow::stacksAccessory(double width) const {
+  const double beside = besideTextWidth(width);
+  if (beside < longestTitleWord_) return true;
+  const double under = width - 10 - 32 - 12 - 10;
+  return !showsWholeText(subtitleLabel_, std::max(beside, 1.0)) && showsWholeText(subtitleLabel_, under);
+}
 
 double HomeActionRow::textWidth(double width) const {
   const double text = stacksAccessory(width) ? width - 10 - 32 - 12 - 10 : besideTextWidth(width);

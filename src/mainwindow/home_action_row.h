@@ -25,7 +25,7 @@ class HomeActionRow : public MainUI::ClickableCard, public GridSizing {
   // The width the two labels wrap at in a row `width` wide.
   double textWidth(double width) const;
   // Whether the shortcut sits under the texts at `width`: Linux key names are long, and a title word cut in
-  // two reads worse than a shortcut on a line of its own.
+  // two, or a subtitle cut short, reads worse than a shortcut on a line of its own.
   bool stacksAccessory(double width) const;
 
   Label* titleLabel() const { return titleLabel_; }

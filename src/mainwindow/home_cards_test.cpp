@@ -63,6 +63,31 @@ TEST(HomeCardsTest, ALongShortcutMovesUnderTheTextsRatherThanCutATitleWord) {
   EXPECT_LT(row.accessory()->geometry().top(), row.subtitleLabel()->geometry().bottom());
 }
 
+// In the Record column of a window at its default 1080 points, a subtitle beside a Linux shortcut was cut short
+// ("Capture an iPhone or iPad …"): the shortcut moves under the texts instead.
+TEST(HomeCardsTest, SubtitlesInTheDefaultWindowAreNeverCutShort) {
+  const int itemWidth = 228;
+  HomeActionRow phone(QStringLiteral("iphone"), QStringLiteral("Phone"), QStringLiteral("Capture an iPhone or iPad screen"),
+                      keyCap(QStringLiteral("Alt+Super+P")));
+  HomeRecordingCard recording(QStringLiteral("Alt+Super+M"), false);
+  const struct Case {
+    const char* name;
+    QWidget* item;
+    GridSizing* sizing;
+    Label* subtitle;
+  } cases[] = {{"phone row", &phone, &phone, phone.subtitleLabel()},
+               {"recording card", &recording, &recording, recording.subtitleLabel()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.item->resize(itemWidth, static_cast<int>(std::ceil(c.sizing->preferredHeight(itemWidth))));
+    c.item->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showsWholeText(c.subtitle, c.subtitle->contentsRect().width()))
+        << c.subtitle->visibleLines(c.subtitle->contentsRect().width()).join(u'|').toStdString();
+    EXPECT_GE(c.subtitle->contentsRect().height(), c.subtitle->heightForWidth(c.subtitle->contentsRect().width()));
+  }
+}
+
 TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {
   HomeActionCard card(QStringLiteral("display"), QStringLiteral("Full Screen"), QStringLiteral("The whole display under the pointer."),
                       keyCap(QStringLiteral("Alt+F")), false);

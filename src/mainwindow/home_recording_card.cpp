@@ -5,6 +5,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
+#include "mainwindow/home_action_card.h"
 #include "mainwindow/main_window_services.h"
 
 #include <QHBoxLayout>
@@ -46,15 +47,15 @@ HomeRecordingCard::HomeRecordingCard(const std::optional<QString>& shortcut, boo
   if (shortcut && !shortcutUnavailable) videoButton_->setToolTip(*shortcut);
 
   auto* icon = new IconTile(QStringLiteral("video"), Theme::dangerSoft(), Theme::danger(), 32, 9, 16);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(1);
-  texts->addWidget(titleLabel_);
-  texts->addWidget(subtitleLabel_);
-  auto* top = new QHBoxLayout;
-  top->setSpacing(12);
-  top->addWidget(icon, 0, Qt::AlignVCenter);
-  top->addLayout(texts, 1);
-  top->addWidget(accessory_, 0, Qt::AlignVCenter);
+  texts_ = new QVBoxLayout;
+  texts_->setSpacing(1);
+  texts_->addWidget(titleLabel_);
+  texts_->addWidget(subtitleLabel_);
+  top_ = new QHBoxLayout;
+  top_->setSpacing(12);
+  top_->addWidget(icon, 0, Qt::AlignVCenter);
+  top_->addLayout(texts_, 1);
+  top_->addWidget(accessory_, 0, Qt::AlignVCenter);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
   buttons->addWidget(videoButton_, 1);
@@ -62,24 +63,53 @@ HomeRecordingCard::HomeRecordingCard(const std::optional<QString>& shortcut, boo
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 12);
   column->setSpacing(10);
-  column->addLayout(top);
+  column->addLayout(top_);
   column->addLayout(buttons);
   setAccessibleName(titleLabel_->text());
   setAccessibleDescription(subtitleLabel_->text());
 }
 
+double HomeRecordingCard::besideTextWidth(double width) const {
+  return width - 10 - 32 - 36 - accessory_->sizeHint().width() - 10;
+}
+
+double HomeRecordingCard::underTextWidth(double width) const { return width - 10 - 32 - 12 - 10; }
+
+bool HomeRecordingCard::stacksAccessory(double width) const {
+  return !showsWholeText(subtitleLabel_, std::max(besideTextWidth(width), 1.0)) &&
+         showsWholeText(subtitleLabel_, underTextWidth(width));
+}
+
 double HomeRecordingCard::textWidth(double width) const {
-  return std::max(width - 10 - 32 - 36 - accessory_->sizeHint().width() - 10, 60.0);
+  return std::max(stacksAccessory(width) ? underTextWidth(width) : besideTextWidth(width), 60.0);
+}
+
+void HomeRecordingCard::placeAccessory(bool stacked) {
+  if (stacked == stacked_) return;
+  stacked_ = stacked;
+  if (stacked) {
+    top_->removeWidget(accessory_);
+    texts_->addSpacing(4);
+    texts_->addWidget(accessory_, 0, Qt::AlignLeft);
+  } else {
+    texts_->removeWidget(accessory_);
+    delete texts_->takeAt(texts_->count() - 1);  // the spacing above it
+    top_->addWidget(accessory_, 0, Qt::AlignVCenter);
+  }
+  top_->invalidate();
 }
 
 double HomeRecordingCard::preferredHeight(double width) const {
   const int text = static_cast<int>(textWidth(width));
-  const double labels = std::max(titleLabel_->heightForWidth(text) + 1.0 + subtitleLabel_->heightForWidth(text), 32.0);
+  const double accessory = stacksAccessory(width) ? 4.0 + accessory_->sizeHint().height() : 0.0;
+  const double labels =
+      std::max(titleLabel_->heightForWidth(text) + 1.0 + subtitleLabel_->heightForWidth(text) + accessory, 32.0);
   const double buttons = std::max(videoButton_->sizeHint().height(), gifButton_->sizeHint().height());
   return labels + 10 + 10 + buttons + 12;
 }
 
 void HomeRecordingCard::resizeEvent(QResizeEvent* event) {
+  placeAccessory(stacksAccessory(width()));
   const int text = static_cast<int>(textWidth(width()));
   if (titleLabel_->preferredMaxLayoutWidth() != text) titleLabel_->setPreferredMaxLayoutWidth(text);
   if (subtitleLabel_->preferredMaxLayoutWidth() != text) subtitleLabel_->setPreferredMaxLayoutWidth(text);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
+
 namespace pictavo {
 
 class Label;
@@ -26,6 +28,8 @@ class HomeRecordingCard : public QWidget, public GridSizing {
 
   double preferredHeight(double width) const override;
   double textWidth(double width) const;
+  // Whether the shortcut sits under the texts at `width`, where beside them it would cut the subtitle short.
+  bool stacksAccessory(double width) const;
 
   Label* titleLabel() const { return titleLabel_; }
   Label* subtitleLabel() const { return subtitleLabel_; }
@@ -37,11 +41,18 @@ class HomeRecordingCard : public QWidget, public GridSizing {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  double besideTextWidth(double width) const;
+  double underTextWidth(double width) const;
+  void placeAccessory(bool stacked);
+
   Label* titleLabel_;
   Label* subtitleLabel_;
   QWidget* accessory_;
   OBButton* videoButton_;
   OBButton* gifButton_;
+  QBoxLayout* top_;
+  QBoxLayout* texts_;
+  bool stacked_ = false;
 };
 
 // The shortcut's place on a card or row: "Shortcut in use" when another application holds it, its key cap

@@ -1,4 +1,4 @@
-// Pictures of the main window's pages for people to look at: build/test/main-*.png, light beside dark.
+// Pictures of the main window's pages for people to look at: build/test/main-<page>-light.png and -dark.png.
 
 #include "app/test_pictures.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -17,21 +17,20 @@ namespace {
 
 using testsupport::MainWindowFixture;
 
-QImage shotOf(MainWindowController& main, bool dark) {
-  forceAppearance(main.window(), Appearance{dark, false});
-  main.window()->update();
-  QCoreApplication::processEvents();
-  return main.window()->grab().toImage();
-}
-
 void writePicture(MainWindowController& main, MainPage page, const QString& name) {
   main.show(page);
   // The sidebar's count of guides and the Tutorials page wait for the list read in the background.
   ASSERT_TRUE(processEventsUntil([&] { return main.tutorialsLoaded(); }));
   QCoreApplication::processEvents();
-  const QImage sheet = testing::sideBySide({shotOf(main, false), shotOf(main, true)});
+  for (const bool dark : {false, true}) {
+    forceAppearance(main.window(), Appearance{dark, false});
+    main.window()->update();
+    QCoreApplication::processEvents();
+    const QImage shot = main.window()->grab().toImage();
+    ASSERT_TRUE(shot.save(testing::picturePath(
+        QStringLiteral("main-%1-%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light")))));
+  }
   forceAppearance(main.window(), std::nullopt);
-  ASSERT_TRUE(sheet.save(testing::picturePath(QStringLiteral("main-%1.png").arg(name))));
 }
 
 QImage pinPicture(int width, int height, QColor from, QColor to) {
@@ -48,6 +47,12 @@ TEST(MainWindowPicturesTest, HomeWithTwelveCaptures) {
   MainWindowFixture fixture(12);
   ASSERT_TRUE(fixture.loadHistory());
   writePicture(*fixture.main, MainPage::home, QStringLiteral("home"));
+}
+
+TEST(MainWindowPicturesTest, HistoryWithTwelveCaptures) {
+  MainWindowFixture fixture(12, 2, true);
+  ASSERT_TRUE(fixture.loadHistory());
+  writePicture(*fixture.main, MainPage::library, QStringLiteral("history"));
 }
 
 TEST(MainWindowPicturesTest, TutorialsEmptyAndFilled) {

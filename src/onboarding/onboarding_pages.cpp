@@ -14,10 +14,14 @@
 #include "onboarding/onboarding_views.h"
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
+#include "platform/display/session_kind.h"
 #include "settings/settings_ui.h"
 
+#include <QFontMetrics>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pictavo {
 namespace {
@@ -166,6 +170,8 @@ QWidget* OnboardingWindowController::notTurnableNote(Permission permission) cons
   if (!what) return nullptr;
   Label* label = makeLabel(*what, 12, Theme::textTertiary(), 0);
   label->setPreferredMaxLayoutWidth(220);
+  // A wrapping label may be squeezed to its longest word; a short reason keeps its one line.
+  label->setMinimumWidth(std::min(220, QFontMetrics(label->font()).horizontalAdvance(*what) + 1));
   label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setIdentifier(label, QStringLiteral("onboarding.permission.%1.missing").arg(rawValue(permission)));
   return label;
@@ -198,13 +204,17 @@ QList<QWidget*> OnboardingWindowController::screenRecordingPage() {
   actions.append(chip);
   if (missing) actions.append(missing);
 
-  const QString path = text("Desktop Portal › Screenshot");
+  // On X11 every program may read the screen; only Wayland asks through the desktop portal.
+  const QString path = display::sessionKind() == display::SessionKind::wayland ? text("Desktop Portal › Screenshot")
+                                                                              : text("X11 session › Screen capture");
   const QString state = on ? text("Already on") : text("Turn this on");
   auto* picture = new CardView(Theme::surface(), Theme::border(), 12);
   picture->setAccessibleName(path + QStringLiteral(", ") + state);
   auto* pathBar = new CardView(Theme::surfaceSecondary(), std::nullopt, 0);
   pathBar->setFixedHeight(34);
-  pinEdges(hStack({makeLabel(path, 12, Theme::textTertiary()), new Spacer}, 0), pathBar, QMargins(14, 0, 14, 0));
+  Label* pathLabel = makeLabel(path, 12, Theme::textTertiary());
+  setIdentifier(pathLabel, QStringLiteral("onboarding.screen.path"));
+  pinEdges(hStack({pathLabel, new Spacer}, 0), pathBar, QMargins(14, 0, 14, 0));
   const bool flips = on && justTurnedOn_.contains(Permission::screenRecording) && !Motion::reduceMotion();
   auto* switchPicture = new OnboardingSwitchPicture(on && !flips, flips);
   QWidget* switchRow = SettingsUI::wrap(

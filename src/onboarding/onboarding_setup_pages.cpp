@@ -34,11 +34,6 @@ KeyCapView* shortcutCap(const KeyCombo& combo, AppAction action, bool large) {
 
 }  // namespace
 
-void OnboardingWindowController::openKeyboardSettings() {
-  const auto& opener = SettingsServices::shared().keyboardSettingsOpener;
-  if (const std::function<void()> open = opener ? opener() : std::function<void()>()) open();
-}
-
 QList<QWidget*> OnboardingWindowController::shortcutsPage() {
   QPointer<OnboardingWindowController> self(this);
   const auto problems = shortcutProblems();
@@ -64,6 +59,8 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
   }
   auto* restore = new OBButton(pageText("Restore Defaults"), OBButton::Style::link, OBButton::Size::small);
   setIdentifier(restore, QStringLiteral("onboarding.shortcuts.restore"));
+  // No button where nothing opens the desktop's keyboard settings.
+  const auto& keyboardSettings = SettingsServices::shared().keyboardSettingsOpener;
   connect(restore, &QAbstractButton::clicked, this, [self] {
     if (!self) return;
     self->hotKeys_.resetToDefaults();
@@ -75,9 +72,8 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
                            pageText("They work in every app. Click one and press new keys; Delete removes it.")),
       SettingsUI::group(pageText("Shortcuts"), restore, rows),
       SettingsUI::group(pageText("Desktop Screenshot Shortcuts"), nullptr,
-                        {systemShortcutsPanel(systemShortcuts_, QStringLiteral("onboarding"), false, [self] {
-                          if (self) self->openKeyboardSettings();
-                        })}),
+                        {systemShortcutsPanel(systemShortcuts_, QStringLiteral("onboarding"), false,
+                                              keyboardSettings ? keyboardSettings() : std::function<void()>{})}),
   };
 }
 

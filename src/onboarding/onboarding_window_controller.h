@@ -88,7 +88,6 @@ class OnboardingWindowController : public QObject {
                     const std::optional<QString>& fallback);
   QWidget* notTurnableNote(Permission permission) const;
   void pressPermission(Permission permission);
-  void openKeyboardSettings();
 
   void buildWindow();
   void prepareToShow();

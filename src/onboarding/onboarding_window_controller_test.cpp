@@ -13,9 +13,12 @@
 #include "onboarding/onboarding_views.h"
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
+#include "foundation/widgets/label/label.h"
 #include "settings/fake_hot_keys.h"
+#include "settings/settings_services.h"
 #include "settings/shortcut_recorder_button.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -323,6 +326,59 @@ TEST_F(OnboardingControllerTest, APermissionNothingCanTurnOnSaysWhatIsMissing) {
   EXPECT_TRUE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.permission.screenRecording.missing")));
 }
 
+// The reason beside a permission nothing can turn on stays on one line where it fits.
+TEST_F(OnboardingControllerTest, AShortReasonStaysOnOneLine) {
+  OnboardingServices::shared().missing = [](Permission p) -> std::optional<QString> {
+    if (p == Permission::camera) return QStringLiteral("No camera found.");
+    return std::nullopt;
+  };
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.go(OnboardingStep::permissions, std::nullopt, false);
+  QCoreApplication::processEvents();
+  auto* missing = firstSubview<Label>(guide.page(), QStringLiteral("onboarding.permission.camera.missing"));
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->visibleLines(missing->contentsRect().width()), QStringList{QStringLiteral("No camera found.")});
+}
+
+// Step 2 names where screen access is granted in the session Pictavo runs in.
+TEST_F(OnboardingControllerTest, ScreenAccessNamesThePlaceOfTheSession) {
+  const struct Case {
+    const char* session;
+    const char* path;
+  } cases[] = {{"x11", "X11 session › Screen capture"}, {"wayland", "Desktop Portal › Screenshot"}};
+  granted = {Permission::screenRecording};
+  OnboardingWindowController& guide = make();
+  guide.show();
+  for (const Case& c : cases) {
+    ::setenv("XDG_SESSION_TYPE", c.session, 1);
+    guide.go(OnboardingStep::screenRecording, std::nullopt, false);
+    auto* path = firstSubview<Label>(guide.page(), QStringLiteral("onboarding.screen.path"));
+    ASSERT_TRUE(path) << c.session;
+    EXPECT_EQ(path->text(), QString::fromUtf8(c.path));
+  }
+  ::unsetenv("XDG_SESSION_TYPE");
+}
+
+// "Open Keyboard Settings" is offered only where something opens the desktop's keyboard settings.
+TEST_F(OnboardingControllerTest, KeyboardSettingsAreOfferedOnlyWhereTheyOpen) {
+  int opened = 0;
+  for (const bool opens : {false, true}) {
+    SettingsServices::shared().keyboardSettingsOpener = [opens, &opened]() -> std::function<void()> {
+      if (!opens) return {};
+      return [&opened] { ++opened; };
+    };
+    OnboardingWindowController& guide = make();
+    guide.show();
+    guide.go(OnboardingStep::shortcuts, std::nullopt, false);
+    auto* button = firstSubview<QAbstractButton>(guide.page(), QStringLiteral("onboarding.keyboardSettings"));
+    EXPECT_EQ(button != nullptr, opens);
+    if (button) button->click();
+  }
+  EXPECT_EQ(opened, 1);
+  SettingsServices::shared().keyboardSettingsOpener = nullptr;
+}
+
 TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
   OnboardingWindowController& guide = make();
   guide.show();
@@ -340,6 +396,10 @@ TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
 // build/test/onboarding-<step>-light.png and -dark.png, for people to look at.
 TEST_F(OnboardingControllerTest, PicturesOfEveryStep) {
   granted = {Permission::screenRecording, Permission::microphone};
+  OnboardingServices::shared().missing = [](Permission p) -> std::optional<QString> {
+    if (p == Permission::camera) return QStringLiteral("No camera found.");
+    return std::nullopt;
+  };
   OnboardingWindowController& guide = make();
   guide.show();
   for (int position = 0; position < OnboardingSteps::count; ++position) {

@@ -112,9 +112,10 @@ QWidget* screenshotsGroup(AppSettings& settings) {
       [&settings](int i) { CaptureOptions(settings).setSelfTimerDelay(CaptureOptions::selfTimerChoices[std::size_t(i)]); });
   return SettingsUI::group(
       text("Screenshots"), nullptr,
-      {settingSwitchRow(settings, CaptureOptionKeys::windowShadow, text("Include the window shadow"),
-                        QStringLiteral("settings.windowShadow"),
-                        text("Window captures keep their rounded corners on a transparent background.")),
+      {// X11 draws no shadow into a window's picture, so the stored choice cannot act.
+       PageControls::unavailableSwitchRow(text("Include the window shadow"), QStringLiteral("settings.windowShadow"),
+                                          text("Linux draws no shadow into a window's picture, so window captures "
+                                               "have none.")),
        settingSwitchRow(settings, CaptureOptionKeys::copyTextAtOnce, text("Copy recognized text at once"),
                         QStringLiteral("settings.copyTextAtOnce"),
                         text("Capture Text puts the text on the clipboard and tells you, instead of opening the "

@@ -59,11 +59,16 @@ QWidget* languageGroup() {
                            text("Text recognition prefers the interface language, then the other supported languages."));
 }
 
-QWidget* startupGroup() {
+QWidget* loginRow() {
   SettingsServices& services = SettingsServices::shared();
+  const bool on = services.launchesAtLogin && services.launchesAtLogin();
+  // An entry left from an installed copy can still be turned off.
+  if (!on && !(services.canLaunchAtLogin && services.canLaunchAtLogin()))
+    return PageControls::unavailableSwitchRow(text("Open Pictavo at login"), QStringLiteral("settings.launchAtLogin"),
+                                              text("Only an installed Pictavo can open at login."));
   SwitchControl* login = SettingsUI::switchControl(
       QStringLiteral("settings.launchAtLogin"), text("Open at login"),
-      services.launchesAtLogin && services.launchesAtLogin(), [](bool) {});
+      on, [](bool) {});
   QPointer<SwitchControl> weakLogin(login);
   QObject::connect(login, &QAbstractButton::clicked, login, [weakLogin](bool on) {
     const SettingsServices& services = SettingsServices::shared();
@@ -71,9 +76,14 @@ QWidget* startupGroup() {
     // Shows what the desktop really took.
     if (weakLogin) weakLogin->setOn(services.launchesAtLogin && services.launchesAtLogin());
   });
+  return SettingsUI::row(text("Open Pictavo at login"), text("Starts quietly in the system tray."), Theme::textTertiary(),
+                         login);
+}
+
+QWidget* startupGroup() {
   return SettingsUI::group(
       text("Startup"), nullptr,
-      {SettingsUI::row(text("Open Pictavo at login"), text("Starts quietly in the system tray."), Theme::textTertiary(), login),
+      {loginRow(),
        SettingsUI::row(text("Welcome guide"), text("Permissions, shortcuts, a first capture and a quick tour."),
                        Theme::textTertiary(),
                        SettingsUI::button(text("Show…"), OBButton::Style::secondary, QStringLiteral("settings.showWelcome"),
@@ -125,13 +135,21 @@ QWidget* updatesGroup(SettingsWindowController& controller) {
   return SettingsUI::group(text("Updates"), nullptr, {checkRow, downloadRow, versionRow});
 }
 
+// A consent switch, or where nothing would be sent whatever it says, a row saying so.
+QWidget* consentRow(AppSettings& settings, const SettingKey<bool>& key, const QString& title, const QString& identifier,
+                    const QString& unsent) {
+  const auto& configured = SettingsServices::shared().telemetryConfigured;
+  if (configured && configured()) return settingSwitchRow(settings, key, title, identifier);
+  return PageControls::unavailableSwitchRow(title, identifier, unsent);
+}
+
 QWidget* privacyGroup(AppSettings& settings) {
   return SettingsUI::group(
       text("Privacy & Diagnostics"), nullptr,
-      {settingSwitchRow(settings, AppSettingsKeys::sendsUsageStatistics, text("Share anonymous usage statistics"),
-                        QStringLiteral("settings.privacy.usage")),
-       settingSwitchRow(settings, AppSettingsKeys::sendsCrashReports, text("Send crash and error reports"),
-                        QStringLiteral("settings.privacy.crashes")),
+      {consentRow(settings, AppSettingsKeys::sendsUsageStatistics, text("Share anonymous usage statistics"),
+                  QStringLiteral("settings.privacy.usage"), text("This build doesn't send usage statistics.")),
+       consentRow(settings, AppSettingsKeys::sendsCrashReports, text("Send crash and error reports"),
+                  QStringLiteral("settings.privacy.crashes"), text("This build doesn't send crash or error reports.")),
        SettingsUI::row(text("Privacy policy"), std::nullopt, Theme::textTertiary(),
                        SettingsUI::button(text("Open…"), OBButton::Style::secondary,
                                           QStringLiteral("settings.privacy.policy"),

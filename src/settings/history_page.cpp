@@ -96,7 +96,7 @@ QWidget* savingGroup(SettingsWindowController& controller) {
     const bool counts = FileNaming::usesCounter(raw);
     const std::int64_t next = DeliverySettings::fileCounter(settings);
     const QString name = FileNaming::render(raw.isEmpty() ? AppSettings::defaultFilenameTemplate() : raw,
-                                            QDateTime::currentDateTime(), text("Safari"), text("Screenshot"),
+                                            QDateTime::currentDateTime(), text("Firefox"), text("Screenshot"),
                                             QSizeF(1680, 772), counts ? std::optional(next) : std::nullopt);
     example->setText(text("Example: %@", {name + u'.' + fileExtension(settings.imageFormat())}));
     counterLine->setVisible(counts);
@@ -202,7 +202,7 @@ QWidget* historyGroup(SettingsWindowController& controller) {
       const std::shared_ptr<CaptureIndex> index = weakIndex.lock();
       if (!weakUsage || !index) return;
       if (index->isLoaded())
-        weakUsage->setText(text("%@ · %d captures", {Format::bytes(bytes), static_cast<long long>(index->count())}));
+        weakUsage->setText(Format::bytes(bytes) + QStringLiteral(" · ") + Format::captureCount(index->count()));
       else if (index->loadError())
         weakUsage->setText(index->loadError()->message());
       else

@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -13,6 +14,14 @@ QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, co
   SwitchControl* control = SettingsUI::switchControl(identifier, title, settings.value(key),
                                                      [&settings, key](bool on) { settings.setValue(key, on); });
   return SettingsUI::row(title, detail, Theme::textTertiary(), control);
+}
+
+QWidget* unavailableSwitchRow(const QString& title, const QString& identifier, const QString& reason) {
+  SwitchControl* control = SettingsUI::switchControl(identifier, title, false, [](bool) {});
+  control->setEnabled(false);
+  QWidget* row = SettingsUI::row(title, reason, Theme::textTertiary(), control);
+  SettingsUI::setDimmed(true, row);
+  return row;
 }
 
 QString abbreviatedPath(const std::filesystem::path& path) {
@@ -37,7 +46,7 @@ void showFolderIn(Label* label, const std::filesystem::path& folder) {
 
 QLineEdit* templateField(const QString& stored, const QString& placeholder, const QString& identifier,
                          std::function<void(const QString&)> edited) {
-  auto* field = new QLineEdit(stored);
+  auto* field = new ThemedLineEdit(stored);
   field->setFont(Theme::monoFont(12));
   field->setPlaceholderText(placeholder);
   field->setObjectName(identifier);

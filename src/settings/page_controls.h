@@ -24,6 +24,8 @@ namespace PageControls {
 // A row whose switch shows and writes one Boolean setting; the switch's label is the row's title.
 QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, const QString& title,
                           const QString& identifier, const std::optional<QString>& detail = std::nullopt);
+// A row for a setting this build cannot act on: its switch is off and turned off, and the row says why.
+QWidget* unavailableSwitchRow(const QString& title, const QString& identifier, const QString& reason);
 // The path with the home folder as "~".
 QString abbreviatedPath(const std::filesystem::path& path);
 // A small secondary label that shows a folder, truncated in the middle.

@@ -295,7 +295,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
     PageControls::showFolderIn(folder, RecordingSettings::recordingFolder(settings));
     const QString typed = weakField ? weakField->text() : QString();
     const QString name = FileNaming::render(typed.isEmpty() ? AppSettings::defaultRecordingFilenameTemplate() : typed,
-                                            QDateTime::currentDateTime(), text("Safari"), text("Product demo"),
+                                            QDateTime::currentDateTime(), text("Firefox"), text("Product demo"),
                                             QSizeF(1920, 1080), std::nullopt);
     const bool gif = RecordingSettings::recordingOptions(settings).format == RecordingFormat::gif;
     example->setText(text("Example: %@", {name + (gif ? QStringLiteral(".gif") : QStringLiteral(".mp4"))}));

@@ -2,6 +2,7 @@
 
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/label/label.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,85 @@ TEST_F(SettingsPagesTest, WithoutAFeedTheUpdateControlsAreOffLimitsAndSaySo) {
     EXPECT_EQ(noteShown, !feed);
   }
   SettingsServices::shared().updaterState = nullptr;
+}
+
+// A switch that cannot act is turned off and its row says why; where it can act, it switches.
+TEST_F(SettingsPagesTest, SwitchesThatCannotActAreOffAndSayWhy) {
+  const struct Case {
+    SettingsSection section;
+    const char* identifier;
+    bool canAct;
+    QString reason;
+  } cases[] = {
+      {SettingsSection::general, "settings.launchAtLogin", false, "Only an installed Pictavo can open at login."},
+      {SettingsSection::general, "settings.launchAtLogin", true, "Only an installed Pictavo can open at login."},
+      {SettingsSection::general, "settings.privacy.usage", false, "This build doesn't send usage statistics."},
+      {SettingsSection::general, "settings.privacy.usage", true, "This build doesn't send usage statistics."},
+      {SettingsSection::general, "settings.privacy.crashes", false, "This build doesn't send crash or error reports."},
+      {SettingsSection::general, "settings.privacy.crashes", true, "This build doesn't send crash or error reports."},
+      {SettingsSection::capture, "settings.windowShadow", false,
+       "Linux draws no shadow into a window's picture, so window captures have none."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifier) + (c.canAct ? " can act" : " cannot act"));
+    SettingsServices::shared().canLaunchAtLogin = [&c] { return c.canAct; };
+    SettingsServices::shared().telemetryConfigured = [&c] { return c.canAct; };
+    controller.reset();
+    show(c.section);
+    auto* control = find<SwitchControl>(c.identifier);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->isEnabled(), c.canAct);
+    if (!c.canAct) {
+      EXPECT_FALSE(control->isOn());
+    }
+    bool said = false;
+    for (Label* label : controller->page()->findChildren<Label*>()) said = said || label->text() == c.reason;
+    EXPECT_EQ(said, !c.canAct);
+  }
+  SettingsServices::shared() = SettingsServices{};
+}
+
+// The example file names name an application a Linux desktop has.
+TEST_F(SettingsPagesTest, FileNameExamplesNameALinuxApplication) {
+  const struct Case {
+    SettingsSection section;
+    const char* field;
+    const char* example;
+  } cases[] = {
+      {SettingsSection::history, "settings.filename", "settings.filename.example"},
+      {SettingsSection::recording, "settings.recording.filename", "settings.recording.filename.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    show(c.section);
+    auto* field = find<QLineEdit>(c.field);
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral("{app} {title}"));
+    Q_EMIT field->textEdited(field->text());
+    controller->runRefreshers();
+    EXPECT_TRUE(find<Label>(c.example)->text().startsWith(QStringLiteral("Example: Firefox ")))
+        << find<Label>(c.example)->text().toStdString();
+  }
+}
+
+// The file-name fields take the page's appearance: dark on the dark page.
+TEST_F(SettingsPagesTest, FileNameFieldsFollowTheAppearance) {
+  const struct Case {
+    SettingsSection section;
+    const char* field;
+  } cases[] = {{SettingsSection::history, "settings.filename"}, {SettingsSection::recording, "settings.recording.filename"}};
+  for (const Case& c : cases) {
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(std::string(c.field) + (dark ? " dark" : " light"));
+      show(c.section);
+      forceAppearance(controller->window(), Appearance{dark, false});
+      auto* field = find<QLineEdit>(c.field);
+      ASSERT_TRUE(field);
+      const QImage picture = field->grab().toImage();
+      const QColor fill = picture.pixelColor(picture.width() - 4, picture.height() / 2);
+      EXPECT_EQ(ColorCode::luminance(fill) < 0.5, dark) << fill.name().toStdString();
+    }
+  }
 }
 
 TEST_F(SettingsPagesTest, SpokenLabelsSayWhereTheVoiceGoes) {

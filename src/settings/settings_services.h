@@ -52,7 +52,11 @@ struct SettingsServices {
 
   // General
   std::function<bool()> launchesAtLogin;
+  // Only an installed program can be started at login.
+  std::function<bool()> canLaunchAtLogin;
   std::function<void(bool)> setLaunchesAtLogin;
+  // A telemetry service is configured, so the consents can send something.
+  std::function<bool()> telemetryConfigured;
   std::function<UpdaterState()> updaterState;
   std::function<void(bool)> setAutomaticallyChecksForUpdates;
   std::function<void()> checkForUpdates;
@@ -86,7 +90,9 @@ struct SettingsServices {
     visit("showWorkWindow", showWorkWindow);
     visit("workWindowsChanged", workWindowsChanged);
     visit("launchesAtLogin", launchesAtLogin);
+    visit("canLaunchAtLogin", canLaunchAtLogin);
     visit("setLaunchesAtLogin", setLaunchesAtLogin);
+    visit("telemetryConfigured", telemetryConfigured);
     visit("updaterState", updaterState);
     visit("setAutomaticallyChecksForUpdates", setAutomaticallyChecksForUpdates);
     visit("checkForUpdates", checkForUpdates);

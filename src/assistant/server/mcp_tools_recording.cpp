@@ -31,8 +31,8 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
     entries.push_back(entry(
         "start_screen_recording", "Start Screen Recording", false,
         "Starts recording a display, window or region to a video. The user sees Pictavo's recording frame and "
-        "controls the whole time and can stop it. Needs \"Orbeni.AllowMCPRecording\": true in Pictavo's "
-        "settings file. Call stop_screen_recording to finish and get the file.",
+        "controls the whole time and can stop it. Needs \"Allow screen recording from AI assistants\" in "
+        "Pictavo Settings. Call stop_screen_recording to finish and get the file.",
         objectSchema(
             merged({targetProperties(),
                     {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo's recording bar (or "

@@ -104,12 +104,13 @@ class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
     if (index.data(Qt::UserRole).toBool()) painter->setOpacity(0.45);
     const QRect cell = option.rect;
     if (option.state & QStyle::State_Selected) painter->fillRect(cell, QColor(255, 255, 255, 26));
+    const Appearance appearance = effectiveAppearance(option.widget);
     painter->setFont(Theme::monoFont(11));
-    painter->setPen(QColor(Theme::textSecondary()));
+    painter->setPen(Theme::textSecondary().resolve(appearance));
     painter->drawText(QRect(cell.left() + 8, cell.top() + 7, 48, 16), Qt::AlignLeft | Qt::AlignTop,
                       lineTime(line.start));
     painter->setFont(listFont());
-    painter->setPen(QColor(Theme::textPrimary()));
+    painter->setPen(Theme::textPrimary().resolve(appearance));
     painter->drawText(textRect(cell), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line.text());
     painter->restore();
   }

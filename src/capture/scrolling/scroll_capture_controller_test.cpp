@@ -2,6 +2,7 @@
 // from it, time moved by hand.
 #include "capture/scrolling/scroll_controller_fixture.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace pictavo {
@@ -128,6 +129,11 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   ASSERT_TRUE(controller.problem());
   EXPECT_EQ(controller.problem()->kind, Problem::lowOverlap);
+  auto* warning = controller.panel()->findChild<QLabel*>(QStringLiteral("scroll.warning.text"));
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->text(), QStringLiteral("Frame %1 overlaps less than a third and may be misaligned. Retake this frame "
+                                            "or add the next one with Add Frame, or enter the overlap.")
+                                 .arg(controller.problem()->frame));
   controller.retake();
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   EXPECT_FALSE(controller.problem());

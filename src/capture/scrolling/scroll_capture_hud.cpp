@@ -78,6 +78,7 @@ void ScrollCaptureController::buildHUD() {
   warning_->setAccessibleName(L10n::localized(QStringLiteral("Warning")));
   warningText_ = makeLabel({}, 12, ThemeColor::fixed(ColorCode::fromRgb(0xFFE1BA)), 8);
   warningText_->setPreferredMaxLayoutWidth(178);
+  warningText_->setObjectName(QStringLiteral("scroll.warning.text"));
   retakeButton_ = hudButton({}, RecPillButton::Kind::warningOutline, 26, "scroll.retake", [this] { retake(); });
   overlapButton_ = hudButton(L10n::localized(QStringLiteral("Enter Overlap…")), RecPillButton::Kind::warningOutline,
                              26, "scroll.overlap", [this] { showOverlapField(); });
@@ -275,7 +276,10 @@ void ScrollCaptureController::refreshWarning() {
         retakeButton_->setTitle(L10n::localized(QStringLiteral("Try Again")));
         break;
       case ProblemKind::lowOverlap:
-        text = L10n::localized(QStringLiteral("Frame %d overlaps less than a third and may be misaligned. Scroll more slowly, or enter the overlap."), {problem_->frame});
+        // Scrolling on by hand adds nothing while the warning stands, so it names what does.
+        text = L10n::localized(QStringLiteral("Frame %d overlaps less than a third and may be misaligned. Retake this "
+                                              "frame or add the next one with Add Frame, or enter the overlap."),
+                               {problem_->frame});
         retakeButton_->setTitle(L10n::localized(QStringLiteral("Retake This Frame")));
         break;
       case ProblemKind::limit:

@@ -62,6 +62,11 @@ QString pixelSize(QSizeF size) {
   return pixelSize(static_cast<std::int64_t>(w), static_cast<std::int64_t>(h));
 }
 
+QString captureCount(std::int64_t count) {
+  return count == 1 ? L10n::localized(QStringLiteral("1 capture"))
+                    : L10n::localized(QStringLiteral("%d captures"), {static_cast<long long>(count)});
+}
+
 QString bytes(std::int64_t count) {
   const QLocale locale;
   const double magnitude = std::fabs(static_cast<double>(count));

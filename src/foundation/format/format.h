@@ -29,6 +29,8 @@ QString dateTime(const QDateTime& date);
 QString day(const QDateTime& date, bool midSentence = false);
 // "00:59", "59:59", "1:00:00", "100:00:00": seconds truncated, negatives as 0; "--:--" when not finite.
 QString duration(double seconds);
+// "1 capture", "2 captures".
+QString captureCount(std::int64_t count);
 // A text as the label of a QAction (a menu item): "&" doubled, since a single one marks the next letter as a
 // keyboard mnemonic and is not shown.
 QString actionLabel(QString text);

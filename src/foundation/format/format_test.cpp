@@ -70,5 +70,10 @@ TEST_F(FormatTest, Durations) {
   for (const Row& row : rows) EXPECT_EQ(Format::duration(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
 }
 
+TEST_F(FormatTest, CaptureCountsAgreeWithTheirNumber) {
+  const std::pair<std::int64_t, const char*> rows[] = {{0, "0 captures"}, {1, "1 capture"}, {2, "2 captures"}, {11, "11 captures"}};
+  for (const auto& [count, text] : rows) EXPECT_EQ(Format::captureCount(count), QString::fromLatin1(text)) << count;
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -74,4 +74,17 @@ double luminance(const QColor& color) {
   return 0.299 * std::clamp(r, 0.0, 1.0) + 0.587 * std::clamp(g, 0.0, 1.0) + 0.114 * std::clamp(b, 0.0, 1.0);
 }
 
+double contrastRatio(const QColor& a, const QColor& b) {
+  const auto relative = [](const QColor& color) {
+    const auto linear = [](double c) {
+      c = std::clamp(c, 0.0, 1.0);
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto [r, g, b] = srgbComponents(color);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  const double x = relative(a), y = relative(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
 }  // namespace pictavo::ColorCode

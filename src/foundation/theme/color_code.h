@@ -27,5 +27,9 @@ QString hexString(const QColor& color);
 // 0.299 red + 0.587 green + 0.114 blue, components in 0...1 (clamped as for hexString).
 double luminance(const QColor& color);
 
+// How far apart two opaque colours read, as the web's accessibility guidelines measure it: 1 (the same) to 21
+// (black on white). Text needs 4.5.
+double contrastRatio(const QColor& a, const QColor& b);
+
 }  // namespace ColorCode
 }  // namespace pictavo

@@ -69,6 +69,21 @@ TEST(ColorCodeTest, LuminanceWeighsTheChannels) {
   EXPECT_NEAR(ColorCode::luminance(QColor(255, 0, 0)), 0.299, 1e-9);
 }
 
+TEST(ColorCodeTest, ContrastRatioMatchesTheGuidelinesFigures) {
+  const struct {
+    QColor a, b;
+    double ratio;
+  } cases[] = {
+      {Qt::black, Qt::white, 21.0},
+      {Qt::white, Qt::black, 21.0},
+      {QColor(118, 118, 118), Qt::white, 4.54},  // the lightest grey that passes on white
+      {QColor(128, 128, 128), Qt::white, 3.95},
+      {QColor(40, 40, 40), QColor(29, 29, 29), 1.14},
+      {QColor(50, 100, 150), QColor(50, 100, 150), 1.0},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(ColorCode::contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
+}
+
 TEST(ThemeTest, DynamicColoursFollowAppearanceAndContrast) {
   {
     AppearanceScope scope({.dark = true, .increaseContrast = true});

@@ -327,7 +327,7 @@ void OCRWindowController::finishRecognition(Recognized<CaptureRecognitionResult>
     case State::Kind::done:
       announce(result_.blocks.empty()
                    ? L10n::localized(QStringLiteral("QR Codes · %d"), {int(result_.codes.size())})
-                   : L10n::localized(QStringLiteral("Text · %d blocks"), {int(result_.blocks.size())}));
+                   : blocksTitle(int(result_.blocks.size())));
       break;
     case State::Kind::empty: announce(L10n::localized(QStringLiteral("No text or QR code found"))); break;
     case State::Kind::failed: announce(L10n::localized(QStringLiteral("Recognition failed"))); break;

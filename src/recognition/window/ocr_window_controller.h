@@ -117,6 +117,8 @@ class OCRWindowController : public QObject, private OCRResultsTable::DataSource 
   double heightOfRow(int row) override { return rowHeight(row); }
   QWidget* viewForRow(int row) override { return rowView(row); }
   void buildDoneRows();
+  // "Text · 1 block", "Text · 3 blocks": the heading of the blocks, also announced.
+  static QString blocksTitle(int count);
   void clearRows();
   void refreshBlockRows(std::optional<int> oldBlock, int newBlock);
   QWidget* rowView(int row);

@@ -161,7 +161,7 @@ TEST_F(OCRWindowTest, OutcomesBecomeStatesAndAnnouncements) {
   const Case cases[] = {
       {threeBlocks(), {State::Kind::done, {}}, QStringLiteral("Text · 3 blocks"), true},
       {CaptureRecognitionResult{{block(QStringLiteral("One"), {0, 0, 1, 1})}, {}}, {State::Kind::done, {}},
-       QStringLiteral("Text · 1 blocks"), true},
+       QStringLiteral("Text · 1 block"), true},
       {codesOnly, {State::Kind::done, {}}, QStringLiteral("QR Codes · 2"), false},
       {CaptureRecognitionResult::empty(), {State::Kind::empty, {}}, QStringLiteral("No text or QR code found"), false},
       {std::unexpected(RecognitionError::failed(QStringLiteral("Engine broke"))), {State::Kind::failed, QStringLiteral("Engine broke")},

@@ -33,6 +33,11 @@ void OCRWindowController::clearRows() {
   blockHeights_.clear();
 }
 
+QString OCRWindowController::blocksTitle(int count) {
+  return count == 1 ? L10n::localized(QStringLiteral("Text · 1 block"))
+                    : L10n::localized(QStringLiteral("Text · %d blocks"), {count});
+}
+
 void OCRWindowController::buildDoneRows() {
   using Row = SidebarRow;
   if (!result_.codes.empty()) {
@@ -43,7 +48,7 @@ void OCRWindowController::buildDoneRows() {
     sidebarRows_.push_back({Row::Kind::codes});
   }
   if (!result_.blocks.empty()) {
-    Label* heading = makeLabel(L10n::localized(QStringLiteral("Text · %d blocks"), {int(result_.blocks.size())}), 13,
+    Label* heading = makeLabel(blocksTitle(int(result_.blocks.size())), 13,
                                Theme::textPrimary(), 1, false, Theme::FontWeight::bold);
     Label* hint = makeLabel(L10n::localized(QStringLiteral("Click a block on the left to copy it")), 12,
                             Theme::textSecondary());

@@ -7,6 +7,7 @@
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "mainui/action_menu.h"
 #include "mainui/main_thread_observer.h"
 #include "recording/session/recording_services.h"
@@ -159,6 +160,8 @@ VideoEditorWindowController::VideoEditorWindowController(const QUuid& entryID, s
   palette.setColor(QPalette::Button, VideoEditorStyle::track());
   palette.setColor(QPalette::ButtonText, VideoEditorStyle::dark(Theme::textPrimary()));
   window_->setPalette(palette);
+  // Its panes draw in the dark appearance whatever the desktop's.
+  forceAppearance(window_, Appearance{.dark = true});
   window_->setAutoFillBackground(true);
   buildWindowContent();
   const std::optional<QByteArray> frame = settings_.value(Window::frameKey());

@@ -3,6 +3,7 @@
 #include "annotate/video_look.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "video/scene/video_backdrop.h"
 
 #include <QFontMetricsF>
@@ -121,11 +122,12 @@ void VideoPresetButton::paintEvent(QPaintEvent*) {
   const double h2 = sizeMetrics.height();
   const double top = (height() - h1 - h2 - 1) / 2;
   painter.setFont(titleFont);
-  painter.setPen(QColor(chosen_ ? Theme::accentText() : Theme::textPrimary()));
+  const Appearance appearance = effectiveAppearance(this);
+  painter.setPen((chosen_ ? Theme::accentText() : Theme::textPrimary()).resolve(appearance));
   painter.drawText(QRectF(0, top, width(), h1), Qt::AlignHCenter | Qt::AlignTop, text());
   if (byteSize_.isEmpty()) return;
   painter.setFont(sizeFont);
-  painter.setPen(QColor(isEnabled() ? Theme::textSecondary() : Theme::textPlaceholder()));
+  painter.setPen((isEnabled() ? Theme::textSecondary() : Theme::textPlaceholder()).resolve(appearance));
   painter.drawText(QRectF(0, top + h1 + 1, width(), h2), Qt::AlignHCenter | Qt::AlignTop, byteSize_);
 }
 

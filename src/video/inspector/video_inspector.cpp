@@ -93,8 +93,9 @@ QString percentText(double fraction) {
 QCheckBox* checkbox(const QString& title, const QString& identifier, const QString& tip) {
   auto* box = new QCheckBox(L10n::localized(title));
   box->setFont(Theme::font(13));
-  // The platform style ignores the app's light or dark look.
-  box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; }").arg(QColor(Theme::textPrimary()).name()));
+  // The platform style ignores the app's look; the inspector sits in the always-dark editor.
+  box->setStyleSheet(
+      QStringLiteral("QCheckBox { color: %1; }").arg(Theme::textPrimary().resolve(Appearance{.dark = true}).name()));
   setIdentifier(box, identifier);
   box->setAccessibleName(box->text());
   if (!tip.isEmpty()) box->setToolTip(L10n::localized(tip));

@@ -295,7 +295,9 @@ void VideoLookPane::buildCamera() {
   for (int i = 0; i < 4; ++i) {
     cameraCorner_->setSegmentToolTip(i, names[i]);
     const auto symbol = symbolImage(QString::fromUtf8(symbols[i]), 13);
-    QImage picture = symbol ? symbol->rendered(QColor(Theme::textPrimary())) : QImage(13, 13, QImage::Format_ARGB32);
+    // Drawn once, for the always-dark editor.
+    QImage picture = symbol ? symbol->rendered(Theme::textPrimary().resolve(Appearance{.dark = true}))
+                            : QImage(13, 13, QImage::Format_ARGB32);
     if (!symbol) picture.fill(Qt::transparent);
     cameraCorner_->setSegmentIcon(i, picture);
   }

@@ -30,7 +30,7 @@ Commands:
   help [command]                      Show help
 
 Most commands take --json for machine-readable output. Coordinates are points from the top-left of the main display.
-Exit status: 0 ok, 1 error, 2 usage, 3 permission missing, 4 turned off in settings, 5 Pictavo not reachable.
+Exit status: 0 ok, 1 error, 2 usage, 3 permission missing, 4 turned off in Settings, 5 Pictavo not reachable.
 )HELP";
 
 constexpr std::string_view captureHelpText = R"HELP(Usage: pictavo capture screen [--display ID]

@@ -14,6 +14,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
@@ -97,8 +98,8 @@ EditorBeautifyPane::EditorBeautifyPane(EditorCanvas& canvas, QWidget* parent) : 
                                       "Choose another background."),
                            12, Theme::textSecondary(), 4);
   ratioPopup_ = new QComboBox;
-  autoApply_ = new QCheckBox(editorText("Apply to new captures automatically"));
-  autoWindowsOnly_ = new QCheckBox(editorText("Only window captures"));
+  autoApply_ = new ThemedCheckBox(editorText("Apply to new captures automatically"));
+  autoWindowsOnly_ = new ThemedCheckBox(editorText("Only window captures"));
   presetRows_ = vStack({}, 8);
   build();
 }

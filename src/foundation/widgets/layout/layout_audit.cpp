@@ -1,11 +1,21 @@
 #include "foundation/widgets/layout/layout_audit.h"
 
+#include "foundation/theme/color_code.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QTextDocument>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace pictavo {
 namespace {
@@ -27,7 +37,107 @@ QRect boundsIn(const QWidget* view, const QWidget* surface) {
   return QRect(view->mapTo(surface, QPoint(0, 0)), view->size());
 }
 
+// The part of a view its ancestors leave visible, in its window's coordinates.
+QRect visibleBoundsInWindow(const QWidget* view) {
+  const QWidget* window = view->window();
+  QRect bounds = boundsIn(view, window);
+  for (const QWidget* w = view->parentWidget(); w && w != window; w = w->parentWidget()) bounds &= boundsIn(w, window);
+  return bounds & window->rect();
+}
+
+bool isRichText(const QLabel* label) {
+  return label->textFormat() == Qt::RichText ||
+         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The colour a text is drawn in, translucent colours included; none for views whose text is not checked
+// (empty, marked up with colours of its own, or a standard control turned off, whose dim text is the desktop's
+// way of saying so).
+std::optional<QColor> textColour(const QWidget* view) {
+  if (const auto* label = qobject_cast<const QLabel*>(view); label && isRichText(label)) return std::nullopt;
+  if (const auto* label = qobject_cast<const Label*>(view)) {
+    if (label->text().isEmpty() || (label->isSelectable() && label->hasSelectedText())) return std::nullopt;
+    return label->color().resolve(effectiveAppearance(label));
+  }
+  if (!view->isEnabled()) return std::nullopt;
+  if (const auto* field = qobject_cast<const QLineEdit*>(view)) {
+    if (!field->text().isEmpty()) return field->palette().color(QPalette::Text);
+    if (!field->placeholderText().isEmpty()) return field->palette().color(QPalette::PlaceholderText);
+    return std::nullopt;
+  }
+  const bool standardText = view->metaObject() == &QLabel::staticMetaObject ||
+                            qobject_cast<const QCheckBox*>(view) || qobject_cast<const QRadioButton*>(view);
+  if (!standardText) return std::nullopt;
+  const QString text = qobject_cast<const QLabel*>(view) ? static_cast<const QLabel*>(view)->text()
+                                                         : static_cast<const QAbstractButton*>(view)->text();
+  if (text.isEmpty()) return std::nullopt;
+  return view->palette().color(view->foregroundRole());
+}
+
+// The colour most pixels of `area` have: the background a text is drawn on. None where the picture is clear
+// there (what shows through is the desktop's).
+std::optional<QColor> commonColour(const QImage& picture, const QRect& area) {
+  std::unordered_map<QRgb, int> counts;
+  QRgb best = 0;
+  int bestCount = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const int count = ++counts[line[x]];
+      if (count > bestCount) {
+        bestCount = count;
+        best = line[x];
+      }
+    }
+  }
+  if (bestCount == 0 || qAlpha(best) < 128) return std::nullopt;
+  return QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
+}
+
+QColor over(const QColor& ink, const QColor& ground) {
+  const double a = ink.alphaF();
+  return QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)), float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                          float(ink.blueF() * a + ground.blueF() * (1 - a)));
+}
+
 }  // namespace
+
+QStringList contrastProblems(const QWidget* surface) {
+  constexpr double readable = 4.5;
+  QStringList problems;
+  // The whole window, as a part of it draws on what its ancestors fill; drawn first, as some views settle their
+  // colours as they draw.
+  QWidget* window = surface->window();
+  const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  if (picture.isNull()) return problems;
+  for (QWidget* view : allSubviews(surface)) {
+    if (!shownWithin(view, surface)) continue;
+    const std::optional<QColor> ink = textColour(view);
+    // A clear colour hides text on purpose (a stepper showing only its arrows).
+    if (!ink || ink->alpha() == 0) continue;
+    const QRect bounds = visibleBoundsInWindow(view);
+    if (bounds.isEmpty()) continue;
+    const double scale = picture.devicePixelRatio();
+    const QRect area =
+        QRect((QPointF(bounds.topLeft()) * scale).toPoint(), (QSizeF(bounds.size()) * scale).toSize()) & picture.rect();
+    const std::optional<QColor> ground = commonColour(picture, area);
+    if (!ground) continue;
+    const QColor drawn = over(*ink, *ground);
+    const double ratio = ColorCode::contrastRatio(drawn, *ground);
+    if (ratio < readable)
+      problems << QStringLiteral("%1 draws \"%2\" in %3 on %4, contrast %5:1")
+                      .arg(describe(view), view->property("text").toString().left(40), drawn.name(), ground->name())
+                      .arg(ratio, 0, 'f', 1);
+  }
+  return problems;
+}
+
+QStringList shownWindowsContrastProblems() {
+  QStringList problems;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) problems << contrastProblems(window);
+  return problems;
+}
 
 QStringList layoutProblems(const QWidget* surface, const QStringList& mayOverlap) {
   QStringList problems;
@@ -72,7 +182,7 @@ QStringList layoutProblems(const QWidget* surface, const QStringList& mayOverlap
       if (!overlap.isEmpty()) problems << QStringLiteral("%1 overlaps %2").arg(describe(a), describe(b));
     }
   }
-  return problems;
+  return problems + contrastProblems(surface);
 }
 
 }  // namespace pictavo

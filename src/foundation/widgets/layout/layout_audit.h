@@ -11,6 +11,13 @@ namespace pictavo {
 // lines over each other, or two visible views (neither inside the other) that cover each other. Empty when the
 // surface is sound. Views whose object names are in `mayOverlap` are allowed over others, for surfaces that
 // place one view over another on purpose.
+// Text that is too faint as well (contrastProblems).
 QStringList layoutProblems(const QWidget* surface, const QStringList& mayOverlap = {});
+
+// Text drawn too faint to read: a label, check box or text field whose text colour has a contrast under 4.5:1
+// with what the surface draws behind it (the most common colour of its bounds in a grab of the surface).
+QStringList contrastProblems(const QWidget* surface);
+// The same for every shown window, for tests that take pictures of them.
+QStringList shownWindowsContrastProblems();
 
 }  // namespace pictavo

@@ -10,7 +10,11 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
 
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/surfaces/card_view.h"
+
 #include <QApplication>
+#include <QCheckBox>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,46 @@ TEST_F(SurfaceFitTest, EmptyStatesKeepTileTitleAndMessageApart) {
     QApplication::processEvents();
     SCOPED_TRACE(c.message.toStdString());
     EXPECT_EQ(joined(layoutProblems(view)), "");
+  }
+}
+
+// Text is readable only at 4.5:1 against what is drawn behind it, whatever draws it, in either appearance.
+TEST_F(SurfaceFitTest, TextUnderFourAndAHalfToOneAgainstItsBackgroundIsAProblem) {
+  const ThemeColor nearBlack = ThemeColor::fixed(QColor(40, 40, 40));
+  const struct Case {
+    const char* name;
+    bool dark;
+    ThemeColor fill;
+    ThemeColor ink;
+    bool checkBox;
+    bool faint;
+  } cases[] = {
+      {"primary on surface, light", false, Theme::surface(), Theme::textPrimary(), false, false},
+      {"primary on surface, dark", true, Theme::surface(), Theme::textPrimary(), false, false},
+      {"tertiary on secondary surface, dark", true, Theme::surfaceSecondary(), Theme::textTertiary(), false, false},
+      {"near-black on an always-dark fill", true, ThemeColor::fixed(QColor(29, 29, 29)), nearBlack, false, true},
+      {"light text in a light window", false, Theme::surface(), ThemeColor::fixed(QColor(200, 200, 200)), false, true},
+      {"check box drawn near-black on dark", true, ThemeColor::fixed(QColor(29, 29, 29)), nearBlack, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardView surface(c.fill, std::nullopt, 0);
+    forceAppearance(&surface, Appearance{c.dark, false});
+    QWidget* text = nullptr;
+    if (c.checkBox) {
+      auto* box = new QCheckBox(QStringLiteral("Include the sound"));
+      QPalette palette = box->palette();
+      palette.setColor(QPalette::WindowText, c.ink.resolve(Appearance{c.dark, false}));
+      box->setPalette(palette);
+      text = box;
+    } else {
+      text = makeLabel(QStringLiteral("Plays in 0:12 instead of 0:24"), 13, c.ink);
+    }
+    pinEdges(hStack({text}, 0), &surface, QMargins(12, 12, 12, 12));
+    surface.resize(320, 60);
+    surface.show();
+    QApplication::processEvents();
+    EXPECT_EQ(contrastProblems(&surface).size(), c.faint ? 1 : 0) << joined(contrastProblems(&surface));
   }
 }
 
