@@ -81,6 +81,8 @@ void ScrollCaptureController::toggleAuto() {
     automatic_ = false;
     paused_ = true;
     autoStep_ = QUuid::createUuid();
+    // The step's frame is no longer taken, so its clicks teach nothing.
+    clicksPosted_ = 0;
     return refresh();
   }
   if (!worker_ || finishWhenIdle_) return;

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <utility>
 
 namespace pictavo {
 
@@ -198,6 +199,9 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
   stitched_ = result.state;
   thumbnail_ = result.thumbnail;
   const auto* append = std::get_if<ScrollStitchWorker::Append>(&operation);
+  // The clicks posted before this frame teach the step once; a later frame (one scrolled by hand while paused)
+  // must not divide its growth by them.
+  const int clicks = append ? std::exchange(clicksPosted_, 0) : 0;
   switch (result.outcome.kind) {
     case Kind::appended:
       duplicates_ = 0;
@@ -205,8 +209,8 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
       note_.reset();
       reachedEnd_ = false;
       if (stitched_->axisSettled) autoAxis_ = stitched_->axis;
-      if (clicksPosted_ > 0 && stitched_->frameBottoms.back() > previousLength && stitched_->frameCount > 1) {
-        pixelsPerClick_ = double(stitched_->frameBottoms.back() - previousLength) / clicksPosted_;
+      if (clicks > 0 && stitched_->frameBottoms.back() > previousLength && stitched_->frameCount > 1) {
+        pixelsPerClick_ = double(stitched_->frameBottoms.back() - previousLength) / clicks;
       }
       if (problem_ && problem_->kind != ProblemKind::limit) problem_.reset();
       if (append && !append->overlap && !stitched_->overlaps.empty() && stitched_->overlaps.back() < 1.0 / 3) {

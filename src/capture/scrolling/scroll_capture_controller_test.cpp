@@ -74,6 +74,47 @@ TEST_F(ScrollCaptureControllerTest, ScrollingByHandAddsFrames) {
   EXPECT_EQ(fake.grabs, 2);
 }
 
+TEST_F(ScrollCaptureControllerTest, AFrameScrolledByHandWhilePausedLeavesTheLearnedStepAlone) {
+  start();
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return fake.posted.size() >= 3 && !controller.busy(); }));
+  controller.toggleAuto();
+  ASSERT_FALSE(controller.automatic());
+  ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+  const int learned = fake.posted[1];
+  const int frames = controller.stitched()->frameCount;
+  const std::size_t steps = fake.posted.size();
+  // 150 pixels by hand: fifteen lines of the wheel, no clicks posted by the capture.
+  fake.offset += 150;
+  fake.wheel({QPointF(300, 600), 0, -15, false});
+  ASSERT_TRUE(runUntil([&] { return controller.stitched()->frameCount == frames + 1; }));
+  controller.toggleAuto();
+  ASSERT_TRUE(runUntil([&] { return fake.posted.size() > steps; }));
+  EXPECT_EQ(fake.posted[steps], learned);
+}
+
+TEST_F(ScrollCaptureControllerTest, ThePanelClaimsOnlyItsOwnKeysFromShortcuts) {
+  start();
+  struct Row {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool claimed;
+  };
+  for (const Row& row : std::vector<Row>{{Qt::Key_Space, Qt::NoModifier, true},
+                                         {Qt::Key_Return, Qt::NoModifier, true},
+                                         {Qt::Key_Enter, Qt::KeypadModifier, true},
+                                         {Qt::Key_Escape, Qt::NoModifier, true},
+                                         {Qt::Key_C, Qt::ControlModifier, false},
+                                         {Qt::Key_Z, Qt::AltModifier, false},
+                                         {Qt::Key_Q, Qt::ControlModifier, false},
+                                         {Qt::Key_Space, Qt::ControlModifier, false}}) {
+    QKeyEvent override(QEvent::ShortcutOverride, row.key, row.modifiers);
+    override.ignore();
+    QCoreApplication::sendEvent(controller.panel(), &override);
+    EXPECT_EQ(override.isAccepted(), row.claimed) << row.key << " " << int(row.modifiers);
+  }
+}
+
 TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   start();
   press(Qt::Key_Space);  // adds a frame

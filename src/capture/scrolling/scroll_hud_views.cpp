@@ -55,12 +55,26 @@ void drawPill(QPainter& painter, const QRectF& pill) {
 
 }  // namespace
 
+bool ScrollHUDPanel::answers(const QKeyEvent& key) {
+  if (key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return false;
+  switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ScrollHUDPanel::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (onKey && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
       if (event->type() == QEvent::ShortcutOverride) {
-        // Claims the key so that it arrives as a press here.
+        // Claims only the panel's own keys, so that they arrive as presses here; others stay shortcuts.
+        if (!answers(*key)) return HUDPanel::event(event);
         event->accept();
         return true;
       }

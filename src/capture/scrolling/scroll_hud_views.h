@@ -26,6 +26,8 @@ class ScrollHUDPanel : public HUDPanel {
  public:
   ScrollHUDPanel(QSize size, int level) : HUDPanel(size, level) {}
   std::function<bool(QKeyEvent*)> onKey;
+  // The keys the panel takes before any shortcut: Return, Enter, Space and Escape.
+  static bool answers(const QKeyEvent& key);
 
  protected:
   bool event(QEvent* event) override;
