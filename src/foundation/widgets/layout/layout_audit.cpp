@@ -14,7 +14,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <numeric>
 #include <unordered_map>
 
 namespace pictavo {
@@ -74,24 +76,49 @@ std::optional<QColor> textColour(const QWidget* view) {
   return view->palette().color(view->foregroundRole());
 }
 
-// The colour most pixels of `area` have: the background a text is drawn on. None where the picture is clear
-// there (what shows through is the desktop's).
-std::optional<QColor> commonColour(const QImage& picture, const QRect& area) {
-  std::unordered_map<QRgb, int> counts;
-  QRgb best = 0;
-  int bestCount = 0;
+// The colour most pixels of `area` have: the background a text is drawn on. Pixels close to the text's own
+// colour are its glyphs, not the background, and nearby shades count together, so that a gradient or a glow
+// behind a bold line is not outnumbered by the line's one colour. None where the picture is clear there (what
+// shows through is the desktop's).
+std::optional<QColor> commonColour(const QImage& picture, const QRect& area, const QColor& ink) {
+  struct Bucket {
+    int count = 0;
+    long long red = 0, green = 0, blue = 0, alpha = 0;
+  };
+  std::unordered_map<QRgb, Bucket> buckets;
+  const Bucket* best = nullptr;
+  const auto nearInk = [&](QRgb pixel) {
+    return std::abs(qRed(pixel) - ink.red()) < 24 && std::abs(qGreen(pixel) - ink.green()) < 24 &&
+           std::abs(qBlue(pixel) - ink.blue()) < 24;
+  };
+  Bucket inked;
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
     for (int x = area.left(); x <= area.right(); ++x) {
-      const int count = ++counts[line[x]];
-      if (count > bestCount) {
-        bestCount = count;
-        best = line[x];
+      const QRgb pixel = line[x];
+      if (qAlpha(pixel) >= 128 && nearInk(pixel)) {
+        ++inked.count;
+        inked.red += qRed(pixel);
+        inked.green += qGreen(pixel);
+        inked.blue += qBlue(pixel);
+        continue;
       }
+      Bucket& bucket = buckets[qRgba(qRed(pixel) >> 4, qGreen(pixel) >> 4, qBlue(pixel) >> 4, qAlpha(pixel) >> 4)];
+      ++bucket.count;
+      bucket.red += qRed(pixel);
+      bucket.green += qGreen(pixel);
+      bucket.blue += qBlue(pixel);
+      bucket.alpha += qAlpha(pixel);
+      if (!best || bucket.count > best->count) best = &bucket;
     }
   }
-  if (bestCount == 0 || qAlpha(best) < 128) return std::nullopt;
-  return QColor::fromRgb(qRed(best), qGreen(best), qBlue(best));
+  // Most of the area in the text's colour: the background itself is that close to it.
+  const int all = inked.count + int(std::accumulate(buckets.begin(), buckets.end(), 0LL,
+                                                    [](long long sum, const auto& b) { return sum + b.second.count; }));
+  if (all > 0 && inked.count * 10 > all * 7)
+    return QColor(int(inked.red / inked.count), int(inked.green / inked.count), int(inked.blue / inked.count));
+  if (!best || best->alpha / best->count < 128) return std::nullopt;
+  return QColor(int(best->red / best->count), int(best->green / best->count), int(best->blue / best->count));
 }
 
 QColor over(const QColor& ink, const QColor& ground) {
@@ -120,7 +147,7 @@ QStringList contrastProblems(const QWidget* surface) {
     const double scale = picture.devicePixelRatio();
     const QRect area =
         QRect((QPointF(bounds.topLeft()) * scale).toPoint(), (QSizeF(bounds.size()) * scale).toSize()) & picture.rect();
-    const std::optional<QColor> ground = commonColour(picture, area);
+    const std::optional<QColor> ground = commonColour(picture, area, *ink);
     if (!ground) continue;
     const QColor drawn = over(*ink, *ground);
     const double ratio = ColorCode::contrastRatio(drawn, *ground);

@@ -14,6 +14,8 @@
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QCheckBox>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,27 @@ TEST_F(SurfaceFitTest, TextUnderFourAndAHalfToOneAgainstItsBackgroundIsAProblem)
     QApplication::processEvents();
     EXPECT_EQ(contrastProblems(&surface).size(), c.faint ? 1 : 0) << joined(contrastProblems(&surface));
   }
+}
+
+// A glow behind a bold line: no background shade is as common as the line's one colour, yet the line reads.
+TEST_F(SurfaceFitTest, ABoldLineOnAGradientIsReadAgainstTheGradient) {
+  class Glow : public QWidget {
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      QLinearGradient glow(0, 0, width(), height());
+      glow.setColorAt(0, QColor(18, 19, 22));
+      glow.setColorAt(1, QColor(46, 48, 54));
+      painter.fillRect(rect(), glow);
+    }
+  } surface;
+  forceAppearance(&surface, Appearance{true, false});
+  Label* line = makeLabel(QStringLiteral("Allow USB debugging on the phone"), 17, ThemeColor::fixed(QColor(244, 245, 248)),
+                          1, false, Theme::FontWeight::bold);
+  pinEdges(hStack({line}, 0), &surface, QMargins(12, 12, 12, 12));
+  surface.resize(400, 48);
+  surface.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(contrastProblems(&surface).isEmpty()) << joined(contrastProblems(&surface));
 }
 
 }  // namespace
