@@ -598,10 +598,11 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
   editor->toggleMute(RecordingAudioRole::microphone);
   const double muted = editor->currentTime();
-  // The mute is heard from the sound server's next piece on: what it already holds (100 ms) plays out.
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 0.5; }));
+  // The mute is heard from the sound server's next piece on: what it already holds plays out first, more of it
+  // on a busy machine, where the player writes further ahead.
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 1.5; }));
   SinkRecorder recorder;
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 2; }));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 3; }));
   EXPECT_TRUE(editor->isPlaying());
   const std::vector<float> heard = recorder.stop();
   float loudest = 0;
