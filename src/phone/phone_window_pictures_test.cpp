@@ -1,4 +1,5 @@
 // Pictures of the phone window in each of its states, side by side in one sheet, for people to look at.
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_settings.h"
@@ -80,6 +81,7 @@ TEST(PhoneWindowPictures, EveryState) {
   const auto shoot = [&](const char* state) {
     shots.push_back(settled(window));
     EXPECT_EQ(layoutProblems(window, onTop).join(u'\n').toStdString(), "") << state;
+    EXPECT_EQ(accessibilityProblems(window).join(u'\n').toStdString(), "") << state;
   };
   shoot("empty");
 

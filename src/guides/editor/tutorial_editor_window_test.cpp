@@ -1,3 +1,4 @@
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "guides/editor/tutorial_editor_window.h"
 
 #include "guides/editor/tutorial_export_sheet.h"
@@ -690,6 +691,7 @@ TEST_F(TutorialEditorTest, Pictures) {
         if (list->item(row)->icon().isNull()) return false;
       return canvas && !static_cast<TutorialStepCanvas*>(canvas)->picture().isNull();
     }));
+    EXPECT_EQ(accessibilityProblems(editor).join(u'\n').toStdString(), "");
     TutorialExportSheet sheet(editor->guide());
     sheet.adjustSize();
     rows.push_back(testing::sideBySide({editor->grab().toImage(), sheet.grab().toImage()}));

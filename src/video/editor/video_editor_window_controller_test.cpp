@@ -1,3 +1,4 @@
+#include "foundation/widgets/layout/accessibility_audit.h"
 #include "video/editor/video_editor_window_controller.h"
 
 #include "capture/engine/recording/events/recording_events.h"
@@ -754,8 +755,9 @@ TEST(VideoEditorBubble, DragsOnAPausedPreviewSnapsIntoACornerAndIsStored) {
   EXPECT_NEAR(editor->edit().bubble->center.y(), corner.y(), 1e-9);
   EXPECT_EQ(editor->history().count(), steps + 1);
   EXPECT_EQ(VideoEdit::fromJson(CaptureStore::shared().videoEdit(id))->bubble, editor->edit().bubble);
-  // The snapped bubble, for the eye.
+  // The snapped bubble, for the eye; every control a screen reader reaches has a human name.
   ASSERT_TRUE(settleStill());
+  EXPECT_EQ(accessibilityProblems(editor->window()).join(u'\n').toStdString(), "");
   editor->window()->grab().save(testing::picturePath(QStringLiteral("video-editor-bubble.png")));
 
   // From the Look pane too, the bubble stays whole on the canvas.
