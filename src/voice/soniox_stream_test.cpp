@@ -57,7 +57,7 @@ TEST(SonioxTranscript, FoldsRepliesIntoConfirmedTextAndAPreview) {
 }
 
 // What a connection saw; it outlives the connection, which the stream releases when it closes.
-struct Log {
+struct StreamLog {
   std::vector<QString> texts;
   std::vector<QByteArray> frames;
   bool resumed = false;
@@ -65,7 +65,7 @@ struct Log {
 };
 
 struct FakeConnection : SonioxConnection {
-  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::shared_ptr<StreamLog> log = std::make_shared<StreamLog>();
   std::optional<int> status;
   std::optional<int> statusCode() const override { return status; }
   void resume() override { log->resumed = true; }
@@ -77,7 +77,7 @@ struct FakeConnection : SonioxConnection {
 struct Streams : ::testing::Test {
   ManualMainTimers timers;
   std::vector<FakeConnection*> connections;  // only while their stream holds them
-  std::vector<std::shared_ptr<Log>> logs;
+  std::vector<std::shared_ptr<StreamLog>> logs;
   std::vector<SpeechStreamEvent> events;
   std::unique_ptr<SonioxStream> make() {
     auto stream = std::make_unique<SonioxStream>(

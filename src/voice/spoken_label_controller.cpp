@@ -7,6 +7,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/log/log.h"
 #include "voice/soniox_stream.h"
 #include "voice/speech_languages.h"
 #include "voice/spoken_label_views.h"
@@ -19,7 +20,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <tuple>
 
 namespace pictavo {
 namespace {
@@ -244,7 +244,7 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
   const auto status = services_.microphoneStatus ? services_.microphoneStatus() : MicrophoneStatus::denied;
   if (settings_.speakAfterEachShape() && status == MicrophoneStatus::authorized) {
     if (!speechUsable()) {
-      sayPause(*anchor);
+      sayUnusable(*anchor);
     } else if (item.tool == AnnotationTool::brush) {
       const int generation = restGeneration_;
       resting_ = true;
@@ -375,10 +375,41 @@ void SpokenLabelController::sayPause(const SpokenLabelPlacement::Anchor& anchor)
   refreshOverlay();
 }
 
+void SpokenLabelController::sayUnusable(const SpokenLabelPlacement::Anchor& anchor) {
+  // A relay that refused has its own note, once per pause.
+  if (services_.keys && services_.keys->pausedUntil() && pauseReason() &&
+      pauseReason()->second == *services_.keys->pausedUntil()) {
+    sayPause(anchor);
+    return;
+  }
+  if (saidUnavailable_) return;
+  saidUnavailable_ = true;
+  Log(QStringLiteral("SpokenLabels")).info(QStringLiteral("A shape can't listen: %1").arg(whyUnusable()));
+  addNote(SpokenLabelFailure{SpokenLabelFailure::Kind::unavailable, std::nullopt}.message(), anchor);
+  refreshOverlay();
+}
+
+QString SpokenLabelController::whyUnusable() const {
+  QString relay;
+  if (!services_.keys || !services_.makeStream || !services_.keys->hasRelay()) {
+    relay = QStringLiteral("no voice relay is set");
+  } else if (const auto until = services_.keys->pausedUntil()) {
+    relay = QStringLiteral("the voice relay is paused until %1").arg(until->toString(Qt::ISODate));
+  } else {
+    relay = QStringLiteral("the voice relay is paused");
+  }
+  QString local = QStringLiteral("there is no on-device recogniser");
+  if (services_.local) {
+    local = services_.local->whyNotReady();
+    if (local.isEmpty()) local = QStringLiteral("the on-device recogniser is not ready");
+  }
+  return relay + QStringLiteral(", and ") + local;
+}
+
 void SpokenLabelController::addNote(const QString& text, const SpokenLabelPlacement::Anchor& anchor) {
   note_ = Note{text, anchor, QDateTime::currentDateTimeUtc().addSecs(4)};
-  services_.clock().schedule(4s, [self = std::weak_ptr(self_)] {
-    if (auto c = self.lock(); c && *c) {
+  services_.clock().schedule(4s, [self = std::weak_ptr(self_), generation = ++noteGeneration_] {
+    if (auto c = self.lock(); c && *c && (*c)->noteGeneration_ == generation) {
       (*c)->note_.reset();
       (*c)->refreshOverlay();
     }
@@ -479,7 +510,8 @@ void SpokenLabelController::handlePress(const QPoint& globalPoint) {
   QWidget* view = canvas_->spokenLabelView();
   if (!view || !qualifies(canvas_->spokenLabelTool()) || canvas_->editsText() || availability() != SpokenLabelAvailability::on) return;
   const QPointF local = view->mapFromGlobal(globalPoint);
-  if (!canvas_->viewRect(canvas_->labelBounds()).intersected(QRectF(view->rect())).contains(local)) return;
+  const QRectF visible = view->visibleRegion().boundingRect();
+  if (!canvas_->viewRect(canvas_->labelBounds()).intersected(visible).contains(local)) return;
   for (const QRectF& reserved : canvas_->reservedRects()) {
     if (reserved.contains(local)) return;
   }
@@ -492,12 +524,10 @@ bool SpokenLabelController::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != canvasWindow) return false;
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress) return false;
-  // A propagated event reaches the filter once per receiver; events live on the stack, so the address alone
-  // does not tell a new one from the last.
-  static std::tuple<const QEvent*, QEvent::Type, quint64> lastSeen;
-  const std::tuple<const QEvent*, QEvent::Type, quint64> seen{event, event->type(), static_cast<QInputEvent*>(event)->timestamp()};
-  if (seen == lastSeen) return false;
-  lastSeen = seen;
+  // Events live on the stack, so the address alone does not tell a new one from the last.
+  const std::tuple<const QEvent*, int, quint64> seen{event, int(event->type()), static_cast<QInputEvent*>(event)->timestamp()};
+  if (seen == lastEvent_) return false;
+  lastEvent_ = seen;
   if (event->type() == QEvent::KeyPress) {
     if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return monitoring_ && handleEscape();
     if (!monitoring_) return false;

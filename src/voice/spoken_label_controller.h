@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace pictavo {
@@ -77,6 +78,8 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   void sessionEnded(SpokenLabelSession* session, const SpokenLabelSession::Outcome& outcome);
   std::optional<AnnotationItem> labelFor(const AnnotationItem& shape, const QString& text) const;
   void sayPause(const SpokenLabelPlacement::Anchor& anchor);
+  void sayUnusable(const SpokenLabelPlacement::Anchor& anchor);
+  QString whyUnusable() const;
   void addNote(const QString& text, const SpokenLabelPlacement::Anchor& anchor);
   void showTip(const AnnotationItem& item, const SpokenLabelPlacement::Anchor& anchor);
   void flushExports();
@@ -90,6 +93,10 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   SpokenLabelServices services_;
   std::vector<std::shared_ptr<SpokenLabelSession>> sessions_;
   std::optional<Note> note_;
+  int noteGeneration_ = 0;
+  bool saidUnavailable_ = false;
+  // A propagated event reaches the filter once per receiver; the last one seen, to act on each event once.
+  std::tuple<const QEvent*, int, quint64> lastEvent_{};
   std::optional<Tip> tip_;
   bool guides_ = false;
   int restGeneration_ = 0;

@@ -3,6 +3,7 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
+#include "platform/log/log.h"
 #include "voice/voice_settings.h"
 
 #include <QApplication>
@@ -62,8 +63,10 @@ struct Stream : SpeechStream {
 
 struct Local : LocalSpeechSource {
   std::vector<Stream*> streams;
+  bool ready = true;
   void prepare() override {}
-  bool isReady() const override { return true; }
+  bool isReady() const override { return ready; }
+  QString whyNotReady() const override { return ready ? QString() : QStringLiteral("no model for ja-JP"); }
   std::unique_ptr<SpeechStream> makeStream() override {
     auto s = std::make_unique<Stream>();
     streams.push_back(s.get());
@@ -77,10 +80,11 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
   MicrophoneStatus status = MicrophoneStatus::authorized;
   VoiceKeyClient keys{std::nullopt, nullptr, [](auto done) { done(QString()); }};  // no relay: on this computer only
   FakeCanvas canvas;
+  SpokenLabelServices services;
   std::unique_ptr<SpokenLabelController> controller;
 
   SpokenLabelControllerTest() {
-    SpokenLabelServices s;
+    SpokenLabelServices& s = services;
     s.microphoneStatus = [this] { return status; };
     s.requestMicrophone = [](std::function<void(bool)> done) { done(true); };
     s.makeMicrophone = [] { return std::make_unique<Microphone>(); };
@@ -91,6 +95,14 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
     controller = std::make_unique<SpokenLabelController>(canvas, settings_, s);
   }
   SpokenLabelSession& session(std::size_t i = 0) { return *controller->sessions().at(i); }
+  std::vector<QString> notes() const {
+    std::vector<QString> texts;
+    if (!controller->overlay()) return texts;
+    for (const auto& pill : controller->overlay()->pillViews()) {
+      if (pill) texts.push_back(pill->accessibleName());
+    }
+    return texts;
+  }
   void hear(const QString& text, std::size_t i = 0) {
     local.streams.at(i)->onEvent()(SpeechStreamEvent::finished(text));
   }
@@ -227,6 +239,89 @@ TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsCha
   QDeadlineTimer deadline(5000);
   while (!toggle.isOn() && !deadline.hasExpired()) QCoreApplication::processEvents();
   EXPECT_TRUE(toggle.isOn());
+}
+
+QStringList& loggedLines() {
+  static QStringList lines;
+  return lines;
+}
+
+TEST_F(SpokenLabelControllerTest, WithNeitherRelayNorRecogniserAShapeSaysSoOncePerCanvas) {
+  local.ready = false;
+  loggedLines().clear();
+  Log::setTestSink([](const QString& line) { loggedLines() << line; });
+  canvas.draw(AnnotationTool::arrow, {50, 50}, {150, 50});
+  Log::setTestSink(nullptr);
+  EXPECT_TRUE(controller->sessions().empty());
+  EXPECT_EQ(notes(), std::vector<QString>{"Spoken labels aren't available right now. Try again later."});
+  EXPECT_TRUE(loggedLines().filter("no voice relay is set").size() == 1 &&
+              loggedLines().filter("no model for ja-JP").size() == 1)
+      << loggedLines().join('\n').toStdString();
+  timers.advance(4000ms);
+  EXPECT_TRUE(notes().empty());
+  canvas.draw(AnnotationTool::rectangle);
+  EXPECT_TRUE(notes().empty()) << "said once for this canvas";
+
+  FakeCanvas other;
+  SpokenLabelController second(other, settings_, services);
+  other.draw(AnnotationTool::rectangle);
+  ASSERT_TRUE(second.overlay());
+  EXPECT_EQ(second.overlay()->pillViews().size(), 1u) << "a new canvas says it again";
+}
+
+TEST_F(SpokenLabelControllerTest, EachNoteLivesItsOwnFourSeconds) {
+  canvas.draw(AnnotationTool::rectangle);
+  local.streams[0]->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes().size(), 1u);
+  timers.advance(3000ms);
+  canvas.draw(AnnotationTool::ellipse);
+  local.streams[1]->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes().size(), 1u);
+  timers.advance(1000ms);
+  EXPECT_EQ(notes().size(), 1u) << "the first note's end leaves the second";
+  timers.advance(3000ms);
+  EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(SpokenLabelControllerTest, APressPrefetchesAKeyOnlyInTheCanvasVisiblePart) {
+  int requests = 0;
+  VoiceKeyClient relay{QUrl("https://relay.test"), [&](const QUrl&, const QString&, auto) { ++requests; },
+                       [](auto done) { done(QStringLiteral("install")); }};
+  SpokenLabelServices s = services;
+  s.keys = &relay;
+  s.makeStream = [](const VoiceKey&) { return std::make_unique<Stream>(); };
+  controller.reset();
+  SpokenLabelController withRelay(canvas, settings_, s);
+  QWidget scroller;  // shows only the canvas's top-left 200 × 150
+  scroller.resize(200, 150);
+  canvas.widget.setParent(&scroller);
+  scroller.show();
+  canvas.widget.show();
+  withRelay.handlePress(canvas.widget.mapToGlobal(QPoint(300, 250)));
+  EXPECT_EQ(requests, 0) << "pressed where the canvas is hidden";
+  withRelay.handlePress(canvas.widget.mapToGlobal(QPoint(50, 50)));
+  EXPECT_EQ(requests, 1);
+  canvas.widget.setParent(nullptr);
+}
+
+TEST_F(SpokenLabelControllerTest, EveryControllerOfAWindowSeesEachPress) {
+  FakeCanvas other;
+  other.widget.setParent(&canvas.widget);
+  SpokenLabelController second(other, settings_, services);
+  AnnotationItem::Options options;
+  options.points = {{10, 10}, {60, 10}};
+  const AnnotationItem stroke(AnnotationTool::brush, RgbaColor{}, StrokeSize::medium, {10, 10}, {60, 10}, options);
+  canvas.items.push_back(stroke);
+  canvas.finished(stroke);
+  other.items.push_back(stroke);
+  other.finished(stroke);
+  ASSERT_TRUE(controller->isResting() && second.isResting());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &press);
+  EXPECT_FALSE(controller->isResting());
+  EXPECT_FALSE(second.isResting()) << "the press moved on in both canvases";
+  other.widget.setParent(nullptr);
 }
 
 }  // namespace
