@@ -5,10 +5,13 @@
 #include "editor/window/editor_hooks.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "recording/interface/recording_devices.h"
 #include "settings/settings_services.h"
 #include "voice/spoken_label_views.h"
 #include "voice/spoken_label_controller.h"
 #include "voice/voice_settings.h"
+
+#include <QGuiApplication>
 
 namespace pictavo {
 
@@ -31,6 +34,16 @@ void installVoice() {
       MainQueue::async([done, granted] { done(granted); });
     });
   };
+  live.refreshMicrophone = [](std::function<void()> done) {
+    RecordingDevices::refresh([done = std::move(done)](const RecordingDevices::Snapshot&) {
+      Permissions::snapshot();  // tells the controllers when the microphone came or went
+      if (done) done();
+    });
+  };
+  // A microphone plugged in while Pictavo was in the background counts once Pictavo is active again.
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) SpokenLabelController::liveServices().refreshMicrophone(nullptr);
+  });
   SessionServices::shared().spokenLabels = SpokenLabelController::factory();
   EditorHooks::shared().spokenLabels = SpokenLabelController::factory();
   SettingsServices::shared().makeSpokenLabelSwitch = [] {

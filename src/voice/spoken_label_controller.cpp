@@ -156,7 +156,7 @@ void SpokenLabelController::toggle() {
   } else if (status == MicrophoneStatus::notDetermined) {
     turnOn();
   } else {
-    showMicrophoneAlert(settings_);
+    showMicrophoneAlert(settings_, services_);
   }
   availabilityChanged();
 }
@@ -174,7 +174,7 @@ void SpokenLabelController::turnOn() {
   if (status == MicrophoneStatus::authorized) {
     onToast();
   } else if (status != MicrophoneStatus::notDetermined || !services_.requestMicrophone) {
-    showMicrophoneAlert(settings_);
+    showMicrophoneAlert(settings_, services_);
   } else {
     services_.requestMicrophone([self = std::weak_ptr(self_), tipped, onToast](bool granted) {
       MainQueue::async([self, tipped, granted, onToast] {
@@ -183,7 +183,7 @@ void SpokenLabelController::turnOn() {
         SpokenLabelController& controller = **c;
         controller.availabilityChanged();
         if (!granted) {
-          showMicrophoneAlert(controller.settings_);
+          showMicrophoneNotice(controller.settings_);
         } else if (tipped && controller.shape(*tipped)) {
           controller.startSession(*tipped);
         } else {
@@ -194,7 +194,17 @@ void SpokenLabelController::turnOn() {
   }
 }
 
-void SpokenLabelController::showMicrophoneAlert(AppSettings& settings) {
+void SpokenLabelController::showMicrophoneAlert(AppSettings& settings, const SpokenLabelServices& services) {
+  if (services.refreshMicrophone) {
+    services.refreshMicrophone([&settings, status = services.microphoneStatus] {
+      if (!status || status() != MicrophoneStatus::authorized) showMicrophoneNotice(settings);
+    });
+  } else {
+    showMicrophoneNotice(settings);
+  }
+}
+
+void SpokenLabelController::showMicrophoneNotice(AppSettings& settings) {
   Notice notice;
   notice.style = Notice::Style::permission;
   notice.title = L10n::localized(QStringLiteral("Microphone access needed"));
@@ -213,11 +223,11 @@ void SpokenLabelController::settingTurnedOn(AppSettings& settings) {
   if (status == MicrophoneStatus::authorized) return;
   if (status == MicrophoneStatus::notDetermined && services.requestMicrophone) {
     services.requestMicrophone([&settings](bool granted) {
-      if (!granted) MainQueue::async([&settings] { showMicrophoneAlert(settings); });
+      if (!granted) MainQueue::async([&settings] { showMicrophoneNotice(settings); });
     });
     return;
   }
-  showMicrophoneAlert(settings);
+  showMicrophoneAlert(settings, services);
 }
 
 bool SpokenLabelController::speechUsable() const {

@@ -32,7 +32,8 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   // The application's services: the microphone status and request are filled at start-up.
   static SpokenLabelServices& liveServices();
   static SpokenLabelControllerFactory factory();
-  static void showMicrophoneAlert(AppSettings& settings);
+  // "Microphone access needed", unless listing the sources again finds a microphone.
+  static void showMicrophoneAlert(AppSettings& settings, const SpokenLabelServices& services = liveServices());
   // The settings switch turned the feature on.
   static void settingTurnedOn(AppSettings& settings);
 
@@ -72,6 +73,7 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
     QDateTime until;
   };
 
+  static void showMicrophoneNotice(AppSettings& settings);
   bool speechUsable() const;
   void availabilityChanged();
   void startSession(const QUuid& shapeID);

@@ -3,6 +3,7 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "platform/log/log.h"
 #include "voice/voice_settings.h"
 
@@ -80,6 +81,7 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
   MicrophoneStatus status = MicrophoneStatus::authorized;
   VoiceKeyClient keys{std::nullopt, nullptr, [](auto done) { done(QString()); }};  // no relay: on this computer only
   FakeCanvas canvas;
+  std::vector<std::function<void()>> listings;  // device listings asked for, not yet done
   SpokenLabelServices services;
   std::unique_ptr<SpokenLabelController> controller;
 
@@ -87,6 +89,7 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
     SpokenLabelServices& s = services;
     s.microphoneStatus = [this] { return status; };
     s.requestMicrophone = [](std::function<void(bool)> done) { done(true); };
+    s.refreshMicrophone = [this](std::function<void()> done) { listings.push_back(std::move(done)); };
     s.makeMicrophone = [] { return std::make_unique<Microphone>(); };
     s.keys = &keys;
     s.script = [](const QString& t) { return t; };
@@ -239,6 +242,26 @@ TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsCha
   QDeadlineTimer deadline(5000);
   while (!toggle.isOn() && !deadline.hasExpired()) QCoreApplication::processEvents();
   EXPECT_TRUE(toggle.isOn());
+}
+
+TEST_F(SpokenLabelControllerTest, AMissingMicrophoneIsListedAgainBeforeTheNoticeSaysSo) {
+  const auto notices = [] {
+    return std::count_if(NoticeCenter::shared().cards().begin(), NoticeCenter::shared().cards().end(),
+                         [](const auto& card) { return card.key == QStringLiteral("permission.spokenLabels"); });
+  };
+  status = MicrophoneStatus::denied;
+  const auto before = notices();
+  controller->toggle();
+  ASSERT_EQ(listings.size(), 1u);
+  EXPECT_EQ(notices(), before) << "not before the listing ends";
+  status = MicrophoneStatus::authorized;  // plugged in meanwhile
+  listings[0]();
+  EXPECT_EQ(notices(), before);
+  status = MicrophoneStatus::denied;
+  controller->toggle();
+  ASSERT_EQ(listings.size(), 2u);
+  listings[1]();
+  EXPECT_EQ(notices(), before + 1);
 }
 
 QStringList& loggedLines() {
