@@ -54,6 +54,12 @@ TEST(SonioxTranscript, FoldsRepliesIntoConfirmedTextAndAPreview) {
   error.apply(R"({"error_code":"429"})");
   EXPECT_EQ(error.errorCode, 429);
   EXPECT_EQ(error.errorMessage, QString());
+  // Codes outside int's range are no code at all.
+  for (const char* reply : {R"({"error_code":1e300})", R"({"error_code":-3e9})", R"({"error_code":401.5})"}) {
+    SonioxTranscript outside;
+    outside.apply(reply);
+    EXPECT_EQ(outside.errorCode, std::nullopt) << reply;
+  }
 }
 
 // What a connection saw; it outlives the connection, which the stream releases when it closes.

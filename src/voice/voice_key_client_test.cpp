@@ -107,6 +107,13 @@ TEST(VoiceKeyClient, RepliesAreClassified) {
       {replyFacts(200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
       {replyFacts(200, R"({})"), std::unexpected(VoiceKeyError::invalidResponse())},
+      // Numbers past any key's life are refused, not turned into undefined times.
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":1e300})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":-1e300})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":60,"max_session_seconds":1e300})"),
+       VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", start.addSecs(60), 60, false}},
       {replyFacts(200, "[1,2]"), std::unexpected(VoiceKeyError::invalidResponse())},
       {failed, std::unexpected(VoiceKeyError::offline())},
       {cancelled, std::unexpected(VoiceKeyError::offline())},
