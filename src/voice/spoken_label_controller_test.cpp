@@ -3,10 +3,12 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
+#include "annotate/spoken_label_look.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "platform/log/log.h"
 #include "voice/voice_settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -230,6 +232,10 @@ TEST_F(SpokenLabelControllerTest, ToggleSwitchesTheSettingAndTheButtonFollows) {
   status = MicrophoneStatus::denied;
   toggle->setAvailability(controller->availability());
   EXPECT_TRUE(toggle->dot()->isVisibleTo(toggle));
+  const auto* button = toggle->findChild<QAbstractButton*>();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->accessibleDescription(), "Off") << "a screen reader hears the state";
+  EXPECT_EQ(button->toolTip(), SpokenLabelLook::of(SpokenLabelAvailability::microphoneDenied).toolTip);
 }
 
 TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsChanges) {
