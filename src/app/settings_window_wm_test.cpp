@@ -139,12 +139,9 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   testsupport::xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
   ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; }).has_value(); },
                          std::chrono::seconds(20)));
-  QThread::msleep(500);
   const auto wide = windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; });
   ASSERT_TRUE(wide);
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, wide->frame.x(), wide->frame.y(), wide->frame.width(), wide->frame.height())
-                          .toImage();
+  const QImage shot = testsupport::settledGrab(wide->frame);
   ASSERT_TRUE(shot.save(testing::picturePath(QStringLiteral("settings-wide.png"))));
 }
 
