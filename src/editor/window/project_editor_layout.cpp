@@ -157,11 +157,11 @@ QWidget* ProjectEditorController::buildTopBar() {
   if (SpokenLabelControl* labels = canvas_->spokenLabels()) {
     views_.speakButton = labels->toggleButton();
   } else {
-    SymbolButton* missing = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"), {});
-    QObject::connect(missing, &QAbstractButton::clicked, this, [] {
-      if (const auto& notAvailable = EditorHooks::shared().notAvailable) notAvailable(editorText("Spoken labels"));
+    SymbolButton* plain = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"), {});
+    QObject::connect(plain, &QAbstractButton::clicked, this, [] {
+      if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Spoken labels"));
     });
-    views_.speakButton = missing;
+    views_.speakButton = plain;
   }
   views_.speakButton->setObjectName(QStringLiteral("editor.tool.speak"));
   tools->addWidget(views_.speakButton);
