@@ -631,16 +631,18 @@ void SpokenLabelController::refreshOverlay() {
       const QSizeF size = SpokenLabelOverlayView::pillSize(*session->guide);
       const QRectF area = viewArea.adjusted(4, 4, -4, -4);
       const double w = size.width(), h = size.height();
-      for (QPointF origin : {QPointF(capsule.right() + 6, capsule.center().y() - h / 2),
-                             QPointF(capsule.left() - 6 - w, capsule.center().y() - h / 2),
-                             QPointF(capsule.left(), capsule.top() - 6 - h), QPointF(capsule.left(), capsule.bottom() + 6)}) {
-        const QRectF r(origin, size);
+      const QPointF candidates[] = {QPointF(capsule.right() + 6, capsule.center().y() - h / 2),
+                                    QPointF(capsule.left() - 6 - w, capsule.center().y() - h / 2),
+                                    QPointF(capsule.left(), capsule.top() - 6 - h), QPointF(capsule.left(), capsule.bottom() + 6)};
+      const auto fits = [&](const QRectF& r) {
         const bool hitsText = std::any_of(viewTextBoxes.begin(), viewTextBoxes.end(), [&](const QRectF& b) { return b.intersects(r); });
-        if (area.contains(r) && !hitsText && !covers(viewAnchor, r)) {
-          content.pills.push_back({*session->guide, r});
-          break;
-        }
-      }
+        return area.contains(r) && !hitsText && !covers(viewAnchor, r);
+      };
+      const auto chosen = std::find_if(std::begin(candidates), std::end(candidates),
+                                       [&](const QPointF& origin) { return fits(QRectF(origin, size)); });
+      // None fits: the one above the capsule, moved into the area, so the guide is never lost.
+      const QPointF origin = chosen != std::end(candidates) ? *chosen : clampedOrigin(QRectF(candidates[2], size), area);
+      content.pills.push_back({*session->guide, QRectF(origin, size)});
     }
   }
   if (note_) {
@@ -648,6 +650,13 @@ void SpokenLabelController::refreshOverlay() {
     const Anchor viewAnchor = applying(note_->anchor, t);
     std::vector<QRectF> obstacles = viewTextBoxes;
     obstacles.insert(obstacles.end(), reserved.begin(), reserved.end());
+    // The other shapes too; the note's own shape is what it stands beside.
+    const QRectF own = bounds(viewAnchor);
+    for (const AnnotationItem& item : annotations) {
+      if (const auto other = SpokenLabelPlacement::anchor(item)) {
+        if (const QRectF box = bounds(applying(*other, t)); box != own) obstacles.push_back(box);
+      }
+    }
     content.pills.push_back({note_->text, noteFrame(viewAnchor, std::nullopt, size, obstacles, overlayBounds)});
   }
   if (tip_) {

@@ -270,6 +270,30 @@ TEST_F(SpokenLabelControllerTest, AMissingMicrophoneIsListedAgainBeforeTheNotice
   EXPECT_EQ(notices(), before + 1);
 }
 
+TEST_F(SpokenLabelControllerTest, TheGuideStaysInSightWhenNoPlaceBesideTheCapsuleFits) {
+  canvas.draw(AnnotationTool::rectangle, {0, 0}, {400, 300});  // every place beside the capsule covers the shape
+  EXPECT_EQ(notes(), std::vector<QString>{"Speak to label it, or keep drawing to skip"});
+}
+
+TEST_F(SpokenLabelControllerTest, ANoteAvoidsOtherShapesButNotItsOwn) {
+  using namespace SpokenLabelPlacement;
+  const AnnotationItem probe(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::medium, {100, 100}, {200, 160});
+  const QString text = QStringLiteral("Couldn't hear that. Try again.");
+  const QSizeF size = SpokenLabelOverlayView::pillSize(text);
+  const QRectF whole(0, 0, 400, 300);  // the fake canvas maps onto the overlay one to one
+  const QRectF alone = noteFrame(*anchor(probe), std::nullopt, size, {}, whole);
+  // Another shape where the note would go alone, drawn first.
+  canvas.draw(AnnotationTool::rectangle, alone.topLeft(), alone.bottomRight());
+  const QRectF other = bounds(*anchor(canvas.items.back()));
+  const AnnotationItem own = canvas.draw(AnnotationTool::rectangle, {100, 100}, {200, 160});
+  local.streams.back()->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes(), std::vector<QString>{text});
+  const QRectF expected = controller->overlay()->widgetRect(noteFrame(*anchor(own), std::nullopt, size, {other}, whole));
+  const QRect shown = controller->overlay()->pillViews().front()->geometry();
+  EXPECT_LE((QRectF(shown).center() - expected.center()).manhattanLength(), 2) << "beside its shape, off the other";
+  EXPECT_FALSE(QRectF(shown).intersects(controller->overlay()->widgetRect(other)));
+}
+
 QStringList& loggedLines() {
   static QStringList lines;
   return lines;
