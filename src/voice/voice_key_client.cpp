@@ -191,6 +191,7 @@ void VoiceKeyClient::requestKey() {
   const auto send = [self = std::weak_ptr<VoiceKeyClient*>(self_), url](const QString& installID) {
     auto client = self.lock();
     if (!client || !*client) return;
+    if (!installID.isEmpty()) (*client)->knownInstallID_ = installID;
     (*client)->transport_(url, installID, [self](ShareClient::ReplyFacts reply) {
       MainQueue::async([self, reply = std::move(reply)] {
         auto client = self.lock();
@@ -201,6 +202,8 @@ void VoiceKeyClient::requestKey() {
     });
   };
   if (!installID_) return send(QString());
+  // The secret store is asked once: the identifier never changes.
+  if (knownInstallID_) return send(*knownInstallID_);
   installID_(send);
 }
 

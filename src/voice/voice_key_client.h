@@ -96,6 +96,7 @@ class VoiceKeyClient {
   std::optional<QUrl> server_;
   Transport transport_;
   InstallID installID_;
+  std::optional<QString> knownInstallID_;
   Clock now_;
   std::optional<VoiceKey> kept_;
   std::deque<Completion> waiting_;

@@ -18,13 +18,20 @@ const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc
 
 struct Relay {
   std::vector<std::function<void(ShareClient::ReplyFacts)>> pending;
+  std::vector<QString> sentIDs;
+  int idReads = 0;
   QDateTime now = start;
   VoiceKeyClient client{QUrl("https://relay.test/"),
-                        [this](const QUrl& url, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
+                        [this](const QUrl& url, const QString& id, std::function<void(ShareClient::ReplyFacts)> done) {
                           EXPECT_EQ(url.toString(), "https://relay.test/v1/key");
+                          sentIDs.push_back(id);
                           pending.push_back(std::move(done));
                         },
-                        [](auto done) { done(QStringLiteral("install")); }, [this] { return now; }};
+                        [this](auto done) {
+                          ++idReads;
+                          done(QStringLiteral("install"));
+                        },
+                        [this] { return now; }};
 
   // Answers the oldest request and lets the answer reach the main thread.
   void answer(int status, const QByteArray& body) {
@@ -74,6 +81,18 @@ TEST(VoiceKeyClient, SingleUseKeysServeOneCallerEach) {
   relay.answer(200, key("b", 300, true));
   EXPECT_EQ(names(got), (std::vector<QString>{"a", "b"}));
   EXPECT_FALSE(relay.client.kept());
+}
+
+TEST(VoiceKeyClient, TheInstallIdentifierIsReadFromTheSecretStoreOnce) {
+  Relay relay;
+  std::vector<VoiceKeyClient::Result> got;
+  for (const char* name : {"a", "b", "c"}) {
+    relay.client.fetch([&](const auto& r) { got.push_back(r); });
+    relay.answer(200, key(name, 300, true));
+  }
+  EXPECT_EQ(names(got), (std::vector<QString>{"a", "b", "c"}));
+  EXPECT_EQ(relay.sentIDs, (std::vector<QString>(3, "install")));
+  EXPECT_EQ(relay.idReads, 1);
 }
 
 TEST(VoiceKeyClient, NearlySpentSingleUseKeysStopAfterThreeInARow) {
