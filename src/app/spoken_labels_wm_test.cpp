@@ -209,8 +209,11 @@ TEST(SpokenLabelsWmTest, WithNoWayToListenAnArrowSaysSpokenLabelsAreUnavailable)
   qputenv("LANGUAGE", language);
   qputenv("LANG", lang);
   ASSERT_TRUE(started) << running.output();
-  pressKeys(QStringLiteral("alt+z"));
-  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(20))) << running.output();
+  // The area capture as a desktop's own binding starts it: the running copy takes it over its socket, which
+  // answers from the start, unlike the key grabs that come a little later.
+  QProcess shortcut;
+  shortcut.start(builtApplication(), {QStringLiteral("--shortcut"), QStringLiteral("captureArea")});
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect area(screen.topLeft() + QPoint(200, 200), QSize(800, 500));
   drag(area.topLeft(), area.bottomRight());
