@@ -18,7 +18,7 @@ endforeach()
 set(PICTAVO_INSTALL_DIRS
   ${CMAKE_INSTALL_BINDIR} ${PICTAVO_PRIVATE_LIBDIR} ${CMAKE_INSTALL_DATADIR}/applications
   ${CMAKE_INSTALL_DATADIR}/mime/packages ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps ${_icon_dirs}
-  ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_MANDIR}/man1)
+  ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DATADIR}/pictavo)
 if(PICTAVO_DEB)
   list(APPEND PICTAVO_INSTALL_DIRS ${PICTAVO_DOCDIR})
 endif()
@@ -84,6 +84,23 @@ install(FILES ${PICTAVO_RESOURCES}/pictavo.svg DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Settings › General opens these two texts. They sit beside the executable in the build, as configuration files
+# do, and in share/pictavo once installed. The acknowledgements name what this very build links.
+set(PICTAVO_PRIVACY_POLICY privacy-policy.txt)
+set(PICTAVO_LICENSES open-source-licenses.txt)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
+  COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
+          $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> nlohmann-json3-dev
+  DEPENDS Pictavo PictavoTelemetry ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh
+          ${PROJECT_SOURCE_DIR}/packaging/linked_packages.sh VERBATIM)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_PRIVACY_POLICY}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_PRIVACY_POLICY} ${PROJECT_BINARY_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_PRIVACY_POLICY} VERBATIM)
+add_custom_target(pictavo_texts ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES} ${PROJECT_BINARY_DIR}/${PICTAVO_PRIVACY_POLICY})
+install(FILES ${PROJECT_BINARY_DIR}/${PICTAVO_PRIVACY_POLICY} ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/pictavo)
+
 # Bitmap icons for the desktops that still ask for them, drawn from the one SVG.
 find_program(PICTAVO_RSVG rsvg-convert REQUIRED)
 set(_icon_pngs)
@@ -137,6 +154,10 @@ if(PICTAVO_BUILD_TESTS)
   add_test(NAME install_into_a_prefix
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   set_tests_properties(install_into_a_prefix PROPERTIES LABELS offscreen TIMEOUT 300)
+  add_test(NAME acknowledgements_name_every_linked_library
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements_test.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
+            $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry>)
+  set_tests_properties(acknowledgements_name_every_linked_library PROPERTIES LABELS offscreen TIMEOUT 60)
 endif()
 
 set(CPACK_GENERATOR DEB)

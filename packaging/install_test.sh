@@ -2,7 +2,7 @@
 # Installs BUILD into throw-away folders as `make install` would, and checks what lands there: the exact files
 # and modes, the desktop entries and AppStream data against their validators, the URL scheme's default
 # handler, that uninstalling leaves the prefix as it was and takes the program's autostart entry with it, and
-# the package's dependencies on what the application runs.
+# the package's dependencies on what the application runs, and the two texts Settings › General opens.
 set -euo pipefail
 build=$(cd "${1:?usage: install_test.sh BUILD SOURCE}" && pwd)
 source=$(cd "${2:?usage: install_test.sh BUILD SOURCE}" && pwd)
@@ -30,6 +30,8 @@ expected=$(
       echo "644 f opt/pictavo/share/icons/hicolor/${size}x${size}/apps/pictavo.png"
     done
     echo "644 f opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml"
+    echo "644 f opt/pictavo/share/pictavo/privacy-policy.txt"
+    echo "644 f opt/pictavo/share/pictavo/open-source-licenses.txt"
     if [ -f "$build/install-assets/pictavo.1.gz" ]; then echo "644 f opt/pictavo/share/man/man1/pictavo.1.gz"; fi
   } | sort
 )
@@ -43,6 +45,12 @@ for entry in "$stage"/opt/pictavo/share/applications/*.desktop; do
 done
 appstreamcli validate --no-net "$stage/opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml" >/dev/null ||
   fail "$(appstreamcli validate --no-net "$stage/opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml" 2>&1)"
+cmp -s "$source/packaging/privacy-policy.txt" "$stage/opt/pictavo/share/pictavo/privacy-policy.txt" ||
+  fail "the installed privacy statement is not the project's"
+# The installed acknowledgements name every library the installed executable and telemetry library link.
+"$source/packaging/acknowledgements_test.sh" "$stage/opt/pictavo/share/pictavo/open-source-licenses.txt" \
+  "$stage/opt/pictavo/bin/Pictavo" "$stage"/opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0 ||
+  fail "the installed acknowledgements miss a linked library"
 for size in 16 256; do
   file "$stage/opt/pictavo/share/icons/hicolor/${size}x${size}/apps/pictavo.png" | grep -q "${size} x ${size}" ||
     fail "the ${size}px icon has another size"

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -42,6 +45,21 @@ inline bool eventually(const std::function<bool()>& condition,
     QThread::msleep(100);
   }
   return condition();
+}
+
+// The screen inside `frame` once the picture stops changing (two grabs 100 ms apart alike): what the application
+// drew for the last change it was asked for. The last grab when `limit` passes first.
+inline QImage settledGrab(const QRect& frame, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  QImage last, shot;
+  eventually(
+      [&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+        const bool same = !last.isNull() && shot == last;
+        last = shot;
+        return same;
+      },
+      limit);
+  return shot;
 }
 
 // The built application started as a user starts it at login (quietly, logging to its output), or with other

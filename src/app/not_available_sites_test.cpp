@@ -165,8 +165,6 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"guides/editor/tutorial_editor_window.cpp", "Image editor"},
-      {"settings/general_page.cpp", "Open source licenses"},
-      {"settings/general_page.cpp", "Privacy policy"},
       // Share in the video editor before the application installs link sharing's menu.
       {"video/editor/editing/video_editor_exports.cpp", "Sharing"},
       {"video/export/video_export.cpp", ""},

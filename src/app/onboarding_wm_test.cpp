@@ -104,10 +104,8 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
     drag(screen.topLeft() + QPoint(40, 60), screen.topLeft() + QPoint(340, 260));
     ASSERT_TRUE(eventually([] { return storedProgress() && storedProgress()->captured; }, 60s)) << running.output();
     // The success page, with the capture's thumbnail, for people to look at.
-    QThread::msleep(500);
     if (const auto shown = windowWhere(running.pid(), [](const QRect& r) { return r.size() == QSize(960, 680); })) {
-      const QRect& f = shown->frame;
-      const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+      const QImage shot = testsupport::settledGrab(shown->frame);
       EXPECT_TRUE(shot.save(testing::picturePath(QStringLiteral("onboarding-e2e-try.png"))));
     }
   }

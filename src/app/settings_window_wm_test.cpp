@@ -1,17 +1,27 @@
 // The settings window of the built, running `Pictavo`, used as a user does: the tray opens it, the keyboard and
 // mouse (XTest) change settings, and the settings file and the application's behaviour follow.
+#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
 #include "foundation/actions/app_action.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/source_path.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -139,13 +149,97 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   testsupport::xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
   ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; }).has_value(); },
                          std::chrono::seconds(20)));
-  QThread::msleep(500);
   const auto wide = windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; });
   ASSERT_TRUE(wide);
-  const QImage shot = QGuiApplication::primaryScreen()
-                          ->grabWindow(0, wide->frame.x(), wide->frame.y(), wide->frame.width(), wide->frame.height())
-                          .toImage();
+  const QImage shot = testsupport::settledGrab(wide->frame);
   ASSERT_TRUE(shot.save(testing::picturePath(QStringLiteral("settings-wide.png"))));
+}
+
+// "Open…" and "Show…" on the General page hand the installed texts to the desktop's default application (a
+// stand-in xdg-open on PATH that notes what it was given), clicked where a screen reader finds them.
+TEST(SettingsWindowWmTest, GeneralOpensThePrivacyStatementAndTheLicensesInTheDefaultApplication) {
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  QTemporaryDir bin;
+  const QString opened = bin.filePath(QStringLiteral("opened"));
+  {
+    QFile script(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8() + ':' + path);
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  qputenv("PATH", path);
+  ASSERT_TRUE(started) << running.output();
+
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.settings"))) << running.output();
+  const auto isSettings = [](const QRect& r) { return r.width() >= 760 && r.height() >= 520; };
+  std::optional<ShownWindow> window;
+  ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), isSettings)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
+  goToSection(*window, 0);
+  // The whole page in sight.
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const QSize large(screen.width() - 100, screen.height() - 100);
+  testsupport::xdotool({QStringLiteral("windowsize"), window->id, QString::number(large.width()),
+                        QString::number(large.height())});
+  ASSERT_TRUE(eventually([&] { return (window = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == large; })).has_value(); },
+                         std::chrono::seconds(20)));
+  testsupport::settledGrab(window->frame);
+  AccessibilityBus screenReader;
+  const auto lines = [&] {
+    QFile file(opened);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+  };
+  // Each button on its row: the page has another "Show…".
+  const std::pair<QString, QString> rows[] = {{QStringLiteral("Privacy policy"), QStringLiteral("Open…")},
+                                              {QStringLiteral("Open source licenses"), QStringLiteral("Show…")}};
+  for (const auto& [row, button] : rows) {
+    std::optional<AccessibleElement> found;
+    ASSERT_TRUE(eventually([&] {
+      const auto elements = screenReader.shownElements(QStringLiteral("Pictavo"));
+      const auto title = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.name == row; });
+      if (title == elements.end()) return false;
+      for (const AccessibleElement& e : elements) {
+        if (e.name == button && !e.extents.isEmpty() && window->frame.contains(e.extents) &&
+            std::abs(e.extents.center().y() - title->extents.center().y()) < 24) {
+          found = e;
+          return true;
+        }
+      }
+      return false;
+    }, std::chrono::seconds(30))) << button.toStdString() << running.output();
+    const qsizetype before = lines().size();
+    click(found->extents.center());
+    ASSERT_TRUE(eventually([&] { return lines().size() > before; }, std::chrono::seconds(20)))
+        << button.toStdString() << running.output();
+  }
+  const QStringList handed = lines();
+  ASSERT_EQ(handed.size(), 2);
+  EXPECT_TRUE(handed[0].endsWith(QStringLiteral("/privacy-policy.txt"))) << handed[0].toStdString();
+  EXPECT_TRUE(handed[1].endsWith(QStringLiteral("/open-source-licenses.txt"))) << handed[1].toStdString();
+  for (const QString& text : handed) EXPECT_TRUE(QFileInfo(text).size() > 0) << text.toStdString();
+  // The licenses name every library the application links.
+  const std::filesystem::path packaging = testsupport::sourceFolder(__FILE__).parent_path().parent_path() / "packaging";
+  QProcess check;
+  check.setProcessChannelMode(QProcess::MergedChannels);
+  const QDir build = QFileInfo(builtApplication()).dir();
+  check.start(QString::fromStdString((packaging / "acknowledgements_test.sh").string()),
+              {handed[1], builtApplication(), build.filePath(QStringLiteral("src/telemetry/libPictavoTelemetry.so"))});
+  ASSERT_TRUE(check.waitForFinished(60'000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // arrow drawn, a phrase spoken into the microphone (espeak-ng into a private sound server whose default source
 // hears it), and Return: the picture on the clipboard carries the phrase beside the arrow, as tesseract reads it.
 // Then the image editor of this process, on the same display: an arrow, the phrase, and Ctrl+S saves the label.
+// And on a desktop where nothing can listen, an arrow says so.
 #include "app/editor_e2e_support.h"
 #include "app/recording_e2e_support.h"
 #include "app/voice_installation.h"
@@ -192,6 +193,37 @@ TEST(SpokenLabelsWmTest, TheImageEditorSavesTheSpokenLabelWithTheArrow) {
   EXPECT_EQ(saved->annotations[1].text, QStringLiteral("go forward ten meters"));
   const QString read = readText(QString::fromStdString(CaptureStore::shared().imageURL(document.id).string()));
   EXPECT_TRUE(read.contains(QStringLiteral("go forward ten meters"), Qt::CaseInsensitive)) << read.toStdString();
+}
+
+// On a Japanese desktop without a relay, neither way can listen: an arrow shows the note saying so, and the log
+// tells why, instead of nothing happening at all.
+TEST(SpokenLabelsWmTest, WithNoWayToListenAnArrowSaysSpokenLabelsAreUnavailable) {
+  SpeakingRoom room;
+  if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
+  ASSERT_TRUE(room.ready());
+  const QByteArray language = qgetenv("LANGUAGE"), lang = qgetenv("LANG");
+  qputenv("LANGUAGE", "ja");
+  qputenv("LANG", "ja_JP.UTF-8");
+  RunningApplication running;
+  const bool started = running.start();
+  qputenv("LANGUAGE", language);
+  qputenv("LANG", lang);
+  ASSERT_TRUE(started) << running.output();
+  // The area capture as a desktop's own binding starts it: the running copy takes it over its socket, which
+  // answers from the start, unlike the key grabs that come a little later.
+  QProcess shortcut;
+  shortcut.start(builtApplication(), {QStringLiteral("--shortcut"), QStringLiteral("captureArea")});
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect area(screen.topLeft() + QPoint(200, 200), QSize(800, 500));
+  drag(area.topLeft(), area.bottomRight());
+  pressKeys(QStringLiteral("a"));
+  drag(area.topLeft() + QPoint(120, 380), area.topLeft() + QPoint(300, 260));
+  ASSERT_TRUE(eventually([&] { return running.output().contains("A shape can't listen: no voice relay is set"); },
+                         std::chrono::seconds(30)))
+      << running.output();
+  EXPECT_TRUE(running.output().contains("no installed speech model serves any of the languages")) << running.output();
+  EXPECT_FALSE(microphoneOpen());
 }
 
 }  // namespace

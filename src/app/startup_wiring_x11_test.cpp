@@ -120,6 +120,8 @@ std::vector<Seam> seams() {
   return {
       {"SpokenLabelServices asks for the microphone through the permissions",
        [] { return bool(SpokenLabelController::liveServices().requestMicrophone); }, true},
+      {"SpokenLabelServices lists the microphones again before saying one is missing",
+       [] { return bool(SpokenLabelController::liveServices().refreshMicrophone); }, true},
       {"ImageEncoder WebP", [] { return bool(ImageEncoder::encode(QImage(4, 4, QImage::Format_RGB32), ImageFormat::webp, false, 1)); }, true},
       {"WindowCaptureGeometry::bodyRect",
        [] {

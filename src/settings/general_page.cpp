@@ -4,6 +4,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "settings/installed_text.h"
 #include "settings/page_controls.h"
 #include "settings/relaunch.h"
 #include "settings/settings_pages.h"
@@ -153,7 +154,7 @@ QWidget* privacyGroup(AppSettings& settings) {
        SettingsUI::row(text("Privacy policy"), std::nullopt, Theme::textTertiary(),
                        SettingsUI::button(text("Open…"), OBButton::Style::secondary,
                                           QStringLiteral("settings.privacy.policy"),
-                                          [] { settingsNotAvailable(text("Privacy policy")); }))},
+                                          [] { InstalledText::open(InstalledText::privacyPolicy); }))},
       text("Both are off by default.") + u' ' +
           text("The analytics service receives feature names and app/system versions.") + u' ' +
           text("The error-reporting service receives error codes and crash stacks.") + u' ' +
@@ -185,7 +186,7 @@ QList<QWidget*> generalPage(SettingsWindowController& controller) {
                                          Theme::textTertiary(),
                                          SettingsUI::button(text("Show…"), OBButton::Style::secondary,
                                                             QStringLiteral("settings.licenses"),
-                                                            [] { settingsNotAvailable(text("Open source licenses")); }))}),
+                                                            [] { InstalledText::open(InstalledText::licenses); }))}),
   };
 }
 

@@ -6,14 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <mutex>
 
 namespace pictavo {
 namespace {
 
+// Kept for the life of the process: a sound server that stalls a close must not hold the exit in a join.
 DispatchQueue& microphoneQueue() {
-  static DispatchQueue queue(QStringLiteral("Orbeni.SpeechMicrophone"));
-  return queue;
+  static auto* queue = new DispatchQueue(QStringLiteral("Orbeni.SpeechMicrophone"));
+  return *queue;
 }
 
 }  // namespace
@@ -29,7 +31,20 @@ struct MicrophoneCapture::State {
   std::vector<float> pending;
 };
 
-MicrophoneCapture::MicrophoneCapture() : state_(std::make_shared<State>()) {}
+namespace {
+
+// Every microphone's state, for closing them all before quitting. Main thread.
+std::vector<std::weak_ptr<MicrophoneCapture::State>>& openStates() {
+  static std::vector<std::weak_ptr<MicrophoneCapture::State>> states;
+  return states;
+}
+
+}  // namespace
+
+MicrophoneCapture::MicrophoneCapture() : state_(std::make_shared<State>()) {
+  std::erase_if(openStates(), [](const auto& state) { return state.expired(); });
+  openStates().push_back(state_);
+}
 
 MicrophoneCapture::~MicrophoneCapture() { stop(); }
 
@@ -65,14 +80,27 @@ void MicrophoneCapture::start(Chunk chunk, Failed failed) {
   });
 }
 
-void MicrophoneCapture::stop() {
-  if (!state_->running) return;
-  state_->running = false;
-  state_->token.reset();
-  microphoneQueue().async([state = state_] {
+void MicrophoneCapture::stop() { close(state_); }
+
+void MicrophoneCapture::close(const std::shared_ptr<State>& state) {
+  if (!state->running) return;
+  state->running = false;
+  state->token.reset();
+  microphoneQueue().async([state] {
     state->capture.reset();
     state->pending.clear();
   });
+}
+
+bool MicrophoneCapture::closeAll(std::chrono::milliseconds bound) {
+  for (const auto& weak : std::exchange(openStates(), {})) {
+    if (const auto state = weak.lock()) close(state);
+  }
+  // The queue runs in order: once this has run, every close before it has.
+  auto closed = std::make_shared<std::promise<void>>();
+  std::future<void> done = closed->get_future();
+  microphoneQueue().async([closed] { closed->set_value(); });
+  return done.wait_for(bound) == std::future_status::ready;
 }
 
 double MicrophoneCapture::level(std::span<const float> samples) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,11 +35,17 @@ class MicrophoneCapture final : public SpeechMicrophone {
   void start(Chunk chunk, Failed failed) override;
   void stop() override;
 
+  // Before quitting: closes every open microphone and waits up to `bound` for the sound server to let go.
+  // False when it did not in time; the process then ends without waiting for it.
+  static bool closeAll(std::chrono::milliseconds bound);
+
   static double level(std::span<const float> samples);
   static std::vector<std::int16_t> samples(std::span<const float> samples);
 
- private:
   struct State;
+
+ private:
+  static void close(const std::shared_ptr<State>& state);
   std::shared_ptr<State> state_;
 };
 

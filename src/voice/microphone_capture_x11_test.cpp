@@ -41,6 +41,24 @@ TEST(MicrophoneCaptureSound, HearsTheDefaultSourceInTenthsOfASecond) {
   EXPECT_GT(*std::max_element(levels.begin(), levels.end()), 0.3);
 }
 
+TEST(MicrophoneCaptureSound, QuittingClosesAnOpenMicrophoneWithinItsBound) {
+  testing::PrivateSoundServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone());
+  MicrophoneCapture microphone;  // left open, as a label still listening at quit leaves it
+  int chunks = 0;
+  microphone.start([&](const std::vector<std::int16_t>&, double, double) { ++chunks; }, [] {});
+  QDeadlineTimer deadline(20000);
+  while (chunks == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_GT(chunks, 0);
+  EXPECT_TRUE(MicrophoneCapture::closeAll(std::chrono::seconds(20)));
+  QCoreApplication::processEvents();
+  const int closedAt = chunks;
+  // Anything read before the close is dropped: no chunk arrives after it.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+  EXPECT_EQ(chunks, closedAt);
+}
+
 TEST(MicrophoneCaptureSound, NoServerFailsOnTheMainThread) {
   qputenv("PULSE_SERVER", "unix:/nonexistent/pulse");
   MicrophoneCapture microphone;

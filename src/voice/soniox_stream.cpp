@@ -1,15 +1,16 @@
 #include "voice/soniox_stream.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QWebSocket>
+
+#include <cmath>
+#include <limits>
 
 namespace pictavo {
 namespace {
@@ -20,14 +21,36 @@ std::weak_ptr<SonioxStream*>& current() {
   return stream;
 }
 
-std::optional<int> integer(const QJsonValue& value) {
-  if (value.isDouble() && value.toDouble() == std::floor(value.toDouble())) return int(value.toDouble());
-  if (value.isString()) {
+// A reply of the service is a small object.
+constexpr json::ParseLimits replyLimits{.depth = 16, .values = 100'000};
+
+// An integer member within int's range, as a number or a numeric text; none for anything else.
+std::optional<int> serviceInteger(const json::Json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number()) {
+    const double value = found->get<double>();
+    constexpr double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    if (std::isfinite(value) && std::floor(value) == value && value >= low && value <= high) return int(value);
+    return std::nullopt;
+  }
+  if (found->is_string()) {
     bool ok = false;
-    const int parsed = value.toString().trimmed().toInt(&ok);
+    const int parsed = QString::fromStdString(found->get<std::string>()).trimmed().toInt(&ok);
     if (ok) return parsed;
   }
   return std::nullopt;
+}
+
+std::optional<QString> stringMember(const json::Json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return QString::fromStdString(found->get<std::string>());
+}
+
+bool trueMember(const json::Json& object, const char* name) {
+  const auto found = object.find(name);
+  return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
 // Ending a stream can come from inside its socket's own signal (the service's last words): the connection is
@@ -104,28 +127,29 @@ std::unique_ptr<SonioxConnection> SonioxStream::webSocket(const VoiceKey& key, c
 }
 
 bool SonioxTranscript::apply(const QByteArray& reply) {
-  const QJsonDocument document = QJsonDocument::fromJson(reply);
-  if (!document.isObject()) return false;
-  const QJsonObject json = document.object();
-  if (json.contains("error_code") || json.contains("error_message")) {
-    errorCode = integer(json.value("error_code"));
-    errorMessage = json.value("error_message").isString() ? json.value("error_message").toString() : QString();
+  const auto parsed = json::parse(std::string_view(reply.constData(), std::size_t(reply.size())), replyLimits);
+  if (!parsed || !parsed->is_object()) return false;
+  const json::Json& reading = *parsed;
+  if (reading.contains("error_code") || reading.contains("error_message")) {
+    errorCode = serviceInteger(reading, "error_code");
+    errorMessage = stringMember(reading, "error_message").value_or(QString());
     return false;
   }
   const QString before = text();
-  if (json.value("total_audio_proc_ms").isDouble()) heard = json.value("total_audio_proc_ms").toDouble() / 1000;
+  if (const auto processed = reading.find("total_audio_proc_ms");
+      processed != reading.end() && processed->is_number() && std::isfinite(processed->get<double>())) {
+    heard = processed->get<double>() / 1000;
+  }
   const QString previousPreview = preview;
   bool hadTokens = false;
   QString newPreview;
-  const QJsonValue tokens = json.value("tokens");
-  if (tokens.isArray()) {
-    for (const QJsonValue& entry : tokens.toArray()) {
-      if (!entry.isObject()) continue;
-      const QJsonObject token = entry.toObject();
-      const QString tokenText = token.value("text").toString();
-      if (!token.value("text").isString() || tokenText.isEmpty()) continue;
+  if (const auto tokens = reading.find("tokens"); tokens != reading.end() && tokens->is_array()) {
+    for (const json::Json& token : *tokens) {
+      if (!token.is_object()) continue;
+      const QString tokenText = stringMember(token, "text").value_or(QString());
+      if (tokenText.isEmpty()) continue;
       hadTokens = true;
-      const bool isFinal = token.value("is_final").isBool() && token.value("is_final").toBool();
+      const bool isFinal = trueMember(token, "is_final");
       if (tokenText == QLatin1String("<end>") || tokenText == QLatin1String("<fin>")) {
         if (!isFinal) continue;
         if (tokenText == QLatin1String("<end>")) {
@@ -141,7 +165,7 @@ bool SonioxTranscript::apply(const QByteArray& reply) {
     }
     preview = newPreview;
   }
-  if (json.value("finished").isBool() && json.value("finished").toBool()) {
+  if (trueMember(reading, "finished")) {
     finished = true;
     confirmed += hadTokens ? newPreview : previousPreview;
     preview.clear();

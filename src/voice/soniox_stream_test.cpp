@@ -54,10 +54,16 @@ TEST(SonioxTranscript, FoldsRepliesIntoConfirmedTextAndAPreview) {
   error.apply(R"({"error_code":"429"})");
   EXPECT_EQ(error.errorCode, 429);
   EXPECT_EQ(error.errorMessage, QString());
+  // Codes outside int's range are no code at all.
+  for (const char* reply : {R"({"error_code":1e300})", R"({"error_code":-3e9})", R"({"error_code":401.5})"}) {
+    SonioxTranscript outside;
+    outside.apply(reply);
+    EXPECT_EQ(outside.errorCode, std::nullopt) << reply;
+  }
 }
 
 // What a connection saw; it outlives the connection, which the stream releases when it closes.
-struct Log {
+struct StreamLog {
   std::vector<QString> texts;
   std::vector<QByteArray> frames;
   bool resumed = false;
@@ -65,7 +71,7 @@ struct Log {
 };
 
 struct FakeConnection : SonioxConnection {
-  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::shared_ptr<StreamLog> log = std::make_shared<StreamLog>();
   std::optional<int> status;
   std::optional<int> statusCode() const override { return status; }
   void resume() override { log->resumed = true; }
@@ -77,7 +83,7 @@ struct FakeConnection : SonioxConnection {
 struct Streams : ::testing::Test {
   ManualMainTimers timers;
   std::vector<FakeConnection*> connections;  // only while their stream holds them
-  std::vector<std::shared_ptr<Log>> logs;
+  std::vector<std::shared_ptr<StreamLog>> logs;
   std::vector<SpeechStreamEvent> events;
   std::unique_ptr<SonioxStream> make() {
     auto stream = std::make_unique<SonioxStream>(

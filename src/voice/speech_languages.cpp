@@ -1,12 +1,10 @@
 #include "voice/speech_languages.h"
 
 #include "foundation/l10n/l10n.h"
+#include "platform/json/json_qt.h"
 #include "voice/speech_stream.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -36,14 +34,18 @@ const QHash<QString, QString>& languageAliases() {
 }  // namespace
 
 std::optional<QByteArray> data(const QString& model, const QStringList& languages) {
-  QJsonObject object{{"audio_format", "pcm_s16le"},
-                     {"enable_endpoint_detection", true},
-                     {"model", model},
-                     {"num_channels", 1},
-                     {"sample_rate", speechSampleRate}};
+  json::Json object{{"audio_format", "pcm_s16le"},
+                    {"enable_endpoint_detection", true},
+                    {"model", model.toStdString()},
+                    {"num_channels", 1},
+                    {"sample_rate", speechSampleRate}};
   const QStringList hints = languageHints(languages);
-  if (!hints.isEmpty()) object.insert("language_hints", QJsonArray::fromStringList(hints));
-  return QJsonDocument(object).toJson(QJsonDocument::Compact);
+  if (!hints.isEmpty()) {
+    json::Json list = json::Json::array();
+    for (const QString& hint : hints) list.push_back(hint.toStdString());
+    object["language_hints"] = std::move(list);
+  }
+  return QByteArray::fromStdString(object.dump());
 }
 
 QStringList languageHints(const QStringList& identifiers) {

@@ -78,6 +78,8 @@ class LocalSpeechSource {
   virtual void prepare() = 0;
   // On-device recognition can be offered now.
   virtual bool isReady() const = 0;
+  // Why recognition cannot be offered now, for the log; empty while it can.
+  virtual QString whyNotReady() const { return {}; }
   // A new stream, not started; none when recognition cannot be offered.
   virtual std::unique_ptr<SpeechStream> makeStream() = 0;
 };

@@ -7,6 +7,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/log/log.h"
 #include "voice/soniox_stream.h"
 #include "voice/speech_languages.h"
 #include "voice/spoken_label_views.h"
@@ -19,7 +20,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <tuple>
 
 namespace pictavo {
 namespace {
@@ -156,7 +156,7 @@ void SpokenLabelController::toggle() {
   } else if (status == MicrophoneStatus::notDetermined) {
     turnOn();
   } else {
-    showMicrophoneAlert(settings_);
+    showMicrophoneAlert(settings_, services_);
   }
   availabilityChanged();
 }
@@ -174,7 +174,7 @@ void SpokenLabelController::turnOn() {
   if (status == MicrophoneStatus::authorized) {
     onToast();
   } else if (status != MicrophoneStatus::notDetermined || !services_.requestMicrophone) {
-    showMicrophoneAlert(settings_);
+    showMicrophoneAlert(settings_, services_);
   } else {
     services_.requestMicrophone([self = std::weak_ptr(self_), tipped, onToast](bool granted) {
       MainQueue::async([self, tipped, granted, onToast] {
@@ -183,7 +183,7 @@ void SpokenLabelController::turnOn() {
         SpokenLabelController& controller = **c;
         controller.availabilityChanged();
         if (!granted) {
-          showMicrophoneAlert(controller.settings_);
+          showMicrophoneNotice(controller.settings_);
         } else if (tipped && controller.shape(*tipped)) {
           controller.startSession(*tipped);
         } else {
@@ -194,7 +194,17 @@ void SpokenLabelController::turnOn() {
   }
 }
 
-void SpokenLabelController::showMicrophoneAlert(AppSettings& settings) {
+void SpokenLabelController::showMicrophoneAlert(AppSettings& settings, const SpokenLabelServices& services) {
+  if (services.refreshMicrophone) {
+    services.refreshMicrophone([&settings, status = services.microphoneStatus] {
+      if (!status || status() != MicrophoneStatus::authorized) showMicrophoneNotice(settings);
+    });
+  } else {
+    showMicrophoneNotice(settings);
+  }
+}
+
+void SpokenLabelController::showMicrophoneNotice(AppSettings& settings) {
   Notice notice;
   notice.style = Notice::Style::permission;
   notice.title = L10n::localized(QStringLiteral("Microphone access needed"));
@@ -213,11 +223,11 @@ void SpokenLabelController::settingTurnedOn(AppSettings& settings) {
   if (status == MicrophoneStatus::authorized) return;
   if (status == MicrophoneStatus::notDetermined && services.requestMicrophone) {
     services.requestMicrophone([&settings](bool granted) {
-      if (!granted) MainQueue::async([&settings] { showMicrophoneAlert(settings); });
+      if (!granted) MainQueue::async([&settings] { showMicrophoneNotice(settings); });
     });
     return;
   }
-  showMicrophoneAlert(settings);
+  showMicrophoneAlert(settings, services);
 }
 
 bool SpokenLabelController::speechUsable() const {
@@ -244,7 +254,7 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
   const auto status = services_.microphoneStatus ? services_.microphoneStatus() : MicrophoneStatus::denied;
   if (settings_.speakAfterEachShape() && status == MicrophoneStatus::authorized) {
     if (!speechUsable()) {
-      sayPause(*anchor);
+      sayUnusable(*anchor);
     } else if (item.tool == AnnotationTool::brush) {
       const int generation = restGeneration_;
       resting_ = true;
@@ -375,10 +385,41 @@ void SpokenLabelController::sayPause(const SpokenLabelPlacement::Anchor& anchor)
   refreshOverlay();
 }
 
+void SpokenLabelController::sayUnusable(const SpokenLabelPlacement::Anchor& anchor) {
+  // A relay that refused has its own note, once per pause.
+  if (services_.keys && services_.keys->pausedUntil() && pauseReason() &&
+      pauseReason()->second == *services_.keys->pausedUntil()) {
+    sayPause(anchor);
+    return;
+  }
+  if (saidUnavailable_) return;
+  saidUnavailable_ = true;
+  Log(QStringLiteral("SpokenLabels")).info(QStringLiteral("A shape can't listen: %1").arg(whyUnusable()));
+  addNote(SpokenLabelFailure{SpokenLabelFailure::Kind::unavailable, std::nullopt}.message(), anchor);
+  refreshOverlay();
+}
+
+QString SpokenLabelController::whyUnusable() const {
+  QString relay;
+  if (!services_.keys || !services_.makeStream || !services_.keys->hasRelay()) {
+    relay = QStringLiteral("no voice relay is set");
+  } else if (const auto until = services_.keys->pausedUntil()) {
+    relay = QStringLiteral("the voice relay is paused until %1").arg(until->toString(Qt::ISODate));
+  } else {
+    relay = QStringLiteral("the voice relay is paused");
+  }
+  QString local = QStringLiteral("there is no on-device recogniser");
+  if (services_.local) {
+    local = services_.local->whyNotReady();
+    if (local.isEmpty()) local = QStringLiteral("the on-device recogniser is not ready");
+  }
+  return relay + QStringLiteral(", and ") + local;
+}
+
 void SpokenLabelController::addNote(const QString& text, const SpokenLabelPlacement::Anchor& anchor) {
   note_ = Note{text, anchor, QDateTime::currentDateTimeUtc().addSecs(4)};
-  services_.clock().schedule(4s, [self = std::weak_ptr(self_)] {
-    if (auto c = self.lock(); c && *c) {
+  services_.clock().schedule(4s, [self = std::weak_ptr(self_), generation = ++noteGeneration_] {
+    if (auto c = self.lock(); c && *c && (*c)->noteGeneration_ == generation) {
       (*c)->note_.reset();
       (*c)->refreshOverlay();
     }
@@ -479,7 +520,8 @@ void SpokenLabelController::handlePress(const QPoint& globalPoint) {
   QWidget* view = canvas_->spokenLabelView();
   if (!view || !qualifies(canvas_->spokenLabelTool()) || canvas_->editsText() || availability() != SpokenLabelAvailability::on) return;
   const QPointF local = view->mapFromGlobal(globalPoint);
-  if (!canvas_->viewRect(canvas_->labelBounds()).intersected(QRectF(view->rect())).contains(local)) return;
+  const QRectF visible = view->visibleRegion().boundingRect();
+  if (!canvas_->viewRect(canvas_->labelBounds()).intersected(visible).contains(local)) return;
   for (const QRectF& reserved : canvas_->reservedRects()) {
     if (reserved.contains(local)) return;
   }
@@ -492,12 +534,10 @@ bool SpokenLabelController::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != canvasWindow) return false;
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress) return false;
-  // A propagated event reaches the filter once per receiver; events live on the stack, so the address alone
-  // does not tell a new one from the last.
-  static std::tuple<const QEvent*, QEvent::Type, quint64> lastSeen;
-  const std::tuple<const QEvent*, QEvent::Type, quint64> seen{event, event->type(), static_cast<QInputEvent*>(event)->timestamp()};
-  if (seen == lastSeen) return false;
-  lastSeen = seen;
+  // Events live on the stack, so the address alone does not tell a new one from the last.
+  const std::tuple<const QEvent*, int, quint64> seen{event, int(event->type()), static_cast<QInputEvent*>(event)->timestamp()};
+  if (seen == lastEvent_) return false;
+  lastEvent_ = seen;
   if (event->type() == QEvent::KeyPress) {
     if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return monitoring_ && handleEscape();
     if (!monitoring_) return false;
@@ -591,16 +631,18 @@ void SpokenLabelController::refreshOverlay() {
       const QSizeF size = SpokenLabelOverlayView::pillSize(*session->guide);
       const QRectF area = viewArea.adjusted(4, 4, -4, -4);
       const double w = size.width(), h = size.height();
-      for (QPointF origin : {QPointF(capsule.right() + 6, capsule.center().y() - h / 2),
-                             QPointF(capsule.left() - 6 - w, capsule.center().y() - h / 2),
-                             QPointF(capsule.left(), capsule.top() - 6 - h), QPointF(capsule.left(), capsule.bottom() + 6)}) {
-        const QRectF r(origin, size);
+      const QPointF candidates[] = {QPointF(capsule.right() + 6, capsule.center().y() - h / 2),
+                                    QPointF(capsule.left() - 6 - w, capsule.center().y() - h / 2),
+                                    QPointF(capsule.left(), capsule.top() - 6 - h), QPointF(capsule.left(), capsule.bottom() + 6)};
+      const auto fits = [&](const QRectF& r) {
         const bool hitsText = std::any_of(viewTextBoxes.begin(), viewTextBoxes.end(), [&](const QRectF& b) { return b.intersects(r); });
-        if (area.contains(r) && !hitsText && !covers(viewAnchor, r)) {
-          content.pills.push_back({*session->guide, r});
-          break;
-        }
-      }
+        return area.contains(r) && !hitsText && !covers(viewAnchor, r);
+      };
+      const auto chosen = std::find_if(std::begin(candidates), std::end(candidates),
+                                       [&](const QPointF& origin) { return fits(QRectF(origin, size)); });
+      // None fits: the one above the capsule, moved into the area, so the guide is never lost.
+      const QPointF origin = chosen != std::end(candidates) ? *chosen : clampedOrigin(QRectF(candidates[2], size), area);
+      content.pills.push_back({*session->guide, QRectF(origin, size)});
     }
   }
   if (note_) {
@@ -608,6 +650,13 @@ void SpokenLabelController::refreshOverlay() {
     const Anchor viewAnchor = applying(note_->anchor, t);
     std::vector<QRectF> obstacles = viewTextBoxes;
     obstacles.insert(obstacles.end(), reserved.begin(), reserved.end());
+    // The other shapes too; the note's own shape is what it stands beside.
+    const QRectF own = bounds(viewAnchor);
+    for (const AnnotationItem& item : annotations) {
+      if (const auto other = SpokenLabelPlacement::anchor(item)) {
+        if (const QRectF box = bounds(applying(*other, t)); box != own) obstacles.push_back(box);
+      }
+    }
     content.pills.push_back({note_->text, noteFrame(viewAnchor, std::nullopt, size, obstacles, overlayBounds)});
   }
   if (tip_) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace pictavo {
@@ -31,7 +32,8 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   // The application's services: the microphone status and request are filled at start-up.
   static SpokenLabelServices& liveServices();
   static SpokenLabelControllerFactory factory();
-  static void showMicrophoneAlert(AppSettings& settings);
+  // "Microphone access needed", unless listing the sources again finds a microphone.
+  static void showMicrophoneAlert(AppSettings& settings, const SpokenLabelServices& services = liveServices());
   // The settings switch turned the feature on.
   static void settingTurnedOn(AppSettings& settings);
 
@@ -71,12 +73,15 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
     QDateTime until;
   };
 
+  static void showMicrophoneNotice(AppSettings& settings);
   bool speechUsable() const;
   void availabilityChanged();
   void startSession(const QUuid& shapeID);
   void sessionEnded(SpokenLabelSession* session, const SpokenLabelSession::Outcome& outcome);
   std::optional<AnnotationItem> labelFor(const AnnotationItem& shape, const QString& text) const;
   void sayPause(const SpokenLabelPlacement::Anchor& anchor);
+  void sayUnusable(const SpokenLabelPlacement::Anchor& anchor);
+  QString whyUnusable() const;
   void addNote(const QString& text, const SpokenLabelPlacement::Anchor& anchor);
   void showTip(const AnnotationItem& item, const SpokenLabelPlacement::Anchor& anchor);
   void flushExports();
@@ -90,6 +95,10 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   SpokenLabelServices services_;
   std::vector<std::shared_ptr<SpokenLabelSession>> sessions_;
   std::optional<Note> note_;
+  int noteGeneration_ = 0;
+  bool saidUnavailable_ = false;
+  // A propagated event reaches the filter once per receiver; the last one seen, to act on each event once.
+  std::tuple<const QEvent*, int, quint64> lastEvent_{};
   std::optional<Tip> tip_;
   bool guides_ = false;
   int restGeneration_ = 0;

@@ -3,8 +3,12 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
+#include "annotate/spoken_label_look.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/log/log.h"
 #include "voice/voice_settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
@@ -62,8 +66,10 @@ struct Stream : SpeechStream {
 
 struct Local : LocalSpeechSource {
   std::vector<Stream*> streams;
+  bool ready = true;
   void prepare() override {}
-  bool isReady() const override { return true; }
+  bool isReady() const override { return ready; }
+  QString whyNotReady() const override { return ready ? QString() : QStringLiteral("no model for ja-JP"); }
   std::unique_ptr<SpeechStream> makeStream() override {
     auto s = std::make_unique<Stream>();
     streams.push_back(s.get());
@@ -77,12 +83,15 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
   MicrophoneStatus status = MicrophoneStatus::authorized;
   VoiceKeyClient keys{std::nullopt, nullptr, [](auto done) { done(QString()); }};  // no relay: on this computer only
   FakeCanvas canvas;
+  std::vector<std::function<void()>> listings;  // device listings asked for, not yet done
+  SpokenLabelServices services;
   std::unique_ptr<SpokenLabelController> controller;
 
   SpokenLabelControllerTest() {
-    SpokenLabelServices s;
+    SpokenLabelServices& s = services;
     s.microphoneStatus = [this] { return status; };
     s.requestMicrophone = [](std::function<void(bool)> done) { done(true); };
+    s.refreshMicrophone = [this](std::function<void()> done) { listings.push_back(std::move(done)); };
     s.makeMicrophone = [] { return std::make_unique<Microphone>(); };
     s.keys = &keys;
     s.script = [](const QString& t) { return t; };
@@ -91,6 +100,14 @@ struct SpokenLabelControllerTest : testsupport::SettingsFileTest {
     controller = std::make_unique<SpokenLabelController>(canvas, settings_, s);
   }
   SpokenLabelSession& session(std::size_t i = 0) { return *controller->sessions().at(i); }
+  std::vector<QString> notes() const {
+    std::vector<QString> texts;
+    if (!controller->overlay()) return texts;
+    for (const auto& pill : controller->overlay()->pillViews()) {
+      if (pill) texts.push_back(pill->accessibleName());
+    }
+    return texts;
+  }
   void hear(const QString& text, std::size_t i = 0) {
     local.streams.at(i)->onEvent()(SpeechStreamEvent::finished(text));
   }
@@ -215,6 +232,10 @@ TEST_F(SpokenLabelControllerTest, ToggleSwitchesTheSettingAndTheButtonFollows) {
   status = MicrophoneStatus::denied;
   toggle->setAvailability(controller->availability());
   EXPECT_TRUE(toggle->dot()->isVisibleTo(toggle));
+  const auto* button = toggle->findChild<QAbstractButton*>();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->accessibleDescription(), "Off") << "a screen reader hears the state";
+  EXPECT_EQ(button->toolTip(), SpokenLabelLook::of(SpokenLabelAvailability::microphoneDenied).toolTip);
 }
 
 TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsChanges) {
@@ -227,6 +248,133 @@ TEST_F(SpokenLabelControllerTest, SettingsSwitchWritesTheSettingAndFollowsItsCha
   QDeadlineTimer deadline(5000);
   while (!toggle.isOn() && !deadline.hasExpired()) QCoreApplication::processEvents();
   EXPECT_TRUE(toggle.isOn());
+}
+
+TEST_F(SpokenLabelControllerTest, AMissingMicrophoneIsListedAgainBeforeTheNoticeSaysSo) {
+  const auto notices = [] {
+    return std::count_if(NoticeCenter::shared().cards().begin(), NoticeCenter::shared().cards().end(),
+                         [](const auto& card) { return card.key == QStringLiteral("permission.spokenLabels"); });
+  };
+  status = MicrophoneStatus::denied;
+  const auto before = notices();
+  controller->toggle();
+  ASSERT_EQ(listings.size(), 1u);
+  EXPECT_EQ(notices(), before) << "not before the listing ends";
+  status = MicrophoneStatus::authorized;  // plugged in meanwhile
+  listings[0]();
+  EXPECT_EQ(notices(), before);
+  status = MicrophoneStatus::denied;
+  controller->toggle();
+  ASSERT_EQ(listings.size(), 2u);
+  listings[1]();
+  EXPECT_EQ(notices(), before + 1);
+}
+
+TEST_F(SpokenLabelControllerTest, TheGuideStaysInSightWhenNoPlaceBesideTheCapsuleFits) {
+  canvas.draw(AnnotationTool::rectangle, {0, 0}, {400, 300});  // every place beside the capsule covers the shape
+  EXPECT_EQ(notes(), std::vector<QString>{"Speak to label it, or keep drawing to skip"});
+}
+
+TEST_F(SpokenLabelControllerTest, ANoteAvoidsOtherShapesButNotItsOwn) {
+  using namespace SpokenLabelPlacement;
+  const AnnotationItem probe(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::medium, {100, 100}, {200, 160});
+  const QString text = QStringLiteral("Couldn't hear that. Try again.");
+  const QSizeF size = SpokenLabelOverlayView::pillSize(text);
+  const QRectF whole(0, 0, 400, 300);  // the fake canvas maps onto the overlay one to one
+  const QRectF alone = noteFrame(*anchor(probe), std::nullopt, size, {}, whole);
+  // Another shape where the note would go alone, drawn first.
+  canvas.draw(AnnotationTool::rectangle, alone.topLeft(), alone.bottomRight());
+  const QRectF other = bounds(*anchor(canvas.items.back()));
+  const AnnotationItem own = canvas.draw(AnnotationTool::rectangle, {100, 100}, {200, 160});
+  local.streams.back()->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes(), std::vector<QString>{text});
+  const QRectF expected = controller->overlay()->widgetRect(noteFrame(*anchor(own), std::nullopt, size, {other}, whole));
+  const QRect shown = controller->overlay()->pillViews().front()->geometry();
+  EXPECT_LE((QRectF(shown).center() - expected.center()).manhattanLength(), 2) << "beside its shape, off the other";
+  EXPECT_FALSE(QRectF(shown).intersects(controller->overlay()->widgetRect(other)));
+}
+
+QStringList& loggedLines() {
+  static QStringList lines;
+  return lines;
+}
+
+TEST_F(SpokenLabelControllerTest, WithNeitherRelayNorRecogniserAShapeSaysSoOncePerCanvas) {
+  local.ready = false;
+  loggedLines().clear();
+  Log::setTestSink([](const QString& line) { loggedLines() << line; });
+  canvas.draw(AnnotationTool::arrow, {50, 50}, {150, 50});
+  Log::setTestSink(nullptr);
+  EXPECT_TRUE(controller->sessions().empty());
+  EXPECT_EQ(notes(), std::vector<QString>{"Spoken labels aren't available right now. Try again later."});
+  EXPECT_TRUE(loggedLines().filter("no voice relay is set").size() == 1 &&
+              loggedLines().filter("no model for ja-JP").size() == 1)
+      << loggedLines().join('\n').toStdString();
+  timers.advance(4000ms);
+  EXPECT_TRUE(notes().empty());
+  canvas.draw(AnnotationTool::rectangle);
+  EXPECT_TRUE(notes().empty()) << "said once for this canvas";
+
+  FakeCanvas other;
+  SpokenLabelController second(other, settings_, services);
+  other.draw(AnnotationTool::rectangle);
+  ASSERT_TRUE(second.overlay());
+  EXPECT_EQ(second.overlay()->pillViews().size(), 1u) << "a new canvas says it again";
+}
+
+TEST_F(SpokenLabelControllerTest, EachNoteLivesItsOwnFourSeconds) {
+  canvas.draw(AnnotationTool::rectangle);
+  local.streams[0]->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes().size(), 1u);
+  timers.advance(3000ms);
+  canvas.draw(AnnotationTool::ellipse);
+  local.streams[1]->onEvent()(SpeechStreamEvent::failed({}));
+  ASSERT_EQ(notes().size(), 1u);
+  timers.advance(1000ms);
+  EXPECT_EQ(notes().size(), 1u) << "the first note's end leaves the second";
+  timers.advance(3000ms);
+  EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(SpokenLabelControllerTest, APressPrefetchesAKeyOnlyInTheCanvasVisiblePart) {
+  int requests = 0;
+  VoiceKeyClient relay{QUrl("https://relay.test"), [&](const QUrl&, const QString&, auto) { ++requests; },
+                       [](auto done) { done(QStringLiteral("install")); }};
+  SpokenLabelServices s = services;
+  s.keys = &relay;
+  s.makeStream = [](const VoiceKey&) { return std::make_unique<Stream>(); };
+  controller.reset();
+  SpokenLabelController withRelay(canvas, settings_, s);
+  QWidget scroller;  // shows only the canvas's top-left 200 × 150
+  scroller.resize(200, 150);
+  canvas.widget.setParent(&scroller);
+  scroller.show();
+  canvas.widget.show();
+  withRelay.handlePress(canvas.widget.mapToGlobal(QPoint(300, 250)));
+  EXPECT_EQ(requests, 0) << "pressed where the canvas is hidden";
+  withRelay.handlePress(canvas.widget.mapToGlobal(QPoint(50, 50)));
+  EXPECT_EQ(requests, 1);
+  canvas.widget.setParent(nullptr);
+}
+
+TEST_F(SpokenLabelControllerTest, EveryControllerOfAWindowSeesEachPress) {
+  FakeCanvas other;
+  other.widget.setParent(&canvas.widget);
+  SpokenLabelController second(other, settings_, services);
+  AnnotationItem::Options options;
+  options.points = {{10, 10}, {60, 10}};
+  const AnnotationItem stroke(AnnotationTool::brush, RgbaColor{}, StrokeSize::medium, {10, 10}, {60, 10}, options);
+  canvas.items.push_back(stroke);
+  canvas.finished(stroke);
+  other.items.push_back(stroke);
+  other.finished(stroke);
+  ASSERT_TRUE(controller->isResting() && second.isResting());
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&canvas.widget, &press);
+  EXPECT_FALSE(controller->isResting());
+  EXPECT_FALSE(second.isResting()) << "the press moved on in both canvases";
+  other.widget.setParent(nullptr);
 }
 
 }  // namespace

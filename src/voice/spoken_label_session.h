@@ -39,6 +39,9 @@ struct SpokenLabelFailure {
 struct SpokenLabelServices {
   std::function<MicrophoneStatus()> microphoneStatus;
   std::function<void(std::function<void(bool)>)> requestMicrophone;
+  // Lists the sound server's sources again, off the main thread, then runs its argument on the main thread: a
+  // microphone plugged in since the last listing counts.
+  std::function<void(std::function<void()>)> refreshMicrophone;
   std::function<std::unique_ptr<SpeechMicrophone>()> makeMicrophone;
   // None when this build cannot reach the remote service.
   std::function<std::unique_ptr<SpeechStream>(const VoiceKey&)> makeStream;

@@ -1,5 +1,6 @@
 #include "voice/spoken_label_views.h"
 
+#include "annotate/spoken_label_look.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/announcement.h"
@@ -330,16 +331,12 @@ SpokenLabelToggle::SpokenLabelToggle(std::function<void()> action, QWidget* pare
 
 void SpokenLabelToggle::setAvailability(SpokenLabelAvailability availability) {
   availability_ = availability;
-  const bool on = availability == SpokenLabelAvailability::on;
-  button_->setSymbolName(on ? QStringLiteral("mic.fill")
-                            : availability == SpokenLabelAvailability::off ? QStringLiteral("mic.slash") : QStringLiteral("mic"));
-  button_->setTint(on ? std::optional(Theme::accentText()) : std::nullopt);
-  dot_->setVisible(availability == SpokenLabelAvailability::microphoneDenied);
-  const QString tip = availability == SpokenLabelAvailability::microphoneDenied
-                          ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in your desktop's sound settings."))
-                          : L10n::localized(on ? QStringLiteral("Speak After Each Shape: On") : QStringLiteral("Speak After Each Shape: Off"));
-  button_->setToolTip(tip);
-  button_->setAccessibleDescription(L10n::localized(on ? QStringLiteral("On") : QStringLiteral("Off")));
+  const SpokenLabelLook look = SpokenLabelLook::of(availability);
+  button_->setSymbolName(look.symbol);
+  button_->setTint(look.accent ? std::optional(Theme::accentText()) : std::nullopt);
+  dot_->setVisible(look.warningDot);
+  button_->setToolTip(look.toolTip);
+  button_->setAccessibleDescription(look.value);
 }
 
 }  // namespace pictavo

@@ -10,15 +10,27 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cmath>
+
 namespace pictavo {
 namespace {
 
-std::optional<int> integerMember(const QJsonObject& json, const char* name) {
-  const QJsonValue value = json.value(QLatin1String(name));
-  if (!value.isDouble()) return std::nullopt;
+// Keys live minutes; a year is past anything a relay means.
+constexpr double longestKeySeconds = 365.0 * 24 * 3600;
+
+// A number member of the relay's answer within [low, high]; none for anything else.
+std::optional<double> keyNumber(const QVariantMap& reply, const QString& name, double low, double high) {
+  const QVariant value = reply.value(name);
+  if (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Double) return std::nullopt;
   const double number = value.toDouble();
-  if (number != std::floor(number) || std::abs(number) > 2e9) return std::nullopt;
-  return int(number);
+  if (!std::isfinite(number) || number < low || number > high) return std::nullopt;
+  return number;
+}
+
+std::optional<QString> keyText(const QVariantMap& reply, const QString& name) {
+  const QVariant value = reply.value(name);
+  if (value.typeId() != QMetaType::QString) return std::nullopt;
+  return value.toString();
 }
 
 }  // namespace
@@ -39,26 +51,31 @@ VoiceKeyClient::Transport VoiceKeyClient::networkTransport() {
   };
 }
 
-std::optional<VoiceKey> VoiceKey::fromJson(const QJsonObject& json, const QDateTime& now) {
+std::optional<VoiceKey> VoiceKey::fromReply(const QVariantMap& reply, const QDateTime& now) {
   VoiceKey key;
-  key.apiKey = json.value("api_key").toString();
+  key.apiKey = keyText(reply, QStringLiteral("api_key")).value_or(QString());
   if (key.apiKey.isEmpty()) return std::nullopt;
-  const QJsonValue url = json.value("websocket_url");
-  if (!url.isString()) return std::nullopt;
-  key.websocketURL = QUrl(url.toString(), QUrl::StrictMode);
+  const auto url = keyText(reply, QStringLiteral("websocket_url"));
+  if (!url) return std::nullopt;
+  key.websocketURL = QUrl(*url, QUrl::StrictMode);
   // Exactly "wss": the key must never travel in the clear.
-  if (!key.websocketURL.isValid() || !url.toString().startsWith(QLatin1String("wss:"))) return std::nullopt;
-  const QJsonValue expiresIn = json.value("expires_in");
-  if (expiresIn.isDouble()) {
-    key.expires = now.addMSecs(qint64(expiresIn.toDouble() * 1000));
+  if (!key.websocketURL.isValid() || !url->startsWith(QLatin1String("wss:"))) return std::nullopt;
+  if (const QVariant expiresIn = reply.value(QStringLiteral("expires_in"));
+      expiresIn.typeId() == QMetaType::LongLong || expiresIn.typeId() == QMetaType::Double) {
+    const auto seconds = keyNumber(reply, QStringLiteral("expires_in"), 0, longestKeySeconds);
+    if (!seconds) return std::nullopt;
+    key.expires = now.addMSecs(std::llround(*seconds * 1000));
   } else {
-    const QDateTime at = QDateTime::fromString(json.value("expires_at").toString(), Qt::ISODateWithMs);
+    const QDateTime at =
+        QDateTime::fromString(keyText(reply, QStringLiteral("expires_at")).value_or(QString()), Qt::ISODateWithMs);
     if (!at.isValid()) return std::nullopt;
     key.expires = at;
   }
-  key.model = json.value("model").isString() ? json.value("model").toString() : QStringLiteral("stt-rt-v5");
-  key.maxSessionSeconds = integerMember(json, "max_session_seconds").value_or(60);
-  key.singleUse = json.value("single_use").isBool() && json.value("single_use").toBool();
+  key.model = keyText(reply, QStringLiteral("model")).value_or(QStringLiteral("stt-rt-v5"));
+  const auto session = keyNumber(reply, QStringLiteral("max_session_seconds"), -2e9, 2e9);
+  key.maxSessionSeconds = session && std::floor(*session) == *session ? int(*session) : 60;
+  const QVariant singleUse = reply.value(QStringLiteral("single_use"));
+  key.singleUse = singleUse.typeId() == QMetaType::Bool && singleUse.toBool();
   return key;
 }
 
@@ -94,7 +111,7 @@ VoiceKeyError VoiceKeyError::from(const ShareError& error) {
 VoiceKeyClient::Result VoiceKeyClient::classify(const ShareClient::ReplyFacts& reply, const QDateTime& now) {
   const ShareClient::Result body = ShareClient::classify(reply);
   if (!body) return std::unexpected(VoiceKeyError::from(body.error()));
-  if (auto key = VoiceKey::fromJson(QJsonObject::fromVariantMap(*body), now)) return *key;
+  if (auto key = VoiceKey::fromReply(*body, now)) return *key;
   return std::unexpected(VoiceKeyError::invalidResponse());
 }
 
@@ -174,6 +191,7 @@ void VoiceKeyClient::requestKey() {
   const auto send = [self = std::weak_ptr<VoiceKeyClient*>(self_), url](const QString& installID) {
     auto client = self.lock();
     if (!client || !*client) return;
+    if (!installID.isEmpty()) (*client)->knownInstallID_ = installID;
     (*client)->transport_(url, installID, [self](ShareClient::ReplyFacts reply) {
       MainQueue::async([self, reply = std::move(reply)] {
         auto client = self.lock();
@@ -184,6 +202,8 @@ void VoiceKeyClient::requestKey() {
     });
   };
   if (!installID_) return send(QString());
+  // The secret store is asked once: the identifier never changes.
+  if (knownInstallID_) return send(*knownInstallID_);
   installID_(send);
 }
 

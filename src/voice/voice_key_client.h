@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 #include <QUrl>
 
@@ -26,7 +26,7 @@ struct VoiceKey {
   bool singleUse = false;
 
   // None when the reply lacks a member it needs or names anything but a wss endpoint.
-  static std::optional<VoiceKey> fromJson(const QJsonObject& json, const QDateTime& now);
+  static std::optional<VoiceKey> fromReply(const QVariantMap& reply, const QDateTime& now);
   bool operator==(const VoiceKey&) const = default;
 };
 
@@ -96,6 +96,7 @@ class VoiceKeyClient {
   std::optional<QUrl> server_;
   Transport transport_;
   InstallID installID_;
+  std::optional<QString> knownInstallID_;
   Clock now_;
   std::optional<VoiceKey> kept_;
   std::deque<Completion> waiting_;

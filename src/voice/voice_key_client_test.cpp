@@ -18,13 +18,20 @@ const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, QTimeZone::utc
 
 struct Relay {
   std::vector<std::function<void(ShareClient::ReplyFacts)>> pending;
+  std::vector<QString> sentIDs;
+  int idReads = 0;
   QDateTime now = start;
   VoiceKeyClient client{QUrl("https://relay.test/"),
-                        [this](const QUrl& url, const QString&, std::function<void(ShareClient::ReplyFacts)> done) {
+                        [this](const QUrl& url, const QString& id, std::function<void(ShareClient::ReplyFacts)> done) {
                           EXPECT_EQ(url.toString(), "https://relay.test/v1/key");
+                          sentIDs.push_back(id);
                           pending.push_back(std::move(done));
                         },
-                        [](auto done) { done(QStringLiteral("install")); }, [this] { return now; }};
+                        [this](auto done) {
+                          ++idReads;
+                          done(QStringLiteral("install"));
+                        },
+                        [this] { return now; }};
 
   // Answers the oldest request and lets the answer reach the main thread.
   void answer(int status, const QByteArray& body) {
@@ -76,6 +83,18 @@ TEST(VoiceKeyClient, SingleUseKeysServeOneCallerEach) {
   EXPECT_FALSE(relay.client.kept());
 }
 
+TEST(VoiceKeyClient, TheInstallIdentifierIsReadFromTheSecretStoreOnce) {
+  Relay relay;
+  std::vector<VoiceKeyClient::Result> got;
+  for (const char* name : {"a", "b", "c"}) {
+    relay.client.fetch([&](const auto& r) { got.push_back(r); });
+    relay.answer(200, key(name, 300, true));
+  }
+  EXPECT_EQ(names(got), (std::vector<QString>{"a", "b", "c"}));
+  EXPECT_EQ(relay.sentIDs, (std::vector<QString>(3, "install")));
+  EXPECT_EQ(relay.idReads, 1);
+}
+
 TEST(VoiceKeyClient, NearlySpentSingleUseKeysStopAfterThreeInARow) {
   Relay relay;
   std::vector<VoiceKeyClient::Result> got;
@@ -107,6 +126,13 @@ TEST(VoiceKeyClient, RepliesAreClassified) {
       {replyFacts(200, R"({"api_key":"k","websocket_url":"ws://x/y","expires_in":60})"),
        std::unexpected(VoiceKeyError::invalidResponse())},
       {replyFacts(200, R"({})"), std::unexpected(VoiceKeyError::invalidResponse())},
+      // Numbers past any key's life are refused, not turned into undefined times.
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":1e300})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":-1e300})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_in":60,"max_session_seconds":1e300})"),
+       VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", start.addSecs(60), 60, false}},
       {replyFacts(200, "[1,2]"), std::unexpected(VoiceKeyError::invalidResponse())},
       {failed, std::unexpected(VoiceKeyError::offline())},
       {cancelled, std::unexpected(VoiceKeyError::offline())},

@@ -35,15 +35,23 @@ void LocalSpeech::prepare() {
   candidates << L10n::appLanguage();
   QThreadPool::globalInstance()->start([lookup = lookup_, candidates, self = std::weak_ptr<LocalSpeech*>(self_)] {
     const auto found = lookup(candidates);
-    MainQueue::async([self, found] {
+    MainQueue::async([self, found, candidates] {
       const auto alive = self.lock();
       if (!alive || !*alive) return;
       LocalSpeech& speech = **alive;
       speech.locale_ = found;
       speech.looking_ = false;
       speech.lookedAt_ = speech.clock_();
+      speech.lookedFor_ = candidates;
     });
   });
+}
+
+QString LocalSpeech::whyNotReady() const {
+  if (locale_) return {};
+  if (looking_) return QStringLiteral("the on-device recogniser is still looking for an installed model");
+  if (!lookedAt_) return QStringLiteral("the on-device recogniser has not looked for a model yet");
+  return QStringLiteral("no installed speech model serves any of the languages %1").arg(lookedFor_.join(u", "));
 }
 
 std::unique_ptr<SpeechStream> LocalSpeech::makeStream() {

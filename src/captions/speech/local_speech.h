@@ -29,6 +29,7 @@ class LocalSpeech final : public LocalSpeechSource {
 
   void prepare() override;
   bool isReady() const override { return locale_.has_value(); }
+  QString whyNotReady() const override;
   std::unique_ptr<SpeechStream> makeStream() override;
 
   const std::optional<QString>& locale() const { return locale_; }
@@ -40,6 +41,7 @@ class LocalSpeech final : public LocalSpeechSource {
   std::optional<QString> locale_;
   bool looking_ = false;
   std::optional<QDateTime> lookedAt_;
+  QStringList lookedFor_;
   std::shared_ptr<LocalSpeech*> self_;  // what the background lookup reports back through
 };
 

@@ -56,6 +56,29 @@ struct LocalSpeechStream::Feed {
   }
 };
 
+// The recognisers whose threads still run, so that quitting can stop them and wait for them.
+struct LocalSpeechStream::Running {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::vector<std::weak_ptr<Feed>> feeds;
+  int threads = 0;
+};
+
+LocalSpeechStream::Running& LocalSpeechStream::running() {
+  static auto* threads = new Running;  // kept: a recogniser thread may outlive the statics
+  return *threads;
+}
+
+bool LocalSpeechStream::stopAll(std::chrono::milliseconds bound) {
+  Running& all = running();
+  std::unique_lock lock(all.mutex);
+  for (const auto& weak : all.feeds) {
+    if (const auto feed = weak.lock()) feed->stop(true);
+  }
+  all.feeds.clear();
+  return all.ended.wait_for(lock, bound, [&all] { return all.threads == 0; });
+}
+
 // Lives as long as the stream; events posted to the main queue reach the stream only while it does.
 struct LocalSpeechStream::Delivery {
   LocalSpeechStream* stream = nullptr;
@@ -83,8 +106,26 @@ void LocalSpeechStream::start(const QByteArray&) {
       if (const auto alive = delivery.lock(); alive && alive->stream) alive->stream->deliver(event);
     });
   };
+  {
+    Running& all = running();
+    std::lock_guard lock(all.mutex);
+    std::erase_if(all.feeds, [](const auto& feed) { return feed.expired(); });
+    all.feeds.push_back(feed_);
+    ++all.threads;
+  }
   // The recogniser holds the feed, never the stream: a stream dropped while it runs hears nothing more.
   std::thread([feed = feed_, post] {
+    // Counted out once everything below, the decoder included, is gone.
+    struct Counted {
+      ~Counted() {
+        Running& all = running();
+        {
+          std::lock_guard lock(all.mutex);
+          --all.threads;
+        }
+        all.ended.notify_all();
+      }
+    } counted;
     const auto decoder = SpeechDecoder::make(SpeechDecoder::Silence::removed);
     if (!decoder || !decoder->startUtterance()) {
       if (!feed->isCancelled()) post(SpeechStreamEvent::failed({SonioxFailure::Kind::refused, std::nullopt}));

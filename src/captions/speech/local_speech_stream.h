@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 namespace pictavo {
@@ -20,6 +21,10 @@ class LocalSpeechStream final : public SpeechStream {
 
   const QString& locale() const { return locale_; }
 
+  // Before quitting: stops every running recogniser and waits up to `bound` for their threads to end. False
+  // when one did not in time.
+  static bool stopAll(std::chrono::milliseconds bound);
+
   void start(const QByteArray& configuration) override;
   void send(std::span<const std::int16_t> samples) override;
   void finish() override;
@@ -28,6 +33,8 @@ class LocalSpeechStream final : public SpeechStream {
  private:
   struct Feed;
   struct Delivery;
+  struct Running;
+  static Running& running();
   void deliver(const SpeechStreamEvent& event);
 
   QString locale_;

@@ -91,6 +91,18 @@ TEST(LocalSpeechStream, NothingAfterCancel) {
   EXPECT_TRUE(recorder.events.empty());
 }
 
+TEST(LocalSpeechStream, QuittingStopsEveryRecogniserAndWaitsForItsThread) {
+  // Streams left open, as a window still listening at quit leaves them: nothing more comes from the feed.
+  std::vector<std::unique_ptr<LocalSpeechStream>> open;
+  for (int i = 0; i < 2; ++i) {
+    open.push_back(std::make_unique<LocalSpeechStream>(QStringLiteral("en-US")));
+    open.back()->start({});
+    open.back()->send(std::vector<std::int16_t>(1600, 0));
+  }
+  EXPECT_TRUE(LocalSpeechStream::stopAll(std::chrono::seconds(60)));
+  EXPECT_TRUE(LocalSpeechStream::stopAll(std::chrono::milliseconds(0))) << "none left running";
+}
+
 TEST(LocalSpeechStream, AStreamTooFarBehindEndsWithItsFailure) {
   LocalSpeechStream stream(QStringLiteral("en-US"));
   Recorder recorder;

@@ -45,7 +45,8 @@ std::unique_ptr<SpeechDecoder> SpeechDecoder::make(Silence silence) {
   made->d_->decoder = ps_init(config);
   cmd_ln_free_r(config);  // the decoder holds its own reference
   if (!made->d_->decoder) return nullptr;
-  // Tests only: a JSGF grammar in place of the language model, since the free model reads synthetic speech badly.
+#ifdef PICTAVO_TEST_SEAMS
+  // A JSGF grammar in place of the language model, since the free model reads synthetic speech badly.
   if (const QByteArray grammar = qgetenv("PICTAVO_TEST_SPEECH_GRAMMAR"); !grammar.isEmpty()) {
 #ifdef __SANITIZE_ADDRESS__
     // The library's string parser never frees the grammar it parsed; only this test seam parses one.
@@ -57,6 +58,7 @@ std::unique_ptr<SpeechDecoder> SpeechDecoder::make(Silence silence) {
 #endif
     if (set < 0 || ps_set_search(made->d_->decoder, "test") < 0) return nullptr;
   }
+#endif
   return made;
 }
 

@@ -168,7 +168,7 @@ class ProjectEditorController final : public QObject {
     SymbolButton* selectButton = nullptr;
     SymbolButton* cropButton = nullptr;
     // Spoken labels are not in this build: the toggle says so when pressed.
-    SymbolButton* speakButton = nullptr;
+    QWidget* speakButton = nullptr;  // the spoken-label controller's toggle
     QAbstractButton* originalSegment = nullptr;
     QAbstractButton* beautifiedSegment = nullptr;
   };

@@ -19,6 +19,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace pictavo {
 namespace {
@@ -210,7 +211,14 @@ TEST_F(Editor, SavesWaitForSpokenLabelsAndTheMicrophoneButtonTogglesThem) {
       return true;
     }
     void close() override { *closed = true; }
-    QWidget* toggleButton() override { return nullptr; }
+    QWidget* toggleButton() override {
+      if (!button) {
+        button = new QPushButton;
+        QObject::connect(button, &QPushButton::clicked, [this] { toggle(); });
+      }
+      return button;
+    }
+    QPushButton* button = nullptr;  // placed in the editor's tool strip, which owns it then
   };
   bool closed = false;
   Control* control = nullptr;
@@ -223,8 +231,8 @@ TEST_F(Editor, SavesWaitForSpokenLabelsAndTheMicrophoneButtonTogglesThem) {
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
   EditorHooks::shared().spokenLabels = nullptr;
   ASSERT_NE(control, nullptr);
-  EXPECT_EQ(editor->views().speakButton->symbolName(), QStringLiteral("mic.fill"));
-  editor->views().speakButton->click();
+  ASSERT_EQ(editor->views().speakButton, control->button) << "the controller's own toggle";
+  control->button->click();
   EXPECT_EQ(control->toggles, 1);
 
   HeldSaves saves;
@@ -399,7 +407,7 @@ TEST_F(Editor, SpokenLabelsSayTheyAreNotAvailableYet) {
   ASSERT_NE(editor->views().speakButton, nullptr);
   EXPECT_EQ(editor->views().speakButton->objectName(), QStringLiteral("editor.tool.speak"));
   EXPECT_FALSE(editor->views().speakButton->isHidden());
-  editor->views().speakButton->click();
+  static_cast<QAbstractButton*>(editor->views().speakButton)->click();
   EXPECT_EQ(missing, (std::vector<QString>{"Spoken labels"}));
   EditorHooks::shared().notAvailable = nullptr;
 }

@@ -152,25 +152,18 @@ QWidget* ProjectEditorController::buildTopBar() {
   QObject::connect(views_.cropButton, &QAbstractButton::clicked, this, [this] { chooseCrop(); });
   tools->addWidget(views_.cropButton);
   tools->addWidget(toolSeparator());
-  views_.speakButton = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"),
-                                     QStringLiteral("editor.tool.speak"));
-  QObject::connect(views_.speakButton, &QAbstractButton::clicked, this, [this] {
-    if (SpokenLabelControl* labels = canvas_->spokenLabels()) return labels->toggle();
-    if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Spoken labels"));
-  });
+  // The controller's own toggle, with its warning dot and state for a screen reader; a plain button naming what
+  // is missing in a build without spoken labels.
   if (SpokenLabelControl* labels = canvas_->spokenLabels()) {
-    QPointer<SymbolButton> speak(views_.speakButton);
-    labels->setOnAvailabilityChange([speak](SpokenLabelAvailability availability) {
-      if (!speak) return;
-      const bool on = availability == SpokenLabelAvailability::on;
-      speak->setSymbolName(on ? QStringLiteral("mic.fill")
-                              : availability == SpokenLabelAvailability::off ? QStringLiteral("mic.slash") : QStringLiteral("mic"));
-      speak->setTint(on ? std::optional(Theme::accentText()) : std::nullopt);
-      speak->setToolTip(availability == SpokenLabelAvailability::microphoneDenied
-                            ? editorText("Microphone access is off. Turn it on in your desktop's sound settings.")
-                            : editorText(on ? "Speak After Each Shape: On" : "Speak After Each Shape: Off"));
+    views_.speakButton = labels->toggleButton();
+  } else {
+    SymbolButton* plain = toolbarButton(QStringLiteral("mic"), editorText("Speak After Each Shape"), {});
+    QObject::connect(plain, &QAbstractButton::clicked, this, [] {
+      if (const auto& missing = EditorHooks::shared().notAvailable) missing(editorText("Spoken labels"));
     });
+    views_.speakButton = plain;
   }
+  views_.speakButton->setObjectName(QStringLiteral("editor.tool.speak"));
   tools->addWidget(views_.speakButton);
   row->addWidget(strip, 0, Qt::AlignVCenter);
 

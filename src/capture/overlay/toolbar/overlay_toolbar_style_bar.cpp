@@ -1,6 +1,7 @@
 // The style bar of the annotation tool bar: sizes, colours, options and strength of the style tool, the
 // spoken-labels toggle, and the selected state of every button of both strips.
 
+#include "annotate/spoken_label_look.h"
 #include "capture/overlay/hud/overlay_hud_bar.h"
 #include "capture/overlay/toolbar/overlay_toolbar_delegate.h"
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
@@ -333,17 +334,12 @@ void OverlayToolbarView::setSpokenLabels(const std::optional<SpokenLabelAvailabi
   const bool presenceChanged = availability.has_value() != spokenLabels_.has_value();
   spokenLabels_ = availability;
   if (availability) {
-    const bool on = *availability == SpokenLabelAvailability::on;
-    const bool denied = *availability == SpokenLabelAvailability::microphoneDenied;
-    spokenLabelsButton_->setSymbol(on ? QStringLiteral("mic.fill")
-                                      : *availability == SpokenLabelAvailability::off ? QStringLiteral("mic.slash")
-                                                                                      : QStringLiteral("mic"));
-    spokenLabelsButton_->setIconTint(on ? std::optional(Theme::hudAccent().resolve(Appearance{.dark = true})) : std::nullopt);
-    spokenLabelsDot_->setVisible(denied);
-    spokenLabelsButton_->setLabel(
-        denied ? L10n::localized(QStringLiteral("Microphone access is off. Turn it on in your desktop's sound settings."))
-               : L10n::localized(on ? QStringLiteral("Speak After Each Shape: On") : QStringLiteral("Speak After Each Shape: Off")));
-    spokenLabelsButton_->setAccessibilityValue(L10n::localized(on ? QStringLiteral("On") : QStringLiteral("Off")));
+    const SpokenLabelLook look = SpokenLabelLook::of(*availability);
+    spokenLabelsButton_->setSymbol(look.symbol);
+    spokenLabelsButton_->setIconTint(look.accent ? std::optional(Theme::hudAccent().resolve(Appearance{.dark = true})) : std::nullopt);
+    spokenLabelsDot_->setVisible(look.warningDot);
+    spokenLabelsButton_->setLabel(look.toolTip);
+    spokenLabelsButton_->setAccessibilityValue(look.value);
   }
   if (presenceChanged) layoutBars();
 }
