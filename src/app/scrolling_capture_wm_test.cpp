@@ -8,7 +8,9 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -166,6 +168,68 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
                                     QString::fromStdString((entries.front().parent_path() / "image.png").string()), drawn,
                                     QStringLiteral("null:")});
   EXPECT_EQ(compared.output.trimmed(), "0") << compared.output.toStdString();
+}
+
+// A plain Tk text window of another application, 500 × 400 with 240 lines of differing lengths, scrolled to its
+// end by `pictavo scroll --id`: the picture holds every line.
+TEST(ScrollingCaptureWmTest, TheCommandScrollsAPlainTextWindowToItsEnd) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(false);
+  settings.setAllowMCP(true);
+  CompressionSettings::setCompressImages(settings, false);
+
+  const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/plain-notes.tcl");
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(wm title . "Plain notes"
+wm geometry . 500x400+200+150
+text .t -wrap none -borderwidth 0 -highlightthickness 0 -font {Courier 12}
+pack .t -fill both -expand 1
+for {set i 1} {$i <= 240} {incr i} { .t insert end "Line $i [string repeat {word } [expr {($i * 7) % 13}]]\n" }
+.t configure -state disabled
+puts [font metrics {Courier 12} -linespace]
+flush stdout
+proc report {} { puts [lindex [.t yview] 1]; flush stdout; after 200 report }
+after 200 report
+)");
+  }
+  QProcess notes;
+  notes.start(QStringLiteral("wish"), {script});
+  ASSERT_TRUE(notes.waitForStarted()) << "wish (Debian's tk) is needed";
+  QByteArray said;
+  ASSERT_TRUE(eventually([&] {
+    notes.waitForReadyRead(100);
+    said += notes.readAllStandardOutput();
+    return said.count('\n') >= 2;
+  }));
+  const int lineHeight = said.split('\n').front().toInt();
+  ASSERT_GT(lineHeight, 0);
+  const ToolRun found = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                            QStringLiteral("--name"), QStringLiteral("^Plain notes$")});
+  ASSERT_TRUE(found.ok) << found.output.toStdString();
+  const QString window = QString::fromLatin1(found.output.trimmed().split('\n').front());
+  QThread::msleep(500);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const CommandRun scrolled =
+      pictavoCommand({QStringLiteral("scroll"), QStringLiteral("--id"), window, QStringLiteral("--json")});
+  ASSERT_EQ(scrolled.exitCode, 0) << scrolled.output << "\n" << running.output();
+  said.clear();
+  ASSERT_TRUE(eventually([&] {
+    notes.waitForReadyRead(100);
+    said += notes.readAllStandardOutput();
+    return said.count('\n') >= 2;
+  }));
+  EXPECT_TRUE(said.trimmed().endsWith("1.0")) << "the window was left at " << said.right(40).toStdString();
+  const QImage filed(QString::fromStdString(scrolled.answer().value("path", "")));
+  ASSERT_FALSE(filed.isNull()) << scrolled.output;
+  // Every line, not the first screen: 240 lines of text are far taller than the 400-point window.
+  EXPECT_GE(filed.height(), 240 * lineHeight) << scrolled.output << "\n" << running.output();
+  notes.kill();
+  notes.waitForFinished();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/app_actions.h"
 #include "app/image_services.h"
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
+#include "capture/scrolling/scroll_capture_controller.h"
 #include "capture/session/model/capture_options.h"
 #include "app/app_delegate.h"
 #include "onboarding/onboarding_services.h"
@@ -225,6 +226,7 @@ std::vector<Hook> everyHook() {
   collect(hooks, "TutorialEditorWindow::Hooks", TutorialEditorWindow::hooks());
   collect(hooks, "StepRecorder::Hooks", StepRecorder::shared().hooks);
   collect(hooks, "PinHooks", PinHooks::shared());
+  collect(hooks, "ScrollCaptureController::Platform", ScrollCaptureController::shared().platform());
   collect(hooks, "LibraryPageServices", LibraryPageServices::shared());
   collect(hooks, "RecordingPresenter", RecordingPresenter::shared());
   collect(hooks, "RecordingRecovery::Hooks", RecordingRecovery::hooks());

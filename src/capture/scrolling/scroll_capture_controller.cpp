@@ -407,12 +407,15 @@ void ScrollCaptureController::cancel() {
     automatic_ = false;
     finishWhenIdle_ = false;
     autoStep_ = QUuid::createUuid();
+    // The question is an ordinary dialog: a panel kept on top would hide it.
+    if (panel_) panel_->setLevel(HUDPanel::floatingLevel);
     const bool discard =
         platform_.confirm &&
         platform_.confirm(L10n::localized(QStringLiteral("Discard this scrolling capture?")),
                           L10n::localized(QStringLiteral("The %d frames captured so far will be discarded."),
                                           {stitched_->frameCount}),
                           L10n::localized(QStringLiteral("Discard")));
+    if (panel_) panel_->setLevel(HUDPanel::statusBarLevel);
     if (!discard) {
       if (wasFinishing) finish();
       else if (wasAutomatic) toggleAuto();

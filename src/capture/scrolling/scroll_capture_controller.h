@@ -79,6 +79,22 @@ class ScrollCaptureController : public QObject {
     std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
     std::function<void()> showEventPermissionNotice;
     std::function<void(const QString& message)> presentError;
+
+    // Every seam by name, for the start-up check that each is filled.
+    template <class V>
+    void forEachHook(V&& visit) const {
+      visit("grab", grab);
+      visit("canPostEvents", canPostEvents);
+      visit("postScroll", postScroll);
+      visit("watchWheel", watchWheel);
+      visit("watchScreens", watchScreens);
+      visit("screens", screens);
+      visit("listedWindows", listedWindows);
+      visit("deliver", deliver);
+      visit("confirm", confirm);
+      visit("showEventPermissionNotice", showEventPermissionNotice);
+      visit("presentError", presentError);
+    }
   };
 
   enum class ProblemKind { noMatch, lowOverlap, limit, sizeChanged, captureFailed };
@@ -92,6 +108,7 @@ class ScrollCaptureController : public QObject {
   // The real platform (X11 grabs and XTest wheels) unless one was installed first.
   static ScrollCaptureController& shared();
   static void setPlatform(Platform platform);
+  const Platform& platform() const { return platform_; }
   explicit ScrollCaptureController(Platform platform);
   ~ScrollCaptureController() override;
 

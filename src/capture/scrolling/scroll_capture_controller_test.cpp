@@ -1,9 +1,13 @@
 // The controller against a fake screen: a page that scrolls when wheel clicks are posted, grabs answered
 // from it, time moved by hand.
 #include "capture/scrolling/scroll_controller_fixture.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace pictavo {
 namespace {
@@ -126,13 +130,24 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   controller.addFrame();
   ASSERT_TRUE(runUntil([&] { return controller.stitched()->frameCount == 2; }));
 
+  // The panel stays on top of everything but the question, and only while it is asked.
+  std::vector<std::pair<int, bool>> levelsWhileAsking;
+  const auto onTop = [&] { return bool(controller.panel()->windowHandle()->flags() & Qt::WindowStaysOnTopHint); };
+  fake.whileAsking = [&] { levelsWhileAsking.emplace_back(controller.panel()->level(), onTop()); };
+  ASSERT_TRUE(onTop());
   fake.confirmAnswer = false;
   press(Qt::Key_Escape);
   EXPECT_EQ(fake.confirmations, 1);
   EXPECT_TRUE(controller.isActive());
+  EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
+  EXPECT_TRUE(onTop());
+  EXPECT_TRUE(controller.panel()->isVisible());
   fake.confirmAnswer = true;
   press(Qt::Key_Escape);
   EXPECT_FALSE(controller.isActive());
+  EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
+  const std::vector<std::pair<int, bool>> lowered(2, {HUDPanel::floatingLevel, false});
+  EXPECT_EQ(levelsWhileAsking, lowered);
   EXPECT_TRUE(fake.delivered.empty());
 
   start();
@@ -153,6 +168,7 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   auto* field = controller.panel()->findChild<QLineEdit*>(QStringLiteral("scroll.overlap.field"));
   ASSERT_NE(field, nullptr);
   controller.showOverlapField();
+  EXPECT_EQ(accessibilityProblems(controller.panel()).join(u'\n').toStdString(), "");
   for (const char* bad : {"0", "600", "12.5", "abc", ""}) {
     field->setText(QString::fromLatin1(bad));
     controller.applyOverlap();
@@ -179,6 +195,39 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   EXPECT_FALSE(controller.problem());
   EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
+}
+
+// Only the preview of the capture's axis is laid out and read out: the column for vertical pages, the band above the
+// frames for horizontal ones, 14 points below the header either way.
+TEST_F(ScrollCaptureControllerTest, OnlyThePreviewOfTheAxisIsShown) {
+  for (const ScrollAxis axis : {ScrollAxis::vertical, ScrollAxis::horizontal}) {
+    controller.start(fake.screen, fake.region, fake.shown().copy(fake.area), std::nullopt, axis);
+    QWidget* panel = controller.panel();
+    processEventsUntil([&] { return panel->isVisible(); }, std::chrono::seconds(10));
+    std::vector<ScrollPreviewView*> previews;
+    for (QWidget* child : panel->findChildren<QWidget*>())
+      if (auto* preview = dynamic_cast<ScrollPreviewView*>(child)) previews.push_back(preview);
+    ASSERT_EQ(previews.size(), 2);
+    ScrollPreviewView* column = previews[0]->height() > previews[1]->height() ? previews[0] : previews[1];
+    ScrollPreviewView* band = column == previews[0] ? previews[1] : previews[0];
+    ScrollPreviewView* shown = axis == ScrollAxis::horizontal ? band : column;
+    ScrollPreviewView* hidden = shown == band ? column : band;
+    controller.panel()->contentView()->layout()->activate();
+    // The chip is the taller part of the header.
+    QWidget* chip = nullptr;
+    for (QWidget* child : panel->findChildren<QWidget*>())
+      if (dynamic_cast<ScrollStatusChip*>(child)) chip = child;
+    ASSERT_NE(chip, nullptr);
+    const int headerBottom = chip->mapTo(panel, QPoint(0, chip->height())).y();
+    EXPECT_EQ(shown->mapTo(panel, QPoint(0, 0)).y() - headerBottom, 14) << int(axis);
+    QAccessibleInterface* shownElement = QAccessible::queryAccessibleInterface(shown);
+    QAccessibleInterface* hiddenElement = QAccessible::queryAccessibleInterface(hidden);
+    EXPECT_EQ(shownElement->role(), QAccessible::Graphic);
+    EXPECT_FALSE(shownElement->state().invisible) << int(axis);
+    EXPECT_TRUE(hiddenElement->state().invisible) << int(axis);
+    EXPECT_EQ(shownElement->text(QAccessible::Name), QStringLiteral("Live preview: 1 frames stitched"));
+    controller.cancel();
+  }
 }
 
 // Quitting during a capture delivers it and answers only once the picture is filed.

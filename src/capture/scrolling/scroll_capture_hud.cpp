@@ -8,6 +8,7 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/color_code.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/progress/progress_line.h"
@@ -61,8 +62,10 @@ void ScrollCaptureController::buildHUD() {
   preview_ = new ScrollPreviewView;
   strip_ = new ScrollPreviewView;
   strip_->setFixedHeight(0);
+  strip_->hide();
   preview_->setFixedWidth(96);
-  preview_->setAccessibleName(QString());
+  setAccessibleRole(preview_, QAccessible::Graphic);
+  setAccessibleRole(strip_, QAccessible::Graphic);
   frames_ = new ScrollFrameListView;
   frameScroll_ = new QScrollArea;
   frameScroll_->setFrameShape(QFrame::NoFrame);
@@ -88,6 +91,7 @@ void ScrollCaptureController::buildHUD() {
   overlapField_->setFont(Theme::monoFont(12));
   overlapField_->setFixedWidth(96);
   setIdentifier(overlapField_, QStringLiteral("scroll.overlap.field"));
+  overlapField_->setAccessibleName(L10n::localized(QStringLiteral("Overlap in pixels")));
   QObject::connect(overlapField_, &QLineEdit::returnPressed, overlapField_, [this] { applyOverlap(); });
 
   warningButtons_ = new QWidget;
@@ -205,8 +209,11 @@ void ScrollCaptureController::placeHUD() {
 void ScrollCaptureController::setShowsStrip(bool shows) {
   if (shows == showsStrip_) return;
   showsStrip_ = shows;
+  // The hidden preview leaves the layout, with the spacing after the header, and the accessibility tree.
   strip_->setFixedHeight(shows ? 80 : 0);
+  strip_->setVisible(shows);
   preview_->setFixedWidth(shows ? 0 : 96);
+  preview_->setVisible(!shows);
   middleRow_->setSpacing(shows ? 0 : 14);
   column_->setFixedWidth(shows ? 308 : 198);
   warningText_->setPreferredMaxLayoutWidth(shows ? 288 : 178);

@@ -32,6 +32,7 @@ struct FakeScreen {
   std::function<void()> pendingFiling;
   bool confirmAnswer = true;
   int confirmations = 0;
+  std::function<void()> whileAsking;
   std::function<void(const ScrollCaptureController::WheelEvent&)> wheel;
 
   ScreenInfo screen{1, QRectF(0, 0, 800, 1000), 1.0, QStringLiteral("fake")};
@@ -84,6 +85,7 @@ struct FakeScreen {
     };
     p.confirm = [this](const QString&, const QString&, const QString&) {
       ++confirmations;
+      if (whileAsking) whileAsking();
       return confirmAnswer;
     };
     return p;

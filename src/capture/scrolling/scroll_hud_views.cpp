@@ -44,8 +44,8 @@ QSizeF measuredText(const QString& text, const QFont& font, double limit) {
   return {width, std::ceil(bounds.height())};
 }
 
-void drawPill(QPainter& painter, const QRectF& pill) {
-  const double radius = std::min(pill.height() / 2, 7.0);
+void drawPill(QPainter& painter, const QRectF& pill, double maxRadius) {
+  const double radius = std::min(pill.height() / 2, maxRadius);
   QPainterPath path;
   path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   painter.fillPath(path, RecSurfaceStyle::background());
@@ -238,14 +238,14 @@ void ScrollMaskView::paintEvent(QPaintEvent*) {
   }
 
   const QRectF sizePill = sizePillRect();
-  drawPill(painter, sizePill);
+  drawPill(painter, sizePill, 7);
   painter.setPen(hud(Theme::hudText()));
   painter.setFont(Theme::monoFont(12));
   painter.drawText(sizePill.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                    L10n::localized(QStringLiteral("%@ · per frame"), {Format::pixelSize(QSizeF(framePixels))}));
 
   if (const auto hintPill = hintPillRect()) {
-    drawPill(painter, *hintPill);
+    drawPill(painter, *hintPill, 15);
     double x = hintPill->left() + 12;
     if (hint == Hint::scrolling) {
       if (auto symbol = symbolImage(vertical ? QStringLiteral("arrow.down") : QStringLiteral("arrow.right"), 12,

@@ -2,8 +2,10 @@
 #include "capture/scrolling/scroll_hud_views.h"
 #include "foundation/widgets/motion/animations.h"
 
-#include <memory>
+#include <QImage>
 #include <QScrollArea>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,21 @@ TEST(ScrollMaskViewTest, TheHintSitsAboveTheFooterAndKeepsItsWidth) {
   auto narrow = mask(QRectF(100, 200, 50, 300));
   narrow->hint = ScrollMaskView::Hint::addFrame;
   EXPECT_GE(narrow->hintPillRect()->width(), 24 + 60);
+}
+
+TEST(ScrollMaskViewTest, TheHintIsAFullyRoundedPill) {
+  auto view = mask(QRectF(100, 200, 400, 300));
+  view->hint = ScrollMaskView::Hint::addFrame;
+  const QRectF pill = *view->hintPillRect();
+  ASSERT_LE(pill.height(), 30);
+  QImage drawn(view->size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::white);
+  view->render(&drawn);
+  // Just inside the corner of the bounds: outside a half-height radius, inside a small one.
+  const QPoint corner = pill.topLeft().toPoint() + QPoint(3, 3);
+  const QPoint beside = QPoint(int(pill.left()) - 6, int(pill.center().y()));
+  EXPECT_EQ(drawn.pixel(corner), drawn.pixel(beside));
+  EXPECT_NE(drawn.pixel(pill.center().toPoint() - QPoint(int(pill.width() / 2) - 3, 0)), drawn.pixel(beside));
 }
 
 TEST(ScrollStatusChipTest, AnUnchangedSetNeitherFadesNorResizes) {

@@ -9,6 +9,7 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
@@ -86,7 +87,8 @@ void StepRecorderHUD::build() {
   capsule_->setWindowTitle(hudText("Recording controls"));
   auto* surface = new RecHUDSurface(22);
   surface->apply([] { return RecSurfaceStyle::background(); });
-  // The identifier first: the name a screen reader says is set after it.
+  // The role before anything that makes the element; the identifier before the name a screen reader says.
+  setAccessibleRole(surface, QAccessible::ToolBar);
   setIdentifier(surface, QStringLiteral("recorder.capsule"));
   surface->setAccessibleName(hudText("Recording controls"));
 

@@ -137,6 +137,17 @@ TEST_F(StepRecorderHUDTest, AScreenReaderHearsTheCapsulesHumanNamesNotItsIdentif
   EXPECT_EQ(spoken(hud.pauseButton()), hud.pauseButton()->title()) << "a new title renames it";
 }
 
+TEST_F(StepRecorderHUDTest, TheCapsuleIsAToolBarHoldingItsButtons) {
+  StepRecorderHUD hud;
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(hud.capsule()->contentView());
+  EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+  EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Recording controls"));
+  QStringList buttons;
+  for (int i = 0; i < bar->childCount(); ++i)
+    if (bar->child(i)->role() == QAccessible::Button) buttons << bar->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("Pause"), QStringLiteral("Stop & Edit"), QStringLiteral("Discard Recording")}));
+}
+
 TEST_F(StepRecorderHUDTest, ALaterStepCardIsNotHiddenByTheEarlierCardsTimer) {
   StepRecorderHUD hud;
   hud.show();

@@ -23,8 +23,8 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 }  // namespace
 
 HUDPanel::HUDPanel(QSize size, int level) : QWidget(nullptr), level_(level) {
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                 Qt::NoDropShadowWindowHint);
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+  setWindowFlag(Qt::WindowStaysOnTopHint, level > floatingLevel);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -46,6 +46,15 @@ void HUDPanel::applyFocusPolicy() {
   const bool refuse = !allowsKey();
   setWindowFlag(Qt::WindowDoesNotAcceptFocus, refuse);
   if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+}
+
+void HUDPanel::setLevel(int level) {
+  if (level == level_) return;
+  level_ = level;
+  const bool onTop = level > floatingLevel;
+  // As for the input flag: a visible panel keeps its native window, which takes the state from the flag.
+  overrideWindowFlags(onTop ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
 void HUDPanel::setIgnoresMouseEvents(bool ignores) {

@@ -13,13 +13,17 @@ class HUDPanel : public QWidget {
   Q_OBJECT
 
  public:
-  // The window levels HUDs use: the status bar's for most, the screen saver's for one recording panel.
+  // The window levels HUDs use: the status bar's for most, the screen saver's for one recording panel, the
+  // floating one while a question must show above the panel. X11 has no levels: above the floating level a
+  // panel stays on top of every window; at it or below, it is an ordinary window a dialog can cover.
+  static constexpr int floatingLevel = 3;
   static constexpr int statusBarLevel = 25;
   static constexpr int screenSaverLevel = 1000;
 
   HUDPanel(QSize size, int level = statusBarLevel);
 
   int level() const { return level_; }
+  void setLevel(int level);
   virtual bool allowsKey() const { return allowsKey_; }
   void setAllowsKey(bool allows);
   bool ignoresMouseEvents() const { return ignoresMouse_; }
