@@ -1,5 +1,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 
+#include "platform/json/json_qt.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -418,7 +420,9 @@ constexpr std::size_t eventsFileLimit = std::size_t{1} << 30;
 std::optional<RecordingEventsJson::Reader> readDocumentJson(const std::filesystem::path& url) {
   auto contents = FileOps::readFile(url, eventsFileLimit);
   if (!contents) return std::nullopt;
-  auto json = RecordingEventsJson::Reader::parse(*contents, nullptr, false);
+  // As the history reads the same file: hours of pointer samples, a few levels deep.
+  constexpr json::ParseLimits limits{.depth = 16, .values = 32'000'000};
+  auto json = json::parseOrDiscarded(*contents, limits);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   return json;
 }
