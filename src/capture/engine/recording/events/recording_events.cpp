@@ -410,6 +410,8 @@ void decode(const Reader& json, Events& document) {
   document.clickColor = lenientMember<QString>(json, "clickColor", text);
 }
 
+json::ParseLimits readLimits() { return {.depth = 16, .values = 32'000'000}; }
+
 }  // namespace RecordingEventsJson
 
 namespace {
@@ -420,9 +422,7 @@ constexpr std::size_t eventsFileLimit = std::size_t{1} << 30;
 std::optional<RecordingEventsJson::Reader> readDocumentJson(const std::filesystem::path& url) {
   auto contents = FileOps::readFile(url, eventsFileLimit);
   if (!contents) return std::nullopt;
-  // As the history reads the same file: hours of pointer samples, a few levels deep.
-  constexpr json::ParseLimits limits{.depth = 16, .values = 32'000'000};
-  auto json = json::parseOrDiscarded(*contents, limits);
+  auto json = json::parseOrDiscarded(*contents, RecordingEventsJson::readLimits());
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   return json;
 }
