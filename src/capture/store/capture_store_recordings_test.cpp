@@ -3,7 +3,6 @@
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
 #include "platform/files/file_ops.h"
-
 #include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
