@@ -21,6 +21,9 @@ bool readStyleEnum(const Json& object, const char* key, std::optional<E>& field)
   return field.has_value();
 }
 
+// One style per tool, each a few dozen values.
+constexpr json::ParseLimits styleTableLimits{.depth = 16, .values = 20'000};
+
 }  // namespace
 
 Json AnnotationToolStyle::toJson() const {
@@ -71,7 +74,8 @@ std::optional<QByteArray> encode(const AnnotationToolStyles& styles) {
 }
 
 AnnotationToolStyles decode(const QByteArray& data) {
-  const Json object = json::parse(std::string_view(data.constData(), data.size()));
+  const Json object =
+      json::parseOrDiscarded(std::string_view(data.constData(), std::size_t(data.size())), styleTableLimits);
   if (object.is_discarded() || !object.is_object()) return {};
   AnnotationToolStyles table;
   for (const auto& [key, value] : object.items()) {

@@ -1,5 +1,7 @@
 #include "annotate/annotation_tool_style.h"
 
+#include "platform/testing/hostile_json.h"
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -51,6 +53,28 @@ TEST(AnnotationToolStyleTable, RoundTripAndGlobalChoices) {
   AnnotationToolStyleTable::clearColors(table);
   EXPECT_FALSE(table[AnnotationTool::text].color);
   EXPECT_EQ(table[AnnotationTool::blur].strength, RedactionStrength::strong);
+}
+
+// Unknown tools are dropped, but a table that size was never written by Pictavo: it is refused whole.
+TEST(AnnotationToolStyleTable, TablesPastTheirLimitsAreRefused) {
+  using namespace testsupport;
+  const std::string good = R"({"0":{"color":"#a1b2c3","size":2}})";
+  std::string manyTools = "{";
+  for (int tool = 100; tool < 30'100; ++tool) manyTools += "\"" + std::to_string(tool) + "\":{},";
+  manyTools += R"("0":{"size":2}})";
+  const struct {
+    const char* name;
+    std::string stored;
+    bool accepted;
+  } rows[] = {
+      {"good", good, true},
+      {"nested 100,000 deep", withMember(good, "99", nestedJson(100'000)), false},
+      {"huge array", withMember(good, "99", arrayJson(5'000'000)), false},
+      {"values past the count", manyTools, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(AnnotationToolStyleTable::decode(QByteArray::fromStdString(row.stored)).empty(), !row.accepted)
+        << row.name;
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ bool usablePicture(const QByteArray& bytes) {
 
 bool isWhiteSpaceOrNewline(QChar c) { return c.isSpace() || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x85); }
 
+// A preset is two looks and a name; its pictures are strings, each one value.
+constexpr json::ParseLimits presetLimits{.depth = 16, .values = 100'000};
+
 }  // namespace
 
 QString cutToCharacters(const QString& text, int length) {
@@ -99,7 +102,8 @@ std::expected<QByteArray, AppearancePresetError> AppearancePreset::encoded() con
 }
 
 std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::decode(const QByteArray& bytes) {
-  const Json object = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  const Json object =
+      json::parseOrDiscarded(std::string_view(bytes.constData(), std::size_t(bytes.size())), presetLimits);
   if (object.is_discarded()) return std::unexpected(decodingError(QStringLiteral("The preset is not valid JSON.")));
   if (!object.is_object()) return std::unexpected(decodingError(QStringLiteral("The preset is not a JSON object.")));
   AppearancePreset preset;

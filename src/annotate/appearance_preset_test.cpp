@@ -4,6 +4,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/hostile_json.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -187,6 +188,26 @@ TEST(VideoLook, Normalisation) {
   look.background = QStringLiteral("#A0B0C0");
   EXPECT_EQ(look.normalized().background, QStringLiteral("#A0B0C0"));
   EXPECT_EQ(VideoLook::fromJson(n.toJson()), n);
+}
+
+TEST(AppearancePreset, PresetsPastTheirLimitsReadAsMalformed) {
+  using namespace testsupport;
+  const std::string good = screenshotPreset(QStringLiteral("Good")).encoded()->toStdString();
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  } rows[] = {
+      {"good", good, true},
+      {"nested 100,000 deep", withMember(good, "extra", nestedJson(100'000)), false},
+      {"huge array", withMember(good, "extra", arrayJson(5'000'000)), false},
+      {"values past the count", withMember(good, "extra", arrayJson(150'000)), false},
+  };
+  for (const auto& row : rows) {
+    const auto decoded = AppearancePreset::decode(QByteArray::fromStdString(row.bytes));
+    EXPECT_EQ(decoded.has_value(), row.accepted) << row.name;
+    if (!row.accepted && !decoded) EXPECT_EQ(decoded.error().kind, Kind::decoding) << row.name;
+  }
 }
 
 }  // namespace

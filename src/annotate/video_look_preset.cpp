@@ -9,12 +9,18 @@ namespace pictavo {
 
 using Json = nlohmann::json;
 
+namespace {
+// A list of saved looks: each a few dozen values, a few levels deep.
+constexpr json::ParseLimits presetListLimits{.depth = 16, .values = 100'000};
+}  // namespace
+
 std::vector<VideoLookPreset> VideoLookPreset::saved(const UserDefaults& defaults) {
   const auto value = defaults.value(QString::fromLatin1(settingsKey));
   if (!value) return {};
   const auto* data = std::get_if<QByteArray>(&*value);
   if (!data) return {};
-  const Json array = json::parse(std::string_view(data->constData(), std::size_t(data->size())));
+  const Json array =
+      json::parseOrDiscarded(std::string_view(data->constData(), std::size_t(data->size())), presetListLimits);
   if (array.is_discarded() || !array.is_array()) return {};
   std::vector<VideoLookPreset> entries;
   for (const Json& element : array) {

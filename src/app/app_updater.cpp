@@ -4,6 +4,7 @@
 #include "app/shell_text.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
@@ -135,7 +136,8 @@ void FeedUpdateController::check(bool userInitiated) {
     checking_ = false;
     announce();
     const QByteArray bytes = reply->read(feedLimitBytes);
-    const nlohmann::json json = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
+    const nlohmann::json json =
+        json::parseOrDiscarded(std::string_view(bytes.constData(), std::size_t(bytes.size())), json::recordLimits);
     const bool readable = reply->error() == QNetworkReply::NoError && json.is_object() &&
                           json.contains("version") && json["version"].is_string() && json.contains("url") &&
                           json["url"].is_string();

@@ -1,14 +1,13 @@
 #include "app/observability.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
 #include "platform/paths/app_paths.h"
 #include "telemetry/sdk_client.h"
 
 #include <QCoreApplication>
 #include <QUrl>
-
-#include <fstream>
-#include <sstream>
 
 namespace pictavo {
 namespace {
@@ -97,7 +96,7 @@ Observability::Observability(ShellSettings& settings, std::optional<Observabilit
 Observability::~Observability() { observer_.reset(); }
 
 std::optional<ObservabilityConfiguration> Observability::parseConfiguration(const std::string& text) {
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json json = json::parseOrDiscarded(text, json::recordLimits);
   if (!json.is_object() || json.empty()) return std::nullopt;
   for (const auto& [key, value] : json.items())
     if (!value.is_string()) return std::nullopt;
@@ -109,11 +108,9 @@ std::optional<ObservabilityConfiguration> Observability::parseConfiguration(cons
 }
 
 std::optional<ObservabilityConfiguration> Observability::loadConfiguration(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return parseConfiguration(bytes.str());
+  const auto bytes = FileOps::readFile(file, AppPaths::configurationFileLimit);
+  if (!bytes) return std::nullopt;
+  return parseConfiguration(*bytes);
 }
 
 std::optional<ObservabilityConfiguration> Observability::loadConfiguration() {

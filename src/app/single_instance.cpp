@@ -3,7 +3,7 @@
 #include "app/open_image.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
-#include "platform/json/json_depth.h"
+#include "platform/json/json_qt.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
 
@@ -23,6 +23,9 @@ namespace pictavo {
 namespace {
 
 constexpr qint64 requestLimitBytes = 1 << 20;
+// A request is two levels deep; a line of brackets must not become a million nested values. The line's byte
+// limit already bounds how many values it holds.
+constexpr json::ParseLimits requestLimits{.depth = 4, .values = std::size_t(requestLimitBytes)};
 constexpr int handOverTimeoutMs = 5000;
 constexpr qsizetype maxLinksPerHandOver = OpenImage::maxPictures;
 
@@ -81,12 +84,8 @@ void SingleInstance::accept() {
       }
       if (!socket->canReadLine()) return;
       const QByteArray line = socket->readLine(requestLimitBytes);
-      // A request is two levels deep; a line of brackets must not become a million nested values.
-      if (!json::nestsWithin(std::string_view(line.constData(), std::size_t(line.size())), 4)) {
-        socket->abort();
-        return;
-      }
-      const nlohmann::json json = nlohmann::json::parse(line.toStdString(), nullptr, false);
+      const nlohmann::json json =
+          json::parseOrDiscarded(std::string_view(line.constData(), std::size_t(line.size())), requestLimits);
       if (!json.is_object() || !json.contains("urls") || !json["urls"].is_array()) {
         socket->abort();
         return;

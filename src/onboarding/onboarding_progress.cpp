@@ -29,7 +29,8 @@ nlohmann::json nameArray(const std::set<QString>& names) {
 }  // namespace
 
 std::optional<OnboardingProgress> OnboardingProgress::decode(const QByteArray& data) {
-  const nlohmann::json object = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+  const nlohmann::json object =
+      json::parseOrDiscarded(std::string_view(data.constData(), std::size_t(data.size())), json::recordLimits);
   if (!object.is_object()) return std::nullopt;
   OnboardingProgress progress;
   if (const auto step = object.find("step"); step != object.end() && step->is_string())

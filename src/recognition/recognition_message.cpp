@@ -80,7 +80,9 @@ std::string RecognitionMessage::encoded() const {
 }
 
 std::optional<RecognitionMessage> RecognitionMessage::decode(std::string_view text) {
-  const nlohmann::json value = json::parse(text);
+  // Results are a few levels deep; the wire's length cap bounds how many values a message holds.
+  constexpr json::ParseLimits limits{.depth = 16};
+  const nlohmann::json value = json::parseOrDiscarded(text, limits);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   try {
     RecognitionMessage message;

@@ -125,7 +125,9 @@ std::string encode(const std::vector<SharedLink>& links) {
 }
 
 std::optional<std::vector<SharedLink>> decode(const std::string& text) {
-  const Json parsed = json::parse(text);
+  // A link is a dozen values; a hundred thousand links is far more than anyone shares.
+  constexpr json::ParseLimits linksLimits{.depth = 8, .values = 1'200'000};
+  const Json parsed = json::parseOrDiscarded(text, linksLimits);
   if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
   std::vector<SharedLink> links;
   for (const Json& object : parsed)

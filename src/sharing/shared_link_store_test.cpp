@@ -2,6 +2,7 @@
 
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/hostile_json.h"
 #include "platform/testing/source_path.h"
 #include "sharing/share_test_support.h"
 
@@ -81,6 +82,23 @@ TEST_F(StoreFixture, AMalformedEntryIsSkippedAndTheOthersAndTheirTokensStay) {
   EXPECT_EQ((*reread)[0].id, "new1");
   EXPECT_EQ((*reread)[1].id, "abc123");
   EXPECT_EQ(testing::readNow(*secrets, "share.Rec_2-x"), "t2");
+}
+
+// Pictavo never writes a links file this deep or this long: it reads as a damaged one does, with no link.
+TEST_F(StoreFixture, ALinksFilePastItsLimitsIsRefusedWhole) {
+  using namespace testsupport;
+  const std::string good = readText(golden);
+  const std::string entry = good.substr(good.find('{'), good.find('}') + 1 - good.find('{'));  // the first link
+  const struct {
+    const char* name;
+    std::string text;
+    bool readable;
+  } rows[] = {
+      {"good", good, true},
+      {"an entry nested 100,000 deep", "[" + withMember(entry, "x", nestedJson(100'000)) + "]", false},
+      {"huge array", arrayJson(5'000'000), false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(SharedLinksFile::decode(row.text).has_value(), row.readable) << row.name;
 }
 
 TEST_F(StoreFixture, EntriesWithIdsOrDatesOutsideTheFormAreSkipped) {

@@ -1,6 +1,7 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/store_files.h"
+#include "capture/store/store_json.h"
 #include "capture/store/store_text.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
@@ -223,7 +224,7 @@ std::expected<void, StoreError> CaptureStore::setVideoEdit(const nlohmann::json&
 std::optional<nlohmann::json> CaptureStore::recordingEvents(const QUuid& id) const {
   auto text = FileOps::readFile(eventsURL(id), maxEventsBytes);
   if (!text) return std::nullopt;
-  auto events = nlohmann::json::parse(*text, nullptr, false);
+  auto events = json::parseOrDiscarded(*text, storejson::eventsLimits());
   if (events.is_discarded() || !events.is_object()) return std::nullopt;
   if (auto version = events.find("version"); version != events.end()) {
     if (!version->is_number() || version->get<double>() > 2) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,21 @@ TEST_F(RecordingStoreTest, EventRecordsNewerThanVersionTwoAreNotHandedOut) {
            {R"({"version":1})", true}, {R"({"version":3})", false}, {"{broken", false}, {"[]", false}}) {
     ASSERT_TRUE(FileOps::writeAtomically(store.eventsURL(filed->id), text));
     EXPECT_EQ(store.recordingEvents(filed->id).has_value(), readable) << text;
+  }
+}
+
+TEST_F(RecordingStoreTest, EventRecordsPastTheirLimitsAreNotHandedOut) {
+  using namespace testsupport;
+  auto filed = store.addRecording({.fileURL = placeFile("deep.mp4")}, "t", std::nullopt);
+  ASSERT_TRUE(filed);
+  const std::string good = R"({"version":2,"clicks":[],"cursor":[[0,10.5,20.5]]})";
+  for (const auto& [text, readable] : std::vector<std::pair<std::string, bool>>{
+           {good, true},
+           {withMember(good, "extra", nestedJson(100'000)), false},
+           {withMember(good, "extra", nestedJson(20)), false},
+           {withMember(good, "extra", arrayJson(1'000'000)), true}}) {
+    ASSERT_TRUE(FileOps::writeAtomically(store.eventsURL(filed->id), text));
+    EXPECT_EQ(store.recordingEvents(filed->id).has_value(), readable) << text.substr(0, 60);
   }
 }
 

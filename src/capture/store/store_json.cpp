@@ -87,6 +87,13 @@ json::ParseLimits metadataLimits() {
   return limits;
 }
 
+json::ParseLimits eventsLimits() {
+  json::ParseLimits limits;
+  limits.depth = 16;
+  limits.values = 32'000'000;
+  return limits;
+}
+
 bool holdsNonFinite(const Json& value) {
   if (value.is_number_float()) return !std::isfinite(value.get<double>());
   if (value.is_array() || value.is_object()) {

@@ -53,6 +53,8 @@ Json rectJson(const QRectF& rect);
 // What an item's "metadata.json", or its edit kept in the history index, may hold: far more than any edit needs,
 // and shallow enough that copying what was read never runs out of stack.
 json::ParseLimits metadataLimits();
+// What a recording's "events.json" may hold: hours of pointer samples, a few levels deep.
+json::ParseLimits eventsLimits();
 
 // True when some number in the tree is not finite: such a document cannot be written.
 bool holdsNonFinite(const Json& value);

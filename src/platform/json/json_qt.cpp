@@ -182,4 +182,9 @@ std::expected<Json, ParseRefusal> parse(std::FILE* file, std::size_t maxBytes, c
   return parseWithin(FileBytes(file, maxBytes), FileBytes(), limits);
 }
 
+Json parseOrDiscarded(std::string_view text, const ParseLimits& limits) {
+  auto parsed = parse(text, limits);
+  return parsed ? std::move(*parsed) : Json(Json::value_t::discarded);
+}
+
 }  // namespace pictavo::json

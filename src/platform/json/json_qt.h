@@ -48,13 +48,17 @@ Json parse(std::string_view text);
 struct ParseLimits {
   int depth = 64;  // arrays and objects inside one another
   std::size_t values = std::numeric_limits<std::size_t>::max();  // every value, arrays and objects included
-  std::string_view listKey;  // a key of the top-level object whose array may hold at most `listItems` items
+  std::string_view listKey = {};  // a key of the top-level object whose array may hold at most `listItems` items
   std::size_t listItems = std::numeric_limits<std::size_t>::max();
 };
 enum class ParseRefusal { notJSON, pastLimit };
 std::expected<Json, ParseRefusal> parse(std::string_view text, const ParseLimits& limits);
 // The same read straight from `file`, at most `maxBytes` of it: no copy of the whole text is held.
 std::expected<Json, ParseRefusal> parse(std::FILE* file, std::size_t maxBytes, const ParseLimits& limits);
+// For reads that treat a text past a limit as malformed: a refusal of either kind gives a discarded value.
+Json parseOrDiscarded(std::string_view text, const ParseLimits& limits);
+// What a small record of options, a configuration file or a short answer can hold.
+inline constexpr ParseLimits recordLimits{.depth = 8, .values = 10'000};
 
 template <typename T>
 void putOptional(Json& object, const char* key, const std::optional<T>& value) {

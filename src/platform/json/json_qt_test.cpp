@@ -1,4 +1,5 @@
 #include "platform/json/json_qt.h"
+#include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,28 @@ TEST(JsonQtTest, LimitsStopTheParseAtTheFirstValuePastThem) {
   for (const auto& row : rows) {
     const auto parsed = json::parse(std::string_view(row.text), limits);
     EXPECT_EQ(parsed ? std::nullopt : std::optional(parsed.error()), row.refusal) << row.text;
+  }
+}
+
+TEST(JsonQtTest, ARecordPastItsLimitsReadsAsMalformed) {
+  using namespace testsupport;
+  const std::string good = R"({"kind":"area","rect":[[1,2],[3,4]]})";
+  const struct {
+    const char* name;
+    std::string text;
+    bool accepted;
+  } rows[] = {
+      {"good", good, true},
+      {"nested 100,000 deep", withMember(good, "x", nestedJson(100'000)), false},
+      {"nested to the limit", withMember(good, "x", nestedJson(json::recordLimits.depth - 2)), true},
+      {"huge array", withMember(good, "x", arrayJson(5'000'000)), false},
+      {"one value past the count", withMember(good, "x", arrayJson(json::recordLimits.values - 9)), false},
+      {"at the count", withMember(good, "x", arrayJson(json::recordLimits.values - 10)), true},
+      {"broken", good.substr(1), false},
+  };
+  for (const auto& row : rows) {
+    const Json parsed = json::parseOrDiscarded(row.text, json::recordLimits);
+    EXPECT_EQ(!parsed.is_discarded(), row.accepted) << row.name;
   }
 }
 

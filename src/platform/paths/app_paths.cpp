@@ -1,5 +1,6 @@
 #include "platform/paths/app_paths.h"
 
+#include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,10 +90,9 @@ std::optional<std::filesystem::path> configurationFile(std::string_view name) {
 std::optional<std::string> configuredText(std::string_view name, std::string_view key) {
   const auto file = configurationFile(name);
   if (!file) return std::nullopt;
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const json::Json config = json::parse(bytes.str());
+  const auto bytes = FileOps::readFile(*file, configurationFileLimit);
+  if (!bytes) return std::nullopt;
+  const json::Json config = json::parseOrDiscarded(*bytes, json::recordLimits);
   if (!config.is_object()) return std::nullopt;
   const auto found = config.find(std::string(key));
   if (found == config.end() || !found->is_string()) return std::nullopt;

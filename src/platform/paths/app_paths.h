@@ -30,6 +30,8 @@ PosixResult<> ensurePrivateFolder(const std::filesystem::path& folder);
 // A configuration file of this build: `name` beside the executable, else in ../share/pictavo; nothing when
 // neither exists (or before the application object).
 std::optional<std::filesystem::path> configurationFile(std::string_view name);
+// A configuration file holds a few addresses; anything larger is not one.
+inline constexpr std::size_t configurationFileLimit = 64u << 10;
 // The text member `key` of that file's top-level JSON object; nothing when any of them is missing.
 std::optional<std::string> configuredText(std::string_view name, std::string_view key);
 

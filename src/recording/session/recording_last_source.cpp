@@ -39,7 +39,8 @@ QByteArray RecordingLastSource::toJsonData() const {
 }
 
 std::optional<RecordingLastSource> RecordingLastSource::fromJsonData(QByteArrayView data) {
-  const json::Json j = json::parse(std::string_view(data.data(), std::size_t(data.size())));
+  const json::Json j =
+      json::parseOrDiscarded(std::string_view(data.data(), std::size_t(data.size())), json::recordLimits);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   const auto kind = j.find("kind");
   if (kind == j.end() || !kind->is_string()) return std::nullopt;

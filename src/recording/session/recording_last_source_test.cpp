@@ -1,5 +1,7 @@
 #include "recording/session/recording_last_source.h"
 
+#include "platform/testing/hostile_json.h"
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -40,6 +42,24 @@ TEST(RecordingLastSourceTest, WritesOnlyWhatIsPresentAndReadsBack) {
   EXPECT_EQ(RecordingLastSource::fromJsonData(area.toJsonData()), area);
   const RecordingLastSource window{Kind::window, std::nullopt, 77u};
   EXPECT_EQ(window.toJsonData(), QByteArray(R"({"kind":"window","windowID":77})"));
+}
+
+TEST(RecordingLastSourceTest, RecordsPastTheirLimitsAreRefused) {
+  using namespace testsupport;
+  const std::string good = R"({"kind": "area", "rect": [[10, 20], [300, 200]]})";
+  const struct {
+    const char* name;
+    std::string stored;
+    bool accepted;
+  } rows[] = {
+      {"good", good, true},
+      {"nested 100,000 deep", withMember(good, "x", nestedJson(100'000)), false},
+      {"huge array", withMember(good, "x", arrayJson(5'000'000)), false},
+      {"values past the count", withMember(good, "x", arrayJson(20'000)), false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(RecordingLastSource::fromJsonData(QByteArray::fromStdString(row.stored)).has_value(), row.accepted)
+        << row.name;
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 namespace pictavo::RecordingLibraryCalls {
 
+namespace {
+// The recorder's first edit: a handful of settings and the zooms it found, never deep.
+constexpr json::ParseLimits editLimits{.depth = 16, .values = 250'000};
+}  // namespace
+
 RecordingLibrary::Recording recording(const RecordingResult& result) {
   RecordingLibrary::Recording r;
   r.fileURL = result.fileURL;
@@ -13,7 +18,8 @@ RecordingLibrary::Recording recording(const RecordingResult& result) {
   r.hasSystemAudio = result.hasSystemAudio;
   r.eventsURL = result.eventsURL;
   if (result.edit) {
-    json::Json edit = json::parse(std::string_view(result.edit->constData(), std::size_t(result.edit->size())));
+    const QByteArray& text = *result.edit;
+    json::Json edit = json::parseOrDiscarded(std::string_view(text.constData(), std::size_t(text.size())), editLimits);
     if (!edit.is_discarded() && edit.is_object()) r.edit = std::move(edit);
   }
   r.cameraURL = result.cameraURL;

@@ -15,6 +15,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "mainui/action_menu.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/json/json_qt.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/recording_settings.h"
@@ -80,6 +81,9 @@ class EditChange : public QUndoCommand {
   VideoEdit after_;
   bool pushed_ = false;
 };
+
+// A look is a few dozen values, a few levels deep.
+constexpr json::ParseLimits lookLimits{.depth = 16, .values = 100'000};
 
 }  // namespace
 
@@ -522,8 +526,8 @@ void VideoEditorWindowController::commitTitle() {
 std::optional<VideoLook> VideoEditorWindowController::defaultLook(const AppSettings& settings) {
   const std::optional<QByteArray> data = settings.value(defaultLookKey());
   if (!data) return std::nullopt;
-  const nlohmann::json object = nlohmann::json::parse(data->constData(), data->constData() + data->size(), nullptr,
-                                                      false);
+  const nlohmann::json object =
+      json::parseOrDiscarded(std::string_view(data->constData(), std::size_t(data->size())), lookLimits);
   if (object.is_discarded()) return std::nullopt;
   return VideoLook::fromJson(object);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "platform/files/file_ops.h"
+#include "platform/json/json_qt.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_noise_reduction.h"
 #include "video/export/video_voice_work.h"
@@ -14,7 +15,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 namespace pictavo::VideoVoice {
 
@@ -23,9 +23,10 @@ namespace {
 using Json = nlohmann::json;
 
 std::optional<Measured> readMeasured(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
-  const Json json = Json::parse(in, nullptr, false);
+  // A few loudness figures; anything larger is not ours.
+  const auto bytes = FileOps::readFile(file, 64u << 10);
+  if (!bytes) return std::nullopt;
+  const Json json = json::parseOrDiscarded(*bytes, json::recordLimits);
   if (!json.is_object() || !json.contains("file") || !json["file"].is_string()) return std::nullopt;
   Measured record{QString::fromStdString(json["file"].get<std::string>()), std::nullopt, std::nullopt};
   for (auto [key, slot] : {std::pair{"recorded", &record.recorded}, std::pair{"denoised", &record.denoised}})

@@ -16,7 +16,8 @@ QByteArray RecordingFolderInfo::toJsonData() const {
 }
 
 std::optional<RecordingFolderInfo> RecordingFolderInfo::fromJsonData(QByteArrayView data) {
-  const json::Json j = json::parse(std::string_view(data.data(), std::size_t(data.size())));
+  const json::Json j =
+      json::parseOrDiscarded(std::string_view(data.data(), std::size_t(data.size())), json::recordLimits);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   const auto title = j.find("title");
   const auto startedAt = j.find("startedAt");

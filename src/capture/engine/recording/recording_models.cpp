@@ -105,7 +105,8 @@ QByteArray RecordingOptions::toJsonData() const {
 }
 
 std::optional<RecordingOptions> RecordingOptions::fromJsonData(QByteArrayView data) {
-  const json::Json j = json::parse(std::string_view(data.data(), std::size_t(data.size())));
+  const json::Json j =
+      json::parseOrDiscarded(std::string_view(data.data(), std::size_t(data.size())), json::recordLimits);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   RecordingOptions o;
   readOptionsChoice(j, "format", o.format);

@@ -1,5 +1,8 @@
+#include "capture/engine/recording/recording_folder_info.h"
 #include "capture/engine/recording/recording_models.h"
 #include "capture/engine/recording/recording_sample.h"
+
+#include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,33 @@ TEST(RecordingModelsTest, ErrorSentences) {
             QStringLiteral("There is not enough free disk space to record. Free at least 1 GB and try again."));
   EXPECT_EQ(ScreenRecorderError::noFrames().message(), QStringLiteral("Nothing was recorded."));
   EXPECT_EQ(ScreenRecorderError::cancelled().message(), QStringLiteral("The recording was cancelled."));
+}
+
+// Stored options and a recording folder's facts are small records: anything beyond is refused as malformed.
+TEST(RecordingModelsTest, RecordsPastTheirLimitsAreRefused) {
+  using namespace testsupport;
+  RecordingFolderInfo info;
+  info.title = QStringLiteral("T");
+  info.startedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+  const std::string options = RecordingOptions{}.toJsonData().toStdString();
+  const std::string folder = info.toJsonData().toStdString();
+  const struct {
+    const char* name;
+    std::string extra;  // a member added to each good record; empty for the good record itself
+    bool accepted;
+  } rows[] = {
+      {"good", "", true},
+      {"nested 100,000 deep", nestedJson(100'000), false},
+      {"huge array", arrayJson(5'000'000), false},
+      {"values past the count", arrayJson(20'000), false},
+  };
+  for (const auto& row : rows) {
+    const auto read = [&](const std::string& good) {
+      return QByteArray::fromStdString(row.extra.empty() ? good : withMember(good, "x", row.extra));
+    };
+    EXPECT_EQ(RecordingOptions::fromJsonData(read(options)).has_value(), row.accepted) << row.name;
+    EXPECT_EQ(RecordingFolderInfo::fromJsonData(read(folder)).has_value(), row.accepted) << row.name;
+  }
 }
 
 }  // namespace

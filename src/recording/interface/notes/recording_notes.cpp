@@ -32,8 +32,9 @@ RecordingNotes RecordingNotes::normalized() const {
 
 RecordingNotes RecordingNotes::fromJsonData(QByteArrayView data) {
   RecordingNotes notes;
+  // The text itself is one value: a record's limits leave room for any note.
   const nlohmann::json document =
-      nlohmann::json::parse(data.begin(), data.end(), nullptr, /*allow_exceptions=*/false);
+      json::parseOrDiscarded(std::string_view(data.data(), std::size_t(data.size())), json::recordLimits);
   if (!document.is_object()) return notes;
   if (const auto text = document.find("text"); text != document.end() && text->is_string())
     notes.text = QString::fromStdString(text->get<std::string>());

@@ -1,5 +1,7 @@
 #include "capture/engine/recording/events/recording_event_journal_chunk.h"
 
+#include "platform/json/json_qt.h"
+
 #include <cmath>
 
 namespace pictavo {
@@ -153,7 +155,7 @@ std::optional<std::string> RecordingEventJournalChunk::encode() const {
 }
 
 std::optional<RecordingEventJournalChunk> RecordingEventJournalChunk::decode(std::string_view line) {
-  const auto json = EJ::Reader::parse(line.begin(), line.end(), nullptr, false);
+  const auto json = json::parseOrDiscarded(line, EJ::readLimits());
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   try {
     JournalLine chunk;

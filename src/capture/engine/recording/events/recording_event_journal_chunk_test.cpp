@@ -1,5 +1,7 @@
 #include "capture/engine/recording/events/recording_event_journal_chunk.h"
 
+#include "platform/testing/hostile_json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +109,24 @@ TEST(RecordingEventJournalChunkTest, AnyMalformedPartMakesTheLineUndecodable) {
     SCOPED_TRACE(row.what);
     EXPECT_FALSE(Chunk::decode(row.line).has_value()) << row.line;
   }
+}
+
+// Unknown members are ignored, but not past the record's limits: a hostile journal costs no stack and no
+// memory beyond them.
+TEST(RecordingEventJournalChunkTest, LinesPastTheLimitsAreUndecodable) {
+  using namespace testsupport;
+  const std::string good = *fullChunk().encode();
+  const struct {
+    const char* what;
+    std::string line;
+    bool decodes;
+  } rows[] = {
+      {"good", good, true},
+      {"a shallow unknown member", withMember(good, "extra", nestedJson(3)), true},
+      {"nested 100,000 deep", withMember(good, "extra", nestedJson(100'000)), false},
+      {"nested past the depth", withMember(good, "extra", nestedJson(16)), false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Chunk::decode(row.line).has_value(), row.decodes) << row.what;
 }
 
 TEST(RecordingEventJournalChunkTest, NumberJsonCannotHoldFailsTheEncoding) {

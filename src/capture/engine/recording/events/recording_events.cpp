@@ -1,5 +1,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 
+#include "platform/json/json_qt.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -408,6 +410,8 @@ void decode(const Reader& json, Events& document) {
   document.clickColor = lenientMember<QString>(json, "clickColor", text);
 }
 
+json::ParseLimits readLimits() { return {.depth = 16, .values = 32'000'000}; }
+
 }  // namespace RecordingEventsJson
 
 namespace {
@@ -418,7 +422,7 @@ constexpr std::size_t eventsFileLimit = std::size_t{1} << 30;
 std::optional<RecordingEventsJson::Reader> readDocumentJson(const std::filesystem::path& url) {
   auto contents = FileOps::readFile(url, eventsFileLimit);
   if (!contents) return std::nullopt;
-  auto json = RecordingEventsJson::Reader::parse(*contents, nullptr, false);
+  auto json = json::parseOrDiscarded(*contents, RecordingEventsJson::readLimits());
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   return json;
 }

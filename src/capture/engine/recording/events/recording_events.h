@@ -17,6 +17,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace pictavo::json {
+struct ParseLimits;
+}  // namespace pictavo::json
+
 namespace pictavo {
 
 // Why "events.json" could not be written.
@@ -260,6 +264,9 @@ namespace RecordingEventsJson {
 
 using Writer = nlohmann::ordered_json;
 using Reader = nlohmann::json;
+
+// What a record of events, or one line of its journal, may hold: hours of pointer samples, a few levels deep.
+json::ParseLimits readLimits();
 
 struct Invalid : std::runtime_error {
   using std::runtime_error::runtime_error;
