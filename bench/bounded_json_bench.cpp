@@ -1,6 +1,7 @@
 // Reads of outside JSON with the limits the application puts on them: a captions file of 400,000 lines (about
 // 24 MB), a guide-shaped document of about 100 MB, and the text of one caption line of 10,000 rows as the video
 // timeline shows it. Each reports its time and the peak resident memory of the read beside the size of the text.
+#include "peak_memory.h"
 #include "captions/caption_text.h"
 #include "captions/recording_captions.h"
 #include "platform/json/json_qt.h"
@@ -13,16 +14,6 @@
 namespace {
 
 using namespace pictavo;
-
-// Peak resident memory (kB) since the last reset; writing 5 to clear_refs starts the peak afresh.
-long peakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 const std::string& captionsText() {
   static const std::string text = [] {
@@ -64,10 +55,10 @@ void BM_CaptionsOf400000Lines(benchmark::State& state) {
   const std::string& text = captionsText();
   long peak = 0;
   for (auto _ : state) {
-    resetPeak();
+    bench::resetResidentPeak();
     const auto captions = RecordingCaptions::fromJson(text);
     if (!captions || captions->lines.size() != 400'000) return state.SkipWithError("the captions did not read");
-    peak = std::max(peak, peakKilobytes());
+    peak = std::max(peak, bench::residentPeakKilobytes());
   }
   report(state, peak, text.size());
 }
@@ -80,11 +71,11 @@ void BM_GuideShapedDocumentOf100MB(benchmark::State& state) {
   limits.values = 2'000'000;
   long peak = 0;
   for (auto _ : state) {
-    resetPeak();
+    bench::resetResidentPeak();
     const auto parsed = json::parse(text, limits);
     if (!parsed) return state.SkipWithError("the document did not read");
     benchmark::DoNotOptimize(parsed->size());
-    peak = std::max(peak, peakKilobytes());
+    peak = std::max(peak, bench::residentPeakKilobytes());
   }
   report(state, peak, text.size());
 }

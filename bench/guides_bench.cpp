@@ -1,6 +1,7 @@
 // The guide exports of a 200-step guide of 2-megapixel pictures (time, and the peak memory of each in a fresh
 // process, the HTML page written as the editor writes it), and opening that guide in its editor: until the first
 // step's picture is painted, and how long the interface thread is busy until every row has its picture.
+#include "peak_memory.h"
 #include "capture/store/capture_document.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/editor/tutorial_step_canvas.h"
@@ -66,13 +67,6 @@ bool runExport(int format, const QString& folder) {
   }
 }
 
-long residentPeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 // The child's side: the guide, then one export; prints the peak above what the guide itself holds.
 int exportForPeakMemory(int format, const char* folder) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -81,9 +75,9 @@ int exportForPeakMemory(int format, const char* folder) {
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
   largeGuide();
-  const long before = residentPeakKilobytes();
+  const long before = bench::residentPeakKilobytes();
   if (!runExport(format, QString::fromLocal8Bit(folder))) return 1;
-  std::printf("%ld %ld\n", residentPeakKilobytes(), residentPeakKilobytes() - before);
+  std::printf("%ld %ld\n", bench::residentPeakKilobytes(), bench::residentPeakKilobytes() - before);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // A 1 GiB upload to a sharing service on loopback, whole and in 64 MiB parts, beside curl --upload-file of the
 // same file in the same run: wall time and the process's peak resident memory during the upload.
+#include "peak_memory.h"
 #include "offscreen_main.h"
 
 #include "platform/paths/app_paths.h"
@@ -37,16 +38,6 @@ const std::filesystem::path& uploadFile() {
   return file;
 }
 
-// Peak resident memory (kB) since the last reset; writing 5 to clear_refs starts the peak afresh.
-long peakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 testing::FakeResponse answer(const testing::FakeRequest& request, bool parts) {
   if (request.path == "/api/v1/shares") {
     const QByteArray upload = parts ? R"({"method":"multipart","partSize":)" + QByteArray::number(partSize) +
@@ -67,7 +58,7 @@ void BM_ShareUpload(benchmark::State& state) {
   const auto& file = uploadFile();
   long peak = 0;
   for (auto _ : state) {
-    resetPeak();
+    bench::resetResidentPeak();
     bool done = false;
     ShareUpload upload(client, {file, QStringLiteral("video/mp4")}, 1, [&](auto result) {
       done = true;
@@ -75,7 +66,7 @@ void BM_ShareUpload(benchmark::State& state) {
     });
     upload.start();
     processEventsUntil([&] { return done; }, std::chrono::minutes(10));
-    peak = std::max(peak, peakKilobytes());
+    peak = std::max(peak, bench::residentPeakKilobytes());
   }
   state.counters["peak_MB"] = double(peak) / 1024;
   state.SetBytesProcessed(state.iterations() * fileSize);

@@ -6,6 +6,7 @@
 // Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
 // one at 30, each export in a fresh process of its own.
 
+#include "peak_memory.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "video/export/movie_encoder.h"
 #include "video/export/recording_audio_role.h"
@@ -155,14 +156,6 @@ QString longRecording(int minutes) {
 
 constexpr const char* peakMemoryChild = "--export-for-peak-memory";
 
-// The process's resident high-water mark in kB, from the kernel's account of it.
-long residentPeakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
-
 // The child's side: one export of `source` with the sound features on (two tracks, one lifted above unity, click
 // sounds) at `fps` frames a second; prints the peak.
 int exportForPeakMemory(const char* source, const char* output, int fps) {
@@ -186,7 +179,7 @@ int exportForPeakMemory(const char* source, const char* output, int fps) {
   settings.framesPerSecond = fps;
   VideoExportTask task;
   if (!VideoExport::writeMovie(source, edit, events, settings, output, task, {})) return 1;
-  std::printf("%ld\n", residentPeakKilobytes());
+  std::printf("%ld\n", bench::residentPeakKilobytes());
   return 0;
 }
 
