@@ -314,11 +314,16 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
 
   // Copy Link's key while the pointer rests on the panel; the keys are there once the panel heard the pointer.
   const QString alertName = ShareConsent::message();
-  const auto alert = [&] {
-    return windowNamed(QString(alertName).replace(QLatin1Char('?'), QStringLiteral("[?]"))) ? windowWhere(running.pid(), [&](const QRect& r) {
-      return std::abs(r.width() - model->width()) < 80 && std::abs(r.height() - model->height()) < 80;
-    })
-                                                              : std::nullopt;
+  // The alert by its title (the desktop may add the application's name after it), never another window of a
+  // similar size such as the quick panel.
+  const auto alert = [&]() -> std::optional<ShownWindow> {
+    const QStringList ids =
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QLatin1Char('^') + QString(alertName).replace(QLatin1Char('?'), QStringLiteral("[?]"))})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const ShownWindow& window : shownWindows(running.pid()))
+      if (ids.contains(window.id)) return window;
+    return std::nullopt;
   };
   for (int attempt = 0; attempt < 10 && !alert(); ++attempt) {
     movePointer(panel->frame.center() + QPoint(attempt % 2 * 6, 0));
