@@ -50,7 +50,7 @@ struct PicturesFixture : ::testing::Test {
 
   void save(const QString& name) {
     // Appearing, sliding and fading run to their end first.
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(600));
+    ASSERT_TRUE(processEventsUntilAnimationsEnd(holder)) << name.toStdString();
     EXPECT_EQ(accessibilityProblems(&holder).join(u'\n').toStdString(), "") << name.toStdString();
     QImage shot = ground.copy();
     QPainter painter(&shot);
