@@ -157,6 +157,20 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   pressKeys(QStringLiteral("ctrl+z"));
   ASSERT_TRUE(eventually([&] { return savedSteps() == 2; }, 30s)) << "Ctrl+Z with the picture focused" << output();
 
+  // The first row dragged onto the lower edge of the second moves its step below it.
+  const auto rowPoint = [&](int index, int fromBottom) {
+    const QRect rect = list->visualItemRect(list->item(index));
+    const QPoint inList = fromBottom ? QPoint(rect.center().x(), rect.bottom() - fromBottom) : rect.center();
+    return editorWindow->frame.topLeft() + list->viewport()->mapTo(layout, inList);
+  };
+  drag(rowPoint(0, 0), rowPoint(1, 3));
+  const auto savedFirstTitle = [&] {
+    const auto saved = TutorialLibrary::load(guides[0].id, TutorialLibrary::directory());
+    return saved && !saved->steps.empty() ? saved->steps[0].title : QString();
+  };
+  ASSERT_TRUE(eventually([&] { return savedFirstTitle() == QStringLiteral("Click “Search”"); }, 30s))
+      << "the first row dragged below the second" << output();
+
   // Exported through its button as a user does: the sheet's Export PDF…, the save panel answered by typing a
   // path; a file manager on the session bus is then asked to show the file.
   struct FileManager : QDBusVirtualObject {
