@@ -99,6 +99,12 @@ class MovieEncodeThread {
     return !failed_;
   }
 
+  // Whether a post now would not wait.
+  bool hasRoom() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() < kWaiting;
+  }
+
   QString failure() const {
     std::lock_guard lock(mutex_);
     return failure_;
@@ -494,6 +500,8 @@ bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sa
   if (!posted) error_ = d->encoder->failure();
   return posted;
 }
+
+bool MovieFile::hasRoom() const { return d_ && !d_->closed && d_->encoder->hasRoom(); }
 
 bool MovieFile::hasAudioTrack(int track) const {
   return d_ && track >= 0 && track < int(d_->audio.size()) && d_->audio[track].codec;
