@@ -241,7 +241,9 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
     av_dict_set(&codecOptions, "x265-params", "log-level=error", 0);
     if (video.hdr) av_dict_set(&codecOptions, "profile", "main10", 0);
   } else {
-    av_dict_set(&codecOptions, "preset", pixelRate > 1920.0 * 1080 * 30 ? "superfast" : "veryfast", 0);
+    // A reordered H.264 movie is the intermediate the editor encodes again: its speed counts, not its size.
+    const bool fast = pixelRate > 1920.0 * 1080 * 30 || video.reordersFrames;
+    av_dict_set(&codecOptions, "preset", fast ? "superfast" : "veryfast", 0);
     av_dict_set(&codecOptions, "profile", "high", 0);
   }
   rc = avcodec_open2(v, encoder, &codecOptions);
