@@ -16,6 +16,7 @@
 #include "platform/testing/private_sound_server.h"
 #include "platform/testing/test_display.h"
 #include "platform/x11/x11_display_server.h"
+#include "busy_loop.h"
 #include "screen_window.h"
 
 #include <QCoreApplication>
@@ -260,26 +261,6 @@ int environmentNumber(const char* name, int fallback) {
   return value && *value ? std::atoi(value) : fallback;
 }
 
-// Threads that spin until destroyed: a loaded machine.
-class BusyLoop {
- public:
-  explicit BusyLoop(int threads) {
-    for (int i = 0; i < threads; ++i)
-      threads_.emplace_back([this] {
-        volatile std::uint64_t n = 0;
-        while (!stopping_) n = n + 1;
-      });
-  }
-  ~BusyLoop() {
-    stopping_ = true;
-    for (auto& thread : threads_) thread.join();
-  }
-
- private:
-  std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
-};
-
 struct Track {
   const char* name;
   int index;  // the movie's audio track: the microphone first
@@ -301,7 +282,7 @@ void BM_RecordingAvSync(benchmark::State& state) {
     return;
   }
   const int seconds = environmentNumber("PICTAVO_AV_SYNC_SECONDS", 60);
-  BusyLoop load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
+  pictavo::bench::BusyLoop load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
   constexpr int flashes = 6;
   Track tracks[] = {{"microphone", 0, {}}, {"system", 1, {}}};
   double startDifference = 0;

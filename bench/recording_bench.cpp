@@ -2,12 +2,16 @@
 // and the live X11 path against ffmpeg's x11grab on the screen of $DISPLAY (bench/recording_x11grab.sh runs
 // both on private Xvfb screens): distinct pictures in the movie against frames expected (a repeated picture
 // counts as a dropped one), CPU seconds per recorded second, and for ours each stage's share of the time.
+// The live rows come twice: picture only (the H.264 movie) and with a new user's options (pointer, clicks and
+// keystrokes shown: the intermediate movie), each beside ffmpeg with the same codec and preset, all with
+// threads spinning on half the cores (PICTAVO_BENCH_BUSY_THREADS sets their number).
 
 #include "capture/engine/recording/recording_stage_times.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/x11_display_server.h"
+#include "busy_loop.h"
 #include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "screen_window.h"
@@ -40,13 +44,19 @@ namespace {
 using pictavo::bench::childCpuSeconds;
 using pictavo::bench::processCpuSeconds;
 
-// Picture only: what the comparison with a plain screen grab measures.
-pictavo::RecordingOptions benchOptions(int fps) {
+// Without sound, as ffmpeg's grab is: a new user's options (`defaults`), or the picture alone.
+pictavo::RecordingOptions benchOptions(int fps, bool defaults = false) {
   pictavo::RecordingOptions options;
   options.framesPerSecond = fps;
-  options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
+  if (!defaults) options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
   options.recordsSystemAudio = false;
   return options;
+}
+
+// Threads spinning beside each live row: PICTAVO_BENCH_BUSY_THREADS, half the cores by default.
+int benchBusyThreads() {
+  if (const char* text = std::getenv("PICTAVO_BENCH_BUSY_THREADS"); text && *text) return std::max(std::atoi(text), 0);
+  return int(std::max(std::thread::hardware_concurrency() / 2, 1u));
 }
 
 void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
@@ -178,8 +188,22 @@ class BenchScreenPainter {
   std::thread thread_;
 };
 
-// The live path on the screen of $DISPLAY: grabs through the X11 source, the movie writer on a serial queue,
-// for benchLiveSeconds() at range(0) fps.
+// The engine's frame-repeat timer while `running`: every two frame intervals on the sample queue, the newest
+// picture repeated up to 0.1 s before the firing was due.
+void benchRepeatFrames(pictavo::DispatchQueue* queue, std::weak_ptr<pictavo::RecordingWriter> writer, int fps,
+                       std::shared_ptr<std::atomic<bool>> running) {
+  const auto interval = std::chrono::milliseconds(2000 / fps);
+  const auto due = pictavo::MediaTime::now() + pictavo::MediaTime::milliseconds(interval.count());
+  queue->asyncAfter(interval, [queue, writer, fps, running, due] {
+    if (!*running) return;
+    if (auto w = writer.lock()) w->fillFrames(due - pictavo::MediaTime::milliseconds(100));
+    benchRepeatFrames(queue, writer, fps, running);
+  });
+}
+
+// The live path on the screen of $DISPLAY: grabs through the X11 source, the movie writer on a serial queue
+// (with the engine's frame-repeat timer when the movie keeps its rate), for benchLiveSeconds() at range(0) fps,
+// with a new user's options when range(1) is 1.
 void BM_RecordingX11Live(benchmark::State& state) {
   BenchScreenPainter painter;
   auto server = pictavo::x11::connectX11();
@@ -190,7 +214,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const int fps = int(state.range(0));
   const int seconds = benchLiveSeconds();
   const QSize size = painter.size();
-  const pictavo::RecordingOptions options = benchOptions(fps);
+  const pictavo::RecordingOptions options = benchOptions(fps, state.range(1) != 0);
   const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
@@ -211,13 +235,17 @@ void BM_RecordingX11Live(benchmark::State& state) {
     request.pixelSize = size;
     request.options = options;
     std::atomic<bool> started = false;
+    pictavo::bench::BusyLoop load(benchBusyThreads());
     const double before = processCpuSeconds();
     source.start(
         request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
         [](const pictavo::ScreenRecorderError&) {}, [&](auto) { started = true; });
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto from = std::chrono::steady_clock::now();
+    auto repeating = std::make_shared<std::atomic<bool>>(writer->keepsFrameRate());
+    if (*repeating) benchRepeatFrames(&queue, writer, fps, repeating);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    *repeating = false;
     source.stop();
     changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
     queue.sync([&] {
@@ -225,7 +253,8 @@ void BM_RecordingX11Live(benchmark::State& state) {
         if (result) recorded.written += result->frameCount;
       });
     });
-    recorded.cpuSeconds += processCpuSeconds() - before;
+    const double spun = load.stop();
+    recorded.cpuSeconds += processCpuSeconds() - before - spun;
     recorded.distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
@@ -234,7 +263,8 @@ void BM_RecordingX11Live(benchmark::State& state) {
   benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
 
-// The reference: ffmpeg's own X11 grab of the same screen into H.264 with the preset our writer picks.
+// The reference: ffmpeg's own X11 grab of the same screen with the codec, preset, bit rate and frame reordering
+// our writer picks: for the picture alone (range(1) 0) or a new user's options (1).
 void BM_X11GrabReference(benchmark::State& state) {
   BenchScreenPainter painter;
   if (!painter.usable()) {
@@ -244,24 +274,34 @@ void BM_X11GrabReference(benchmark::State& state) {
   const int fps = int(state.range(0));
   const int seconds = benchLiveSeconds();
   const QSize size = painter.size();
-  const bool large = double(size.width()) * size.height() * fps > 1920.0 * 1080 * 30;
+  const auto encoding = pictavo::RecordingWriter::Encoding::make(benchOptions(fps, state.range(1) != 0), false, size);
+  const bool fast = double(size.width()) * size.height() * fps > 1920.0 * 1080 * 30 || encoding.reordersFrames;
+  QStringList codec;
+  if (encoding.codec == pictavo::VideoCodec::hevc) {
+    codec = {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error"};
+  } else {
+    codec = {"-c:v", "libx264", "-preset", fast ? "superfast" : "veryfast", "-profile:v", "high"};
+  }
+  codec << "-b:v" << QString::number(encoding.bitRate) << "-g" << QString::number(2 * fps);
+  if (encoding.reordersFrames) codec << "-bf" << "3";
   const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
   for (auto _ : state) {
+    pictavo::bench::BusyLoop load(benchBusyThreads());
     const double before = childCpuSeconds();
     const auto from = std::chrono::steady_clock::now();
     QProcess grab;
     grab.start(QStringLiteral("ffmpeg"),
-               {"-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
-                "-video_size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
-                QString::fromLocal8Bit(std::getenv("DISPLAY")), "-t", QString::number(seconds), "-c:v", "libx264",
-                "-preset", large ? "superfast" : "veryfast", "-profile:v", "high", "-pix_fmt", "yuv420p",
-                QString::fromStdString(url.string())});
+               QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-framerate", QString::number(fps),
+                           "-video_size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-i",
+                           QString::fromLocal8Bit(std::getenv("DISPLAY")), "-t", QString::number(seconds)} +
+                   codec + QStringList{"-pix_fmt", "yuv420p", QString::fromStdString(url.string())});
     if (!grab.waitForFinished((seconds + 60) * 1000) || grab.exitCode() != 0) {
       state.SkipWithError("ffmpeg x11grab failed");
       return;
     }
+    load.stop();
     recorded.cpuSeconds += childCpuSeconds() - before;
     // Over the whole run, start and encoding tail included: the painter's pace hardly moves within it.
     changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
@@ -275,8 +315,17 @@ void BM_X11GrabReference(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RecordingX11Live)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_X11GrabReference)->Arg(30)->Arg(60)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// {frames per second, a new user's options}
+BENCHMARK(BM_RecordingX11Live)
+    ->ArgsProduct({{30, 60}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_X11GrabReference)
+    ->ArgsProduct({{30, 60}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK(BM_RecordingWriterSustained)
     ->Args({1920, 1080, 30})

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Sustained live recording of a changing 1920x1080 and 3840x2160 screen at 30 and 60 fps, ours against
-# ffmpeg's x11grab on the same private Xvfb display. Usage: bench/recording_x11grab.sh [BUILD_DIR]
-# (a Release build, e.g. build/recording-bench). PICTAVO_BENCH_SECONDS sets the length (20 s).
+# Sustained live recording of a changing 1920x1080 and 3840x2160 screen at 30 and 60 fps, picture only and with
+# a new user's options, ours against ffmpeg's x11grab with the same codec and preset on the same private Xvfb
+# display, beside threads spinning on half the cores. Usage: bench/recording_x11grab.sh [BUILD_DIR]
+# (a Release build, e.g. build/recording-bench). PICTAVO_BENCH_SECONDS sets the length (20 s),
+# PICTAVO_BENCH_BUSY_THREADS the spinning threads.
 set -eu
 build=${1:-build/recording-bench}
 bench=$(find "$build" -name recording_bench -type f -perm -u+x | head -n 1)

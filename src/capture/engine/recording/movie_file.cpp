@@ -99,6 +99,12 @@ class MovieEncodeThread {
     return !failed_;
   }
 
+  // Whether a post now would not wait.
+  bool hasRoom() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() < kWaiting;
+  }
+
   QString failure() const {
     std::lock_guard lock(mutex_);
     return failure_;
@@ -235,7 +241,9 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
     av_dict_set(&codecOptions, "x265-params", "log-level=error", 0);
     if (video.hdr) av_dict_set(&codecOptions, "profile", "main10", 0);
   } else {
-    av_dict_set(&codecOptions, "preset", pixelRate > 1920.0 * 1080 * 30 ? "superfast" : "veryfast", 0);
+    // A reordered H.264 movie is the intermediate the editor encodes again: its speed counts, not its size.
+    const bool fast = pixelRate > 1920.0 * 1080 * 30 || video.reordersFrames;
+    av_dict_set(&codecOptions, "preset", fast ? "superfast" : "veryfast", 0);
     av_dict_set(&codecOptions, "profile", "high", 0);
   }
   rc = avcodec_open2(v, encoder, &codecOptions);
@@ -494,6 +502,8 @@ bool MovieFile::writeAudio(int index, const AudioBuffer& buffer, std::int64_t sa
   if (!posted) error_ = d->encoder->failure();
   return posted;
 }
+
+bool MovieFile::hasRoom() const { return d_ && !d_->closed && d_->encoder->hasRoom(); }
 
 bool MovieFile::hasAudioTrack(int track) const {
   return d_ && track >= 0 && track < int(d_->audio.size()) && d_->audio[track].codec;

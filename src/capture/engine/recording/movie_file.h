@@ -49,6 +49,8 @@ class MovieFile {
   std::shared_ptr<Picture> convert(const QImage& picture);
   // Writes the picture at `ticks` of the video time base; false with the reason in error() on failure.
   bool writeVideo(const std::shared_ptr<Picture>& picture, std::int64_t ticks);
+  // Whether a picture written now would not wait for the encoder.
+  bool hasRoom() const;
   // Writes interleaved PCM whose first frame lies at `sample` (48 kHz ticks from the movie's start).
   bool writeAudio(int track, const AudioBuffer& buffer, std::int64_t sample);
   bool hasAudioTrack(int track) const;

@@ -37,7 +37,7 @@ int RecordingWriter::exportBitRate(int framesPerSecond, VideoQuality quality, Vi
   const double f = framesPerSecond < 2 ? 1 : framesPerSecond;
   const double b = quality == VideoQuality::high ? 0.16 : quality == VideoQuality::standard ? 0.05 : 0.025;
   double rate = w * h * 30 * std::sqrt(f / 30) * b;
-  if (codec == VideoCodec::hevc) rate *= 0.6;
+  if (codec == VideoCodec::hevc) rate *= hevcRateShare;
   if (std::isnan(rate) || rate < 400'000) rate = 400'000;
   if (rate > 80'000'000) rate = 80'000'000;
   return static_cast<int>(rate);
@@ -45,8 +45,12 @@ int RecordingWriter::exportBitRate(int framesPerSecond, VideoQuality quality, Vi
 
 RecordingWriter::Encoding RecordingWriter::Encoding::make(const RecordingOptions& o, bool hdr, QSize size) {
   if (isIntermediate(o)) {
-    return {VideoCodec::hevc, intermediateBitRate(o.framesPerSecond, o.quality, size.width(), size.height()), true,
-            hdr};
+    const int rate = intermediateBitRate(o.framesPerSecond, o.quality, size.width(), size.height());
+    if (hdr) return {VideoCodec::hevc, rate, true, true};
+    // The software HEVC encoder costs about three times the H.264 one per frame, repeated frames included, and a
+    // busy machine then loses most of the screen's changes: the intermediate is H.264 at the rate that matches
+    // the HEVC one's quality (the export's ratio), still reordered and at a constant rate.
+    return {VideoCodec::h264, int(std::min(rate / hevcRateShare, 80'000'000.0)), true, false};
   }
   const VideoCodec codec = hdr ? VideoCodec::hevc : o.codec;
   return {codec, exportBitRate(o.framesPerSecond, o.quality, codec, size.width(), size.height()),
@@ -84,13 +88,13 @@ std::expected<std::unique_ptr<RecordingWriter>, ScreenRecorderError> RecordingWr
     const std::filesystem::path& url, const RecordingOptions& options, bool recordsMicrophone,
     bool recordsSystemAudio, bool waitsForEncoder, bool holding, QSize pixelSize,
     std::optional<Encoding> encoding) {
-  (void)waitsForEncoder;  // encoding is synchronous here: the encoder is always ready for the next picture
   const Encoding e = encoding.value_or(Encoding::make(options, false, pixelSize));
   std::unique_ptr<RecordingWriter> w(new RecordingWriter);
   w->url_ = url;
   w->pixelSize_ = pixelSize;
   w->framesPerSecond_ = std::max(options.framesPerSecond, 1);
   w->keepsFrameRate_ = e.reordersFrames;
+  w->waitsForEncoder_ = waitsForEncoder;
   w->holding_ = holding;
 
   MovieFile::Video video;
@@ -145,9 +149,12 @@ bool RecordingWriter::writeFrame(std::int64_t at) {
   return true;
 }
 
-void RecordingWriter::repeatNewest(std::int64_t upTo) {
+void RecordingWriter::repeatNewest(std::int64_t upTo, bool waits) {
   if (!lastVideoTicks_ || !lastPicture_) return;
   for (std::int64_t next = *lastVideoTicks_ + 1; next <= upTo; ++next) {
+    // A repeat that would wait for a busy encoder stops the repeating: on a machine that cannot keep up,
+    // encoding every repeat first leaves the new pictures ever less time. A later fill resumes from here.
+    if (!waits && !file_->hasRoom()) return;
     if (!writeFrame(next)) return;
   }
 }
@@ -159,7 +166,7 @@ void RecordingWriter::appendVideo(const QImage& picture, MediaTime time) {
   const std::int64_t at = ticks(t);
   if (lastVideoTicks_ && at <= *lastVideoTicks_) return;
   // Half a frame early: the picture in hand fills the slots before the new one.
-  if (keepsFrameRate_) repeatNewest(at - 1);
+  if (keepsFrameRate_) repeatNewest(at - 1, waitsForEncoder_);
   if (isDone_) return;
   std::shared_ptr<MovieFile::Picture> converted;
   {
@@ -196,7 +203,7 @@ void RecordingWriter::appendAudio(const AudioBuffer& buffer, RecordingAudioTrack
 void RecordingWriter::fillFrames(MediaTime upTo) {
   if (!keepsFrameRate_ || holding_ || isDone_ || !writing_ || !upTo.isValid() || timeline_.isPaused(upTo)) return;
   if (!timeline_.start) return;
-  repeatNewest(ticks(timeline_.outputTime(upTo)));
+  repeatNewest(ticks(timeline_.outputTime(upTo)), waitsForEncoder_);
 }
 
 void RecordingWriter::releaseHold(MediaTime at) {
@@ -229,7 +236,8 @@ void RecordingWriter::finish(MediaTime at, const std::function<void(FinishResult
   std::int64_t end = ticks(timeline_.outputTime(endSource));
   if (end <= *lastVideoTicks_) end = *lastVideoTicks_ + 1;
   const std::int64_t last = end - 1;
-  if (keepsFrameRate_) repeatNewest(last);
+  // The end keeps its rate whatever the wait: nothing newer can come.
+  if (keepsFrameRate_) repeatNewest(last, true);
   if (!writing_) {
     completion(std::unexpected(ScreenRecorderError::writer(ScreenRecorderError::cannotEncode())));
     return;

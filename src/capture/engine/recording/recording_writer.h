@@ -70,8 +70,10 @@ class RecordingWriter {
       std::optional<Encoding> encoding = std::nullopt);
   ~RecordingWriter();
 
-  // Whether the movie is re-rendered with effects later (an intermediate: HEVC at a constant rate).
+  // Whether the movie is re-rendered with effects later (an intermediate: reordered, at a constant rate).
   static bool isIntermediate(const RecordingOptions& options);
+  // HEVC's bit rate for the quality H.264 has at 1.
+  static constexpr double hevcRateShare = 0.6;
   static int intermediateBitRate(int framesPerSecond, VideoQuality quality, double width, double height);
   // The video export's rate for the same size, frame rate and quality.
   static int exportBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width,
@@ -112,7 +114,8 @@ class RecordingWriter {
  private:
   RecordingWriter() = default;
   std::int64_t ticks(MediaTime outputTime) const;
-  void repeatNewest(std::int64_t upTo);
+  // Repeats the newest picture in the slots up to `upTo`; unless `waits`, only while the encoder has room.
+  void repeatNewest(std::int64_t upTo, bool waits);
   bool writeFrame(std::int64_t at);
   void fail();
 
@@ -127,6 +130,7 @@ class RecordingWriter {
   std::shared_ptr<MovieFile::Picture> lastPicture_;
   QImage heldFrame_;
   bool keepsFrameRate_ = false;
+  bool waitsForEncoder_ = false;
   RecordingTimeline timeline_;
   bool holding_ = false;
   bool timesStart_ = true;

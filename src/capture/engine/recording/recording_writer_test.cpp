@@ -90,6 +90,8 @@ TEST_F(RecordingWriterTest, EncodingDecision) {
   };
   RecordingOptions clicks = plainOptions();
   clicks.showsClicks = true;
+  RecordingOptions clicksHevc = clicks;
+  clicksHevc.codec = VideoCodec::hevc;
   RecordingOptions gif = clicks;
   gif.format = RecordingFormat::gif;
   RecordingOptions cursorOutside = plainOptions();
@@ -101,8 +103,11 @@ TEST_F(RecordingWriterTest, EncodingDecision) {
       {"plain h264", plainOptions(), false, {VideoCodec::h264, 3'110'400, false, false}},
       {"plain hevc", plainOptions(VideoCodec::hevc), false, {VideoCodec::hevc, 1'866'240, true, false}},
       {"hdr forces hevc", plainOptions(), true, {VideoCodec::hevc, 1'866'240, true, true}},
-      {"clicks make an intermediate", clicks, false, {VideoCodec::hevc, 2'985'984, true, false}},
-      {"cursor drawn later", cursorOutside, false, {VideoCodec::hevc, 2'985'984, true, false}},
+      // The intermediate's rate is the HEVC one (2,985,984) raised to H.264's quality for it.
+      {"clicks make an intermediate", clicks, false, {VideoCodec::h264, 4'976'640, true, false}},
+      {"an hevc choice too", clicksHevc, false, {VideoCodec::h264, 4'976'640, true, false}},
+      {"cursor drawn later", cursorOutside, false, {VideoCodec::h264, 4'976'640, true, false}},
+      {"hdr intermediate", clicks, true, {VideoCodec::hevc, 2'985'984, true, true}},
       {"cursor in the picture", cursorInside, false, {VideoCodec::h264, 3'110'400, false, false}},
       {"gif is never an intermediate", gif, false, {VideoCodec::h264, 3'110'400, false, false}},
   };
@@ -110,6 +115,30 @@ TEST_F(RecordingWriterTest, EncodingDecision) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(RecordingWriter::Encoding::make(row.options, row.hdr, size), row.expected);
   }
+}
+
+// As the engine makes it (not waiting for the encoder), a writer repeats a still picture only while the encoder
+// has room: a machine that cannot encode every slot gives its time to the next new picture instead of to an
+// ever longer run of repeats. The end still keeps the rate.
+TEST_F(RecordingWriterTest, RepeatsGiveWayToABusyEncoder) {
+  RecordingOptions o = plainOptions();
+  o.showsClicks = true;
+  auto created = RecordingWriter::create(folder / "recording.mp4", o, false, false, false, false, {1920, 1080});
+  ASSERT_TRUE(created);
+  auto& w = *created;
+  w->deliver(VideoSample{frameOfColour(0, {1920, 1080}), at(0)});
+  w->fillFrames(at(60));  // 1,800 slots at once: far more than an encoder takes without a wait
+  EXPECT_LT(w->frameCount(), 900);
+  const int before = w->frameCount();
+  w->deliver(VideoSample{frameOfColour(1, {1920, 1080}), at(60.5)});  // written at its own time, whatever the repeats left
+  EXPECT_GT(w->frameCount(), before);
+  const auto summary = finish(*w, at(61));
+  ASSERT_TRUE(summary) << summary.error().message().toStdString();
+  EXPECT_NEAR(summary->duration, 61, 1e-6);
+  const auto info = probe(folder / "recording.mp4", true);
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_NEAR(number(info["format"]["duration"]), 61, 0.05);
+  EXPECT_EQ(info["streams"][0]["nb_read_frames"], std::to_string(summary->frameCount));
 }
 
 TEST_F(RecordingWriterTest, BitRateRules) {
@@ -214,8 +243,10 @@ TEST_F(RecordingWriterTest, PicturesOfAnyEvenWidthKeepTheirRightEdge) {
 TEST_F(RecordingWriterTest, IntermediateKeepsAConstantRateWhenTheScreenStands) {
   RecordingOptions o = plainOptions();
   o.showsClicks = true;
-  auto w = make(o);
-  ASSERT_TRUE(w);
+  // Waiting for the encoder: every repeat is written however fast it encodes.
+  auto created = RecordingWriter::create(folder / "recording.mp4", o, false, false, true, false, {320, 192});
+  ASSERT_TRUE(created);
+  auto& w = *created;
   EXPECT_TRUE(w->keepsFrameRate());
   w->deliver(VideoSample{frameOfColour(0), at(0)});
   w->fillFrames(at(0.5));
@@ -227,8 +258,8 @@ TEST_F(RecordingWriterTest, IntermediateKeepsAConstantRateWhenTheScreenStands) {
   const auto info = probe(folder / "recording.mp4", true);
   ASSERT_FALSE(info.is_discarded());
   const auto& video = info["streams"][0];
-  EXPECT_EQ(video["codec_name"], "hevc");
-  EXPECT_EQ(video["codec_tag_string"], "hvc1");
+  EXPECT_EQ(video["codec_name"], "h264");
+  EXPECT_GT(video["has_b_frames"].get<int>(), 0);  // reordered
   EXPECT_EQ(video["nb_read_frames"], "60");
   EXPECT_NEAR(number(info["format"]["duration"]), 2.0, 0.02);
 }
@@ -518,10 +549,12 @@ TEST_F(RecordingWriterTest, WarmUpRunsOncePerCodecAndLeavesNoFile) {
   EXPECT_TRUE(RecordingWriter::warmedCodecs().empty());
   RecordingFolders::remove(folder / "busy");
 
-  ASSERT_TRUE(waitFor(clicks));  // an intermediate warms HEVC though the options name H.264
-  EXPECT_EQ(RecordingWriter::warmedCodecs(), std::set<VideoCodec>{VideoCodec::hevc});
+  RecordingOptions clicksHevc = clicks;
+  clicksHevc.codec = VideoCodec::hevc;
+  ASSERT_TRUE(waitFor(clicksHevc));  // an intermediate warms its own codec, not the one the options name
+  EXPECT_EQ(RecordingWriter::warmedCodecs(), std::set<VideoCodec>{VideoCodec::h264});
   ASSERT_TRUE(waitFor(clicks));
-  ASSERT_TRUE(waitFor(plainOptions()));
+  ASSERT_TRUE(waitFor(plainOptions(VideoCodec::hevc)));
   EXPECT_EQ(RecordingWriter::warmedCodecs(), (std::set<VideoCodec>{VideoCodec::h264, VideoCodec::hevc}));
   EXPECT_EQ(leftovers(), 0);
 }

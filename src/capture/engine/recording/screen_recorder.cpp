@@ -318,13 +318,17 @@ void ScreenRecorder::begin() {
     std::weak_ptr<RecordingWriter> weakWriter = writer_;
     DispatchQueue* queue = queue_.get();
     auto clock = clock_;
-    auto fire = std::make_shared<std::function<void()>>();
-    *fire = [running, weakWriter, queue, clock, interval, weakFire = std::weak_ptr(fire)] {
+    // A firing fills up to when it was due, not to when a busy queue reached it: pictures grabbed in between
+    // wait behind it, and repeats of an older picture would take their slots.
+    auto fire = std::make_shared<std::function<void(MediaTime)>>();
+    *fire = [running, weakWriter, queue, clock, interval, weakFire = std::weak_ptr(fire)](MediaTime due) {
       if (!running->load()) return;
-      if (auto w = weakWriter.lock()) w->fillFrames(clock() - MediaTime::milliseconds(100));
-      if (auto next = weakFire.lock()) queue->asyncAfter(interval, [next] { (*next)(); });
+      if (auto w = weakWriter.lock()) w->fillFrames(due - MediaTime::milliseconds(100));
+      if (auto next = weakFire.lock()) {
+        queue->asyncAfter(interval, [next, due = clock() + MediaTime::milliseconds(interval.count())] { (*next)(due); });
+      }
     };
-    queue_->asyncAfter(interval, [fire] { (*fire)(); });
+    queue_->asyncAfter(interval, [fire, due = clock_() + MediaTime::milliseconds(interval.count())] { (*fire)(due); });
   }
 }
 

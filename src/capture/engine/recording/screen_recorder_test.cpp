@@ -8,12 +8,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 
 namespace pictavo {
 namespace {
@@ -197,6 +201,66 @@ TEST_F(ScreenRecorderTest, RecordingWithAPauseGivesAMovieWithoutIt) {
   ASSERT_FALSE(info.is_discarded());
   EXPECT_NEAR(recording_test::number(info["format"]["duration"]), 1.5, 0.02);
   EXPECT_EQ(source->stops, 1);
+}
+
+// A frame-repeat firing that a busy sample queue reaches late repeats only up to when it was due: the pictures
+// grabbed meanwhile wait behind it and keep their slots instead of being dropped as older than the repeats.
+TEST_F(ScreenRecorderTest, LateFrameRepeatLeavesTheSlotsOfWaitingPicturesToThem) {
+  engine = ScreenRecorder::make(source, input, [n = now] { return *n; }, directory, false, true);
+  engine->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
+  engine->onFinish = [this](ScreenRecorder::Outcome o) { outcome = std::move(o); };
+  RecordingOptions o = plain();
+  o.showsClicks = true;  // an intermediate: it keeps its frame rate by repeating
+  ASSERT_EQ(startAndWait(o), std::nullopt);
+  QElapsedTimer begun;
+  begun.start();
+  const MediaTime t0 = *now;
+  source->frame(t0);
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool releaseFirst = false, secondRunning = false, releaseSecond = false;
+  const auto blockUntil = [&](bool& flag, bool* running = nullptr) {
+    return [&, running] {
+      std::unique_lock lock(m);
+      if (running) {
+        *running = true;
+        cv.notify_all();
+      }
+      cv.wait(lock, [&] { return flag; });
+    };
+  };
+  const auto set = [&](bool& flag) {
+    std::lock_guard lock(m);
+    flag = true;
+    cv.notify_all();
+  };
+  source->queue->async(blockUntil(releaseFirst));
+  // Past the first firing's due time (two frame intervals): it is queued as soon as the queue looks again.
+  ASSERT_TRUE(processEventsUntil([&] { return begun.elapsed() > 200; }));
+  source->queue->async(blockUntil(releaseSecond, &secondRunning));
+  set(releaseFirst);
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return secondRunning; }));
+  }
+  // The firing now waits behind the second block; a second passes and eight pictures queue up behind it.
+  advance(1);
+  for (int i = 1; i <= 8; ++i) source->frame(t0 + MediaTime::seconds(i / 10.0));
+  set(releaseSecond);
+  engine->stop();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
+
+  QProcess sums;
+  sums.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString((*outcome)->fileURL.string()),
+                                        "-map", "0:v:0", "-f", "framemd5", "-"});
+  ASSERT_TRUE(sums.waitForFinished(60000));
+  std::set<QByteArray> pictures;
+  for (const QByteArray& line : sums.readAllStandardOutput().split('\n')) {
+    if (!line.isEmpty() && !line.startsWith('#')) pictures.insert(line.split(',').last().trimmed());
+  }
+  EXPECT_EQ(pictures.size(), 9u);
 }
 
 // Only a track the source can feed is asked of the writer: no silent sound track in the movie.
