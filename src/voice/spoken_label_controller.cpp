@@ -66,16 +66,34 @@ QPointF overlayPoint(QWidget* view, const SpokenLabelOverlayView& overlay, QPoin
 class GeometryWatch final : public QObject {
  public:
   explicit GeometryWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
-  void watch(QObject* object) { object->installEventFilter(this); }
+  void watch(QObject* object) {
+    object->installEventFilter(this);
+    watched_.emplace_back(object);
+  }
+  // Stops at once; the watch itself goes later, as it may be the one calling back now.
+  static void stop(QPointer<QObject>& watch) {
+    if (auto* w = static_cast<GeometryWatch*>(watch.data())) {
+      for (const auto& object : w->watched_) {
+        if (object) object->removeEventFilter(w);
+      }
+      w->changed_ = nullptr;
+      w->deleteLater();
+    }
+    watch = nullptr;
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) changed_();
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && changed_) {
+      const auto changed = changed_;  // the call may stop this watch
+      changed();
+    }
     return false;
   }
 
  private:
   std::function<void()> changed_;
+  std::vector<QPointer<QObject>> watched_;
 };
 
 }  // namespace
@@ -125,6 +143,7 @@ SpokenLabelController::SpokenLabelController(SpokenLabelCanvas& canvas, AppSetti
 SpokenLabelController::~SpokenLabelController() {
   *self_ = nullptr;
   close();
+  GeometryWatch::stop(overlayObservers_);
   delete overlay_;
   delete toggle_;
 }
@@ -593,7 +612,7 @@ void SpokenLabelController::refreshOverlay() {
   }
   QWidget* view = canvas_ ? canvas_->spokenLabelView() : nullptr;
   if (!view || closed_ || (sessions_.empty() && !note_ && !tip_)) {
-    overlayObservers_.reset();
+    GeometryWatch::stop(overlayObservers_);
     delete overlay_;
     overlay_ = nullptr;
     return;
@@ -606,7 +625,7 @@ void SpokenLabelController::refreshOverlay() {
     overlay_->setGeometry(overScroll ? scroll->geometry() : view->rect());
     setIdentifier(overlay_, QStringLiteral("spokenLabels.overlay"));
     auto self = std::weak_ptr(self_);
-    auto watch = std::make_unique<GeometryWatch>([self] {
+    auto* watch = new GeometryWatch([self] {
       if (auto c = self.lock(); c && *c) (*c)->refreshOverlay();
     });
     if (overScroll) {
@@ -614,7 +633,7 @@ void SpokenLabelController::refreshOverlay() {
       watch->watch(scroll->viewport());
     }
     watch->watch(view);
-    overlayObservers_ = std::move(watch);
+    overlayObservers_ = watch;
     auto find = [self](SpokenLabelSession* session) -> std::shared_ptr<SpokenLabelSession> {
       auto c = self.lock();
       if (!c || !*c) return nullptr;

@@ -203,6 +203,7 @@ void SpokenLabelCapsuleView::update(const QRect& frame, bool transcribing) {
   const bool changed = transcribing != transcribing_;
   if (changed && !Motion::reduceMotion()) RecordingMotion::crossFade(this, 0.16);
   transcribing_ = transcribing;
+  const QSize before = size();
   setGeometry(transcribing ? SpokenLabelControls::transcribingRect(QRectF(frame)).toRect() : frame);
   cancel_->setVisible(!transcribing);
   stop_->setVisible(!transcribing);
@@ -215,7 +216,8 @@ void SpokenLabelCapsuleView::update(const QRect& frame, bool transcribing) {
     Animations::remove(this, glowKey);
     if (transcribing) startGlow();
   }
-  updateBars(false);
+  // A refresh that moves nothing leaves easing bars alone.
+  if (changed || size() != before) updateBars(false);
 }
 
 // One period of the moving light, repeated until the capsule goes; nobody sees it off screen or wants it
