@@ -2,15 +2,22 @@
 // audio is handed over at once, so the recogniser still loads its model and decodes all of it. Warm: it has
 // loaded and caught up with the audio first, as after a phrase spoken at talking speed. Beside them,
 // `pocketsphinx_continuous -infile` on the same sound, its model loading included.
+// The listening capsule on screen: interface-thread CPU per second of a transcribing capsule's moving light, and
+// of a listening capsule whose level changes ten times a second.
 #include "captions/speech/local_speech_stream.h"
 #include "captions/speech/speech_test_support.h"
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
+#include "foundation/theme/theme_color.h"
+#include "voice/spoken_label_session.h"
+#include "voice/spoken_label_views.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +101,45 @@ void BM_CommandLineRecogniserOnTheSameSound(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLineRecogniserOnTheSameSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// One capsule over a shown 800 × 500 canvas; each iteration is one second of the main loop, timed by the
+// interface thread's CPU.
+void capsuleCpuPerSecond(benchmark::State& state, bool transcribing) {
+  SystemAppearance::setCurrent({});
+  QWidget canvas;
+  canvas.resize(800, 500);
+  auto* overlay = new SpokenLabelOverlayView(&canvas);
+  overlay->setGeometry(canvas.rect());
+  canvas.show();
+  SpokenLabelSession session(QUuid::createUuid(), {});
+  SpokenLabelOverlayView::Content content;
+  content.capsules = {{&session, QRectF(300, 240, 104, 30), false, 0.5}};
+  overlay->apply(content);
+  content.capsules[0].transcribing = transcribing;
+  overlay->apply(content);
+  int updates = 0;
+  QTimer levels;
+  levels.setInterval(100);
+  QObject::connect(&levels, &QTimer::timeout, [&] { overlay->setLevel(updates++ % 2 ? 0.4 : 0.7, &session); });
+  for (auto _ : state) {
+    // The loop sleeps between frames, so the thread's CPU is what the capsule costs.
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    if (!transcribing) levels.start();
+    const double cpu = bench::threadCpuSeconds();
+    loop.exec();
+    state.SetIterationTime(bench::threadCpuSeconds() - cpu);
+    levels.stop();
+  }
+  state.counters["levels"] = updates;
+  state.SetLabel("CPU seconds per second on screen");
+}
+
+void BM_TranscribingCapsuleGlow(benchmark::State& state) { capsuleCpuPerSecond(state, true); }
+BENCHMARK(BM_TranscribingCapsuleGlow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_ListeningCapsuleTenLevelsASecond(benchmark::State& state) { capsuleCpuPerSecond(state, false); }
+BENCHMARK(BM_ListeningCapsuleTenLevelsASecond)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 }  // namespace
 
-int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }
+int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }

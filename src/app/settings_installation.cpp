@@ -8,6 +8,7 @@
 #include "app/hot_key_manager.h"
 #include "app/launch_at_login_manager.h"
 #include "app/observability.h"
+#include "app/permission_prompt.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -67,6 +68,9 @@ void installSettings(ShellServices& services) {
   settings.permissionTitle = [](SettingsPermission permission) { return title(permissionOf(permission)); };
   settings.requestPermission = [](SettingsPermission permission) {
     Permissions::request(permissionOf(permission), [](bool) {});
+  };
+  settings.permissionAction = [](SettingsPermission permission) {
+    PermissionPrompt::turnOn(permissionOf(permission), ShellSettings::shared(), PermissionPrompt::system());
   };
   settings.snapshotPermissions = [] { Permissions::snapshot(); };
   settings.urlExamples = [] {

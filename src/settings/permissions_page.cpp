@@ -62,7 +62,7 @@ QWidget* permissionRow(SettingsWindowController& controller, P permission, const
     QPointer<SettingsWindowController> weak(&controller);
     line << SettingsUI::button(text("Turn On…"), OBButton::Style::primary,
                                QStringLiteral("settings.permission.%1").arg(key(permission)), [weak, permission] {
-                                 if (const auto& request = SettingsServices::shared().requestPermission) request(permission);
+                                 if (const auto& act = SettingsServices::shared().permissionAction) act(permission);
                                  if (weak) weak->showCurrentPage(false);
                                });
   }

@@ -146,7 +146,7 @@ QWidget* clickColors(AppSettings& settings, const RecordingOptions& options) {
   return stack;
 }
 
-QWidget* onScreenGroup(AppSettings& settings, const RecordingOptions& options) {
+QWidget* onScreenGroup(SettingsWindowController& controller, AppSettings& settings, const RecordingOptions& options) {
   const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
   const bool missing = options.showsKeystrokes && !input.granted;
   const QString keystrokes = text("Show keystrokes");
@@ -155,8 +155,19 @@ QWidget* onScreenGroup(AppSettings& settings, const RecordingOptions& options) {
         store(settings, [on](RecordingOptions& o) { o.showsKeystrokes = on; });
         const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
         if (on && !input.granted && input.canAsk)
-          if (const auto& request = SettingsServices::shared().requestPermission) request(SettingsPermission::inputMonitoring);
+          if (const auto& act = SettingsServices::shared().permissionAction) act(SettingsPermission::inputMonitoring);
       });
+  QWidget* keystrokeControl = keystrokeSwitch;
+  if (missing && !input.unavailable && input.canAsk) {
+    QPointer<SettingsWindowController> weak(&controller);
+    keystrokeControl = hStack({keystrokeSwitch, SettingsUI::button(text("Turn On…"), OBButton::Style::primary,
+                                                                  QStringLiteral("settings.recording.keystrokes.permission"), [weak] {
+                                                                    if (const auto& act = SettingsServices::shared().permissionAction)
+                                                                      act(SettingsPermission::inputMonitoring);
+                                                                    if (weak) weak->showCurrentPage(false);
+                                                                  })},
+                              8);
+  }
   const QString clicksTitle = text("Show a ring at each click");
   return SettingsUI::group(
       text("On Screen"), nullptr,
@@ -180,7 +191,7 @@ QWidget* onScreenGroup(AppSettings& settings, const RecordingOptions& options) {
                                                           "aren't shown.")
                                                    : text("Pictavo can't see keys yet, so keystrokes aren't shown."))
                                : std::nullopt,
-                       Theme::warningText(), keystrokeSwitch, QStringLiteral("settings.recording.keystrokesRow")),
+                       Theme::warningText(), keystrokeControl, QStringLiteral("settings.recording.keystrokesRow")),
        segmentedRow<KeystrokeScope>(settings, text("Which keys"), QStringLiteral("settings.recording.keystrokeScope"),
                                     {{KeystrokeScope::combinations, text("Shortcuts only")}, {KeystrokeScope::all, text("All keys")}},
                                     options.keystrokeScope, 0, [](RecordingOptions& o, KeystrokeScope v) { o.keystrokeScope = v; },
@@ -333,7 +344,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
       text("GIFs are at most %d seconds long and %d pixels wide. Export longer clips as video.",
            {int(RecordingOptions::gifMaximumDuration), RecordingOptions::gifMaximumWidth}));
 
-  return {formatGroup(controller, options), onScreenGroup(settings, options), sound, cameraGroup, saving, after};
+  return {formatGroup(controller, options), onScreenGroup(controller, settings, options), sound, cameraGroup, saving, after};
 }
 
 }  // namespace pictavo

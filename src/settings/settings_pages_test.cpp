@@ -8,6 +8,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "platform/paths/app_paths.h"
+#include "recording/session/recording_settings.h"
 #include "settings/fake_hot_keys.h"
 #include "settings/settings_services.h"
 #include "settings/settings_window_controller.h"
@@ -150,6 +151,35 @@ TEST_F(SettingsPagesTest, SpokenLabelsSayWhereTheVoiceGoes) {
     EXPECT_EQ(relayed, relay);
   }
   SettingsServices::shared().spokenLabelsUseRelay = nullptr;
+}
+
+// "Turn On…" and the keystroke switch go through the shell's permission action, which remembers that it asked,
+// never straight to the desktop.
+TEST_F(SettingsPagesTest, TurningAPermissionOnGoesThroughTheShellsAction) {
+  SettingsServices& services = SettingsServices::shared();
+  std::vector<SettingsPermission> acted, requested;
+  services.permissionStatus = [](SettingsPermission) { return PermissionStatus{false, true, false}; };
+  services.permissionAction = [&acted](SettingsPermission p) { acted.push_back(p); };
+  services.requestPermission = [&requested](SettingsPermission p) { requested.push_back(p); };
+  show(SettingsSection::permissions);
+  find<QAbstractButton>("settings.permission.camera")->click();
+  EXPECT_EQ(acted, std::vector{SettingsPermission::camera});
+
+  RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
+  options.showsKeystrokes = true;
+  RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
+  show(SettingsSection::recording);
+  find<QAbstractButton>("settings.recording.keystrokes.permission")->click();
+  EXPECT_EQ(acted.back(), SettingsPermission::inputMonitoring);
+  auto* keystrokes = find<SwitchControl>("settings.recording.keystrokes");
+  keystrokes->click();  // off
+  keystrokes->click();  // on again, still not allowed
+  EXPECT_EQ(acted, (std::vector{SettingsPermission::camera, SettingsPermission::inputMonitoring,
+                                SettingsPermission::inputMonitoring}));
+  EXPECT_TRUE(requested.empty());
+  services.permissionStatus = nullptr;
+  services.permissionAction = nullptr;
+  services.requestPermission = nullptr;
 }
 
 TEST_F(SettingsPagesTest, StoredValuesOutsideAListSelectItsNamedEntryAndStay) {

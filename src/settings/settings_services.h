@@ -69,6 +69,9 @@ struct SettingsServices {
   std::function<PermissionStatus(SettingsPermission)> permissionStatus;
   std::function<QString(SettingsPermission)> permissionTitle;
   std::function<void(SettingsPermission)> requestPermission;
+  // The shell's one permission action: asks the desktop while it still can (remembering that it asked),
+  // else explains or opens the desktop's settings for it.
+  std::function<void(SettingsPermission)> permissionAction;
   std::function<void()> snapshotPermissions;
 
   // Automation: the example links (link, what it does).
@@ -102,6 +105,7 @@ struct SettingsServices {
     visit("permissionStatus", permissionStatus);
     visit("permissionTitle", permissionTitle);
     visit("requestPermission", requestPermission);
+    visit("permissionAction", permissionAction);
     visit("snapshotPermissions", snapshotPermissions);
     visit("urlExamples", urlExamples);
     visit("makeSharingGroups", makeSharingGroups);

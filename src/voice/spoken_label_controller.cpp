@@ -14,6 +14,7 @@
 #include "voice/voice_settings.h"
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,12 +47,54 @@ std::optional<std::pair<SpokenLabelFailure, QDateTime>>& pauseReason() {
   return reason;
 }
 
-QTransform canvasToOverlay(SpokenLabelCanvas& canvas, const SpokenLabelOverlayView& overlay) {
-  // The canvas maps rectangles into its widget (y down); the overlay counts y up from its bottom edge.
-  const QRectF unit = canvas.viewRect(QRectF(0, 0, 100, 100));
-  const double scale = unit.width() / 100;
-  return QTransform(scale, 0, 0, scale, unit.x(), overlay.height() - unit.bottom());
+// The scroll view whose visible area shows `view`, if any.
+QAbstractScrollArea* enclosingScrollView(QWidget* view) {
+  for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w); area && area->viewport()->isAncestorOf(view)) return area;
+  }
+  return nullptr;
 }
+
+// A point of the canvas widget (y down) in overlay points (y up from the overlay's bottom edge).
+QPointF overlayPoint(QWidget* view, const SpokenLabelOverlayView& overlay, QPointF p) {
+  const QPointF local = overlay.mapFromGlobal(view->mapToGlobal(p));
+  return {local.x(), overlay.height() - local.y()};
+}
+
+// Calls back whenever a watched widget moves or changes size: a scroll moves the canvas in its scroll view, a
+// zoom resizes it, and a resized window resizes the scroll view.
+class GeometryWatch final : public QObject {
+ public:
+  explicit GeometryWatch(std::function<void()> changed) : changed_(std::move(changed)) {}
+  void watch(QObject* object) {
+    object->installEventFilter(this);
+    watched_.emplace_back(object);
+  }
+  // Stops at once; the watch itself goes later, as it may be the one calling back now.
+  static void stop(QPointer<QObject>& watch) {
+    if (auto* w = static_cast<GeometryWatch*>(watch.data())) {
+      for (const auto& object : w->watched_) {
+        if (object) object->removeEventFilter(w);
+      }
+      w->changed_ = nullptr;
+      w->deleteLater();
+    }
+    watch = nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && changed_) {
+      const auto changed = changed_;  // the call may stop this watch
+      changed();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+  std::vector<QPointer<QObject>> watched_;
+};
 
 }  // namespace
 
@@ -100,6 +143,7 @@ SpokenLabelController::SpokenLabelController(SpokenLabelCanvas& canvas, AppSetti
 SpokenLabelController::~SpokenLabelController() {
   *self_ = nullptr;
   close();
+  GeometryWatch::stop(overlayObservers_);
   delete overlay_;
   delete toggle_;
 }
@@ -568,14 +612,28 @@ void SpokenLabelController::refreshOverlay() {
   }
   QWidget* view = canvas_ ? canvas_->spokenLabelView() : nullptr;
   if (!view || closed_ || (sessions_.empty() && !note_ && !tip_)) {
+    GeometryWatch::stop(overlayObservers_);
     delete overlay_;
     overlay_ = nullptr;
     return;
   }
+  QAbstractScrollArea* scroll = enclosingScrollView(view);
   if (!overlay_) {
-    overlay_ = new SpokenLabelOverlayView(view);
+    // Over the scroll view, so that it does not scroll with the content and stays within what is visible.
+    const bool overScroll = scroll && scroll->parentWidget();
+    overlay_ = new SpokenLabelOverlayView(overScroll ? scroll->parentWidget() : view);
+    overlay_->setGeometry(overScroll ? scroll->geometry() : view->rect());
     setIdentifier(overlay_, QStringLiteral("spokenLabels.overlay"));
     auto self = std::weak_ptr(self_);
+    auto* watch = new GeometryWatch([self] {
+      if (auto c = self.lock(); c && *c) (*c)->refreshOverlay();
+    });
+    if (overScroll) {
+      watch->watch(scroll);
+      watch->watch(scroll->viewport());
+    }
+    watch->watch(view);
+    overlayObservers_ = watch;
     auto find = [self](SpokenLabelSession* session) -> std::shared_ptr<SpokenLabelSession> {
       auto c = self.lock();
       if (!c || !*c) return nullptr;
@@ -597,8 +655,17 @@ void SpokenLabelController::refreshOverlay() {
       if (auto c = self.lock(); c && *c) (*c)->dismissTip();
     };
   }
+  // Its frame follows the scroll view it lies over, or the canvas it lies in.
+  if (scroll && overlay_->parentWidget() == scroll->parentWidget()) {
+    if (overlay_->geometry() != scroll->geometry()) overlay_->setGeometry(scroll->geometry());
+  } else if (overlay_->parentWidget() == view && overlay_->geometry() != view->rect()) {
+    overlay_->setGeometry(view->rect());
+  }
   using namespace SpokenLabelPlacement;
-  const QTransform t = canvasToOverlay(*canvas_, *overlay_);
+  // Canvas points to overlay points: a scale and a translation, from where the canvas puts (0, 0) and (1, 1).
+  const QPointF p0 = overlayPoint(view, *overlay_, canvas_->viewRect(QRectF(0, 0, 0, 0)).topLeft());
+  const QPointF p1 = overlayPoint(view, *overlay_, canvas_->viewRect(QRectF(1, 1, 0, 0)).topLeft());
+  const QTransform t(p1.x() - p0.x(), 0, 0, p1.y() - p0.y(), p0.x(), p0.y());
   const QRectF overlayBounds(0, 0, overlay_->width(), overlay_->height());
   QRectF viewArea = t.mapRect(canvas_->labelBounds()).intersected(overlayBounds);
   if (viewArea.width() < 40 || viewArea.height() < 40) viewArea = overlayBounds;
@@ -606,9 +673,12 @@ void SpokenLabelController::refreshOverlay() {
   std::vector<QRectF> viewTextBoxes;
   for (const QRectF& box : textBoxes(annotations)) viewTextBoxes.push_back(t.mapRect(box));
   std::vector<QRectF> reserved;
-  for (const QRectF& r : canvas_->reservedRects()) reserved.push_back(overlay_->widgetRect(r));  // the flip is its own inverse
+  for (const QRectF& r : canvas_->reservedRects()) {
+    reserved.push_back(QRectF(overlayPoint(view, *overlay_, r.topLeft()), overlayPoint(view, *overlay_, r.bottomRight())).normalized());
+  }
 
   SpokenLabelOverlayView::Content content;
+  content.transform = t;
   for (const auto& session : sessions_) {
     const auto target = shape(session->shapeID());
     const auto anchor = target ? SpokenLabelPlacement::anchor(*target) : std::nullopt;
@@ -619,9 +689,7 @@ void SpokenLabelController::refreshOverlay() {
     if (!words.isEmpty()) {
       if (const auto label = labelFor(*target, words)) {
         previewRect = t.mapRect(QRectF(label->startPoint, label->textBoxSize()));
-        QFont font = label->font();
-        font.setPixelSize(std::max(1, int(std::lround(label->resolvedFontSize() * t.m11()))));
-        content.previews.push_back({words, *previewRect, font, QColor::fromRgbF(label->color.red, label->color.green, label->color.blue)});
+        content.previews.push_back(*label);
       }
     }
     const QRectF capsule = capsuleFrame(viewAnchor, previewRect, viewTextBoxes, viewArea);

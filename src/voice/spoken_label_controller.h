@@ -107,6 +107,8 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   std::optional<QDateTime> saidPause_;
   std::vector<NotificationCenter::Observation> observers_;
   QPointer<SpokenLabelOverlayView> overlay_;
+  // Watches the canvas and its scroll view for as long as the overlay lives.
+  QPointer<QObject> overlayObservers_;
   std::vector<std::function<void()>> pendingExports_;
   bool closed_ = false;
   int exportGeneration_ = 0;

@@ -1,5 +1,10 @@
 #include "voice/spoken_label_controller.h"
 
+#include "app/test_pictures.h"
+#include "editor/window/editor_scroll_view.h"
+#include "foundation/widgets/layout/accessibility_audit.h"
+#include "foundation/widgets/motion/animations.h"
+
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
@@ -8,11 +13,14 @@
 #include "platform/log/log.h"
 #include "voice/voice_settings.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -22,25 +30,47 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A canvas (400 × 300 unless resized) drawn at `zoom`; it outlines its shapes, for the pictures.
 struct FakeCanvas : SpokenLabelCanvas {
-  QWidget widget;
+  struct View : QWidget {
+    FakeCanvas* canvas = nullptr;
+    void paintEvent(QPaintEvent*) override {
+      QPainter p(this);
+      p.fillRect(rect(), QColor(236, 238, 242));
+      p.setPen(QPen(Qt::red, 2));
+      for (const AnnotationItem& item : canvas->items) p.drawRect(canvas->viewRect(item.bounds()));
+    }
+  };
+  View widget;
   std::vector<AnnotationItem> items;
   std::vector<AnnotationItem> labels;
   std::function<void(const AnnotationItem&)> finished;
   bool editing = false;
+  double zoom = 1;
+  QSizeF size{400, 300};
+  std::vector<QRectF> reserved;
 
-  FakeCanvas() { widget.resize(400, 300); }
+  FakeCanvas() {
+    widget.canvas = this;
+    widget.resize(400, 300);
+  }
   void setShapeFinishedHandler(std::function<void(const AnnotationItem&)> h) override { finished = std::move(h); }
   std::vector<AnnotationItem> spokenLabelAnnotations() const override { return items; }
-  QRectF labelBounds() const override { return {0, 0, 400, 300}; }
-  QRectF viewRect(const QRectF& r) const override { return {r.x(), 300 - r.y() - r.height(), r.width(), r.height()}; }
+  void resize(QSizeF to) {
+    size = to;
+    widget.resize(to.toSize());
+  }
+  QRectF labelBounds() const override { return {QPointF(), size}; }
+  QRectF viewRect(const QRectF& r) const override {
+    return {r.x() * zoom, (size.height() - r.y() - r.height()) * zoom, r.width() * zoom, r.height() * zoom};
+  }
   TextStyle labelTextStyle() const override { return TextStyle::plain; }
   bool editsText() const override { return editing; }
   void addSpokenLabel(const AnnotationItem& label) override {
     labels.push_back(label);
     items.push_back(label);
   }
-  std::vector<QRectF> reservedRects() const override { return {}; }
+  std::vector<QRectF> reservedRects() const override { return reserved; }
   std::optional<AnnotationTool> spokenLabelTool() const override { return AnnotationTool::rectangle; }
   QWidget* spokenLabelView() override { return &widget; }
 
@@ -270,9 +300,43 @@ TEST_F(SpokenLabelControllerTest, AMissingMicrophoneIsListedAgainBeforeTheNotice
   EXPECT_EQ(notices(), before + 1);
 }
 
-TEST_F(SpokenLabelControllerTest, TheGuideStaysInSightWhenNoPlaceBesideTheCapsuleFits) {
-  canvas.draw(AnnotationTool::rectangle, {0, 0}, {400, 300});  // every place beside the capsule covers the shape
-  EXPECT_EQ(notes(), std::vector<QString>{"Speak to label it, or keep drawing to skip"});
+// What a listening shape shows: a capsule placed as a 104 × 30 label would be, and the guide beside it, on its
+// max-x side 6 points away when that is free, else above it moved into the area so that it is never lost.
+TEST_F(SpokenLabelControllerTest, AListeningShapeShowsItsCapsuleAndGuide) {
+  using namespace SpokenLabelPlacement;
+  const QString guide = QStringLiteral("Speak to label it, or keep drawing to skip");
+  const QSizeF pill = SpokenLabelOverlayView::pillSize(guide);
+  canvas.resize({700, 300});
+  const QRectF area(0, 0, 700, 300);  // the fake canvas maps onto the overlay one to one
+  struct Case {
+    const char* what;
+    QPointF from, to;
+    bool besideIsFree;
+  };
+  const Case cases[] = {
+      {"room on the right", {60, 100}, {120, 160}, true},
+      {"the shape fills the canvas", {0, 0}, {700, 300}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller->handleEscape();
+    canvas.items.clear();
+    const AnnotationItem shape = canvas.draw(AnnotationTool::rectangle, c.from, c.to);
+    ASSERT_EQ(controller->sessions().size(), 1u);
+    const SpokenLabelOverlayView::Content& content = controller->overlay()->content();
+    ASSERT_EQ(content.capsules.size(), 1u);
+    const QRectF capsule = content.capsules[0].frame;
+    EXPECT_EQ(capsule, QRectF(labelOrigin(*anchor(shape), {104, 30}, {}, area), QSizeF(104, 30)));
+    EXPECT_EQ(controller->overlay()->capsule(content.capsules[0].session)->geometry(),
+              controller->overlay()->widgetRect(capsule).toRect());
+    ASSERT_EQ(content.pills.size(), 1u);
+    EXPECT_EQ(content.pills[0].text, guide);
+    const QRectF beside(QPointF(capsule.right() + 6, capsule.center().y() - pill.height() / 2), pill);
+    const QRectF above(QPointF(capsule.left(), capsule.top() - 6 - pill.height()), pill);
+    const QRectF expected = c.besideIsFree ? beside : QRectF(clampedOrigin(above, area.adjusted(4, 4, -4, -4)), pill);
+    EXPECT_EQ(content.pills[0].frame, expected);
+    EXPECT_TRUE(area.adjusted(4, 4, -4, -4).contains(content.pills[0].frame));
+  }
 }
 
 TEST_F(SpokenLabelControllerTest, ANoteAvoidsOtherShapesButNotItsOwn) {
@@ -280,18 +344,25 @@ TEST_F(SpokenLabelControllerTest, ANoteAvoidsOtherShapesButNotItsOwn) {
   const AnnotationItem probe(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::medium, {100, 100}, {200, 160});
   const QString text = QStringLiteral("Couldn't hear that. Try again.");
   const QSizeF size = SpokenLabelOverlayView::pillSize(text);
-  const QRectF whole(0, 0, 400, 300);  // the fake canvas maps onto the overlay one to one
+  canvas.resize({800, 400});
+  const QRectF whole(0, 0, 800, 400);  // the fake canvas maps onto the overlay one to one
+  // The screenshot toolbar (a reserved widget rectangle) where the note would go alone, and another shape where
+  // it would go next, drawn first.
   const QRectF alone = noteFrame(*anchor(probe), std::nullopt, size, {}, whole);
-  // Another shape where the note would go alone, drawn first.
-  canvas.draw(AnnotationTool::rectangle, alone.topLeft(), alone.bottomRight());
+  const QRectF toolbar = alone.adjusted(-2, -2, 2, 2);
+  canvas.reserved = {canvas.viewRect(toolbar)};
+  const QRectF next = noteFrame(*anchor(probe), std::nullopt, size, {toolbar}, whole);
+  canvas.draw(AnnotationTool::rectangle, next.topLeft(), next.bottomRight());
   const QRectF other = bounds(*anchor(canvas.items.back()));
   const AnnotationItem own = canvas.draw(AnnotationTool::rectangle, {100, 100}, {200, 160});
   local.streams.back()->onEvent()(SpeechStreamEvent::failed({}));
   ASSERT_EQ(notes(), std::vector<QString>{text});
-  const QRectF expected = controller->overlay()->widgetRect(noteFrame(*anchor(own), std::nullopt, size, {other}, whole));
-  const QRect shown = controller->overlay()->pillViews().front()->geometry();
-  EXPECT_LE((QRectF(shown).center() - expected.center()).manhattanLength(), 2) << "beside its shape, off the other";
+  const QRectF expected = noteFrame(*anchor(own), std::nullopt, size, {toolbar, other}, whole);
+  EXPECT_EQ(controller->overlay()->content().pills.back().frame, expected) << "beside its shape, off the others";
+  const QRect shown = controller->overlay()->pillViews().back()->geometry();
+  EXPECT_EQ(shown, controller->overlay()->widgetRect(expected).toRect());
   EXPECT_FALSE(QRectF(shown).intersects(controller->overlay()->widgetRect(other)));
+  EXPECT_FALSE(QRectF(shown).intersects(canvas.viewRect(toolbar)));
 }
 
 QStringList& loggedLines() {
@@ -375,6 +446,73 @@ TEST_F(SpokenLabelControllerTest, EveryControllerOfAWindowSeesEachPress) {
   EXPECT_FALSE(controller->isResting());
   EXPECT_FALSE(second.isResting()) << "the press moved on in both canvases";
   other.widget.setParent(nullptr);
+}
+
+// In the image editor the overlay lies over the scroll view, not on the magnified canvas: zooming or scrolling
+// moves the capsule and guide with the shape, and they stay within what is visible.
+TEST_F(SpokenLabelControllerTest, TheOverlayFollowsTheEditorsZoomAndScroll) {
+  QWidget window;
+  window.resize(360, 260);
+  auto* scroll = new EditorScrollView(&window);
+  scroll->setGeometry(10, 10, 340, 240);
+  scroll->setDocumentView(&canvas.widget, [this](double m) { canvas.zoom = m; });
+  scroll->setDocumentSize(QSizeF(400, 300));
+  struct Unparent {
+    QWidget& w;
+    ~Unparent() { w.setParent(nullptr); }
+  } unparent{canvas.widget};
+  window.show();
+  const AnnotationItem shape = canvas.draw(AnnotationTool::rectangle, {150, 120}, {230, 170});
+  SpokenLabelOverlayView* overlay = controller->overlay();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay->parentWidget(), &window);
+  EXPECT_EQ(overlay->geometry(), scroll->geometry());
+
+  // Where the shape and the capsule are on screen, and whether the capsule keeps to the shape's side.
+  auto onScreen = [&] {
+    const QRectF shown = canvas.viewRect(shape.bounds()).translated(canvas.widget.mapToGlobal(QPointF(0, 0)));
+    SpokenLabelCapsuleView* capsule = overlay->capsule(controller->sessions().at(0).get());
+    return std::pair(shown, QRectF(capsule->geometry()).translated(window.mapToGlobal(QPointF(0, 0))));
+  };
+  auto expectPlaced = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto& content = overlay->content();
+    const auto [shapeOnScreen, capsuleOnScreen] = onScreen();
+    // The transform takes the canvas to where the scroll view shows it.
+    const QRectF mapped = overlay->widgetRect(content.transform.mapRect(shape.bounds()))
+                              .translated(overlay->mapToGlobal(QPointF(0, 0)));
+    EXPECT_NEAR(mapped.left(), shapeOnScreen.left(), 0.5);
+    EXPECT_NEAR(mapped.top(), shapeOnScreen.top(), 0.5);
+    EXPECT_NEAR(mapped.width(), shapeOnScreen.width(), 0.5);
+    EXPECT_NEAR(content.transform.m11(), scroll->magnification(), 1e-9);
+    const QRectF area = content.transform.mapRect(canvas.labelBounds()).intersected(QRectF(QPointF(), overlay->size()));
+    using namespace SpokenLabelPlacement;
+    EXPECT_EQ(content.capsules.at(0).frame,
+              capsuleFrame(applying(*anchor(shape), content.transform), std::nullopt, {}, area));
+    const QRectF visible = QRectF(scroll->viewport()->rect()).translated(scroll->viewport()->mapToGlobal(QPointF(0, 0)));
+    EXPECT_TRUE(visible.adjusted(-1, -1, 1, 1).contains(capsuleOnScreen)) << "the capsule is in sight";
+  };
+  expectPlaced("at 100 %");
+  const QRectF before = onScreen().second;
+  scroll->setMagnification(2);
+  expectPlaced("zoomed to 200 %");
+  EXPECT_NE(onScreen().second, before) << "the capsule moved with the zoom";
+  EXPECT_EQ(overlay->geometry(), scroll->geometry()) << "the overlay itself stays over the scroll view";
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value() + 40);
+  expectPlaced("scrolled");
+  window.resize(420, 300);
+  scroll->resize(400, 280);
+  EXPECT_EQ(overlay->geometry(), scroll->geometry()) << "a resized scroll view takes the overlay along";
+  expectPlaced("resized");
+
+  // The guides left behind by each move have faded by the time anyone looks.
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    if (QAbstractAnimation* fade = Animations::find(child, QStringLiteral("fadeOut"))) fade->setCurrentTime(fade->duration());
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const QString path = testing::picturePath(QStringLiteral("voice-overlay-zoomed.png"));
+  EXPECT_TRUE(accessibilityProblems(&window).isEmpty()) << accessibilityProblems(&window).join(u'\n').toStdString();
+  ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "voice/spoken_label_views.h"
 
+#include "annotate/annotation_renderer.h"
 #include "annotate/spoken_label_look.h"
+#include "capture/overlay/style/overlay_surface_effect.h"
+#include "capture/overlay/style/recording_motion.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/motion/animations.h"
+#include "foundation/widgets/symbols/symbol_view.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -16,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +43,39 @@ void paintGlass(QWidget* view, double radius) {
   p.drawRoundedRect(r, corner, corner);
 }
 
+// The glass's shadow lies outside the view, so an effect draws it; the same effect fades the view out.
+void castGlassShadow(QWidget* view, double radius) {
+  OverlaySurfaceEffect::of(view)->setShadow(OverlaySurfaceEffect::Shadow{Qt::black, radius, 5, 3, 0.32});
+}
+
+// Out of sight at once where nobody would see a fade, else over 0.2 s; either way it takes no more clicks.
+void fadeOut(QWidget* view, const QWidget* overlay) {
+  if (!view) return;
+  view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (Motion::reduceMotion() || !overlay->isVisible()) {
+    delete view;
+    return;
+  }
+  auto* fade = new QVariantAnimation;
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  fade->setDuration(200);
+  OverlaySurfaceEffect* effect = OverlaySurfaceEffect::of(view);
+  QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
+                   [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
+  QObject::connect(fade, &QAbstractAnimation::finished, view, [view] { view->deleteLater(); });
+  Animations::add(view, QStringLiteral("fadeOut"), fade);
+}
+
+// White at 0.28 blended toward the heads-up accent.
+QColor glowColor(double blend) {
+  const QColor glow = QColor::fromRgbF(1, 1, 1, 0.28f);
+  const QColor accent = Theme::hudAccent().resolve(Appearance{.dark = true});
+  auto mix = [blend](double a, double b) { return float(a + (b - a) * blend); };
+  return QColor::fromRgbF(mix(glow.redF(), accent.redF()), mix(glow.greenF(), accent.greenF()),
+                          mix(glow.blueF(), accent.blueF()), mix(glow.alphaF(), accent.alphaF()));
+}
+
 QFont pillFont() { return Theme::font(13, Theme::FontWeight::medium); }
 
 class PillView : public QWidget {
@@ -44,6 +84,7 @@ class PillView : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setIdentifier(this, QStringLiteral("spokenLabels.note"));
     setAccessibleName(text);
+    castGlassShadow(this, 9);
   }
 
  protected:
@@ -67,16 +108,21 @@ class TipView : public QWidget {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(14, 12, 14, 12);
     stack->setSpacing(8);
-    auto* title = new QLabel(L10n::localized(QStringLiteral("Label shapes by speaking")), this);
-    title->setFont(Theme::font(13, Theme::FontWeight::semibold));
-    title->setStyleSheet(QStringLiteral("color: white"));
-    auto* text = new QLabel(L10n::localized(QStringLiteral(
+    auto* icon = new SymbolView(this);
+    icon->setSymbol(symbolImage(QStringLiteral("mic.fill"), 13, Theme::FontWeight::semibold));
+    icon->setTint(Theme::hudAccent());
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Label* title = makeLabel(L10n::localized(QStringLiteral("Label shapes by speaking")), 13, Theme::hudText(), 1,
+                             false, Theme::FontWeight::semibold);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(6);
+    titleRow->addWidget(icon, 0, Qt::AlignVCenter);
+    titleRow->addWidget(title, 1, Qt::AlignVCenter);
+    Label* text = makeLabel(L10n::localized(QStringLiteral(
                                 "After you draw a shape, Pictavo listens and adds what you say beside it. Your voice "
                                 "stays on this computer unless a voice relay is set.")),
-                            this);
-    text->setWordWrap(true);
-    text->setFont(Theme::font(12));
-    text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7)"));
+                            12, Theme::hudTextSecondary(), 3);
+    text->setPreferredMaxLayoutWidth(272);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch();
@@ -88,7 +134,8 @@ class TipView : public QWidget {
     connect(on, &QAbstractButton::clicked, this, [turnOn] { if (turnOn) turnOn(); });
     buttons->addWidget(notNow);
     buttons->addWidget(on);
-    stack->addWidget(title);
+    castGlassShadow(this, 12);
+    stack->addLayout(titleRow);
     stack->addWidget(text);
     stack->addLayout(buttons);
   }
@@ -129,6 +176,9 @@ std::pair<double, double> barShape(int index, bool reduced, double time) {
 
 }  // namespace SpokenLabelControls
 
+const QString SpokenLabelCapsuleView::glowKey = QStringLiteral("light");
+const QString SpokenLabelCapsuleView::barsKey = QStringLiteral("bars");
+
 SpokenLabelCapsuleView::SpokenLabelCapsuleView(QWidget* parent) : QWidget(parent) {
   setIdentifier(this, QStringLiteral("spokenLabels.capsule"));
   setAccessibleName(L10n::localized(QStringLiteral("Listening for a label")));
@@ -140,6 +190,9 @@ SpokenLabelCapsuleView::SpokenLabelCapsuleView(QWidget* parent) : QWidget(parent
   setIdentifier(stop_, QStringLiteral("spokenLabels.done"));
   connect(cancel_, &QAbstractButton::clicked, this, [this] { if (onCancel) onCancel(); });
   connect(stop_, &QAbstractButton::clicked, this, [this] { if (onStop) onStop(); });
+  barsShown_.fill(3);
+  barsFrom_ = barsShown_;
+  castGlassShadow(this, 15);
 }
 
 QRectF SpokenLabelCapsuleView::reference() const {
@@ -147,59 +200,109 @@ QRectF SpokenLabelCapsuleView::reference() const {
 }
 
 void SpokenLabelCapsuleView::update(const QRect& frame, bool transcribing) {
+  const bool changed = transcribing != transcribing_;
+  if (changed && !Motion::reduceMotion()) RecordingMotion::crossFade(this, 0.16);
   transcribing_ = transcribing;
-  QRect shown = frame;
-  if (transcribing) shown = SpokenLabelControls::transcribingRect(QRectF(frame)).toRect();
-  setGeometry(shown);
+  const QSize before = size();
+  setGeometry(transcribing ? SpokenLabelControls::transcribingRect(QRectF(frame)).toRect() : frame);
   cancel_->setVisible(!transcribing);
   stop_->setVisible(!transcribing);
   setAccessibleName(L10n::localized(transcribing ? QStringLiteral("Adding the label") : QStringLiteral("Listening for a label")));
   const QRectF r = reference();
   cancel_->setGeometry(SpokenLabelControls::cancelRect(r).toRect());
   stop_->setGeometry(SpokenLabelControls::stopRect(r).toRect());
-  QWidget::update();
+  if (changed) {
+    Animations::remove(this, barsKey);
+    Animations::remove(this, glowKey);
+    if (transcribing) startGlow();
+  }
+  // A refresh that moves nothing leaves easing bars alone.
+  if (changed || size() != before) updateBars(false);
+}
+
+// One period of the moving light, repeated until the capsule goes; nobody sees it off screen or wants it
+// under Reduce Motion, where the bars stand still.
+void SpokenLabelCapsuleView::startGlow() {
+  if (Motion::reduceMotion() || !isVisible()) return;
+  auto* glow = new QVariantAnimation;
+  glow->setStartValue(0.0);
+  glow->setEndValue(SpokenLabelControls::wavePeriod);
+  glow->setDuration(int(SpokenLabelControls::wavePeriod * 1000));
+  glow->setLoopCount(-1);
+  connect(glow, &QVariantAnimation::valueChanged, this, [this](const QVariant& time) {
+    glowTime_ = time.toDouble();
+    QWidget::update();
+  });
+  connect(glow, &QObject::destroyed, this, [this] { glowTime_.reset(); });
+  glowTime_ = 0;
+  Animations::add(this, glowKey, glow);
 }
 
 void SpokenLabelCapsuleView::setLevel(double normalized) {
   if (normalized == level_) return;
   level_ = normalized;
-  if (!transcribing_) QWidget::update();
+  if (!transcribing_) updateBars(true);
+}
+
+// Listening bars ease to the level's heights in 0.08 s; nothing else of the capsule changes.
+void SpokenLabelCapsuleView::updateBars(bool animated) {
+  const QRectF r = reference();
+  std::array<double, SpokenLabelControls::barCount> target{};
+  for (int i = 0; i < SpokenLabelControls::barCount; ++i) target[i] = SpokenLabelControls::barHeight(i, level_, r);
+  if (!animated || !isVisible() || transcribing_) {
+    Animations::remove(this, barsKey);
+    barsShown_ = target;
+    QWidget::update();
+    return;
+  }
+  barsFrom_ = barsShown_;
+  auto* ease = new QVariantAnimation;
+  ease->setStartValue(0.0);
+  ease->setEndValue(1.0);
+  ease->setDuration(80);
+  connect(ease, &QVariantAnimation::valueChanged, this, [this, target](const QVariant& value) {
+    const double t = value.toDouble();
+    for (int i = 0; i < SpokenLabelControls::barCount; ++i) barsShown_[i] = barsFrom_[i] + (target[i] - barsFrom_[i]) * t;
+    QWidget::update(reference().toAlignedRect());
+  });
+  Animations::add(this, barsKey, ease);
+}
+
+std::array<SpokenLabelCapsuleView::Bar, SpokenLabelControls::barCount> SpokenLabelCapsuleView::bars() const {
+  std::array<Bar, SpokenLabelControls::barCount> bars{};
+  for (int i = 0; i < SpokenLabelControls::barCount; ++i) {
+    if (!transcribing_) {
+      bars[i] = {barsShown_[i], 0};
+      continue;
+    }
+    const auto [height, blend] = glowTime_ ? SpokenLabelControls::barShape(i, false, *glowTime_)
+                                           : SpokenLabelControls::barShape(i, true, 0);
+    bars[i] = {height, blend};
+  }
+  return bars;
 }
 
 void SpokenLabelCapsuleView::paintEvent(QPaintEvent*) {
   paintGlass(this, 15);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
   const QRectF r = reference();
-  const QColor accent = Theme::hudAccent().resolve();
+  const auto shown = bars();
   for (int i = 0; i < SpokenLabelControls::barCount; ++i) {
-    double height = SpokenLabelControls::barHeight(i, level_, r);
-    QColor colour = Qt::white;
-    if (transcribing_) {
-      const auto [h, blend] = SpokenLabelControls::barShape(i, true, 0);
-      height = h;
-      QColor glow = QColor::fromRgbF(1, 1, 1, 0.28f);
-      colour = QColor::fromRgbF(glow.redF() + (accent.redF() - glow.redF()) * blend,
-                                glow.greenF() + (accent.greenF() - glow.greenF()) * blend,
-                                glow.blueF() + (accent.blueF() - glow.blueF()) * blend,
-                                glow.alphaF() + (1 - glow.alphaF()) * blend);
-    }
+    p.setBrush(transcribing_ ? glowColor(shown[i].blend) : QColor(Qt::white));
     const double left = r.center().x() - 13.5 + 6 * i;
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(left, r.center().y() - height / 2, 3, height), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(left, r.center().y() - shown[i].height / 2, 3, shown[i].height), 1.5, 1.5);
   }
 }
 
 void SpokenLabelCapsuleView::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 // The overlay itself only draws previews and lets every click through; capsules, pills and the tip are its
-// siblings on the canvas, so that capsules and the tip take their own clicks.
-SpokenLabelOverlayView::SpokenLabelOverlayView(QWidget* canvas) : QWidget(canvas) {
+// siblings on the host, so that capsules and the tip take their own clicks.
+SpokenLabelOverlayView::SpokenLabelOverlayView(QWidget* host) : QWidget(host) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
-  setGeometry(canvas->rect());
-  canvas->installEventFilter(this);
   show();
   raise();
 }
@@ -208,11 +311,6 @@ SpokenLabelOverlayView::~SpokenLabelOverlayView() {
   for (auto& [session, view] : capsules_) delete view.data();
   for (const auto& pill : pills_) delete pill.data();
   delete tip_.data();
-}
-
-bool SpokenLabelOverlayView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-  return false;
 }
 
 QRectF SpokenLabelOverlayView::widgetRect(const QRectF& r) const {
@@ -239,7 +337,8 @@ SpokenLabelCapsuleView* SpokenLabelOverlayView::capsule(SpokenLabelSession* sess
 }
 
 void SpokenLabelOverlayView::apply(const Content& content) {
-  previews_ = content.previews;
+  const bool samePills = content.pills == content_.pills;
+  content_ = content;
   std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> kept;
   for (const Capsule& c : content.capsules) {
     SpokenLabelCapsuleView* view = capsule(c.session);
@@ -256,11 +355,10 @@ void SpokenLabelOverlayView::apply(const Content& content) {
   }
   for (auto& [session, view] : capsules_) delete view.data();
   capsules_ = std::move(kept);
-  if (content.pills != pillContent_) {
-    for (const auto& pill : pills_) delete pill.data();
+  if (!samePills) {
+    for (const auto& pill : pills_) fadeOut(pill, this);
     pills_.clear();
-    pillContent_ = content.pills;
-    for (const Pill& pill : pillContent_) {
+    for (const Pill& pill : content.pills) {
       auto* view = new PillView(pill.text, parentWidget());
       view->setGeometry(widgetRect(pill.frame).toRect());
       view->show();
@@ -269,7 +367,7 @@ void SpokenLabelOverlayView::apply(const Content& content) {
     }
   }
   if (!content.tip && tip_) {
-    delete tip_.data();
+    fadeOut(tip_, this);
     tip_ = nullptr;
   } else if (content.tip) {
     if (!tip_) {
@@ -306,15 +404,27 @@ bool SpokenLabelOverlayView::hitsControl(const QPoint& globalPoint) const {
   return std::any_of(capsules_.begin(), capsules_.end(), [&](const auto& entry) { return hits(entry.second.data()); });
 }
 
+// The previews are drawn as the labels they become, all in one layer at 0.75, so that overlapping ones do not
+// darken each other.
 void SpokenLabelOverlayView::paintEvent(QPaintEvent*) {
-  if (previews_.empty()) return;
+  const QTransform& transform = content_.transform;
+  if (content_.previews.empty() || !transform.isInvertible()) return;
+  const qreal ratio = devicePixelRatioF();
+  QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
+    // Canvas points (y up) to overlay points (y up) to this widget (y down).
+    const QTransform flip(1, 0, 0, -1, 0, height());
+    lp.setTransform(transform * flip);
+    const QRectF visible = transform.inverted().mapRect(QRectF(0, 0, width(), height()));
+    AnnotationRenderer::draw(lp, content_.previews, RenderAssets(), visible, transform.m11());
+  }
   QPainter p(this);
   p.setOpacity(0.75);
-  for (const Preview& preview : previews_) {
-    p.setFont(preview.font);
-    p.setPen(preview.color);
-    p.drawText(widgetRect(preview.frame), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, preview.text);
-  }
+  p.drawImage(QPointF(0, 0), layer);
 }
 
 SpokenLabelToggle::SpokenLabelToggle(std::function<void()> action, QWidget* parent) : QWidget(parent) {

@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@ class SymbolButton;
 namespace SpokenLabelControls {
 inline constexpr QSizeF capsuleSize{104, 30};
 inline constexpr int barCount = 5;
+inline constexpr double wavePeriod = 1.2;  // seconds
 QRectF cancelRect(const QRectF& r);
 QRectF stopRect(const QRectF& r);
 double barHeight(int index, double level, const QRectF& r);
@@ -38,6 +40,16 @@ std::pair<double, double> barShape(int index, bool reduced, double time);
 // A listening capsule: five level bars with cancel and done, or a narrow glow while the words are added.
 class SpokenLabelCapsuleView : public QWidget {
  public:
+  // What one bar shows now: its height in points and how far it blends toward the accent.
+  struct Bar {
+    double height = 3;
+    double blend = 0;
+  };
+  // Under these keys in the animation registry: the glow repeats while transcribing; a level change eases the
+  // bars to their new heights.
+  static const QString glowKey;
+  static const QString barsKey;
+
   explicit SpokenLabelCapsuleView(QWidget* parent);
   std::function<void()> onCancel;
   std::function<void()> onStop;
@@ -46,6 +58,7 @@ class SpokenLabelCapsuleView : public QWidget {
   void setLevel(double normalized);
   double level() const { return level_; }
   bool isTranscribing() const { return transcribing_; }
+  std::array<Bar, SpokenLabelControls::barCount> bars() const;
   SymbolButton* cancelButton() const { return cancel_; }
   SymbolButton* stopButton() const { return stop_; }
 
@@ -55,8 +68,14 @@ class SpokenLabelCapsuleView : public QWidget {
 
  private:
   QRectF reference() const;
+  void updateBars(bool animated);
+  void startGlow();
   double level_ = 0;
   bool transcribing_ = false;
+  // Listening bars: the heights shown, eased from `barsFrom_` toward the level's.
+  std::array<double, SpokenLabelControls::barCount> barsFrom_{};
+  std::array<double, SpokenLabelControls::barCount> barsShown_{};
+  std::optional<double> glowTime_;  // seconds into the glow's period while it runs
   SymbolButton* cancel_;
   SymbolButton* stop_;
 };
@@ -76,20 +95,16 @@ class SpokenLabelOverlayView : public QWidget {
     QRectF frame;
     bool operator==(const Pill&) const = default;
   };
-  struct Preview {
-    QString text;
-    QRectF frame;
-    QFont font;
-    QColor color;
-  };
   struct Content {
-    std::vector<Preview> previews;
+    QTransform transform;  // canvas to overlay points
+    std::vector<AnnotationItem> previews;  // canvas coordinates
     std::vector<Capsule> capsules;
     std::vector<Pill> pills;
     std::optional<QRectF> tip;
   };
 
-  explicit SpokenLabelOverlayView(QWidget* canvas);
+  // Over `host`; the controller keeps its frame.
+  explicit SpokenLabelOverlayView(QWidget* host);
   ~SpokenLabelOverlayView() override;
 
   std::function<void(SpokenLabelSession*)> onCancel;
@@ -109,16 +124,16 @@ class SpokenLabelOverlayView : public QWidget {
   SpokenLabelCapsuleView* capsule(SpokenLabelSession* session) const;
   const std::vector<QPointer<QWidget>>& pillViews() const { return pills_; }
   QWidget* tipView() const { return tip_; }
+  // What was applied last.
+  const Content& content() const { return content_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  std::vector<Preview> previews_;
+  Content content_;
   // Siblings on the canvas: the canvas may delete them first when it goes.
   std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> capsules_;
-  std::vector<Pill> pillContent_;
   std::vector<QPointer<QWidget>> pills_;
   QPointer<QWidget> tip_;
 };
