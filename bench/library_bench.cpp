@@ -1,10 +1,12 @@
 // The History page over a large history: opening it beside the bare listing of the same folder, one search
-// keystroke, and scrolling the grid and the list from top to bottom with thumbnails in the cache.
+// keystroke, and scrolling the grid and the list from top to bottom with thumbnails in the cache. The page's
+// measures run twice, on a quiet machine and with half its cores kept busy ("busy:1").
 
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/thumbnail_loader.h"
 #include "foundation/settings/app_settings.h"
+#include "busy_load.h"
 #include "cpu_seconds.h"
 #include "history_fixture.h"
 #include "library/library_collection_view.h"
@@ -61,6 +63,7 @@ struct OpenPage {
 // Index load, the page's reload and its first painted frame.
 void BM_OpenHistoryPage(benchmark::State& state) {
   const auto& folder = historyOf(int(state.range(0)));
+  const bench::BusyLoad load(state.range(1) != 0);
   for (auto _ : state) {
     OpenPage open(folder);
     QImage frame = open.page->grab().toImage();
@@ -72,6 +75,7 @@ void BM_OpenHistoryPage(benchmark::State& state) {
 void BM_HistorySearchKeystroke(benchmark::State& state) {
   const int historySize = int(state.range(0));
   OpenPage open(historyOf(historySize));
+  const bench::BusyLoad load(state.range(1) != 0);
   QLineEdit* field = open.page->searchField();
   bool narrow = true;
   double cpu = 0;
@@ -138,6 +142,7 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
   OpenPage open(historyOf(int(state.range(0))));
+  const bench::BusyLoad load(state.range(1) != 0);
   scrollAndTime(state, open.page->collectionView(), open.page->collectionView()->viewport());
 }
 
@@ -145,6 +150,7 @@ void BM_ScrollHistoryList(benchmark::State& state) {
   OpenPage open(historyOf(int(state.range(0))));
   open.page->model().setViewMode(LVC::ViewMode::list);
   QApplication::processEvents();
+  const bench::BusyLoad load(state.range(1) != 0);
   scrollAndTime(state, open.page->tableView(), open.page->tableView()->viewport());
 }
 
@@ -160,12 +166,20 @@ void BM_HistoryResidentMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ListHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OpenHistoryPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Each size quiet, then with half the cores busy.
+void quietAndBusy(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"captures", "busy"});
+  for (int size : {10'000, 100'000})
+    for (int busy : {0, 1}) b->Args({size, busy});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_OpenHistoryPage)->Apply(quietAndBusy)->Iterations(3);
 // Before the scrolling, whose tiles and thumbnails the process would keep counting.
 BENCHMARK(BM_HistoryResidentMemory)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_HistorySearchKeystroke)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScrollHistoryGrid)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ScrollHistoryList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_HistorySearchKeystroke)->Apply(quietAndBusy);
+BENCHMARK(BM_ScrollHistoryGrid)->Apply(quietAndBusy)->Iterations(1);
+BENCHMARK(BM_ScrollHistoryList)->Apply(quietAndBusy)->Iterations(1);
 
 }  // namespace
 

@@ -41,24 +41,18 @@ LibraryCollectionView::LibraryCollectionView(QWidget* parent) : QAbstractScrollA
 
 LibraryCollectionView::~LibraryCollectionView() = default;
 
-void LibraryCollectionView::setSections(const Sections* sections) {
+void LibraryCollectionView::setSections(const Sections* sections, const QHash<QUuid, int>* positions) {
   sections_ = sections;
+  positions_ = sections ? positions : nullptr;
   reloadData();
 }
 
+int LibraryCollectionView::flatIndex(const QUuid& id) const { return positions_ ? positions_->value(id, -1) : -1; }
+
 void LibraryCollectionView::reloadData() {
-  flatIndex_.clear();
   std::vector<LibraryGridLayout::Section> shapes;
-  int flat = 0;
-  if (sections_) {
-    std::size_t count = 0;
-    for (const auto& section : *sections_) count += section.entries.size();
-    flatIndex_.reserve(qsizetype(count));
-    for (const auto& section : *sections_) {
-      shapes.push_back({!section.title.isEmpty(), int(section.entries.size())});
-      for (const auto& e : section.entries) flatIndex_.insert(e.id, flat++);
-    }
-  }
+  if (sections_)
+    for (const auto& section : *sections_) shapes.push_back({!section.title.isEmpty(), int(section.entries.size())});
   layout_.update(std::move(shapes), viewport()->width());
   lastWidth_ = viewport()->width();
   anchor_.reset();
@@ -68,7 +62,7 @@ void LibraryCollectionView::reloadData() {
     visible_.clear();
   }
   refill_ = true;
-  std::erase_if(selection_, [&](const QUuid& id) { return !flatIndex_.contains(id); });
+  std::erase_if(selection_, [&](const QUuid& id) { return flatIndex(id) < 0; });
   updateScrollRange();
   placeItems();
   applySelection();
@@ -79,14 +73,14 @@ std::optional<CaptureEntry> LibraryCollectionView::entry(Path path) const {
   if (!sections_ || path.section < 0 || path.section >= int(sections_->size())) return std::nullopt;
   const auto& entries = (*sections_)[path.section].entries;
   if (path.item < 0 || path.item >= int(entries.size())) return std::nullopt;
-  return entries[path.item];
+  return *entries[path.item];
 }
 
 std::optional<QUuid> LibraryCollectionView::idAt(Path path) const {
   if (!sections_ || path.section < 0 || path.section >= int(sections_->size())) return std::nullopt;
   const auto& entries = (*sections_)[path.section].entries;
   if (path.item < 0 || path.item >= int(entries.size())) return std::nullopt;
-  return entries[path.item].id;
+  return entries[path.item]->id;
 }
 
 void LibraryCollectionView::relayout() {
@@ -126,7 +120,7 @@ void LibraryCollectionView::placeItems() {
   std::map<QUuid, LibraryItem*> wanted;
   std::vector<std::pair<Path, const CaptureEntry*>> missing;
   for (const Path& path : paths) {
-    const CaptureEntry& e = (*sections_)[path.section].entries[path.item];
+    const CaptureEntry& e = *(*sections_)[path.section].entries[path.item];
     if (auto found = visible_.find(e.id); found != visible_.end()) {
       if (refill_ && configureItem) configureItem(found->second, e);
       wanted.emplace(e.id, found->second);
@@ -146,7 +140,7 @@ void LibraryCollectionView::placeItems() {
     visible_.emplace(e->id, item);
   }
   for (const Path& path : paths) {
-    const QUuid id = (*sections_)[path.section].entries[path.item].id;
+    const QUuid id = (*sections_)[path.section].entries[path.item]->id;
     LibraryItem* item = visible_.at(id);
     item->setGeometry(layout_.itemRect(path).translated(0, -top));
     item->show();
@@ -191,15 +185,15 @@ LibraryItem* LibraryCollectionView::itemFor(const QUuid& id) const {
 }
 
 QRect LibraryCollectionView::visualRect(const QUuid& id) const {
-  const auto flat = flatIndex_.constFind(id);
-  if (flat == flatIndex_.cend()) return {};
-  return layout_.itemRect(*layout_.pathFor(*flat)).translated(0, -verticalScrollBar()->value());
+  const int flat = flatIndex(id);
+  if (flat < 0) return {};
+  return layout_.itemRect(*layout_.pathFor(flat)).translated(0, -verticalScrollBar()->value());
 }
 
 void LibraryCollectionView::setSelection(const std::set<QUuid>& ids) {
   selection_.clear();
   for (const QUuid& id : ids)
-    if (flatIndex_.contains(id)) selection_.insert(id);
+    if (flatIndex(id) >= 0) selection_.insert(id);
   applySelection();
 }
 
@@ -216,15 +210,17 @@ void LibraryCollectionView::changeSelection(std::set<QUuid> ids) {
 
 void LibraryCollectionView::selectAll() {
   std::set<QUuid> all;
-  for (auto it = flatIndex_.cbegin(); it != flatIndex_.cend(); ++it) all.insert(it.key());
+  if (sections_)
+    for (const auto& section : *sections_)
+      for (const CaptureEntry* e : section.entries) all.insert(e->id);
   changeSelection(std::move(all));
   if (onSelectAll) onSelectAll();
 }
 
 void LibraryCollectionView::scrollToItem(const QUuid& id) {
-  const auto flat = flatIndex_.constFind(id);
-  if (flat == flatIndex_.cend()) return;
-  const QRect rect = layout_.itemRect(*layout_.pathFor(*flat));
+  const int flat = flatIndex(id);
+  if (flat < 0) return;
+  const QRect rect = layout_.itemRect(*layout_.pathFor(flat));
   QScrollBar* bar = verticalScrollBar();
   const int top = bar->value();
   if (rect.top() < top) {
@@ -246,7 +242,7 @@ std::optional<LibraryCollectionView::Path> LibraryCollectionView::pathAt(QPoint 
 std::optional<LibraryCollectionView::Path> LibraryCollectionView::firstSelectedPath() const {
   std::optional<int> best;
   for (const QUuid& id : selection_) {
-    const int flat = flatIndex_.value(id, -1);
+    const int flat = flatIndex(id);
     if (flat >= 0 && (!best || flat < *best)) best = flat;
   }
   return best ? layout_.pathFor(*best) : std::nullopt;
@@ -255,7 +251,7 @@ std::optional<LibraryCollectionView::Path> LibraryCollectionView::firstSelectedP
 std::optional<LibraryCollectionView::Path> LibraryCollectionView::lastSelectedPath() const {
   std::optional<int> best;
   for (const QUuid& id : selection_) {
-    const int flat = flatIndex_.value(id, -1);
+    const int flat = flatIndex(id);
     if (flat >= 0 && (!best || flat > *best)) best = flat;
   }
   return best ? layout_.pathFor(*best) : std::nullopt;
@@ -352,7 +348,7 @@ void LibraryCollectionView::mouseMoveEvent(QMouseEvent* event) {
   std::vector<QUuid> ids;
   if (selection_.contains(*pressedID_)) {
     std::vector<std::pair<int, QUuid>> ordered;
-    for (const QUuid& id : selection_) ordered.emplace_back(flatIndex_.value(id), id);
+    for (const QUuid& id : selection_) ordered.emplace_back(flatIndex(id), id);
     std::sort(ordered.begin(), ordered.end());
     for (const auto& [flat, id] : ordered) ids.push_back(id);
   } else {

@@ -47,8 +47,9 @@ class LibraryCollectionView : public QAbstractScrollArea, public LibraryItemKeys
   // What dragging these captures carries; none offers nothing.
   std::function<std::unique_ptr<QMimeData>(const std::vector<QUuid>&)> pasteboardWriter;
 
-  // The sections stay owned by the caller and must outlive the next reload.
-  void setSections(const Sections* sections);
+  // The sections and each capture's place in them (`LibraryViewController::positions`) stay owned by the
+  // caller and must outlive the next reload.
+  void setSections(const Sections* sections, const QHash<QUuid, int>* positions);
   void reloadData();
   const LibraryGridLayout& gridLayout() const { return layout_; }
   std::optional<CaptureEntry> entry(Path path) const;
@@ -92,14 +93,16 @@ class LibraryCollectionView : public QAbstractScrollArea, public LibraryItemKeys
   void changeSelection(std::set<QUuid> ids);
   std::optional<Path> pathAt(QPoint viewportPoint) const;
   std::optional<QUuid> idAt(Path path) const;
+  // The capture's place in the sections taken as one sequence; -1 when not shown.
+  int flatIndex(const QUuid& id) const;
   void moveSelection(std::optional<Path> to, bool extend);
   std::optional<Path> firstSelectedPath() const;
   std::optional<Path> lastSelectedPath() const;
   void selectRange(int fromFlat, int toFlat, bool add);
 
   const Sections* sections_ = nullptr;
+  const QHash<QUuid, int>* positions_ = nullptr;
   LibraryGridLayout layout_;
-  QHash<QUuid, int> flatIndex_;
   bool refill_ = false;  // the next placing configures the tiles it keeps again
   std::map<QUuid, LibraryItem*> visible_;
   std::vector<LibraryItem*> pool_;

@@ -17,15 +17,16 @@ class LibraryCollectionViewTest : public ::testing::Test {
   LibraryCollectionViewTest() {
     LibraryViewController::Section today{QStringLiteral("Today"), {}};
     for (int i = 0; i < 6; ++i) {
-      CaptureEntry e;
+      CaptureEntry& e = entries.emplace_back();
       e.id = QUuid::createUuid();
       e.title = QStringLiteral("Shot %1").arg(i);
-      today.entries.push_back(e);
     }
+    for (const auto& e : entries) today.entries.push_back(&e);
     sections.push_back(today);
+    positions = LibraryViewController::positions(sections);
     grid.resize(700, 500);
     grid.show();
-    grid.setSections(&sections);
+    grid.setSections(&sections, &positions);
     grid.selectionDidChange = [this](const std::set<QUuid>& ids) { reported = ids; };
     grid.onOpen = [this] { ++opens; };
     grid.onQuickLook = [this] { ++quickLooks; };
@@ -35,13 +36,15 @@ class LibraryCollectionViewTest : public ::testing::Test {
       return nullptr;
     };
   }
-  QUuid id(int i) const { return sections[0].entries[i].id; }
+  QUuid id(int i) const { return entries[i].id; }
   void rightClick(QPoint point) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, point, grid.viewport()->mapToGlobal(point));
     QCoreApplication::sendEvent(grid.viewport(), &event);
   }
 
+  std::vector<CaptureEntry> entries;
   LibraryCollectionView::Sections sections;
+  QHash<QUuid, int> positions;
   LibraryCollectionView grid;
   std::set<QUuid> reported;
   int opens = 0, quickLooks = 0, deletes = 0, menus = 0;

@@ -30,7 +30,8 @@ TEST(LibraryDaySectionsTest, LocalMidnightInAnotherZoneSplitsDaysTitledInTheAppL
   // 2024-03-04 23:59 and 2024-03-05 00:01 in Tokyo are the same UTC day (14:59 and 15:01).
   const QDateTime before(QDate(2024, 3, 4), QTime(14, 59), Qt::UTC);
   const QDateTime after = before.addSecs(120);
-  const auto sections = LVC::daySections({at(after), at(after.addSecs(-30)), at(before)});
+  const std::vector<CaptureEntry> entries{at(after), at(after.addSecs(-30)), at(before)};
+  const auto sections = LVC::daySections(LVC::sortEntries(entries, LVC::Sort::newest));
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[0].entries.size(), 2u);
   EXPECT_EQ(sections[1].entries.size(), 1u);
@@ -45,8 +46,8 @@ TEST(LibraryDaySectionsTest, OldestFirstStartsWithTheOldestDayAndTodayIsRelative
   const std::vector<CaptureEntry> newest{at(now), at(now.addDays(-3)), at(now.addDays(-3).addSecs(-1))};
   const auto sections = LVC::daySections(LVC::sortEntries(newest, LVC::Sort::oldest));
   ASSERT_EQ(sections.size(), 2u);
-  EXPECT_EQ(sections[0].entries.front().id, newest[2].id);
-  EXPECT_EQ(sections[0].entries.back().id, newest[1].id);
+  EXPECT_EQ(sections[0].entries.front()->id, newest[2].id);
+  EXPECT_EQ(sections[0].entries.back()->id, newest[1].id);
   EXPECT_EQ(sections[1].title, QStringLiteral("Today"));
 }
 

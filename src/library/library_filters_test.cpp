@@ -21,6 +21,14 @@ CaptureEntry make(std::optional<CaptureKind> kind, const QDateTime& createdAt = 
   return e;
 }
 
+std::vector<CaptureEntry> filterEntries(const std::vector<CaptureEntry>& entries, LVC::Filter filter, LVC::Range range,
+                                        const std::set<QUuid>& pinned, const QDateTime& now) {
+  std::vector<CaptureEntry> admitted;
+  for (const auto& e : entries)
+    if (LVC::admits(e, filter, range, pinned, now)) admitted.push_back(e);
+  return admitted;
+}
+
 TEST(LibraryFiltersTest, EachFilterAdmitsItsCaptures) {
   auto area = make(CaptureKind::area);
   auto noKind = make(std::nullopt);
@@ -61,10 +69,10 @@ TEST(LibraryFiltersTest, EachFilterAdmitsItsCaptures) {
   const std::set<QUuid> pinned{full.id, video.id};
   const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(5);
   for (const auto& c : cases) {
-    EXPECT_EQ(ids(LVC::filterEntries(all, c.filter, LVC::Range::anyTime, pinned, now)), ids(c.expected))
+    EXPECT_EQ(ids(filterEntries(all, c.filter, LVC::Range::anyTime, pinned, now)), ids(c.expected))
         << rawValue(c.filter).toStdString();
   }
-  EXPECT_TRUE(LVC::filterEntries(all, LVC::Filter::pinned, LVC::Range::anyTime, {}, now).empty());
+  EXPECT_TRUE(filterEntries(all, LVC::Filter::pinned, LVC::Range::anyTime, {}, now).empty());
 }
 
 TEST(LibraryFiltersTest, RangesCountExactSecondsAndTheLocalCalendarDay) {
@@ -88,12 +96,12 @@ TEST(LibraryFiltersTest, RangesCountExactSecondsAndTheLocalCalendarDay) {
       {LVC::Range::anyTime, now.addYears(-10), true},
   };
   for (const auto& c : cases) {
-    const auto result = LVC::filterEntries({make(CaptureKind::area, c.createdAt)}, LVC::Filter::all, c.range, {}, now);
+    const auto result = filterEntries({make(CaptureKind::area, c.createdAt)}, LVC::Filter::all, c.range, {}, now);
     EXPECT_EQ(result.size(), c.admitted ? 1u : 0u) << c.createdAt.toString(Qt::ISODate).toStdString();
   }
   const std::vector<CaptureEntry> mixed{make(CaptureKind::recording, now.addSecs(-60)), make(CaptureKind::area, now),
                                         make(CaptureKind::recording, now.addDays(-1))};
-  const auto todaysRecordings = LVC::filterEntries(mixed, LVC::Filter::recordings, LVC::Range::today, {}, now);
+  const auto todaysRecordings = filterEntries(mixed, LVC::Filter::recordings, LVC::Range::today, {}, now);
   ASSERT_EQ(todaysRecordings.size(), 1u);
   EXPECT_EQ(todaysRecordings[0].id, mixed[0].id);
 }

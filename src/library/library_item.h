@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 namespace pictavo {
 
@@ -41,9 +40,15 @@ class LibraryItem : public QWidget {
   void thumbnailDidLoad(const QImage& image, const std::optional<QUuid>& entryID);
 
   const std::optional<QUuid>& entryID() const { return entryID_; }
-  // What the tile was last configured for, as its owner keys it (empty once recycled): a reload that keeps
-  // the tile and the key leaves it as it is.
-  std::optional<std::tuple<QUuid, int, bool>> configuredFor;
+  // What the tile was last configured for (empty once recycled): a reload that keeps the tile and shows the
+  // same capture, unchanged, formatted alike and pinned alike, leaves it as it is.
+  struct Look {
+    CaptureEntry entry;
+    int formatGeneration = 0;
+    bool pinned = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  std::optional<Look> configuredFor;
   bool isSelected() const { return isSelected_; }
   void setSelected(bool selected);
   bool showsCheckMark() const { return showsCheckMark_; }

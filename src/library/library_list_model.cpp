@@ -20,7 +20,8 @@ void LibraryListModel::setRows(const Rows* rows, LVC::Sort sort, const std::set<
 
 const CaptureEntry* LibraryListModel::entry(int row) const {
   if (!rows_ || row < 0 || row >= int(rows_->size())) return nullptr;
-  return std::get_if<CaptureEntry>(&(*rows_)[row]);
+  const auto* e = std::get_if<const CaptureEntry*>(&(*rows_)[row]);
+  return e ? *e : nullptr;
 }
 
 bool LibraryListModel::isHeader(int row) const {

@@ -80,7 +80,7 @@ void LibraryModel::searchTextChanged(const QString& text) {
   const std::uint64_t version = index_->version();
   const QString asked = query();
   std::weak_ptr<int> alive = lifetime_;
-  searchOperation_ = index_->search(asked, [this, alive, generation, version, asked](Entries found) {
+  searchOperation_ = index_->match(asked, [this, alive, generation, version, asked](CaptureIndex::Match found) {
     // Only the answer to the latest question about the current history is shown.
     if (alive.expired() || generation != searchGeneration_ || index_->version() != version || query() != asked) return;
     searchOperation_.reset();
@@ -101,7 +101,7 @@ void LibraryModel::restartReload() {
   reload();
 }
 
-void LibraryModel::reload(std::optional<Entries> searchResults) {
+void LibraryModel::reload(std::optional<CaptureIndex::Match> searchResults) {
   const std::set<QUuid> remembered = selection_;
   const std::set<QUuid> oldPinned = std::move(pinned_);
   pinned_ = pinnedIDs_ ? pinnedIDs_() : std::set<QUuid>{};
@@ -113,17 +113,18 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
   const QDate today = now.toLocalTime().date();
   const QByteArray zone = QTimeZone::systemTimeZoneId();
   const QString language = L10n::appLanguage();
-  const bool reused = baseVersion_ == index_->version() && baseSort_ == sort_ && baseLanguage_ == language &&
-                      baseDay_ == today && baseTimeZone_ == zone;
+  const bool reused = base_->listed == listed && baseVersion_ == index_->version() && baseSort_ == sort_ &&
+                      baseLanguage_ == language && baseDay_ == today && baseTimeZone_ == zone;
   if (!reused) {
-    Entries sorted = LVC::sortEntries(entries, sort_);
+    std::vector<const CaptureEntry*> sorted = LVC::sortEntries(entries, sort_);
     std::vector<LVC::Section> sections;
     if (sort_ == LVC::Sort::newest || sort_ == LVC::Sort::oldest) {
       sections = LVC::daySections(sorted);
     } else if (!sorted.empty()) {
       sections.push_back({QString(), std::move(sorted)});
     }
-    base_ = shown(std::move(sections));
+    base_ = shown(listed, std::move(sections));
+    if (baseSort_ != sort_ || baseLanguage_ != language || baseDay_ != today || baseTimeZone_ != zone) ++formatGeneration_;
     baseVersion_ = index_->version();
     baseSort_ = sort_;
     baseLanguage_ = language;
@@ -134,46 +135,60 @@ void LibraryModel::reload(std::optional<Entries> searchResults) {
 
   const QString asked = query();
   std::shared_ptr<const Shown> next = base_;
-  if (!asked.isEmpty() || filter_ != LVC::Filter::all || range_ != LVC::Range::anyTime) {
-    Entries candidates = searchResults ? std::move(*searchResults) : asked.isEmpty() ? entries : index_->search(asked);
-    if (filter_ != LVC::Filter::all || range_ != LVC::Range::anyTime)
-      candidates = LVC::filterEntries(candidates, filter_, range_, pinned_, now);
-    QSet<QUuid> admitted;
-    admitted.reserve(qsizetype(candidates.size()));
-    for (const auto& e : candidates) admitted.insert(e.id);
+  const bool filtered = filter_ != LVC::Filter::all || range_ != LVC::Range::anyTime;
+  if (!asked.isEmpty() || filtered) {
+    // Marks by position in the listing, which the base's sections point into.
+    std::vector<char> admitted(entries.size(), asked.isEmpty() ? 1 : 0);
+    if (!asked.isEmpty()) {
+      std::shared_ptr<const CaptureIndex::Positions> found;
+      if (searchResults && searchResults->snapshot == listed) {
+        found = searchResults->positions;
+      } else {
+        found = std::make_shared<const CaptureIndex::Positions>(
+            CaptureIndex::matching(*listed, CaptureIndex::searchWords(asked, listed->locale)));
+      }
+      if (found) {
+        for (std::uint32_t at : *found) admitted[at] = 1;
+      } else {
+        std::ranges::fill(admitted, 1);
+      }
+    }
+    if (filtered)
+      for (std::size_t at = 0; at < entries.size(); ++at)
+        if (admitted[at] && !LVC::admits(entries[at], filter_, range_, pinned_, now)) admitted[at] = 0;
     std::vector<LVC::Section> sections;
     for (const auto& base : base_->sections) {
       LVC::Section narrowed{base.title, {}};
-      for (const auto& e : base.entries)
-        if (admitted.contains(e.id)) narrowed.entries.push_back(e);
+      for (const CaptureEntry* e : base.entries)
+        if (admitted[std::size_t(e - entries.data())]) narrowed.entries.push_back(e);
       if (!narrowed.entries.empty()) sections.push_back(std::move(narrowed));
     }
-    next = shown(std::move(sections));
+    next = shown(listed, std::move(sections));
   }
   const bool sameShown = next == shown_;
-  std::vector<QUuid> displayed;
-  if (!sameShown) {
-    displayed.reserve(displayedIDs_.size());
-    for (const auto& section : next->sections)
-      for (const auto& e : section.entries) displayed.push_back(e.id);
-  }
+  const auto sameIDs = [](const std::vector<const CaptureEntry*>& a, const std::vector<const CaptureEntry*>& b) {
+    return std::ranges::equal(a, b, [](const CaptureEntry* x, const CaptureEntry* y) { return x->id == y->id; });
+  };
 
   // Unchanged content keeps the views (scroll, hover, thumbnails) as they are; with nothing selected the
   // reload goes on so that the first capture gets selected.
-  if (reused && oldPinned == pinned_ && (sameShown || displayed == displayedIDs_) &&
-      (isSelecting_ || !remembered.empty() || displayedIDs_.empty())) {
+  if (reused && oldPinned == pinned_ && (sameShown || sameIDs(next->order, shown_->order)) &&
+      (isSelecting_ || !remembered.empty() || shown_->order.empty())) {
     notify(hooks.headerChanged);
     return;
   }
-  if (!sameShown) displayedIDs_ = std::move(displayed);
   shown_ = std::move(next);
   notify(hooks.headerChanged);
   reloadKeepingSelection(remembered);
 }
 
-std::shared_ptr<const LibraryModel::Shown> LibraryModel::shown(std::vector<LVC::Section> sections) {
+std::shared_ptr<const LibraryModel::Shown> LibraryModel::shown(CaptureIndex::SnapshotPtr listed,
+                                                               std::vector<LVC::Section> sections) {
   auto made = std::make_shared<Shown>();
+  made->listed = std::move(listed);
   made->rows = LVC::listRows(sections);
+  made->positions = LVC::positions(sections);
+  for (const auto& section : sections) made->order.insert(made->order.end(), section.entries.begin(), section.entries.end());
   made->sections = std::move(sections);
   return made;
 }
@@ -185,19 +200,20 @@ QString LibraryModel::countText() const {
 void LibraryModel::reloadKeepingSelection(const std::set<QUuid>& remembered) {
   notify(hooks.reloadViews);
   if (!isSelecting_ && !showsAny(remembered)) {
-    select(sections().empty() ? std::set<QUuid>{} : std::set<QUuid>{sections().front().entries.front().id});
+    select(shown_->order.empty() ? std::set<QUuid>{} : std::set<QUuid>{shown_->order.front()->id});
   } else {
     select(remembered);
   }
 }
 
 std::vector<CaptureEntry> LibraryModel::selectedEntries() const {
+  std::vector<int> places;
+  for (const QUuid& id : selection_)
+    if (const auto found = shown_->positions.constFind(id); found != shown_->positions.cend()) places.push_back(*found);
+  std::ranges::sort(places);
   std::vector<CaptureEntry> result;
-  for (const auto& section : sections())
-    for (const auto& e : section.entries) {
-      if (result.size() == selection_.size()) return result;
-      if (selection_.contains(e.id)) result.push_back(e);
-    }
+  result.reserve(places.size());
+  for (int place : places) result.push_back(*shown_->order[std::size_t(place)]);
   return result;
 }
 
@@ -207,20 +223,26 @@ std::vector<QUuid> LibraryModel::selectedIDs() const {
   return ids;
 }
 
+bool LibraryModel::isAllSelected() const {
+  const auto shown = std::ranges::count_if(selection_, [&](const QUuid& id) { return shown_->positions.contains(id); });
+  return visibleCount() > 0 && std::size_t(shown) == shown_->order.size();
+}
+
 void LibraryModel::select(const std::set<QUuid>& ids) {
   selection_.clear();
-  for (const QUuid& id : displayedIDs_)
-    if (ids.contains(id)) selection_.insert(id);
+  for (const QUuid& id : ids)
+    if (shown_->positions.contains(id)) selection_.insert(id);
   notify(hooks.selectionChanged);
 }
 
 bool LibraryModel::showsAny(const std::set<QUuid>& ids) const {
-  return std::ranges::any_of(displayedIDs_, [&](const QUuid& id) { return ids.contains(id); });
+  return std::ranges::any_of(ids, [&](const QUuid& id) { return shown_->positions.contains(id); });
 }
 
 const CaptureEntry* LibraryModel::entry(std::size_t row) const {
   if (row >= rows().size()) return nullptr;
-  return std::get_if<CaptureEntry>(&rows()[row]);
+  const auto* e = std::get_if<const CaptureEntry*>(&rows()[row]);
+  return e ? *e : nullptr;
 }
 
 void LibraryModel::proposeRows(const std::vector<std::size_t>& rows) {
@@ -236,8 +258,8 @@ void LibraryModel::setSelecting(bool on) {
   isSelecting_ = on;
   if (on) {
     select({});
-  } else if (selection_.empty() && !sections().empty()) {
-    select({sections().front().entries.front().id});
+  } else if (selection_.empty() && !shown_->order.empty()) {
+    select({shown_->order.front()->id});
   }
   notify(hooks.headerChanged);
   notify(hooks.selectionChanged);
@@ -245,7 +267,9 @@ void LibraryModel::setSelecting(bool on) {
 
 void LibraryModel::toggleSelectAll() {
   if (isAllSelected()) return select({});
-  select(std::set<QUuid>(displayedIDs_.begin(), displayedIDs_.end()));
+  std::set<QUuid> all;
+  for (const CaptureEntry* e : shown_->order) all.insert(e->id);
+  select(all);
 }
 
 std::optional<LibraryEmptyState> LibraryModel::emptyState(const QString& areaShortcut) const {

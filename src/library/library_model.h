@@ -5,6 +5,7 @@
 #include "library/library_view_controller.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -68,16 +69,20 @@ class LibraryModel {
   void restartReload();
   // Drops a running search and every answer still to come.
   void stopSearching();
-  void reload(std::optional<Entries> searchResults = std::nullopt);
+  void reload(std::optional<CaptureIndex::Match> searchResults = std::nullopt);
 
+  // The sections and rows point into the listing the model keeps until its next reload.
   const std::vector<LVC::Section>& sections() const { return shown_->sections; }
   const std::vector<LVC::ListRow>& rows() const { return shown_->rows; }
-  const std::vector<QUuid>& displayedIDs() const { return displayedIDs_; }
+  // Each shown capture's place in the sections taken as one sequence.
+  const QHash<QUuid, int>& positions() const { return shown_->positions; }
   const std::set<QUuid>& pinned() const { return pinned_; }
   int allCount() const { return allCount_; }
-  int visibleCount() const { return static_cast<int>(displayedIDs_.size()); }
+  int visibleCount() const { return static_cast<int>(shown_->order.size()); }
   std::uint64_t searchGeneration() const { return searchGeneration_; }
   int cacheBuilds() const { return cacheBuilds_; }
+  // Counts the changes of what tiles and rows show besides their captures: the sort, language, day and zone.
+  int formatGeneration() const { return formatGeneration_; }
   QString countText() const;
 
   // The selection, in display order.
@@ -93,7 +98,7 @@ class LibraryModel {
   void setSelecting(bool on);
   // The batch bar's Select All / Deselect All: everything shown already selected clears, else all is selected.
   void toggleSelectAll();
-  bool isAllSelected() const { return visibleCount() > 0 && selectedEntries().size() == displayedIDs_.size(); }
+  bool isAllSelected() const;
 
   // Nothing while captures show; `areaShortcut` is the area capture's key text, empty when unbound.
   std::optional<LibraryEmptyState> emptyState(const QString& areaShortcut) const;
@@ -119,17 +124,20 @@ class LibraryModel {
   bool isSelecting_ = false;
   std::set<QUuid> selection_;
 
-  // What the views draw: the sections and their list rows. Nothing narrowing the history, it is the base
-  // itself, shared, so that clearing the search copies nothing.
+  // What the views draw: the sections, their list rows, the captures in display order and their places, all
+  // pointing into `listed`. Nothing narrowing the history, it is the base itself, shared, so that clearing the
+  // search copies nothing.
   struct Shown {
+    CaptureIndex::SnapshotPtr listed;
     std::vector<LVC::Section> sections;
     std::vector<LVC::ListRow> rows;
+    std::vector<const CaptureEntry*> order;
+    QHash<QUuid, int> positions;
   };
-  static std::shared_ptr<const Shown> shown(std::vector<LVC::Section> sections);
+  static std::shared_ptr<const Shown> shown(CaptureIndex::SnapshotPtr listed, std::vector<LVC::Section> sections);
 
   int allCount_ = 0;
-  std::shared_ptr<const Shown> shown_ = shown({});
-  std::vector<QUuid> displayedIDs_;
+  std::shared_ptr<const Shown> shown_ = shown(nullptr, {});
   std::set<QUuid> pinned_;
 
   std::shared_ptr<const Shown> base_ = shown_;
@@ -139,6 +147,7 @@ class LibraryModel {
   std::optional<QDate> baseDay_;
   std::optional<QByteArray> baseTimeZone_;
   int cacheBuilds_ = 0;
+  int formatGeneration_ = 0;
 
   std::shared_ptr<CaptureIndex::Operation> searchOperation_;
   std::uint64_t searchGeneration_ = 0;

@@ -57,9 +57,9 @@ class LibraryModelTest : public ::testing::Test {
   int viewReloads = 0;
 };
 
-std::vector<QString> shownTitles(const std::vector<CaptureEntry>& entries) {
+std::vector<QString> shownTitles(const std::vector<const CaptureEntry*>& entries) {
   std::vector<QString> result;
-  for (const auto& e : entries) result.push_back(e.title);
+  for (const CaptureEntry* e : entries) result.push_back(e->title);
   return result;
 }
 
@@ -212,7 +212,7 @@ TEST_F(LibraryModelTest, SearchResultsKeepTheSortOrder) {
   EXPECT_EQ(shownTitles(model->sections()[0].entries), (std::vector<QString>{"Shot 2", "Shot 10"}));
   // With an empty query and no narrowing, passed-in results are ignored.
   model->search(QString());
-  model->reload(CaptureIndex::Entries{history[2]});
+  model->reload(CaptureIndex::Match{index->snapshot(), std::make_shared<const CaptureIndex::Positions>(1, 0)});
   EXPECT_EQ(model->visibleCount(), 3);
 }
 

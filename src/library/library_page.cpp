@@ -360,7 +360,7 @@ void LibraryPage::reloadViews() {
   syncingSelection_ = true;
   // Only the view on show holds the captures; the other gets them when the user switches to it.
   const bool list = model_->viewMode() == LVC::ViewMode::list;
-  collectionView_->setSections(list ? nullptr : &model_->sections());
+  collectionView_->setSections(list ? nullptr : &model_->sections(), &model_->positions());
   tableView_->reloadData(list ? &model_->rows() : nullptr, model_->sort(), &model_->pinned());
   syncingSelection_ = false;
   if (timeChanged) fitColumns();
@@ -388,7 +388,8 @@ void LibraryPage::selectionChanged() {
   const std::set<QUuid> wanted(ids.begin(), ids.end());
   const auto& all = model_->rows();
   for (std::size_t row = 0; row < all.size() && rows.size() < wanted.size(); ++row)
-    if (const auto* e = std::get_if<CaptureEntry>(&all[row]); e && wanted.contains(e->id)) rows.push_back(int(row));
+    if (const auto* e = std::get_if<const CaptureEntry*>(&all[row]); e && wanted.contains((*e)->id))
+      rows.push_back(int(row));
   if (rows != tableView_->selectedRows()) tableView_->setSelectedRows(rows);
   syncingSelection_ = false;
 
@@ -574,13 +575,14 @@ QMenu* LibraryPage::contextMenu(const std::vector<QUuid>& ids) {
 }
 
 void LibraryPage::configureItem(LibraryItem* item, const CaptureEntry& entry) {
-  // The same capture of the same listing (entries, sort, language, day) and pinning looks the same.
+  // The same capture, unchanged, formatted alike (sort, language, day) and pinned alike looks the same: a
+  // change elsewhere in the history leaves the tiles in view alone.
   const bool pinned = model_->pinned().contains(entry.id);
-  const std::tuple<QUuid, int, bool> key{entry.id, model_->cacheBuilds(), pinned};
-  if (item->configuredFor == key) return;
+  LibraryItem::Look look{entry, model_->formatGeneration(), pinned};
+  if (item->configuredFor == look) return;
   const bool showsDate = model_->sort() != LVC::Sort::newest && model_->sort() != LVC::Sort::oldest;
   item->configure(entry, pinned, showsDate, store_);
-  item->configuredFor = key;
+  item->configuredFor = std::move(look);
   QPointer<LibraryPage> self(this);
   const QUuid id = entry.id;
   item->onOpen = [self, id] {

@@ -77,8 +77,8 @@ void LibraryPageActions::exportCaptures(const std::vector<QUuid>& ids) {
   const std::set<QUuid> wanted(ids.begin(), ids.end());
   std::vector<CaptureEntry> entries;
   for (const auto& section : model_.sections())
-    for (const auto& e : section.entries)
-      if (wanted.contains(e.id)) entries.push_back(e);
+    for (const CaptureEntry* e : section.entries)
+      if (wanted.contains(e->id)) entries.push_back(*e);
   chooseExportFolder(entries);
 }
 

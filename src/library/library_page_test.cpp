@@ -6,6 +6,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/status/status_views.h"
 #include "library/library_batch_bar.h"
 #include "library/library_check_mark.h"
 #include "library/library_collection_view.h"
@@ -105,7 +106,7 @@ TEST_F(LibraryPageTest, TypingNarrowsTheGridToTheCapturesHoldingTheWord) {
   page->searchField()->setText(QStringLiteral("invoice"));
   ASSERT_TRUE(processEventsUntil([&] { return page->model().visibleCount() == 10; }));
   for (const auto& section : page->model().sections())
-    for (const auto& e : section.entries) EXPECT_TRUE(e.title.startsWith("Invoice"));
+    for (const CaptureEntry* e : section.entries) EXPECT_TRUE(e->title.startsWith("Invoice"));
 }
 
 TEST_F(LibraryPageTest, TheListSkipsDayHeadersWithTheArrowsAndSortsFromItsHeader) {
@@ -170,6 +171,44 @@ TEST_F(LibraryPageTest, EscapeLeavesSelectingModeAndIsPassedOnOtherwise) {
   EXPECT_TRUE(grid->onEscape());
   EXPECT_FALSE(page->model().isSelecting());
   EXPECT_FALSE(page->inspector()->isHidden());
+}
+
+TEST_F(LibraryPageTest, ATileInViewFollowsItsCapturesNewTitleAndPicture) {
+  makeHistory(4);
+  const auto writeThumbnail = [&](const QUuid& id, QColor color) {
+    const auto file = store.thumbnailURL(id);
+    std::filesystem::create_directories(file.parent_path());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(color);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  };
+  writeThumbnail(history[0].id, Qt::red);
+  writeThumbnail(history[1].id, Qt::green);
+  openPage();
+  LibraryCollectionView* grid = page->collectionView();
+  const auto shows = [&](const CaptureEntry& entry, QColor color) {
+    LibraryItem* tile = grid->itemFor(entry.id);
+    if (!tile || tile->titleLabel()->text() != entry.title) return false;
+    // What the tile draws, not only what it holds.
+    const QImage drawn = tile->thumb()->grab().toImage();
+    return drawn.pixelColor(drawn.width() / 2, drawn.height() / 2) == color;
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return shows(history[0], Qt::red) && shows(history[1], Qt::green); }));
+
+  // Saved again under a new title with a new picture.
+  history[0].title = QStringLiteral("Renamed");
+  history[0].updatedAt = history[0].updatedAt.addSecs(1);
+  writeThumbnail(history[0].id, Qt::blue);
+  index->reload();
+  index->entries();
+  ASSERT_TRUE(processEventsUntil([&] { return shows(history[0], Qt::blue); }));
+  EXPECT_TRUE(shows(history[1], Qt::green));
+
+  // Renamed alone: the picture stays, the title follows.
+  history[0].title = QStringLiteral("Renamed again");
+  index->reload();
+  index->entries();
+  ASSERT_TRUE(processEventsUntil([&] { return shows(history[0], Qt::blue); }));
 }
 
 TEST_F(LibraryPageTest, AnEmptyHistoryAndANarrowingThatMatchesNothingShowTheirMessages) {

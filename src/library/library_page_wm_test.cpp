@@ -135,7 +135,7 @@ TEST_F(LibraryPageWindowTest, AThousandCapturesAreSearchedListedRenamedCopiedAnd
   ASSERT_TRUE(processEventsUntil([&] { return page->model().visibleCount() == 996 / 8 + (996 % 8 > 5 ? 1 : 0); },
                                  std::chrono::seconds(10)));
   for (const auto& section : page->model().sections())
-    for (const auto& e : section.entries) EXPECT_TRUE(e.title.contains("receipt")) << e.title.toStdString();
+    for (const CaptureEntry* e : section.entries) EXPECT_TRUE(e->title.contains("receipt")) << e->title.toStdString();
   xdotool({"key", "ctrl+a", "BackSpace"});
   ASSERT_TRUE(processEventsUntil([&] { return page->model().visibleCount() == 1000; }, std::chrono::seconds(10)));
 

@@ -30,9 +30,9 @@ CaptureEntry sized(const QString& title, std::optional<std::int64_t> bytes) {
   return e;
 }
 
-QStringList titles(const std::vector<CaptureEntry>& entries) {
+QStringList titles(const std::vector<const CaptureEntry*>& entries) {
   QStringList result;
-  for (const auto& e : entries) result << e.title;
+  for (const CaptureEntry* e : entries) result << e->title;
   return result;
 }
 
@@ -66,7 +66,7 @@ TEST(LibrarySortingTest, EachSortOrdersAsTheMenuSays) {
 TEST(LibrarySortingTest, EqualNamesKeepTheirIncomingEntries) {
   const std::vector<CaptureEntry> entries{entry("same", 1), entry("same", 2), entry("Same", 3)};
   const auto sorted = LVC::sortEntries(entries, LVC::Sort::name);
-  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(sorted[i].id, entries[i].id);
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(sorted[i], &entries[i]);
 }
 
 TEST(LibrarySortingTest, ListHeadersMapToSortsAndBack) {
@@ -85,14 +85,17 @@ TEST(LibrarySortingTest, ListHeadersMapToSortsAndBack) {
 }
 
 TEST(LibrarySortingTest, UntitledSectionsGiveEntryRowsOnly) {
-  const std::vector<LVC::Section> sections{{"", {entry("a"), entry("b")}}};
+  const std::vector<CaptureEntry> entries{entry("a"), entry("b"), entry("c")};
+  const std::vector<LVC::Section> sections{{"", {&entries[0], &entries[1]}}};
   const auto rows = LVC::listRows(sections);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_TRUE(std::holds_alternative<CaptureEntry>(rows[0]));
-  const std::vector<LVC::Section> titled{{"Today", {entry("a")}}, {"Yesterday", {entry("b"), entry("c")}}};
+  EXPECT_EQ(std::get<const CaptureEntry*>(rows[1]), &entries[1]);
+  const std::vector<LVC::Section> titled{{"Today", {&entries[0]}}, {"Yesterday", {&entries[1], &entries[2]}}};
   const auto withHeaders = LVC::listRows(titled);
   ASSERT_EQ(withHeaders.size(), 5u);
   EXPECT_EQ(std::get<LVC::Header>(withHeaders[2]).title, QStringLiteral("Yesterday"));
+  EXPECT_EQ(std::get<const CaptureEntry*>(withHeaders[4]), &entries[2]);
+  EXPECT_EQ(LVC::positions(titled).value(entries[2].id), 2);
   EXPECT_TRUE(LVC::listRows({}).empty());
   EXPECT_TRUE(LVC::daySections({}).empty());
 }

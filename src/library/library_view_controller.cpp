@@ -88,49 +88,48 @@ LibraryViewController::ViewMode LibraryViewController::storedViewMode(const User
   return storedString(defaults, DefaultsKey::viewMode) == QStringLiteral("list") ? ViewMode::list : ViewMode::grid;
 }
 
-std::vector<CaptureEntry> LibraryViewController::filterEntries(const std::vector<CaptureEntry>& entries, Filter filter,
-                                                               Range range, const std::set<QUuid>& pinned,
-                                                               const QDateTime& now) {
-  std::vector<CaptureEntry> result;
-  for (const auto& entry : entries) {
-    if (admitsRange(entry, range, now) && admitsFilter(entry, filter, pinned)) result.push_back(entry);
-  }
-  return result;
+bool LibraryViewController::admits(const CaptureEntry& entry, Filter filter, Range range, const std::set<QUuid>& pinned,
+                                   const QDateTime& now) {
+  return admitsRange(entry, range, now) && admitsFilter(entry, filter, pinned);
 }
 
-std::vector<CaptureEntry> LibraryViewController::sortEntries(std::vector<CaptureEntry> entries, Sort sort) {
+std::vector<const CaptureEntry*> LibraryViewController::sortEntries(const std::vector<CaptureEntry>& entries, Sort sort) {
+  std::vector<const CaptureEntry*> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& entry : entries) sorted.push_back(&entry);
   switch (sort) {
     case Sort::newest: break;
-    case Sort::oldest: std::ranges::reverse(entries); break;
+    case Sort::oldest: std::ranges::reverse(sorted); break;
     case Sort::name: {
       QCollator collator{QLocale(L10n::appLanguage())};
       collator.setNumericMode(true);
       collator.setCaseSensitivity(Qt::CaseInsensitive);
-      std::ranges::stable_sort(entries, [&](const CaptureEntry& a, const CaptureEntry& b) {
-        return collator.compare(a.title, b.title) < 0;
+      std::ranges::stable_sort(sorted, [&](const CaptureEntry* a, const CaptureEntry* b) {
+        return collator.compare(a->title, b->title) < 0;
       });
       break;
     }
     case Sort::size:
-      std::ranges::stable_sort(entries, std::greater<>(), [](const CaptureEntry& e) { return e.byteCount.value_or(0); });
+      std::ranges::stable_sort(sorted, std::greater<>(), [](const CaptureEntry* e) { return e->byteCount.value_or(0); });
       break;
     case Sort::duration:
       // A stable sort on the key keeps equal keys in their incoming position.
-      std::ranges::stable_sort(entries, std::greater<>(), [](const CaptureEntry& e) {
-        return e.isRecording() ? e.duration.value_or(0.0) : -1.0;
+      std::ranges::stable_sort(sorted, std::greater<>(), [](const CaptureEntry* e) {
+        return e->isRecording() ? e->duration.value_or(0.0) : -1.0;
       });
       break;
   }
-  return entries;
+  return sorted;
 }
 
-std::vector<LibraryViewController::Section> LibraryViewController::daySections(const std::vector<CaptureEntry>& entries) {
+std::vector<LibraryViewController::Section> LibraryViewController::daySections(
+    const std::vector<const CaptureEntry*>& entries) {
   std::vector<Section> sections;
   std::optional<QDate> currentDay;
-  for (const auto& entry : entries) {
-    const QDate day = entry.createdAt.toLocalTime().date();
+  for (const CaptureEntry* entry : entries) {
+    const QDate day = entry->createdAt.toLocalTime().date();
     if (!currentDay || *currentDay != day) {
-      sections.push_back({Format::day(entry.createdAt), {}});
+      sections.push_back({Format::day(entry->createdAt), {}});
       currentDay = day;
     }
     sections.back().entries.push_back(entry);
@@ -145,9 +144,20 @@ std::vector<LibraryViewController::ListRow> LibraryViewController::listRows(cons
   rows.reserve(count);
   for (const auto& section : sections) {
     if (!section.title.isEmpty()) rows.emplace_back(Header{section.title});
-    for (const auto& entry : section.entries) rows.emplace_back(entry);
+    for (const CaptureEntry* entry : section.entries) rows.emplace_back(entry);
   }
   return rows;
+}
+
+QHash<QUuid, int> LibraryViewController::positions(const std::vector<Section>& sections) {
+  QHash<QUuid, int> places;
+  std::size_t count = 0;
+  for (const auto& section : sections) count += section.entries.size();
+  places.reserve(qsizetype(count));
+  int place = 0;
+  for (const auto& section : sections)
+    for (const CaptureEntry* entry : section.entries) places.insert(entry->id, place++);
+  return places;
 }
 
 std::optional<QString> LibraryViewController::typeLabel(const CaptureEntry& entry) {

@@ -5,6 +5,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -67,15 +68,17 @@ class LibraryViewController {
     static inline const QString viewMode = QStringLiteral("Orbeni.Library.ViewMode");
   };
 
+  // Sections and rows point into the listing they were made from, which their owner keeps alive: at a
+  // hundred thousand captures, copies of the entries cost more than a keystroke's frame.
   struct Section {
     QString title;
-    std::vector<CaptureEntry> entries;
+    std::vector<const CaptureEntry*> entries;
   };
   struct Header {
     QString title;
     friend bool operator==(const Header&, const Header&) = default;
   };
-  using ListRow = std::variant<Header, CaptureEntry>;
+  using ListRow = std::variant<Header, const CaptureEntry*>;
 
   struct SortDescriptor {
     QString key;
@@ -93,11 +96,14 @@ class LibraryViewController {
   static Sort storedSort(const UserDefaults& defaults);
   static ViewMode storedViewMode(const UserDefaults& defaults);
 
-  static std::vector<CaptureEntry> filterEntries(const std::vector<CaptureEntry>& entries, Filter filter, Range range,
-                                                 const std::set<QUuid>& pinned, const QDateTime& now);
-  static std::vector<CaptureEntry> sortEntries(std::vector<CaptureEntry> entries, Sort sort);
-  static std::vector<Section> daySections(const std::vector<CaptureEntry>& entries);
+  static bool admits(const CaptureEntry& entry, Filter filter, Range range, const std::set<QUuid>& pinned,
+                     const QDateTime& now);
+  // The entries in the sort's order, as pointers into `entries`.
+  static std::vector<const CaptureEntry*> sortEntries(const std::vector<CaptureEntry>& entries, Sort sort);
+  static std::vector<Section> daySections(const std::vector<const CaptureEntry*>& entries);
   static std::vector<ListRow> listRows(const std::vector<Section>& sections);
+  // Each capture's place in the sections taken as one sequence.
+  static QHash<QUuid, int> positions(const std::vector<Section>& sections);
   static std::optional<QString> typeLabel(const CaptureEntry& entry);
 
   // The list's header indicator for a sort, and the sort a clicked header asks for (none: restore the indicator).

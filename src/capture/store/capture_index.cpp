@@ -332,6 +332,26 @@ CaptureIndex::Entries CaptureIndex::search(const QString& query) { return filter
 
 std::shared_ptr<CaptureIndex::Operation> CaptureIndex::search(const QString& query,
                                                               std::function<void(Entries)> completion) {
+  return startSearch(query, [completion = std::move(completion)](const Match& found) {
+    Entries entries;
+    if (found.positions) {
+      entries.reserve(found.positions->size());
+      for (std::uint32_t at : *found.positions) entries.push_back(found.snapshot->entries[at]);
+    } else {
+      entries = found.snapshot->entries;
+    }
+    return std::function<void()>([completion, entries = std::move(entries)]() mutable { completion(std::move(entries)); });
+  });
+}
+
+std::shared_ptr<CaptureIndex::Operation> CaptureIndex::match(const QString& query, std::function<void(Match)> completion) {
+  return startSearch(query, [completion = std::move(completion)](const Match& found) {
+    return std::function<void()>([completion, found] { completion(found); });
+  });
+}
+
+std::shared_ptr<CaptureIndex::Operation> CaptureIndex::startSearch(
+    const QString& query, std::function<std::function<void()>(const Match&)> answer) {
   // The queue keeps the operation alive until it has run, whether or not the caller keeps it.
   auto operation = std::make_shared<Operation>();
   SnapshotPtr current = snapshot();
@@ -340,23 +360,16 @@ std::shared_ptr<CaptureIndex::Operation> CaptureIndex::search(const QString& que
   if (lastSearch_ && lastSearch_->snapshot == current && narrows(lastSearch_->words, words))
     within = lastSearch_->positions;
   std::weak_ptr<CaptureIndex> weak = weak_from_this();
-  searchPool().start([weak, operation, current, words, within, completion = std::move(completion)]() mutable {
+  searchPool().start([weak, operation, current, words, within, answer = std::move(answer)]() mutable {
     if (operation->isCancelled()) return;
-    std::shared_ptr<const Positions> found;
-    if (!words.isEmpty()) found = std::make_shared<const Positions>(matching(*current, words, within.get(), operation.get()));
+    Match found{current, nullptr};
+    if (!words.isEmpty())
+      found.positions = std::make_shared<const Positions>(matching(*current, words, within.get(), operation.get()));
     if (operation->isCancelled()) return;
-    Entries entries;
-    if (found) {
-      entries.reserve(found->size());
-      for (std::uint32_t at : *found) entries.push_back(current->entries[at]);
-    } else {
-      entries = current->entries;
-    }
-    MainQueue::async([weak, operation, current, words, found, entries = std::move(entries),
-                      completion = std::move(completion)]() mutable {
-      if (auto self = weak.lock(); self && found) self->lastSearch_ = LastSearch{current, words, found};
+    MainQueue::async([weak, operation, current, words, found, deliver = answer(found)]() mutable {
+      if (auto self = weak.lock(); self && found.positions) self->lastSearch_ = LastSearch{current, words, found.positions};
       if (operation->isCancelled()) return;
-      completion(std::move(entries));
+      deliver();
     });
   });
   return operation;

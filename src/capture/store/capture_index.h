@@ -74,8 +74,14 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   void entries(std::function<void(const LoadResult&)> completion);
   void reload();
   Entries search(const QString& query);
-  // Narrows the previous answer when the new words only add to the previous ones (typing on).
+  // A search's answer without copies: the positions in `snapshot` that match, in order; none: every entry.
+  struct Match {
+    SnapshotPtr snapshot;
+    std::shared_ptr<const Positions> positions;
+  };
+  // Both narrow the previous answer when the new words only add to the previous ones (typing on).
   std::shared_ptr<Operation> search(const QString& query, std::function<void(Entries)> completion);
+  std::shared_ptr<Operation> match(const QString& query, std::function<void(Match)> completion);
   void usage(std::function<void(std::int64_t)> completion);
   std::uint64_t version() const { return version_; }
 
@@ -109,6 +115,8 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   };
 
   CaptureIndex(CaptureStore& store, Reader readEntries);
+  // Searches on a worker, where `answer` turns the match into what is then run on the main thread.
+  std::shared_ptr<Operation> startSearch(const QString& query, std::function<std::function<void()>(const Match&)> answer);
   void observe();
   void startLoading(Reader reader);
   void finishLoading(LoadResult result, SnapshotPtr snapshot);

@@ -28,6 +28,37 @@ QString fromIcu(const icu::UnicodeString& text) {
 
 UDate icuDate(const QDateTime& date) { return static_cast<UDate>(date.toMSecsSinceEpoch()); }
 
+enum class DateStyle { time, dateTime, day };
+
+// Making a formatter loads its locale's patterns, which costs more than formatting; list cells and grid tiles
+// format many dates a frame. Kept per thread (formatting sets the capitalisation context) and per language.
+icu::DateFormat* dateFormatter(DateStyle style) {
+  struct Made {
+    QString language;
+    std::unique_ptr<icu::DateFormat> formatter;
+  };
+  thread_local std::array<Made, 3> made;
+  Made& slot = made[std::size_t(style)];
+  const QString language = L10n::appLanguage();
+  if (!slot.formatter || slot.language != language) {
+    const icu::Locale locale = appLocale();
+    switch (style) {
+      case DateStyle::time:
+        slot.formatter.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+        break;
+      case DateStyle::dateTime:
+        slot.formatter.reset(
+            icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMediumRelative, icu::DateFormat::kShort, locale));
+        break;
+      case DateStyle::day:
+        slot.formatter.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMediumRelative, locale));
+        break;
+    }
+    slot.language = language;
+  }
+  return slot.formatter.get();
+}
+
 QString formatDate(icu::DateFormat* formatter, const QDateTime& date, bool midSentence) {
   if (!formatter) return date.toString(Qt::ISODate);
   UErrorCode status = U_ZERO_ERROR;
@@ -137,21 +168,12 @@ QString relativeTime(const QDateTime& date, const QDateTime& reference, bool mid
   return fromIcu(text);
 }
 
-QString time(const QDateTime& date) {
-  std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, appLocale()));
-  return formatDate(formatter.get(), date, false);
-}
+QString time(const QDateTime& date) { return formatDate(dateFormatter(DateStyle::time), date, false); }
 
-QString dateTime(const QDateTime& date) {
-  std::unique_ptr<icu::DateFormat> formatter(
-      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMediumRelative, icu::DateFormat::kShort, appLocale()));
-  return formatDate(formatter.get(), date, false);
-}
+QString dateTime(const QDateTime& date) { return formatDate(dateFormatter(DateStyle::dateTime), date, false); }
 
 QString day(const QDateTime& date, bool midSentence) {
-  std::unique_ptr<icu::DateFormat> formatter(
-      icu::DateFormat::createDateInstance(icu::DateFormat::kMediumRelative, appLocale()));
-  return formatDate(formatter.get(), date, midSentence);
+  return formatDate(dateFormatter(DateStyle::day), date, midSentence);
 }
 
 QString duration(double seconds) {

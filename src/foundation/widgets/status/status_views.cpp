@@ -264,13 +264,31 @@ QRectF ThumbnailView::imageRect(const QRectF& bounds) const {
 }
 
 void ThumbnailView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+  if (rect().isEmpty()) return;
+  // Grids repaint their tiles on every scroll step, hover and selection: the scaled picture under its rounded
+  // clip is drawn once and copied after.
+  const Appearance a = effectiveAppearance(this);
+  const QColor fill = Theme::fillSecondary().resolve(a);
+  const QColor edge = Theme::separator().resolve(a);
+  const BakeKey key{image_.isNull() ? 0 : image_.cacheKey(), size(), devicePixelRatioF(), fill.rgba(), edge.rgba(),
+                    fitsInside_, showsBorder_};
+  if (bakedFor_ != key) {
+    baked_ = bake(fill, edge, key.scale);
+    bakedFor_ = key;
+  }
+  QPainter(this).drawImage(QPointF(0, 0), baked_);
+}
+
+QImage ThumbnailView::bake(const QColor& fill, const QColor& edge, qreal scale) const {
+  QImage baked(size() * scale, QImage::Format_ARGB32_Premultiplied);
+  baked.setDevicePixelRatio(scale);
+  baked.fill(Qt::transparent);
+  QPainter painter(&baked);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const Appearance a = effectiveAppearance(this);
   QPainterPath tile;
   tile.addRoundedRect(QRectF(rect()), radius_, radius_);
-  painter.fillPath(tile, Theme::fillSecondary().resolve(a));
+  painter.fillPath(tile, fill);
   if (!image_.isNull()) {
     painter.save();
     painter.setClipPath(tile);
@@ -280,8 +298,9 @@ void ThumbnailView::paintEvent(QPaintEvent*) {
   if (showsBorder_) {
     QPainterPath inner;
     inner.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(radius_ - 1, 0.0), std::max(radius_ - 1, 0.0));
-    painter.fillPath(tile.subtracted(inner), Theme::separator().resolve(a));
+    painter.fillPath(tile.subtracted(inner), edge);
   }
+  return baked;
 }
 
 // EmptyStateView

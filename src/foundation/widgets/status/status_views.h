@@ -167,7 +167,22 @@ class ThumbnailView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Everything the drawing depends on: a change of picture, size, scale, colours or options draws it again.
+  struct BakeKey {
+    qint64 image = 0;
+    QSize size;
+    qreal scale = 0;
+    QRgb fill = 0;
+    QRgb edge = 0;
+    bool fitsInside = false;
+    bool showsBorder = false;
+    friend bool operator==(const BakeKey&, const BakeKey&) = default;
+  };
+  QImage bake(const QColor& fill, const QColor& edge, qreal scale) const;
+
   QImage image_;
+  QImage baked_;
+  std::optional<BakeKey> bakedFor_;
   std::optional<QString> accessibilityText_;
   bool fitsInside_ = false;
   bool showsBorder_ = true;
