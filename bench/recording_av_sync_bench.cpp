@@ -3,11 +3,12 @@
 // audio (the monitor of the sink "test") and a microphone (the monitor of a second sink, "voice", into which a
 // second player sounds the same tone at the same moment) at 60 fps; in the movie each flash's first white frame
 // and each track's onset are found again and their distance reported (positive: the picture comes after the
-// sound). PICTAVO_AV_SYNC_SECONDS sets the length (60 s by default; 600 for ten minutes) and
-// PICTAVO_AV_SYNC_BUSY_THREADS a number of threads spinning beside it, for a loaded machine. A change is grabbed at the first frame
-// slot after it, so up to one frame interval (16.7 ms) of that distance is the frame grid's, not a skew: the
-// flashes fall 5 ms later on the grid each time (the tone's own step), so the least distance is at most the
-// skew and the greatest at least the skew plus most of the grid.
+// sound; each flash's own lateness on screen, measured by the window, is taken off). PICTAVO_AV_SYNC_SECONDS sets
+// the length (60 s by default; 600 for ten minutes) and PICTAVO_AV_SYNC_BUSY_THREADS a number of threads spinning
+// beside it, for a loaded machine. A change is grabbed at the first frame slot after it, so up to one frame
+// interval (16.7 ms) of that distance is the frame grid's, not a skew: the flashes fall 5 ms later on the grid
+// each time (the tone's own step), so the least distance is at most the skew and the greatest at least the skew
+// plus most of the grid.
 
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder.h"
@@ -343,6 +344,7 @@ void BM_RecordingAvSync(benchmark::State& state) {
     }
     startDifference = (audioStart - videoStart) * 1000;
     const std::vector<double> pictures = videoOnsets(movie);
+    const std::vector<double> lateness = window.lateness();
     for (Track& track : tracks) {
       const std::vector<double> sounds = audioOnsets(movie, track.index);
       for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -351,9 +353,11 @@ void BM_RecordingAvSync(benchmark::State& state) {
         if (nearest == sounds.end() || std::abs(*nearest - picture) > 0.5) continue;
         // The microphone's tone was heard a little after the system's: measured from the moment it was heard.
         const double shift = track.index == 0 && i < voiceAfterSystem.size() ? voiceAfterSystem[i] : 0.0;
-        track.distances.push_back((picture - *nearest) * 1000 + shift);
-        std::fprintf(stderr, "%s: flash at %.3f s: the picture %+.1f ms after the sound\n", track.name, *nearest,
-                     track.distances.back());
+        // A flash that reached the screen late is the picture's lateness, not the sound's.
+        const double late = pictures.size() == lateness.size() ? lateness[i] : 0.0;
+        track.distances.push_back((picture - *nearest) * 1000 + shift - late);
+        std::fprintf(stderr, "%s: flash at %.3f s: the picture %+.1f ms after the sound (on screen %.1f ms late)\n",
+                     track.name, *nearest, track.distances.back(), late);
       }
     }
     fs::remove_all(movie.parent_path());

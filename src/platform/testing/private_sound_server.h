@@ -49,14 +49,16 @@ class PrivateSoundServer {
     server_.waitForFinished(5000);
   }
 
-  // A 440 Hz tone into the sink, in real time, until `stopTone` or the end of the test.
-  bool startTone() {
+  // A 440 Hz tone into the sink, in real time, until `stopTone` or the end of the test. The player keeps
+  // `bufferMs` queued, which is how long after the sink's monitor hands the sound over it is heard.
+  bool startTone(int bufferMs = 50) {
     tone_.setProcessChannelMode(QProcess::MergedChannels);
     tone_.start(QStringLiteral("ffmpeg"),
                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                  QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                  QStringLiteral("sine=frequency=440:sample_rate=48000"), QStringLiteral("-f"), QStringLiteral("pulse"),
-                 QStringLiteral("-device"), QStringLiteral("test"), QStringLiteral("tone")});
+                 QStringLiteral("-buffer_duration"), QString::number(bufferMs), QStringLiteral("-device"),
+                 QStringLiteral("test"), QStringLiteral("tone")});
     return tone_.waitForStarted(5000);
   }
   void stopTone() { stop(tone_); }

@@ -399,9 +399,13 @@ bool MovieFile::writeVideo(const std::shared_ptr<Picture>& picture, std::int64_t
 
 namespace {
 
+// System audio is stamped when it will be heard, up to its sink's latency after it was read: the last second
+// stays queued until the end, so that the end can cut what would be heard only after the picture's last frame.
+constexpr int movieAudioHeldBack = movieAudioRate;
+
 bool movieDrainAudio(AVFormatContext* format, MovieAudioTrack& t, AVPacket* packet, bool all, QString* error) {
   const int frameSize = t.codec->frame_size > 0 ? t.codec->frame_size : 1024;
-  while (av_audio_fifo_size(t.fifo) >= frameSize || (all && av_audio_fifo_size(t.fifo) > 0)) {
+  while (av_audio_fifo_size(t.fifo) >= frameSize + movieAudioHeldBack || (all && av_audio_fifo_size(t.fifo) > 0)) {
     const int n = std::min(frameSize, av_audio_fifo_size(t.fifo));
     MovieFramePtr frame(av_frame_alloc());
     frame->nb_samples = n;

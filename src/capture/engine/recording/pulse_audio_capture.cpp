@@ -4,25 +4,24 @@
 #include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
-#include <pulse/simple.h>
+#include <pulse/stream.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace pictavo {
 namespace {
 
 // Buffers of 20 ms, so that a gap is never mistaken for a pause; the server hands them over 200 ms at a time
-// (shorter fragments starve a busy machine's sound server and lose sound), which bounds how long a stop waits.
-// The server keeps up to 10 s for a reader that falls behind rather than dropping it.
+// (shorter fragments starve a busy machine's sound server and lose sound). The server keeps up to 10 s for a reader that falls behind rather than dropping it.
 constexpr int pulseChunkFrames(int rate) { return rate / 50; }
 constexpr int pulseFragmentFrames(int rate) { return rate / 5; }
 constexpr int pulseBacklogFrames(int rate) { return rate * 10; }
-// A fragment comes whole, read as buffers in a row: only the last one's read time tells when the fragment was
-// captured. The first fragment's buffers wait for it, so that none is stamped on a position that then moves
-// earlier and makes the sound overlap itself.
-constexpr int pulseSettleFrames(int rate) { return pulseFragmentFrames(rate); }
+// A monitor's sound comes as often as its sink mixes, every few milliseconds: the server's timing is asked for
+// a few times a second, so that the clock's last few answers span a second or two.
+constexpr MediaTime kPulseTimingInterval = MediaTime::milliseconds(150);
 constexpr auto kPulseQueryLimit = std::chrono::seconds(2);
 
 // A context on a private main loop, run until an answer or the time limit.
@@ -82,31 +81,6 @@ class PulseQuery {
 
 }  // namespace
 
-MediaTime PulseAudioClock::stamp(MediaTime estimate, int frames) {
-  const MediaTime position = MediaTime::nanoseconds(frames_ * 1'000'000'000 / rate_);
-  const MediaTime offset = estimate - position;
-  if (!offset_ || offset < *offset_) {
-    offset_ = offset;
-    late_.reset();
-  } else if (offset > *offset_ + lostAfter) {
-    if (!late_) late_ = Late{estimate, offset};
-    late_->least = std::min(late_->least, offset);
-    if (estimate - late_->since >= lostAfter) {
-      offset_ = late_->least;
-      late_.reset();
-    }
-  } else {
-    late_.reset();
-  }
-  frames_ += frames;
-  return *offset_ + position;
-}
-
-std::optional<MediaTime> PulseAudioClock::at(std::int64_t frame) const {
-  if (!offset_) return std::nullopt;
-  return *offset_ + MediaTime::nanoseconds(frame * 1'000'000'000 / rate_);
-}
-
 bool PulseAudioCapture::hasSource(const QString& name) {
   PulseQuery query;
   if (!query.connect()) return false;
@@ -132,6 +106,27 @@ std::vector<PulseAudioCapture::Source> PulseAudioCapture::sources() {
   return found;
 }
 
+namespace {
+
+void closePulse(pa_mainloop* loop, pa_context* context, pa_stream* stream) {
+  if (stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+  }
+  if (context) {
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+  }
+  if (loop) pa_mainloop_free(loop);
+}
+
+QString pulseErrorText(pa_context* context) { return QString::fromUtf8(pa_strerror(pa_context_errno(context))); }
+
+}  // namespace
+
 std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::open(const QString& device, int channels,
                                                                                    Deliver deliver, Ended ended, int rate) {
   pa_sample_spec spec{};
@@ -142,58 +137,155 @@ std::expected<std::unique_ptr<PulseAudioCapture>, QString> PulseAudioCapture::op
   std::memset(&attributes, 0xff, sizeof attributes);
   attributes.fragsize = std::uint32_t(pulseFragmentFrames(rate) * channels * sizeof(float));
   attributes.maxlength = std::uint32_t(pulseBacklogFrames(rate) * channels * sizeof(float));
-  int error = 0;
+
+  pa_mainloop* loop = pa_mainloop_new();
+  pa_context* context = loop ? pa_context_new(pa_mainloop_get_api(loop), "Pictavo") : nullptr;
+  pa_stream* stream = nullptr;
+  const auto fail = [&](QString reason) {
+    closePulse(loop, context, stream);
+    return std::unexpected(std::move(reason));
+  };
+  if (!context) return fail(QString::fromUtf8(pa_strerror(PA_ERR_INTERNAL)));
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) return fail(pulseErrorText(context));
+  for (pa_context_state_t state; (state = pa_context_get_state(context)) != PA_CONTEXT_READY;) {
+    if (!PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop, 1, nullptr) < 0) return fail(pulseErrorText(context));
+  }
+  stream = pa_stream_new(context, "Recording", &spec, nullptr);
+  if (!stream) return fail(pulseErrorText(context));
   const QByteArray name = device.toUtf8();
-  pa_simple* stream = pa_simple_new(nullptr, "Pictavo", PA_STREAM_RECORD, device.isEmpty() ? nullptr : name.constData(),
-                                    "Recording", &spec, nullptr, &attributes, &error);
-  if (!stream) return std::unexpected(QString::fromUtf8(pa_strerror(error)));
+  if (pa_stream_connect_record(stream, device.isEmpty() ? nullptr : name.constData(), &attributes,
+                               PA_STREAM_ADJUST_LATENCY) < 0) {
+    return fail(pulseErrorText(context));
+  }
+  for (pa_stream_state_t state; (state = pa_stream_get_state(stream)) != PA_STREAM_READY;) {
+    if (!PA_STREAM_IS_GOOD(state) || pa_mainloop_iterate(loop, 1, nullptr) < 0) return fail(pulseErrorText(context));
+  }
   return std::unique_ptr<PulseAudioCapture>(
-      new PulseAudioCapture(stream, channels, rate, std::move(deliver), std::move(ended)));
+      new PulseAudioCapture(loop, context, stream, channels, rate, std::move(deliver), std::move(ended)));
 }
 
-PulseAudioCapture::PulseAudioCapture(pa_simple* stream, int channels, int rate, Deliver deliver, Ended ended)
-    : stream_(stream), channels_(channels), rate_(rate), deliver_(std::move(deliver)), ended_(std::move(ended)) {
+PulseAudioCapture::PulseAudioCapture(pa_mainloop* loop, pa_context* context, pa_stream* stream, int channels, int rate,
+                                     Deliver deliver, Ended ended)
+    : loop_(loop),
+      context_(context),
+      stream_(stream),
+      channels_(channels),
+      rate_(rate),
+      deliver_(std::move(deliver)),
+      ended_(std::move(ended)),
+      clock_(rate) {
+  pa_stream_set_read_callback(
+      stream_, [](pa_stream*, std::size_t, void* self) { static_cast<PulseAudioCapture*>(self)->read(); }, this);
+  pa_stream_set_state_callback(
+      stream_,
+      [](pa_stream* stream, void* self) {
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+          auto* capture = static_cast<PulseAudioCapture*>(self);
+          capture->end(pulseErrorText(capture->context_));
+        }
+      },
+      this);
   thread_ = std::thread([this] { run(); });
 }
 
 PulseAudioCapture::~PulseAudioCapture() {
   stopping_ = true;
+  pa_mainloop_wakeup(loop_);
   thread_.join();
-  pa_simple_free(stream_);
+  closePulse(loop_, context_, stream_);
 }
 
 void PulseAudioCapture::run() {
-  const int chunkFrames = pulseChunkFrames(rate_);
-  const std::int64_t chunkNs = std::int64_t(chunkFrames) * 1'000'000'000 / rate_;
-  PulseAudioClock clock(rate_);
-  std::vector<std::pair<std::shared_ptr<AudioBuffer>, std::int64_t>> settling;
-  while (!stopping_) {
-    auto buffer = std::make_shared<AudioBuffer>();
-    buffer->format = AudioBuffer::SampleFormat::float32;
-    buffer->sampleRate = rate_;
-    buffer->channels = channels_;
-    buffer->data.resize(std::size_t(chunkFrames) * channels_ * sizeof(float));
-    int error = 0;
-    if (pa_simple_read(stream_, buffer->data.data(), buffer->data.size(), &error) < 0) {
-      if (!stopping_ && ended_) ended_(QString::fromUtf8(pa_strerror(error)));
-      return;
-    }
-    // The server's latency figure is left out: a fresh stream's stays far too large (0.64-0.7 s on a null
-    // sink's monitor) until it decays to nothing, and an anchor taken from it put the sound that much ahead
-    // of the picture for the whole recording.
-    const std::int64_t first = clock.frames();
-    const MediaTime at = clock.stamp(MediaTime::now() - MediaTime::nanoseconds(chunkNs), chunkFrames);
-    if (clock.frames() <= pulseSettleFrames(rate_)) {
-      settling.emplace_back(std::move(buffer), first);
-      if (clock.frames() < pulseSettleFrames(rate_)) continue;
-      for (auto& [held, frame] : settling) {
-        if (!stopping_) deliver_(std::move(held), *clock.at(frame));
-      }
-      settling.clear();
-      continue;
-    }
-    if (!stopping_) deliver_(std::move(buffer), at);
+  while (!stopping_ && !finished_) {
+    if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) end(pulseErrorText(context_));
   }
+}
+
+void PulseAudioCapture::end(const QString& reason) {
+  if (std::exchange(finished_, true)) return;
+  if (!stopping_ && ended_) ended_(reason);
+}
+
+void PulseAudioCapture::read() {
+  const std::size_t frameBytes = std::size_t(channels_) * sizeof(float);
+  const std::size_t bufferBytes = std::size_t(pulseChunkFrames(rate_)) * frameBytes;
+  while (!finished_) {
+    const void* data = nullptr;
+    std::size_t length = 0;
+    if (pa_stream_peek(stream_, &data, &length) < 0) return end(pulseErrorText(context_));
+    if (length == 0) break;
+    // A hole in the stream (none is expected from a source) reads as silence, so that later sound keeps its place.
+    const auto* bytes = static_cast<const std::byte*>(data);
+    for (std::size_t done = 0; done < length;) {
+      if (!filling_) {
+        filling_ = std::make_shared<AudioBuffer>();
+        filling_->format = AudioBuffer::SampleFormat::float32;
+        filling_->sampleRate = rate_;
+        filling_->channels = channels_;
+        filling_->data.reserve(bufferBytes);
+      }
+      const std::size_t n = std::min(bufferBytes - filling_->data.size(), length - done);
+      if (bytes) {
+        filling_->data.insert(filling_->data.end(), bytes + done, bytes + done + n);
+      } else {
+        filling_->data.resize(filling_->data.size() + n, std::byte{0});
+      }
+      done += n;
+      if (filling_->data.size() == bufferBytes) {
+        held_.push_back({std::move(filling_), buffered_});
+        buffered_ += pulseChunkFrames(rate_);
+      }
+    }
+    pa_stream_drop(stream_);
+    taken_ += std::int64_t(length / frameBytes);
+  }
+  askTiming();
+  deliverReady();
+}
+
+void PulseAudioCapture::askTiming() {
+  if (asking_ || finished_) return;
+  const MediaTime now = MediaTime::now();
+  if (lastAsked_ && now - *lastAsked_ < kPulseTimingInterval) return;
+  pa_operation* operation = pa_stream_update_timing_info(
+      stream_,
+      [](pa_stream*, int success, void* self) {
+        auto* capture = static_cast<PulseAudioCapture*>(self);
+        capture->asking_ = false;
+        if (success) capture->timingAnswered();
+      },
+      this);
+  if (!operation) return;
+  asking_ = true;
+  lastAsked_ = now;
+  pa_operation_unref(operation);
+}
+
+void PulseAudioCapture::timingAnswered() {
+  const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+  // A suspended or corked stream's figures leave the device's buffers out: nothing to place by.
+  if (!info || info->read_index_corrupt || info->write_index_corrupt || pa_stream_is_suspended(stream_) == 1 ||
+      pa_stream_is_corked(stream_) == 1) {
+    return;
+  }
+  const std::int64_t frameBytes = std::int64_t(channels_) * std::int64_t(sizeof(float));
+  const PulseRecordTiming timing{MediaTime::now(),
+                                 info->write_index / frameBytes,
+                                 info->read_index / frameBytes,
+                                 std::int64_t(info->source_usec),
+                                 std::int64_t(info->sink_usec),
+                                 std::int64_t(info->transport_usec),
+                                 rate_};
+  clock_.observe(taken_, timing.nextFrameCaptured());
+  deliverReady();
+}
+
+void PulseAudioCapture::deliverReady() {
+  if (!clock_.at(0)) return;
+  for (Held& held : held_) {
+    if (!stopping_) deliver_(std::move(held.buffer), *clock_.at(held.frame));
+  }
+  held_.clear();
 }
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/engine/recording/media_time.h"
+#include "capture/engine/recording/pulse_audio_clock.h"
 #include "capture/engine/recording/recording_sample.h"
 
 #include <QString>
@@ -13,41 +14,15 @@
 #include <thread>
 #include <vector>
 
-struct pa_simple;
+struct pa_context;
+struct pa_mainloop;
+struct pa_stream;
 
 namespace pictavo {
 
-// Places the buffers of one record stream on the monotonic clock by the stream's own position: each buffer
-// follows the one before by its length, so a late read never moves the sound. A buffer's own estimate (the
-// time it was read less its length) is never earlier than its capture, and comes close when the read followed
-// the sound at once, as the last buffer of each fragment the server hands over does; so the earliest estimate
-// seen anchors the position. A reader that stalled sees estimates far too late until it has caught up, within
-// moments; estimates that stay later than the position by more than `lostAfter` for that long again mean sound
-// was lost, and the position moves on.
-class PulseAudioClock {
- public:
-  static constexpr MediaTime lostAfter = MediaTime::milliseconds(1000);
-
-  explicit PulseAudioClock(int rate) : rate_(rate) {}
-  // The time of the first frame of the next buffer, `frames` long, whose own estimate is `estimate`.
-  MediaTime stamp(MediaTime estimate, int frames);
-  // The time of the stream's frame `frame` as the position stands now; none before the first stamp.
-  std::optional<MediaTime> at(std::int64_t frame) const;
-  std::int64_t frames() const { return frames_; }
-
- private:
-  struct Late {
-    MediaTime since;  // the estimate that first ran late
-    MediaTime least;  // the smallest late offset since
-  };
-  int rate_;
-  std::int64_t frames_ = 0;
-  std::optional<MediaTime> offset_;
-  std::optional<Late> late_;
-};
-
-// One PulseAudio record stream, 32-bit float (48 kHz unless told otherwise; the server resamples), read on a thread of its own. Every buffer is stamped
-// on the monotonic clock with the time its first frame was captured, by a PulseAudioClock.
+// One PulseAudio record stream, 32-bit float (48 kHz unless told otherwise; the server resamples), read on a
+// thread of its own that runs the stream's main loop. Every buffer is stamped on the monotonic clock with the
+// time its first frame was captured, by a PulseAudioClock fed with the server's timing answers.
 class PulseAudioCapture {
  public:
   using Deliver = std::function<void(std::shared_ptr<const AudioBuffer>, MediaTime)>;
@@ -79,15 +54,37 @@ class PulseAudioCapture {
   PulseAudioCapture& operator=(const PulseAudioCapture&) = delete;
 
  private:
-  PulseAudioCapture(pa_simple* stream, int channels, int rate, Deliver deliver, Ended ended);
+  struct Held {
+    std::shared_ptr<AudioBuffer> buffer;
+    std::int64_t frame;
+  };
+  PulseAudioCapture(pa_mainloop* loop, pa_context* context, pa_stream* stream, int channels, int rate, Deliver deliver,
+                    Ended ended);
   void run();
+  // On the reading thread, from the stream's callbacks.
+  void read();
+  void askTiming();
+  void timingAnswered();
+  void deliverReady();
+  void end(const QString& reason);
 
-  pa_simple* stream_;
+  pa_mainloop* loop_;
+  pa_context* context_;
+  pa_stream* stream_;
   int channels_;
   int rate_;
   Deliver deliver_;
   Ended ended_;
   std::atomic<bool> stopping_{false};
+  // Reading-thread state.
+  PulseAudioClock clock_;
+  std::shared_ptr<AudioBuffer> filling_;
+  std::int64_t taken_ = 0;     // frames taken out of the stream
+  std::int64_t buffered_ = 0;  // frames in whole buffers so far
+  std::vector<Held> held_;     // whole buffers not yet delivered: before the first timing answer, all of them
+  bool asking_ = false;
+  std::optional<MediaTime> lastAsked_;
+  bool finished_ = false;
   std::thread thread_;
 };
 

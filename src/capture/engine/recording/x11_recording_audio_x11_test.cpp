@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <filesystem>
 #include <thread>
@@ -83,96 +84,94 @@ TEST_F(X11RecordingAudioTest, MicrophoneAndSystemAudioQuestionsFollowTheSoundSer
   }
 }
 
-// Buffers are stamped on the monotonic clock, in order, within the time the stream was open.
-TEST_F(X11RecordingAudioTest, BuffersAreStampedOnTheMonotonicClockAndCoverTheTime) {
-  PrivateSoundServer pulse;
-  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
-  // Nothing plays: an idle sink's monitor gives the largest first latency figures (0.7 s here).
-  struct Buffer {
-    MediaTime at;
-    int frames;
-    MediaTime read;
-  };
+struct StampedBuffer {
+  MediaTime at;
+  int frames;
+  MediaTime read;
+};
+
+// Reads `device` until `count` buffers came, stalling the reader as `stall` says after each buffer (given how
+// many came); what each was stamped and when it was read.
+std::vector<StampedBuffer> readBuffers(const QString& device, int channels, std::size_t count,
+                                       const std::function<void(std::size_t)>& stall = nullptr) {
   std::mutex mutex;
-  std::vector<Buffer> buffers;
-  const MediaTime opened = MediaTime::now();
-  auto capture = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
-                                         [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
-                                           std::lock_guard lock(mutex);
-                                           buffers.push_back({at, b->frameCount(), MediaTime::now()});
-                                         });
-  ASSERT_TRUE(capture) << capture.error().toStdString();
-  // A loaded machine's sound server can take a while to deliver the first block; wait for it, then a while more.
-  const auto hasBuffers = [&] {
+  std::vector<StampedBuffer> buffers;
+  auto capture = PulseAudioCapture::open(device, channels, [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
+    std::size_t n;
+    {
+      std::lock_guard lock(mutex);
+      buffers.push_back({at, b->frameCount(), MediaTime::now()});
+      n = buffers.size();
+    }
+    if (stall) stall(n);
+  });
+  EXPECT_TRUE(capture) << capture.error().toStdString();
+  if (!capture) return {};
+  const auto enough = [&] {
     std::lock_guard lock(mutex);
-    return !buffers.empty();
+    return buffers.size() >= count;
   };
-  for (int waited = 0; waited < 200 && !hasBuffers(); ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // A loaded machine's sound server can take a while to deliver the first block.
+  for (int waited = 0; waited < 300 && !enough(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   capture->reset();
-  const MediaTime closed = MediaTime::now();
-  ASSERT_FALSE(buffers.empty());
-  std::int64_t frames = 0;
+  return buffers;
+}
+
+// A source's buffers are stamped with when they were captured: in order, each before it was read, and those
+// read promptly moments before (a fresh stream's first latency figures once placed a whole recording's sound
+// 0.7 s early; reads alone placed a microphone's sound late by its own latency).
+TEST_F(X11RecordingAudioTest, ASourcesBuffersAreStampedWhenTheyWereCaptured) {
+  PrivateSoundServer pulse({QStringLiteral("module-null-source source_name=microphone")});
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  const std::vector<StampedBuffer> buffers = readBuffers(QStringLiteral("microphone"), 1, 100);
+  ASSERT_GE(buffers.size(), 100u);
   MediaTime leastAge = MediaTime::seconds(1000);
   for (std::size_t i = 0; i < buffers.size(); ++i) {
-    frames += buffers[i].frames;
-    EXPECT_LE(buffers[i].at, closed);
+    EXPECT_LE(buffers[i].at, buffers[i].read) << i;
     leastAge = std::min(leastAge, buffers[i].read - buffers[i].at);
-    if (i) {
-      EXPECT_GT(buffers[i].at, buffers[i - 1].at) << i;
-    }
+    if (i) EXPECT_GT(buffers[i].at, buffers[i - 1].at) << i;
   }
-  // A busy machine's sound server may lose sound, so only the stamps are held to account: the first lies after
-  // the stream was opened, and a buffer read promptly was captured moments before (a fresh stream's first
-  // latency figures, far too large, once placed all its sound 0.7 s early).
-  EXPECT_GT(frames, 0);
-  EXPECT_GE(buffers.front().at, opened);
+  // A fragment of 200 ms comes at once: its last buffer is read about a buffer's length after its capture.
   EXPECT_LT(leastAge.ns() / 1'000'000, 100) << "ms between a buffer's capture and its read, at least";
+}
+
+// A sink's monitor hands the sound over before the sink plays it: system audio is placed when it is heard,
+// after it was read, not when it was read (which put it ahead of the picture that goes with it).
+TEST_F(X11RecordingAudioTest, AMonitorsSoundIsPlacedWhenItIsHeard) {
+  PrivateSoundServer pulse;
+  if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
+  ASSERT_TRUE(pulse.startTone(1000));
+  const std::vector<StampedBuffer> buffers =
+      readBuffers(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2, 100);
+  ASSERT_GE(buffers.size(), 100u);
+  MediaTime greatestLead = MediaTime::seconds(-1000);
+  for (const StampedBuffer& b : buffers) greatestLead = std::max(greatestLead, b.at - b.read);
+  // The sink plays 200 ms behind its monitor here (the monitor's fragment bounds the sink's latency).
+  EXPECT_GT(greatestLead.ns() / 1'000'000, 50) << "ms between a buffer's read and when it is heard, at most";
 }
 
 // A reader that stalls loses nothing: the server keeps the sound, and every buffer is stamped where it lies in
 // the stream, right after the one before, however late it was read.
 TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
-  PrivateSoundServer pulse;
+  PrivateSoundServer pulse({QStringLiteral("module-null-source source_name=microphone")});
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
-  ASSERT_TRUE(pulse.startTone());
-  std::mutex mutex;
-  std::vector<std::pair<MediaTime, int>> buffers;
-  auto capture = PulseAudioCapture::open(QString::fromUtf8(PulseAudioCapture::defaultMonitor), 2,
-                                         [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
-                                           std::size_t count;
-                                           {
-                                             std::lock_guard lock(mutex);
-                                             buffers.emplace_back(at, b->frameCount());
-                                             count = buffers.size();
-                                           }
-                                           // The consumer stalls twice, as a busy machine's would.
-                                           if (count == 10 || count == 40) {
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(700));
-                                           }
-                                         });
-  ASSERT_TRUE(capture) << capture.error().toStdString();
-  const auto count = [&] {
-    std::lock_guard lock(mutex);
-    return buffers.size();
-  };
-  for (int waited = 0; waited < 300 && count() < 100; ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  const MediaTime closing = MediaTime::now();
-  capture->reset();
+  const MediaTime opened = MediaTime::now();
+  // The consumer stalls twice, as a busy machine's would.
+  const std::vector<StampedBuffer> buffers = readBuffers(QStringLiteral("microphone"), 1, 100, [](std::size_t n) {
+    if (n == 10 || n == 40) std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  });
   ASSERT_GE(buffers.size(), 100u);
-  // Each buffer starts where the one before ends: never after it (a stall opens no gap), and before it only by
-  // the few milliseconds the clock settles by when a busy machine read the first buffers late.
+  // Each buffer starts where the one before ends, however late it was read.
+  MediaTime greatestAge;
   for (std::size_t i = 1; i < buffers.size(); ++i) {
-    const std::int64_t step = (buffers[i].first - buffers[i - 1].first).ns();
-    const std::int64_t length = std::int64_t(buffers[i - 1].second) * 1'000'000'000 / 48000;
-    EXPECT_LE(step, length + 1'000'000) << i;
-    EXPECT_GE(step, length - 5'000'000) << i;
+    const std::int64_t step = (buffers[i].at - buffers[i - 1].at).ns();
+    const std::int64_t length = std::int64_t(buffers[i - 1].frames) * 1'000'000'000 / 48000;
+    EXPECT_EQ(step, length) << i;
+    greatestAge = std::max(greatestAge, buffers[i].read - buffers[i].at);
   }
-  EXPECT_LT(buffers.back().first, closing);
+  EXPECT_GT(greatestAge.ns() / 1'000'000, 600) << "the stalls held reads back";
+  // Stamped where the stream lies: 100 buffers of 20 ms from its start.
+  EXPECT_LT((buffers.back().at - opened).ns() / 1'000'000, 2000 + 300);
 }
 
 // The whole path: a tone played into the sink is recorded from the sink's monitor (system audio) and from the
