@@ -1,7 +1,7 @@
 #pragma once
 
-// A loaded machine on demand: processes that spin on half the cores this program may run on, for as long as the
-// object lives. Separate processes, so that the benchmark's own CPU figures leave them out.
+// A loaded machine on demand: processes that spin for as long as the object lives. Separate processes, so that
+// the benchmark's own CPU figures leave them out.
 
 #include <sched.h>
 #include <signal.h>
@@ -16,13 +16,17 @@ namespace pictavo::bench {
 
 class BusyLoad {
  public:
-  explicit BusyLoad(bool on) {
-    if (!on) return;
+  // Half the cores this program may run on, at least one.
+  static int halfTheCores() {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 2;
+    return std::max(1, cores / 2);
+  }
+
+  explicit BusyLoad(int spinners) {
     const pid_t parent = getpid();
-    for (int i = 0; i < std::max(1, cores / 2); ++i) {
+    for (int i = 0; i < spinners; ++i) {
       const pid_t child = fork();
       if (child == 0) {
         // Ends with the benchmark, however it ends.

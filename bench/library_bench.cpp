@@ -63,7 +63,7 @@ struct OpenPage {
 // Index load, the page's reload and its first painted frame.
 void BM_OpenHistoryPage(benchmark::State& state) {
   const auto& folder = historyOf(int(state.range(0)));
-  const bench::BusyLoad load(state.range(1) != 0);
+  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   for (auto _ : state) {
     OpenPage open(folder);
     QImage frame = open.page->grab().toImage();
@@ -75,7 +75,7 @@ void BM_OpenHistoryPage(benchmark::State& state) {
 void BM_HistorySearchKeystroke(benchmark::State& state) {
   const int historySize = int(state.range(0));
   OpenPage open(historyOf(historySize));
-  const bench::BusyLoad load(state.range(1) != 0);
+  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   QLineEdit* field = open.page->searchField();
   bool narrow = true;
   double cpu = 0;
@@ -142,7 +142,7 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
   OpenPage open(historyOf(int(state.range(0))));
-  const bench::BusyLoad load(state.range(1) != 0);
+  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   scrollAndTime(state, open.page->collectionView(), open.page->collectionView()->viewport());
 }
 
@@ -150,7 +150,7 @@ void BM_ScrollHistoryList(benchmark::State& state) {
   OpenPage open(historyOf(int(state.range(0))));
   open.page->model().setViewMode(LVC::ViewMode::list);
   QApplication::processEvents();
-  const bench::BusyLoad load(state.range(1) != 0);
+  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   scrollAndTime(state, open.page->tableView(), open.page->tableView()->viewport());
 }
 

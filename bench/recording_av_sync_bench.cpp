@@ -17,7 +17,7 @@
 #include "platform/testing/private_sound_server.h"
 #include "platform/testing/test_display.h"
 #include "platform/x11/x11_display_server.h"
-#include "busy_loop.h"
+#include "busy_load.h"
 #include "screen_window.h"
 
 #include <QCoreApplication>
@@ -283,7 +283,7 @@ void BM_RecordingAvSync(benchmark::State& state) {
     return;
   }
   const int seconds = environmentNumber("PICTAVO_AV_SYNC_SECONDS", 60);
-  pictavo::bench::BusyLoop load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
+  pictavo::bench::BusyLoad load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
   constexpr int flashes = 6;
   Track tracks[] = {{"microphone", 0, {}}, {"system", 1, {}}};
   double startDifference = 0;

@@ -11,7 +11,7 @@
 #include "capture/engine/recording/x11_recording_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/x11/x11_display_server.h"
-#include "busy_loop.h"
+#include "busy_load.h"
 #include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "screen_window.h"
@@ -53,10 +53,10 @@ pictavo::RecordingOptions benchOptions(int fps, bool defaults = false) {
   return options;
 }
 
-// Threads spinning beside each live row: PICTAVO_BENCH_BUSY_THREADS, half the cores by default.
+// Processes spinning beside each live row: PICTAVO_BENCH_BUSY_THREADS, half the cores by default.
 int benchBusyThreads() {
   if (const char* text = std::getenv("PICTAVO_BENCH_BUSY_THREADS"); text && *text) return std::max(std::atoi(text), 0);
-  return int(std::max(std::thread::hardware_concurrency() / 2, 1u));
+  return pictavo::bench::BusyLoad::halfTheCores();
 }
 
 void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
@@ -235,7 +235,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
     request.pixelSize = size;
     request.options = options;
     std::atomic<bool> started = false;
-    pictavo::bench::BusyLoop load(benchBusyThreads());
+    pictavo::bench::BusyLoad load(benchBusyThreads());
     const double before = processCpuSeconds();
     source.start(
         request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
@@ -253,8 +253,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
         if (result) recorded.written += result->frameCount;
       });
     });
-    const double spun = load.stop();
-    recorded.cpuSeconds += processCpuSeconds() - before - spun;
+    recorded.cpuSeconds += processCpuSeconds() - before;
     recorded.distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
@@ -288,7 +287,7 @@ void BM_X11GrabReference(benchmark::State& state) {
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
   for (auto _ : state) {
-    pictavo::bench::BusyLoop load(benchBusyThreads());
+    pictavo::bench::BusyLoad load(benchBusyThreads());
     const double before = childCpuSeconds();
     const auto from = std::chrono::steady_clock::now();
     QProcess grab;
@@ -301,7 +300,7 @@ void BM_X11GrabReference(benchmark::State& state) {
       state.SkipWithError("ffmpeg x11grab failed");
       return;
     }
-    load.stop();
+    // Read while the spinners live: once reaped, their time would count among the children's.
     recorded.cpuSeconds += childCpuSeconds() - before;
     // Over the whole run, start and encoding tail included: the painter's pace hardly moves within it.
     changed += painter.changedShare(from, std::chrono::steady_clock::now(), fps) * seconds * fps;
