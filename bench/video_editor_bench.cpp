@@ -6,15 +6,24 @@
 // -f null -`). The frame rate a drag shows is the preview's frame rate while scrubbing. Also: how long Play waits
 // for its first sound at 1 % and at 90 % of a 20-minute recording with two tracks (the figures should be close:
 // the mix starts where playback starts), and how long pause() holds the interface thread while the playing
-// preview decodes after a seek.
+// preview decodes after a seek. And captions: how long storing an hour of them (a fix to one line) holds the
+// interface thread, beside how long until they are written; and making captions of 30 minutes of speech as the
+// editor makes them (time and the process's peak memory).
 
 #include "capture/engine/recording/recording_writer.h"
+#include "capture/store/capture_store.h"
+#include "captions/speech/speech_test_support.h"
+#include "captions/speech/video_caption_maker.h"
+#include "platform/notifications/notification_center.h"
+#include "video/editor/editing/video_edit_test_host.h"
+#include "video/editor/editing/video_editor_captions.h"
 #include "video/editor/video_preview_player.h"
 #include "video/export/movie_reader.h"
 #include "video/export/video_audio_mixdown.h"
 #include "video/export/video_edit_composition.h"
 #include "video/export/video_scene_source.h"
 #include "offscreen_main.h"
+#include "peak_memory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,6 +236,98 @@ void BM_PauseDuringASeekDecode(benchmark::State& state) {
   reportSpread(state, took);
 }
 
+// An hour of captions: a two-row line every 3 s with its words, as the recogniser leaves them.
+RecordingCaptions anHourOfCaptions() {
+  RecordingCaptions captions;
+  captions.language = QStringLiteral("en-US");
+  const QStringList words = speechtest::phrase.split(QLatin1Char(' '));
+  for (int line = 0; line < 1200; ++line) {
+    const int first = int(captions.words.size());
+    for (int i = 0; i < words.size(); ++i) {
+      const double start = line * 3.0 + i * 0.28;
+      captions.words.push_back({words[i], start, start + 0.25, 0.9});
+    }
+    captions.lines.push_back({line * 3.0, line * 3.0 + 2.9,
+                              {words.mid(0, 5).join(QLatin1Char(' ')), words.mid(5).join(QLatin1Char(' '))},
+                              CaptionWordRange{first, int(captions.words.size())}});
+  }
+  return captions;
+}
+
+// One fix to a line of an hour's captions, as the pane reports it: the time on the interface thread (the iteration
+// time) and until the history holds it (written_ms).
+void BM_StoreAnHourOfCaptions(benchmark::State& state) {
+  // Filing moves the file into the history: a copy of the fixture goes.
+  const std::filesystem::path copy = std::filesystem::path(qgetenv("HOME").toStdString()) / "take.m4a";
+  std::filesystem::copy_file(twentyMinuteSound(), copy, std::filesystem::copy_options::overwrite_existing);
+  auto filed = CaptureStore::shared().addRecording({.fileURL = copy, .duration = 1200, .hasMicrophone = true},
+                                                   QStringLiteral("Bench"), std::nullopt);
+  if (!filed) return state.SkipWithError("the recording could not be filed");
+  testing::FakeExportHost host;
+  host.entry = filed->id;
+  host.loaded = 3600;
+  host.recordingCaptions = anHourOfCaptions();
+  VideoEditorCaptions::Hooks hooks;
+  hooks.adopt = [&](const std::optional<RecordingCaptions>& captions) { host.recordingCaptions = captions; };
+  VideoEditorCaptions captions(host, nullptr, std::move(hooks));
+  int notices = 0;
+  const auto observation = NotificationCenter::defaultCenter().addObserver(
+      RecordingCaptions::changedNotification, [&](const Notification&) { ++notices; });
+  std::vector<double> written;
+  int fix = 0;
+  for (auto _ : state) {
+    auto changed = *host.recordingCaptions;
+    changed.setText(QStringLiteral("fix number %1").arg(++fix), fix % 1200);
+    const int before = notices;
+    const auto start = Clock::now();
+    captions.store(changed);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    while (notices == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    written.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::ranges::sort(written);
+  state.counters["written_ms"] = written[written.size() / 2] * 1000;
+}
+
+// 30 minutes of espeak-ng speech on a recording's microphone track; made once.
+std::filesystem::path thirtyMinutesOfSpeech() {
+  const std::filesystem::path folder = std::filesystem::path(PICTAVO_BENCH_FIXTURES);
+  const std::filesystem::path movie = folder / "editor-1800s-speech.mkv";
+  if (std::filesystem::exists(movie)) return movie;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path partial = folder / "editor-1800s-speech.partial.mkv";
+  QStringList text;
+  for (int i = 0; i < 440; ++i) text << speechtest::phrase;
+  if (!speechtest::makeSpeechMovie(QString::fromStdString(partial.string()),
+                                   {.text = text.join(QStringLiteral(". ")), .offset = 0.5, .seconds = 1800}))
+    return {};
+  std::filesystem::rename(partial, movie);
+  return movie;
+}
+
+// Captions of 30 minutes made as the editor makes them: the time to the result and the process's peak memory.
+void BM_MakeCaptionsOfThirtyMinutes(benchmark::State& state) {
+  const std::filesystem::path movie = thirtyMinutesOfSpeech();
+  if (movie.empty()) return state.SkipWithError("no speech could be made");
+  std::size_t lines = 0;
+  long before = 0;
+  for (auto _ : state) {
+    bench::resetResidentPeak();
+    before = bench::residentPeakKilobytes();
+    std::optional<VideoCaptionMaker::Result> made;
+    auto cancel = VideoCaptionMaker::shared().transcribe(movie, QStringLiteral("en-US"), 1800, [](double) {},
+                                                         [&](VideoCaptionMaker::Result result) { made = std::move(result); });
+    while (!made) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!*made) return state.SkipWithError(made->error().message().toStdString().c_str());
+    lines = (*made)->lines.size();
+  }
+  state.counters["lines"] = double(lines);
+  state.counters["resident_before_MB"] = double(before) / 1024;
+  state.counters["peak_resident_MB"] = double(bench::residentPeakKilobytes()) / 1024;
+}
+
+BENCHMARK(BM_StoreAnHourOfCaptions)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeCaptionsOfThirtyMinutes)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayToFirstSound)->ArgName("percent")->Arg(1)->Arg(90)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PauseDuringASeekDecode)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeeks)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -237,4 +338,4 @@ BENCHMARK(BM_FFmpegDecodesOneFrame)->Iterations(1)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QApplication>(argc, argv); }
+int main(int argc, char** argv) { return pictavo::bench::runOffscreenInPrivateHome<QApplication>(argc, argv); }

@@ -4,7 +4,8 @@
 // stops when closed and plays in Quick Look. In this process, where the editor's state can be read: the copied
 // frame is the still render of its moment, closing empties the registry; a take with a camera movie has its
 // bubble dragged into a corner on the paused preview, a press on it while playing pauses, a click on the zoom
-// slider's groove zooms and Space still plays after a click on "Even Out Voice"; and the pictures
+// slider's groove zooms and Space still plays after a click on "Even Out Voice"; a take with captions has its
+// playhead's line selected while it plays, and a Light background undone stays Dark once Text Size moves; and the pictures
 // build/test/video-editor.png (paused, with a look), video-editor-bubble-e2e.png and video-editor-loading.png.
 #include "app/accessible_elements.h"
 #include "app/interface_services.h"
@@ -12,9 +13,13 @@
 #include "app/shell_services.h"
 #include "app/test_pictures.h"
 #include "app/video_editor_e2e_support.h"
+#include "captions/recording_caption_library.h"
+#include "captions/views/video_caption_lines.h"
+#include "captions/views/video_captions_pane.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "library/library_collection_view.h"
@@ -22,6 +27,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_sound_server.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_preview_player.h"
@@ -37,7 +43,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUndoStack>
 #include <QAbstractButton>
 
 #include <gtest/gtest.h>
@@ -473,6 +483,71 @@ TEST(VideoEditorWmTest, TheCameraBubbleDragsOnAPausedPreviewAndClickedControlsLe
   editor->window()->close();
 }
 
+// Where a horizontal slider's knob is on the screen.
+QPoint knobOf(const QSlider* slider) {
+  const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+  const int at = QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), slider->value(),
+                                                 slider->width() - length);
+  return slider->mapToGlobal(QPoint(at + length / 2, slider->height() / 2));
+}
+
+TEST(VideoEditorWmTest, TheCaptionsPaneFollowsPlaybackAndTheEdit) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  installInterfaceServices();
+  const auto [movie, eventsFile] = record();
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
+      QStringLiteral("Spoken"), std::nullopt);
+  ASSERT_TRUE(filed);
+  const QUuid id = filed->id;
+  RecordingCaptions captions;
+  captions.language = QStringLiteral("en-US");
+  captions.lines = {{0.5, 2.5, {"One"}}, {3, 5, {"Two"}}, {5.5, 7.5, {"Three"}}, {8, 10, {"Four"}}};
+  ASSERT_TRUE(CaptureStoreCaptionLibrary(CaptureStore::shared()).setCaptions(captions, id));
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
+  editor->selectTab(Editor::Tab::sound);
+  VideoCaptionsPane* pane = editor->editing().captionsPane();
+  ASSERT_TRUE(processEventsUntil([&] { return pane->lines()->lines().size() == 4; }));
+  const auto selectedRow = [&]() -> std::optional<int> {
+    const QModelIndexList rows = pane->lines()->table()->selectionModel()->selectedRows();
+    return rows.size() == 1 ? std::optional<int>(rows.front().row()) : std::nullopt;
+  };
+
+  // Playing, the playhead's caption row is selected as each line comes.
+  editor->togglePlayback();
+  for (int row : {0, 1, 2}) EXPECT_TRUE(processEventsUntil([&] { return selectedRow() == row; })) << row;
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([] { return soundsPlaying() == 0; }));
+
+  // "Light" clicked, then undone with Ctrl+Z; moving Text Size keeps the background Dark.
+  auto* background = pane->findChild<SegmentedControl*>(QStringLiteral("video.captions.background"));
+  auto* textSize = pane->findChild<QSlider*>(QStringLiteral("video.captions.size"));
+  ASSERT_TRUE(background && textSize);
+  // The pane sits at the end of the Sound tab: scrolled to, as a user would.
+  for (QObject* up = textSize; up; up = up->parent())
+    if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(background, 0, 120);
+  ASSERT_TRUE(processEventsUntil([&] { return !background->visibleRegion().isEmpty() && !textSize->visibleRegion().isEmpty(); }));
+  const auto style = [&] { return editor->edit().captions.value_or(VideoCaptionOptions{}).style; };
+  ASSERT_EQ(style().appearance, CaptionStyle::Appearance::dark);
+  ASSERT_TRUE(clickOn(centreOf(background->segment(1))));
+  ASSERT_TRUE(processEventsUntil([&] { return style().appearance == CaptionStyle::Appearance::light; }));
+  ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+  ASSERT_TRUE(processEventsUntil([&] { return style().appearance == CaptionStyle::Appearance::dark; }));
+  EXPECT_EQ(background->selectedSegment(), 0);
+  const double size = style().size;
+  ASSERT_TRUE(user(moveTo(knobOf(textSize))));
+  ASSERT_TRUE(user({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  ASSERT_TRUE(user(moveTo(textSize->mapToGlobal(QPoint(textSize->width() + 20, textSize->height() / 2)))));
+  ASSERT_TRUE(user({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  ASSERT_TRUE(processEventsUntil([&] { return style().size != size && !textSize->isSliderDown(); }));
+  EXPECT_EQ(style().appearance, CaptionStyle::Appearance::dark) << "the undone Light did not come back";
+  EXPECT_EQ(background->selectedSegment(), 0);
+  editor->window()->close();
+}
 
 }  // namespace
 }  // namespace pictavo

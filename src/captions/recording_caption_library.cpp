@@ -1,6 +1,7 @@
 #include "captions/recording_caption_library.h"
 
 #include "capture/store/capture_store.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 
 #include <cerrno>
@@ -25,8 +26,13 @@ std::expected<void, CaptionError> CaptureStoreCaptionLibrary::setCaptions(
   } else if (!std::filesystem::remove(file, error) && error) {
     return std::unexpected(CaptionError::failed(QString::fromStdString(error.message())));
   }
-  NotificationCenter::defaultCenter().post(RecordingCaptions::changedNotification, QVariant::fromValue(&store_),
-                                           {{QStringLiteral("id"), QVariant::fromValue(id)}});
+  // Observers hear it on the interface thread, also after a write from a background queue.
+  const auto announce = [store = &store_, id] {
+    NotificationCenter::defaultCenter().post(RecordingCaptions::changedNotification, QVariant::fromValue(store),
+                                             {{QStringLiteral("id"), QVariant::fromValue(id)}});
+  };
+  if (MainQueue::isMainThread()) announce();
+  else MainQueue::async(announce);
   return {};
 }
 

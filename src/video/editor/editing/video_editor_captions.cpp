@@ -44,6 +44,11 @@ std::vector<bool> cutLines(const std::optional<RecordingCaptions>& captions, con
 
 }  // namespace
 
+DispatchQueue& VideoEditorCaptions::writeQueue() {
+  static DispatchQueue queue(QStringLiteral("Orbeni.VideoEditor.captions"));
+  return queue;
+}
+
 VideoCaptionMaker& VideoEditorCaptions::maker() { return VideoCaptionMaker::shared(); }
 
 void VideoEditorCaptions::confirmRemakeCaptions(QWidget* window, std::function<void(bool)> handler) {
@@ -266,13 +271,25 @@ void VideoEditorCaptions::removeAll() {
 void VideoEditorCaptions::storeWithoutUndo(const std::optional<RecordingCaptions>& captions) {
   const auto id = host_.entryID();
   if (!id) return;
-  CaptureStoreCaptionLibrary library(RecordingServices::store());
-  if (auto written = library.setCaptions(captions, *id); !written) {
-    CaptureUI::present(written.error());
-    return;
-  }
+  // Shown at once and written away from the interface, in the order stored: an hour of lines takes a while to
+  // encode and write.
+  const int token = ++stored_;
   if (hooks_.adopt) hooks_.adopt(captions);
   refreshPane();
+  std::weak_ptr<VideoEditorCaptions*> alive = alive_;
+  writeQueue().async([alive, token, captions, id = *id] {
+    CaptureStoreCaptionLibrary library(RecordingServices::store());
+    auto written = library.setCaptions(captions, id);
+    if (written) return;
+    // The history keeps what it had; the editor shows that again unless a later change was stored since.
+    MainQueue::async([alive, token, error = written.error(), kept = library.captions(id)] {
+      CaptureUI::present(error);
+      const auto self = alive.lock();
+      if (!self || !*self || (*self)->stored_ != token) return;
+      if ((*self)->hooks_.adopt) (*self)->hooks_.adopt(kept);
+      (*self)->refreshPane();
+    });
+  });
 }
 
 void VideoEditorCaptions::store(const std::optional<RecordingCaptions>& captions) {

@@ -10,6 +10,8 @@
 
 namespace pictavo {
 
+class DispatchQueue;
+
 // Captions in the editor: which language to transcribe and whether it can be, making captions with progress,
 // fixing and removing lines, and storing each change with its undo step. The pane sits at the end of the Sound tab.
 class VideoEditorCaptions {
@@ -40,7 +42,8 @@ class VideoEditorCaptions {
   void setText(int line, const QString& text);
   void removeLine(int line);
   void removeAll();
-  // Writes the captions to the history and adopts them, with an undo step; nothing when they are unchanged.
+  // Adopts the captions and writes them to the history in the background, with an undo step; nothing when they
+  // are unchanged. Writes land in the order stored; one that fails is reported and the stored captions come back.
   void store(const std::optional<RecordingCaptions>& captions);
   // Moves a line while dragging (only the preview follows) and stores it at the end.
   void moveLine(int line, double start, double end, bool isFinal);
@@ -62,6 +65,7 @@ class VideoEditorCaptions {
   void captionsMade(RecordingCaptions captions);
   void setState(VideoCaptionsPane::State state);
   void storeWithoutUndo(const std::optional<RecordingCaptions>& captions);
+  static DispatchQueue& writeQueue();
 
   VideoExportHost& host_;
   QPointer<VideoCaptionsPane> pane_;
@@ -70,6 +74,7 @@ class VideoEditorCaptions {
   std::optional<QString> language_;
   bool checked_ = false;
   int check_ = 0;
+  int stored_ = 0;
   VideoCaptionMaker::Cancel cancel_;
   // Answers arriving after the editor went find this gone.
   std::shared_ptr<VideoEditorCaptions*> alive_;

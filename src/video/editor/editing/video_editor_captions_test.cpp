@@ -1,7 +1,9 @@
 #include "video/editor/editing/video_editor_captions.h"
 
 #include "captions/recording_caption_library.h"
+#include "capture/store/capture_store.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/notifications/notification_center.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
@@ -78,6 +80,15 @@ std::optional<RecordingCaptions> storedCaptions(const QUuid& id) {
   return CaptureStoreCaptionLibrary(RecordingServices::store()).captions(id);
 }
 
+// Captions are written in the background: waits until the history holds what `holds` asks for.
+bool storedSoon(const QUuid& id, const std::function<bool(const std::optional<RecordingCaptions>&)>& holds) {
+  return processEventsUntil([&] { return holds(storedCaptions(id)); });
+}
+
+QStringList firstRows(const std::optional<RecordingCaptions>& captions) {
+  return captions && !captions->lines.empty() ? captions->lines[0].rows : QStringList();
+}
+
 TEST_F(VideoEditorCaptionsTest, MadeCaptionsAreStoredShownAndUndoable) {
   auto captions = makeCaptions();
   captions.checkOnce();
@@ -90,21 +101,23 @@ TEST_F(VideoEditorCaptionsTest, MadeCaptionsAreStoredShownAndUndoable) {
   ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
   ASSERT_TRUE(host.recordingCaptions);
   EXPECT_EQ(host.recordingCaptions->lines.size(), 1u);
-  EXPECT_EQ(storedCaptions(*host.entry), host.recordingCaptions);
+  EXPECT_TRUE(storedSoon(*host.entry, [&](const auto& stored) { return stored == host.recordingCaptions; }));
   ASSERT_TRUE(host.current.captions);
   EXPECT_TRUE(host.current.captions->shows);
 
   captions.setText(0, QStringLiteral("Hello world"));
-  EXPECT_EQ(storedCaptions(*host.entry)->lines[0].rows, QStringList{"Hello world"});
+  EXPECT_TRUE(storedSoon(*host.entry, [](const auto& stored) { return firstRows(stored) == QStringList{"Hello world"}; }));
   ASSERT_EQ(undos.size(), 2u);
   undos.back()();
-  EXPECT_EQ(storedCaptions(*host.entry)->lines[0].rows, QStringList{"Hello there"}) << "undo writes the file back";
+  EXPECT_TRUE(storedSoon(*host.entry, [](const auto& stored) { return firstRows(stored) == QStringList{"Hello there"}; }))
+      << "undo writes the file back";
 }
 
 TEST_F(VideoEditorCaptionsTest, ADraggedLineIsOnlyPreviewedUntilItIsDropped) {
   auto captions = makeCaptions();
   captions.makeCaptions();
   ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+  ASSERT_TRUE(storedSoon(*host.entry, [&](const auto& stored) { return stored == host.recordingCaptions; }));
   const auto stored = storedCaptions(*host.entry);
   const std::size_t steps = undos.size();
 
@@ -116,7 +129,7 @@ TEST_F(VideoEditorCaptionsTest, ADraggedLineIsOnlyPreviewedUntilItIsDropped) {
   captions.moveLine(0, 0.5, 1.5, true);  // dropped where it started
   EXPECT_EQ(undos.size(), steps);
   captions.moveLine(0, 0.7, 1.7, true);
-  EXPECT_DOUBLE_EQ(storedCaptions(*host.entry)->lines[0].start, 0.7);
+  EXPECT_TRUE(storedSoon(*host.entry, [](const auto& stored) { return stored && stored->lines[0].start == 0.7; }));
   EXPECT_EQ(undos.size(), steps + 1);
 }
 
@@ -144,8 +157,40 @@ TEST_F(VideoEditorCaptionsTest, RemovingAllDropsTheCaptionOptionsToo) {
   ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
   captions.removeAll();
   EXPECT_FALSE(host.recordingCaptions);
-  EXPECT_FALSE(storedCaptions(*host.entry));
+  EXPECT_TRUE(storedSoon(*host.entry, [](const auto& stored) { return !stored; }));
   EXPECT_FALSE(host.current.captions) << "exports no longer burn them in";
+}
+
+TEST_F(VideoEditorCaptionsTest, QuickChangesAreShownAtOnceAndWrittenInTheirOrder) {
+  int notices = 0;
+  const auto observation = NotificationCenter::defaultCenter().addObserver(
+      RecordingCaptions::changedNotification, [&](const Notification& notice) {
+        if (notice.userInfo.value(QStringLiteral("id")).value<QUuid>() == host.entry) ++notices;
+      });
+  auto captions = makeCaptions();
+  captions.makeCaptions();
+  ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+
+  const QStringList texts{"One", "Two", "Three", "Four", "Five"};
+  for (const QString& text : texts) {
+    captions.setText(0, text);
+    EXPECT_EQ(firstRows(host.recordingCaptions), QStringList{text}) << "the editor shows the change before it is written";
+  }
+  // The made captions' write, then the five.
+  ASSERT_TRUE(processEventsUntil([&] { return notices == 1 + int(texts.size()); }));
+  EXPECT_EQ(firstRows(storedCaptions(*host.entry)), QStringList{"Five"}) << "the last change is the one kept";
+}
+
+TEST_F(VideoEditorCaptionsTest, AWriteThatFailsBringsBackWhatTheHistoryHolds) {
+  auto captions = makeCaptions();
+  captions.makeCaptions();
+  ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+  ASSERT_TRUE(storedSoon(*host.entry, [&](const auto& stored) { return stored == host.recordingCaptions; }));
+  std::filesystem::remove_all(RecordingServices::store().folderURL(*host.entry));
+
+  captions.setText(0, QStringLiteral("Lost"));
+  EXPECT_EQ(firstRows(host.recordingCaptions), QStringList{"Lost"});
+  EXPECT_TRUE(processEventsUntil([&] { return !host.recordingCaptions; })) << "nothing was stored, so nothing is shown";
 }
 
 }  // namespace
