@@ -88,11 +88,22 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
   viewer.setClassAndTitle(page, "Viewer", QStringLiteral("Page"));
   viewer.map(page);
   ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
+  // Where the page shows, once the window manager has placed it and it is drawn: the words are then read on
+  // white, never on what a page still moving leaves behind.
   xcb_connection_t* c = viewer.connection();
-  auto* placed = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, page, viewer.screen()->root, 0, 0), nullptr);
-  ASSERT_NE(placed, nullptr);
-  const QPoint origin(placed->dst_x, placed->dst_y);
-  std::free(placed);
+  QPoint origin;
+  ASSERT_TRUE(eventually([&] {
+    auto* placed =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, page, viewer.screen()->root, 0, 0), nullptr);
+    if (!placed) return false;
+    origin = QPoint(placed->dst_x, placed->dst_y);
+    std::free(placed);
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 900, 600).toImage();
+    for (int y = 0; y < shown.height(); y += 25)
+      for (int x = 0; x < shown.width(); x += 25)
+        if (shown.pixelColor(x, y) != Qt::white) return false;
+    return true;
+  }));
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
