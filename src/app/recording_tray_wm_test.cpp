@@ -194,13 +194,9 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   QThread::msleep(500);
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton)) << running.output();
 
-  // Filed in the history. A busy machine may draw the pill late and lose the click: while the movie is still
-  // being written, Stop is pressed again.
+  // Filed in the history after the one press, however long a busy machine takes to write it.
   const auto filed = [] { return !filedMovies().empty(); };
-  for (int attempt = 0; attempt < 3 && !eventually(filed, std::chrono::seconds(20)); ++attempt) {
-    if (recordingBeingWritten()) pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton);
-  }
-  ASSERT_TRUE(eventually(filed, std::chrono::seconds(30))) << running.output();
+  ASSERT_TRUE(eventually(filed, std::chrono::seconds(120))) << running.output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
   const std::filesystem::path item = movies.front().parent_path();
