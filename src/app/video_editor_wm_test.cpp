@@ -111,6 +111,15 @@ std::pair<std::filesystem::path, std::filesystem::path> record() {
   return {movie, eventsFile};
 }
 
+// The take of record() filed in the history under `title`; a null id when it could not be filed.
+QUuid fileTake(const QString& title) {
+  const auto [movie, eventsFile] = record();
+  const auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
+      title, std::nullopt);
+  return filed ? filed->id : QUuid();
+}
+
 QImage shotOf(QWidget* window) { return window->grab().toImage(); }
 
 // The seconds a time label such as "00:03.21 of 00:12.02" reads first; negative when it reads none.
@@ -153,10 +162,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-  const auto [movie, eventsFile] = record();
-  ASSERT_TRUE(CaptureStore::shared().addRecording(
-      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
-      QStringLiteral("Take"), std::nullopt));
+  ASSERT_FALSE(fileTake(QStringLiteral("Take")).isNull());
 
   TrayHost tray;
   ASSERT_TRUE(tray.ready());
@@ -277,12 +283,8 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
-  const auto [movie, eventsFile] = record();
-  auto filed = CaptureStore::shared().addRecording(
-      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
-      QStringLiteral("Take"), std::nullopt);
-  ASSERT_TRUE(filed);
-  const QUuid id = filed->id;
+  const QUuid id = fileTake(QStringLiteral("Take"));
+  ASSERT_FALSE(id.isNull());
 
   // History, then a double-click on the recording's tile.
   LibraryCollectionView* grid = videoe2e::historyShowing(id);
@@ -359,12 +361,9 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
 
 TEST(VideoEditorWmTest, TheEditorWhileItLoads) {
   installInterfaceServices();
-  const auto [movie, eventsFile] = record();
-  auto filed = CaptureStore::shared().addRecording(
-      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
-      QStringLiteral("Loading"), std::nullopt);
-  ASSERT_TRUE(filed);
-  Editor* editor = Editor::open(filed->id);
+  const QUuid id = fileTake(QStringLiteral("Loading"));
+  ASSERT_FALSE(id.isNull());
+  Editor* editor = Editor::open(id);
   ASSERT_NE(editor, nullptr);
   // Drawn before the load's result reaches the main thread.
   EXPECT_FALSE(editor->info());
@@ -495,12 +494,8 @@ TEST(VideoEditorWmTest, TheCaptionsPaneFollowsPlaybackAndTheEdit) {
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
-  const auto [movie, eventsFile] = record();
-  auto filed = CaptureStore::shared().addRecording(
-      {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
-      QStringLiteral("Spoken"), std::nullopt);
-  ASSERT_TRUE(filed);
-  const QUuid id = filed->id;
+  const QUuid id = fileTake(QStringLiteral("Spoken"));
+  ASSERT_FALSE(id.isNull());
   RecordingCaptions captions;
   captions.language = QStringLiteral("en-US");
   captions.lines = {{0.5, 2.5, {"One"}}, {3, 5, {"Two"}}, {5.5, 7.5, {"Three"}}, {8, 10, {"Four"}}};
