@@ -206,11 +206,12 @@ after 200 report
   }));
   const int lineHeight = said.split('\n').front().toInt();
   ASSERT_GT(lineHeight, 0);
-  const ToolRun found = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                            QStringLiteral("--name"), QStringLiteral("^Plain notes$")});
+  // Shown, not only made: the command scrolls what is on the screen.
+  const ToolRun found = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), QStringLiteral("^Plain notes$")});
   ASSERT_TRUE(found.ok) << found.output.toStdString();
   const QString window = QString::fromLatin1(found.output.trimmed().split('\n').front());
-  QThread::msleep(500);
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
