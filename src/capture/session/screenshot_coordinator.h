@@ -67,6 +67,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void recyclePanel(OverlayPanel* panel);
   void retirePanel(OverlayPanel* panel);
   void expireSpares();
+  // Drives a hidden canvas once so the first session pays no first-drag costs.
+  void rehearsePointerLater();
 
   void dispatch(const Outcome& outcome, bool allowsAutoBeautify);
 

@@ -4,6 +4,7 @@
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 
+#include <QApplication>
 #include <QPixmap>
 
 namespace pictavo {
@@ -97,9 +98,30 @@ void ScreenshotCoordinator::warmUp() {
     canvas.render(&cached);
   }
 
+  rehearsePointerLater();
+
+  for (const ScreenInfo& screen : screens) {
+    const bool pooled =
+        std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
+        std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
+    if (pooled) continue;
+    auto* panel = new OverlayPanel(poolLogicalFrame(screen.frame, screens), screen.frame);
+    panel->shrink();
+    // The native window is made now; mapping waits for a session.
+    panel->winId();
+    dormant_.push_back({panel, screen.frame});
+  }
+}
+
+void ScreenshotCoordinator::rehearsePointerLater() {
   std::weak_ptr<int> alive = lifetime_;
   MainTimers::shared().schedule(std::chrono::milliseconds(300), [this, alive] {
     if (!alive.lock() || !panels_.empty()) return;
+    // Showing a window closes an open menu (the tray menu, just after login): wait until it is closed.
+    if (QApplication::activePopupWidget()) {
+      rehearsePointerLater();
+      return;
+    }
     // Drives the pointer handling once; the canvas has no delegate, so its selection goes nowhere.
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
     window.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -118,18 +140,6 @@ void ScreenshotCoordinator::warmUp() {
     canvas->repaint();
     window.hide();
   });
-
-  for (const ScreenInfo& screen : screens) {
-    const bool pooled =
-        std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
-        std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
-    if (pooled) continue;
-    auto* panel = new OverlayPanel(poolLogicalFrame(screen.frame, screens), screen.frame);
-    panel->shrink();
-    // The native window is made now; mapping waits for a session.
-    panel->winId();
-    dormant_.push_back({panel, screen.frame});
-  }
 }
 
 }  // namespace pictavo

@@ -4,6 +4,7 @@
 #include "capture/overlay/views/overlay_mode_bar.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,17 @@ TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
   coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(closed, 0);
+}
+
+// Showing the rehearsal's window closes any open menu, such as the tray menu a user opened just after login.
+TEST_F(CoordinatorTest, TheRehearsalWaitsForAnOpenMenuToClose) {
+  QMenu menu;
+  menu.addAction(QStringLiteral("Open"));
+  menu.popup(QPoint(100, 100));
+  ASSERT_TRUE(menu.isVisible());
+  coordinator_->warmUp();
+  timers_.advance(300ms);
+  EXPECT_TRUE(menu.isVisible());
 }
 
 TEST_F(CoordinatorTest, FocusMovesToAnIdleScreenAndStaysWithABusyOne) {
