@@ -55,11 +55,16 @@ class AccessibilityBus {
     return found;
   }
 
-  // The first shown element of `application` on the screen that `wanted` accepts.
+  // The first shown element of `application` on the screen that `wanted` accepts; the walk stops there, as a
+  // whole walk of a busy application takes seconds.
   std::optional<AccessibleElement> find(const QString& application,
                                         const std::function<bool(const AccessibleElement&)>& wanted) {
-    for (AccessibleElement& element : shownElements(application))
-      if (!element.extents.isEmpty() && wanted(element)) return std::move(element);
+    std::vector<AccessibleElement> found;
+    if (!connection_ || !connection_->isConnected()) return std::nullopt;
+    const auto onScreen = [&](const AccessibleElement& element) { return !element.extents.isEmpty() && wanted(element); };
+    for (const auto& [service, path] :
+         children(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/accessible/root")))
+      if (name(service, path) == application && walk(service, path, 0, {}, found, onScreen)) return found.back();
     return std::nullopt;
   }
 
@@ -129,17 +134,21 @@ class AccessibilityBus {
     return {x, y, width, height};
   }
 
-  // Hidden windows and pages are left out, with all they hold.
-  void walk(const QString& service, const QString& path, int depth, QString window,
-            std::vector<AccessibleElement>& found) {
-    if (depth > 0 && !showing(service, path)) return;
+  // Hidden windows and pages are left out, with all they hold. True once `stop` accepts the last element found.
+  bool walk(const QString& service, const QString& path, int depth, QString window,
+            std::vector<AccessibleElement>& found,
+            const std::function<bool(const AccessibleElement&)>& stop = {}) {
+    if (depth > 0 && !showing(service, path)) return false;
     if (depth > 0) {
       const QString read = name(service, path);
       if (depth == 1) window = read;
       found.push_back({read, window, extents(service, path)});
+      if (stop && stop(found.back())) return true;
     }
-    if (depth > 40) return;
-    for (const auto& [bus, child] : children(service, path)) walk(bus, child, depth + 1, window, found);
+    if (depth > 40) return false;
+    for (const auto& [bus, child] : children(service, path))
+      if (walk(bus, child, depth + 1, window, found, stop)) return true;
+    return false;
   }
 
   std::optional<QDBusConnection> connection_;

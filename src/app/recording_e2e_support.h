@@ -100,14 +100,13 @@ inline std::optional<ShownWindow> windowWhere(qint64 pid, const std::function<bo
   return std::nullopt;
 }
 
-// The tray menu as the application builds it at this point of a test (a history of `captures` captures, loaded
-// or still loading, nothing running), so the place of an item is known; the menu's height on the screen tells
-// which.
+// The tray menu as the application builds it once the history has loaded (`captures` captures, nothing
+// running), so the place of an item is known.
 struct TrayMenuLayout {
   QMenu menu;
-  explicit TrayMenuLayout(bool historyLoaded, std::size_t captures = 0) {
+  explicit TrayMenuLayout(std::size_t captures) {
     StatusMenu::State state;
-    if (historyLoaded) state.recent = std::vector<CaptureEntry>(std::min<std::size_t>(captures, 3));
+    state.recent = std::vector<CaptureEntry>(std::min<std::size_t>(captures, 3));
     state.canSelectRecording = true;
     state.canOpenRecording = true;
     state.pinCount = 0;
@@ -125,8 +124,8 @@ struct TrayMenuLayout {
   }
 };
 
-// Clicks the tray icon of `pid`, then the menu item named `item`, as a user does; false when either is not
-// found on the screen. `captures`: how many captures the history holds.
+// Clicks the tray icon of `pid` once, then the menu item named `item`, as a user does; false when either is
+// not found on the screen. `captures`: how many captures the history holds.
 inline bool chooseTrayItem(qint64 pid, const QString& item, std::size_t captures = 0) {
   std::optional<ShownWindow> icon;
   if (!eventually(
@@ -136,30 +135,20 @@ inline bool chooseTrayItem(qint64 pid, const QString& item, std::size_t captures
           },
           std::chrono::seconds(30)))
     return false;
-  const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 800; };
-  TrayMenuLayout loaded(true, captures);
-  TrayMenuLayout loading(false);
-  // A click that comes before the icon is ready opens nothing, and a window that takes the focus meanwhile
-  // closes the menu: open it again.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    click(icon->frame.center());
-    std::optional<ShownWindow> menu;
-    if (!eventually([&] { return (menu = windowWhere(pid, isMenu)).has_value(); }, std::chrono::seconds(5))) continue;
-    // Mapped before it has its final size: read again until it is as tall as one of the two layouts.
-    const auto laidOut = [&] {
-      menu = windowWhere(pid, isMenu);
-      return menu && (menu->frame.height() == loaded.menu.sizeHint().height() ||
-                      menu->frame.height() == loading.menu.sizeHint().height());
-    };
-    if (!eventually(laidOut, std::chrono::seconds(5))) return false;
-    TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
-    const std::optional<QRect> place = layout.item(item);
-    if (!place || menu->frame.height() != layout.menu.sizeHint().height()) return false;
-    if (windowWhere(pid, [&](const QRect& r) { return r == menu->frame; }) == std::nullopt) continue;
-    click(QPoint(menu->frame.left() + 60, menu->frame.top() + place->center().y()));
-    return true;
-  }
-  return false;
+  TrayMenuLayout layout(captures);
+  const std::optional<QRect> place = layout.item(item);
+  if (!place) return false;
+  click(icon->frame.center());
+  // Mapped before it has its final size, and a "Loading…" row gives way to the history once it has loaded,
+  // which moves the rows under it: read again until the menu is as a user sees it settled.
+  std::optional<ShownWindow> menu;
+  const auto settled = [&] {
+    menu = windowWhere(pid, [](const QRect& r) { return r.height() > 200 && r.width() < 800; });
+    return menu && menu->frame.height() == layout.menu.sizeHint().height();
+  };
+  if (!eventually(settled, std::chrono::seconds(30))) return false;
+  click(QPoint(menu->frame.left() + 60, menu->frame.top() + place->center().y()));
+  return true;
 }
 
 // Ends a process a test started: asked first, then killed.

@@ -92,32 +92,7 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   const qint64 pid = running.pid();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
-  // The icon in the tray, then its menu.
-  std::optional<ShownWindow> icon;
-  ASSERT_TRUE(eventually(
-      [&] {
-        icon = windowWhere(pid, [](const QRect& r) { return r.width() <= 64 && r.height() <= 64 && r.top() < 64; });
-        return icon.has_value();
-      },
-      std::chrono::seconds(30)))
-      << running.output();
-  click(icon->frame.center());
-  std::optional<ShownWindow> menu;
-  ASSERT_TRUE(eventually(
-      [&] {
-        menu = windowWhere(pid, [](const QRect& r) { return r.height() > 200 && r.width() < 800; });
-        return menu.has_value();
-      },
-      std::chrono::seconds(10)))
-      << running.output();
-  QThread::msleep(300);
-  TrayMenuLayout loaded(true);
-  TrayMenuLayout loading(false);
-  TrayMenuLayout& layout = menu->frame.height() == loaded.menu.sizeHint().height() ? loaded : loading;
-  ASSERT_EQ(menu->frame.height(), layout.menu.sizeHint().height()) << "the tray menu holds other items than expected";
-  const auto recordScreen = layout.item(QStringLiteral("menu.") + rawValue(AppAction::recordScreen));
-  ASSERT_TRUE(recordScreen);
-  click(QPoint(menu->frame.left() + 60, menu->frame.top() + recordScreen->center().y()));
+  ASSERT_TRUE(chooseTrayItem(pid, QStringLiteral("menu.") + rawValue(AppAction::recordScreen))) << running.output();
 
   // The selection over the whole screen; the Display tile in its setup bar.
   ASSERT_TRUE(eventually([&] { return windowWhere(pid, [&](const QRect& r) { return r == screen; }).has_value(); },

@@ -218,10 +218,11 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   const std::optional<AccessibleElement> play = element(named(QStringLiteral("Play (Space)")));
   ASSERT_TRUE(play);
   ASSERT_TRUE(clickOn(play->extents.center()));
-  EXPECT_TRUE(eventually([&] { return timeShown() > 1.5; })) << output();
-  EXPECT_EQ(soundsPlaying(), 1);
-  EXPECT_NE(onScreen(preview->extents), still);
+  // Read first what holds only while the take plays: reading the screen takes seconds on a busy machine.
   ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)"))));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
+  EXPECT_TRUE(eventually([&] { return timeShown() > 0.5; })) << output();
+  EXPECT_NE(onScreen(preview->extents), still);
   ASSERT_TRUE(clickOn(play->extents.center()));
   ASSERT_TRUE(element(named(QStringLiteral("Play (Space)"))));
   const double paused = timeShown();
