@@ -43,12 +43,9 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
 
-  // The overlay holds the keyboard once it is up; a press lost while xdotool changes the key map is repeated.
-  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
-    pressKeys(QStringLiteral("super+alt+t"));
-    eventually(keyboardTaken, std::chrono::seconds(5));
-  }
-  ASSERT_TRUE(keyboardTaken()) << output();
+  // The overlay holds the keyboard once it is up.
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+t"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
   drag(area.topLeft(), area.bottomRight());
 
   ASSERT_TRUE(eventually([] { return windowNamed(QStringLiteral("Recognized Text")); }, std::chrono::seconds(60)))

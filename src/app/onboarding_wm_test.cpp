@@ -94,12 +94,9 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
         << running.output();
 
     ASSERT_TRUE(returnUntil(OnboardingStep::tryCapture)) << running.output();
-    // The overlay holds the keyboard once it is up; a press lost while xdotool changes the key map is repeated.
-    for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
-      pressKeys(QStringLiteral("alt+z"));
-      eventually(keyboardTaken, 5s);
-    }
-    ASSERT_TRUE(keyboardTaken()) << running.output();
+    // The overlay holds the keyboard once it is up.
+    ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
+    ASSERT_TRUE(eventually(keyboardTaken, 30s)) << running.output();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     drag(screen.topLeft() + QPoint(40, 60), screen.topLeft() + QPoint(340, 260));
     ASSERT_TRUE(eventually([] { return storedProgress() && storedProgress()->captured; }, 60s)) << running.output();

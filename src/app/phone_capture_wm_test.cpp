@@ -196,7 +196,9 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
                          std::chrono::seconds(10)))
       << output();
   EXPECT_NEAR(window->frame.x(), before.x() + step.x(), 13);
-  EXPECT_EQ(window->frame.size(), before.size());
+  // The same size, give or take the pixel that fitting the shape to the phone's first pictures can round to.
+  EXPECT_NEAR(window->frame.width(), before.width(), 1);
+  EXPECT_NEAR(window->frame.height(), before.height(), 1);
 
   // A corner grows it at the phone's shape, the opposite corner staying.
   const QRect moved = window->frame;

@@ -206,6 +206,14 @@ struct TrayHost {
 // Whether a window holds the keyboard, as the open recording selection does.
 inline bool keyboardTaken() { return !testing::OtherXClient().canGrabKeyboard(); }
 
+// Presses the shortcut `keys` once, as soon as the application holds them (it takes its shortcuts once its
+// launch has settled, and anew when they change); false when it never does.
+inline bool pressShortcut(const QString& keys) {
+  if (!eventually([&] { return testing::OtherXClient().keysGrabbed(keys); }, std::chrono::seconds(30))) return false;
+  pressKeys(keys);
+  return true;
+}
+
 // Writing has started once the in-progress folder holds a movie.
 inline bool recordingBeingWritten() {
   std::error_code error;

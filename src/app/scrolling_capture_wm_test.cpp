@@ -124,12 +124,8 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
   const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
-  // The shortcuts are grabbed once the launch has settled: a press before that is lost, so press until one lands.
-  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
-    pressKeys(QStringLiteral("super+alt+s"));
-    eventually(keyboardTaken, std::chrono::seconds(5));
-  }
-  ASSERT_TRUE(keyboardTaken()) << output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+s"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
   // Where the window manager put the page's first pixel.
   const QPoint placed = reader.origin();
   const QRect area(placed + QPoint(100, 0), QSize(500, 800));

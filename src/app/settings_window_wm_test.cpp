@@ -98,12 +98,8 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const auto overlayShown = [&] { return windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }).has_value(); };
   ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
-  // The keys are taken anew once stored: a press before that is lost, so press again until the overlay shows.
-  for (int attempt = 0; attempt < 6 && !overlayShown(); ++attempt) {
-    pressKeys(QStringLiteral("alt+shift+z"));
-    eventually(overlayShown, std::chrono::seconds(5));
-  }
-  EXPECT_TRUE(overlayShown()) << running.output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("alt+shift+z"))) << running.output();
+  EXPECT_TRUE(eventually(overlayShown, std::chrono::seconds(30))) << running.output();
   pressKeys(QStringLiteral("Escape"));
   ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& r) { return r == screen; }); },
                          std::chrono::seconds(20)));

@@ -286,12 +286,8 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   RunningApplication running;
   ASSERT_TRUE(running.start({QStringLiteral("--autostart")}, application.program())) << running.output();
 
-  // The shortcuts are taken once the launch has settled: press until the overlay holds the keyboard.
-  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
-    pressKeys(QStringLiteral("alt+z"));
-    eventually(keyboardTaken, std::chrono::seconds(5));
-  }
-  ASSERT_TRUE(keyboardTaken()) << running.output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
   const QRect area(rootOrigin(viewer, page) + QPoint(120, 90), QSize(400, 240));
   drag(area.topLeft(), area.bottomRight());
   pressKeys(QStringLiteral("Return"));

@@ -107,11 +107,8 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
-  for (int attempt = 0; attempt < 8 && !keyboardTaken(); ++attempt) {
-    pressKeys(QStringLiteral("alt+z"));
-    eventually(keyboardTaken, std::chrono::seconds(5));
-  }
-  ASSERT_TRUE(keyboardTaken()) << running.output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
   const QRect area(origin + QPoint(50, 50), QSize(800, 500));
   drag(area.topLeft(), area.bottomRight());
   const QPoint tail = area.topLeft() + QPoint(120, 380), head = area.topLeft() + QPoint(300, 260);

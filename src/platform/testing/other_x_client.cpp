@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
+
+#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +100,32 @@ bool OtherXClient::canGrabKeyboard() {
   if (granted) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
   sync();
   return granted;
+}
+
+bool OtherXClient::keysGrabbed(const QString& keys) {
+  std::uint16_t modifiers = 0;
+  xcb_keysym_t symbol = 0;
+  for (const QString& part : keys.toLower().split(u'+')) {
+    if (part == QLatin1String("super")) modifiers |= XCB_MOD_MASK_4;
+    else if (part == QLatin1String("alt")) modifiers |= XCB_MOD_MASK_1;
+    else if (part == QLatin1String("shift")) modifiers |= XCB_MOD_MASK_SHIFT;
+    else if (part == QLatin1String("ctrl")) modifiers |= XCB_MOD_MASK_CONTROL;
+    else if (part.size() == 1 && part[0].unicode() < 0x80) symbol = part[0].unicode();  // Latin-1 keysyms
+    else return false;
+  }
+  xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c_);
+  xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, symbol);
+  const xcb_keycode_t code = codes ? codes[0] : XCB_NO_SYMBOL;
+  std::free(codes);
+  xcb_key_symbols_free(symbols);
+  if (code == XCB_NO_SYMBOL) return false;
+  xcb_generic_error_t* error = xcb_request_check(
+      c_, xcb_grab_key_checked(c_, 0, screen_->root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  const bool refused = error != nullptr;
+  std::free(error);
+  if (!refused) xcb_ungrab_key(c_, code, screen_->root, modifiers);
+  sync();
+  return refused;
 }
 
 }  // namespace pictavo::testing

@@ -46,6 +46,9 @@ class OtherXClient {
   void sync();
   // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.
   bool canGrabKeyboard();
+  // Whether a client holds `keys` (as xdotool spells them: "super+alt+t") on the root window, as a global
+  // shortcut does: a grab of our own is refused then.
+  bool keysGrabbed(const QString& keys);
 
  protected:
   xcb_connection_t* c_;
