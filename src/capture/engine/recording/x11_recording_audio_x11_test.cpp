@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <filesystem>
@@ -95,6 +96,7 @@ struct StampedBuffer {
 std::vector<StampedBuffer> readBuffers(const QString& device, int channels, std::size_t count,
                                        const std::function<void(std::size_t)>& stall = nullptr) {
   std::mutex mutex;
+  std::condition_variable arrived;
   std::vector<StampedBuffer> buffers;
   auto capture = PulseAudioCapture::open(device, channels, [&](std::shared_ptr<const AudioBuffer> b, MediaTime at) {
     std::size_t n;
@@ -103,16 +105,16 @@ std::vector<StampedBuffer> readBuffers(const QString& device, int channels, std:
       buffers.push_back({at, b->frameCount(), MediaTime::now()});
       n = buffers.size();
     }
+    arrived.notify_all();
     if (stall) stall(n);
   });
   EXPECT_TRUE(capture) << capture.error().toStdString();
   if (!capture) return {};
-  const auto enough = [&] {
-    std::lock_guard lock(mutex);
-    return buffers.size() >= count;
-  };
-  // A loaded machine's sound server can take a while to deliver the first block.
-  for (int waited = 0; waited < 300 && !enough(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    // A loaded machine's sound server can take a while to deliver the first block.
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(30), [&] { return buffers.size() >= count; });
+  }
   capture->reset();
   return buffers;
 }
