@@ -266,6 +266,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   ASSERT_TRUE(application.ready());
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
+  settings.setOverlayAutoHide(0);  // the panel waits for its Escape however long the upload takes
   settings.setCopyAfterCapture(false);
   CompressionSettings::setCompressImages(settings, false);
   settings.defaults().set(std::nullopt, Sharing::consentKey);  // the first share asks
@@ -321,13 +322,11 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       if (ids.contains(window.id)) return window;
     return std::nullopt;
   };
-  for (int attempt = 0; attempt < 10 && !alert(); ++attempt) {
-    movePointer(panel->frame.center() + QPoint(attempt % 2 * 6, 0));
-    pressKeys(QStringLiteral("ctrl+l"));
-    eventually([&] { return alert().has_value(); }, std::chrono::seconds(3));
-  }
-  const std::optional<ShownWindow> shownAlert = alert();
-  ASSERT_TRUE(shownAlert) << running.output();
+  movePointer(panel->frame.center());
+  ASSERT_TRUE(pressShortcut(QStringLiteral("ctrl+l"))) << running.output();
+  std::optional<ShownWindow> shownAlert;
+  ASSERT_TRUE(eventually([&] { return (shownAlert = alert()).has_value(); }, std::chrono::seconds(30)))
+      << running.output();
   // Its first pixel as the server places it: the tool's frame can be off by the window manager's title bar.
   const QPoint alertOrigin = rootOrigin(viewer, xcb_window_t(shownAlert->id.toUInt()));
   click(alertOrigin + QPoint(shownAlert->frame.width() - 1, shownAlert->frame.height() - 1) - fromCorner);
@@ -344,12 +343,10 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
             QCryptographicHash::hash(stored.readAll(), QCryptographicHash::Sha256));
 
   // Escape on the panel puts the capture away, leaving the screen to the tray's menu.
-  for (int attempt = 0; attempt < 10 && windowWhere(running.pid(), isPanel); ++attempt) {
-    movePointer(panel->frame.center() + QPoint(attempt % 2 * 6, 0));
-    pressKeys(QStringLiteral("Escape"));
-    eventually([&] { return !windowWhere(running.pid(), isPanel); }, std::chrono::seconds(3));
-  }
-  ASSERT_FALSE(windowWhere(running.pid(), isPanel)) << running.output();
+  movePointer(panel->frame.center());
+  ASSERT_TRUE(pressShortcut(QStringLiteral("Escape"))) << running.output();
+  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), isPanel); }, std::chrono::seconds(30)))
+      << running.output();
 
   // The tray's Open Pictavo shows the History; a right click on the capture, and Copy Link: the unchanged capture's link again.
   QApplication::clipboard()->setText(QStringLiteral("something else"));
@@ -361,17 +358,19 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
                          std::chrono::seconds(30)))
       << running.output();
   const QRect historyFrame(rootOrigin(viewer, xcb_window_t(history->id.toUInt())), history->frame.size());
-  // The window opens at Home; History is the sidebar's second row, 40 points below it.
+  // The window opens at Home, which shows no capture: once the page in the capture's colour no longer shows
+  // through, the window is drawn as a user sees it. History is the sidebar's second row, 40 points below Home.
+  ASSERT_TRUE(eventually([&] { return !findColour(historyFrame, colour); }, std::chrono::seconds(30)))
+      << running.output();
   std::optional<QPoint> thumbnail;
-  for (int attempt = 0; attempt < 3 && !thumbnail; ++attempt) {
-    click(historyFrame.topLeft() + QPoint(90, 127));
-    eventually([&] { return (thumbnail = findColour(historyFrame, colour)).has_value(); }, std::chrono::seconds(10));
-  }
-  ASSERT_TRUE(thumbnail) << running.output();
+  click(historyFrame.topLeft() + QPoint(90, 127));
+  ASSERT_TRUE(eventually([&] { return (thumbnail = findColour(historyFrame, colour)).has_value(); },
+                         std::chrono::seconds(30)))
+      << running.output();
   movePointer(*thumbnail + QPoint(6, 6));
   xdotool({QStringLiteral("click"), QStringLiteral("3")});
   const auto isMenu = [](const QRect& r) { return r.height() > 200 && r.width() < 500; };
-  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), isMenu).has_value(); }, std::chrono::seconds(10)))
+  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), isMenu).has_value(); }, std::chrono::seconds(30)))
       << running.output();
   // Open in Editor, Copy, Copy as File, Pin to Screen, Show in Folder, Export Image…, Export Project…, Print…,
   // then Copy Link.

@@ -111,6 +111,9 @@ bool OtherXClient::keysGrabbed(const QString& keys) {
     else if (part == QLatin1String("shift")) modifiers |= XCB_MOD_MASK_SHIFT;
     else if (part == QLatin1String("ctrl")) modifiers |= XCB_MOD_MASK_CONTROL;
     else if (part.size() == 1 && part[0].unicode() < 0x80) symbol = part[0].unicode();  // Latin-1 keysyms
+    else if (part == QLatin1String("escape")) symbol = 0xff1b;
+    else if (part == QLatin1String("return")) symbol = 0xff0d;
+    else if (part == QLatin1String("space")) symbol = 0x20;
     else return false;
   }
   xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c_);
@@ -119,12 +122,14 @@ bool OtherXClient::keysGrabbed(const QString& keys) {
   std::free(codes);
   xcb_key_symbols_free(symbols);
   if (code == XCB_NO_SYMBOL) return false;
-  xcb_generic_error_t* error = xcb_request_check(
-      c_, xcb_grab_key_checked(c_, 0, screen_->root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+  // The ungrab goes out with the grab, so the server holds our probe for no time at all: a probe held across a
+  // round trip refuses the application's own grab when it comes then.
+  const xcb_void_cookie_t grab =
+      xcb_grab_key_checked(c_, 0, screen_->root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  xcb_ungrab_key(c_, code, screen_->root, modifiers);
+  xcb_generic_error_t* error = xcb_request_check(c_, grab);
   const bool refused = error != nullptr;
   std::free(error);
-  if (!refused) xcb_ungrab_key(c_, code, screen_->root, modifiers);
-  sync();
   return refused;
 }
 

@@ -46,7 +46,7 @@ class OtherXClient {
   void sync();
   // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.
   bool canGrabKeyboard();
-  // Whether a client holds `keys` (as xdotool spells them: "super+alt+t") on the root window, as a global
+  // Whether a client holds `keys` (as xdotool spells them: "super+alt+t", "Escape") on the root window, as a global
   // shortcut does: a grab of our own is refused then.
   bool keysGrabbed(const QString& keys);
 
