@@ -8,6 +8,7 @@
 #include "app/video_editor_e2e_support.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "foundation/settings/app_settings.h"
+#include "onboarding/onboarding_window_controller.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 
@@ -43,11 +44,13 @@ TEST(AppWindowsWmTest, ShowingAMinimisedWorkWindowBringsItBack) {
 
 constexpr QRgb capturedWallpaper = 0x2850a0;
 
-enum class CaptureRoad { homeCard, action };
+// Where a capture starts: Home's Capture Area card, the first-run guide's "Capture Now", or the action itself
+// (as a shortcut or the tray starts it) with the main window up.
+enum class CaptureRoad { homeCard, guideButton, action };
 
 class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {};
 
-TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheMainWindowOut) {
+TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
   // Another application's window fills the screen under ours, in one known colour.
   testing::OtherXClient other;
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -57,22 +60,28 @@ TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheMainWindowOut) {
   installInterfaceServices();
   AppSettings::shared().setFreezeScreen(true);
 
-  ShellServices::shared().showMainWindow(MainPage::home);
-  QWidget* card = nullptr;
+  QString buttonName = QStringLiteral("home.action.captureArea");
+  if (GetParam() == CaptureRoad::guideButton) {
+    ShellServices::shared().showOnboarding();
+    OnboardingWindowController::shared().go(OnboardingStep::tryCapture, std::nullopt, false);
+    buttonName = QStringLiteral("onboarding.captureNow");
+  } else {
+    ShellServices::shared().showMainWindow(MainPage::home);
+  }
+  QWidget* button = nullptr;
   ASSERT_TRUE(processEventsUntil([&] {
     for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* found = window->findChild<QWidget*>(QStringLiteral("home.action.captureArea")); found && found->isVisible())
-        card = found;
-    return card && card->window()->isActiveWindow();
+      if (auto* found = window->findChild<QWidget*>(buttonName); found && found->isVisible()) button = found;
+    return button && button->window()->isActiveWindow();
   }, 20s));
-  const QRect mainWindow = card->window()->frameGeometry();
+  const QRect shown = button->window()->frameGeometry();
 
-  if (GetParam() == CaptureRoad::homeCard) ASSERT_TRUE(videoe2e::clickOn(videoe2e::centreOf(card)));
-  else AppActions::perform(AppAction::captureArea);
+  if (GetParam() == CaptureRoad::action) AppActions::perform(AppAction::captureArea);
+  else ASSERT_TRUE(videoe2e::clickOn(videoe2e::centreOf(button)));
 
   ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
   ASSERT_TRUE(processEventsUntil([&] { return coordinator.isActive(); }, 30s));
-  // The frozen screen shows, under the overlay's tint, the same where the main window was as beside it.
+  // The frozen screen shows, under the overlay's tint, the same where the window was as beside it.
   const auto rootPixel = [&](QPoint at) {
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         other.connection(),
@@ -85,19 +94,27 @@ TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheMainWindowOut) {
     std::free(reply);
     return pixel;
   };
-  const QPoint inside = mainWindow.center();
-  const QPoint beside(mainWindow.right() + 40 < screen.right() ? mainWindow.right() + 40 : mainWindow.left() - 40,
+  const QPoint inside = shown.center();
+  const QPoint beside(shown.right() + 40 < screen.right() ? shown.right() + 40 : shown.left() - 40,
                       inside.y());
   QRgb there = 0, next = 0;
   EXPECT_TRUE(processEventsUntil([&] {
     there = rootPixel(inside);
     next = rootPixel(beside);
     return there == next && there != 0;
-  }, 20s)) << std::hex << there << " where the main window was, " << next << " beside it";
+  }, 20s)) << std::hex << there << " where the window was, " << next << " beside it";
 }
 
-INSTANTIATE_TEST_SUITE_P(, CaptureRoadsWmTest, ::testing::Values(CaptureRoad::homeCard, CaptureRoad::action),
-                         [](const auto& info) { return std::string(info.param == CaptureRoad::homeCard ? "HomeCard" : "Action"); });
+INSTANTIATE_TEST_SUITE_P(, CaptureRoadsWmTest,
+                         ::testing::Values(CaptureRoad::homeCard, CaptureRoad::guideButton, CaptureRoad::action),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case CaptureRoad::homeCard: return std::string("HomeCard");
+                             case CaptureRoad::guideButton: return std::string("GuideButton");
+                             case CaptureRoad::action: return std::string("Action");
+                           }
+                           return std::string();
+                         });
 
 }  // namespace
 }  // namespace pictavo
