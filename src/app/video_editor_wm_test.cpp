@@ -50,6 +50,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,13 @@ QUuid fileTake(const QString& title) {
       {.fileURL = movie, .duration = seconds, .pixelSize = {640, 360}, .hasMicrophone = true, .eventsURL = eventsFile},
       title, std::nullopt);
   return filed ? filed->id : QUuid();
+}
+
+// The process whose window has the keyboard; 0 when none does.
+qint64 activeWindowPid() {
+  const testsupport::ToolRun run =
+      testsupport::runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
+  return run.ok ? run.output.trimmed().toLongLong() : 0;
 }
 
 QImage shotOf(QWidget* window) { return window->grab().toImage(); }
@@ -223,15 +231,20 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
     return label ? secondsRead(label->name) : -1;
   };
 
-  // Tray › History, then a double-click on the take's tile (again when a busy desktop took it for two clicks).
+  // Tray › History, then one double-click on the take's tile once its window is active and where the window
+  // manager put it (the tile in the same place on two reads).
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.history"), 1)) << output();
   std::optional<AccessibleElement> tile = element(tileOf(QStringLiteral("Take")));
   ASSERT_TRUE(tile) << output();
-  std::optional<AccessibleElement> timeline;
-  for (int attempt = 0; attempt < 3 && !timeline; ++attempt) {
-    ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
-    timeline = element(named(QStringLiteral("Timeline")), 20s);
-  }
+  ASSERT_TRUE(eventually([&] {
+    if (activeWindowPid() != running.pid()) return false;
+    const std::optional<AccessibleElement> again = screenReader.find(app, tileOf(QStringLiteral("Take")));
+    if (!again) return false;
+    const QRect before = std::exchange(tile, again)->extents;
+    return before == again->extents;
+  })) << output();
+  ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
+  const std::optional<AccessibleElement> timeline = element(named(QStringLiteral("Timeline")));
   ASSERT_TRUE(timeline) << output();
 
   // The filmstrip fills in with the take's pictures.
@@ -609,16 +622,21 @@ TEST(VideoEditorWmTest, AVolumeSliderDraggedToItsLeftEndWhilePlayingIsHeardAndPl
       << "the held knob is not heard";
   EXPECT_EQ(editor->history().count(), steps) << "a held knob records nothing";
   const double held = editor->currentTime();
+  QElapsedTimer releasing;
+  releasing.start();
   ASSERT_TRUE(user({QStringLiteral("mouseup"), QStringLiteral("1")}));
   ASSERT_TRUE(processEventsUntil([&] { return !volume->isSliderDown(); }));
   const double released = editor->currentTime();
+  const double took = double(releasing.elapsed()) / 1000;
 
   // Released: one undo step, and the same stream plays on from where it was.
   EXPECT_EQ(editor->history().count(), steps + 1);
   EXPECT_EQ(editor->edit().microphoneVolume, 0);
   EXPECT_TRUE(editor->isPlaying()) << "playback stopped at " << released;
+  // No faster than the clock: a release that took a while on a busy machine is no jump.
   EXPECT_GE(released, held);
-  EXPECT_LT(released, held + 1) << "the playhead went from " << held << " to " << released;
+  EXPECT_LE(released, held + took + 0.2) << "the playhead went from " << held << " to " << released << " in " << took
+                                          << " s";
   EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > released + 0.5; }));
   EXPECT_TRUE(editor->isPlaying());
   EXPECT_EQ(streams(), stream) << "playback restarted";
