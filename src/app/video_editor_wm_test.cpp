@@ -170,18 +170,24 @@ int soundsPlaying() {
   return sounds ? int(sounds->size()) : -1;
 }
 
-// The loudest sample the private sound server's sink plays from now until `done`.
+// The loudest sample the private sound server's sink plays from now until `done`, and for at least 0.3 s of it
+// (a recorder slow to start on a busy machine hears nothing at first).
 float loudestHeardUntil(const std::function<bool()>& done) {
   QProcess recorder;
   recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=test.monitor"), QStringLiteral("--format=float32le"),
                                            QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
                                            QStringLiteral("--latency-msec=20")});
   if (!recorder.waitForStarted(5000)) return -1;
-  const bool reached = processEventsUntil(done);
+  constexpr qsizetype enough = 48000 * 3 / 10 * 2 * qsizetype(sizeof(float));
+  QByteArray bytes;
+  const bool reached = processEventsUntil([&] {
+    bytes += recorder.readAllStandardOutput();
+    return bytes.size() >= enough && done();
+  });
   recorder.terminate();
   recorder.waitForFinished(5000);
   if (!reached) return -1;
-  const QByteArray bytes = recorder.readAllStandardOutput();
+  bytes += recorder.readAllStandardOutput();
   std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
   std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
   float loudest = 0;
