@@ -305,7 +305,8 @@ std::filesystem::path thirtyMinutesOfSpeech() {
   return movie;
 }
 
-// Captions of 30 minutes made as the editor makes them: the time to the result and the process's peak memory.
+// Captions of 30 minutes made as the editor makes them: the time to the result and the process's peak memory. The
+// sound is read a quarter second at a time; the peak is the recogniser's search of the one long utterance.
 void BM_MakeCaptionsOfThirtyMinutes(benchmark::State& state) {
   const std::filesystem::path movie = thirtyMinutesOfSpeech();
   if (movie.empty()) return state.SkipWithError("no speech could be made");

@@ -15,6 +15,10 @@
 #include <QProcess>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
+
+#include <optional>
+#include <utility>
 
 namespace pictavo::videoe2e {
 
@@ -50,21 +54,25 @@ inline LibraryCollectionView* historyShowing(const QUuid& id) {
   return shown ? grid : nullptr;
 }
 
-// A double-click on the entry's tile, again when the editor has not come up (a busy desktop may take a click
-// for two); the editor once it is loaded and active, else null.
+// One double-click on the entry's tile once it can take it: its window shown, active and where the window manager
+// put it (the tile's place on the screen the same on two reads); the editor once it is loaded and active, else null.
 inline VideoEditorWindowController* openedFromTile(LibraryCollectionView* grid, const QUuid& id) {
   using Editor = VideoEditorWindowController;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!clickOn(grid->viewport()->mapToGlobal(grid->visualRect(id).center()), 1, 2)) continue;
-    Editor* editor = nullptr;
-    if (processEventsUntil([&] {
-          const auto found = Editor::openEditors().find(id);
-          editor = found == Editor::openEditors().end() ? nullptr : found->second;
-          return editor && editor->info() && editor->window()->isActiveWindow();
-        }, std::chrono::seconds(20)))
-      return editor;
-  }
-  return nullptr;
+  const auto tile = [&] { return grid->viewport()->mapToGlobal(grid->visualRect(id).center()); };
+  std::optional<QPoint> seen;
+  const bool ready = processEventsUntil([&] {
+    QWidget* window = grid->window();
+    if (!window->isActiveWindow() || !window->windowHandle() || !window->windowHandle()->isExposed()) return false;
+    return std::exchange(seen, tile()) == tile();
+  });
+  if (!ready || !clickOn(tile(), 1, 2)) return nullptr;
+  Editor* editor = nullptr;
+  const bool opened = processEventsUntil([&] {
+    const auto found = Editor::openEditors().find(id);
+    editor = found == Editor::openEditors().end() ? nullptr : found->second;
+    return editor && editor->info() && editor->window()->isActiveWindow();
+  });
+  return opened ? editor : nullptr;
 }
 
 }  // namespace pictavo::videoe2e

@@ -5,7 +5,8 @@
 // frame is the still render of its moment, closing empties the registry; a take with a camera movie has its
 // bubble dragged into a corner on the paused preview, a press on it while playing pauses, a click on the zoom
 // slider's groove zooms and Space still plays after a click on "Even Out Voice"; a take with captions has its
-// playhead's line selected while it plays, and a Light background undone stays Dark once Text Size moves; and the pictures
+// playhead's line selected while it plays, and a Light background undone stays Dark once Text Size moves; a volume
+// knob dragged to its left end while playing silences the sound at once and the same stream plays on; and the pictures
 // build/test/video-editor.png (paused, with a look), video-editor-bubble-e2e.png and video-editor-loading.png.
 #include "app/accessible_elements.h"
 #include "app/interface_services.h"
@@ -49,6 +50,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,13 @@ QUuid fileTake(const QString& title) {
   return filed ? filed->id : QUuid();
 }
 
+// The process whose window has the keyboard; 0 when none does.
+qint64 activeWindowPid() {
+  const testsupport::ToolRun run =
+      testsupport::runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")});
+  return run.ok ? run.output.trimmed().toLongLong() : 0;
+}
+
 QImage shotOf(QWidget* window) { return window->grab().toImage(); }
 
 // The seconds a time label such as "00:03.21 of 00:12.02" reads first; negative when it reads none.
@@ -147,11 +156,43 @@ int hueBands(const QImage& picture) {
   return int(std::count_if(counts.begin(), counts.end(), [](int n) { return n >= 50; }));
 }
 
-// Sounds being played into the private sound server.
-int soundsPlaying() {
+// The sounds being played into the private sound server, a line each led by the stream's index; none when it
+// cannot be asked.
+std::optional<QStringList> playingSounds() {
   const testsupport::ToolRun run = testsupport::runTool(
       QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
-  return run.ok ? int(run.output.trimmed().isEmpty() ? 0 : run.output.trimmed().count('\n') + 1) : -1;
+  if (!run.ok) return std::nullopt;
+  return QString::fromUtf8(run.output).trimmed().split(u'\n', Qt::SkipEmptyParts);
+}
+
+int soundsPlaying() {
+  const std::optional<QStringList> sounds = playingSounds();
+  return sounds ? int(sounds->size()) : -1;
+}
+
+// The loudest sample the private sound server's sink plays from now until `done`, and for at least 0.3 s of it
+// (a recorder slow to start on a busy machine hears nothing at first).
+float loudestHeardUntil(const std::function<bool()>& done) {
+  QProcess recorder;
+  recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=test.monitor"), QStringLiteral("--format=float32le"),
+                                           QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
+                                           QStringLiteral("--latency-msec=20")});
+  if (!recorder.waitForStarted(5000)) return -1;
+  constexpr qsizetype enough = 48000 * 3 / 10 * 2 * qsizetype(sizeof(float));
+  QByteArray bytes;
+  const bool reached = processEventsUntil([&] {
+    bytes += recorder.readAllStandardOutput();
+    return bytes.size() >= enough && done();
+  });
+  recorder.terminate();
+  recorder.waitForFinished(5000);
+  if (!reached) return -1;
+  bytes += recorder.readAllStandardOutput();
+  std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+  float loudest = 0;
+  for (float sample : samples) loudest = std::max(loudest, std::abs(sample));
+  return loudest;
 }
 
 TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlaysScrubsCopiesAndRenamesIt) {
@@ -196,15 +237,20 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
     return label ? secondsRead(label->name) : -1;
   };
 
-  // Tray › History, then a double-click on the take's tile (again when a busy desktop took it for two clicks).
+  // Tray › History, then one double-click on the take's tile once its window is active and where the window
+  // manager put it (the tile in the same place on two reads).
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.history"), 1)) << output();
   std::optional<AccessibleElement> tile = element(tileOf(QStringLiteral("Take")));
   ASSERT_TRUE(tile) << output();
-  std::optional<AccessibleElement> timeline;
-  for (int attempt = 0; attempt < 3 && !timeline; ++attempt) {
-    ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
-    timeline = element(named(QStringLiteral("Timeline")), 20s);
-  }
+  ASSERT_TRUE(eventually([&] {
+    if (activeWindowPid() != running.pid()) return false;
+    const std::optional<AccessibleElement> again = screenReader.find(app, tileOf(QStringLiteral("Take")));
+    if (!again) return false;
+    const QRect before = std::exchange(tile, again)->extents;
+    return before == again->extents;
+  })) << output();
+  ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
+  const std::optional<AccessibleElement> timeline = element(named(QStringLiteral("Timeline")));
   ASSERT_TRUE(timeline) << output();
 
   // The filmstrip fills in with the take's pictures.
@@ -542,6 +588,64 @@ TEST(VideoEditorWmTest, TheCaptionsPaneFollowsPlaybackAndTheEdit) {
   ASSERT_TRUE(processEventsUntil([&] { return style().size != size && !textSize->isSliderDown(); }));
   EXPECT_EQ(style().appearance, CaptionStyle::Appearance::dark) << "the undone Light did not come back";
   EXPECT_EQ(background->selectedSegment(), 0);
+  editor->window()->close();
+}
+
+// The fault once seen here was the test's own: each read over the accessibility bus took seconds, and the 12 s take
+// ran to its end while the knob was held. Read in this process, the drag's moments are exact.
+TEST(VideoEditorWmTest, AVolumeSliderDraggedToItsLeftEndWhilePlayingIsHeardAndPlaybackGoesOn) {
+  testing::PrivateSoundServer sound;
+  ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
+  installInterfaceServices();
+  const QUuid id = fileTake(QStringLiteral("Quieted"));
+  ASSERT_FALSE(id.isNull());
+  LibraryCollectionView* grid = videoe2e::historyShowing(id);
+  ASSERT_NE(grid, nullptr);
+  Editor* editor = videoe2e::openedFromTile(grid, id);
+  ASSERT_NE(editor, nullptr);
+  editor->selectTab(Editor::Tab::sound);
+  auto* volume = editor->soundPane()->findChild<QSlider*>(QStringLiteral("video.sound.microphoneVolume"));
+  ASSERT_NE(volume, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return !volume->visibleRegion().isEmpty(); }));
+
+  editor->togglePlayback();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 0.5 && soundsPlaying() == 1; }));
+  const auto streams = [] { return playingSounds().value_or(QStringList{}).join(u' ').toStdString(); };
+  const std::string stream = streams();
+  EXPECT_GT(loudestHeardUntil([&] { return editor->currentTime() > 1.2; }), 0.1f) << "the tone plays";
+
+  // The knob pressed, dragged past the slider's left end, held there and let go, once.
+  ASSERT_TRUE(user(moveTo(knobOf(volume))));
+  ASSERT_TRUE(user({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  ASSERT_TRUE(user(moveTo(volume->mapToGlobal(QPoint(volume->width() / 3, volume->height() / 2)))));
+  ASSERT_TRUE(user(moveTo(volume->mapToGlobal(QPoint(-20, volume->height() / 2)))));
+  ASSERT_TRUE(processEventsUntil([&] { return editor->edit().microphoneVolume == 0; }));
+  const int steps = editor->history().count();
+  // Held, it is heard once the sound already queued has played.
+  const double silenced = editor->currentTime();
+  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > silenced + 0.5; }));
+  EXPECT_LT(loudestHeardUntil([&] { return editor->currentTime() > silenced + 1.2; }), 0.01f)
+      << "the held knob is not heard";
+  EXPECT_EQ(editor->history().count(), steps) << "a held knob records nothing";
+  const double held = editor->currentTime();
+  QElapsedTimer releasing;
+  releasing.start();
+  ASSERT_TRUE(user({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  ASSERT_TRUE(processEventsUntil([&] { return !volume->isSliderDown(); }));
+  const double released = editor->currentTime();
+  const double took = double(releasing.elapsed()) / 1000;
+
+  // Released: one undo step, and the same stream plays on from where it was.
+  EXPECT_EQ(editor->history().count(), steps + 1);
+  EXPECT_EQ(editor->edit().microphoneVolume, 0);
+  EXPECT_TRUE(editor->isPlaying()) << "playback stopped at " << released;
+  // No faster than the clock: a release that took a while on a busy machine is no jump.
+  EXPECT_GE(released, held);
+  EXPECT_LE(released, held + took + 0.2) << "the playhead went from " << held << " to " << released << " in " << took
+                                          << " s";
+  EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > released + 0.5; }));
+  EXPECT_TRUE(editor->isPlaying());
+  EXPECT_EQ(streams(), stream) << "playback restarted";
   editor->window()->close();
 }
 
