@@ -1,6 +1,7 @@
 // Export speed of a 10 s screen clip at 1920 x 1080 and 3840 x 2160, in output frames per second: passed
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
-// clip with libx264 at the same preset and bit rate, in the same run. The gap is the cost of decoding into
+// clip with libx264 at the same preset and bit rate, and doing a similar edit as a filter graph, in the same run
+// (vs_filter_graph: the typical edit's frame rate over the filter graph's). The gap is the cost of decoding into
 // pictures, drawing and converting, over bare transcoding. cpu_ms is the CPU time (all threads, or the child
 // process) per output frame: on a shared machine it stays comparable when the frame rate does not.
 // Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
@@ -26,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +82,47 @@ std::shared_ptr<const RecordingEvents> movingPointer(QSize size) {
 
 QSize sizeFor(int height) { return height == 2160 ? QSize(3840, 2160) : QSize(1920, 1080); }
 
+// Frames a second of FFmpeg's filter-graph edit, by height: the edited export's row reports its pace against it.
+std::map<int, double>& filterGraphRates() {
+  static std::map<int, double> rates;
+  return rates;
+}
+
+// A similar edit done by FFmpeg's own tool as a filter graph, in the same run: the picture scaled into a colour
+// backdrop with the framed look's padding, then a 1.8x zoom in from 2 s to 8 s with the edit's 0.6 s ramps, encoded
+// with libx264 at the export's preset and bit rate.
+void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
+  const QSize size = sizeFor(int(state.range(0)));
+  const QString source = clip(size);
+  const auto rate = videoBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
+  const QString output = scratch().filePath(QStringLiteral("filter-graph.mp4"));
+  const int pad = int(std::lround(0.08 * size.height()));
+  const int innerHeight = (size.height() - 2 * pad) / 2 * 2;
+  const int innerWidth = innerHeight * size.width() / size.height() / 2 * 2;
+  const QString graph =
+      QStringLiteral("color=c=0x203a43:s=%1x%2:r=%3[backdrop];[0:v]scale=%4:%5[picture];"
+                     "[backdrop][picture]overlay=(W-w)/2:(H-h)/2:shortest=1,"
+                     "zoompan=z='1+0.8*clip(min(it-2,8-it)/0.6,0,1)':x='(iw-iw/zoom)*0.4':y='(ih-ih/zoom)*0.5'"
+                     ":d=1:s=%1x%2:fps=%3")
+          .arg(size.width()).arg(size.height()).arg(clipRate).arg(innerWidth).arg(innerHeight);
+  const double cpu = bench::childCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-filter_complex"), graph, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-preset"), MovieEncoderSettings{}.preset,
+                    QStringLiteral("-b:v"), QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate),
+                    QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+                    QStringLiteral("-movflags"), QStringLiteral("+faststart"), output}))
+      state.SkipWithError("ffmpeg failed");
+  }
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  filterGraphRates()[size.height()] =
+      frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void BM_Export(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const bool edited = state.range(1) == 1;
@@ -87,6 +131,7 @@ void BM_Export(benchmark::State& state) {
   const auto events = edited ? movingPointer(size) : nullptr;
   const auto output = scratch().filePath(QStringLiteral("out.mp4")).toStdString();
   const double cpu = bench::processCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     VideoExportTask task;
     const auto written = VideoExport::writeMovie(source.toStdString(), edit, events, VideoExportSettings{}, output,
@@ -96,6 +141,10 @@ void BM_Export(benchmark::State& state) {
   const double frames = clipSeconds * clipRate * double(state.iterations());
   state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  const auto graph = filterGraphRates().find(size.height());
+  if (edited && graph != filterGraphRates().end())
+    state.counters["vs_filter_graph"] =
+        frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / graph->second;
 }
 BENCHMARK(BM_Export)
     ->ArgsProduct({{1080, 2160}, {0, 1}})

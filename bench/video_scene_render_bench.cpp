@@ -13,8 +13,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,13 +85,19 @@ void BM_PreviewFrame(benchmark::State& state) {
                                            QSizeF(size), 20});
   double t = 1.5;
   const double cpu = bench::processCpuSeconds();
+  std::vector<double> walls;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60));
+    walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     t += 1.0 / 60;
     if (t > 6) t = 1.5;
   }
   // Every thread's CPU time per frame, the band threads' too: comparable on a shared machine.
   state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
+  // Playback misses a refresh on its slow frames, not its mean one.
+  std::sort(walls.begin(), walls.end());
+  if (!walls.empty()) state.counters["p95_ms"] = walls[std::min(walls.size() - 1, walls.size() * 95 / 100)];
 }
 BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond);
 

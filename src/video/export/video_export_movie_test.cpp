@@ -91,7 +91,8 @@ TEST(VideoExportMovie, EditedMovieLastsTheEditedLengthAtTheCroppedSize) {
 }
 
 // Frames are drawn on several threads at once: the movie must still hold every frame once, in order. The source's
-// brightness rises with every frame, so a frame out of place, lost or doubled breaks the rise.
+// brightness rises with every frame, so a frame out of place, lost or doubled breaks the rise. Once with padding
+// only, once with a framed look and a zoom whose moves are motion-blurred (several scenes a frame).
 TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
   QTemporaryDir folder;
   const QString source = folder.filePath(QStringLiteral("ramp.mp4"));
@@ -103,24 +104,35 @@ TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
             0);
   VideoLook look;
   look.padding = 0.1;
-  VideoEdit edit;
-  edit.look = look.normalized();
-  const QString out = folder.filePath(QStringLiteral("out.mp4"));
-  VideoExportSettings settings;
-  settings.framesPerSecond = 30;
-  ASSERT_TRUE(write(source, edit, settings, out));
+  VideoEdit padded;
+  padded.look = look.normalized();
+  VideoEdit zoomed;
+  look.background = QStringLiteral("aurora");
+  look.roundness = 1;
+  look.shadow = 0.6;
+  zoomed.look = look.normalized();
+  VideoZoom zoom;
+  zoom.start = 0.5, zoom.end = 2.5, zoom.scale = 1.8, zoom.focus = QPointF(0.5, 0.5);
+  zoomed.zooms = std::vector{zoom};
+  zoomed.motionBlur = 1;
+  for (const VideoEdit& edit : {padded, zoomed}) {
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    VideoExportSettings settings;
+    settings.framesPerSecond = 30;
+    ASSERT_TRUE(write(source, edit, settings, out));
 
-  const QString centre = QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-");
-  const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"), centre, QStringLiteral("-f"),
-                                QStringLiteral("null"), QStringLiteral("-")});
-  ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
-  std::vector<double> brightness;
-  for (const QString& line : measured.out.split(QLatin1Char('\n')))
-    if (line.startsWith(QStringLiteral("lavfi.signalstats.YAVG=")))
-      brightness.push_back(line.section(QLatin1Char('='), 1).toDouble());
-  ASSERT_EQ(brightness.size(), 90u);
-  for (std::size_t i = 1; i < brightness.size(); ++i)
-    EXPECT_GT(brightness[i], brightness[i - 1] + 0.5) << "frame " << i;
+    const QString centre = QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-");
+    const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"), centre, QStringLiteral("-f"),
+                                  QStringLiteral("null"), QStringLiteral("-")});
+    ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+    std::vector<double> brightness;
+    for (const QString& line : measured.out.split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("lavfi.signalstats.YAVG=")))
+        brightness.push_back(line.section(QLatin1Char('='), 1).toDouble());
+    ASSERT_EQ(brightness.size(), 90u);
+    for (std::size_t i = 1; i < brightness.size(); ++i)
+      EXPECT_GT(brightness[i], brightness[i - 1] + 0.5) << "frame " << i << (edit.zooms ? ", zoomed" : "");
+  }
 }
 
 TEST(VideoExportMovie, ColourHandlingPerRange) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <immintrin.h>
@@ -286,6 +288,169 @@ class ScaledConvolution {
   bool valid_ = false;
 };
 
+// The same scaled convolution as two passes: each source row the output needs is filtered across once (its taps
+// in x), then each output pixel sums the filtered rows (its taps in y), in floats. A few taps a pixel instead of
+// taps x taps; the weights are pixman's, so pixels differ from the exact ones by rounding only.
+class TwoPassConvolution {
+ public:
+  TwoPassConvolution(const QImage& input, const pixman_transform_t& transform,
+                     const std::vector<pixman_fixed_t>& params, QRect clip)
+      : input_(input), transform_(transform), clip_(clip) {
+    tapsX_ = pixman_fixed_to_int(params[0]), tapsY_ = pixman_fixed_to_int(params[1]);
+    phaseBitsX_ = pixman_fixed_to_int(params[2]), phaseBitsY_ = pixman_fixed_to_int(params[3]);
+    const pixman_fixed_t* xParams = params.data() + 4;
+    yParams_ = xParams + (1 << phaseBitsX_) * tapsX_;
+    pixman_vector_t v{{pixman_int_to_fixed(clip.x()) + pixman_fixed_1 / 2,
+                       pixman_int_to_fixed(clip.y()) + pixman_fixed_1 / 2, pixman_fixed_1}};
+    valid_ = pixman_transform_point_3d(&transform_, &v);
+    const int shift = 16 - phaseBitsX_;
+    const int offset = ((tapsX_ << 16) - pixman_fixed_1) >> 1;
+    pixman_fixed_t vx = v.vector[0];
+    columnTaps_.resize(std::size_t(clip.width()) * tapsX_);
+    columnWeights_.resize(std::size_t(clip.width()) * tapsX_);
+    for (int k = 0; k < clip.width(); ++k, vx += transform_.matrix[0][0]) {
+      const pixman_fixed_t x = ((vx >> shift) << shift) + ((1 << shift) >> 1);
+      const int phase = (x & 0xffff) >> shift;
+      const int x1 = pixman_fixed_to_int(x - pixman_fixed_e - offset);
+      for (int j = 0; j < tapsX_; ++j) {
+        columnTaps_[std::size_t(k * tapsX_ + j)] = std::clamp(x1 + j, 0, input.width() - 1);
+        columnWeights_[std::size_t(k * tapsX_ + j)] = float(xParams[phase * tapsX_ + j]) / 65536.0f;
+      }
+    }
+  }
+
+  // Only a scale and a move that keep the picture's way up: rows are then read in order.
+  static bool handles(const pixman_transform_t& t, const std::vector<pixman_fixed_t>& params) {
+    return ScaledConvolution::handles(t, params) && t.matrix[0][0] > 0 && t.matrix[1][1] > 0;
+  }
+  bool valid() const { return valid_; }
+
+  void rows(uchar* target, qsizetype stride, int first, int end) const {
+    const int shift = 16 - phaseBitsY_;
+    const int offset = ((tapsY_ << 16) - pixman_fixed_1) >> 1;
+    const std::size_t floats = std::size_t(clip_.width()) * 4;
+    // The last tapsY filtered rows, each in the slot of its index modulo tapsY.
+    std::vector<float> ring(floats * std::size_t(tapsY_));
+    std::vector<int> held(std::size_t(tapsY_), std::numeric_limits<int>::min());
+    std::vector<float> sum(wide() ? 0 : floats);
+    const float* filtered[32];
+    float weights[32];
+    for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
+      pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2,
+                         pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
+      pixman_transform_point_3d(&transform_, &v);
+      const pixman_fixed_t fy = ((v.vector[1] >> shift) << shift) + ((1 << shift) >> 1);
+      const int py = (fy & 0xffff) >> shift;
+      const int y1 = pixman_fixed_to_int(fy - pixman_fixed_e - offset);
+      for (int i = 0; i < tapsY_; ++i) {
+        const int r = y1 + i, slot = ((r % tapsY_) + tapsY_) % tapsY_;
+        float* row = ring.data() + std::size_t(slot) * floats;
+        if (held[std::size_t(slot)] != r) {
+          const auto* source =
+              reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(r, 0, input_.height() - 1)));
+          if (wide()) acrossWide(source, row);
+          else acrossPlain(source, row);
+          held[std::size_t(slot)] = r;
+        }
+        filtered[i] = row;
+        weights[i] = float(yParams_[py * tapsY_ + i]) / 65536.0f;
+      }
+      auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
+      if (wide()) downWide(filtered, weights, out);
+      else downPlain(filtered, weights, sum.data(), out);
+    }
+  }
+
+ private:
+  static bool wide() {
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported;
+  }
+
+  void acrossPlain(const QRgb* source, float* row) const {
+    for (int k = 0; k < clip_.width(); ++k) {
+      const int* xs = columnTaps_.data() + std::size_t(k) * tapsX_;
+      const float* w = columnWeights_.data() + std::size_t(k) * tapsX_;
+      float a = 0, r = 0, g = 0, b = 0;
+      for (int j = 0; j < tapsX_; ++j) {
+        const QRgb p = source[xs[j]];
+        b += float(p & 0xff) * w[j], g += float((p >> 8) & 0xff) * w[j];
+        r += float((p >> 16) & 0xff) * w[j], a += float(p >> 24) * w[j];
+      }
+      float* out = row + 4 * std::size_t(k);
+      out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+    }
+  }
+
+  // Two output pixels a register, their four channels (in memory order) in each half.
+  __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, float* row) const {
+    const int width = clip_.width(), tx = tapsX_;
+    int k = 0;
+    for (; k + 1 < width; k += 2) {
+      const int* xs = columnTaps_.data() + std::size_t(k) * tx;
+      const float* w = columnWeights_.data() + std::size_t(k) * tx;
+      __m256 sum = _mm256_setzero_ps();
+      for (int j = 0; j < tx; ++j) {
+        const __m256 p = _mm256_cvtepi32_ps(
+            _mm256_cvtepu8_epi32(_mm_set_epi32(0, 0, int(source[xs[tx + j]]), int(source[xs[j]]))));
+        const __m256 f = _mm256_set_m128(_mm_set1_ps(w[tx + j]), _mm_set1_ps(w[j]));
+        sum = _mm256_fmadd_ps(p, f, sum);
+      }
+      _mm256_storeu_ps(row + 4 * std::size_t(k), sum);
+    }
+    for (; k < width; ++k) {
+      const int* xs = columnTaps_.data() + std::size_t(k) * tx;
+      const float* w = columnWeights_.data() + std::size_t(k) * tx;
+      __m128 sum = _mm_setzero_ps();
+      for (int j = 0; j < tx; ++j)
+        sum = _mm_fmadd_ps(_mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(source[xs[j]])))),
+                           _mm_set1_ps(w[j]), sum);
+      _mm_storeu_ps(row + 4 * std::size_t(k), sum);
+    }
+  }
+
+  static uchar channel(float v) { return uchar(std::clamp(int(std::floor(v + 0.5f)), 0, 255)); }
+
+  void downPlain(const float* const* filtered, const float* weights, float* sum, QRgb* out) const {
+    const std::size_t floats = std::size_t(clip_.width()) * 4;
+    for (std::size_t x = 0; x < floats; ++x) sum[x] = filtered[0][x] * weights[0];
+    for (int i = 1; i < tapsY_; ++i)
+      for (std::size_t x = 0; x < floats; ++x) sum[x] += filtered[i][x] * weights[i];
+    auto* bytes = reinterpret_cast<uchar*>(out);
+    for (std::size_t x = 0; x < floats; ++x) bytes[x] = channel(sum[x]);
+  }
+
+  // Eight channels (two pixels) at a time; rounded to nearest and narrowed with saturation as the exact path clamps.
+  __attribute__((target("avx2,fma"))) void downWide(const float* const* filtered, const float* weights,
+                                                    QRgb* out) const {
+    const std::size_t floats = std::size_t(clip_.width()) * 4;
+    std::size_t x = 0;
+    const __m256 half = _mm256_set1_ps(0.5f);
+    for (; x + 8 <= floats; x += 8) {
+      __m256 s = _mm256_mul_ps(_mm256_loadu_ps(filtered[0] + x), _mm256_set1_ps(weights[0]));
+      for (int i = 1; i < tapsY_; ++i)
+        s = _mm256_fmadd_ps(_mm256_loadu_ps(filtered[i] + x), _mm256_set1_ps(weights[i]), s);
+      const __m256i n = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(s, half)));
+      const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(reinterpret_cast<uchar*>(out) + x), _mm_packus_epi16(words, words));
+    }
+    for (; x < floats; ++x) {
+      float s = 0;
+      for (int i = 0; i < tapsY_; ++i) s += filtered[i][x] * weights[i];
+      reinterpret_cast<uchar*>(out)[x] = channel(s);
+    }
+  }
+
+  const QImage& input_;
+  pixman_transform_t transform_;
+  QRect clip_;
+  int tapsX_ = 0, tapsY_ = 0, phaseBitsX_ = 0, phaseBitsY_ = 0;
+  const pixman_fixed_t* yParams_ = nullptr;
+  std::vector<int> columnTaps_;
+  std::vector<float> columnWeights_;
+  bool valid_ = false;
+};
+
 // The per-pixel quotient (sum + n/2) / n of an average of n samples, for every possible sum.
 std::vector<uchar> quotients(std::uint32_t n) {
   std::vector<uchar> table(255 * std::size_t(n) + 1);
@@ -346,6 +511,16 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
   auto* target = reinterpret_cast<uint32_t*>(destination.bits());
   const int targetStride = int(destination.bytesPerLine());
   if (filter.params && placement.edges == Edges::extended && placement.blend == Blend::replace &&
+      placement.opacity >= 1 && placement.precision == Precision::fast &&
+      TwoPassConvolution::handles(fixed, *filter.params)) {
+    const TwoPassConvolution convolution(input, fixed, *filter.params, clip);
+    if (convolution.valid()) {
+      inBands(clip.height(), std::int64_t(clip.width()) * clip.height(),
+              [&](int first, int end) { convolution.rows(reinterpret_cast<uchar*>(target), targetStride, first, end); });
+      return;
+    }
+  }
+  if (filter.params && placement.edges == Edges::extended && placement.blend == Blend::replace &&
       placement.opacity >= 1 && ScaledConvolution::handles(fixed, *filter.params)) {
     const ScaledConvolution convolution(input, fixed, *filter.params, clip);
     if (convolution.valid()) {
@@ -374,6 +549,25 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
     pixman_image_composite32(operation, src.get(), mask.get(), dst.get(),
                              clip.x(), y, 0, 0, clip.x(), y, clip.width(), end - first);
   });
+}
+
+bool opaque(const QImage& image) {
+  if (!image.hasAlphaChannel()) return true;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    // Eight lanes so that the compiler can use vectors.
+    QRgb lanes[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    const int width = image.width();
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+      for (int k = 0; k < 8; ++k) lanes[k] &= row[x + k];
+    for (; x < width; ++x) lanes[0] &= row[x];
+    QRgb all = ~0u;
+    for (QRgb lane : lanes) all &= lane;
+    if (qAlpha(all) != 0xff) return false;
+  }
+  return true;
 }
 
 int usableCores() {
@@ -414,6 +608,42 @@ QImage average(const std::vector<QImage>& images) {
   inBands(out.height(), std::int64_t(out.width()) * out.height(), [&](int begin, int end) {
     if (n <= 257) averageRows<std::uint16_t>(pixels, n, bits, stride, out.width(), begin, end);
     else averageRows<std::uint32_t>(pixels, n, bits, stride, out.width(), begin, end);
+  });
+  return out;
+}
+
+void RunningMean::add(const QImage& image) {
+  const QImage pixels = premultiplied(image);
+  const std::size_t bytes = std::size_t(pixels.width()) * 4;
+  if (count_ == 0 || pixels.size() != size_) {
+    size_ = pixels.size(), count_ = 0;
+    sums_.assign(bytes * std::size_t(pixels.height()), 0);
+  }
+  ++count_;
+  std::uint16_t* sums = sums_.data();
+  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const uchar* row = pixels.constScanLine(y);
+      std::uint16_t* sum = sums + bytes * std::size_t(y);
+      for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
+    }
+  });
+}
+
+QImage RunningMean::takeMean() {
+  if (count_ == 0) return {};
+  QImage out(size_, QImage::Format_ARGB32_Premultiplied);
+  const std::vector<uchar> quotient = quotients(std::exchange(count_, 0));
+  if (out.isNull()) return {};
+  const std::size_t bytes = std::size_t(size_.width()) * 4;
+  uchar* bits = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  inBands(size_.height(), std::int64_t(size_.width()) * size_.height(), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const std::uint16_t* sum = sums_.data() + bytes * std::size_t(y);
+      uchar* row = bits + stride * y;
+      for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sum[x]];
+    }
   });
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <cstdint>
 #include <vector>
 
 namespace pictavo::SceneRaster {
@@ -19,12 +20,17 @@ enum class Filter { bilinear, smoothDownsampling, lanczos };
 // the same as drawing over a cleared destination without clearing it first.
 enum class Blend { over, add, replace };
 
+// exact: pixman's integer arithmetic, pixel for pixel; fast: a scaled separable convolution done as two passes in
+// floating point (a few taps a pixel instead of their product), within a level of the exact pixels.
+enum class Precision { exact, fast };
+
 struct Placement {
   QTransform transform;  // source pixel -> destination pixel
   Edges edges = Edges::transparent;
   Filter filter = Filter::bilinear;
   double opacity = 1;
   Blend blend = Blend::over;
+  Precision precision = Precision::exact;
 };
 
 // Draws `source` through the placement into `destination` (over it unless the placement says otherwise), only
@@ -37,9 +43,26 @@ QImage lanczosScaled(const QImage& source, QSize size);
 // The images summed with equal weights 1/n (sizes must match); an empty list gives a null image.
 QImage average(const std::vector<QImage>& images);
 
+// The same mean summed as the images come, so that one picture can be drawn into again for each: add n images
+// (at most 257) of one size, then take their mean (average()'s pixels), which starts the next run. Its sums are
+// kept for the next run.
+class RunningMean {
+ public:
+  void add(const QImage& image);
+  QImage takeMean();
+
+ private:
+  std::vector<std::uint16_t> sums_;
+  QSize size_;
+  std::uint32_t count_ = 0;
+};
+
 // Square cells of `cell` pixels whose grid starts at `origin` (image pixels), each filled with the colour at its
 // centre, within `region` of the image.
 void pixellate(QImage& image, QRect region, double cell, QPointF origin);
+
+// Whether every pixel of the picture is opaque.
+bool opaque(const QImage& image);
 
 // The processor cores this process may run on.
 int usableCores();

@@ -12,17 +12,6 @@
 namespace pictavo {
 namespace {
 
-double psnr(const QImage& a, const QImage& b) {
-  double squared = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) squared += double(d) * d;
-    }
-  const double mse = squared / (3.0 * a.width() * a.height());
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 // A smooth picture with some detail, like a screen recording's frame.
 QImage detailedFrame() {
   QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
@@ -48,7 +37,7 @@ TEST(SceneRaster, LanczosUpscaleMatchesFFmpeg) {
   const QImage theirs(out);
   ASSERT_EQ(theirs.size(), QSize(400, 225));
   const QImage ours = SceneRaster::lanczosScaled(frame, {400, 225});
-  EXPECT_GT(psnr(ours, theirs), 40);
+  EXPECT_GT(scenetest::psnr(ours, theirs), 40);
 }
 
 TEST(SceneRaster, ExtendedEdgesLeaveNoSeam) {
@@ -143,12 +132,75 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
   EXPECT_NE(replaced.pixel(5, 5), 0u);
 }
 
+// The fast path sums the same weights in floats, in two passes: within a level of the exact pixels, and the same
+// pixels whether drawn whole or in strips.
+TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
+  struct Row {
+    const char* name;
+    QSize source, target;
+    QTransform transform;
+    SceneRaster::Filter filter;
+  };
+  const Row rows[] = {
+      {"lanczos 1.8x", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
+       SceneRaster::Filter::lanczos},
+      {"lanczos, mild", {320, 180}, {360, 200}, QTransform::fromScale(1.07, 1.07) * QTransform::fromTranslate(-3.3, 1.1),
+       SceneRaster::Filter::lanczos},
+      {"shrinking", {1400, 900}, {900, 600}, QTransform::fromScale(0.71, 0.66) * QTransform::fromTranslate(12.3, 5.5),
+       SceneRaster::Filter::smoothDownsampling},
+      {"halving, odd width", {641, 361}, {321, 181}, QTransform::fromScale(0.5, 0.5), SceneRaster::Filter::smoothDownsampling},
+      {"edges beyond the picture", {160, 90}, {301, 77},
+       QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(20.5, -2), SceneRaster::Filter::lanczos},
+      {"mirrored (the exact path's)", {160, 90}, {300, 200}, QTransform::fromScale(-1.9, 1.9) * QTransform::fromTranslate(300, 0),
+       SceneRaster::Filter::lanczos},
+  };
+  for (const Row& row : rows) {
+    const QImage frame = detailedFrame().scaled(row.source);
+    auto drawn = [&](SceneRaster::Precision precision, int strip) {
+      QImage out = scenetest::solid(row.target, QColor(255, 0, 255));
+      const SceneRaster::Placement placement{row.transform, SceneRaster::Edges::extended, row.filter, 1,
+                                             SceneRaster::Blend::replace, precision};
+      for (int y = 0; y < out.height(); y += strip)
+        SceneRaster::draw(out, frame, placement, QRect(0, y, out.width(), std::min(strip, out.height() - y)));
+      return out;
+    };
+    const QImage exact = drawn(SceneRaster::Precision::exact, row.target.height());
+    const QImage fast = drawn(SceneRaster::Precision::fast, row.target.height());
+    EXPECT_EQ(scenetest::changedPixels(fast, exact, 1), 0) << row.name;
+    EXPECT_GT(scenetest::psnr(fast, exact), 50) << row.name;
+    EXPECT_EQ(scenetest::changedPixels(drawn(SceneRaster::Precision::fast, 37), fast, 0), 0) << row.name;
+  }
+}
+
 TEST(SceneRaster, AverageWeighsEachImageEqually) {
   const QImage a = scenetest::solid({2, 2}, QColor(200, 0, 0)), b = scenetest::solid({2, 2}, Qt::transparent);
   const QImage mean = SceneRaster::average({a, b, b, b});
   EXPECT_EQ(qAlpha(mean.pixel(0, 0)), 64);
   EXPECT_EQ(qRed(mean.pixel(0, 0)), 50);  // premultiplied
   EXPECT_TRUE(SceneRaster::average({}).isNull());
+}
+
+// Summed as they come, run after run: each run's mean is average()'s, whatever ran before it.
+TEST(SceneRaster, RunningMeanGivesTheAverageOfEachRun) {
+  auto picture = [](int k) {
+    QImage image(600, 450, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int a = (x * 5 + y * 3 + k * 70) % 256;
+        image.setPixel(x, y, qRgba((x + k * 31) % (a + 1), (y + k * 17) % (a + 1), (x * y + k) % (a + 1), a));
+      }
+    return image;
+  };
+  SceneRaster::RunningMean sum;
+  for (const std::vector<int>& run : {std::vector{0, 1, 2}, std::vector{3, 4}, std::vector{5, 6, 7, 8, 9, 10, 11, 12}}) {
+    std::vector<QImage> images;
+    for (int k : run) {
+      images.push_back(picture(k));
+      sum.add(images.back());
+    }
+    EXPECT_EQ(scenetest::changedPixels(sum.takeMean(), SceneRaster::average(images), 0), 0) << run.size();
+  }
+  EXPECT_TRUE(sum.takeMean().isNull());
 }
 
 TEST(SceneRaster, AverageOfLargePicturesRoundsEveryChannel) {

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,8 @@ VideoSceneRenderer::VideoSceneRenderer(const VideoEdit& edit, Source source)
     : look_(edit.look ? *edit.look : VideoLook{}.normalized()),
       sourceSize_(source.size),
       motionBlur_(std::isfinite(edit.motionBlur) ? std::clamp(edit.motionBlur, 0.0, 1.0) : 0),
-      range_(source.range) {
+      range_(source.range),
+      precision_(source.precision) {
   const double duration = source.duration;
   const RecordingEvents* events = source.events.get();
   crop_ = VideoCrop::unitRect(edit.crop, sourceSize_);
@@ -277,15 +279,25 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
                                   double frameDuration, int sampleLimit) const {
   if (size.isEmpty()) return {};
   const QImage masked = VideoMask::apply(masks_, SceneRaster::premultiplied(frame), t);
+  const bool opaque = precision_ == SceneRaster::Precision::fast && SceneRaster::opaque(masked);
   const auto [layout, backdrop] = this->layout(size);
   const Samples plan = samples(t, size, frameDuration, sampleLimit);
   QImage image;
-  if (plan.scene.size() > 1) {
+  if (plan.scene.size() > 1 && opaque) {
+    // One picture drawn into again for every moment and summed as it comes, on each thread from frame to frame.
+    thread_local QImage scratch;
+    thread_local SceneRaster::RunningMean sum;
+    for (double ti : plan.scene) {
+      scratch = compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(scratch));
+      sum.add(scratch);
+    }
+    image = sum.takeMean();
+  } else if (plan.scene.size() > 1) {
     std::vector<QImage> composed;
-    for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, ti));
+    for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, opaque, ti));
     image = SceneRaster::average(composed);
   } else {
-    image = compose(masked, layout, backdrop, plan.pointer, true, t);
+    image = compose(masked, layout, backdrop, plan.pointer, true, opaque, t);
   }
   if (bubble_ && camera && !camera->isNull())
     image = drawBubble(*bubble_, *camera, std::move(image), bubble_->frame(QSizeF(size), camera_->zoomAmount(t)));
@@ -314,7 +326,8 @@ QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QIma
 }
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
-                                   const std::vector<double>& pointerTimes, bool highQuality, double t) const {
+                                   const std::vector<double>& pointerTimes, bool highQuality, bool opaque,
+                                   double t, QImage reused) const {
   const QSizeF extent(frame.size());
   const double H = layout.canvas.height();
   double scale = 1;
@@ -327,10 +340,6 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const QRectF contentOnScreen = SceneRaster::fromBottomLeft(zoomedContent, H);
   const QRect clip = roundedOut(contentOnScreen) & QRect(QPoint(0, 0), layout.canvas.toSize());
 
-  // The cached pictures are shared: the frame draws on its own copy.
-  QImage out = (scale != 1 ? zoomedBackdrop(backdrop, SceneRaster::fromBottomLeft(z, H, H)) : backdrop).copy();
-  if (clip.isEmpty()) return out;
-
   const QImage visible = crop == QRectF(QPointF(0, 0), extent)
                              ? frame
                              : frame.copy(roundedOut(SceneRaster::fromBottomLeft(crop, extent.height())));
@@ -338,20 +347,74 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const QTransform toLayer = QTransform::fromTranslate(-clip.x(), -clip.y());
   const double verticalScale = std::hypot(moved.m21(), moved.m22());
   const bool lanczos = highQuality && verticalScale > lanczosThreshold;
+  const double radius = layout.cornerRadius * scale;
   // Extended edges reach every pixel of the layer, so it needs no clearing first.
+  auto drawLayer = [&](QImage& layer) {
+    SceneRaster::draw(layer, visible,
+                      {SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer,
+                       SceneRaster::Edges::extended,
+                       lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
+                       SceneRaster::Blend::replace, precision_},
+                      layer.rect());
+    if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
+    if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
+  };
+
+  if (opaque) {
+    // An opaque picture hides the backdrop wherever it covers a pixel whole: the backdrop is drawn only around it
+    // and under its edges, and the picture straight into the frame, with no layer to mask and lay over.
+    const QTransform backdropZoom = SceneRaster::fromBottomLeft(z, H, H);
+    auto drawBackdrop = [&](QImage& target, const QRect& rect, QPoint origin) {
+      if (scale == 1) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+          std::copy_n(reinterpret_cast<const QRgb*>(backdrop.constScanLine(y)) + rect.x(), rect.width(),
+                      reinterpret_cast<QRgb*>(target.scanLine(y - origin.y())) + rect.x() - origin.x());
+        return;
+      }
+      SceneRaster::draw(target, backdrop,
+                        {backdropZoom * QTransform::fromTranslate(-origin.x(), -origin.y()),
+                         SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1, SceneRaster::Blend::replace},
+                        rect.translated(-origin));
+    };
+    QImage out = reused.size() == backdrop.size() && reused.format() == QImage::Format_ARGB32_Premultiplied
+                     ? std::move(reused)
+                     : QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+    for (const QRect& rect : QRegion(out.rect()) - QRegion(clip)) drawBackdrop(out, rect, {0, 0});
+    if (clip.isEmpty()) return out;
+    const qsizetype stride = out.bytesPerLine();
+    QImage layer(out.bits() + clip.y() * stride + clip.x() * 4, clip.width(), clip.height(), stride,
+                 QImage::Format_ARGB32_Premultiplied);
+    drawLayer(layer);
+    for (const auto& [rect, coverage] : edgeCoverage(clip.size(), contentOnScreen.translated(-clip.topLeft()), radius)) {
+      QImage under(rect.size(), QImage::Format_ARGB32_Premultiplied);
+      drawBackdrop(under, rect.translated(clip.topLeft()), rect.topLeft() + clip.topLeft());
+      // The picture at its coverage over the backdrop, in Qt's arithmetic for a mask and a blend.
+      auto times = [](QRgb p, uint a) {
+        const uint rb = (p & 0xff00ff) * a, ag = ((p >> 8) & 0xff00ff) * a;
+        return (((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff) |
+               ((ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00);
+      };
+      for (int y = 0; y < rect.height(); ++y) {
+        auto* picture = reinterpret_cast<QRgb*>(layer.scanLine(rect.y() + y)) + rect.x();
+        const uchar* cover = coverage.constScanLine(y);
+        const auto* base = reinterpret_cast<const QRgb*>(under.constScanLine(y));
+        for (int x = 0; x < rect.width(); ++x) {
+          const QRgb masked = times(picture[x], cover[x]);
+          picture[x] = masked + times(base[x], 255 - qAlpha(masked));
+        }
+      }
+    }
+    return out;
+  }
+
+  // The cached pictures are shared: the frame draws on its own copy.
+  QImage out = (scale != 1 ? zoomedBackdrop(backdrop, SceneRaster::fromBottomLeft(z, H, H)) : backdrop).copy();
+  if (clip.isEmpty()) return out;
   QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
-  SceneRaster::draw(layer, visible,
-                    {SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer,
-                     SceneRaster::Edges::extended,
-                     lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
-                     SceneRaster::Blend::replace},
-                    layer.rect());
-  if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
-  if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
+  drawLayer(layer);
 
   // The picture's rounded corners: coverage of the (zoomed) content's rounded rectangle. A square picture on whole
   // pixels needs no coverage.
-  const double radius = layout.cornerRadius * scale;
   if (radius < 0.5 && QRectF(clip) == contentOnScreen) {
     QPainter p(&out);
     p.drawImage(clip.topLeft(), layer);
@@ -382,6 +445,43 @@ QImage VideoSceneRenderer::zoomedBackdrop(const QImage& backdrop, const QTransfo
   std::lock_guard guard(lock_);
   zoomedBackdrop_ = ZoomedBackdrop{backdrop.cacheKey(), zoom, image};
   return image;
+}
+
+VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, const QRectF& content,
+                                                                 double radius) const {
+  {
+    std::lock_guard guard(lock_);
+    if (edgeCoverage_ && edgeCoverage_->size == size && sameRect(edgeCoverage_->content, content) &&
+        edgeCoverage_->radius == radius)
+      return edgeCoverage_->pieces;
+  }
+  // Whole pixels inside the rounded rectangle: a band across between the corners and one down between them.
+  const double r = radius >= 0.5 ? radius : 0;
+  auto whole = [](double left, double top, double right, double bottom) {
+    const int x0 = int(std::ceil(left)), y0 = int(std::ceil(top)), x1 = int(std::floor(right)),
+              y1 = int(std::floor(bottom));
+    return x1 > x0 && y1 > y0 ? QRect(x0, y0, x1 - x0, y1 - y0) : QRect();
+  };
+  const QRegion edges = QRegion(QRect(QPoint(0, 0), size)) -
+                        whole(content.left(), content.top() + r, content.right(), content.bottom() - r) -
+                        whole(content.left() + r, content.top(), content.right() - r, content.bottom());
+  CoveragePieces pieces;
+  for (const QRect& rect : edges) {
+    QImage coverage(rect.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    QPainter p(&coverage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.translate(-rect.topLeft());
+    if (r > 0) p.drawRoundedRect(content, r, r);
+    else p.drawRect(content);
+    p.end();
+    pieces.emplace_back(rect, coverage);
+  }
+  std::lock_guard guard(lock_);
+  edgeCoverage_ = EdgeCoverage{size, content, radius, pieces};
+  return pieces;
 }
 
 // Coverage of the picture's (zoomed) rounded rectangle, `content` in the layer's pixels.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/scene/scene_raster.h"
 #include "video/scene/video_bubble.h"
 #include "video/scene/video_camera.h"
 #include "video/scene/video_edit.h"
@@ -57,7 +58,7 @@ struct DrawnKeys {
 };
 
 // Draws one output frame of an edited recording from one decoded source frame. Made once per edit and source,
-// then asked for any number of frames from any thread; only its two caches change, under its lock.
+// then asked for any number of frames from any thread; only its caches change, under its lock.
 class VideoSceneRenderer {
  public:
   static constexpr int defaultSampleLimit = 8;
@@ -69,6 +70,8 @@ class VideoSceneRenderer {
     std::shared_ptr<const VideoSceneCaptions> captions;
     QSizeF size;             // pixels of the source video
     double duration = 0;     // source seconds
+    // fast: within what a viewer can see of the exact frames (the exact ones are the tests' reference).
+    SceneRaster::Precision precision = SceneRaster::Precision::fast;
   };
 
   // When the frame is sampled several times (motion blur): the moments composed, and for the pointer only.
@@ -131,7 +134,8 @@ class VideoSceneRenderer {
  private:
   struct Frame;
   QImage compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
-                 const std::vector<double>& pointerTimes, bool highQuality, double t) const;
+                 const std::vector<double>& pointerTimes, bool highQuality, bool opaque, double t,
+                 QImage reused = {}) const;
   QTransform placement(QSizeF extent, const QRectF& content, double t) const;
   QTransform zoom(const QRectF& content, double t, double* scale = nullptr) const;
   void drawRings(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform, double t,
@@ -143,6 +147,9 @@ class VideoSceneRenderer {
   QImage backdrop(const VideoSceneLayout& layout) const;
   QImage zoomedBackdrop(const QImage& backdrop, const QTransform& zoom) const;
   QImage cornerCoverage(QSize size, const QRectF& content, double radius) const;
+  // The picture's coverage only where it is below one: disjoint pieces of the layer, each with its coverage.
+  using CoveragePieces = std::vector<std::pair<QRect, QImage>>;
+  CoveragePieces edgeCoverage(QSize size, const QRectF& content, double radius) const;
 
   VideoLook look_;
   QSizeF sourceSize_;
@@ -157,6 +164,7 @@ class VideoSceneRenderer {
   QRectF crop_{0, 0, 1, 1};
   QSizeF shownSize_;
   VideoColorRange range_ = VideoColorRange::standard;
+  SceneRaster::Precision precision_ = SceneRaster::Precision::fast;
   VideoTimeMap timeMap_;
   std::shared_ptr<const VideoSceneCaptions> captions_;
   CaptionStyle captionStyle_;
@@ -178,6 +186,13 @@ class VideoSceneRenderer {
   };
   mutable std::optional<ZoomedBackdrop> zoomedBackdrop_;
   mutable std::optional<CornerCoverage> cornerCoverage_;
+  struct EdgeCoverage {
+    QSize size;
+    QRectF content;
+    double radius = 0;
+    CoveragePieces pieces;
+  };
+  mutable std::optional<EdgeCoverage> edgeCoverage_;
 };
 
 }  // namespace pictavo

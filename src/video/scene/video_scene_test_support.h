@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <memory>
 
 namespace pictavo::scenetest {
@@ -20,8 +21,10 @@ inline std::shared_ptr<RecordingEvents> events(double duration = 20) {
 }
 
 inline VideoSceneRenderer renderer(const VideoEdit& edit, std::shared_ptr<const RecordingEvents> recorded,
-                                   double duration = 20, QSizeF size = {320, 180}) {
-  return VideoSceneRenderer(edit, {std::move(recorded), nullptr, VideoColorRange::standard, nullptr, size, duration});
+                                   double duration = 20, QSizeF size = {320, 180},
+                                   SceneRaster::Precision precision = SceneRaster::Precision::exact) {
+  return VideoSceneRenderer(edit,
+                            {std::move(recorded), nullptr, VideoColorRange::standard, nullptr, size, duration, precision});
 }
 
 inline QImage solid(QSize size, QColor colour) {
@@ -63,6 +66,18 @@ inline QImage testCard(QSize size = {320, 180}) {
   p.setPen(QPen(Qt::white, 3));
   p.drawLine(0, 0, size.width(), size.height());
   return image;
+}
+
+// PSNR in dB over R, G and B; 99 for identical pictures of the same size.
+inline double psnr(const QImage& a, const QImage& b) {
+  double squared = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) squared += double(d) * d;
+    }
+  const double mse = squared / (3.0 * a.width() * a.height());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Pixels that differ from `reference` by more than `tolerance` in any channel.
