@@ -9,6 +9,7 @@
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
+#include "guides/recorder/step_recorder_hud.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "platform/testing/event_loop.h"
@@ -90,13 +91,17 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   // Within the first click's ripple, which lets it through.
   ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Step 2 · ")); }, 30s)) << output();
 
-  // Stop & Edit stands before the trash button at the capsule's right end.
+  // Stop & Edit stands before the trash button at the right end of the capsule's body, inside its shadow's room.
+  const QMargins room = StepRecorderHUD::capsuleShadowMargins;
   std::optional<ShownWindow> capsule;
   ASSERT_TRUE(eventually([&] {
-    return (capsule = windowWhere(running.pid(), [](const QRect& r) { return r.height() == 44 && r.top() < 80; })).has_value();
+    return (capsule = windowWhere(running.pid(), [&](const QRect& r) {
+              return r.height() == StepRecorderHUD::capsuleHeight + room.top() + room.bottom() && r.top() < 80;
+            })).has_value();
   }, 10s));
+  const QRect body = capsule->frame.marginsRemoved(room);
   const RecPillButton finish(QStringLiteral("Stop & Edit"), RecPillButton::Kind::primary, QStringLiteral("stop.fill"), 32);
-  click(QPoint(capsule->frame.right() - 6 - 30 - 4 - finish.sizeHint().width() / 2, capsule->frame.center().y()));
+  click(QPoint(body.right() - 6 - 30 - 4 - finish.sizeHint().width() / 2, body.center().y()));
 
   // The editor opens on the saved guide.
   std::vector<TutorialSummary> guides;
