@@ -4,6 +4,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
+#include "platform/log/log.h"
 
 #include <memory>
 #include <utility>
@@ -75,6 +76,8 @@ void AppQuitPreparation::partsFinished(std::uint64_t run, bool clean) {
 }
 
 void AppQuitPreparation::finishAfterMediaWork(std::uint64_t run, bool clean) {
+  if (const std::int64_t jobs = MediaWork::count(); jobs > 0)
+    Log(QStringLiteral("App")).info(QStringLiteral("quitting waits for %1 media jobs").arg(jobs));
   if (!dismissNotice_ && MediaWork::cancellableCount() > 0) sayQuitWaitsForExport();
   MediaWork::whenIdle([this, run, clean] {
     if (run != run_) return;

@@ -3,12 +3,13 @@
 // two steps titled from the accessibility bus, each picture cropped to that program's window with its marker
 // where the click fell; in the editor a deleted step comes back with Ctrl+Z from its picture, and the Export
 // button writes a PDF through the save panel and has the file manager show it; the guide also exports as a PDF
-// and a Markdown folder that other readers accept.
+// and a Markdown folder that other readers accept; quitting from the tray during an export waits for its file.
 #include "app/recording_e2e_support.h"
 #include "capture/overlay/hud/rec_pill_button.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
+#include "guides/recorder/step_recorder_hud.h"
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "platform/testing/event_loop.h"
@@ -22,6 +23,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -54,6 +59,11 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   ASSERT_FALSE(bus.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
   std::filesystem::remove_all(TutorialLibrary::directory());
+
+  // While this pipe exists, an export waits for the test to write to it: the quit below comes during one.
+  const std::filesystem::path hold = std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-export-hold";
+  std::filesystem::remove(hold);
+  qputenv("PICTAVO_TEST_HOLD_GUIDE_EXPORT", QByteArray::fromStdString(hold.string()));
 
   TrayHost tray;
   ASSERT_TRUE(tray.ready());
@@ -90,13 +100,17 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   // Within the first click's ripple, which lets it through.
   ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Step 2 · ")); }, 30s)) << output();
 
-  // Stop & Edit stands before the trash button at the capsule's right end.
+  // Stop & Edit stands before the trash button at the right end of the capsule's body, inside its shadow's room.
+  const QMargins room = StepRecorderHUD::capsuleShadowMargins;
   std::optional<ShownWindow> capsule;
   ASSERT_TRUE(eventually([&] {
-    return (capsule = windowWhere(running.pid(), [](const QRect& r) { return r.height() == 44 && r.top() < 80; })).has_value();
+    return (capsule = windowWhere(running.pid(), [&](const QRect& r) {
+              return r.height() == StepRecorderHUD::capsuleHeight + room.top() + room.bottom() && r.top() < 80;
+            })).has_value();
   }, 10s));
+  const QRect body = capsule->frame.marginsRemoved(room);
   const RecPillButton finish(QStringLiteral("Stop & Edit"), RecPillButton::Kind::primary, QStringLiteral("stop.fill"), 32);
-  click(QPoint(capsule->frame.right() - 6 - 30 - 4 - finish.sizeHint().width() / 2, capsule->frame.center().y()));
+  click(QPoint(body.right() - 6 - 30 - 4 - finish.sizeHint().width() / 2, body.center().y()));
 
   // The editor opens on the saved guide.
   std::vector<TutorialSummary> guides;
@@ -228,6 +242,42 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   const ToolRun readme = runTool(QStringLiteral("cmark"), {QString::fromStdString((exports / "guide" / "README.md").string())});
   EXPECT_TRUE(QString::fromUtf8(readme.output).contains(QStringLiteral("Click “Search”"))) << readme.output.toStdString();
   EXPECT_TRUE(std::filesystem::exists(exports / "guide" / "images" / "step-002.png"));
+
+  // Quitting from the tray while an export runs waits for it: the file is whole, the file manager is asked to
+  // show it, and only then does the application end.
+  ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+  const std::filesystem::path held = std::filesystem::path(qgetenv("TMPDIR").toStdString()) / "guide-while-quitting.pdf";
+  std::filesystem::remove(held);
+  clickInEditor(exportButton->mapTo(layout, exportButton->rect().center()));
+  ASSERT_TRUE(eventually([&] {
+    return windowWhere(running.pid(), [&](const QRect& r) { return r.size() == sheet.size(); }).has_value();
+  }, 30s)) << "the export sheet" << output();
+  clickInEditor(sheetAt + confirm->mapTo(&sheet, confirm->rect().center()));
+  ASSERT_TRUE(eventually([] { return windowMatching(QStringLiteral("^Save")); }, 30s)) << output();
+  pressKeys(QStringLiteral("ctrl+a"));
+  xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), QString::fromStdString(held.string())});
+  pressKeys(QStringLiteral("Return"));
+  // The export has begun once it waits at the other end of the pipe; closing this end lets it go on.
+  struct Release {
+    int end = -1;
+    ~Release() { close(); }
+    void close() {
+      if (end >= 0) ::close(std::exchange(end, -1));
+    }
+  } release;
+  ASSERT_TRUE(eventually([&] { return (release.end = ::open(hold.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 60s))
+      << output();
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("statusMenu.quit"))) << output();
+  const bool waits = eventually([&] { return output().find("quitting waits for") != std::string::npos; }, 60s);
+  EXPECT_TRUE(running.isRunning());
+  EXPECT_FALSE(std::filesystem::exists(held));
+  release.close();
+  ASSERT_TRUE(waits) << output();
+  ASSERT_TRUE(processEventsUntil([&] { return fileManager.shown.size() == 2; }, 60s)) << output();
+  EXPECT_EQ(fileManager.shown.back(), QUrl::fromLocalFile(QString::fromStdString(held.string())).toString(QUrl::FullyEncoded));
+  EXPECT_TRUE(running.exitsCleanly(60'000)) << output();
+  EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(held.string())}).ok);
+  std::filesystem::remove(hold);
 }
 
 }  // namespace step_recorder_e2e

@@ -93,6 +93,104 @@ int fixedBand(const ScrollStitcher::Samples& before, const ScrollStitcher::Sampl
   return band;
 }
 
+const std::vector<int>& everyColumn() {
+  static const std::vector<int> columns = [] {
+    std::vector<int> all(sampleWidth);
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+  }();
+  return columns;
+}
+
+// The average row difference of the two frames, row for row, over rows sampled every `rowStep`.
+double meanChange(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                  const std::vector<int>& columns, int rowStep) {
+  double change = 0;
+  int rows = 0;
+  forSampledRows(0, before.length, rowStep, [&](int y) {
+    change += rowDifference(before.row(y), after.row(y), columns);
+    ++rows;
+  });
+  return change / rows;
+}
+
+// How far apart rows of the previous frame, `shift` further on, and rows of the new one are, over the rows
+// from `from` below `to` of the new frame taken every `step`.
+double shiftScore(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                  const std::vector<int>& columns, int shift, int from, int to, int step) {
+  double sum = 0;
+  int count = 0;
+  forSampledRows(from, to, step, [&](int y) {
+    sum += rowDifference(before.row(y + shift), after.row(y), columns);
+    ++count;
+  });
+  return sum / count;
+}
+
+// The distance the content moved between the frames, outside the fixed bands; none when no shift matches
+// well enough or another one far from it matches about as well.
+std::optional<int> bestShift(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                             const std::vector<int>& columns, int header, int footer) {
+  const int L = before.length;
+  const int margin = L < 240 ? 8 : L / 30;
+  const int minimumOverlap = L < 200 ? 40 : L / 5;
+  const int largestShift = std::max(L - header - footer - minimumOverlap, 1);
+  const int a = std::max(margin, header);
+  const int e = L - footer - margin;
+  const int radius = L < 500 ? 2 : L / 250;
+  struct Scored {
+    int shift;
+    double score;
+  };
+  std::vector<Scored> scored;
+  for (int l = 1; l <= largestShift; ++l) {
+    const int end = e - l;
+    if (!(a + 20 < end)) continue;
+    scored.push_back({l, shiftScore(before, after, columns, l, a, end, (end - a) < 40 ? 1 : (end - a) / 40)});
+  }
+  // The lowest score; on equal scores the smaller shift.
+  const auto lowest = [](const std::vector<Scored>& all) {
+    return std::min_element(all.begin(), all.end(), [](const Scored& l, const Scored& r) { return l.score < r.score; });
+  };
+  const auto ambiguous = [&](const std::vector<Scored>& all, const Scored& best) {
+    const double bar = 1.5 * best.score + 0.2;
+    return std::any_of(all.begin(), all.end(), [&](const Scored& other) {
+      return std::abs(other.shift - best.shift) > radius && other.score <= bar;
+    });
+  };
+  if (scored.empty()) return std::nullopt;
+  const Scored best = *lowest(scored);
+  if (best.score >= 5.0) return std::nullopt;
+  if (!ambiguous(scored, best)) return best.shift;
+  // Rows sampled about forty to a shift, and the columns where the frames differ most row for row, can all miss
+  // the few pixels that tell alike alignments apart (lines that look the same but one): the shifts that matched
+  // about as well are compared again on every row and every column.
+  const double bar = 1.5 * best.score + 0.2;
+  std::vector<Scored> close;
+  for (const Scored& s : scored) {
+    if (s.score <= bar) close.push_back({s.shift, shiftScore(before, after, everyColumn(), s.shift, a, e - s.shift, 1)});
+  }
+  const Scored closest = *lowest(close);
+  if (closest.score >= 5.0 || ambiguous(close, closest)) return std::nullopt;
+  return closest.shift;
+}
+
+// Whether the fixed bands moved with the page by `shift`, as lines that look alike do: the new frame's
+// leading rows read as the previous frame's rows `shift` further on, and the previous frame's trailing rows
+// as the new frame's rows `shift` before them.
+bool bandsScrolled(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int shift,
+                   int header, int footer) {
+  const std::vector<int>& columns = everyColumn();
+  const int L = before.length;
+  for (int y = 0; y < header && y + shift < L; ++y) {
+    if (rowDifference(before.row(y + shift), after.row(y), columns) >= 1.0) return false;
+  }
+  for (int y = L - footer; y < L; ++y) {
+    if (y - shift >= 0 && rowDifference(before.row(y), after.row(y - shift), columns) >= 1.0) return false;
+  }
+  return true;
+}
+
 int colour15(const std::uint8_t* pixel) { return (pixel[0] / 8) * 1024 + (pixel[1] / 8) * 32 + pixel[2] / 8; }
 
 // The most frequent colour of the middle half of a frame (even sample columns); ties go to the lower value.
@@ -228,17 +326,17 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
   const int L = before.length;
 
   const int rowStep = L < 64 ? 1 : L / 64;
-  const std::vector<int> columns = changingColumns(before, after, rowStep);
-  double change = 0;
-  int rows = 0;
-  forSampledRows(0, L, rowStep, [&](int y) {
-    change += rowDifference(before.row(y), after.row(y), columns);
-    ++rows;
-  });
-  change /= rows;
+  std::vector<int> columns = changingColumns(before, after, rowStep);
+  double change = meanChange(before, after, columns, rowStep);
+  // Sampled rows can all miss the one place where two frames differ (a page whose lines look alike but one,
+  // scrolled by whole lines): only a look at every row calls the frame a duplicate.
   if (!overlap && change < 0.5) {
-    result.duplicate = true;
-    return result;
+    columns = changingColumns(before, after, 1);
+    change = meanChange(before, after, columns, 1);
+    if (change < 0.5) {
+      result.duplicate = true;
+      return result;
+    }
   }
 
   int header = fixedBand(before, after, columns, false);
@@ -246,34 +344,18 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
   result.error = StitchError{StitchError::Kind::noOverlap};
 
   if (!overlap) {
-    const int margin = L < 240 ? 8 : L / 30;
-    const int minimumOverlap = L < 200 ? 40 : L / 5;
-    const int largestShift = std::max(L - header - footer - minimumOverlap, 1);
-    const int a = std::max(margin, header);
-    const int e = L - footer - margin;
-    std::vector<std::pair<int, double>> scored;
-    std::optional<std::pair<int, double>> best;
-    for (int l = 1; l <= largestShift; ++l) {
-      const int end = e - l;
-      if (!(a + 20 < end)) continue;
-      const int step = (end - a) < 40 ? 1 : (end - a) / 40;
-      double sum = 0;
-      int count = 0;
-      forSampledRows(a, end, step, [&](int y) {
-        sum += rowDifference(before.row(y + l), after.row(y), columns);
-        ++count;
-      });
-      const double score = sum / count;
-      scored.emplace_back(l, score);
-      if (!best || score < best->second) best = {l, score};
+    std::optional<int> shift = bestShift(before, after, columns, header, footer);
+    // Bands that read the same in both frames may be lines that look alike, scrolled by whole lines, rather
+    // than a sticky header or footer: without them the match may hold, and then the bands scrolled too.
+    if (!shift && (header > 0 || footer > 0)) {
+      const std::optional<int> unbanded = bestShift(before, after, columns, 0, 0);
+      if (unbanded && bandsScrolled(before, after, *unbanded, header, footer)) {
+        shift = unbanded;
+        header = footer = 0;
+      }
     }
-    if (!best || best->second >= 5.0) return result;
-    const int radius = L < 500 ? 2 : L / 250;
-    const double bar = 1.5 * best->second + 0.2;
-    for (const auto& [l, score] : scored) {
-      if (std::abs(l - best->first) > radius && score <= bar) return result;
-    }
-    result.match = Match{best->first, header, footer};
+    if (!shift) return result;
+    result.match = Match{*shift, header, footer};
     return result;
   }
 

@@ -96,6 +96,71 @@ TEST(ScrollStitcherTest, EvenlySpacedLinesStillMatch) {
   }
 }
 
+// A plain text window whose lines all read alike but one: every alignment of the lines matches all rows but
+// those of the one line, so only rows through it tell the true shift. When that line shows in both frames and
+// rules out every other alignment the match is found; otherwise nothing tells the alignments apart and the
+// frame is refused.
+TEST(ScrollStitcherTest, LinesAllAlikeButOneMatchOnTheOddLine) {
+  constexpr int pitch = 17, width = 500, length = 400;
+  const auto textPage = [&](int oddLine) {
+    QImage page(width, 240 * pitch, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    for (int line = 0; line < 240; ++line) {
+      const int y = 3 + line * pitch;
+      // Word shapes as a monospaced font draws "Line of text, the same on every line".
+      for (int x = 4, word = 0; word < 7; ++word) {
+        const int w = (line == oddLine ? 9 + (word * 5) % 4 : 4 + (word * 3) % 5) * 8;
+        painter.fillRect(QRect(x, y + 2, w, 9), Qt::black);
+        painter.fillRect(QRect(x + 2, y, 3, 2), Qt::black);
+        x += w + 8;
+      }
+    }
+    return page;
+  };
+  struct Case {
+    const char* name;
+    int oddLine;
+    int shift;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"odd line near the top of the overlap", 12, 8 * pitch, true},
+      {"odd line in the middle", 16, 5 * pitch, true},
+      {"odd line near the bottom", 22, 3 * pitch, true},
+      {"a short scroll", 10, 2 * pitch, true},
+      {"a long scroll", 20, 17 * pitch, true},
+      {"a scroll of part of a line", 6, 4 * pitch + 7, true},
+      {"odd line only in the first frame", 3, 10 * pitch, false},
+      {"odd line only in the new part", 26, 6 * pitch, false},
+      // A scroll of 262 rows would show the same two frames of a page with the odd line twice.
+      {"a scroll of part of a line that a longer one explains too", 15, 4 * pitch + 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage page = textPage(c.oddLine);
+    ScrollStitcher stitcher(viewport(page, 0, length), 60'000, std::nullopt);
+    const auto appended = stitcher.append(viewport(page, c.shift, length));
+    if (!c.matches) {
+      EXPECT_EQ(errorOf(appended), noOverlap);
+      EXPECT_EQ(stitcher.state().frameCount, 1);
+      continue;
+    }
+    if (!appended) {
+      ADD_FAILURE() << appended.error().message().toStdString();
+      continue;
+    }
+    EXPECT_TRUE(*appended);
+    EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, wholePage(page, c.shift + length)));
+  }
+  // Without the odd line, frames a whole number of lines apart are the same picture.
+  const QImage alike = textPage(-1);
+  ScrollStitcher stitcher(viewport(alike, 0, length), 60'000, std::nullopt);
+  const auto appended = stitcher.append(viewport(alike, 6 * pitch, length));
+  ASSERT_TRUE(appended.has_value());
+  EXPECT_FALSE(*appended);
+}
+
 TEST(ScrollStitcherTest, DuplicatesAndSizeChangesLeaveEverythingAsItWas) {
   const QImage page = scrollPage(400, 2000);
   ScrollStitcher stitcher(viewport(page, 0, 600), 60'000, std::nullopt);

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -132,6 +133,17 @@ std::optional<fs::path> guideFileWithDialog(QWidget* parent) {
 
 std::expected<void, StoreError> runExport(const TutorialDocument& guide, TutorialExportOptions::Format format,
                                           const fs::path& destination, const TutorialExportOptions& options) {
+#ifdef PICTAVO_TEST_SEAMS
+  // Test builds only: while the pipe named here exists, an export waits until a test has opened it for writing
+  // and closed it again, so that the test can quit while the export runs, however fast the file is written.
+  if (const QByteArray hold = qgetenv("PICTAVO_TEST_HOLD_GUIDE_EXPORT"); !hold.isEmpty()) {
+    std::error_code error;
+    if (fs::is_fifo(fs::path(hold.toStdString()), error)) {
+      QFile pipe(QString::fromLocal8Bit(hold));
+      if (pipe.open(QIODevice::ReadOnly)) pipe.readAll();
+    }
+  }
+#endif
   switch (format) {
     case TutorialExportOptions::Format::html: return TutorialExport::htmlFile(guide, destination, options);
     case TutorialExportOptions::Format::markdown: return TutorialExport::markdown(guide, destination, options);

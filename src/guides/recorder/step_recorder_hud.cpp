@@ -16,11 +16,13 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "guides/editor/tutorial_thumb_view.h"
+#include "recording/interface/pill/recording_hud_shape.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -82,11 +84,16 @@ void StepRecorderHUD::showRipple(const QColor& color, int number, bool rightClic
 }
 
 void StepRecorderHUD::build() {
-  capsule_ = new HUDPanel(QSize(460, capsuleHeight), HUDPanel::statusBarLevel);
+  const QMargins& room = capsuleShadowMargins;
+  capsule_ = new HUDPanel(QSize(460 + room.left() + room.right(), capsuleHeight + room.top() + room.bottom()),
+                          HUDPanel::statusBarLevel);
+  capsule_->layout()->setContentsMargins(room);
   capsule_->setObjectName(QStringLiteral("recorder.hud"));
   capsule_->setWindowTitle(hudText("Recording controls"));
   auto* surface = new RecHUDSurface(22);
   surface->apply([] { return RecSurfaceStyle::background(); });
+  // Drawn with the body into the panel's margin: a window shadow is the compositor's, and there may be none.
+  RecordingBarStyle::applyHUDShadow(surface, surface->cornerRadius());
   // The role before anything that makes the element; the identifier before the name a screen reader says.
   setAccessibleRole(surface, QAccessible::ToolBar);
   setIdentifier(surface, QStringLiteral("recorder.capsule"));
@@ -211,25 +218,45 @@ void StepRecorderHUD::update(int steps, bool paused, int pending, bool finishing
   fit(capsule_, capsuleHeight);
 }
 
+// `width` and `height` are the body's; the panel adds its margins around it.
 void StepRecorderHUD::fit(HUDPanel* panel, int height) {
   QWidget* content = panel->contentView();
   if (content->layout()) content->layout()->activate();
-  const int width = std::clamp(content->sizeHint().width(), 200, 640);
+  const QMargins room = panel->layout()->contentsMargins();
+  const int width = std::clamp(content->sizeHint().width(), 200, 640) + room.left() + room.right();
+  height += room.top() + room.bottom();
   const QRect old = panel->geometry();
   if (old.width() == width && old.height() == height) return;
   // The centre and the top edge stay put.
   panel->setGeometry(old.x() + (old.width() - width) / 2, old.top(), width, height);
   panel->update();
+  shape(panel);
+}
+
+QRect StepRecorderHUD::capsuleBody() const { return capsule_->geometry().marginsRemoved(capsuleShadowMargins); }
+
+// Without a compositing manager the see-through corners and margin would paint black: the window is cut to its
+// body there. Clicks beside the body reach the window below either way, where the user means to record them.
+void StepRecorderHUD::shape(HUDPanel* panel) {
+  if (!panel->isVisible()) return;
+  auto* surface = static_cast<RecHUDSurface*>(panel->contentView());
+  const QRect body = panel->rect().marginsRemoved(panel->layout()->contentsMargins());
+  const double radius = std::min(surface->cornerRadius(), body.height() / 2.0);
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(body), radius, radius);
+  const QRegion region = RecordingHUDShape::region(outline);
+  RecordingHUDShape::apply(panel, region, region);
 }
 
 void StepRecorderHUD::place() {
   QScreen* screen = screen_ ? screen_.data() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect visible = screen->availableGeometry();
-  const QRect capsule = capsule_->geometry();
-  capsule_->move(visible.x() + (visible.width() - capsule.width()) / 2, visible.top() + 14);
+  const QRect body = capsuleBody();
+  capsule_->move(visible.x() + (visible.width() - body.width()) / 2 - capsuleShadowMargins.left(),
+                 visible.top() + 14 - capsuleShadowMargins.top());
   const QRect card = card_->geometry();
-  card_->move(visible.left() + (visible.width() - card.width()) / 2, capsule_->geometry().bottom() + 1 + 10);
+  card_->move(visible.left() + (visible.width() - card.width()) / 2, capsuleBody().bottom() + 1 + 10);
 }
 
 void StepRecorderHUD::show() {
@@ -239,6 +266,7 @@ void StepRecorderHUD::show() {
   const bool wasVisible = capsule_->isVisible();
   capsule_->setWindowOpacity(1);
   capsule_->orderFrontRegardless();
+  shape(capsule_);
   if (!wasVisible) RecordingMotion::appear(capsule_->contentView(), std::nullopt, -8, 0.97, 0.34);
 }
 
@@ -268,6 +296,7 @@ void StepRecorderHUD::showCard(double seconds) {
   stopFades(card_);
   card_->setWindowOpacity(1);
   card_->orderFrontRegardless();
+  shape(card_);
   if (!shown) RecordingMotion::appear(card_->contentView(), std::nullopt, -6, 0.97, 0.3);
   hideCard_.cancel();
   hideCard_ = MainTimers::shared().schedule(

@@ -3,7 +3,9 @@
 #include "foundation/widgets/timing/main_timers.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPointF>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 
@@ -32,6 +34,9 @@ class TutorialThumbView;
 class StepRecorderHUD {
  public:
   static constexpr int capsuleHeight = 44;
+  // The see-through room around the capsule's body that its drop shadow falls in: wide at the sides and below,
+  // where the shadow spreads and drops; above, only the gap the placement leaves to the top of the screen.
+  static constexpr QMargins capsuleShadowMargins{29, 14, 29, 39};
   static constexpr int cardHeight = 68;
   static constexpr double stepCardSeconds = 2.6;
   static constexpr double hintSeconds = 4;
@@ -56,6 +61,8 @@ class StepRecorderHUD {
   void showRipple(const QColor& color, int number, bool rightClick, QPointF at);
 
   HUDPanel* capsule() const { return capsule_; }
+  // Where the capsule's visible body lies, in global points: what placement and the card go by.
+  QRect capsuleBody() const;
   HUDPanel* card() const { return card_; }
   RecPulseDot* dot() const { return dot_; }
   QString statusText() const;
@@ -76,6 +83,7 @@ class StepRecorderHUD {
   void buildCard();
   void fit(HUDPanel* panel, int height);
   void place();
+  void shape(HUDPanel* panel);
   void showCard(double seconds);
   void dismissCard();
   void fadeOutCard(double seconds);

@@ -4,6 +4,7 @@
 
 #include "capture/overlay/hud/rec_pill_button.h"
 #include "capture/overlay/hud/rec_pulse_dot.h"
+#include "capture/overlay/style/overlay_surface_effect.h"
 #include "app/test_pictures.h"
 #include "foundation/theme/theme.h"
 #include "foundation/theme/theme_color.h"
@@ -92,26 +93,45 @@ TEST_F(StepRecorderHUDTest, TheCapsuleShowsEachRecorderState) {
 TEST_F(StepRecorderHUDTest, TheCapsuleRefitsOnlyWhenItsWordsOrTimerLengthChange) {
   StepRecorderHUD hud;
   hud.show();
-  const QRect start = hud.capsule()->geometry();
+  const QRect start = hud.capsuleBody();
   EXPECT_EQ(start.height(), StepRecorderHUD::capsuleHeight);
   EXPECT_GE(start.width(), 200);
   EXPECT_LE(start.width(), 640);
 
   // A tick keeps the size even if the panel was moved: nothing is laid out again.
-  hud.capsule()->resize(start.width() + 40, start.height());
+  hud.capsule()->resize(hud.capsule()->width() + 40, hud.capsule()->height());
   hud.update(0, false, 0, false, false, 59);
-  EXPECT_EQ(hud.capsule()->width(), start.width() + 40);
+  EXPECT_EQ(hud.capsuleBody().width(), start.width() + 40);
   // Passing the hour lengthens the timer text and refits, keeping the centre and top.
-  const QRect before = hud.capsule()->geometry();
+  const QRect before = hud.capsuleBody();
   hud.update(0, false, 0, false, false, 3600);
-  const QRect after = hud.capsule()->geometry();
+  const QRect after = hud.capsuleBody();
   EXPECT_NE(after.width(), before.width());
   EXPECT_EQ(after.top(), before.top());
   EXPECT_LE(std::abs(after.center().x() - before.center().x()), 1);
   // Pausing changes the button's title, and so the fit.
-  hud.capsule()->resize(700, StepRecorderHUD::capsuleHeight);
+  hud.capsule()->resize(700, hud.capsule()->height());
   hud.update(0, true, 0, false, false, 3601);
-  EXPECT_LE(hud.capsule()->width(), 640);
+  EXPECT_LE(hud.capsuleBody().width(), 640);
+}
+
+// The body sits 14 points below the top of the screen's free area, centred, with the card 10 points under it,
+// whatever room the shadow takes around it; the surface fills the body.
+TEST_F(StepRecorderHUDTest, TheCapsuleBodyIsPlacedWithItsShadowAroundIt) {
+  StepRecorderHUD hud;
+  hud.show();
+  hud.showHint(false);
+  QCoreApplication::processEvents();
+  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect body = hud.capsuleBody();
+  EXPECT_EQ(body.top(), visible.top() + 14);
+  EXPECT_LE(std::abs(body.center().x() - visible.center().x()), 1);
+  EXPECT_EQ(hud.card()->geometry().top(), body.bottom() + 1 + 10);
+  EXPECT_EQ(QRect(hud.capsule()->contentView()->mapToGlobal(QPoint()), hud.capsule()->contentView()->size()), body);
+  EXPECT_EQ(hud.capsule()->geometry(), body.marginsAdded(StepRecorderHUD::capsuleShadowMargins));
+  const auto* shadow = OverlaySurfaceEffect::find(hud.capsule()->contentView());
+  ASSERT_TRUE(shadow && shadow->shadow());
+  EXPECT_GT(shadow->shadow()->opacity, 0);
 }
 
 TEST_F(StepRecorderHUDTest, TheButtonsCallTheirActionsAndNothingWhenUnset) {
@@ -220,6 +240,12 @@ TEST_F(StepRecorderHUDTest, Pictures) {
       EXPECT_EQ(accessibilityProblems(hud.capsule()).join(u'\n').toStdString(), "");
       shots.push_back(onDesktop(hud.capsule()));
     }
+    // The shadow darkens the desktop under the body and fades out before the margin's edge.
+    const QRect body = hud.capsuleBody().translated(-hud.capsule()->pos());
+    const QImage& recording = shots.front();
+    EXPECT_LT(qGray(recording.pixel(body.center().x(), body.bottom() + 12)), qGray(desktop.rgb()) - (dark ? 4 : 8)) << dark;
+    EXPECT_EQ(recording.pixel(1, recording.height() - 2), desktop.rgb()) << dark;
+    EXPECT_EQ(recording.pixel(body.center().x(), 0), desktop.rgb()) << dark;
     hud.showStep(12, step.title, QStringLiteral("Text Editor"), TutorialThumbnails::image(step, marker));
     ASSERT_TRUE(settled(hud.card()));
     shots.push_back(onDesktop(hud.card()));
