@@ -190,7 +190,6 @@ class RecordingPasswordWmTest : public ::testing::Test {
     const auto output = [&] { return QString::fromLocal8Bit(app_.readAll()).toStdString(); };
     ASSERT_TRUE(processEventsUntil([] { return std::filesystem::exists(SingleInstance::socketPath()); }, 60s))
         << output();
-    waitFor(3s);  // the shortcuts are grabbed once the launch has settled
 
     QProcessEnvironment hostEnvironment = environment;
     hostEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -229,24 +228,12 @@ class RecordingPasswordWmTest : public ::testing::Test {
       waitFor(1500ms);  // the application hears of it on its own connection
     };
 
-    // The shortcut is grabbed once the launch has settled, which takes longer on a busy machine: pressed again
-    // until the selection holds the keyboard (a press while it is open starts the recording, as Return does).
-    bool opened = false;
-    for (int attempt = 0; attempt < 10 && !opened && app_.state() == QProcess::Running; ++attempt) {
-      xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
-      opened = processEventsUntil(
-          [] {
-            waitFor(200ms);
-            return keyboardTaken() || recordingRuns();
-          },
-          6s);
-    }
-    ASSERT_TRUE(opened) << "the selection did not open; running: " << (app_.state() == QProcess::Running) << "\n"
-                        << output();
-    if (!recordingRuns()) {
-      waitFor(1s);
-      xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    }
+    // The shortcut is pressed once the application holds it (once its launch has settled), and Return once the
+    // selection holds the keyboard.
+    ASSERT_TRUE(testsupport::pressShortcut(QStringLiteral("super+alt+m"))) << "the shortcut was never taken\n"
+                                                                           << output();
+    ASSERT_TRUE(processEventsUntil(keyboardTaken, 30s)) << "the selection did not open\n" << output();
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(processEventsUntil(recordingRuns, 60s)) << output();
     waitFor(2s);
 

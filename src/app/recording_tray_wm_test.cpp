@@ -98,22 +98,25 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
   ASSERT_TRUE(eventually([&] { return windowWhere(pid, [&](const QRect& r) { return r == screen; }).has_value(); },
                              std::chrono::seconds(15)))
       << running.output();
-  QThread::msleep(800);  // the bars have slid in
+  // Up once it holds the keyboard, which Return then reaches; the bar's tiles take clicks while they slide in.
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(15))) << running.output();
   RecordingSetupBar bar(options, true, {}, {});
   const QPoint barAt(std::max(8, int(std::lround(screen.width() / 2.0 - bar.width() / 2.0))),
                      screen.height() - 24 - bar.height());
   const auto* displayTile = bar.findChild<QWidget*>(QStringLiteral("rec.setup.target.fullScreen"));
   ASSERT_TRUE(displayTile);
   click(barAt + displayTile->geometry().center());
-  QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
-  // Space cuts the countdown short once it stands on the screen (its panel has the size of its view).
+  // Space cuts the countdown short once it stands on the screen (its panel has the size of its view) and holds
+  // the keyboard, which it takes as it shows.
   const QSize countdownSize = RecordingCountdownView(3).size();
   ASSERT_TRUE(eventually(
-      [&] { return windowWhere(pid, [&](const QRect& r) { return r.size() == countdownSize; }).has_value(); },
+      [&] {
+        return windowWhere(pid, [&](const QRect& r) { return r.size() == countdownSize; }).has_value() &&
+               keyboardTaken();
+      },
       std::chrono::seconds(15)))
       << running.output();
-  QThread::msleep(300);
   pressKeys(QStringLiteral("space"));
   // Recording once the pill says so, as a user sees it.
   ASSERT_TRUE(eventually(
@@ -128,23 +131,25 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
       << running.output();
   ASSERT_TRUE(recordingBeingWritten());
 
-  // Pointer moves and clicks over the desktop and the moving pattern.
+  // Pointer moves and clicks over the desktop and the moving pattern, at a hand's pace: the recorder samples
+  // the pointer a few times a point's stay, and a hand clicks again only after a moment.
+  const auto handPause = [](int milliseconds) { QThread::msleep(milliseconds); };
   std::vector<QPoint> path;
   for (int step = 0; step < 12; ++step) path.emplace_back(300 + step * 60, 600 + int(std::lround(80 * std::sin(step))));
   const std::vector<QPoint> clicks{{400, 300}, PatternClient::frame.center(), {700, 820}};
   const auto wander = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       movePointer(path[i]);
-      QThread::msleep(120);
+      handPause(120);
     }
   };
   wander(0, 6);
   click(clicks[0]);
-  QThread::msleep(300);
+  handPause(300);
   click(clicks[1]);
-  QThread::msleep(300);
+  handPause(300);
 
-  // Pause, resume and a marker from the pill.
+  // Pause, resume and a marker from the pill, each pressed once the pill shows the phase it belongs to.
   const auto pressPill = [&](RecordingControlPill::Phase phase, RecordingPillButton* (RecordingControlPill::*which)() const) {
     std::optional<QPoint> at;
     const bool found = eventually(
@@ -158,15 +163,12 @@ TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndE
     return found;
   };
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::pauseButton)) << running.output();
-  QThread::msleep(1000);
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::paused, &RecordingControlPill::pauseButton)) << running.output();
-  QThread::msleep(500);
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::markerButton))
       << running.output();
-  QThread::msleep(300);
   wander(6, path.size());
   click(clicks[2]);
-  QThread::msleep(500);
+  handPause(500);
   ASSERT_TRUE(pressPill(RecordingControlPill::Phase::recording, &RecordingControlPill::stopButton)) << running.output();
 
   // Filed in the history after the one press, however long a busy machine takes to write it.

@@ -36,14 +36,27 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   CompressionSettings::setCompressImages(settings, false);
 
   const QString runtime = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
-  const QString seenByGrim = runtime + QStringLiteral("/grim.png");
-  ASSERT_TRUE(runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), seenByGrim}).ok);
-  const QImage screen(seenByGrim);
+  const QString shot = runtime + QStringLiteral("/now.png");
+  const auto onScreen = [&] {
+    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+               ? QImage(shot)
+               : QImage();
+  };
+  const QImage screen = onScreen();
   ASSERT_FALSE(screen.isNull());
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
+  // The launch puts its shortcut notice on the screen, which the capture leaves out as it leaves out every
+  // Pictavo window: the key is pressed once the notice stands there, not while the desktop still changes.
+  QImage standing = screen;
+  ASSERT_TRUE(eventually([&] {
+    QImage now = onScreen();
+    const bool stands = !now.isNull() && !samePixels(now, screen) && samePixels(now, standing);
+    standing = std::move(now);
+    return stands;
+  })) << "no shortcut notice stands on the screen\n" << output();
 
   const std::optional<KeyCombo> keys = defaultShortcut(AppAction::captureFullscreen);
   ASSERT_TRUE(keys);
@@ -72,12 +85,6 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   // The area key: the overlay comes up dimming a frozen picture of the desktop, holds the keyboard, and
   // Escape gives the screen back as it was. Sway keeps the keys with a focused X11 window (the launch's
   // shortcut notice), so the user closes that first.
-  const QString shot = runtime + QStringLiteral("/now.png");
-  const auto onScreen = [&] {
-    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-               ? QImage(shot)
-               : QImage();
-  };
   runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")});
   ASSERT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)));
   const std::optional<QString> areaLine =

@@ -186,10 +186,9 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   };
   const auto quitAtEnd = qScopeGuard(quit);
   ASSERT_TRUE(processEventsUntil([] { return fs::exists(SingleInstance::socketPath()); }, 60s)) << output();
-  settle(3s);  // the shortcuts are grabbed once the launch has settled
 
-  // Writing has started once the in-progress folder holds a movie. A busy machine may take the first keys
-  // before the shortcut is grabbed or the selection has the keyboard: then the selection is closed and opened again.
+  // Writing has started once the in-progress folder holds a movie. The shortcut is pressed once the application
+  // holds it (once its launch has settled), and Return once the selection holds the keyboard.
   const auto writtenBytes = [] {
     std::optional<std::uintmax_t> bytes;
     std::error_code error;
@@ -200,17 +199,11 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
     return bytes;
   };
   const auto writing = [&] { return writtenBytes().has_value(); };
-  for (int attempt = 0; attempt < 3 && !writing(); ++attempt) {
-    if (attempt > 0) {
-      pressKeys(QStringLiteral("Escape"));
-      settle(2s);
-    }
-    pressKeys(QStringLiteral("super+alt+m"));
-    settle(3s);
-    pressKeys(QStringLiteral("Return"));
-    processEventsUntil(writing, 20s);
-  }
-  ASSERT_TRUE(writing()) << output();
+  ASSERT_TRUE(testsupport::pressShortcut(QStringLiteral("super+alt+m"))) << "the shortcut was never taken\n"
+                                                                         << output();
+  ASSERT_TRUE(processEventsUntil(testsupport::keyboardTaken, 30s)) << "the selection did not open\n" << output();
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(processEventsUntil(writing, 60s)) << output();
   // Three seconds are enough to carry sound and picture; every later step renders what was recorded.
   settle(3s);
   // One press stops it.

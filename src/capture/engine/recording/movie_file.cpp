@@ -219,7 +219,7 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
   v->framerate = AVRational{std::max(video.framesPerSecond, 1), 1};
   v->gop_size = std::max(video.keyFrameInterval, 1);
   v->bit_rate = video.bitRate;
-  v->max_b_frames = video.reordersFrames ? 3 : 0;
+  v->max_b_frames = video.reordersFrames ? reorderedFrames : 0;
   d.pixelFormat = video.hdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
   v->pix_fmt = d.pixelFormat;
   v->color_range = AVCOL_RANGE_MPEG;

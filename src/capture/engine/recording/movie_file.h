@@ -20,6 +20,11 @@ namespace pictavo {
 
 class MovieFile {
  public:
+  // B-frames in a row of a reordered track. The encoder takes its decoding delay from the times of the first
+  // frames up to this many: a gap among them makes the track's decoding span, the length readers give it,
+  // longer than its picture by the gap.
+  static constexpr int reorderedFrames = 3;
+
   struct Video {
     VideoCodec codec = VideoCodec::h264;
     QSize size;

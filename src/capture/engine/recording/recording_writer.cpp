@@ -154,7 +154,8 @@ void RecordingWriter::repeatNewest(std::int64_t upTo, bool waits) {
   for (std::int64_t next = *lastVideoTicks_ + 1; next <= upTo; ++next) {
     // A repeat that would wait for a busy encoder stops the repeating: on a machine that cannot keep up,
     // encoding every repeat first leaves the new pictures ever less time. A later fill resumes from here.
-    if (!waits && !file_->hasRoom()) return;
+    // The first frames wait whatever it costs: the encoder's decoding delay comes from their times.
+    if (!waits && !file_->hasRoom() && frameCount_ > MovieFile::reorderedFrames) return;
     if (!writeFrame(next)) return;
   }
 }

@@ -141,6 +141,42 @@ TEST_F(RecordingWriterTest, RepeatsGiveWayToABusyEncoder) {
   EXPECT_EQ(info["streams"][0]["nb_read_frames"], std::to_string(summary->frameCount));
 }
 
+// A busy encoder at the very start (its first pictures are its slowest) must not leave a gap among the first
+// frames of a reordered movie: the encoder takes its decoding delay from their times, and a gap there made the
+// video track as ffprobe reads it longer than the recording by the whole gap.
+TEST_F(RecordingWriterTest, ABusyEncoderAtTheStartLeavesTheMovieAsLongAsTheRecording) {
+  RecordingOptions intermediate = plainOptions();
+  intermediate.showsClicks = true;
+  const struct {
+    const char* name;
+    RecordingOptions options;
+    const char* codec;
+  } rows[] = {{"H.264 intermediate", intermediate, "h264"}, {"HEVC", plainOptions(VideoCodec::hevc), "hevc"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto created = RecordingWriter::create(folder / "recording.mp4", row.options, false, true, false, false,
+                                           {1920, 1080});
+    ASSERT_TRUE(created);
+    auto& w = *created;
+    ASSERT_TRUE(w->keepsFrameRate());
+    // Sound keeps the encoder's queue full after the first picture (the third buffer waits for room); the next
+    // picture comes two seconds later and then one a slot, as a grab loop behind a busy encoder delivers them.
+    w->deliver(VideoSample{frameOfColour(0, {1920, 1080}), at(0)});
+    for (int s = 0; s < 3; ++s) w->deliver(AudioSample{tone(2, 4), RecordingAudioTrack::systemAudio, at(4 * s)});
+    for (int i = 0; i < 30; ++i) w->deliver(VideoSample{frameOfColour(1 + i, {1920, 1080}), at(2 + i / 30.0)});
+    const auto summary = finish(*w, at(3));
+    ASSERT_TRUE(summary) << summary.error().message().toStdString();
+    EXPECT_NEAR(summary->duration, 3, 1e-6);
+    const auto info = probe(folder / "recording.mp4", true);
+    ASSERT_FALSE(info.is_discarded());
+    const auto& video = info["streams"][0];
+    EXPECT_EQ(video["codec_name"], row.codec);
+    EXPECT_NEAR(number(video["start_time"]), 0, 1e-6);
+    EXPECT_NEAR(number(video["duration"]), summary->duration, 0.5 / 30);
+    EXPECT_EQ(video["nb_read_frames"], std::to_string(summary->frameCount));
+  }
+}
+
 TEST_F(RecordingWriterTest, BitRateRules) {
   struct Row {
     int fps;
