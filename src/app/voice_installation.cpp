@@ -37,9 +37,11 @@ void installVoice() {
       MainQueue::async([done, granted] { done(granted); });
     });
   };
+  // Every listing tells the controllers when the microphone came or went, whoever asked for it: a toggle made
+  // after a silent listing would otherwise miss the next change.
+  RecordingDevices::onListed() = [] { Permissions::snapshot(); };
   live.refreshMicrophone = [](std::function<void()> done) {
     RecordingDevices::refresh([done = std::move(done)](const RecordingDevices::Snapshot&) {
-      Permissions::snapshot();  // tells the controllers when the microphone came or went
       if (done) done();
     });
   };

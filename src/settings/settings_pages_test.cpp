@@ -1,45 +1,20 @@
 #include "settings/settings_pages.h"
 
-#include "capture/store/capture_store.h"
-#include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/segmented_control.h"
-#include "foundation/widgets/label/label.h"
-#include "foundation/widgets/layout/view_tree.h"
-#include "platform/paths/app_paths.h"
 #include "recording/session/recording_settings.h"
-#include "settings/fake_hot_keys.h"
+#include "settings/settings_page_test_support.h"
 #include "settings/settings_services.h"
-#include "settings/settings_window_controller.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace pictavo {
 namespace {
 
-class SettingsPagesTest : public ::testing::Test {
- protected:
-  QWidget* show(SettingsSection section) {
-    if (!controller) controller = std::make_unique<SettingsWindowController>(AppSettings::shared(), hotKeys, store);
-    controller->show(section);
-    return controller->page();
-  }
-  template <typename T>
-  T* find(const char* identifier) {
-    return firstSubview<T>(controller->page(), QString::fromLatin1(identifier));
-  }
-
-  FakeHotKeys hotKeys;
-  CaptureStore store{AppPaths::configFolder() / "history"};
-  std::unique_ptr<SettingsWindowController> controller;
-};
+using SettingsPagesTest = SettingsPageTest;
 
 TEST_F(SettingsPagesTest, WithoutAFeedTheUpdateControlsAreOffLimitsAndSaySo) {
   for (const bool feed : {false, true}) {

@@ -23,18 +23,6 @@ namespace {
 constexpr Qt::KeyboardModifiers heldModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-// A modifier pressed on its own is the start of a combination, not a key to record.
-bool isModifierKey(int key) {
-  switch (key) {
-    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
-    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock: case Qt::Key_NumLock:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 ShortcutRecorderButton::ShortcutRecorderButton(AppAction action, HotKeys& hotKeys, QWidget* parent)

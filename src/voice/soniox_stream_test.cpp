@@ -4,16 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace pictavo {
 namespace {
@@ -163,26 +161,17 @@ TEST_F(Streams, RefusalsAndRejectedKeysEndTheStream) {
 
 // Node's `ws` server (pinned in ws_check/package-lock.json), over TLS with a throwaway certificate that only this
 // test trusts, sees what the service is promised: the key in the header, the configuration, the audio as binary
-// frames, {"type":"finalize"}, an empty text frame and, once the words are final, close code 1000.
+// frames, {"type":"finalize"}, an empty text frame and, once the words are final, close code 1000. The set-up
+// (scripts/install-node-peers) installs the pinned server; the test fetches nothing.
 TEST(SonioxStreamSocket, ARealServerSeesTheConfigurationAudioEndAndANormalClose) {
-  const QString source = QString::fromStdString((testsupport::sourceFolder(__FILE__) / "ws_check").string());
-  const QString work = QCoreApplication::applicationDirPath() + QStringLiteral("/ws_check");
-  QDir().mkpath(work);
-  const auto same = [&](const QString& name) {
-    QFile a(source + u'/' + name), b(work + u'/' + name);
-    return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
+  const QString work = QString::fromStdString((testsupport::sourceFolder(__FILE__) / "ws_check").string());
+  const auto contents = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
   };
-  for (const QString name : {QStringLiteral("package.json"), QStringLiteral("server.mjs"), QStringLiteral("package-lock.json")}) {
-    if (name == QLatin1String("package-lock.json") && same(name) && QDir(work + QStringLiteral("/node_modules/ws")).exists())
-      continue;
-    QFile::remove(work + u'/' + name);
-    ASSERT_TRUE(QFile::copy(source + u'/' + name, work + u'/' + name));
-    if (name != QLatin1String("package-lock.json")) continue;
-    QProcess npm;
-    npm.setWorkingDirectory(work);
-    npm.start(QStringLiteral("npm"), {"ci", "--ignore-scripts", "--no-audit", "--no-fund", "--loglevel=error"});
-    ASSERT_TRUE(npm.waitForFinished(180'000) && npm.exitCode() == 0) << npm.readAllStandardError().toStdString();
-  }
+  if (contents(work + QStringLiteral("/node_modules/.installed-lock.json")) != contents(work + QStringLiteral("/package-lock.json")))
+    GTEST_SKIP() << "the pinned WebSocket server is not installed in " << work.toStdString()
+                 << ": scripts/install-deps installs it with npm, which needs the package registry";
 
   QTemporaryDir keys;
   const QString key = keys.filePath(QStringLiteral("key.pem")), certificate = keys.filePath(QStringLiteral("cert.pem"));
@@ -226,17 +215,17 @@ TEST(SonioxStreamSocket, ARealServerSeesTheConfigurationAudioEndAndANormalClose)
   node.kill();
   node.waitForFinished(5000);
 
-  std::vector<QJsonObject> seen;
-  for (const QString& line : lines) seen.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
+  std::vector<nlohmann::json> seen;
+  for (const QString& line : lines) seen.push_back(nlohmann::json::parse(line.toStdString(), nullptr, false));
   ASSERT_EQ(seen.size(), 8u) << lines.join(u'\n').toStdString();
-  EXPECT_EQ(seen[0].value("authorization").toString(), "Bearer secret");
-  EXPECT_EQ(seen[1].value("text").toString(), R"({"model":"stt-rt-v5"})");
-  for (std::size_t i = 2; i <= 4; ++i) EXPECT_LE(seen[i].value("bytes").toInt(), 32'000) << i;
-  EXPECT_EQ(seen[2].value("bytes").toInt() + seen[3].value("bytes").toInt() + seen[4].value("bytes").toInt(), 80'000);
-  EXPECT_EQ(seen[5].value("text").toString(), R"({"type":"finalize"})");
-  EXPECT_EQ(seen[6].value("kind").toString(), "text");
-  EXPECT_EQ(seen[6].value("text").toString(), "");
-  EXPECT_EQ(seen[7].value("code").toInt(), 1000);
+  EXPECT_EQ(seen[0].value("authorization", ""), "Bearer secret");
+  EXPECT_EQ(seen[1].value("text", ""), R"({"model":"stt-rt-v5"})");
+  for (std::size_t i = 2; i <= 4; ++i) EXPECT_LE(seen[i].value("bytes", 0), 32'000) << i;
+  EXPECT_EQ(seen[2].value("bytes", 0) + seen[3].value("bytes", 0) + seen[4].value("bytes", 0), 80'000);
+  EXPECT_EQ(seen[5].value("text", ""), R"({"type":"finalize"})");
+  EXPECT_EQ(seen[6].value("kind", ""), "text");
+  EXPECT_EQ(seen[6].value("text", "?"), "");
+  EXPECT_EQ(seen[7].value("code", 0), 1000);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back(), SpeechStreamEvent::finished("go forward"));
 }

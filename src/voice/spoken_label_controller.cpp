@@ -1,6 +1,7 @@
 #include "voice/spoken_label_controller.h"
 
 #include "captions/speech/local_speech.h"
+#include "foundation/actions/key_combo_events.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/settings/app_settings_keys.h"
@@ -583,8 +584,10 @@ bool SpokenLabelController::eventFilter(QObject* watched, QEvent* event) {
   if (seen == lastEvent_) return false;
   lastEvent_ = seen;
   if (event->type() == QEvent::KeyPress) {
-    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return monitoring_ && handleEscape();
-    if (!monitoring_) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) return monitoring_ && handleEscape();
+    // Ctrl held for Ctrl+wheel is no key yet.
+    if (!monitoring_ || isModifierKey(key)) return false;
   } else {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint global = mouse->globalPosition().toPoint();

@@ -206,6 +206,21 @@ TEST_F(SpokenLabelControllerTest, APressOrEscapeInTheCanvasWindowEndsListening) 
   EXPECT_TRUE(controller->sessions().empty());
 }
 
+// A modifier on its own is the start of a combination, such as Ctrl with the wheel to zoom: the label goes on
+// listening. The key that follows is a key.
+TEST_F(SpokenLabelControllerTest, AModifierAloneLeavesTheLabelListening) {
+  canvas.draw(AnnotationTool::rectangle);
+  for (const Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_Super_L, Qt::Key_AltGr}) {
+    QKeyEvent press(QEvent::KeyPress, modifier, Qt::NoModifier);
+    QApplication::sendEvent(&canvas.widget, &press);
+    ASSERT_EQ(controller->sessions().size(), 1u) << modifier;
+    EXPECT_EQ(controller->sessions()[0]->phase(), SpokenLabelSession::Phase::listening) << modifier;
+  }
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QStringLiteral("x"));
+  QApplication::sendEvent(&canvas.widget, &letter);
+  EXPECT_TRUE(controller->sessions().empty());
+}
+
 TEST_F(SpokenLabelControllerTest, ExportsWaitForTranscriptionOrThreeSeconds) {
   canvas.draw(AnnotationTool::rectangle);
   local.streams[0]->onEvent()(SpeechStreamEvent::words("Total"));  // heard: stopping transcribes

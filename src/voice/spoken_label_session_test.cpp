@@ -219,6 +219,168 @@ TEST_F(SpokenLabelSessionTest, RefusalsBecomeFailuresWithClampedPausesOrMoveToTh
   EXPECT_TRUE(keys.isPaused());
 }
 
+TEST_F(SpokenLabelSessionTest, ARejectedKeyIsReplacedOnceWithTheWholeRecordingReplayed) {
+  auto session = make(false);
+  session->start();
+  answerKey(goodKey());
+  chunks(*session, 0.8, 4);
+  ASSERT_EQ(remote.at(0)->samples, 4u * 2000);
+  remote[0]->emit(SpeechStreamEvent::failed({SonioxFailure::Kind::keyRejected, std::nullopt}));
+  EXPECT_FALSE(keys.kept()) << "a rejected key is never offered again";
+  chunks(*session, 0.8, 2);  // spoken while the new key is on its way
+  answerKey(goodKey());
+  ASSERT_EQ(remote.size(), 2u);
+  EXPECT_EQ(remote[1]->samples, 6u * 2000) << "the new stream hears the label from its start";
+  remote[1]->emit(SpeechStreamEvent::finished("go forward"));
+  EXPECT_EQ(outcomes.at(0), Session::Outcome(Session::Heard{"go forward"}));
+
+  auto twice = make(false);
+  twice->start();  // with the key the last label kept
+  chunks(*twice, 0.8, 4);
+  remote[2]->emit(SpeechStreamEvent::failed({SonioxFailure::Kind::keyRejected, std::nullopt}));
+  answerKey(goodKey());
+  ASSERT_EQ(remote.size(), 4u);
+  remote[3]->emit(SpeechStreamEvent::failed({SonioxFailure::Kind::keyRejected, std::nullopt}));
+  EXPECT_TRUE(requests.empty()) << "only one new key per label";
+  EXPECT_EQ(outcomes.at(1), Session::Outcome(SpokenLabelFailure{SpokenLabelFailure::Kind::unavailable, std::nullopt}));
+}
+
+TEST_F(SpokenLabelSessionTest, ASilentServiceIsRerunOnTheDevice2_6SecondsAfterStop) {
+  auto session = make(true);
+  session->start();
+  answerKey(goodKey());
+  chunks(*session, 0.8, 4);
+  session->stop();
+  ASSERT_EQ(session->phase(), Session::Phase::transcribing);
+  timers.advance(100ms);
+  EXPECT_TRUE(remote.at(0)->finished);
+  timers.advance(2499ms);
+  EXPECT_TRUE(local.made.empty());
+  timers.advance(1ms);
+  ASSERT_EQ(local.made.size(), 1u);
+  EXPECT_TRUE(session->isLocal());
+  EXPECT_EQ(local.made[0]->samples, 4u * 2000) << "the whole recording is replayed";
+  EXPECT_TRUE(local.made[0]->finished) << "the audio has ended already";
+  local.made[0]->emit(SpeechStreamEvent::finished("turn left here"));
+  EXPECT_EQ(outcomes.at(0), Session::Outcome(Session::Heard{"turn left here"}));
+
+  // Words from the service in time: the device is left alone.
+  auto answered = make(true);
+  answered->start();  // with the key the last label kept
+  chunks(*answered, 0.8, 4);
+  answered->stop();
+  timers.advance(1000ms);
+  remote[1]->emit(SpeechStreamEvent::words("stop"));
+  timers.advance(2000ms);
+  EXPECT_EQ(local.made.size(), 1u);
+  EXPECT_FALSE(answered->isLocal());
+}
+
+// Speech of 0.5 s (four chunks), then the recogniser's end of utterance and quiet chunks: an end counts when it
+// was heard at most 0.1 s before the speech ended, and ends the listening once 1 s is quiet.
+TEST_F(SpokenLabelSessionTest, AnEndOfUtteranceEndsTheListeningAfterASecondOfQuiet) {
+  struct Case {
+    const char* name;
+    int quietBefore;  // chunks of 0.125 s between the speech and the end
+    double heard;     // seconds of audio the recogniser had processed
+    bool speakAgain;  // one more speech chunk after the end
+    const char* words;
+    int quietAfter;
+    std::optional<Session::Outcome> outcome;  // none: still listening
+  };
+  const std::vector<Case> cases{
+      {"ends after 1 s of quiet", 0, 0.45, false, "turn left", 7, std::nullopt},
+      {"the eighth quiet chunk makes 1 s", 0, 0.45, false, "turn left", 8, Session::Heard{"turn left"}},
+      {"no words: nothing to label", 0, 0.45, false, "", 8, Session::Empty{}},
+      {"1 s quiet already: at once", 8, 0.5, false, "turn left", 0, Session::Heard{"turn left"}},
+      {"the end of earlier speech is ignored", 0, 0.35, false, "turn left", 8, std::nullopt},
+      {"speech after the end voids it", 0, 0.45, true, "turn left", 8, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    outcomes.clear();
+    keys.pause(false, 600);
+    auto session = make();
+    session->start();
+    chunks(*session, 0.8, 4);
+    if (*c.words) local.made.back()->emit(SpeechStreamEvent::words(c.words));
+    chunks(*session, 0.1, c.quietBefore);
+    local.made.back()->emit(SpeechStreamEvent::endpoint(c.words, c.heard));
+    if (c.speakAgain) chunks(*session, 0.8, 1);
+    chunks(*session, 0.1, c.quietAfter);
+    if (c.outcome) {
+      EXPECT_EQ(outcomes, std::vector{*c.outcome});
+    } else {
+      EXPECT_TRUE(outcomes.empty());
+      EXPECT_EQ(session->phase(), Session::Phase::listening);
+    }
+  }
+}
+
+TEST_F(SpokenLabelSessionTest, WhileTranscribingAnEndOfUtteranceGivesTheWordsOrNotHeard) {
+  keys.pause(false, 600);
+  auto session = make();
+  session->start();
+  chunks(*session, 0.8, 4);
+  session->stop();
+  local.made[0]->emit(SpeechStreamEvent::endpoint("", 0.5));
+  EXPECT_EQ(outcomes.at(0), Session::Outcome(SpokenLabelFailure{SpokenLabelFailure::Kind::notHeard, std::nullopt}));
+}
+
+// Every stop that a silent or stalled recogniser depends on, on the fake clock.
+TEST_F(SpokenLabelSessionTest, QuietLastResortAndHardStopsComeOnTime) {
+  keys.pause(false, 600);
+  const auto notHeard = Session::Outcome(SpokenLabelFailure{SpokenLabelFailure::Kind::notHeard, std::nullopt});
+
+  // 6 s after the audio ended without new words.
+  auto quiet = make();
+  quiet->start();
+  chunks(*quiet, 0.8, 4);
+  quiet->stop();
+  timers.advance(6099ms);
+  EXPECT_TRUE(outcomes.empty());
+  timers.advance(1ms);
+  EXPECT_EQ(outcomes, std::vector{notHeard});
+
+  // New words start the 6 s again; with none after them the words are the label.
+  outcomes.clear();
+  auto renewed = make();
+  renewed->start();
+  chunks(*renewed, 0.8, 4);
+  renewed->stop();
+  timers.advance(3000ms);
+  local.made.back()->emit(SpeechStreamEvent::words("stop"));
+  timers.advance(5999ms);
+  EXPECT_TRUE(outcomes.empty());
+  timers.advance(1ms);
+  EXPECT_EQ(outcomes, std::vector{Session::Outcome(Session::Heard{"stop"})});
+
+  // Words that keep changing hold the quiet timer off, but not past 20.1 s after stop().
+  outcomes.clear();
+  auto chatty = make();
+  chatty->start();
+  chunks(*chatty, 0.8, 4);
+  chatty->stop();
+  for (int i = 1; i <= 4; ++i) {
+    timers.advance(5000ms);
+    local.made.back()->emit(SpeechStreamEvent::words(QStringLiteral("go forward %1").arg(i)));
+  }
+  timers.advance(99ms);
+  EXPECT_TRUE(outcomes.empty());
+  timers.advance(1ms);
+  EXPECT_EQ(outcomes, std::vector{Session::Outcome(Session::Heard{"go forward 4"})});
+
+  // Chunks that stall after speech: the listening stops 31 s after start() and is transcribed.
+  outcomes.clear();
+  auto stalled = make();
+  stalled->start();
+  chunks(*stalled, 0.8, 4);
+  timers.advance(30999ms);
+  EXPECT_EQ(stalled->phase(), Session::Phase::listening);
+  timers.advance(1ms);
+  EXPECT_EQ(stalled->phase(), Session::Phase::transcribing);
+}
+
 TEST(SpokenLabelFailure, MapsRetriesAndStreamFailures) {
   using K = SpokenLabelFailure::Kind;
   EXPECT_TRUE((SpokenLabelFailure{K::rateLimited, 61}).message().contains("2 min"));

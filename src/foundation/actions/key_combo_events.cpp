@@ -6,6 +6,17 @@
 
 namespace pictavo {
 
+bool isModifierKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
+    case Qt::Key_Super_L: case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock: case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::optional<KeyCombo> keyComboOfEvent(const QKeyEvent& event) {
   const std::optional<std::uint32_t> code = KeyTable::keyCode(event.key());
   if (!code || !KeyCombo::keyName(*code)) return std::nullopt;

@@ -13,6 +13,9 @@ namespace pictavo {
 
 // Stored combinations from the desktop's key events and back, through the platform's one key table.
 
+// A key that only changes others (Shift, Ctrl, Alt, Super, AltGr, the locks): pressed on its own it starts a
+// combination and is no key of its own.
+bool isModifierKey(int qtKey);
 // The shortcut recorder's combination of a key press: none unless Ctrl, Alt or Super is held or the key is a
 // function key, and none for a key without a name. Shift is kept.
 std::optional<KeyCombo> keyComboOfEvent(const QKeyEvent& event);

@@ -41,6 +41,11 @@ std::function<Snapshot()>& lister() {
   return current;
 }
 
+std::function<void()>& onListed() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 std::optional<Snapshot> snapshot() {
   std::lock_guard guard(listing().lock);
   return listing().last;
@@ -78,8 +83,8 @@ void refresh(std::function<void(const Snapshot&)> done) {
       shared.running = false;
       callbacks.swap(shared.waiting);
     }
-    if (callbacks.empty()) return;
     MainQueue::async([callbacks = std::move(callbacks), found] {
+      if (const auto& listed = onListed()) listed();
       for (const auto& callback : callbacks) callback(found);
     });
   });

@@ -44,6 +44,9 @@ struct Menu {
 };
 Menu menu(const std::vector<Device>& devices, const QString& firstTitle, const std::optional<QString>& selectedID);
 
+// Runs on the main thread after every listing, whoever asked for it, before the askers' callbacks: the shell
+// tells its permission observers when a device came or went.
+std::function<void()>& onListed();
 // How devices are listed; tests replace it. Runs off the main thread.
 std::function<Snapshot()>& lister();
 // For tests: forget the snapshot.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -48,6 +49,27 @@ TEST(RecordingDevicesTest, ListsOffTheMainThreadAndKeepsTheLastSnapshotMeanwhile
   EXPECT_NE(listedOn, mainThread);
   ASSERT_TRUE(RecordingDevices::snapshot());
   EXPECT_EQ(RecordingDevices::snapshot()->cameras.front().name, "Cam");
+}
+
+// Every listing is announced on the main thread, also one nobody waits for, and before its askers hear of it.
+TEST(RecordingDevicesTest, EveryListingIsAnnouncedOnTheMainThreadBeforeItsAskers) {
+  RecordingDevices::resetForTesting();
+  RecordingDevices::lister() = [] { return RecordingDevices::Snapshot{{{"mic", "Mic"}}, {}}; };
+  std::vector<QString> heard;
+  RecordingDevices::onListed() = [&] {
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    heard.push_back(QStringLiteral("listed %1").arg(RecordingDevices::snapshot()->microphones.size()));
+  };
+  RecordingDevices::refresh();
+  QElapsedTimer timer;
+  timer.start();
+  while (heard.empty() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { heard.push_back(QStringLiteral("asker")); });
+  while (heard.size() < 3 && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(heard, (std::vector<QString>{"listed 1", "listed 1", "asker"}));
+  RecordingDevices::onListed() = nullptr;
+  RecordingDevices::lister() = nullptr;
+  RecordingDevices::resetForTesting();
 }
 
 TEST(RecordingDevicesTest, TheMenuModelNumbersRepeatsAndKeepsAChosenDeviceThatIsGone) {

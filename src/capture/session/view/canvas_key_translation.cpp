@@ -40,11 +40,6 @@ std::uint64_t canvasModifiers(Qt::KeyboardModifiers modifiers) {
   return flags;
 }
 
-bool isModifierKey(int key) {
-  return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-         key == Qt::Key_AltGr;
-}
-
 KeyEvent canvasKeyEvent(const QKeyEvent& event) {
   KeyEvent result;
   result.key = canvasKey(event);

@@ -14,7 +14,4 @@ std::uint64_t canvasModifiers(Qt::KeyboardModifiers modifiers);
 // A Qt key event as the canvas reads it; characters ignore the modifiers (Ctrl+Z reads "z").
 KeyEvent canvasKeyEvent(const QKeyEvent& event);
 
-// Whether the key only changes the modifiers (Shift, Ctrl, Alt, Meta).
-bool isModifierKey(int key);
-
 }  // namespace pictavo

@@ -5,6 +5,7 @@
 #include "capture/overlay/views/overlay_mode_bar.h"
 #include "capture/session/view/canvas_key_translation.h"
 #include "capture/session/view/screenshot_canvas_view.h"
+#include "foundation/actions/key_combo_events.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,104 @@
+#include "foundation/l10n/l10n.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/log/log.h"
+#include "platform/testing/event_loop.h"
+#include "settings/installed_text.h"
+#include "settings/settings_page_test_support.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace pictavo {
+namespace {
+
+using GeneralPageTest = SettingsPageTest;
+
+int languageNotices() {
+  int count = 0;
+  for (const NoticeCenter::Card& card : NoticeCenter::shared().cards())
+    count += card.key == QStringLiteral("settings.language") && card.panel;
+  return count;
+}
+
+// A new interface language is stored and a notice offers the restart; the language already in use asks
+// nothing.
+TEST_F(GeneralPageTest, ChoosingAnotherLanguageStoresItAndOffersARestart) {
+  const struct Case {
+    std::optional<QString> stored;
+    int shown;  // System Default, English, 简体中文, 繁體中文, 日本語
+    int chosen;
+    std::optional<QString> after;
+  } cases[] = {
+      {std::nullopt, 0, 0, std::nullopt},
+      {std::nullopt, 0, 4, QStringLiteral("ja")},
+      {QStringLiteral("ja"), 4, 4, QStringLiteral("ja")},
+      {QStringLiteral("ja"), 4, 0, std::nullopt},
+      {QStringLiteral("en"), 1, 2, QStringLiteral("zh-Hans")},
+      {QStringLiteral("fr"), 0, 3, QStringLiteral("zh-Hant")},  // not offered: shown as the system's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("none").toStdString() + " then " + std::to_string(c.chosen));
+    L10n::setLanguageOverride(c.stored);
+    show(SettingsSection::general);
+    auto* languages = find<QComboBox>("settings.language");
+    ASSERT_TRUE(languages);
+    EXPECT_EQ(languages->currentIndex(), c.shown);
+    for (const NoticeCenter::Card& card : std::vector(NoticeCenter::shared().cards())) NoticeCenter::shared().dismiss(card.panel);
+    languages->setCurrentIndex(c.chosen);
+    Q_EMIT languages->activated(c.chosen);
+    EXPECT_EQ(L10n::languageOverride(), c.after);
+    EXPECT_EQ(languageNotices(), c.after != c.stored ? 1 : 0);
+  }
+  L10n::setLanguageOverride(std::nullopt);
+}
+
+QStringList& logged() {
+  static QStringList lines;
+  return lines;
+}
+
+// "Open…" and "Show…" open their own installed text: the stand-in xdg-open on PATH is handed its path, or,
+// where the build has not put it beside the tests, the log names it.
+TEST_F(GeneralPageTest, ThePrivacyAndLicenseRowsOpenTheirInstalledTexts) {
+  QTemporaryDir bin;
+  const QString opened = bin.filePath(QStringLiteral("opened"));
+  QFile script(bin.filePath(QStringLiteral("xdg-open")));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(opened).toUtf8());
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8() + ':' + path);
+  Log::setTestSink([](const QString& line) { logged() << line; });
+
+  const struct Case {
+    const char* button;
+    const char* title;
+    std::string_view text;
+  } cases[] = {{"settings.privacy.policy", "Open…", InstalledText::privacyPolicy},
+               {"settings.licenses", "Show…", InstalledText::licenses}};
+  show(SettingsSection::general);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const QString name = QString::fromLatin1(c.text.data(), qsizetype(c.text.size()));
+    auto* button = find<QAbstractButton>(c.button);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QString::fromUtf8(c.title));
+    logged().clear();
+    QFile::remove(opened);
+    button->click();
+    const auto asked = [&] {
+      QFile file(opened);
+      const bool handed = file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).trimmed().endsWith(u'/' + name);
+      return handed || !logged().filter(u'/' + name).isEmpty();
+    };
+    EXPECT_TRUE(processEventsUntil(asked)) << logged().join(u'\n').toStdString();
+  }
+  Log::setTestSink(nullptr);
+  qputenv("PATH", path);
+}
+
+}  // namespace
+}  // namespace pictavo
