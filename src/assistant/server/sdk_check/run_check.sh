@@ -1,22 +1,19 @@
 #!/bin/sh
-# Installs the pinned client into the build folder (only when the lock file changed) and runs check.mjs
-# against the built executable with a private home.
+# Runs check.mjs, with the pinned client that scripts/install-deps installs beside it, against the built
+# executable with a private home. Without the client (no package registry at set-up) the test is skipped.
 set -eu
 source_dir=$(cd "$(dirname "$0")" && pwd)
-work_dir=$1
-executable=$2
+executable=$1
 
-mkdir -p "$work_dir"
-if [ ! -d "$work_dir/node_modules" ] || ! cmp -s "$source_dir/package-lock.json" "$work_dir/package-lock.json"; then
-  cp "$source_dir/package.json" "$source_dir/package-lock.json" "$work_dir/"
-  (cd "$work_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+if [ ! -f "$source_dir/node_modules/.installed-lock.json" ]; then
+  echo "the protocol client is not installed: run scripts/install-deps with the npm registry reachable" >&2
+  exit 77
 fi
-cp "$source_dir/check.mjs" "$work_dir/check.mjs"
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/config" "$home/data" "$home/cache" "$home/run"
 chmod 700 "$home/run"
-cd "$work_dir"
+cd "$source_dir"
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
   XDG_RUNTIME_DIR=$home/run node check.mjs "$executable"
