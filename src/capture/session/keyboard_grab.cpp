@@ -95,7 +95,13 @@ void KeyboardGrab::attempt() {
 void KeyboardGrab::scheduleBeat() {
   std::weak_ptr<int> alive = generation_;
   MainTimers::shared().schedule(stall_ / 4, [this, alive] {
-    if (!alive.lock() || !held_) return;
+    if (!alive.lock() || window_ == 0) return;
+    if (!held_) {
+      // The watchdog let go while this thread hung; the session is still open and its keys must reach it.
+      Log(QStringLiteral("Session")).info(QStringLiteral("main thread back: keyboard taken again"));
+      attempts_ = 0;
+      return attempt();
+    }
     beat();
     scheduleBeat();
   });

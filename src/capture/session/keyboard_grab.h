@@ -14,7 +14,8 @@ namespace pictavo {
 // The overlay's keyboard. X11 has no window that takes keys without being active, so the session grabs the
 // keyboard for its panel. Another client may hold a grab for a moment (a menu closing, a global shortcut
 // still down): the grab is retried briefly. X drops a grab only when the process dies, not when its main
-// thread hangs, so a watchdog thread releases it on the same connection when the main thread stops beating.
+// thread hangs, so a watchdog thread releases it on the same connection when the main thread stops beating;
+// the main thread takes it again when it runs again.
 class KeyboardGrab {
  public:
   // What grabbing talks to; the default is Qt's XCB connection.

@@ -83,5 +83,22 @@ TEST_F(KeyboardGrabTest, WatchdogReleasesWhenTheMainThreadStopsBeating) {
   EXPECT_EQ(ungrabs_, 1);
 }
 
+TEST_F(KeyboardGrabTest, TheKeyboardIsTakenBackWhenTheMainThreadRecovers) {
+  KeyboardGrab grab(backend(), 200ms);
+  grab.acquire(7);
+  ASSERT_TRUE(grab.isHeld());
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(ungrabs_, 1);
+  // The main thread runs again, the session still open: its keys must reach it again.
+  timers_.advance(200ms);
+  EXPECT_EQ(windows_, (std::vector<std::uint32_t>{7, 7}));
+
+  // Once the session let go, a late beat takes nothing.
+  grab.release();
+  timers_.advance(1s);
+  EXPECT_EQ(windows_, (std::vector<std::uint32_t>{7, 7}));
+}
+
 }  // namespace
 }  // namespace pictavo
