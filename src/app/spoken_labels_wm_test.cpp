@@ -175,6 +175,14 @@ void openWhiteCapture(ProjectEditorController*& editor, CaptureDocument& documen
   ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
 }
 
+// The same, once the recogniser on this computer is ready: without a relay a shape is listened to only then.
+void openWhiteCaptureToListen(ProjectEditorController*& editor, CaptureDocument& document) {
+  using namespace std::chrono_literals;
+  ASSERT_NO_FATAL_FAILURE(openWhiteCapture(editor, document));
+  LocalSpeechSource* local = SpokenLabelController::liveServices().local;
+  ASSERT_TRUE(processEventsUntil([&] { return local && local->isReady(); }, 30s));
+}
+
 // The arrow tool by its key and an arrow dragged from `from` to `to` (canvas widget points), as a hand does.
 // Call under ASSERT_NO_FATAL_FAILURE.
 void drawArrow(ProjectCanvasView& canvas, QPoint from, QPoint to) {
@@ -202,11 +210,8 @@ TEST(SpokenLabelsWmTest, TheImageEditorSavesTheSpokenLabelWithTheArrow) {
   ASSERT_TRUE(room.ready());
   ProjectEditorController* editor = nullptr;
   CaptureDocument document;
-  ASSERT_NO_FATAL_FAILURE(openWhiteCapture(editor, document));
+  ASSERT_NO_FATAL_FAILURE(openWhiteCaptureToListen(editor, document));
   auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
-  // Without a relay a shape is listened to only once the recogniser on this computer is ready.
-  LocalSpeechSource* local = SpokenLabelController::liveServices().local;
-  ASSERT_TRUE(processEventsUntil([&] { return local && local->isReady(); }, 30s));
   ASSERT_TRUE(room.prepare(QStringLiteral("go forward ten meters")));
 
   ASSERT_NO_FATAL_FAILURE(drawArrow(canvas, QPoint(120, 380), QPoint(320, 250)));
@@ -234,10 +239,8 @@ TEST(SpokenLabelsWmTest, ZoomingInWhileALabelListensKeepsTheCapsuleBesideTheArro
   ASSERT_TRUE(room.ready());
   ProjectEditorController* editor = nullptr;
   CaptureDocument document;
-  ASSERT_NO_FATAL_FAILURE(openWhiteCapture(editor, document));
+  ASSERT_NO_FATAL_FAILURE(openWhiteCaptureToListen(editor, document));
   auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
-  LocalSpeechSource* local = SpokenLabelController::liveServices().local;
-  ASSERT_TRUE(processEventsUntil([&] { return local && local->isReady(); }, 30s));
   // A steady tone counts as speech, so the listening lasts while the editor is zoomed.
   ASSERT_TRUE(room.pulse.startTone());
 

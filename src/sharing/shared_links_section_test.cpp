@@ -106,8 +106,12 @@ TEST_F(SectionFixture, ADeletionTheServiceNeverAnswersSaysSoOnceAndKeepsTheLink)
   secrets->write(QStringLiteral("t1"), QStringLiteral("share.l1"), {});
   secrets->write(QStringLiteral("t2"), QStringLiteral("share.l2"), {});
   SharedLinksSection section(store, links);
+  const auto deletions = [&] {
+    return std::ranges::count_if(service.lines(), [](const QByteArray& line) { return line.startsWith("DELETE"); });
+  };
   press(rows(section).front(), QStringLiteral("Delete Link"));
-  ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); }));
+  // On a busy machine the client can give up before this thread has read its request.
+  ASSERT_TRUE(processEventsUntil([&] { return !notices.empty() && deletions() == 1; }));
   EXPECT_EQ(notices.front().message,
             QStringLiteral("Couldn't reach Pictavo Cloud. Check your internet connection and try again."));
   EXPECT_EQ(links.links().size(), 2u);
@@ -116,10 +120,9 @@ TEST_F(SectionFixture, ADeletionTheServiceNeverAnswersSaysSoOnceAndKeepsTheLink)
 
   notices.clear();
   section.confirmDeleteAll();
-  ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return !notices.empty() && deletions() == 3; }));
   // Told once, after every deletion has had its answer.
   EXPECT_EQ(notices.size(), 1u);
-  EXPECT_EQ(std::ranges::count_if(service.lines(), [](const QByteArray& line) { return line.startsWith("DELETE"); }), 3);
   EXPECT_EQ(links.links().size(), 2u);
   EXPECT_EQ(rows(section).size(), 2u);
 }

@@ -25,6 +25,12 @@ class KeyboardGrabTest : public ::testing::Test {
             [this] { ++ungrabs_; }};
   }
 
+  // Main timers never run here: no beats, as when the main thread hangs, so the watchdog lets go on its own.
+  void waitForTheWatchdog() const {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  }
+
   ManualMainTimers timers_;
   int refusals_ = 0;
   std::vector<std::uint32_t> windows_;
@@ -74,9 +80,7 @@ TEST_F(KeyboardGrabTest, WatchdogReleasesWhenTheMainThreadStopsBeating) {
   KeyboardGrab grab(backend(), 50ms);
   grab.acquire(7);
   ASSERT_TRUE(grab.isHeld());
-  // Main timers never run here: no beats, as when the main thread hangs.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  waitForTheWatchdog();
   EXPECT_EQ(ungrabs_, 1);
   EXPECT_FALSE(grab.isHeld());
   grab.release();
@@ -87,8 +91,7 @@ TEST_F(KeyboardGrabTest, TheKeyboardIsTakenBackWhenTheMainThreadRecovers) {
   KeyboardGrab grab(backend(), 200ms);
   grab.acquire(7);
   ASSERT_TRUE(grab.isHeld());
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  waitForTheWatchdog();
   ASSERT_EQ(ungrabs_, 1);
   // The main thread runs again, the session still open: its keys must reach it again.
   timers_.advance(200ms);

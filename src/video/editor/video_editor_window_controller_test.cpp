@@ -203,7 +203,8 @@ TEST(VideoEditorWindowController, PlaysOnThroughTheClockAndPauses) {
   editor->togglePlayback();
   EXPECT_TRUE(editor->isPlaying());
   EXPECT_TRUE(processEventsUntil([&] { return editor->currentTime() > 0.5; }));
-  EXPECT_NE(editor->playerView()->image(), first);
+  // The clock runs ahead of the pictures on a busy machine: a later frame is shown once it is drawn.
+  EXPECT_TRUE(processEventsUntil([&] { return editor->playerView()->image() != first; }));
   editor->togglePlayback();
   EXPECT_FALSE(editor->isPlaying());
   const double paused = editor->currentTime();
