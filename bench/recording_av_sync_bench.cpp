@@ -1,14 +1,16 @@
 // Picture and sound keep together over a long recording. On a private display and sound server a full-screen
 // window turns white at the moment a 1 kHz tone is heard, six times over a recording of the screen, its system
 // audio (the monitor of the sink "test") and a microphone (the monitor of a second sink, "voice", into which a
-// second player sounds the same tone at the same moment) at 60 fps; in the movie each flash's first white frame
-// and each track's onset are found again and their distance reported (positive: the picture comes after the
-// sound; each flash's own lateness on screen, measured by the window, is taken off). PICTAVO_AV_SYNC_SECONDS sets
-// the length (60 s by default; 600 for ten minutes) and PICTAVO_AV_SYNC_BUSY_THREADS a number of threads spinning
-// beside it, for a loaded machine. A change is grabbed at the first frame slot after it, so up to one frame
-// interval (16.7 ms) of that distance is the frame grid's, not a skew: the flashes fall 5 ms later on the grid
-// each time (the tone's own step), so the least distance is at most the skew and the greatest at least the skew
-// plus most of the grid.
+// second player sounds the same tone at the same moment) at 60 fps. PICTAVO_AV_SYNC_SECONDS sets the length (60 s
+// by default; 600 for ten minutes) and PICTAVO_AV_SYNC_BUSY_THREADS a number of threads spinning beside it, for a
+// loaded machine.
+//
+// The figure is the skew itself, without the frame grid: the movie's first frame is the first picture grabbed,
+// so every moment of the monotonic clock has a place in the movie, and each track's tone onset is compared with
+// the place of the moment the server says the tone was heard (positive: the sound comes early, so the picture
+// after it). The picture's own place is checked beside it: each flash's first white frame must stand in the slot
+// of a grab made while or after the flash was painted. The distance with the frame grid (the first white frame
+// against the tone, as earlier runs measured) is printed too.
 
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder.h"
@@ -19,6 +21,7 @@
 #include "platform/x11/x11_display_server.h"
 #include "busy_load.h"
 #include "screen_window.h"
+#include "tone_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,95 +30,32 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <pulse/simple.h>
 #include <xcb/xcb.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <mutex>
-#include <numbers>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
 
 using pictavo::MediaTime;
+using pictavo::bench::TonePlayer;
 namespace fs = std::filesystem;
 
-constexpr int kSampleRate = 48000;
-constexpr int kChunkFrames = 240;  // 5 ms
-constexpr int kFlashMs = 300;
-
-// Silence into a sink with a short buffer, and on request a tone: `beep` says, on the player's thread, when the
-// tone's first sample will be heard.
-class TonePlayer {
- public:
-  explicit TonePlayer(const char* sink) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kSampleRate, 1};
-    pa_buffer_attr attr{};
-    attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = std::uint32_t(-1);
-    attr.tlength = 4 * kChunkFrames * sizeof(float);
-    int error = 0;
-    stream_ = pa_simple_new(nullptr, "av sync bench", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr, &attr, &error);
-    if (stream_) thread_ = std::thread([this] { run(); });
-  }
-  ~TonePlayer() {
-    stopping_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (stream_) pa_simple_free(stream_);
-  }
-  bool usable() const { return stream_ != nullptr; }
-  void beep(std::function<void(MediaTime heard)> onset) {
-    std::lock_guard lock(mutex_);
-    pending_ = std::move(onset);
-  }
-
- private:
-  void run() {
-    std::vector<float> chunk(kChunkFrames);
-    std::int64_t toneLeft = 0;
-    std::int64_t n = 0;
-    while (!stopping_) {
-      std::function<void(MediaTime)> onset;
-      {
-        std::lock_guard lock(mutex_);
-        onset = std::exchange(pending_, nullptr);
-      }
-      if (onset) {
-        // What is written now is heard after everything already queued, and the queue is short.
-        int error = 0;
-        const pa_usec_t latency = pa_simple_get_latency(stream_, &error);
-        onset(MediaTime::now() + MediaTime::nanoseconds(latency == pa_usec_t(-1) ? 0 : std::int64_t(latency) * 1000));
-        toneLeft = std::int64_t(kSampleRate) * kFlashMs / 1000;
-        n = 0;
-      }
-      for (float& sample : chunk) {
-        sample = toneLeft > 0 ? 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(n++) / kSampleRate)) : 0.f;
-        if (toneLeft > 0) --toneLeft;
-      }
-      int error = 0;
-      if (pa_simple_write(stream_, chunk.data(), chunk.size() * sizeof(float), &error) < 0) return;
-    }
-  }
-
-  pa_simple* stream_ = nullptr;
-  std::mutex mutex_;
-  std::function<void(MediaTime)> pending_;
-  std::atomic<bool> stopping_{false};
-  std::thread thread_;
-};
+constexpr int kFlashMs = TonePlayer::toneMs;
 
 // A black window over the whole screen that turns white for a flash at a given moment, on a thread of its own.
 class FlashWindow {
@@ -143,10 +83,13 @@ class FlashWindow {
     }
     wake_.notify_all();
   }
-  // How late each flash was on screen after the moment it was due, in ms.
-  std::vector<double> lateness() {
+  // Each flash's painting: asked for at `asked`, on screen by `shown`.
+  struct Painted {
+    MediaTime due, asked, shown;
+  };
+  std::vector<Painted> painted() {
     std::lock_guard lock(mutex_);
-    return lateness_;
+    return painted_;
   }
 
  private:
@@ -159,12 +102,13 @@ class FlashWindow {
       due_.erase(due_.begin());
       lock.unlock();
       std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(0, (at - MediaTime::now()).ns())));
+      const MediaTime asked = MediaTime::now();
       pictavo::bench::paintScreenWindow(c_, window_, 0xFFFFFF);
-      const double late = double((MediaTime::now() - at).ns()) / 1e6;
+      const MediaTime shown = MediaTime::now();
       std::this_thread::sleep_for(std::chrono::milliseconds(kFlashMs));
       pictavo::bench::paintScreenWindow(c_, window_, 0x000000);
       lock.lock();
-      lateness_.push_back(late);
+      painted_.push_back({at, asked, shown});
     }
   }
   xcb_connection_t* c_;
@@ -172,7 +116,7 @@ class FlashWindow {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<MediaTime> due_;
-  std::vector<double> lateness_;
+  std::vector<Painted> painted_;
   bool stopping_ = false;
   std::thread thread_;
 };
@@ -262,9 +206,58 @@ int environmentNumber(const char* name, int fallback) {
   return value && *value ? std::atoi(value) : fallback;
 }
 
+// The screen source as it is, noting when each picture was grabbed: the movie's first frame is the recorder's
+// time origin, so that a moment on the monotonic clock has a known place in the movie.
+class StampedSource : public pictavo::RecordingCaptureSource {
+ public:
+  explicit StampedSource(std::shared_ptr<RecordingCaptureSource> source) : source_(std::move(source)) {}
+  std::optional<DisplayGeometry> displayGeometry(std::uint32_t id) override { return source_->displayGeometry(id); }
+  std::optional<QRectF> primaryDisplayFrame() override { return source_->primaryDisplayFrame(); }
+  int maximumFrameRate(std::uint32_t id) override { return source_->maximumFrameRate(id); }
+  bool supportsHDR(std::uint32_t id) override { return source_->supportsHDR(id); }
+  bool canRecordMicrophone(const pictavo::RecordingOptions& o) override { return source_->canRecordMicrophone(o); }
+  bool canRecordSystemAudio() override { return source_->canRecordSystemAudio(); }
+  double cursorScale() override { return source_->cursorScale(); }
+  void start(const pictavo::RecordingCaptureRequest& request, pictavo::DispatchQueue* queue, Output output,
+             Failure failure, Completion completion) override {
+    source_->start(
+        request, queue,
+        [this, output = std::move(output)](const pictavo::RecordingSample& sample) {
+          if (const auto* video = std::get_if<pictavo::VideoSample>(&sample)) {
+            std::lock_guard lock(mutex_);
+            grabs_.push_back(video->time);
+          }
+          output(sample);
+        },
+        std::move(failure), std::move(completion));
+  }
+  void updateSourceRect(const QRectF& rect) override { source_->updateSourceRect(rect); }
+  void stop() override { source_->stop(); }
+
+  std::vector<MediaTime> grabs() {
+    std::lock_guard lock(mutex_);
+    return grabs_;
+  }
+
+ private:
+  std::shared_ptr<RecordingCaptureSource> source_;
+  std::mutex mutex_;
+  std::vector<MediaTime> grabs_;
+};
+
+double msBetween(MediaTime from, MediaTime to) { return double((to - from).ns()) / 1e6; }
+
+// The onset in `onsets` (s) nearest to `expected` (s), within half a second.
+std::optional<double> nearestOnset(const std::vector<double>& onsets, double expected) {
+  const auto nearest = std::ranges::min_element(onsets, {}, [&](double t) { return std::abs(t - expected); });
+  if (nearest == onsets.end() || std::abs(*nearest - expected) > 0.5) return std::nullopt;
+  return *nearest;
+}
+
 struct Track {
   const char* name;
   int index;  // the movie's audio track: the microphone first
+  pictavo::bench::TonePlayer* player;
   std::vector<double> distances;
 };
 
@@ -285,12 +278,14 @@ void BM_RecordingAvSync(benchmark::State& state) {
   const int seconds = environmentNumber("PICTAVO_AV_SYNC_SECONDS", 60);
   pictavo::bench::BusyLoad load(environmentNumber("PICTAVO_AV_SYNC_BUSY_THREADS", 0));
   constexpr int flashes = 6;
-  Track tracks[] = {{"microphone", 0, {}}, {"system", 1, {}}};
+  Track tracks[] = {{"microphone", 0, &voice, {}}, {"system", 1, &system, {}}};
+  std::vector<double> pictureLags;
+  int framesOffTheirGrabs = 0;
   double startDifference = 0;
   for (auto _ : state) {
     std::optional<pictavo::ScreenRecorder::Outcome> outcome;
-    auto engine = pictavo::recording_test::makeLiveRecorder(
-        std::make_shared<pictavo::X11RecordingSource>(display.get()), outcome);
+    auto source = std::make_shared<StampedSource>(std::make_shared<pictavo::X11RecordingSource>(display.get()));
+    auto engine = pictavo::recording_test::makeLiveRecorder(source, outcome);
     pictavo::RecordingOptions options = pictavo::recording_test::plainLiveOptions();
     options.framesPerSecond = 60;
     options.recordsSystemAudio = true;
@@ -301,32 +296,12 @@ void BM_RecordingAvSync(benchmark::State& state) {
       state.SkipWithError(error->message().toStdString().c_str());
       return;
     }
-    // How much later than the system's tone the microphone's was heard, each flash, in ms.
-    std::mutex heardMutex;
-    std::vector<double> voiceAfterSystem;
     QElapsedTimer clock;
     clock.start();
     for (int flash = 1; flash <= flashes; ++flash) {
       waitFor(qint64(flash) * seconds * 1000 / flashes - 500 + flash * 5 - clock.elapsed());
-      auto systemHeard = std::make_shared<std::optional<MediaTime>>();
-      system.beep([&window, systemHeard, &heardMutex](MediaTime heard) {
-        window.flashAt(heard);
-        std::lock_guard lock(heardMutex);
-        *systemHeard = heard;
-      });
-      voice.beep([systemHeard, &heardMutex, &voiceAfterSystem](MediaTime heard) {
-        // The system player answers within a few milliseconds; its moment is taken as it stands then.
-        for (int i = 0; i < 200; ++i) {
-          {
-            std::lock_guard lock(heardMutex);
-            if (*systemHeard) {
-              voiceAfterSystem.push_back(double((heard - **systemHeard).ns()) / 1e6);
-              return;
-            }
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
+      system.beep([&window](MediaTime heard) { window.flashAt(heard); });
+      voice.beep([](MediaTime) {});
     }
     waitFor(qint64(seconds) * 1000 + 500 - clock.elapsed());
     engine->stop();
@@ -343,26 +318,58 @@ void BM_RecordingAvSync(benchmark::State& state) {
       (stream["codec_type"] == "video" ? videoStart : audioStart) = pictavo::recording_test::number(stream["start_time"]);
     }
     startDifference = (audioStart - videoStart) * 1000;
+    const std::vector<MediaTime> grabs = source->grabs();
+    if (grabs.empty()) {
+      state.SkipWithError("no picture was grabbed");
+      return;
+    }
+    const MediaTime origin = grabs.front();
+    const auto movieTime = [&](MediaTime t) { return msBetween(origin, t) / 1000; };
+    const auto slot = [](double s) { return std::llround(s * 60); };
+    // The picture's own place: where the movie put each flash's first white frame against when it was painted.
+    // Its frame must stand in the slot of a grab made after the painting was asked for, and no later than the
+    // first grab after it was on screen; else the origin is not the movie's.
     const std::vector<double> pictures = videoOnsets(movie);
-    const std::vector<double> lateness = window.lateness();
+    const auto painted = window.painted();
+    std::vector<double> shownLags(painted.size(), 0.0);
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+      const auto picture = nearestOnset(pictures, movieTime(painted[i].asked));
+      if (!picture) continue;
+      const auto firstAfter = [&](MediaTime t) { return std::ranges::lower_bound(grabs, t); };
+      const auto asked = firstAfter(painted[i].asked);
+      const auto shown = firstAfter(painted[i].shown);
+      const bool inItsSlot = asked != grabs.end() && shown != grabs.end() && slot(*picture) >= slot(movieTime(*asked)) &&
+                             slot(*picture) <= slot(movieTime(*shown));
+      if (!inItsSlot) ++framesOffTheirGrabs;
+      pictureLags.push_back(*picture * 1000 - msBetween(origin, painted[i].asked));
+      shownLags[i] = *picture * 1000 - msBetween(origin, painted[i].shown);
+      std::fprintf(stderr,
+                   "picture: flash %zu at %.3f s: first white frame %+.1f ms after its painting was asked for "
+                   "(on screen %.1f ms after that, %.1f ms after the tone was due)%s\n",
+                   i + 1, *picture, pictureLags.back(), msBetween(painted[i].asked, painted[i].shown),
+                   msBetween(painted[i].due, painted[i].shown), inItsSlot ? "" : "; NOT in its grab's slot");
+    }
+    // The sound's place: where the movie put each tone's onset against when the server says it was heard, on
+    // the picture's clock. Positive: the sound comes early, so the picture comes after it.
     for (Track& track : tracks) {
       const std::vector<double> sounds = audioOnsets(movie, track.index);
-      for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const double picture = pictures[i];
-        const auto nearest = std::ranges::min_element(sounds, {}, [&](double s) { return std::abs(s - picture); });
-        if (nearest == sounds.end() || std::abs(*nearest - picture) > 0.5) continue;
-        // The microphone's tone was heard a little after the system's: measured from the moment it was heard.
-        const double shift = track.index == 0 && i < voiceAfterSystem.size() ? voiceAfterSystem[i] : 0.0;
-        // A flash that reached the screen late is the picture's lateness, not the sound's.
-        const double late = pictures.size() == lateness.size() ? lateness[i] : 0.0;
-        track.distances.push_back((picture - *nearest) * 1000 + shift - late);
-        std::fprintf(stderr, "%s: flash at %.3f s: the picture %+.1f ms after the sound (on screen %.1f ms late)\n",
-                     track.name, *nearest, track.distances.back(), late);
+      const auto heard = track.player->heard();
+      for (std::size_t i = 0; i < heard.size(); ++i) {
+        if (!heard[i]) {
+          std::fprintf(stderr, "%s: tone %zu: no timing answer covered it\n", track.name, i + 1);
+          continue;
+        }
+        const auto sound = nearestOnset(sounds, movieTime(*heard[i]));
+        if (!sound) continue;
+        track.distances.push_back(msBetween(origin, *heard[i]) - *sound * 1000);
+        std::fprintf(stderr,
+                     "%s: tone %zu at %.3f s: the picture %+.1f ms after the sound (%+.1f ms with the frame grid)\n",
+                     track.name, i + 1, *sound, track.distances.back(),
+                     track.distances.back() + (i < shownLags.size() ? shownLags[i] : 0.0));
       }
     }
     fs::remove_all(movie.parent_path());
   }
-  const std::vector<double> lateness = window.lateness();
   state.counters["audio_start_minus_video_start_ms"] = startDifference;
   for (const Track& track : tracks) {
     const std::string prefix = track.name;
@@ -373,7 +380,11 @@ void BM_RecordingAvSync(benchmark::State& state) {
     state.counters[prefix + "_distance_least_ms"] = *std::ranges::min_element(track.distances);
     state.counters[prefix + "_distance_greatest_ms"] = *std::ranges::max_element(track.distances);
   }
-  if (!lateness.empty()) state.counters["flash_late_max_ms"] = *std::ranges::max_element(lateness);
+  if (!pictureLags.empty()) {
+    state.counters["picture_after_painting_least_ms"] = *std::ranges::min_element(pictureLags);
+    state.counters["picture_after_painting_greatest_ms"] = *std::ranges::max_element(pictureLags);
+  }
+  state.counters["pictures_off_their_grabs"] = framesOffTheirGrabs;
 }
 
 }  // namespace
