@@ -1,8 +1,11 @@
 #include "video/scene/scene_raster.h"
 
+#include <QThreadPool>
+
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -75,8 +78,21 @@ int bandCount(int rows, std::int64_t pixels) {
   return std::clamp(std::min(usableCores(), rows / 16), 1, 8);
 }
 
-// Runs `work(first, end)` over bands of rows [0, rows), the calling thread taking the first band. Every pixel of
-// the scene's raster operations depends only on its own position, so a band gives the same pixels as the whole.
+// Threads kept for the bands: starting threads for every raster operation cost about as much as the preview's
+// drawing. Never destroyed, so that no band is left waiting on a pool that went at exit.
+QThreadPool& bandThreads() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(7);
+    made->setExpiryTimeout(-1);
+    return made;
+  }();
+  return *pool;
+}
+
+// Runs `work(first, end)` over bands of rows [0, rows) on the band threads and the calling thread, which takes any
+// band no thread has started yet rather than wait for a busy core to run it. Every pixel of the scene's raster
+// operations depends only on its own position, so a band gives the same pixels as the whole.
 template <typename Work>
 void inBands(int rows, std::int64_t pixels, const Work& work) {
   const int bands = bandCount(rows, pixels);
@@ -84,11 +100,20 @@ void inBands(int rows, std::int64_t pixels, const Work& work) {
     work(0, rows);
     return;
   }
-  std::vector<std::jthread> helpers;
-  helpers.reserve(std::size_t(bands - 1));
-  for (int i = 1; i < bands; ++i)
-    helpers.emplace_back([&work, rows, bands, i] { work(rows * i / bands, rows * (i + 1) / bands); });
-  work(0, rows / bands);
+  // Shared with the helpers: one that starts after the last band was taken returns without touching `work`.
+  struct Progress {
+    std::atomic<int> next{0}, done{0};
+  };
+  const auto progress = std::make_shared<Progress>();
+  auto runBands = [progress, &work, rows, bands] {
+    for (int i; (i = progress->next.fetch_add(1)) < bands;) {
+      work(rows * i / bands, rows * (i + 1) / bands);
+      if (progress->done.fetch_add(1) + 1 == bands) progress->done.notify_all();
+    }
+  };
+  for (int i = 1; i < bands; ++i) bandThreads().start(runBands);
+  runBands();
+  for (int done; (done = progress->done.load()) < bands;) progress->done.wait(done);
 }
 
 // pixman's separable convolution with extended edges, for a transform that only scales and moves, written out with
