@@ -655,9 +655,10 @@ void RunningMean::add(const QImage& image) {
   });
 }
 
-QImage RunningMean::takeMean() {
+QImage RunningMean::takeMean(QImage out) {
   if (count_ == 0) return {};
-  QImage out(size_, QImage::Format_ARGB32_Premultiplied);
+  if (out.size() != size_ || out.format() != QImage::Format_ARGB32_Premultiplied)
+    out = QImage(size_, QImage::Format_ARGB32_Premultiplied);
   const std::vector<uchar> quotient = quotients(std::exchange(count_, 0));
   if (out.isNull()) return {};
   const std::size_t bytes = std::size_t(size_.width()) * 4;
