@@ -642,15 +642,18 @@ void RunningMean::add(const QImage& image) {
   const std::size_t bytes = std::size_t(pixels.width()) * 4;
   if (count_ == 0 || pixels.size() != size_) {
     size_ = pixels.size(), count_ = 0;
-    sums_.assign(bytes * std::size_t(pixels.height()), 0);
+    sums_.resize(bytes * std::size_t(pixels.height()));
   }
-  ++count_;
+  // The first image of a run writes the sums rather than clearing them first: a frame's worth less memory traffic.
+  const bool first = count_++ == 0;
   std::uint16_t* sums = sums_.data();
-  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
+  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
       const uchar* row = pixels.constScanLine(y);
       std::uint16_t* sum = sums + bytes * std::size_t(y);
-      for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
+      if (first) std::copy_n(row, bytes, sum);
+      else
+        for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
     }
   });
 }
