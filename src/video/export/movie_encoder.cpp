@@ -79,6 +79,13 @@ struct MovieEncoder::State {
   std::unique_ptr<AVPacket, EncoderPacketFreer> videoPacket{av_packet_alloc()};
   std::unique_ptr<AVPacket, EncoderPacketFreer> audioPacket{av_packet_alloc()};
   SwsContext* scaler = nullptr;
+  // Chroma filtered [1 2 1] / 4 down before its pairs are averaged: (1 3 3 1) / 8 in all, as the bilinear filter
+  // takes it.
+  SwsVector* chromaDown = [] {
+    SwsVector* taps = sws_allocVec(3);
+    if (taps) taps->coeff[0] = 0.25, taps->coeff[1] = 0.5, taps->coeff[2] = 0.25;
+    return taps;
+  }();
   std::vector<std::uint16_t> wide;  // HDR: the frame as 16-bit RGB in PQ
   std::vector<float> pending;       // audio not yet a whole encoder frame
   std::int64_t audioSamples = 0;
@@ -87,6 +94,7 @@ struct MovieEncoder::State {
 
   ~State() {
     sws_freeContext(scaler);
+    sws_freeVec(chromaDown);
     if (format) {
       if (format->pb) avio_closep(&format->pb);
       avformat_free_context(format);
@@ -275,8 +283,11 @@ std::expected<void, VideoExportError> MovieEncoder::appendVideo(const QImage& im
     strides[0] = sw * 6;
     from = AV_PIX_FMT_RGB48LE;
   }
+  // Chroma read at whole width takes swscale's vectorised input, where its half-width reading is plain C: the same
+  // chroma (pairs averaged across, (1 3 3 1) / 8 down) at half the cost, rounded accurately.
+  SwsFilter filter{nullptr, nullptr, nullptr, d.chromaDown};
   d.scaler = sws_getCachedContext(d.scaler, source.width(), source.height(), from, w, h, AVPixelFormat(frame->format),
-                                  SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                                  SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, &filter, nullptr, nullptr);
   if (!d.scaler) return std::unexpected(notWritten());
   const int matrix = hdr ? SWS_CS_BT2020 : SWS_CS_ITU709;
   sws_setColorspaceDetails(d.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,

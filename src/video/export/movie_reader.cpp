@@ -2,12 +2,12 @@
 
 #include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"
+#include "video/scene/frame_buffer_pool.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -123,6 +123,8 @@ struct MovieReader::State {
   std::array<float, 65536> pqTable{};
   bool pqReady = false;
   std::vector<std::uint8_t> wide;  // HDR: the frame as 16-bit RGB, kept between frames
+  // The decoded pictures' buffers, reused once their frames are drawn: as many as an export keeps in flight.
+  FrameBufferPool pictures{16};
 
   ~State() { sws_freeContext(scaler); }
 };
@@ -247,14 +249,12 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), decoded->color_range == AVCOL_RANGE_JPEG,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   if (!hdr) {
-    // The scaler writes opaque BGRA straight into the picture, its rows padded to 64 bytes: its fast paths want
-    // aligned strides.
-    const int stride = (w * 4 + 63) / 64 * 64;
-    auto* bits = static_cast<uchar*>(av_malloc(std::size_t(stride) * h));
-    if (!bits) return std::nullopt;
-    QImage image(bits, w, h, stride, QImage::Format_ARGB32_Premultiplied, [](void* data) { av_free(data); }, bits);
-    uint8_t* planes[4] = {bits, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
+    // The scaler writes opaque BGRA straight into the picture, whose rows are padded to 64 bytes: its fast paths
+    // want aligned strides.
+    QImage image = d.pictures.take(QSize(w, h));
+    if (image.isNull()) return std::nullopt;
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
     out.image = std::move(image);
     return out;

@@ -1,8 +1,11 @@
 #include "video/scene/scene_raster.h"
 
+#include <QThreadPool>
+
 #include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -75,8 +78,21 @@ int bandCount(int rows, std::int64_t pixels) {
   return std::clamp(std::min(usableCores(), rows / 16), 1, 8);
 }
 
-// Runs `work(first, end)` over bands of rows [0, rows), the calling thread taking the first band. Every pixel of
-// the scene's raster operations depends only on its own position, so a band gives the same pixels as the whole.
+// Threads kept for the bands: starting threads for every raster operation cost about as much as the preview's
+// drawing. Never destroyed, so that no band is left waiting on a pool that went at exit.
+QThreadPool& bandThreads() {
+  static QThreadPool* const pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(7);
+    made->setExpiryTimeout(-1);
+    return made;
+  }();
+  return *pool;
+}
+
+// Runs `work(first, end)` over bands of rows [0, rows) on the band threads and the calling thread, which takes any
+// band no thread has started yet rather than wait for a busy core to run it. Every pixel of the scene's raster
+// operations depends only on its own position, so a band gives the same pixels as the whole.
 template <typename Work>
 void inBands(int rows, std::int64_t pixels, const Work& work) {
   const int bands = bandCount(rows, pixels);
@@ -84,11 +100,20 @@ void inBands(int rows, std::int64_t pixels, const Work& work) {
     work(0, rows);
     return;
   }
-  std::vector<std::jthread> helpers;
-  helpers.reserve(std::size_t(bands - 1));
-  for (int i = 1; i < bands; ++i)
-    helpers.emplace_back([&work, rows, bands, i] { work(rows * i / bands, rows * (i + 1) / bands); });
-  work(0, rows / bands);
+  // Shared with the helpers: one that starts after the last band was taken returns without touching `work`.
+  struct Progress {
+    std::atomic<int> next{0}, done{0};
+  };
+  const auto progress = std::make_shared<Progress>();
+  auto runBands = [progress, &work, rows, bands] {
+    for (int i; (i = progress->next.fetch_add(1)) < bands;) {
+      work(rows * i / bands, rows * (i + 1) / bands);
+      if (progress->done.fetch_add(1) + 1 == bands) progress->done.notify_all();
+    }
+  };
+  for (int i = 1; i < bands; ++i) bandThreads().start(runBands);
+  runBands();
+  for (int done; (done = progress->done.load()) < bands;) progress->done.wait(done);
 }
 
 // pixman's separable convolution with extended edges, for a transform that only scales and moves, written out with
@@ -617,22 +642,26 @@ void RunningMean::add(const QImage& image) {
   const std::size_t bytes = std::size_t(pixels.width()) * 4;
   if (count_ == 0 || pixels.size() != size_) {
     size_ = pixels.size(), count_ = 0;
-    sums_.assign(bytes * std::size_t(pixels.height()), 0);
+    sums_.resize(bytes * std::size_t(pixels.height()));
   }
-  ++count_;
+  // The first image of a run writes the sums rather than clearing them first: a frame's worth less memory traffic.
+  const bool first = count_++ == 0;
   std::uint16_t* sums = sums_.data();
-  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
+  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
       const uchar* row = pixels.constScanLine(y);
       std::uint16_t* sum = sums + bytes * std::size_t(y);
-      for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
+      if (first) std::copy_n(row, bytes, sum);
+      else
+        for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
     }
   });
 }
 
-QImage RunningMean::takeMean() {
+QImage RunningMean::takeMean(QImage out) {
   if (count_ == 0) return {};
-  QImage out(size_, QImage::Format_ARGB32_Premultiplied);
+  if (out.size() != size_ || out.format() != QImage::Format_ARGB32_Premultiplied)
+    out = QImage(size_, QImage::Format_ARGB32_Premultiplied);
   const std::vector<uchar> quotient = quotients(std::exchange(count_, 0));
   if (out.isNull()) return {};
   const std::size_t bytes = std::size_t(size_.width()) * 4;

@@ -45,11 +45,11 @@ QImage average(const std::vector<QImage>& images);
 
 // The same mean summed as the images come, so that one picture can be drawn into again for each: add n images
 // (at most 257) of one size, then take their mean (average()'s pixels), which starts the next run. Its sums are
-// kept for the next run.
+// kept for the next run. The mean is written into `out` when that is a premultiplied picture of the size.
 class RunningMean {
  public:
   void add(const QImage& image);
-  QImage takeMean();
+  QImage takeMean(QImage out = {});
 
  private:
   std::vector<std::uint16_t> sums_;

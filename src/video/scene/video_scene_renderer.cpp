@@ -291,7 +291,7 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
       scratch = compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(scratch));
       sum.add(scratch);
     }
-    image = sum.takeMean();
+    image = sum.takeMean(frames_.take(size));
   } else if (plan.scene.size() > 1) {
     std::vector<QImage> composed;
     for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, opaque, ti));
@@ -378,7 +378,7 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
     };
     QImage out = reused.size() == backdrop.size() && reused.format() == QImage::Format_ARGB32_Premultiplied
                      ? std::move(reused)
-                     : QImage(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
+                     : frames_.take(backdrop.size());
     for (const QRect& rect : QRegion(out.rect()) - QRegion(clip)) drawBackdrop(out, rect, {0, 0});
     if (clip.isEmpty()) return out;
     const qsizetype stride = out.bytesPerLine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "video/scene/frame_buffer_pool.h"
 #include "video/scene/scene_raster.h"
 #include "video/scene/video_bubble.h"
 #include "video/scene/video_camera.h"
@@ -193,6 +194,8 @@ class VideoSceneRenderer {
     CoveragePieces pieces;
   };
   mutable std::optional<EdgeCoverage> edgeCoverage_;
+  // The frames handed out, their buffers reused once the caller lets them go: as many as an export keeps in flight.
+  mutable FrameBufferPool frames_{16};
 };
 
 }  // namespace pictavo
