@@ -66,6 +66,14 @@ TEST(SceneRaster, ShrinkingAveragesEverySourcePixel) {
   for (int x = 1; x < 7; ++x) EXPECT_NEAR(qRed(out.pixel(x, 0)), 128, 6) << x;
 }
 
+// A picture of one size drawn scaled into another: a row of the tables below.
+struct ScaledDraw {
+  const char* name;
+  QSize source, target;
+  QTransform transform;
+  SceneRaster::Filter filter;
+};
+
 // Large pictures are drawn in bands of rows on several threads; each band must give the pixels the whole would.
 TEST(SceneRaster, LargePicturesMatchTheirStripsDrawnAlone) {
   const QImage frame = detailedFrame().scaled(700, 400);
@@ -93,13 +101,7 @@ TEST(SceneRaster, LargePicturesMatchTheirStripsDrawnAlone) {
 
 // Replacing takes a path of its own for scaled pictures; it must give pixman's pixels.
 TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
-  struct Row {
-    const char* name;
-    QSize source, target;
-    QTransform transform;
-    SceneRaster::Filter filter;
-  };
-  const Row rows[] = {
+  const ScaledDraw rows[] = {
       {"lanczos", {160, 90}, {300, 200}, QTransform::fromScale(2.3, 2.1) * QTransform::fromTranslate(-7.5, 4.25),
        SceneRaster::Filter::lanczos},
       {"lanczos, large", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
@@ -111,7 +113,7 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
       {"turned", {160, 90}, {300, 200}, QTransform().rotate(3) * QTransform::fromScale(1.9, 1.9),
        SceneRaster::Filter::lanczos},
   };
-  for (const Row& row : rows) {
+  for (const ScaledDraw& row : rows) {
     const QImage frame = detailedFrame().scaled(row.source);
     QImage over = scenetest::solid(row.target, Qt::transparent);
     SceneRaster::draw(over, frame, {row.transform, SceneRaster::Edges::extended, row.filter, 1}, over.rect());
@@ -135,13 +137,7 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
 // The fast path sums the same weights in floats, in two passes: within a level of the exact pixels, and the same
 // pixels whether drawn whole or in strips.
 TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
-  struct Row {
-    const char* name;
-    QSize source, target;
-    QTransform transform;
-    SceneRaster::Filter filter;
-  };
-  const Row rows[] = {
+  const ScaledDraw rows[] = {
       {"lanczos 1.8x", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
        SceneRaster::Filter::lanczos},
       {"lanczos, mild", {320, 180}, {360, 200}, QTransform::fromScale(1.07, 1.07) * QTransform::fromTranslate(-3.3, 1.1),
@@ -154,7 +150,7 @@ TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
       {"mirrored (the exact path's)", {160, 90}, {300, 200}, QTransform::fromScale(-1.9, 1.9) * QTransform::fromTranslate(300, 0),
        SceneRaster::Filter::lanczos},
   };
-  for (const Row& row : rows) {
+  for (const ScaledDraw& row : rows) {
     const QImage frame = detailedFrame().scaled(row.source);
     auto drawn = [&](SceneRaster::Precision precision, int strip) {
       QImage out = scenetest::solid(row.target, QColor(255, 0, 255));

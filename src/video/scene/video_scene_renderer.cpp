@@ -447,13 +447,16 @@ QImage VideoSceneRenderer::zoomedBackdrop(const QImage& backdrop, const QTransfo
   return image;
 }
 
+template <typename Coverage>
+bool VideoSceneRenderer::OutlineCoverage<Coverage>::isFor(QSize of, const QRectF& rect, double r) const {
+  return size == of && sameRect(content, rect) && radius == r;
+}
+
 VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, const QRectF& content,
                                                                  double radius) const {
   {
     std::lock_guard guard(lock_);
-    if (edgeCoverage_ && edgeCoverage_->size == size && sameRect(edgeCoverage_->content, content) &&
-        edgeCoverage_->radius == radius)
-      return edgeCoverage_->pieces;
+    if (edgeCoverage_ && edgeCoverage_->isFor(size, content, radius)) return edgeCoverage_->coverage;
   }
   // Whole pixels inside the rounded rectangle: a band across between the corners and one down between them.
   const double r = radius >= 0.5 ? radius : 0;
@@ -480,7 +483,7 @@ VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, 
     pieces.emplace_back(rect, coverage);
   }
   std::lock_guard guard(lock_);
-  edgeCoverage_ = EdgeCoverage{size, content, radius, pieces};
+  edgeCoverage_ = OutlineCoverage<CoveragePieces>{size, content, radius, pieces};
   return pieces;
 }
 
@@ -488,9 +491,7 @@ VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, 
 QImage VideoSceneRenderer::cornerCoverage(QSize size, const QRectF& content, double radius) const {
   {
     std::lock_guard guard(lock_);
-    if (cornerCoverage_ && cornerCoverage_->size == size && sameRect(cornerCoverage_->content, content) &&
-        cornerCoverage_->radius == radius)
-      return cornerCoverage_->image;
+    if (cornerCoverage_ && cornerCoverage_->isFor(size, content, radius)) return cornerCoverage_->coverage;
   }
   QImage shape(size, QImage::Format_ARGB32_Premultiplied);
   shape.fill(Qt::transparent);
@@ -503,7 +504,7 @@ QImage VideoSceneRenderer::cornerCoverage(QSize size, const QRectF& content, dou
     else p.drawRect(content);
   }
   std::lock_guard guard(lock_);
-  cornerCoverage_ = CornerCoverage{size, content, radius, shape};
+  cornerCoverage_ = OutlineCoverage<QImage>{size, content, radius, shape};
   return shape;
 }
 

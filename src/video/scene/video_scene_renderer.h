@@ -179,21 +179,19 @@ class VideoSceneRenderer {
     QTransform zoom;
     QImage image;
   };
-  struct CornerCoverage {
+  // The coverage of one rounded outline: the whole picture's, or only the pieces along its edges.
+  template <typename Coverage>
+  struct OutlineCoverage {
     QSize size;
     QRectF content;
     double radius = 0;
-    QImage image;
+    Coverage coverage;
+
+    bool isFor(QSize of, const QRectF& rect, double r) const;
   };
   mutable std::optional<ZoomedBackdrop> zoomedBackdrop_;
-  mutable std::optional<CornerCoverage> cornerCoverage_;
-  struct EdgeCoverage {
-    QSize size;
-    QRectF content;
-    double radius = 0;
-    CoveragePieces pieces;
-  };
-  mutable std::optional<EdgeCoverage> edgeCoverage_;
+  mutable std::optional<OutlineCoverage<QImage>> cornerCoverage_;
+  mutable std::optional<OutlineCoverage<CoveragePieces>> edgeCoverage_;
   // The frames handed out, their buffers reused once the caller lets them go: as many as an export keeps in flight.
   mutable FrameBufferPool frames_{16};
 };
