@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -338,7 +340,7 @@ SpokenLabelCapsuleView* SpokenLabelOverlayView::capsule(SpokenLabelSession* sess
 
 void SpokenLabelOverlayView::apply(const Content& content) {
   const bool samePills = content.pills == content_.pills;
-  content_ = content;
+  const std::vector<Pill> shownPills = std::exchange(content_, content).pills;
   std::map<SpokenLabelSession*, QPointer<SpokenLabelCapsuleView>> kept;
   for (const Capsule& c : content.capsules) {
     SpokenLabelCapsuleView* view = capsule(c.session);
@@ -356,15 +358,23 @@ void SpokenLabelOverlayView::apply(const Content& content) {
   for (auto& [session, view] : capsules_) delete view.data();
   capsules_ = std::move(kept);
   if (!samePills) {
-    for (const auto& pill : pills_) fadeOut(pill, this);
-    pills_.clear();
-    for (const Pill& pill : content.pills) {
-      auto* view = new PillView(pill.text, parentWidget());
+    // A pill that says the same moves with its shape (a zoom, a scroll); only new words fade in and are announced.
+    std::vector<QPointer<QWidget>> shown;
+    for (std::size_t i = 0; i < content.pills.size(); ++i) {
+      const Pill& pill = content.pills[i];
+      QPointer<QWidget> view = i < pills_.size() && i < shownPills.size() && shownPills[i].text == pill.text
+                                   ? std::exchange(pills_[i], nullptr)
+                                   : nullptr;
+      if (!view) {
+        view = new PillView(pill.text, parentWidget());
+        view->show();
+        announce(view, pill.text, AnnouncementPriority::medium);
+      }
       view->setGeometry(widgetRect(pill.frame).toRect());
-      view->show();
-      pills_.push_back(view);
-      announce(view, pill.text, AnnouncementPriority::medium);
+      shown.push_back(view);
     }
+    for (const auto& pill : pills_) fadeOut(pill, this);
+    pills_ = std::move(shown);
   }
   if (!content.tip && tip_) {
     fadeOut(tip_, this);

@@ -185,6 +185,22 @@ TEST(SpokenLabelViews, PillsAndTheTipFadeOutUnlessMotionIsReduced) {
   SystemAppearance::setCurrent({});
 }
 
+// A pill that says the same follows its shape as the canvas zooms or scrolls: moved, not faded out, shown and
+// announced again.
+TEST(SpokenLabelViews, APillThatSaysTheSameMovesWithItsShape) {
+  Overlay o(true);
+  o.overlay->apply(o.content());
+  QPointer<QWidget> pill = o.overlay->pillViews().at(0);
+  const QPoint before = pill->pos();
+  auto c = o.content();
+  c.pills[0].frame.translate(30, 0);
+  o.overlay->apply(c);
+  ASSERT_EQ(o.overlay->pillViews().size(), 1u);
+  EXPECT_EQ(o.overlay->pillViews().at(0), pill);
+  EXPECT_EQ(pill->pos() - before, QPoint(30, 0));
+  EXPECT_FALSE(Animations::find(pill, QStringLiteral("fadeOut")));
+}
+
 // Previews are drawn by the annotation renderer as the labels they become, text style included, at 0.75.
 TEST(SpokenLabelViews, APreviewIsDrawnAsItsLabel) {
   Overlay o;
