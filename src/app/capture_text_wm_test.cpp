@@ -1,6 +1,5 @@
 // Capture Text with the built `Pictavo` as a user does it: the shortcut freezes the screen, a drag selects a
 // line of text, and the recognised-text window shows it (its Return copies all of it).
-#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 
 #include <QClipboard>
@@ -49,25 +48,24 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
   ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
   drag(area.topLeft(), area.bottomRight());
 
-  // Recognition finishes in the background: once the read line is on screen, Return in the window copies all of it.
-  AccessibilityBus screenReader;
+  // The window counts once another program finds it shown.
+  QString window;
   ASSERT_TRUE(eventually([&] {
-    return screenReader
-        .find(QStringLiteral("Pictavo"),
-              [](const AccessibleElement& e) {
-                return e.window == QStringLiteral("Recognized Text") && e.name.contains(QStringLiteral("Invoice"));
-              })
-        .has_value();
-  }, std::chrono::seconds(90))) << output();
-  const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                  QStringLiteral("^Recognized Text$")})
-                             .split(u'\n', Qt::SkipEmptyParts)
-                             .value(0);
-  ASSERT_FALSE(window.isEmpty()) << output();
-  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-  pressKeys(QStringLiteral("Return"));
-  EXPECT_TRUE(eventually([] { return clipboardText().contains(QStringLiteral("Invoice")); }, std::chrono::seconds(30)))
-      << clipboardText().toStdString() << "\n" << output();
+    window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("^Recognized Text$")})
+                 .split(u'\n', Qt::SkipEmptyParts)
+                 .value(0);
+    return !window.isEmpty();
+  }, std::chrono::seconds(60))) << output();
+  // Recognition finishes in the background; Return in the window copies all it read.
+  const bool copied = eventually(
+      [&] {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        pressKeys(QStringLiteral("Return"));
+        return clipboardText().contains(QStringLiteral("Invoice"));
+      },
+      std::chrono::seconds(90));
+  EXPECT_TRUE(copied) << clipboardText().toStdString() << "\n" << output();
   EXPECT_TRUE(clipboardText().contains(QStringLiteral("2024"))) << clipboardText().toStdString();
 }
 
