@@ -261,9 +261,9 @@ class RecordingPasswordWmTest : public ::testing::Test {
     const std::vector<QImage> combinationShots = cardShots();
 
     xdotool({QStringLiteral("key"), QStringLiteral("super+alt+m")});
-    // Filed once the GIF is made: a full-screen GIF takes this sanitised build over three minutes on two busy
-    // cores.
-    ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 420s)) << output();
+    // Filed once the GIF is made, which a busy machine takes minutes for in this build; within the time each test
+    // is given, so that a late GIF fails with the application's log.
+    ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 200s)) << output();
 
     const QString kind = bus.isEmpty() ? QStringLiteral("without-bus") : QStringLiteral("with-bus");
     run.passwordText = readText(passwordShots, kind + QStringLiteral("-typed"));
