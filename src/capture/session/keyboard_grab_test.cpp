@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -22,19 +23,27 @@ class KeyboardGrabTest : public ::testing::Test {
               windows_.push_back(window);
               return refusals_-- <= 0;
             },
-            [this] { ++ungrabs_; }};
+            [this] {
+              {
+                std::lock_guard guard(ungrabLock_);
+                ++ungrabs_;
+              }
+              ungrabbed_.notify_all();
+            }};
   }
 
   // Main timers never run here: no beats, as when the main thread hangs, so the watchdog lets go on its own.
-  void waitForTheWatchdog() const {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (ungrabs_ == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  void waitForTheWatchdog() {
+    std::unique_lock guard(ungrabLock_);
+    ungrabbed_.wait_for(guard, 10s, [this] { return ungrabs_ > 0; });
   }
 
   ManualMainTimers timers_;
   int refusals_ = 0;
   std::vector<std::uint32_t> windows_;
   std::atomic<int> ungrabs_{0};
+  std::mutex ungrabLock_;
+  std::condition_variable ungrabbed_;
 };
 
 TEST_F(KeyboardGrabTest, RetriesWhileAnotherClientHoldsTheKeyboard) {
