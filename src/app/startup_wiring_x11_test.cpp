@@ -58,6 +58,7 @@
 #include "voice/spoken_label_controller.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
+#include "recording/interface/recording_devices.h"
 #include "settings/settings_services.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,8 @@ std::vector<Seam> seams() {
        [] { return bool(SpokenLabelController::liveServices().requestMicrophone); }, true},
       {"SpokenLabelServices lists the microphones again before saying one is missing",
        [] { return bool(SpokenLabelController::liveServices().refreshMicrophone); }, true},
+      {"RecordingDevices::onListed tells the permission observers of every listing",
+       [] { return bool(RecordingDevices::onListed()); }, true},
       {"ImageEncoder WebP", [] { return bool(ImageEncoder::encode(QImage(4, 4, QImage::Format_RGB32), ImageFormat::webp, false, 1)); }, true},
       {"WindowCaptureGeometry::bodyRect",
        [] {
