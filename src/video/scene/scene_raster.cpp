@@ -90,9 +90,32 @@ QThreadPool& bandThreads() {
   return *pool;
 }
 
-// Runs `work(first, end)` over bands of rows [0, rows) on the band threads and the calling thread, which takes any
-// band no thread has started yet rather than wait for a busy core to run it. Every pixel of the scene's raster
-// operations depends only on its own position, so a band gives the same pixels as the whole.
+// Runs `work(i)` for each part i of [0, parts) on the band threads and the calling thread, which takes any part no
+// thread has started yet rather than wait for a busy core to run it.
+template <typename Work>
+void inParts(int parts, const Work& work) {
+  if (parts <= 1) {
+    if (parts == 1) work(0);
+    return;
+  }
+  // Shared with the helpers: one that starts after the last part was taken returns without touching `work`.
+  struct Progress {
+    std::atomic<int> next{0}, done{0};
+  };
+  const auto progress = std::make_shared<Progress>();
+  auto runParts = [progress, &work, parts] {
+    for (int i; (i = progress->next.fetch_add(1)) < parts;) {
+      work(i);
+      if (progress->done.fetch_add(1) + 1 == parts) progress->done.notify_all();
+    }
+  };
+  for (int i = 1; i < parts; ++i) bandThreads().start(runParts);
+  runParts();
+  for (int done; (done = progress->done.load()) < parts;) progress->done.wait(done);
+}
+
+// Runs `work(first, end)` over bands of rows [0, rows). Every pixel of the scene's raster operations depends only on
+// its own position, so a band gives the same pixels as the whole.
 template <typename Work>
 void inBands(int rows, std::int64_t pixels, const Work& work) {
   const int bands = bandCount(rows, pixels);
@@ -100,20 +123,7 @@ void inBands(int rows, std::int64_t pixels, const Work& work) {
     work(0, rows);
     return;
   }
-  // Shared with the helpers: one that starts after the last band was taken returns without touching `work`.
-  struct Progress {
-    std::atomic<int> next{0}, done{0};
-  };
-  const auto progress = std::make_shared<Progress>();
-  auto runBands = [progress, &work, rows, bands] {
-    for (int i; (i = progress->next.fetch_add(1)) < bands;) {
-      work(rows * i / bands, rows * (i + 1) / bands);
-      if (progress->done.fetch_add(1) + 1 == bands) progress->done.notify_all();
-    }
-  };
-  for (int i = 1; i < bands; ++i) bandThreads().start(runBands);
-  runBands();
-  for (int done; (done = progress->done.load()) < bands;) progress->done.wait(done);
+  inParts(bands, [&](int i) { work(rows * i / bands, rows * (i + 1) / bands); });
 }
 
 // pixman's separable convolution with extended edges, for a transform that only scales and moves, written out with
@@ -607,6 +617,19 @@ int usableCores() {
 
 OwnThreadOnly::OwnThreadOnly() { ++ownThreadDepth; }
 OwnThreadOnly::~OwnThreadOnly() { --ownThreadDepth; }
+
+bool drawsAlone() { return ownThreadDepth > 0 || usableCores() == 1; }
+
+void eachAlone(int count, const std::function<void(int)>& work) {
+  if (drawsAlone()) {
+    for (int i = 0; i < count; ++i) work(i);
+    return;
+  }
+  inParts(count, [&](int i) {
+    const OwnThreadOnly alone;
+    work(i);
+  });
+}
 
 QImage lanczosScaled(const QImage& source, QSize size) {
   QImage out(size, QImage::Format_ARGB32_Premultiplied);

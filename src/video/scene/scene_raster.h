@@ -6,6 +6,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pictavo::SceneRaster {
@@ -76,6 +77,13 @@ class OwnThreadOnly {
   OwnThreadOnly(const OwnThreadOnly&) = delete;
   OwnThreadOnly& operator=(const OwnThreadOnly&) = delete;
 };
+
+// Whether the calling thread's raster operations stay on it: inside an OwnThreadOnly, or with a single core.
+bool drawsAlone();
+
+// Runs `work(i)` for each i in [0, count), each on one thread that keeps its raster operations to itself, over the
+// cores this process may use; one after another where the calling thread draws alone.
+void eachAlone(int count, const std::function<void(int)>& work);
 
 // A premultiplied ARGB32 copy (or the image itself when it already is one).
 QImage premultiplied(const QImage& image);

@@ -283,7 +283,15 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
   const auto [layout, backdrop] = this->layout(size);
   const Samples plan = samples(t, size, frameDuration, sampleLimit);
   QImage image;
-  if (plan.scene.size() > 1 && opaque) {
+  if (plan.scene.size() > 1 && !SceneRaster::drawsAlone()) {
+    // Each moment drawn whole on a core of its own: one hand-over a frame instead of one per raster operation.
+    std::vector<QImage> composed(plan.scene.size());
+    SceneRaster::eachAlone(int(composed.size()), [&](int i) {
+      const double ti = plan.scene[std::size_t(i)];
+      composed[std::size_t(i)] = compose(masked, layout, backdrop, {ti}, false, opaque, ti);
+    });
+    image = SceneRaster::average(composed);
+  } else if (plan.scene.size() > 1 && opaque) {
     // One picture drawn into again for every moment and summed as it comes, on each thread from frame to frame.
     thread_local QImage scratch;
     thread_local SceneRaster::RunningMean sum;

@@ -1,5 +1,6 @@
 #include "video/scene/video_scene_renderer.h"
 
+#include "video/scene/scene_raster.h"
 #include "video/scene/video_scene_test_support.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,23 @@ TEST(VideoSceneRenderer, CameraMotionBlurComposesWholeScenes) {
   const QImage blurred = r.render(testCard(), std::nullopt, 2.2, {320, 180}, 1.0 / 30);
   const QImage sharp = r.render(testCard(), std::nullopt, 2.2, {320, 180}, 0);
   EXPECT_GT(changedPixels(blurred, sharp), 100);
+}
+
+// A blurred frame's moments are drawn on several cores for the preview and one after another on an export's drawing
+// thread: both give the same pixels, for an opaque picture and a see-through one.
+TEST(VideoSceneRenderer, BlurredFramesAreTheSameSpreadOverCoresOrDrawnAlone) {
+  VideoEdit edit = typicalEdit();
+  edit.motionBlur = 1;
+  const auto r = renderer(edit, events());
+  QImage seeThrough = testCard({960, 540});
+  seeThrough.setPixelColor(10, 10, QColor(0, 0, 0, 0));
+  for (const QImage& picture : {testCard({960, 540}), seeThrough}) {
+    ASSERT_GT(r.samples(2.2, {960, 540}, 1.0 / 30, 8).scene.size(), 1u);
+    const QImage spread = r.render(picture, std::nullopt, 2.2, {960, 540}, 1.0 / 30);
+    const SceneRaster::OwnThreadOnly alone;
+    const QImage drawnAlone = r.render(picture, std::nullopt, 2.2, {960, 540}, 1.0 / 30);
+    EXPECT_TRUE(spread == drawnAlone);
+  }
 }
 
 TEST(VideoSceneRenderer, PointerEndings) {
