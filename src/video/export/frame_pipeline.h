@@ -28,7 +28,7 @@ class FramePipeline {
   struct Limits {
     int workers = 1;
     std::size_t frames = 8;              // drawn frames held at most
-    std::size_t frameBytes = 0;          // the bytes of one frame while it is drawn
+    std::size_t frameBytes = 0;          // the bytes one drawn frame holds
     std::size_t bytes = std::size_t(256) << 20;  // drawn frames' bytes at most
   };
 

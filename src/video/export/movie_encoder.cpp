@@ -74,11 +74,14 @@ struct MovieEncoder::State {
   std::unique_ptr<AVCodecContext, EncoderCodecCloser> audio;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  std::unique_ptr<AVFrame, EncoderFrameFreer> videoFrame{av_frame_alloc()};
   std::unique_ptr<AVFrame, EncoderFrameFreer> audioFrame{av_frame_alloc()};
   std::unique_ptr<AVPacket, EncoderPacketFreer> videoPacket{av_packet_alloc()};
   std::unique_ptr<AVPacket, EncoderPacketFreer> audioPacket{av_packet_alloc()};
-  SwsContext* scaler = nullptr;
+  // Pictures appended and scalers not in use, for the next conversions (on whichever thread): a fresh
+  // frame-sized buffer costs its page clearing.
+  std::mutex spareLock;
+  std::vector<std::unique_ptr<AVFrame, EncoderFrameFreer>> spareFrames;
+  std::vector<SwsContext*> idleScalers;
   // Chroma filtered [1 2 1] / 4 down before its pairs are averaged: (1 3 3 1) / 8 in all, as the bilinear filter
   // takes it.
   SwsVector* chromaDown = [] {
@@ -86,14 +89,13 @@ struct MovieEncoder::State {
     if (taps) taps->coeff[0] = 0.25, taps->coeff[1] = 0.5, taps->coeff[2] = 0.25;
     return taps;
   }();
-  std::vector<std::uint16_t> wide;  // HDR: the frame as 16-bit RGB in PQ
   std::vector<float> pending;       // audio not yet a whole encoder frame
   std::int64_t audioSamples = 0;
   bool videoDone = false, audioDone = false, closed = false;
   std::mutex muxLock;
 
   ~State() {
-    sws_freeContext(scaler);
+    for (SwsContext* scaler : idleScalers) sws_freeContext(scaler);
     sws_freeVec(chromaDown);
     if (format) {
       if (format->pb) avio_closep(&format->pb);
@@ -116,6 +118,22 @@ struct MovieEncoder::State {
       const int written = av_interleaved_write_frame(format, packet);
       if (written < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(written)));
     }
+  }
+
+  // A picture of the video's format, size and colour tags.
+  std::unique_ptr<AVFrame, EncoderFrameFreer> newPicture() const {
+    std::unique_ptr<AVFrame, EncoderFrameFreer> frame(av_frame_alloc());
+    const AVCodecContext* v = video.get();
+    if (!frame) return nullptr;
+    frame->format = v->pix_fmt;
+    frame->width = v->width;
+    frame->height = v->height;
+    frame->color_range = v->color_range;
+    frame->color_primaries = v->color_primaries;
+    frame->color_trc = v->color_trc;
+    frame->colorspace = v->colorspace;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+    return frame;
   }
 
   std::expected<void, VideoExportError> sendAudio(const float* interleaved, int count) {
@@ -227,15 +245,9 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   }
   if (!d.audio) d.audioDone = true;
 
-  AVFrame* frame = d.videoFrame.get();
-  frame->format = v->pix_fmt;
-  frame->width = w;
-  frame->height = h;
-  frame->color_range = v->color_range;
-  frame->color_primaries = v->color_primaries;
-  frame->color_trc = v->color_trc;
-  frame->colorspace = v->colorspace;
-  if (av_frame_get_buffer(frame, 0) < 0) return std::unexpected(notWritten());
+  auto picture = d.newPicture();
+  if (!picture) return std::unexpected(notWritten());
+  d.spareFrames.push_back(std::move(picture));
 
   if (const int status = avio_open(&d.format->pb, file.c_str(), AVIO_FLAG_WRITE); status < 0)
     return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
@@ -249,54 +261,102 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
 
 MovieEncoder::~MovieEncoder() = default;
 
-std::expected<void, VideoExportError> MovieEncoder::appendVideo(const QImage& image, std::int64_t index) {
+void MovieEncoder::Picture::Freer::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+
+std::size_t MovieEncoder::pictureBytes() const {
+  const std::size_t pixels = std::size_t(settings_.size.width()) * std::size_t(settings_.size.height());
+  return settings_.range == VideoColorRange::hdr ? pixels * 3 : pixels * 3 / 2;
+}
+
+std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::convert(const QImage& image) const {
   State& d = *d_;
-  if (d.videoDone || image.isNull()) return std::unexpected(notWritten());
+  if (image.isNull()) return std::unexpected(notWritten());
   const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
                                 image.format() == QImage::Format_RGB32
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  AVFrame* frame = d.videoFrame.get();
-  if (av_frame_make_writable(frame) < 0) return std::unexpected(notWritten());
+  std::unique_ptr<AVFrame, EncoderFrameFreer> spare;
+  SwsContext* scaler = nullptr;
+  {
+    std::lock_guard guard(d.spareLock);
+    if (!d.spareFrames.empty()) spare = std::move(d.spareFrames.back()), d.spareFrames.pop_back();
+    if (!d.idleScalers.empty()) scaler = d.idleScalers.back(), d.idleScalers.pop_back();
+  }
+  auto giveBack = [&] {
+    if (!scaler) return;
+    std::lock_guard guard(d.spareLock);
+    d.idleScalers.push_back(scaler);
+  };
+  if (!spare) spare = d.newPicture();
+  // The encoder may still hold an appended picture's pixels: then it gets pixels of its own.
+  if (!spare || av_frame_make_writable(spare.get()) < 0) {
+    giveBack();
+    return std::unexpected(notWritten());
+  }
+  AVFrame* frame = spare.get();
   const int w = settings_.size.width(), h = settings_.size.height();
   const bool hdr = settings_.range == VideoColorRange::hdr;
   const uint8_t* planes[4] = {source.constBits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(source.bytesPerLine()), 0, 0, 0};
   AVPixelFormat from = AV_PIX_FMT_BGRA;
+  std::vector<std::uint16_t> wide;  // HDR: the frame as 16-bit RGB in PQ
   if (hdr) {
     // Frames are drawn in 8-bit sRGB: into BT.2020 primaries and the PQ curve before the 10-bit conversion.
     const PQTables& t = pqTables();
     static constexpr float toBT2020[3][3] = {{0.6274f, 0.3293f, 0.0433f}, {0.0691f, 0.9195f, 0.0114f},
                                              {0.0164f, 0.0880f, 0.8956f}};
     const int sw = source.width(), sh = source.height();
-    d.wide.resize(std::size_t(sw) * sh * 3);
+    wide.resize(std::size_t(sw) * sh * 3);
     for (int y = 0; y < sh; ++y) {
       const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-      std::uint16_t* out = d.wide.data() + std::size_t(y) * sw * 3;
+      std::uint16_t* out = wide.data() + std::size_t(y) * sw * 3;
       for (int x = 0; x < sw; ++x) {
         const float rgb[3] = {t.linear[qRed(row[x])], t.linear[qGreen(row[x])], t.linear[qBlue(row[x])]};
         for (int k = 0; k < 3; ++k)
           out[x * 3 + k] = t.encode(toBT2020[k][0] * rgb[0] + toBT2020[k][1] * rgb[1] + toBT2020[k][2] * rgb[2]);
       }
     }
-    planes[0] = reinterpret_cast<const uint8_t*>(d.wide.data());
+    planes[0] = reinterpret_cast<const uint8_t*>(wide.data());
     strides[0] = sw * 6;
     from = AV_PIX_FMT_RGB48LE;
   }
   // Chroma read at whole width takes swscale's vectorised input, where its half-width reading is plain C: the same
   // chroma (pairs averaged across, (1 3 3 1) / 8 down) at half the cost, rounded accurately.
   SwsFilter filter{nullptr, nullptr, nullptr, d.chromaDown};
-  d.scaler = sws_getCachedContext(d.scaler, source.width(), source.height(), from, w, h, AVPixelFormat(frame->format),
-                                  SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, &filter, nullptr, nullptr);
-  if (!d.scaler) return std::unexpected(notWritten());
+  scaler = sws_getCachedContext(scaler, source.width(), source.height(), from, w, h, AVPixelFormat(frame->format),
+                                SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, &filter, nullptr, nullptr);
+  if (!scaler) return std::unexpected(notWritten());
   const int matrix = hdr ? SWS_CS_BT2020 : SWS_CS_ITU709;
-  sws_setColorspaceDetails(d.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
                            1 << 16, 1 << 16);
-  sws_scale(d.scaler, planes, strides, 0, source.height(), frame->data, frame->linesize);
+  sws_scale(scaler, planes, strides, 0, source.height(), frame->data, frame->linesize);
+  giveBack();
+  Picture picture;
+  picture.frame_.reset(spare.release());
+  return picture;
+}
+
+std::expected<void, VideoExportError> MovieEncoder::appendVideo(Picture picture, std::int64_t index) {
+  State& d = *d_;
+  if (d.videoDone || picture.isNull()) return std::unexpected(notWritten());
+  AVFrame* frame = picture.frame_.get();
   frame->pts = index;
-  if (const int sent = avcodec_send_frame(d.video.get(), frame); sent < 0)
-    return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
+  const int sent = avcodec_send_frame(d.video.get(), frame);
+  {
+    // Enough spares for every picture an export holds converted ahead of the encoder.
+    constexpr std::size_t spares = 32;
+    std::lock_guard guard(d.spareLock);
+    if (d.spareFrames.size() < spares) d.spareFrames.emplace_back(picture.frame_.release());
+  }
+  if (sent < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
   return d.drain(d.video.get(), d.videoStream, d.videoPacket.get());
+}
+
+std::expected<void, VideoExportError> MovieEncoder::appendVideo(const QImage& image, std::int64_t index) {
+  if (d_->videoDone) return std::unexpected(notWritten());
+  auto picture = convert(image);
+  if (!picture) return std::unexpected(picture.error());
+  return appendVideo(std::move(*picture), index);
 }
 
 std::expected<void, VideoExportError> MovieEncoder::appendAudio(std::span<const float> interleaved) {

@@ -8,11 +8,14 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <span>
+
+struct AVFrame;
 
 namespace pictavo {
 
@@ -43,8 +46,29 @@ class MovieEncoder {
 
   const MovieEncoderSettings& settings() const { return settings_; }
 
-  // Frame `index`, shown from index / fps for one frame; scaled to the output size when it differs. Frames come
-  // in index order.
+  // A frame in the movie's pixel format and size, ready to append.
+  class Picture {
+   public:
+    Picture() = default;
+    bool isNull() const { return !frame_; }
+
+   private:
+    friend class MovieEncoder;
+    struct Freer {
+      void operator()(AVFrame* frame) const;
+    };
+    std::unique_ptr<AVFrame, Freer> frame_;
+  };
+
+  // The frame converted for appending (scaled to the output size when it differs). Any thread may convert, several
+  // at once, so that the conversion is not left to the one thread that appends in order.
+  std::expected<Picture, VideoExportError> convert(const QImage& frame) const;
+  // The bytes one converted picture holds.
+  std::size_t pictureBytes() const;
+
+  // Frame `index`, shown from index / fps for one frame. Frames come in index order.
+  std::expected<void, VideoExportError> appendVideo(Picture picture, std::int64_t index);
+  // The same, converted first.
   std::expected<void, VideoExportError> appendVideo(const QImage& frame, std::int64_t index);
   // Interleaved stereo 48 kHz samples, continuing the sound so far.
   std::expected<void, VideoExportError> appendAudio(std::span<const float> interleaved);

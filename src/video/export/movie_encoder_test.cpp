@@ -13,6 +13,8 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
+#include <thread>
 #include <vector>
 
 namespace pictavo {
@@ -80,6 +82,55 @@ TEST(MovieEncoder, GoldenFramesStayWithin45DbOfTheAccurateConversion) {
     const QByteArray expected = accurateYUV(frame);
     ASSERT_EQ(decoded.size(), expected.size());
     EXPECT_GE(psnr(decoded, expected), 45);
+  }
+}
+
+// An export converts frames on its drawing threads, several at once, and appends them in order on another: each
+// frame of the movie is the picture converted for it.
+TEST(MovieEncoder, PicturesConvertedOnSeveralThreadsAtOnceKeepTheirOwnFrames) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("grey.mp4"));
+  MovieEncoderSettings settings;
+  settings.size = QSize(320, 180);
+  settings.bitRate = 50'000'000;
+  auto encoder = MovieEncoder::open(file.toStdString(), settings);
+  ASSERT_TRUE(encoder.has_value());
+  constexpr int count = 8;
+  auto grey = [](int i) { return 20 + i * 30; };
+  for (int round = 0; round < 2; ++round) {  // the second round converts into the pictures the first appended
+    std::vector<std::expected<MovieEncoder::Picture, VideoExportError>> pictures(count);
+    std::latch start(count);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+      threads.emplace_back([&, i] {
+        QImage frame(settings.size, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(QColor(grey(i), grey(i), grey(i)));
+        start.arrive_and_wait();
+        pictures[std::size_t(i)] = (*encoder)->convert(frame);
+      });
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(pictures[std::size_t(i)].has_value());
+      ASSERT_TRUE((*encoder)->appendVideo(std::move(*pictures[std::size_t(i)]), round * count + i).has_value());
+    }
+  }
+  ASSERT_TRUE((*encoder)->finishVideo().has_value());
+  ASSERT_TRUE((*encoder)->finish().has_value());
+
+  const QString raw = folder.filePath(QStringLiteral("grey.yuv"));
+  ASSERT_EQ(ffmpeg({QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("gray"), raw})
+                .exitCode,
+            0);
+  QFile written(raw);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray luma = written.readAll();
+  const qsizetype pixels = settings.size.width() * settings.size.height();
+  ASSERT_EQ(luma.size(), 2 * count * pixels);
+  for (int frame = 0; frame < 2 * count; ++frame) {
+    double sum = 0;
+    for (qsizetype i = 0; i < pixels; ++i) sum += uint8_t(luma[frame * pixels + i]);
+    EXPECT_NEAR(sum / double(pixels), grey(frame % count), 1.5) << "frame " << frame;
   }
 }
 

@@ -36,7 +36,8 @@ struct ExportDecoded {
 struct ExportDrawn {
   std::int64_t index = 0;
   double time = 0;  // output seconds
-  QImage frame;
+  // Converted for the encoder on the drawing thread: the one thread that appends in order only encodes.
+  std::expected<MovieEncoder::Picture, VideoExportError> picture;
 };
 
 // Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
@@ -169,19 +170,16 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   // Drawing, on a pool of threads ahead of the encoder.
   const QTransform orientation = reader->orientation();
   auto draw = [=](ExportDecoded& sample) {
-    ExportDrawn drawn{sample.index, sample.time, {}};
-    if (passThrough)
-      drawn.frame = orientation.isIdentity() ? sample.recorded
-                                             : sample.recorded.transformed(orientation, Qt::SmoothTransformation);
-    else
-      drawn.frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
-    return drawn;
+    QImage frame = sample.recorded;
+    if (!passThrough) frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
+    else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);
+    return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
   };
   const int workers = drawingThreads();
   // The pipeline's decoder uses this run's locals: it is stopped once the pumps are done, before they go.
   auto frames = std::make_shared<FramePipeline<ExportDecoded, ExportDrawn>>(
       FramePipeline<ExportDecoded, ExportDrawn>::Limits{
-          workers, std::size_t(2 * workers), std::size_t(size.width()) * std::size_t(size.height()) * 4},
+          workers, std::size_t(2 * workers), encoder->pictureBytes()},
       decode, draw);
   task.onCancel([frames] { frames->abort(); });
 
@@ -195,7 +193,8 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
             if (progress) progress(std::isnan(fraction) ? 1.0 : std::min(fraction, 1.0));
           },
           [encoder, errors](ExportDrawn& sample) {
-            auto appended = encoder->appendVideo(sample.frame, sample.index);
+            auto appended = sample.picture ? encoder->appendVideo(std::move(*sample.picture), sample.index)
+                                           : std::unexpected(sample.picture.error());
             if (!appended) errors->setWriter(appended.error());
             return appended.has_value();
           },
