@@ -1,0 +1,89 @@
+#include "video/export/yuv_to_bgra.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace pictavo {
+namespace {
+
+struct Picture {
+  int width, height;
+  std::vector<std::uint8_t> y, u, v;
+  Yuv420Planes planes() const {
+    return {y.data(), u.data(), v.data(), width, width / 2, width / 2, width, height};
+  }
+};
+
+// Noise in every plane: each pixel's chroma differs from its neighbours', so any misplaced row or column shows.
+Picture noise(int width, int height) {
+  Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width * height)),
+            std::vector<std::uint8_t>(std::size_t(width * height / 4)),
+            std::vector<std::uint8_t>(std::size_t(width * height / 4))};
+  std::mt19937 random(7);
+  for (auto* plane : {&p.y, &p.u, &p.v})
+    for (auto& sample : *plane) sample = std::uint8_t(16 + random() % 225);
+  return p;
+}
+
+std::vector<std::uint8_t> bySwscale(const Picture& p, YuvMatrix matrix, bool fullRange) {
+  std::vector<std::uint8_t> out(std::size_t(p.width * p.height * 4));
+  SwsContext* scaler = sws_getContext(p.width, p.height, AV_PIX_FMT_YUV420P, p.width, p.height, AV_PIX_FMT_BGRA,
+                                      SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix == YuvMatrix::bt2020 ? SWS_CS_BT2020 : SWS_CS_ITU709),
+                           fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+  const std::uint8_t* from[4] = {p.y.data(), p.u.data(), p.v.data(), nullptr};
+  const int fromStrides[4] = {p.width, p.width / 2, p.width / 2, 0};
+  std::uint8_t* to[4] = {out.data(), nullptr, nullptr, nullptr};
+  const int toStrides[4] = {p.width * 4, 0, 0, 0};
+  sws_scale(scaler, from, fromStrides, 0, p.height, to, toStrides);
+  sws_freeContext(scaler);
+  return out;
+}
+
+// The decoder's pictures keep what swscale's accurate conversion gives, to its rounding, in every row and column
+// (the edges too) for both matrices and both ranges.
+TEST(YuvToBgra, GivesSwscalesAccurateConversionToItsRounding) {
+  struct Row {
+    int width, height;
+    YuvMatrix matrix;
+    bool fullRange;
+  };
+  for (const Row& row : {Row{64, 48, YuvMatrix::bt709, false}, Row{64, 48, YuvMatrix::bt709, true},
+                         Row{34, 10, YuvMatrix::bt2020, false}, Row{320, 180, YuvMatrix::bt2020, true},
+                         Row{2, 2, YuvMatrix::bt709, false}}) {
+    SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << " full " << row.fullRange);
+    const Picture picture = noise(row.width, row.height);
+    std::vector<std::uint8_t> ours(std::size_t(row.width * row.height * 4));
+    ASSERT_TRUE(yuv420ToBgra(picture.planes(), row.matrix, row.fullRange, ours.data(), row.width * 4));
+    const std::vector<std::uint8_t> reference = bySwscale(picture, row.matrix, row.fullRange);
+    int worst = 0;
+    double squares = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      const int d = int(ours[i]) - int(reference[i]);
+      worst = std::max(worst, std::abs(d));
+      squares += d * d;
+    }
+    EXPECT_LE(worst, 3);
+    EXPECT_GE(10 * std::log10(255.0 * 255.0 * double(ours.size()) / std::max(squares, 1e-9)), 45);
+  }
+}
+
+TEST(YuvToBgra, RefusesOddSizes) {
+  const Picture picture = noise(4, 4);
+  Yuv420Planes planes = picture.planes();
+  std::vector<std::uint8_t> out(64, 7);
+  planes.width = 3;
+  EXPECT_FALSE(yuv420ToBgra(planes, YuvMatrix::bt709, false, out.data(), 16));
+  EXPECT_EQ(out.front(), 7);
+}
+
+}  // namespace
+}  // namespace pictavo
