@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"
+#include "video/export/yuv420_conversion.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -296,6 +297,18 @@ std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::convert(con
   AVFrame* frame = spare.get();
   const int w = settings_.size.width(), h = settings_.size.height();
   const bool hdr = settings_.range == VideoColorRange::hdr;
+  auto converted = [&] {
+    giveBack();
+    Picture picture;
+    picture.frame_.reset(spare.release());
+    return picture;
+  };
+  // The common case, in a fraction of swscale's time, to its rounding.
+  if (!hdr && source.size() == settings_.size &&
+      argbToYuv420(source.constBits(), source.bytesPerLine(), w, h,
+                   {frame->data[0], frame->data[1], frame->data[2], frame->linesize[0], frame->linesize[1],
+                    frame->linesize[2]}))
+    return converted();
   const uint8_t* planes[4] = {source.constBits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(source.bytesPerLine()), 0, 0, 0};
   AVPixelFormat from = AV_PIX_FMT_BGRA;
@@ -330,10 +343,7 @@ std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::convert(con
   sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
                            1 << 16, 1 << 16);
   sws_scale(scaler, planes, strides, 0, source.height(), frame->data, frame->linesize);
-  giveBack();
-  Picture picture;
-  picture.frame_.reset(spare.release());
-  return picture;
+  return converted();
 }
 
 std::expected<void, VideoExportError> MovieEncoder::appendVideo(Picture picture, std::int64_t index) {

@@ -1,6 +1,6 @@
 #include "video/export/movie_reader.h"
 
-#include "video/export/yuv_to_bgra.h"
+#include "video/export/yuv420_conversion.h"
 
 #include "capture/engine/recording/ffmpeg_error.h"
 #include "foundation/l10n/l10n.h"

@@ -1,4 +1,4 @@
-#include "video/export/yuv_to_bgra.h"
+#include "video/export/yuv420_conversion.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -50,7 +50,7 @@ std::vector<std::uint8_t> bySwscale(const Picture& p, YuvMatrix matrix, bool ful
 
 // The decoder's pictures keep what swscale's accurate conversion gives, to its rounding, in every row and column
 // (the edges too) for both matrices and both ranges.
-TEST(YuvToBgra, GivesSwscalesAccurateConversionToItsRounding) {
+TEST(Yuv420Conversion, GivesSwscalesAccurateConversionToItsRounding) {
   struct Row {
     int width, height;
     YuvMatrix matrix;
@@ -76,13 +76,58 @@ TEST(YuvToBgra, GivesSwscalesAccurateConversionToItsRounding) {
   }
 }
 
-TEST(YuvToBgra, RefusesOddSizes) {
+TEST(Yuv420Conversion, RefusesOddSizes) {
   const Picture picture = noise(4, 4);
   Yuv420Planes planes = picture.planes();
   std::vector<std::uint8_t> out(64, 7);
   planes.width = 3;
   EXPECT_FALSE(yuv420ToBgra(planes, YuvMatrix::bt709, false, out.data(), 16));
   EXPECT_EQ(out.front(), 7);
+}
+
+std::vector<std::uint8_t> noisePixels(int width, int height) {
+  std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
+  std::mt19937 random(11);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 0xff : std::uint8_t(random());
+  return pixels;
+}
+
+// The planes as the encoder's swscale conversion makes them: area, whole-width chroma, accurate rounding and a
+// [1 2 1] / 4 filter down the chroma, BT.709 limited range.
+std::vector<std::uint8_t> encodedBySwscale(const std::vector<std::uint8_t>& pixels, int width, int height) {
+  std::vector<std::uint8_t> planes(std::size_t(width * height * 3 / 2));
+  SwsVector* taps = sws_allocVec(3);
+  taps->coeff[0] = 0.25, taps->coeff[1] = 0.5, taps->coeff[2] = 0.25;
+  SwsFilter filter{nullptr, nullptr, nullptr, taps};
+  SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                      SWS_AREA | SWS_FULL_CHR_H_INP | SWS_ACCURATE_RND, &filter, nullptr, nullptr);
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                           1 << 16, 1 << 16);
+  const std::uint8_t* from[4] = {pixels.data(), nullptr, nullptr, nullptr};
+  const int fromStrides[4] = {width * 4, 0, 0, 0};
+  std::uint8_t* to[4] = {planes.data(), planes.data() + width * height, planes.data() + width * height * 5 / 4,
+                         nullptr};
+  const int toStrides[4] = {width, width / 2, width / 2, 0};
+  sws_scale(scaler, from, fromStrides, 0, height, to, toStrides);
+  sws_freeContext(scaler);
+  sws_freeVec(taps);
+  return planes;
+}
+
+// The encoder's planes are swscale's to its rounding, in every row and column, the edges too.
+TEST(Yuv420Conversion, EncodesAsSwscalesAccurateConversionToItsRounding) {
+  for (const auto& [width, height] : {std::pair{64, 48}, std::pair{34, 10}, std::pair{320, 180}, std::pair{1920, 8}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    const std::vector<std::uint8_t> pixels = noisePixels(width, height);
+    std::vector<std::uint8_t> ours(std::size_t(width * height * 3 / 2));
+    const Yuv420Target target{ours.data(), ours.data() + width * height, ours.data() + width * height * 5 / 4,
+                              width, width / 2, width / 2};
+    ASSERT_TRUE(argbToYuv420(pixels.data(), width * 4, width, height, target));
+    const std::vector<std::uint8_t> reference = encodedBySwscale(pixels, width, height);
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int(ours[i]) - int(reference[i])));
+    EXPECT_LE(worst, 1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace pictavo {
+
+// 8-bit 4:2:0 planes, read from (a decoded picture's) or written to (an encoder's).
+struct Yuv420Planes {
+  const std::uint8_t* y = nullptr;
+  const std::uint8_t* u = nullptr;
+  const std::uint8_t* v = nullptr;
+  int yStride = 0, uStride = 0, vStride = 0;
+  int width = 0, height = 0;  // even
+};
+
+enum class YuvMatrix { bt709, bt2020 };
+
+// The planes as opaque ARGB32 rows (a QImage's), as swscale's accurate bilinear conversion gives
+// them: chroma interpolated down between rows and shared by each pair of pixels across, limited or full range.
+// False, writing nothing, for an odd or empty size.
+bool yuv420ToBgra(const Yuv420Planes& planes, YuvMatrix matrix, bool fullRange, std::uint8_t* out, qsizetype stride);
+
+// Writable planes of a picture to encode.
+struct Yuv420Target {
+  std::uint8_t* y = nullptr;
+  std::uint8_t* u = nullptr;
+  std::uint8_t* v = nullptr;
+  int yStride = 0, uStride = 0, vStride = 0;
+};
+
+// Opaque ARGB32 rows (a QImage's; alpha is not read) of an even size as BT.709 limited-range planes, as swscale's
+// accurate area conversion with a [1 2 1] / 4 filter down the chroma gives them: each chroma sample the mean of its
+// pair of pixels across, filtered (1 3 3 1) / 8 down over the rows around it. False, writing nothing, for an odd or
+// empty size.
+bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int height, const Yuv420Target& target);
+
+}  // namespace pictavo
