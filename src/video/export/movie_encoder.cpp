@@ -1,8 +1,8 @@
 #include "video/export/movie_encoder.h"
 
 #include "capture/engine/recording/ffmpeg_error.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 #include "foundation/l10n/l10n.h"
-#include "video/export/yuv420_conversion.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,8 +1,7 @@
 #include "video/export/movie_reader.h"
 
-#include "video/export/yuv420_conversion.h"
-
 #include "capture/engine/recording/ffmpeg_error.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 #include "foundation/l10n/l10n.h"
 #include "video/scene/frame_buffer_pool.h"
 

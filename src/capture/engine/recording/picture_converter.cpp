@@ -1,27 +1,20 @@
 #include "capture/engine/recording/picture_converter.h"
 
+#include "capture/engine/recording/yuv420_conversion.h"
+
 #include <algorithm>
 
 namespace pictavo {
-namespace {
-
-// BT.709 in video range (16-235 luma, 16-240 chroma) from full-range RGB, in fixed point with 15 fraction bits.
-constexpr int kShift = 15;
-constexpr int kHalf = 1 << (kShift - 1);
-constexpr int kYR = 5983, kYG = 20127, kYB = 2032;     // 0.2126, 0.7152, 0.0722 times 219/255
-constexpr int kUR = -3299, kUG = -11093, kUB = 14392;  // -0.1146, -0.3854, 0.5 times 224/255
-constexpr int kVR = 14392, kVG = -13074, kVB = -1318;  // 0.5, -0.4542, -0.0458 times 224/255
-
-}  // namespace
 
 void PictureConverter::convertRowPair(const std::uint8_t* top, const std::uint8_t* bottom, int width,
                                       std::uint8_t* yTop, std::uint8_t* yBottom, std::uint8_t* u,
                                       std::uint8_t* v) {
+  using namespace Bt709VideoRange;
   for (int x = 0; x < width; ++x) {
     const int b0 = top[4 * x], g0 = top[4 * x + 1], r0 = top[4 * x + 2];
     const int b1 = bottom[4 * x], g1 = bottom[4 * x + 1], r1 = bottom[4 * x + 2];
-    yTop[x] = std::uint8_t(((kYR * r0 + kYG * g0 + kYB * b0 + kHalf) >> kShift) + 16);
-    yBottom[x] = std::uint8_t(((kYR * r1 + kYG * g1 + kYB * b1 + kHalf) >> kShift) + 16);
+    yTop[x] = std::uint8_t(((yr * r0 + yg * g0 + yb * b0 + half) >> shift) + 16);
+    yBottom[x] = std::uint8_t(((yr * r1 + yg * g1 + yb * b1 + half) >> shift) + 16);
   }
   for (int x = 0; x < width / 2; ++x) {
     const std::uint8_t* a = top + 8 * x;
@@ -30,8 +23,8 @@ void PictureConverter::convertRowPair(const std::uint8_t* top, const std::uint8_
     const int b = a[0] + a[4] + c[0] + c[4];
     const int g = a[1] + a[5] + c[1] + c[5];
     const int r = a[2] + a[6] + c[2] + c[6];
-    u[x] = std::uint8_t(((kUR * r + kUG * g + kUB * b + (kHalf << 2)) >> (kShift + 2)) + 128);
-    v[x] = std::uint8_t(((kVR * r + kVG * g + kVB * b + (kHalf << 2)) >> (kShift + 2)) + 128);
+    u[x] = std::uint8_t(((ur * r + ug * g + ub * b + (half << 2)) >> (shift + 2)) + 128);
+    v[x] = std::uint8_t(((vr * r + vg * g + vb * b + (half << 2)) >> (shift + 2)) + 128);
   }
 }
 

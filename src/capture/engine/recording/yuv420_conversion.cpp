@@ -1,4 +1,4 @@
-#include "video/export/yuv420_conversion.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,9 @@ namespace pictavo {
 
 namespace {
 
-constexpr int bits = 16;
-constexpr std::int32_t half = 1 << (bits - 1);
+// The decoder's coefficients: 16 fraction bits.
+constexpr int rgbBits = 16;
+constexpr std::int32_t rgbHalf = 1 << (rgbBits - 1);
 
 struct Coefficients {
   std::int32_t y, yOffset;    // luma scale, and the level taken off first
@@ -21,12 +22,12 @@ Coefficients coefficients(YuvMatrix matrix, bool fullRange) {
   const double kb = matrix == YuvMatrix::bt2020 ? 0.0593 : 0.0722;
   const double kg = 1 - kr - kb;
   const double ys = fullRange ? 1 : 255.0 / 219, cs = (fullRange ? 1 : 255.0 / 224) / 2;  // chroma comes doubled
-  auto fixed = [](double v) { return std::int32_t(std::lround(v * (1 << bits))); };
+  auto fixed = [](double v) { return std::int32_t(std::lround(v * (1 << rgbBits))); };
   return {fixed(ys), fullRange ? 0 : 16, fixed(2 * (1 - kr) * cs), fixed(-2 * kb * (1 - kb) / kg * cs),
           fixed(-2 * kr * (1 - kr) / kg * cs), fixed(2 * (1 - kb) * cs)};
 }
 
-inline std::uint32_t clamped(std::int32_t v) { return std::uint32_t(std::clamp((v + half) >> bits, 0, 255)); }
+inline std::uint32_t clamped(std::int32_t v) { return std::uint32_t(std::clamp((v + rgbHalf) >> rgbBits, 0, 255)); }
 
 // One row: `u` and `v` are the two chroma rows' sums, one per pair of pixels.
 __attribute__((target_clones("avx2", "default"))) void convertRow(const std::uint8_t* y, const std::int16_t* u,
@@ -42,7 +43,7 @@ __attribute__((target_clones("avx2", "default"))) void convertRow(const std::uin
     green[2 * i] = green[2 * i + 1] = g;
     blue[2 * i] = blue[2 * i + 1] = b;
   }
-  // Whole pixels (0xAARRGGBB, the rows' memory order on this little-endian machine) vectorise; bytes do not.
+  // Whole 0xAARRGGBB words (a QImage's ARGB32 pixels) vectorise; single bytes do not.
   auto* pixels = reinterpret_cast<std::uint32_t*>(out);
   for (int x = 0; x < width; ++x) {
     const std::int32_t l = c.y * (std::int32_t(y[x]) - c.yOffset);
@@ -55,60 +56,37 @@ __attribute__((target_clones("avx2", "default"))) void chromaSums(const std::uin
   for (int i = 0; i < count; ++i) sums[i] = std::int16_t(a[i] + b[i]);
 }
 
-// BT.709 to limited range: luma in 1/2^16 and each pixel's chroma in 1/2^14 of a level, so that a pair's sum
-// filtered (1 3 3 1) lands in 1/2^18.
-struct Weights {
-  std::int32_t yr, yg, yb, ur, ug, ub, vr, vg, vb;
-};
-
-const Weights& bt709Weights() {
-  static const Weights w = [] {
-    const double kr = 0.2126, kb = 0.0722, kg = 1 - kr - kb, ys = 219.0 / 255 * (1 << bits),
-                 cs = 224.0 / 255 * (1 << 14);
-    auto round = [](double v) { return std::int32_t(std::lround(v)); };
-    return Weights{round(kr * ys),
-                   round(kg * ys),
-                   round(kb * ys),
-                   round(-kr / (2 * (1 - kb)) * cs),
-                   round(-kg / (2 * (1 - kb)) * cs),
-                   round(0.5 * cs),
-                   round(0.5 * cs),
-                   round(-kg / (2 * (1 - kr)) * cs),
-                   round(-kb / (2 * (1 - kr)) * cs)};
-  }();
-  return w;
-}
-
 // One row's luma, and its chroma summed over each pair of pixels across (chroma is linear: the pair's channels are
-// summed first). The weights are copied in and the rows marked apart, or the loops are not vectorised.
+// summed first). The rows are marked apart, or the loops are not vectorised.
 __attribute__((target_clones("avx2", "default"))) void lumaAndPairs(const std::uint32_t* __restrict row, int width,
-                                                                    Weights w, std::uint8_t* __restrict luma,
+                                                                    std::uint8_t* __restrict luma,
                                                                     std::int32_t* __restrict u,
                                                                     std::int32_t* __restrict v) {
+  using namespace Bt709VideoRange;
   for (int x = 0; x < width; ++x) {
-    const std::int32_t r = std::int32_t(row[x] >> 16 & 0xff), g = std::int32_t(row[x] >> 8 & 0xff),
-                       b = std::int32_t(row[x] & 0xff);
-    luma[x] = std::uint8_t(((w.yr * r + w.yg * g + w.yb * b + half) >> bits) + 16);
+    const int r = int(row[x] >> 16 & 0xff), g = int(row[x] >> 8 & 0xff), b = int(row[x] & 0xff);
+    luma[x] = std::uint8_t(((yr * r + yg * g + yb * b + half) >> shift) + 16);
   }
   for (int i = 0; i < width / 2; ++i) {
     const std::uint32_t p = row[2 * i], q = row[2 * i + 1];
-    const std::int32_t r = std::int32_t((p >> 16 & 0xff) + (q >> 16 & 0xff)),
-                       g = std::int32_t((p >> 8 & 0xff) + (q >> 8 & 0xff)), b = std::int32_t((p & 0xff) + (q & 0xff));
-    u[i] = w.ur * r + w.ug * g + w.ub * b;
-    v[i] = w.vr * r + w.vg * g + w.vb * b;
+    const int r = int((p >> 16 & 0xff) + (q >> 16 & 0xff)), g = int((p >> 8 & 0xff) + (q >> 8 & 0xff)),
+              b = int((p & 0xff) + (q & 0xff));
+    u[i] = ur * r + ug * g + ub * b;
+    v[i] = vr * r + vg * g + vb * b;
   }
 }
 
-// One chroma row from the pair sums of the four rows around it.
+// One chroma row from the pair sums of the four rows around it: weights (1 3 3 1) over pairs, 16 in all.
 __attribute__((target_clones("avx2", "default"))) void filterDown(const std::int32_t* __restrict above,
                                                                   const std::int32_t* __restrict upper,
                                                                   const std::int32_t* __restrict lower,
                                                                   const std::int32_t* __restrict below, int count,
                                                                   std::uint8_t* __restrict out) {
-  constexpr std::int32_t round = 1 << 17;
+  constexpr int shift = Bt709VideoRange::shift + 4;
+  constexpr std::int32_t round = 1 << (shift - 1);
   for (int i = 0; i < count; ++i) {
     const std::int32_t sum = above[i] + 3 * (upper[i] + lower[i]) + below[i];
-    out[i] = std::uint8_t(std::clamp(((sum + round) >> 18) + 128, 0, 255));
+    out[i] = std::uint8_t(std::clamp(((sum + round) >> shift) + 128, 0, 255));
   }
 }
 
@@ -116,7 +94,6 @@ __attribute__((target_clones("avx2", "default"))) void filterDown(const std::int
 
 bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int height, const Yuv420Target& target) {
   if (width <= 0 || height <= 0 || width % 2 || height % 2) return false;
-  const Weights w = bt709Weights();
   const auto pairs = std::size_t(width / 2);
   // The pair sums of the last four rows, each in the slot of its index modulo four: a chroma row needs the rows from
   // one above its pair to one below.
@@ -126,7 +103,7 @@ bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int h
   int done = 0;
   for (int j = 0; j < height / 2; ++j) {
     for (; done <= std::min(2 * j + 2, height - 1); ++done)
-      lumaAndPairs(reinterpret_cast<const std::uint32_t*>(pixels + qsizetype(done) * stride), width, w,
+      lumaAndPairs(reinterpret_cast<const std::uint32_t*>(pixels + qsizetype(done) * stride), width,
                    target.y + qsizetype(done) * target.yStride, uRow(done), vRow(done));
     filterDown(uRow(2 * j - 1), uRow(2 * j), uRow(2 * j + 1), uRow(2 * j + 2), int(pairs),
                target.u + qsizetype(j) * target.uStride);
@@ -140,8 +117,8 @@ bool yuv420ToBgra(const Yuv420Planes& p, YuvMatrix matrix, bool fullRange, std::
   if (p.width <= 0 || p.height <= 0 || p.width % 2 || p.height % 2) return false;
   const Coefficients c = coefficients(matrix, fullRange);
   const int pairs = p.width / 2, chromaRows = p.height / 2;
-  const auto half = std::size_t(pairs), whole = std::size_t(p.width);
-  std::vector<std::int16_t> u(half), v(half);
+  const auto chromaWidth = std::size_t(pairs), whole = std::size_t(p.width);
+  std::vector<std::int16_t> u(chromaWidth), v(chromaWidth);
   std::vector<std::int32_t> red(whole), green(whole), blue(whole);
   for (int row = 0; row < p.height; ++row) {
     // An odd row (and the last) sits on its chroma row; an even one halfway to the one above.

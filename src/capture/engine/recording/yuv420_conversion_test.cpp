@@ -1,4 +1,4 @@
-#include "video/export/yuv420_conversion.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

@@ -17,6 +17,15 @@ struct Yuv420Planes {
 
 enum class YuvMatrix { bt709, bt2020 };
 
+// BT.709 in video range (16-235 luma, 16-240 chroma) from full-range RGB, in fixed point with 15 fraction bits.
+namespace Bt709VideoRange {
+constexpr int shift = 15;
+constexpr int half = 1 << (shift - 1);
+constexpr int yr = 5983, yg = 20127, yb = 2032;     // 0.2126, 0.7152, 0.0722 times 219/255
+constexpr int ur = -3299, ug = -11093, ub = 14392;  // -0.1146, -0.3854, 0.5 times 224/255
+constexpr int vr = 14392, vg = -13074, vb = -1318;  // 0.5, -0.4542, -0.0458 times 224/255
+}  // namespace Bt709VideoRange
+
 // The planes as opaque ARGB32 rows (a QImage's), as swscale's accurate bilinear conversion gives
 // them: chroma interpolated down between rows and shared by each pair of pixels across, limited or full range.
 // False, writing nothing, for an odd or empty size.
