@@ -2,6 +2,7 @@
 
 #include "app/share_cache_installation.h"
 #include "capture/store/capture_store.h"
+#include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -95,6 +96,8 @@ TEST(VideoExportInstallation, TheSharePillCancelsTheRenderAndLeavesNothing) {
   EXPECT_TRUE(delivered->error().is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode))
       << delivered->error().message().toStdString();
   EXPECT_TRUE(processEventsUntil([] { return ProgressPills::visibleWindows().isEmpty(); }, 5s));
+  // As the application does at its end: the cancelled render's threads finish before Qt goes.
+  MediaWork::cancelAndJoin();
   EXPECT_FALSE(std::filesystem::exists(store.folderURL(filed->id) / "shared.mp4"));
 }
 

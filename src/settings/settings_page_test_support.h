@@ -11,6 +11,8 @@
 #include "settings/fake_hot_keys.h"
 #include "settings/settings_window_controller.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +21,12 @@ namespace pictavo {
 
 class SettingsPageTest : public ::testing::Test {
  protected:
+  // The history's size is read on Qt's shared pool from the store: that read ends before the store goes.
+  ~SettingsPageTest() override {
+    controller.reset();
+    QThreadPool::globalInstance()->waitForDone();
+  }
+
   // The page of `section`, built afresh.
   QWidget* show(SettingsSection section) {
     if (!controller) controller = std::make_unique<SettingsWindowController>(AppSettings::shared(), hotKeys, store);
