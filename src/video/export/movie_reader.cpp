@@ -241,24 +241,25 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   const bool hdr = VideoHDR::isHDRTransfer(decoded->color_trc);
   const auto source = AVPixelFormat(decoded->format);
   const bool bt2020 = decoded->colorspace == AVCOL_SPC_BT2020_NCL || decoded->colorspace == AVCOL_SPC_BT2020_CL;
-  if (!hdr && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUVJ420P) && w % 2 == 0 && h % 2 == 0) {
-    // The common case, converted in a fraction of swscale's accurate time, to its rounding.
+  const bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || source == AV_PIX_FMT_YUVJ420P;
+  if (!hdr && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUVJ420P)) {
+    // The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only).
     QImage image = d.pictures.take(QSize(w, h));
     if (image.isNull()) return std::nullopt;
     const Yuv420Planes planes{decoded->data[0],     decoded->data[1],     decoded->data[2], decoded->linesize[0],
                               decoded->linesize[1], decoded->linesize[2], w,                h};
-    yuv420ToBgra(planes, bt2020 ? YuvMatrix::bt2020 : YuvMatrix::bt709,
-                 decoded->color_range == AVCOL_RANGE_JPEG || source == AV_PIX_FMT_YUVJ420P, image.bits(),
-                 image.bytesPerLine());
-    out.image = std::move(image);
-    return out;
+    if (yuv420ToBgra(planes, bt2020 ? YuvMatrix::bt2020 : YuvMatrix::bt709, fullRange, image.bits(),
+                     image.bytesPerLine())) {
+      out.image = std::move(image);
+      return out;
+    }
   }
   const AVPixelFormat target = hdr ? AV_PIX_FMT_RGB48LE : AV_PIX_FMT_BGRA;
   d.scaler = sws_getCachedContext(d.scaler, w, h, source, w, h, target, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr,
                                   nullptr, nullptr);
   if (!d.scaler) return std::nullopt;
   const int matrix = bt2020 ? SWS_CS_BT2020 : SWS_CS_ITU709;
-  sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), decoded->color_range == AVCOL_RANGE_JPEG,
+  sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), fullRange,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   if (!hdr) {
     // The scaler writes opaque BGRA straight into the picture, whose rows are padded to 64 bytes: its fast paths
