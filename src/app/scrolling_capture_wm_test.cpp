@@ -78,18 +78,22 @@ class ScrollingPageClient : public testing::OtherXClient {
   }
 
  private:
+  // Clicks that arrived together are drawn once, as a real reader does: drawing each on a busy machine would
+  // leave the page behind the wheel.
   void listen() {
     while (!stop_) {
-      xcb_generic_event_t* event = xcb_poll_for_event(c_);
-      if (!event) {
+      int clicks = 0;
+      while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+          const auto button = reinterpret_cast<xcb_button_press_event_t*>(event)->detail;
+          if (button == 4 || button == 5) clicks += button == 5 ? 1 : -1;
+        }
+        std::free(event);
+      }
+      if (clicks != 0)
+        scrollTo(offset_ + clicks * pixelsPerClick);
+      else
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
-        const auto button = reinterpret_cast<xcb_button_press_event_t*>(event)->detail;
-        if (button == 4 || button == 5) scrollTo(offset_ + (button == 5 ? pixelsPerClick : -pixelsPerClick));
-      }
-      std::free(event);
     }
   }
   void scrollTo(int offset) {

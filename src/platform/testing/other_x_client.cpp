@@ -93,12 +93,14 @@ bool OtherXClient::framed(xcb_window_t window) {
 void OtherXClient::sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 bool OtherXClient::canGrabKeyboard() {
-  auto* reply = xcb_grab_keyboard_reply(
-      c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+  // As with keys below: the ungrab goes out with the grab, so an application grabbing while we probe is never
+  // refused. Letting go of a grab another client holds does nothing.
+  const xcb_grab_keyboard_cookie_t grab =
+      xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+  auto* reply = xcb_grab_keyboard_reply(c_, grab, nullptr);
   const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   std::free(reply);
-  if (granted) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-  sync();
   return granted;
 }
 
