@@ -1,5 +1,6 @@
 #include "imagelib/png_path.h"
 
+#include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
 #include "imagelib/png_chunks.h"
@@ -7,9 +8,8 @@
 #include "imagelib/resize.h"
 
 #include <libimagequant.h>
-#include <spng.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 namespace pictavo::imagelib {
@@ -35,56 +35,50 @@ struct LiqDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
-// Writes indices as an indexed PNG, packed to 1, 2 or 4 bits when the palette allows it.
-LibResult<Bytes> writeIndexedPng(const Bytes& indices, std::uint32_t width, std::uint32_t height,
-                                 const liq_palette& palette) {
-  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  if (!ctx) throw std::bad_alloc();
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+// Deflate level of the indexed image data: dithered indices gain little from filters, and libdeflate at
+// this level packs them tighter than zlib at its best, in a small share of the quantiser's time.
+constexpr int kIndexedDeflateLevel = 9;
+
+// Writes indices as an indexed PNG, packed to 1, 2 or 4 bits when the palette allows it; rows unfiltered.
+Bytes writeIndexedPng(const Bytes& indices, std::uint32_t width, std::uint32_t height, const liq_palette& palette) {
   const unsigned n = palette.count;
   const unsigned depth = n <= 2 ? 1 : n <= 4 ? 2 : n <= 16 ? 4 : 8;
-  spng_ihdr ihdr{};
-  ihdr.width = width;
-  ihdr.height = height;
-  ihdr.bit_depth = static_cast<std::uint8_t>(depth);
-  ihdr.color_type = SPNG_COLOR_TYPE_INDEXED;
-  if (int e = spng_set_ihdr(ctx.get(), &ihdr)) return failure(20212, spng_strerror(e));
-  spng_plte plte{};
-  plte.n_entries = n;
-  spng_trns trns{};
+  Bytes header;
+  appendBE32(header, width);
+  appendBE32(header, height);
+  header.insert(header.end(), {static_cast<std::uint8_t>(depth), 3, 0, 0, 0});
+  Bytes colours, alphas;
   unsigned lastTranslucent = 0;
   for (unsigned i = 0; i < n; ++i) {
-    plte.entries[i] = {palette.entries[i].r, palette.entries[i].g, palette.entries[i].b, 0};
-    trns.type3_alpha[i] = palette.entries[i].a;
-    if (palette.entries[i].a != 255) lastTranslucent = i + 1;
+    const liq_color& c = palette.entries[i];
+    colours.insert(colours.end(), {c.r, c.g, c.b});
+    alphas.push_back(c.a);
+    if (c.a != 255) lastTranslucent = i + 1;
   }
-  if (int e = spng_set_plte(ctx.get(), &plte)) return failure(20212, spng_strerror(e));
-  if (lastTranslucent) {
-    trns.n_type3_entries = lastTranslucent;
-    if (int e = spng_set_trns(ctx.get(), &trns)) return failure(20212, spng_strerror(e));
+  alphas.resize(lastTranslucent);
+
+  const std::size_t rowBytes = (std::size_t{width} * depth + 7) / 8;
+  Bytes rows((rowBytes + 1) * height, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = rows.data() + y * (rowBytes + 1) + 1;  // after the row's filter byte, 0: none
+    const std::uint8_t* from = indices.data() + std::size_t{y} * width;
+    if (depth == 8) {
+      std::copy_n(from, width, row);
+      continue;
+    }
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t bit = std::size_t{x} * depth;
+      row[bit / 8] |= static_cast<std::uint8_t>(from[x] << (8 - depth - bit % 8));
+    }
   }
-  Bytes packed;
-  const Bytes* rows = &indices;
-  if (depth < 8) {
-    const std::size_t rowBytes = (std::size_t{width} * depth + 7) / 8;
-    packed.assign(rowBytes * height, 0);
-    for (std::uint32_t y = 0; y < height; ++y)
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const std::size_t bit = std::size_t{x} * depth;
-        packed[y * rowBytes + bit / 8] |= static_cast<std::uint8_t>(indices[std::size_t{y} * width + x]
-                                                                    << (8 - depth - bit % 8));
-      }
-    rows = &packed;
-  }
-  if (int e = spng_encode_image(ctx.get(), rows->data(), rows->size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE))
-    return failure(20209, spng_strerror(e));
-  std::size_t length = 0;
-  int error = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
-  if (!buffer) return failure(20209, spng_strerror(error));
-  Bytes out(static_cast<std::uint8_t*>(buffer), static_cast<std::uint8_t*>(buffer) + length);
-  std::free(buffer);
-  return out;
+
+  std::vector<PngChunk> chunks;
+  chunks.push_back(makePngChunk("IHDR", std::move(header)));
+  chunks.push_back(makePngChunk("PLTE", std::move(colours)));
+  if (!alphas.empty()) chunks.push_back(makePngChunk("tRNS", std::move(alphas)));
+  chunks.push_back(makePngChunk("IDAT", zlibCompress(rows, kIndexedDeflateLevel)));
+  chunks.push_back(makePngChunk("IEND", {}));
+  return serializePngChunks(chunks);
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ LibResult<Bytes> quantize_png(ByteView input, std::uint32_t quality, bool keepMe
   if (liq_error e = liq_set_dithering_level(result.get(), 1.0f); e != LIQ_OK) return failure(20208, liqErrorName(e));
   // Asked for before the remap, as pngquant does: a palette once handed out stays as it is, where the remap would
   // move its entries towards the undithered pixels' averages and pull smooth ramps into steps again.
-  (void)liq_get_palette(result.get());
+  [[maybe_unused]] const liq_palette* handedOut = liq_get_palette(result.get());
   Bytes indices(std::size_t{image->width} * image->height);
   if (liq_error e = liq_write_remapped_image(result.get(), liqImage.get(), indices.data(), indices.size());
       e != LIQ_OK)
@@ -133,9 +127,8 @@ LibResult<Bytes> quantize_png(ByteView input, std::uint32_t quality, bool keepMe
   for (unsigned i = 0; i < palette.count; ++i)
     if (palette.entries[i].a == 0) palette.entries[i] = {0, 0, 0, 0};
 
-  auto png = writeIndexedPng(indices, image->width, image->height, palette);
-  if (!png) return png;
-  if (icc || exif) return attach_png_metadata(std::move(*png), std::move(icc), std::move(exif));
+  Bytes png = writeIndexedPng(indices, image->width, image->height, palette);
+  if (icc || exif) return attach_png_metadata(std::move(png), std::move(icc), std::move(exif));
   return png;
 }
 

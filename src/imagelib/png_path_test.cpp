@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pictavo::imagelib {
 namespace {
@@ -175,6 +176,38 @@ TEST(ImageLibPngLossy, QuantisesWithTheQualityRange) {
   EXPECT_EQ(compress_png(png, p, std::nullopt).value(), compress_png(png, hundred, std::nullopt).value());
   p.pngQuality = 0;
   EXPECT_TRUE(compress_png(png, p, std::nullopt));
+}
+
+// Few colours fit in 1, 2 or 4 bits an index; rows of an odd width end inside a byte. Another decoder must read
+// back every pixel, see-through ones included.
+TEST(ImageLibPngLossy, SmallPalettesArePackedAndReadBackByAnotherDecoder) {
+  const struct {
+    int colours;
+    int depth;
+  } cases[] = {{2, 1}, {4, 2}, {11, 4}, {16, 4}, {40, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours);
+    Image image;
+    image.width = 13;
+    image.height = 7;
+    image.pixels.resize(std::size_t{image.width} * image.height * 4);
+    for (std::uint32_t i = 0; i < image.width * image.height; ++i) {
+      const int k = int((i * 7 + i / 13) % std::uint32_t(c.colours));
+      const std::uint8_t alpha = k == 1 ? 128 : 255;
+      const std::array<std::uint8_t, 4> rgba{std::uint8_t(k * 37 % 256), std::uint8_t(255 - k * 23 % 256),
+                                              std::uint8_t(k * 91 % 256), alpha};
+      std::copy(rgba.begin(), rgba.end(), &image.pixels[std::size_t{i} * 4]);
+    }
+    Parameters p;
+    p.pngQuality = 100;
+    const Bytes out = compress_png(pngOf(image), p, std::nullopt).value();
+    EXPECT_EQ(runTool("pngcheck -q", out, "packed.png").status, 0);
+    EXPECT_EQ(parsePngChunks(out).value()[0].data[8], c.depth);
+    const QImage decoded = peerDecode(out).convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(decoded.size(), QSize(13, 7));
+    for (int y = 0; y < 7; ++y)
+      EXPECT_EQ(0, std::memcmp(decoded.constScanLine(y), &image.pixels[std::size_t(y) * 13 * 4], 13 * 4)) << "row " << y;
+  }
 }
 
 // Smooth pictures where an undithered palette shows bands: each a function of the position giving RGBA.
