@@ -1,5 +1,6 @@
 // Capture Text with the built `Pictavo` as a user does it: the shortcut freezes the screen, a drag selects a
 // line of text, and the recognised-text window shows it (its Return copies all of it).
+#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 
 #include <QClipboard>
@@ -24,6 +25,11 @@ QString clipboardText() {
 }
 
 TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsText) {
+  // A session bus of its own with a screen reader's view of the application.
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   // A line of large dark text on white, in a window of this process: to Pictavo, another application's.
   QLabel page(QStringLiteral("Invoice 2024"));
   page.setStyleSheet(QStringLiteral("background: white; color: black; padding: 30px;"));
@@ -40,7 +46,10 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
   const QRect area(page.mapToGlobal(QPoint(10, 10)), page.mapToGlobal(QPoint(page.width() - 10, page.height() - 10)));
 
   RunningApplication running;
-  ASSERT_TRUE(running.start()) << running.output();
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
   const auto output = [&] { return running.output(); };
 
   // The overlay holds the keyboard once it is up.
@@ -57,15 +66,20 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
                  .value(0);
     return !window.isEmpty();
   }, std::chrono::seconds(60))) << output();
-  // Recognition finishes in the background; Return in the window copies all it read.
-  const bool copied = eventually(
-      [&] {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        pressKeys(QStringLiteral("Return"));
-        return clipboardText().contains(QStringLiteral("Invoice"));
-      },
-      std::chrono::seconds(90));
-  EXPECT_TRUE(copied) << clipboardText().toStdString() << "\n" << output();
+  // Recognition finishes in the background: once the read line is there, Return in the window copies all of it.
+  AccessibilityBus screenReader;
+  ASSERT_TRUE(eventually([&] {
+    return screenReader
+        .find(QStringLiteral("Pictavo"),
+              [](const AccessibleElement& e) {
+                return e.window == QStringLiteral("Recognized Text") && e.name.contains(QStringLiteral("Invoice"));
+              })
+        .has_value();
+  }, std::chrono::seconds(90))) << output();
+  xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  pressKeys(QStringLiteral("Return"));
+  EXPECT_TRUE(eventually([] { return clipboardText().contains(QStringLiteral("Invoice")); }, std::chrono::seconds(30)))
+      << clipboardText().toStdString() << "\n" << output();
   EXPECT_TRUE(clipboardText().contains(QStringLiteral("2024"))) << clipboardText().toStdString();
 }
 
