@@ -35,8 +35,8 @@ struct LiqDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
-// Deflate level of the indexed image data: dithered indices gain little from filters, and libdeflate at
-// this level packs them tighter than zlib at its best, in a small share of the quantiser's time.
+// Deflate level of the indexed image data, unfiltered (filters do little for palette indices): a tenth fewer
+// bytes than zlib's default level for a few percent of the quantiser's time; higher levels cost far more.
 constexpr int kIndexedDeflateLevel = 9;
 
 // Writes indices as an indexed PNG, packed to 1, 2 or 4 bits when the palette allows it; rows unfiltered.
