@@ -307,6 +307,10 @@ std::optional<QUuid> QuickCapturePanel::deletingID() const {
 // Showing captures.
 
 void QuickCapturePanel::show(const CaptureDocument& document, bool copied, const std::optional<QImage>& preview) {
+  if (warmingUp_) {
+    shownWhileWarmingUp_.push_back([this, document, copied, preview] { show(document, copied, preview); });
+    return;
+  }
   const bool animated = cancelSlideOut();
   const auto entry = store_.entry(document.id);
   QuickCaptureItem item = QuickPanelItems::documentItem(
@@ -319,6 +323,10 @@ void QuickCapturePanel::show(const CaptureDocument& document, bool copied, const
 }
 
 void QuickCapturePanel::show(const CaptureEntry& entry) {
+  if (warmingUp_) {
+    shownWhileWarmingUp_.push_back([this, entry] { show(entry); });
+    return;
+  }
   const bool animated = cancelSlideOut();
   present(QuickPanelItems::recordingItem(entry, store_), animated);
 }
@@ -358,6 +366,8 @@ void QuickCapturePanel::close(const QUuid& id) {
 }
 
 void QuickCapturePanel::refreshFromStore() {
+  // Only the warm-up's placeholder is listed, which no store holds.
+  if (warmingUp_) return;
   const bool changed = list_.refresh(store_, [this](const QUuid& id, const std::optional<QDateTime>& updated, bool isLong) {
     return previewImage(id, updated, isLong);
   });

@@ -253,6 +253,9 @@ class QuickCapturePanel : public QObject {
   std::optional<QUuid> sharingID_;
   int slideOutGeneration_ = 0;
   bool slidingOut_ = false;
+  // Warm-up runs pending events; a capture shown then waits for it, or its end would hide and clear it.
+  bool warmingUp_ = false;
+  std::vector<std::function<void()>> shownWhileWarmingUp_;
   std::optional<std::pair<QUuid, QuickSwipe>> swipe_;
   struct SwipeStart {
     std::optional<QUuid> id;

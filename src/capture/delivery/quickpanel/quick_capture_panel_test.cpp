@@ -87,6 +87,18 @@ TEST_F(Panel, TheCountdownHidesThePanelAndStopsWhileThePointerRestsOnIt) {
   EXPECT_TRUE(panel->canRestore());
 }
 
+// Warm-up lets pending events run: a capture delivered then, or a store change, must not be hidden and cleared
+// with the warm-up's placeholder.
+TEST_F(Panel, ACaptureShownWhileTheWarmUpRunsStaysShown) {
+  const CaptureDocument made = screenshot(QStringLiteral("Delivered"));
+  QTimer::singleShot(0, panel.get(), [&] { panel->show(made, false, std::nullopt); });
+  panel->warmUp();
+  EXPECT_TRUE(panel->window()->isVisible());
+  EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Delivered")});
+  timers.advance(1s);
+  EXPECT_TRUE(panel->window()->isVisible());
+}
+
 TEST_F(Panel, WithoutAutoHideThereIsNoBarAndNoCountdown) {
   settings.setOverlayAutoHide(0);
   showShot(QStringLiteral("A"));

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -201,10 +202,13 @@ void QuickCapturePanel::warmUp() {
   window_->move(-30000, -30000);
   window_->orderFrontRegardless();
   window_->repaint();
+  warmingUp_ = true;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  warmingUp_ = false;
   window_->orderOut();
   window_->setGeometry(frame);
   list_.items().clear();
+  for (const auto& show : std::exchange(shownWhileWarmingUp_, {})) show();
 }
 
 }  // namespace pictavo
