@@ -1,5 +1,6 @@
 #include "settings/shortcut_recorder_button.h"
 
+#include "capture/session/keyboard_grab.h"
 #include "foundation/actions/key_combo_events.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
@@ -37,7 +38,7 @@ ShortcutRecorderButton::ShortcutRecorderButton(AppAction action, HotKeys& hotKey
 
 ShortcutRecorderButton::~ShortcutRecorderButton() {
   if (recording_) {
-    releaseKeyboard();
+    releaseKeyboardGrab();
     hotKeys_.resume();
   }
   QObject::disconnect(applicationState_);
@@ -81,6 +82,10 @@ void ShortcutRecorderButton::startRecording() {
   hotKeys_.suspend();
   // Keys the window manager binds (Alt+Tab, Super+…) would never reach us without the grab.
   grabKeyboard();
+  // Qt's grab fails for good when another client holds the keyboard that moment (a menu closing, a key still
+  // down); this one is retried until it holds.
+  keyboard_ = std::make_unique<KeyboardGrab>();
+  keyboard_->acquire(static_cast<std::uint32_t>(window()->winId()));
   watchedWindow_ = window();
   watchedWindow_->installEventFilter(this);
   applicationState_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -93,12 +98,18 @@ void ShortcutRecorderButton::stopRecording() {
   if (!recording_) return;
   recording_ = false;
   hint_.reset();
-  releaseKeyboard();
+  releaseKeyboardGrab();
   if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   watchedWindow_.clear();
   QObject::disconnect(applicationState_);
   hotKeys_.resume();
   refresh();
+}
+
+void ShortcutRecorderButton::releaseKeyboardGrab() {
+  if (keyboard_) keyboard_->release();
+  keyboard_.reset();
+  releaseKeyboard();
 }
 
 void ShortcutRecorderButton::handleRecordingKey(const QKeyEvent& event) {

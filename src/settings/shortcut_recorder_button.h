@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -14,6 +15,7 @@ class QKeyEvent;
 namespace pictavo {
 
 class HotKeys;
+class KeyboardGrab;
 
 // Shows the global shortcut of one action and, after a click, records the next key combination: Delete or
 // Backspace removes the shortcut, Escape cancels, a combination another action held moves here (with a toast).
@@ -59,6 +61,7 @@ class ShortcutRecorderButton : public QAbstractButton {
  private:
   void refresh();
   QFont textFont() const;
+  void releaseKeyboardGrab();
 
   AppAction action_;
   HotKeys& hotKeys_;
@@ -67,6 +70,8 @@ class ShortcutRecorderButton : public QAbstractButton {
   // The window watched while recording: closing or hiding it ends recording.
   QPointer<QWidget> watchedWindow_;
   QMetaObject::Connection applicationState_;
+  // The X grab behind Qt's, retried while another client holds the keyboard for a moment.
+  std::unique_ptr<KeyboardGrab> keyboard_;
 };
 
 }  // namespace pictavo

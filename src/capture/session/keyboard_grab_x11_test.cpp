@@ -14,21 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whether another client can take the keyboard right now (and gives it back at once).
-bool otherClientCanGrab(testing::OtherXClient& other) {
-  xcb_connection_t* c = other.connection();
-  auto* reply = xcb_grab_keyboard_reply(
-      c, xcb_grab_keyboard(c, 0, other.screen()->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-      nullptr);
-  const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-  free(reply);
-  if (granted) {
-    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    other.sync();
-  }
-  return granted;
-}
-
 class KeyboardGrabX11Test : public ::testing::Test {
  protected:
   KeyboardGrabX11Test() {
@@ -47,21 +32,17 @@ TEST_F(KeyboardGrabX11Test, HeldGrabKeepsOthersOutUntilReleased) {
   KeyboardGrab grab(KeyboardGrab::x11Backend(), 1h);
   grab.acquire(static_cast<std::uint32_t>(window_.winId()));
   ASSERT_TRUE(grab.isHeld());
-  EXPECT_FALSE(otherClientCanGrab(other_));
+  EXPECT_FALSE(other_.canGrabKeyboard());
   grab.release();
-  EXPECT_TRUE(otherClientCanGrab(other_));
+  EXPECT_TRUE(other_.canGrabKeyboard());
 }
 
 TEST_F(KeyboardGrabX11Test, RetriesWhileAnotherClientHoldsIt) {
-  xcb_connection_t* c = other_.connection();
-  free(xcb_grab_keyboard_reply(
-      c, xcb_grab_keyboard(c, 0, other_.screen()->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-      nullptr));
+  other_.holdKeyboard();
   KeyboardGrab grab(KeyboardGrab::x11Backend(), 1h);
   grab.acquire(static_cast<std::uint32_t>(window_.winId()));
   EXPECT_FALSE(grab.isHeld());
-  xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-  other_.sync();
+  other_.letGoOfKeyboard();
   timers_.advance(KeyboardGrab::retryInterval);
   EXPECT_TRUE(grab.isHeld());
   grab.release();
@@ -76,7 +57,7 @@ TEST_F(KeyboardGrabX11Test, WatchdogFreesTheKeyboardWhenTheMainThreadHangs) {
   bool freed = false;
   while (!freed && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
-    freed = otherClientCanGrab(other_);
+    freed = other_.canGrabKeyboard();
   }
   EXPECT_TRUE(freed);
 }

@@ -104,6 +104,16 @@ bool OtherXClient::canGrabKeyboard() {
   return granted;
 }
 
+void OtherXClient::holdKeyboard() {
+  std::free(xcb_grab_keyboard_reply(
+      c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+}
+
+void OtherXClient::letGoOfKeyboard() {
+  xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+  sync();
+}
+
 bool OtherXClient::keysGrabbed(const QString& keys) {
   std::uint16_t modifiers = 0;
   xcb_keysym_t symbol = 0;

@@ -46,6 +46,10 @@ class OtherXClient {
   void sync();
   // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.
   bool canGrabKeyboard();
+  // Holds the keyboard as a menu or a window manager does for a moment, until `letGoOfKeyboard`; both return once
+  // the server has done it.
+  void holdKeyboard();
+  void letGoOfKeyboard();
   // Whether a client holds `keys` (as xdotool spells them: "super+alt+t", "Escape") on the root window, as a global
   // shortcut does: a grab of our own is refused then.
   bool keysGrabbed(const QString& keys);
