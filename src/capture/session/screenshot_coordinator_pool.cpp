@@ -84,6 +84,9 @@ void ScreenshotCoordinator::expireSpares() {
 }
 
 void ScreenshotCoordinator::warmUp() {
+  // A session opened before the warm-up has paid its first-time costs already, and its panels go to the pool when
+  // it ends; drawing a throw-away canvas now would only stall the user's selection.
+  if (isActive()) return;
   if (services_.scrollingActive) services_.scrollingActive();
   // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
   const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};

@@ -338,6 +338,14 @@ TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
 
+TEST_F(CoordinatorTest, AWarmUpDuringASessionLeavesItAlone) {
+  twoMonitors();
+  openSession();
+  coordinator_->warmUp();
+  EXPECT_TRUE(coordinator_->dormant().empty());
+  EXPECT_EQ(coordinator_->panels().size(), 2u);
+}
+
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
   int closed = 0;
   services_.closeRecordingSelection = [&] { ++closed; };
