@@ -294,7 +294,11 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
 
-  const auto isPanel = [](const QRect& r) { return r.width() > 64 && r.width() < 700 && r.height() > 64 && r.height() < 700; };
+  // On the screen: the panel's warm-up shows it far off it for a moment.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const auto isPanel = [&](const QRect& r) {
+    return r.width() > 64 && r.width() < 700 && r.height() > 64 && r.height() < 700 && screen.contains(r);
+  };
   std::optional<ShownWindow> panel;
   ASSERT_TRUE(eventually([&] { return (panel = windowWhere(running.pid(), isPanel)).has_value(); },
                          std::chrono::seconds(30)))
@@ -403,17 +407,26 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   for (int i = 0; i < 6; ++i) down << QStringLiteral("Down");
   xdotool(down);
   ASSERT_TRUE(titled("Sharing"));
-  // Delete All…, the one button in the danger colour right of the sidebar (whose icons have colours of their own).
-  std::optional<QPoint> deleteAll;
-  ASSERT_TRUE(eventually([&] {
+  // Delete All…, the one button in the danger colour right of the sidebar (whose icons have colours of their own),
+  // clicked in its middle once two pictures in a row show it in the same place: the page may still be settling.
+  const auto dangerArea = [&] {
     const QImage shot = QGuiApplication::primaryScreen()
                             ->grabWindow(0, settingsFrame.x(), settingsFrame.y(), settingsFrame.width(), settingsFrame.height())
                             .toImage();
-    for (int y = 0; y < shot.height() && !deleteAll; y += 2)
-      for (int x = shot.width() / 2; x < shot.width() && !deleteAll; x += 2) {
+    QRect area;
+    for (int y = 0; y < shot.height(); y += 2)
+      for (int x = shot.width() / 2; x < shot.width(); x += 2) {
         const QColor c = shot.pixelColor(x, y);
-        if (c.red() > 170 && c.green() < 90 && c.blue() < 90) deleteAll = settingsFrame.topLeft() + QPoint(x, y);
+        if (c.red() > 170 && c.green() < 90 && c.blue() < 90) area |= QRect(x, y, 1, 1);
       }
+    return area;
+  };
+  std::optional<QPoint> deleteAll;
+  QRect lastArea;
+  ASSERT_TRUE(eventually([&] {
+    const QRect area = dangerArea();
+    if (!area.isEmpty() && area == lastArea) deleteAll = settingsFrame.topLeft() + area.center();
+    lastArea = area;
     return deleteAll.has_value();
   }, std::chrono::seconds(20))) << running.output();
   click(*deleteAll);
