@@ -324,8 +324,9 @@ class ScaledConvolution {
 };
 
 // The same scaled convolution as two passes: each source row the output needs is filtered across once (its taps
-// in x), then each output pixel sums the filtered rows (its taps in y), in floats. A few taps a pixel instead of
-// taps x taps; the weights are pixman's, so pixels differ from the exact ones by rounding only.
+// in x, in 16-bit fixed point where they fit one load), then each output pixel sums the filtered rows (its taps in
+// y), in floats. A few taps a pixel instead of taps x taps; the weights are pixman's, so pixels differ from the
+// exact ones by rounding only.
 class TwoPassConvolution {
  public:
   TwoPassConvolution(const QImage& input, const pixman_transform_t& transform,
@@ -343,6 +344,20 @@ class TwoPassConvolution {
     pixman_fixed_t vx = v.vector[0];
     columnTaps_.resize(std::size_t(clip.width()) * tapsX_);
     columnWeights_.resize(std::size_t(clip.width()) * tapsX_);
+    const bool fixedPoint = tapsX_ <= fixedTaps;
+    if (fixedPoint) {
+      columnFirst_.resize(std::size_t(clip.width()));
+      columnPhase_.resize(std::size_t(clip.width()));
+      pairWeights_.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
+      for (int phase = 0; phase < 1 << phaseBitsX_; ++phase)
+        for (int j = 0; j < tapsX_; ++j) {
+          // Taps 0, 1 and 4, 5 in the first vector, 2, 3 and 6, 7 in the second, each pair for the four channels.
+          const int vector = (j >> 1) & 1, half = j >> 2;
+          const auto w = std::int16_t(std::lround(xParams[phase * tapsX_ + j] / double(1 << (16 - fixedBits))));
+          for (int c = 0; c < 4; ++c)
+            pairWeights_[std::size_t((phase * 2 + vector) * 16 + half * 8 + c * 2 + (j & 1))] = w;
+        }
+    }
     for (int k = 0; k < clip.width(); ++k, vx += transform_.matrix[0][0]) {
       const pixman_fixed_t x = ((vx >> shift) << shift) + ((1 << shift) >> 1);
       const int phase = (x & 0xffff) >> shift;
@@ -350,6 +365,13 @@ class TwoPassConvolution {
       for (int j = 0; j < tapsX_; ++j) {
         columnTaps_[std::size_t(k * tapsX_ + j)] = std::clamp(x1 + j, 0, input.width() - 1);
         columnWeights_[std::size_t(k * tapsX_ + j)] = float(xParams[phase * tapsX_ + j]) / 65536.0f;
+      }
+      if (!fixedPoint) continue;
+      columnFirst_[std::size_t(k)] = x1, columnPhase_[std::size_t(k)] = phase;
+      // Columns whose eight pixels from the first tap lie inside the row: a run, as x1 grows with k.
+      if (x1 >= 0 && x1 + fixedTaps <= input.width()) {
+        if (insideEnd_ == 0) insideFirst_ = k;
+        insideEnd_ = k + 1;
       }
     }
   }
@@ -417,10 +439,48 @@ class TwoPassConvolution {
     }
   }
 
-  // Two output pixels a register, their four channels (in memory order) in each half.
+  // Columns whose taps all lie inside the row in 16-bit fixed point, the rest in floats.
   __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, float* row) const {
-    const int width = clip_.width(), tx = tapsX_;
-    int k = 0;
+    if (insideEnd_ <= insideFirst_) return acrossFloats(source, row, 0, clip_.width());
+    acrossFloats(source, row, 0, insideFirst_);
+    acrossFixed(source, row, insideFirst_, insideEnd_);
+    acrossFloats(source, row, insideEnd_, clip_.width());
+  }
+
+  __attribute__((target("avx2"))) __m256i pairSums(const QRgb* source, int k, __m256i evenPairs,
+                                                   __m256i oddPairs) const {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + columnFirst_[std::size_t(k)]));
+    const auto* w = reinterpret_cast<const __m256i*>(pairWeights_.data() + std::size_t(columnPhase_[std::size_t(k)]) * 32);
+    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, evenPairs), _mm256_loadu_si256(w)),
+                            _mm256_madd_epi16(_mm256_shuffle_epi8(p, oddPairs), _mm256_loadu_si256(w + 1)));
+  }
+
+  // Each output pixel from one load of the eight pixels at its first tap, their channels paired with pmaddwd; two
+  // output pixels a step. Weights beyond the taps are zero.
+  __attribute__((target("avx2,fma"))) void acrossFixed(const QRgb* source, float* row, int first, int end) const {
+    const __m256i evenPairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                               -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i oddPairs = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                              -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256 unit = _mm256_set1_ps(1.0f / float(1 << fixedBits));
+    int k = first;
+    for (; k + 1 < end; k += 2) {
+      // Each half holds a pixel's sums over four of its taps: the two halves of each pixel added.
+      const __m256i a = pairSums(source, k, evenPairs, oddPairs), b = pairSums(source, k + 1, evenPairs, oddPairs);
+      const __m256i total = _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
+      _mm256_storeu_ps(row + 4 * std::size_t(k), _mm256_mul_ps(_mm256_cvtepi32_ps(total), unit));
+    }
+    if (k < end) {
+      const __m256i a = pairSums(source, k, evenPairs, oddPairs);
+      const __m128i total = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+      _mm_storeu_ps(row + 4 * std::size_t(k), _mm_mul_ps(_mm_cvtepi32_ps(total), _mm256_castps256_ps128(unit)));
+    }
+  }
+
+  // Two output pixels a register, their four channels (in memory order) in each half.
+  __attribute__((target("avx2,fma"))) void acrossFloats(const QRgb* source, float* row, int first, int end) const {
+    const int width = end, tx = tapsX_;
+    int k = first;
     for (; k + 1 < width; k += 2) {
       const int* xs = columnTaps_.data() + std::size_t(k) * tx;
       const float* w = columnWeights_.data() + std::size_t(k) * tx;
@@ -481,8 +541,14 @@ class TwoPassConvolution {
   QRect clip_;
   int tapsX_ = 0, tapsY_ = 0, phaseBitsX_ = 0, phaseBitsY_ = 0;
   const pixman_fixed_t* yParams_ = nullptr;
+  // The fixed-point across pass: weights in 14 bits (a weight of 1 fits pmaddwd's signed 16), each column's first tap
+  // and phase, and the run of columns whose eight pixels from the first tap are all inside the row.
+  static constexpr int fixedTaps = 8, fixedBits = 14;
   std::vector<int> columnTaps_;
   std::vector<float> columnWeights_;
+  std::vector<int> columnFirst_, columnPhase_;
+  std::vector<std::int16_t> pairWeights_;
+  int insideFirst_ = 0, insideEnd_ = 0;
   bool valid_ = false;
 };
 
