@@ -22,8 +22,7 @@ enum class Filter { bilinear, smoothDownsampling, lanczos };
 enum class Blend { over, add, replace };
 
 // exact: pixman's integer arithmetic, pixel for pixel; fast: a scaled separable convolution done as two passes (a
-// few taps a pixel instead of their product; across in 16-bit fixed point, down in floats), within a level of the
-// exact pixels.
+// few taps a pixel instead of their product) in 16-bit fixed point, within a level of the exact pixels.
 enum class Precision { exact, fast };
 
 struct Placement {
