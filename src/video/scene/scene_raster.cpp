@@ -578,18 +578,43 @@ class TwoPassConvolution {
   bool valid_ = false;
 };
 
-// The per-pixel quotient (sum + n/2) / n of an average of n samples, for every possible sum.
-std::vector<uchar> quotients(std::uint32_t n) {
-  std::vector<uchar> table(255 * std::size_t(n) + 1);
-  for (std::uint32_t sum = 0; sum < table.size(); ++sum) table[sum] = uchar((sum + n / 2) / n);
-  return table;
+// The rounded means (sum + n/2) / n of `count` sums of n samples each.
+void meanBytes(const std::uint32_t* sums, uchar* out, std::size_t count, std::uint32_t n) {
+  for (std::size_t x = 0; x < count; ++x) out[x] = uchar((sums[x] + n / 2) / n);
+}
+
+// Sixteen at a time in floats, as meanBytes() below; returns how many it did.
+__attribute__((target("avx2"))) std::size_t meanBytesWide(const std::uint16_t* sums, uchar* out, std::size_t count,
+                                                          float bias, float reciprocal) {
+  const __m256 b = _mm256_set1_ps(bias), r = _mm256_set1_ps(reciprocal);
+  auto means = [&](const std::uint16_t* at) __attribute__((target("avx2"))) {
+    const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(wide), b), r));
+  };
+  std::size_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    // The packs work within halves: the words put in order between them.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(means(sums + x), means(sums + x + 8)), 0xd8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+  }
+  return x;
+}
+
+// The same for at most 257 samples, as floor((sum + n/2 + 1/2) / n) in floats, which vectorises where a division or
+// a table look-up per byte does not: the true quotient's fraction stays 1/(2n) away from a whole number, far beyond
+// a float's error, so every sum of every such n gives the integer quotient.
+void meanBytes(const std::uint16_t* sums, uchar* out, std::size_t count, std::uint32_t n) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  const float bias = float(n / 2) + 0.5f, reciprocal = 1.0f / float(n);
+  std::size_t x = wide ? meanBytesWide(sums, out, count, bias, reciprocal) : 0;
+  for (; x < count; ++x) out[x] = uchar(int((float(sums[x]) + bias) * reciprocal));
 }
 
 // Sums a band of rows in lanes narrow enough for the compiler to vectorise: 16 bits hold 257 samples of 255.
 template <typename Lane>
 void averageRows(const std::vector<QImage>& pixels, std::uint32_t n, uchar* out, qsizetype stride, int width,
                  int first, int end) {
-  const std::vector<uchar> quotient = quotients(n);
   const std::size_t bytes = std::size_t(width) * 4;
   std::vector<Lane> sums(bytes);
   for (int y = first; y < end; ++y) {
@@ -598,8 +623,7 @@ void averageRows(const std::vector<QImage>& pixels, std::uint32_t n, uchar* out,
       const uchar* row = image.constScanLine(y);
       for (std::size_t x = 0; x < bytes; ++x) sums[x] = Lane(sums[x] + row[x]);
     }
-    uchar* row = out + stride * y;
-    for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sums[x]];
+    meanBytes(sums.data(), out + stride * y, bytes, n);
   }
 }
 
@@ -777,17 +801,13 @@ QImage RunningMean::takeMean(QImage out) {
   if (count_ == 0) return {};
   if (out.size() != size_ || out.format() != QImage::Format_ARGB32_Premultiplied)
     out = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-  const std::vector<uchar> quotient = quotients(std::exchange(count_, 0));
+  const std::uint32_t n = std::exchange(count_, 0);
   if (out.isNull()) return {};
   const std::size_t bytes = std::size_t(size_.width()) * 4;
   uchar* bits = out.bits();
   const qsizetype stride = out.bytesPerLine();
   inBands(size_.height(), std::int64_t(size_.width()) * size_.height(), [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      const std::uint16_t* sum = sums_.data() + bytes * std::size_t(y);
-      uchar* row = bits + stride * y;
-      for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sum[x]];
-    }
+    for (int y = first; y < end; ++y) meanBytes(sums_.data() + bytes * std::size_t(y), bits + stride * y, bytes, n);
   });
   return out;
 }
