@@ -1,8 +1,10 @@
 // One output frame of an edited recording at 1080p and 4K: passed through, with a look and a zoom, and with a zoom,
 // a drawn pointer and 8-sample motion blur; and a preview frame of a typical edit (look, zoom, drawn pointer) of a
-// 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps).
+// 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps);
+// and a frame of that edit's motion-blurred zoom move as an export draws it.
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "video/scene/scene_raster.h"
 #include "video/scene/video_scene_renderer.h"
 #include "video/scene/video_scene_test_support.h"
 #include "cpu_seconds.h"
@@ -76,6 +78,23 @@ BENCHMARK(BM_SceneFrame)
     ->ArgsProduct({{1080, 2160}, {int(Scene::passThrough), int(Scene::lookWithZoom), int(Scene::zoomPointerBlur)}})
     ->ArgNames({"height", "scene"})
     ->Unit(benchmark::kMillisecond);
+
+// A frame of the export benchmark's typical edit during its zoom's ramp in, at 30 fps: motion blur draws several
+// moments of the scene for each frame. Drawn on the calling thread alone, as an export's drawing thread draws.
+void BM_ZoomMoveFrame(benchmark::State& state) {
+  const QSize size = state.range(0) == 2160 ? QSize(3840, 2160) : QSize(1920, 1080);
+  const QImage frame = screenFrame(size);
+  const VideoSceneRenderer renderer(scenetest::typicalEdit(), {movingPointer(size), nullptr, VideoColorRange::standard,
+                                                              nullptr, QSizeF(size), 20});
+  const SceneRaster::OwnThreadOnly alone;
+  double t = 2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(frame, std::nullopt, t, size, 1.0 / 30));
+    t += 1.0 / 30;
+    if (t > 2.55) t = 2;
+  }
+}
+BENCHMARK(BM_ZoomMoveFrame)->Arg(1080)->Arg(2160)->ArgName("height")->Unit(benchmark::kMillisecond);
 
 // The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold.
 void BM_PreviewFrame(benchmark::State& state) {

@@ -324,8 +324,9 @@ class ScaledConvolution {
 };
 
 // The same scaled convolution as two passes: each source row the output needs is filtered across once (its taps
-// in x), then each output pixel sums the filtered rows (its taps in y), in floats. A few taps a pixel instead of
-// taps x taps; the weights are pixman's, so pixels differ from the exact ones by rounding only.
+// in x) into a row of 16-bit fixed-point channels, then each output pixel sums the filtered rows (its taps in y). A
+// few taps a pixel instead of taps x taps; the weights are pixman's, so pixels differ from the exact ones by
+// rounding only.
 class TwoPassConvolution {
  public:
   TwoPassConvolution(const QImage& input, const pixman_transform_t& transform,
@@ -343,6 +344,20 @@ class TwoPassConvolution {
     pixman_fixed_t vx = v.vector[0];
     columnTaps_.resize(std::size_t(clip.width()) * tapsX_);
     columnWeights_.resize(std::size_t(clip.width()) * tapsX_);
+    const bool fixedPoint = tapsX_ <= fixedTaps;
+    if (fixedPoint) {
+      columnFirst_.resize(std::size_t(clip.width()));
+      columnPhase_.resize(std::size_t(clip.width()));
+      pairWeights_.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
+      for (int phase = 0; phase < 1 << phaseBitsX_; ++phase)
+        for (int j = 0; j < tapsX_; ++j) {
+          // Taps 0, 1 and 4, 5 in the first vector, 2, 3 and 6, 7 in the second, each pair for the four channels.
+          const int vector = (j >> 1) & 1, half = j >> 2;
+          const std::int16_t w = fixedWeight(xParams[phase * tapsX_ + j]);
+          for (int c = 0; c < 4; ++c)
+            pairWeights_[std::size_t((phase * 2 + vector) * 16 + half * 8 + c * 2 + (j & 1))] = w;
+        }
+    }
     for (int k = 0; k < clip.width(); ++k, vx += transform_.matrix[0][0]) {
       const pixman_fixed_t x = ((vx >> shift) << shift) + ((1 << shift) >> 1);
       const int phase = (x & 0xffff) >> shift;
@@ -350,6 +365,13 @@ class TwoPassConvolution {
       for (int j = 0; j < tapsX_; ++j) {
         columnTaps_[std::size_t(k * tapsX_ + j)] = std::clamp(x1 + j, 0, input.width() - 1);
         columnWeights_[std::size_t(k * tapsX_ + j)] = float(xParams[phase * tapsX_ + j]) / 65536.0f;
+      }
+      if (!fixedPoint) continue;
+      columnFirst_[std::size_t(k)] = x1, columnPhase_[std::size_t(k)] = phase;
+      // Columns whose eight pixels from the first tap lie inside the row: a run, as x1 grows with k.
+      if (x1 >= 0 && x1 + fixedTaps <= input.width()) {
+        if (insideEnd_ == 0) insideFirst_ = k;
+        insideEnd_ = k + 1;
       }
     }
   }
@@ -363,13 +385,12 @@ class TwoPassConvolution {
   void rows(uchar* target, qsizetype stride, int first, int end) const {
     const int shift = 16 - phaseBitsY_;
     const int offset = ((tapsY_ << 16) - pixman_fixed_1) >> 1;
-    const std::size_t floats = std::size_t(clip_.width()) * 4;
+    const std::size_t channels = std::size_t(clip_.width()) * 4;
     // The last tapsY filtered rows, each in the slot of its index modulo tapsY.
-    std::vector<float> ring(floats * std::size_t(tapsY_));
+    std::vector<std::int16_t> ring(channels * std::size_t(tapsY_));
     std::vector<int> held(std::size_t(tapsY_), std::numeric_limits<int>::min());
-    std::vector<float> sum(wide() ? 0 : floats);
-    const float* filtered[32];
-    float weights[32];
+    const std::int16_t* filtered[32];
+    std::int16_t weights[32];
     for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
       pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2,
                          pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
@@ -379,7 +400,7 @@ class TwoPassConvolution {
       const int y1 = pixman_fixed_to_int(fy - pixman_fixed_e - offset);
       for (int i = 0; i < tapsY_; ++i) {
         const int r = y1 + i, slot = ((r % tapsY_) + tapsY_) % tapsY_;
-        float* row = ring.data() + std::size_t(slot) * floats;
+        std::int16_t* row = ring.data() + std::size_t(slot) * channels;
         if (held[std::size_t(slot)] != r) {
           const auto* source =
               reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(r, 0, input_.height() - 1)));
@@ -388,11 +409,15 @@ class TwoPassConvolution {
           held[std::size_t(slot)] = r;
         }
         filtered[i] = row;
-        weights[i] = float(yParams_[py * tapsY_ + i]) / 65536.0f;
+        weights[i] = fixedWeight(yParams_[py * tapsY_ + i]);
       }
-      auto* out = reinterpret_cast<QRgb*>(target + stride * y) + clip_.x();
-      if (wide()) downWide(filtered, weights, out);
-      else downPlain(filtered, weights, sum.data(), out);
+      auto* out = reinterpret_cast<uchar*>(reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
+      std::size_t done = wide() ? downWide(filtered, weights, out) : 0;
+      for (; done < channels; ++done) {
+        int sum = 0;
+        for (int i = 0; i < tapsY_; ++i) sum += filtered[i][done] * weights[i];
+        out[done] = uchar(std::clamp((sum + (1 << (weightBits + rowBits - 1))) >> (weightBits + rowBits), 0, 255));
+      }
     }
   }
 
@@ -402,7 +427,14 @@ class TwoPassConvolution {
     return supported;
   }
 
-  void acrossPlain(const QRgb* source, float* row) const {
+  static std::int16_t fixedWeight(pixman_fixed_t w) {
+    return std::int16_t(std::lround(w / double(1 << (16 - weightBits))));
+  }
+  static std::int16_t fixedChannel(float v) {
+    return std::int16_t(std::clamp(std::lround(v * (1 << rowBits)), long(INT16_MIN), long(INT16_MAX)));
+  }
+
+  void acrossPlain(const QRgb* source, std::int16_t* row) const {
     for (int k = 0; k < clip_.width(); ++k) {
       const int* xs = columnTaps_.data() + std::size_t(k) * tapsX_;
       const float* w = columnWeights_.data() + std::size_t(k) * tapsX_;
@@ -412,16 +444,65 @@ class TwoPassConvolution {
         b += float(p & 0xff) * w[j], g += float((p >> 8) & 0xff) * w[j];
         r += float((p >> 16) & 0xff) * w[j], a += float(p >> 24) * w[j];
       }
-      float* out = row + 4 * std::size_t(k);
-      out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+      std::int16_t* out = row + 4 * std::size_t(k);
+      out[0] = fixedChannel(b), out[1] = fixedChannel(g), out[2] = fixedChannel(r), out[3] = fixedChannel(a);
+    }
+  }
+
+  // Columns whose taps all lie inside the row in fixed point from one load, the rest in floats.
+  __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, std::int16_t* row) const {
+    if (insideEnd_ <= insideFirst_) return acrossFloats(source, row, 0, clip_.width());
+    acrossFloats(source, row, 0, insideFirst_);
+    acrossFixed(source, row, insideFirst_, insideEnd_);
+    acrossFloats(source, row, insideEnd_, clip_.width());
+  }
+
+  __attribute__((target("avx2"))) __m256i pairSums(const QRgb* source, int k, __m256i evenPairs,
+                                                   __m256i oddPairs) const {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + columnFirst_[std::size_t(k)]));
+    const auto* w = reinterpret_cast<const __m256i*>(pairWeights_.data() + std::size_t(columnPhase_[std::size_t(k)]) * 32);
+    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, evenPairs), _mm256_loadu_si256(w)),
+                            _mm256_madd_epi16(_mm256_shuffle_epi8(p, oddPairs), _mm256_loadu_si256(w + 1)));
+  }
+
+  // Each output pixel from one load of the eight pixels at its first tap, their channels paired with pmaddwd; two
+  // output pixels a step. Weights beyond the taps are zero.
+  __attribute__((target("avx2,fma"))) void acrossFixed(const QRgb* source, std::int16_t* row, int first,
+                                                       int end) const {
+    const __m256i evenPairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                               -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i oddPairs = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                              -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    constexpr int drop = weightBits - rowBits;
+    const __m256i half = _mm256_set1_epi32(1 << (drop - 1));
+    int k = first;
+    for (; k + 1 < end; k += 2) {
+      // Each half holds a pixel's sums over four of its taps: the two halves of each pixel added.
+      const __m256i a = pairSums(source, k, evenPairs, oddPairs), b = pairSums(source, k + 1, evenPairs, oddPairs);
+      const __m256i total = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)),
+                           half),
+          drop);
+      const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * std::size_t(k)), words);
+    }
+    if (k < end) {
+      const __m256i a = pairSums(source, k, evenPairs, oddPairs);
+      const __m128i total = _mm_srai_epi32(
+          _mm_add_epi32(_mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1)),
+                        _mm256_castsi256_si128(half)),
+          drop);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 4 * std::size_t(k)), _mm_packs_epi32(total, total));
     }
   }
 
   // Two output pixels a register, their four channels (in memory order) in each half.
-  __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, float* row) const {
-    const int width = clip_.width(), tx = tapsX_;
-    int k = 0;
-    for (; k + 1 < width; k += 2) {
+  __attribute__((target("avx2,fma"))) void acrossFloats(const QRgb* source, std::int16_t* row, int first,
+                                                        int end) const {
+    const int tx = tapsX_;
+    const __m256 scale = _mm256_set1_ps(float(1 << rowBits));
+    int k = first;
+    for (; k + 1 < end; k += 2) {
       const int* xs = columnTaps_.data() + std::size_t(k) * tx;
       const float* w = columnWeights_.data() + std::size_t(k) * tx;
       __m256 sum = _mm256_setzero_ps();
@@ -431,49 +512,53 @@ class TwoPassConvolution {
         const __m256 f = _mm256_set_m128(_mm_set1_ps(w[tx + j]), _mm_set1_ps(w[j]));
         sum = _mm256_fmadd_ps(p, f, sum);
       }
-      _mm256_storeu_ps(row + 4 * std::size_t(k), sum);
+      const __m256i n = _mm256_cvtps_epi32(_mm256_mul_ps(sum, scale));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * std::size_t(k)),
+                       _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1)));
     }
-    for (; k < width; ++k) {
+    for (; k < end; ++k) {
       const int* xs = columnTaps_.data() + std::size_t(k) * tx;
       const float* w = columnWeights_.data() + std::size_t(k) * tx;
       __m128 sum = _mm_setzero_ps();
       for (int j = 0; j < tx; ++j)
         sum = _mm_fmadd_ps(_mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(source[xs[j]])))),
                            _mm_set1_ps(w[j]), sum);
-      _mm_storeu_ps(row + 4 * std::size_t(k), sum);
+      const __m128i n = _mm_cvtps_epi32(_mm_mul_ps(sum, _mm256_castps256_ps128(scale)));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 4 * std::size_t(k)), _mm_packs_epi32(n, n));
     }
   }
 
-  static uchar channel(float v) { return uchar(std::clamp(int(std::floor(v + 0.5f)), 0, 255)); }
-
-  void downPlain(const float* const* filtered, const float* weights, float* sum, QRgb* out) const {
-    const std::size_t floats = std::size_t(clip_.width()) * 4;
-    for (std::size_t x = 0; x < floats; ++x) sum[x] = filtered[0][x] * weights[0];
-    for (int i = 1; i < tapsY_; ++i)
-      for (std::size_t x = 0; x < floats; ++x) sum[x] += filtered[i][x] * weights[i];
-    auto* bytes = reinterpret_cast<uchar*>(out);
-    for (std::size_t x = 0; x < floats; ++x) bytes[x] = channel(sum[x]);
-  }
-
-  // Eight channels (two pixels) at a time; rounded to nearest and narrowed with saturation as the exact path clamps.
-  __attribute__((target("avx2,fma"))) void downWide(const float* const* filtered, const float* weights,
-                                                    QRgb* out) const {
-    const std::size_t floats = std::size_t(clip_.width()) * 4;
+  // Sixteen channels (four pixels) at a time, the rows taken in pairs for pmaddwd; rounded to nearest and narrowed
+  // with saturation as the exact path clamps. Returns how many channels it did.
+  __attribute__((target("avx2,fma"))) std::size_t downWide(const std::int16_t* const* filtered,
+                                                           const std::int16_t* weights, uchar* out) const {
+    const std::size_t channels = std::size_t(clip_.width()) * 4;
+    __m256i pairs[16];
+    const std::int16_t* rows[32];
+    const int pairCount = (tapsY_ + 1) / 2;
+    for (int i = 0; i < pairCount; ++i) {
+      const std::int16_t second = 2 * i + 1 < tapsY_ ? weights[2 * i + 1] : 0;
+      pairs[i] = _mm256_set1_epi32(int(std::uint16_t(weights[2 * i])) | int(std::uint32_t(std::uint16_t(second)) << 16));
+      rows[2 * i] = filtered[2 * i];
+      rows[2 * i + 1] = 2 * i + 1 < tapsY_ ? filtered[2 * i + 1] : filtered[2 * i];
+    }
+    constexpr int bits = weightBits + rowBits;
+    const __m256i half = _mm256_set1_epi32(1 << (bits - 1));
     std::size_t x = 0;
-    const __m256 half = _mm256_set1_ps(0.5f);
-    for (; x + 8 <= floats; x += 8) {
-      __m256 s = _mm256_mul_ps(_mm256_loadu_ps(filtered[0] + x), _mm256_set1_ps(weights[0]));
-      for (int i = 1; i < tapsY_; ++i)
-        s = _mm256_fmadd_ps(_mm256_loadu_ps(filtered[i] + x), _mm256_set1_ps(weights[i]), s);
-      const __m256i n = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(s, half)));
-      const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(reinterpret_cast<uchar*>(out) + x), _mm_packus_epi16(words, words));
+    for (; x + 16 <= channels; x += 16) {
+      __m256i low = half, high = half;
+      for (int i = 0; i < pairCount; ++i) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * i] + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[2 * i + 1] + x));
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), pairs[i]));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), pairs[i]));
+      }
+      // The packs undo the unpacks' interleaving within each half.
+      const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(low, bits), _mm256_srai_epi32(high, bits));
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm256_castsi256_si128(bytes));
     }
-    for (; x < floats; ++x) {
-      float s = 0;
-      for (int i = 0; i < tapsY_; ++i) s += filtered[i][x] * weights[i];
-      reinterpret_cast<uchar*>(out)[x] = channel(s);
-    }
+    return x;
   }
 
   const QImage& input_;
@@ -481,23 +566,55 @@ class TwoPassConvolution {
   QRect clip_;
   int tapsX_ = 0, tapsY_ = 0, phaseBitsX_ = 0, phaseBitsY_ = 0;
   const pixman_fixed_t* yParams_ = nullptr;
+  // The fixed-point across pass: weights in 14 bits (a weight of 1 fits pmaddwd's signed 16), each column's first tap
+  // and phase, and the run of columns whose eight pixels from the first tap are all inside the row.
+  // Filtered rows hold each channel with rowBits below the point: Lanczos's overshoot stays well inside 16 bits.
+  static constexpr int fixedTaps = 8, weightBits = 14, rowBits = 6;
   std::vector<int> columnTaps_;
   std::vector<float> columnWeights_;
+  std::vector<int> columnFirst_, columnPhase_;
+  std::vector<std::int16_t> pairWeights_;
+  int insideFirst_ = 0, insideEnd_ = 0;
   bool valid_ = false;
 };
 
-// The per-pixel quotient (sum + n/2) / n of an average of n samples, for every possible sum.
-std::vector<uchar> quotients(std::uint32_t n) {
-  std::vector<uchar> table(255 * std::size_t(n) + 1);
-  for (std::uint32_t sum = 0; sum < table.size(); ++sum) table[sum] = uchar((sum + n / 2) / n);
-  return table;
+// The rounded means (sum + n/2) / n of `count` sums of n samples each.
+void meanBytes(const std::uint32_t* sums, uchar* out, std::size_t count, std::uint32_t n) {
+  for (std::size_t x = 0; x < count; ++x) out[x] = uchar((sums[x] + n / 2) / n);
+}
+
+// Sixteen at a time in floats, as meanBytes() below; returns how many it did.
+__attribute__((target("avx2"))) std::size_t meanBytesWide(const std::uint16_t* sums, uchar* out, std::size_t count,
+                                                          float bias, float reciprocal) {
+  const __m256 b = _mm256_set1_ps(bias), r = _mm256_set1_ps(reciprocal);
+  auto means = [&](const std::uint16_t* at) __attribute__((target("avx2"))) {
+    const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(wide), b), r));
+  };
+  std::size_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    // The packs work within halves: the words put in order between them.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(means(sums + x), means(sums + x + 8)), 0xd8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+  }
+  return x;
+}
+
+// The same for at most 257 samples, as floor((sum + n/2 + 1/2) / n) in floats, which vectorises where a division or
+// a table look-up per byte does not: the true quotient's fraction stays 1/(2n) away from a whole number, far beyond
+// a float's error, so every sum of every such n gives the integer quotient.
+void meanBytes(const std::uint16_t* sums, uchar* out, std::size_t count, std::uint32_t n) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  const float bias = float(n / 2) + 0.5f, reciprocal = 1.0f / float(n);
+  std::size_t x = wide ? meanBytesWide(sums, out, count, bias, reciprocal) : 0;
+  for (; x < count; ++x) out[x] = uchar(int((float(sums[x]) + bias) * reciprocal));
 }
 
 // Sums a band of rows in lanes narrow enough for the compiler to vectorise: 16 bits hold 257 samples of 255.
 template <typename Lane>
 void averageRows(const std::vector<QImage>& pixels, std::uint32_t n, uchar* out, qsizetype stride, int width,
                  int first, int end) {
-  const std::vector<uchar> quotient = quotients(n);
   const std::size_t bytes = std::size_t(width) * 4;
   std::vector<Lane> sums(bytes);
   for (int y = first; y < end; ++y) {
@@ -506,8 +623,7 @@ void averageRows(const std::vector<QImage>& pixels, std::uint32_t n, uchar* out,
       const uchar* row = image.constScanLine(y);
       for (std::size_t x = 0; x < bytes; ++x) sums[x] = Lane(sums[x] + row[x]);
     }
-    uchar* row = out + stride * y;
-    for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sums[x]];
+    meanBytes(sums.data(), out + stride * y, bytes, n);
   }
 }
 
@@ -685,17 +801,13 @@ QImage RunningMean::takeMean(QImage out) {
   if (count_ == 0) return {};
   if (out.size() != size_ || out.format() != QImage::Format_ARGB32_Premultiplied)
     out = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-  const std::vector<uchar> quotient = quotients(std::exchange(count_, 0));
+  const std::uint32_t n = std::exchange(count_, 0);
   if (out.isNull()) return {};
   const std::size_t bytes = std::size_t(size_.width()) * 4;
   uchar* bits = out.bits();
   const qsizetype stride = out.bytesPerLine();
   inBands(size_.height(), std::int64_t(size_.width()) * size_.height(), [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      const std::uint16_t* sum = sums_.data() + bytes * std::size_t(y);
-      uchar* row = bits + stride * y;
-      for (std::size_t x = 0; x < bytes; ++x) row[x] = quotient[sum[x]];
-    }
+    for (int y = first; y < end; ++y) meanBytes(sums_.data() + bytes * std::size_t(y), bits + stride * y, bytes, n);
   });
   return out;
 }

@@ -21,8 +21,8 @@ enum class Filter { bilinear, smoothDownsampling, lanczos };
 // the same as drawing over a cleared destination without clearing it first.
 enum class Blend { over, add, replace };
 
-// exact: pixman's integer arithmetic, pixel for pixel; fast: a scaled separable convolution done as two passes in
-// floating point (a few taps a pixel instead of their product), within a level of the exact pixels.
+// exact: pixman's integer arithmetic, pixel for pixel; fast: a scaled separable convolution done as two passes (a
+// few taps a pixel instead of their product) in 16-bit fixed point, within a level of the exact pixels.
 enum class Precision { exact, fast };
 
 struct Placement {

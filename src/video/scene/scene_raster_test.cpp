@@ -134,8 +134,9 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
   EXPECT_NE(replaced.pixel(5, 5), 0u);
 }
 
-// The fast path sums the same weights in floats, in two passes: within a level of the exact pixels, and the same
-// pixels whether drawn whole or in strips.
+// The fast path sums the same weights in two passes (across in 16-bit fixed point where a column's taps fit one
+// load inside the row, in floats elsewhere): within a level of the exact pixels, and the same pixels whether drawn
+// whole or in strips.
 TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
   const ScaledDraw rows[] = {
       {"lanczos 1.8x", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
@@ -145,6 +146,8 @@ TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
       {"shrinking", {1400, 900}, {900, 600}, QTransform::fromScale(0.71, 0.66) * QTransform::fromTranslate(12.3, 5.5),
        SceneRaster::Filter::smoothDownsampling},
       {"halving, odd width", {641, 361}, {321, 181}, QTransform::fromScale(0.5, 0.5), SceneRaster::Filter::smoothDownsampling},
+      {"lanczos shrinking, more taps than one load", {500, 300}, {280, 170},
+       QTransform::fromScale(0.56, 0.57) * QTransform::fromTranslate(0.4, -1.2), SceneRaster::Filter::lanczos},
       {"edges beyond the picture", {160, 90}, {301, 77},
        QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(20.5, -2), SceneRaster::Filter::lanczos},
       {"mirrored (the exact path's)", {160, 90}, {300, 200}, QTransform::fromScale(-1.9, 1.9) * QTransform::fromTranslate(300, 0),
