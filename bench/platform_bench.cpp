@@ -1,5 +1,6 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/notifications/notification_center.h"
+#include "scratch_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ using pictavo::UserDefaults;
 
 // A settings read happens on every accessor call, so it must stay cheap while the file is unchanged.
 void BM_UserDefaultsRead(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "pictavo-bench-defaults";
+  const auto folder = pictavo::bench::scratchFile("defaults");
   std::filesystem::create_directories(folder);
   UserDefaults defaults(folder / "settings.json");
   for (int i = 0; i < 200; ++i) defaults.set(std::int64_t{i}, QStringLiteral("Orbeni.Key%1").arg(i));

@@ -15,6 +15,7 @@
 #include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "screen_window.h"
+#include "scratch_file.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -75,7 +76,7 @@ void BM_RecordingWriterSustained(benchmark::State& state) {
     screens.push_back(image);
   }
   const pictavo::RecordingOptions options = benchOptions(fps);
-  const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-bench.mp4";
+  const auto url = pictavo::bench::scratchFile("recording.mp4");
   int frames = 0;
   double cpu = 0;
   pictavo::RecordingStageTimes::take();
@@ -215,7 +216,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const int seconds = benchLiveSeconds();
   const QSize size = painter.size();
   const pictavo::RecordingOptions options = benchOptions(fps, state.range(1) != 0);
-  const auto url = std::filesystem::temp_directory_path() / "pictavo-recording-live-bench.mp4";
+  const auto url = pictavo::bench::scratchFile("recording-live.mp4");
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
   pictavo::RecordingStageTimes::take();
@@ -283,7 +284,7 @@ void BM_X11GrabReference(benchmark::State& state) {
   }
   codec << "-b:v" << QString::number(encoding.bitRate) << "-g" << QString::number(2 * fps);
   if (encoding.reordersFrames) codec << "-bf" << "3";
-  const auto url = std::filesystem::temp_directory_path() / "pictavo-x11grab-bench.mp4";
+  const auto url = pictavo::bench::scratchFile("x11grab.mp4");
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
   for (auto _ : state) {

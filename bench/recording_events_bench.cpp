@@ -4,6 +4,7 @@
 
 #include "capture/engine/recording/events/recording_event_log.h"
 #include "capture/engine/recording/events/recording_events.h"
+#include "scratch_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ BENCHMARK(BM_DocumentOfOneHour)->Unit(benchmark::kMillisecond);
 void BM_LoadDocumentOfOneHour(benchmark::State& state) {
   RecordingEventLog log(QRectF(0, 0, 1920, 1080));
   fill(log, 3600);
-  const auto path = std::filesystem::temp_directory_path() / "recording-events-bench.json";
+  const auto path = pictavo::bench::scratchFile("recording-events.json");
   if (!log.makeEvents(startedTimeline(), 60, {}, {}, std::nullopt, 3600).write(path)) {
     state.SkipWithError("cannot write the document");
     return;

@@ -24,6 +24,7 @@
 #include "cpu_seconds.h"
 #include "movie_frames.h"
 #include "session_timings.h"
+#include "scratch_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -276,7 +277,7 @@ void BM_RecordingPortal(benchmark::State& state) {
   options.showsCursor = options.showsClicks = options.showsKeystrokes = false;
   options.recordsSystemAudio = false;
   const QSize size(kRecordWidth, kRecordHeight);
-  const auto url = std::filesystem::temp_directory_path() / "pictavo-portal-recording-bench.mp4";
+  const auto url = pictavo::bench::scratchFile("portal-recording.mp4");
   bench::RecordedFrames recorded;
   for (auto _ : state) {
     DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
@@ -343,7 +344,7 @@ void BM_WfRecorderReference(benchmark::State& state) {
   const int seconds = recordedSeconds();
   ChangingPicture picture(fps);
   if (!picture.usable()) return state.SkipWithError("ffplay did not show the changing picture");
-  const auto url = std::filesystem::temp_directory_path() / "pictavo-wf-recorder-bench.mp4";
+  const auto url = pictavo::bench::scratchFile("wf-recorder.mp4");
   bench::RecordedFrames recorded;
   for (auto _ : state) {
     std::filesystem::remove(url);
