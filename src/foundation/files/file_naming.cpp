@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <unistd.h>
 
 namespace pictavo::FileNaming {
@@ -185,8 +186,21 @@ std::expected<std::filesystem::path, PlatformError> moveUnique(const std::filesy
   }
   std::filesystem::path reserved;
   int lastError = EEXIST;
+  bool noReplace = true;
   for (int number = 1; number <= lastSuffixNumber; ++number) {
     const std::filesystem::path path = candidate(folder, name, extension, number);
+    // Moved in whole under a free name, so the name never shows an empty file to a reader; a file system
+    // without RENAME_NOREPLACE has the name taken by an empty file first and replaced.
+    if (noReplace) {
+      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        (void)FileOps::syncFolder(folder);
+        return path;
+      }
+      lastError = errno;
+      if (lastError == EEXIST) continue;
+      if (lastError != EINVAL) break;
+      noReplace = false;
+    }
     auto fd = FileOps::createExclusive(path, 0644);
     if (fd) {
       ::close(*fd);

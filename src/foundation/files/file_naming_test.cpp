@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -116,6 +122,29 @@ TEST_F(UniqueWriteTest, TakesTheFirstFreeNumberAndLeavesOthersAlone) {
   EXPECT_NE(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none);
   EXPECT_EQ(permissions & (std::filesystem::perms::group_write | std::filesystem::perms::others_write),
             std::filesystem::perms::none);
+}
+
+// A reader of the folder (a file manager, a sync client) never finds the chosen name empty: the file arrives there
+// whole, by a rename, instead of the name being taken by an empty file first.
+TEST_F(UniqueWriteTest, TheNameAppearsOnlyWithTheWholeFile) {
+  touch("Shot.png");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  const auto written = FileNaming::writeUnique(QByteArray("new"), folder(), QStringLiteral("Shot"), QStringLiteral("png"));
+  ASSERT_TRUE(written);
+  std::vector<std::string> created, moved;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      (event->mask & IN_CREATE ? created : moved).emplace_back(event->len ? event->name : "");
+      at += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  EXPECT_EQ(moved, std::vector<std::string>{"Shot 2.png"});
+  EXPECT_EQ(std::count(created.begin(), created.end(), "Shot 2.png"), 0);
+  EXPECT_EQ(contents(*written), "new");
 }
 
 TEST_F(UniqueWriteTest, RunsOutOfNumbersWithEexistAndLeavesNoTemporaryFile) {
