@@ -297,12 +297,14 @@ TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
   const auto image = entries.front().parent_path() / "image.png";
   EXPECT_TRUE(samePixels(QImage(QString::fromStdString(image.string())), expected));
 
+  // The saved picture, not the file it is written in before it takes its name.
+  std::filesystem::path saved;
   ASSERT_TRUE(eventually([&] {
     std::error_code error;
-    return std::filesystem::exists(AppSettings::shared().saveFolder(), error) &&
-           !std::filesystem::is_empty(AppSettings::shared().saveFolder(), error);
+    for (const auto& entry : std::filesystem::directory_iterator(AppSettings::shared().saveFolder(), error))
+      if (entry.path().extension() == ".png" && !entry.path().filename().string().starts_with('.')) saved = entry.path();
+    return !saved.empty();
   })) << output();
-  const auto saved = std::filesystem::directory_iterator(AppSettings::shared().saveFolder())->path();
   EXPECT_TRUE(samePixels(QImage(QString::fromStdString(saved.string())), expected)) << saved;
 
   // Escape ends a second session: no overlay mapped, and the keyboard is free for others.
