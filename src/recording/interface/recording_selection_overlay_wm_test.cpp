@@ -101,21 +101,23 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
 
   // A drag makes an area covering exactly the dragged pixels, in global bottom-left points.
   user.drag(QPoint(100, 120), QPoint(340, 280));
-  ASSERT_TRUE(view->currentTarget());
+  ASSERT_TRUE(processEventsUntil([&] {
+    return view->currentTarget() && view->currentTarget()->rect == QRectF(100, screenHeight - 280, 240, 160);
+  }));
   EXPECT_EQ(view->currentTarget()->rect, QRectF(100, screenHeight - 280, 240, 160));
   EXPECT_EQ(view->target(), RecordingSetupBar::Target::area);
 
   // Tab reaches the target tiles on the chosen one; the left arrow picks the window tile.
   user.tap(tabKeysym);
   user.tap(tabKeysym);
-  EXPECT_EQ(view->setupBar()->focusedButton(), view->setupBar()->areaTile());
+  EXPECT_TRUE(processEventsUntil([&] { return view->setupBar()->focusedButton() == view->setupBar()->areaTile(); }));
   user.tap(leftKeysym);
-  EXPECT_EQ(view->target(), RecordingSetupBar::Target::window);
+  EXPECT_TRUE(processEventsUntil([&] { return view->target() == RecordingSetupBar::Target::window; }));
   EXPECT_EQ(view->setupBar()->focusedButton(), view->setupBar()->windowTile());
 
   // A click picks the other application's window.
   user.click(QPoint(900, 450));
-  ASSERT_TRUE(view->selectedWindow());
+  ASSERT_TRUE(processEventsUntil([&] { return view->selectedWindow().has_value(); }));
   EXPECT_EQ(view->selectedWindow()->windowID, other);
 
   // Its size menu resizes it to 1280 x 720, frame included, as the picked window was measured.
@@ -131,7 +133,7 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
   }));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
   user.click(row->mapToGlobal(row->rect().center()));
-  EXPECT_EQ(view->setupBar()->openMenuKind(), std::nullopt) << "the row closes its menu";
+  EXPECT_TRUE(processEventsUntil([&] { return !view->setupBar()->openMenuKind(); })) << "the row closes its menu";
   EXPECT_TRUE(view->noteChip()->isHidden()) << view->noteChip()->text().toStdString();
   QSize clientSize;
   EXPECT_TRUE(processEventsUntil([&] {
@@ -146,6 +148,7 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
 
   // Return (focus on a group of several tiles) hands the target over and closes the overlay first.
   user.tap(returnKeysym);
+  ASSERT_TRUE(processEventsUntil([&] { return !started.empty(); }));
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].windowID, other);
   EXPECT_EQ(started[0].title, "Sketch");
@@ -157,6 +160,7 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
   ASSERT_TRUE(processEventsUntil([&] { return overlay.panel() && overlay.panel()->isVisible() && keyboard.isHeld(); }));
   EXPECT_FALSE(user.canGrabKeyboard());
   user.tap(escapeKeysym);
+  EXPECT_TRUE(processEventsUntil([&] { return cancelled > 0; }));
   EXPECT_EQ(cancelled, 1);
   EXPECT_FALSE(overlay.isOpen());
   EXPECT_TRUE(processEventsUntil([&] { return user.canGrabKeyboard(); }, std::chrono::seconds(5)));
