@@ -403,14 +403,16 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
     });
   }
 
+  // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one over
+  // that part reads as black where nothing else is known beneath it, rather than losing the step. Taken now: a
+  // picture that waited for the queue could hold the ripple of a later click, which is not among those left out.
+  std::optional<QImage> shot =
+      display->grabScreen(crop, hooks.ownWindows(), hooks.showsCursor && hooks.showsCursor(), display::BareDesktop::black);
   std::weak_ptr<bool> alive = alive_;
-  encodeQueue().async([this, alive, display, crop, leftOut = hooks.ownWindows(), session = session_,
-                       cursor = hooks.showsCursor && hooks.showsCursor(), step = std::move(step)]() mutable {
-    // Only the clicked window's part of the screen, so the application's windows elsewhere cost nothing; one
-    // over that part reads as black where nothing else is known beneath it, rather than losing the step.
+  encodeQueue().async([this, alive, shot = std::move(shot), session = session_, step = std::move(step)]() mutable {
     std::optional<QByteArray> png;
     QImage thumbnail;
-    if (const auto shot = display->grabScreen(crop, leftOut, cursor, display::BareDesktop::black); shot && !shot->isNull()) {
+    if (shot && !shot->isNull()) {
       if (auto encoded = CaptureDocument::pngData(*shot)) {
         png = std::move(*encoded);
         thumbnail = TutorialThumbnails::downscaled(*shot);

@@ -106,6 +106,22 @@ TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   EXPECT_TRUE(std::holds_alternative<CaptureActivity::Idle>(ActivityMonitor::shared().current().value));
 }
 
+// The screen as it was at the click: a window that comes up over it afterwards, such as the ripple of the next
+// click while this picture waits its turn to be encoded, is not in it.
+TEST_F(StepRecorderTest, AStepPictureShowsTheScreenAsItWasAtTheClick) {
+  recorder_.start();
+  click(QPoint(150, 250));
+  display::TopLevelWindow later;
+  later.id = 7;
+  later.frame = 8;
+  later.geometry = later.frameGeometry = QRect(100, 100, 300, 200);
+  later.viewable = true;
+  display_.setWindows({{later, QColor(Qt::red)}});
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(recorder_.guide().steps.size(), 1u);
+  EXPECT_EQ(QImage::fromData(recorder_.guide().steps[0].imagePNG).pixelColor(10, 10), QColor(Qt::darkGreen));
+}
+
 TEST_F(StepRecorderTest, DoubleClicksOwnWindowsAndLoneReleasesMakeNoStep) {
   recorder_.start();
   clicks_({false, 1, QPoint(150, 150), false, 10, {}});  // its press came before the recording
