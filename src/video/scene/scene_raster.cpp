@@ -776,25 +776,64 @@ QImage average(const std::vector<QImage>& images) {
   return out;
 }
 
-void RunningMean::add(const QImage& image) {
+void RunningMean::add(const QImage& image, const QImage& second) {
   const QImage pixels = premultiplied(image);
+  const QImage other = second.isNull() ? QImage() : premultiplied(second);
   const std::size_t bytes = std::size_t(pixels.width()) * 4;
   if (count_ == 0 || pixels.size() != size_) {
     size_ = pixels.size(), count_ = 0;
     sums_.resize(bytes * std::size_t(pixels.height()));
   }
   // The first image of a run writes the sums rather than clearing them first: a frame's worth less memory traffic.
-  const bool first = count_++ == 0;
+  const bool first = count_ == 0;
+  count_ += other.isNull() ? 1 : 2;
   std::uint16_t* sums = sums_.data();
   inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const uchar* row = pixels.constScanLine(y);
       std::uint16_t* sum = sums + bytes * std::size_t(y);
-      if (first) std::copy_n(row, bytes, sum);
-      else
+      if (!other.isNull()) {
+        const uchar* more = other.constScanLine(y);
+        if (first)
+          for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(row[x] + more[x]);
+        else
+          for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x] + more[x]);
+      } else if (first) {
+        std::copy_n(row, bytes, sum);
+      } else {
         for (std::size_t x = 0; x < bytes; ++x) sum[x] = std::uint16_t(sum[x] + row[x]);
+      }
     }
   });
+}
+
+QImage RunningMean::takeMeanWith(const QImage& last, QImage out) {
+  const QImage pixels = premultiplied(last);
+  if (pixels.isNull() || out.size() != pixels.size() || out.format() != QImage::Format_ARGB32_Premultiplied)
+    return {};
+  if (pixels.size() != size_) count_ = 0;
+  const bool summed = count_ > 0;
+  const std::uint32_t n = std::exchange(count_, 0) + 2;
+  const std::size_t bytes = std::size_t(pixels.width()) * 4;
+  const std::uint16_t* sums = sums_.data();
+  uchar* bits = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  inBands(pixels.height(), std::int64_t(pixels.width()) * pixels.height(), [&](int begin, int end) {
+    // A row's sums stay in the cache between the adding and the dividing.
+    std::vector<std::uint16_t> row(bytes);
+    for (int y = begin; y < end; ++y) {
+      const uchar* more = pixels.constScanLine(y);
+      uchar* mine = bits + stride * y;
+      if (summed) {
+        const std::uint16_t* sum = sums + bytes * std::size_t(y);
+        for (std::size_t x = 0; x < bytes; ++x) row[x] = std::uint16_t(sum[x] + more[x] + mine[x]);
+      } else {
+        for (std::size_t x = 0; x < bytes; ++x) row[x] = std::uint16_t(more[x] + mine[x]);
+      }
+      meanBytes(row.data(), mine, bytes, n);
+    }
+  });
+  return out;
 }
 
 QImage RunningMean::takeMean(QImage out) {

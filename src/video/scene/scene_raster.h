@@ -49,8 +49,12 @@ QImage average(const std::vector<QImage>& images);
 // kept for the next run. The mean is written into `out` when that is a premultiplied picture of the size.
 class RunningMean {
  public:
-  void add(const QImage& image);
+  // With `second`, both images in one pass over the sums.
+  void add(const QImage& image, const QImage& second = {});
   QImage takeMean(QImage out = {});
+  // The mean with two more images, `last` and `out`'s own pixels, written over them in `out`: the sums are read
+  // once for both and not written. `out` must be a premultiplied picture of `last`'s size.
+  QImage takeMeanWith(const QImage& last, QImage out);
 
  private:
   std::vector<std::uint16_t> sums_;

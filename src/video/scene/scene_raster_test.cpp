@@ -202,6 +202,30 @@ TEST(SceneRaster, RunningMeanGivesTheAverageOfEachRun) {
   EXPECT_TRUE(sum.takeMean().isNull());
 }
 
+// Two at a time and the last two straight into the mean, as a blurred frame's moments are summed: still average()'s
+// pixels, for runs with and without a single image first and with nothing summed before the last two.
+TEST(SceneRaster, RunningMeanInPairsGivesTheAverageOfEachRun) {
+  auto picture = [](int k) {
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const int a = (x * 7 + y * 3 + k * 50) % 256;
+        image.setPixel(x, y, qRgba((x + k * 29) % (a + 1), (y + k * 13) % (a + 1), (x * y + k) % (a + 1), a));
+      }
+    return image;
+  };
+  SceneRaster::RunningMean sum;
+  for (int count : {2, 3, 8, 7, 2}) {
+    std::vector<QImage> images;
+    for (int k = 0; k < count; ++k) images.push_back(picture(k + count));
+    int k = 0;
+    if (count % 2 != 0) sum.add(images[std::size_t(k++)]);
+    for (; k + 2 < count; k += 2) sum.add(images[std::size_t(k)], images[std::size_t(k + 1)]);
+    const QImage mean = sum.takeMeanWith(images[std::size_t(k)], images[std::size_t(k + 1)].copy());
+    EXPECT_EQ(scenetest::changedPixels(mean, SceneRaster::average(images), 0), 0) << count;
+  }
+}
+
 TEST(SceneRaster, AverageOfLargePicturesRoundsEveryChannel) {
   // Large enough to be summed in bands; each channel is the rounded mean of its samples.
   std::vector<QImage> images;

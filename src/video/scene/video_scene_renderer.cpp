@@ -292,14 +292,28 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
     });
     image = SceneRaster::average(composed);
   } else if (plan.scene.size() > 1 && opaque) {
-    // One picture drawn into again for every moment and summed as it comes, on each thread from frame to frame.
+    // The moments drawn in turns into two pictures, on each thread from frame to frame and into the frame's own,
+    // and summed two at a time as they come: one pass over the sums for two moments, and the last two summed
+    // straight into the mean.
     thread_local QImage scratch;
     thread_local SceneRaster::RunningMean sum;
-    for (double ti : plan.scene) {
-      scratch = compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(scratch));
+    auto moment = [&](QImage into, std::size_t i) {
+      const double ti = plan.scene[i];
+      return compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(into));
+    };
+    const std::size_t n = plan.scene.size();
+    std::size_t i = 0;
+    if (n % 2 != 0) {
+      scratch = moment(std::move(scratch), i++);
       sum.add(scratch);
     }
-    image = sum.takeMean(frames_.take(size));
+    QImage own = frames_.take(size);
+    for (; i < n; i += 2) {
+      scratch = moment(std::move(scratch), i);
+      own = moment(std::move(own), i + 1);
+      if (i + 2 < n) sum.add(scratch, own);
+    }
+    image = sum.takeMeanWith(scratch, std::move(own));
   } else if (plan.scene.size() > 1) {
     std::vector<QImage> composed;
     for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, opaque, ti));
