@@ -179,22 +179,24 @@ TEST(SceneRaster, AverageWeighsEachImageEqually) {
   EXPECT_TRUE(SceneRaster::average({}).isNull());
 }
 
+// A premultiplied picture of translucent noise, different for each `k`, large enough to be summed in bands.
+QImage noisePicture(int k, QSize size = {600, 450}) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int a = (x * 5 + y * 3 + k * 70) % 256;
+      image.setPixel(x, y, qRgba((x + k * 31) % (a + 1), (y + k * 17) % (a + 1), (x * y + k) % (a + 1), a));
+    }
+  return image;
+}
+
 // Summed as they come, run after run: each run's mean is average()'s, whatever ran before it.
 TEST(SceneRaster, RunningMeanGivesTheAverageOfEachRun) {
-  auto picture = [](int k) {
-    QImage image(600, 450, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const int a = (x * 5 + y * 3 + k * 70) % 256;
-        image.setPixel(x, y, qRgba((x + k * 31) % (a + 1), (y + k * 17) % (a + 1), (x * y + k) % (a + 1), a));
-      }
-    return image;
-  };
   SceneRaster::RunningMean sum;
   for (const std::vector<int>& run : {std::vector{0, 1, 2}, std::vector{3, 4}, std::vector{5, 6, 7, 8, 9, 10, 11, 12}}) {
     std::vector<QImage> images;
     for (int k : run) {
-      images.push_back(picture(k));
+      images.push_back(noisePicture(k));
       sum.add(images.back());
     }
     EXPECT_EQ(scenetest::changedPixels(sum.takeMean(), SceneRaster::average(images), 0), 0) << run.size();
@@ -205,19 +207,10 @@ TEST(SceneRaster, RunningMeanGivesTheAverageOfEachRun) {
 // Two at a time and the last two straight into the mean, as a blurred frame's moments are summed: still average()'s
 // pixels, for runs with and without a single image first and with nothing summed before the last two.
 TEST(SceneRaster, RunningMeanInPairsGivesTheAverageOfEachRun) {
-  auto picture = [](int k) {
-    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) {
-        const int a = (x * 7 + y * 3 + k * 50) % 256;
-        image.setPixel(x, y, qRgba((x + k * 29) % (a + 1), (y + k * 13) % (a + 1), (x * y + k) % (a + 1), a));
-      }
-    return image;
-  };
   SceneRaster::RunningMean sum;
   for (int count : {2, 3, 8, 7, 2}) {
     std::vector<QImage> images;
-    for (int k = 0; k < count; ++k) images.push_back(picture(k + count));
+    for (int k = 0; k < count; ++k) images.push_back(noisePicture(k + count, {300, 200}));
     int k = 0;
     if (count % 2 != 0) sum.add(images[std::size_t(k++)]);
     for (; k + 2 < count; k += 2) sum.add(images[std::size_t(k)], images[std::size_t(k + 1)]);
