@@ -100,6 +100,24 @@ std::filesystem::path candidate(const std::filesystem::path& folder, const QStri
   return folder / file.toStdString();
 }
 
+// Puts `temporary` at `path` unless a file is there: 0, EEXIST, or the error that stopped it. It moves in whole by a
+// no-replace rename, so the name never shows an empty file to a reader; on a file system without that rename
+// (`noReplace` turns false) the name is taken by an empty file first and replaced.
+int placeIfFree(const std::filesystem::path& temporary, const std::filesystem::path& path, bool& noReplace) {
+  if (noReplace) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    noReplace = false;
+  }
+  auto fd = FileOps::createExclusive(path, 0644);
+  if (!fd) return fd.error().code;
+  ::close(*fd);
+  if (::rename(temporary.c_str(), path.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(path.c_str());
+  return error;
+}
+
 }  // namespace
 
 const QStringList& tokens() {
@@ -184,45 +202,23 @@ std::expected<std::filesystem::path, PlatformError> moveUnique(const std::filesy
     removeQuietly(temporary);
     return std::unexpected(PlatformError::posix(*problem, folder / name.toStdString()));
   }
-  std::filesystem::path reserved;
-  int lastError = EEXIST;
   bool noReplace = true;
+  int lastError = EEXIST;
+  std::filesystem::path failed = candidate(folder, name, extension, 1);
   for (int number = 1; number <= lastSuffixNumber; ++number) {
     const std::filesystem::path path = candidate(folder, name, extension, number);
-    // Moved in whole under a free name, so the name never shows an empty file to a reader; a file system
-    // without RENAME_NOREPLACE has the name taken by an empty file first and replaced.
-    if (noReplace) {
-      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        (void)FileOps::syncFolder(folder);
-        return path;
-      }
-      lastError = errno;
-      if (lastError == EEXIST) continue;
-      if (lastError != EINVAL) break;
-      noReplace = false;
+    lastError = placeIfFree(temporary, path, noReplace);
+    if (lastError == 0) {
+      (void)FileOps::syncFolder(folder);
+      return path;
     }
-    auto fd = FileOps::createExclusive(path, 0644);
-    if (fd) {
-      ::close(*fd);
-      reserved = path;
+    if (lastError != EEXIST) {
+      failed = path;
       break;
     }
-    lastError = fd.error().code;
-    if (lastError != EEXIST) break;
   }
-  if (reserved.empty()) {
-    removeQuietly(temporary);
-    return std::unexpected(PlatformError::posix(lastError, candidate(folder, name, extension, 1)));
-  }
-
-  if (::rename(temporary.c_str(), reserved.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(reserved.c_str());
-    removeQuietly(temporary);
-    return std::unexpected(PlatformError::posix(renameError, reserved));
-  }
-  (void)FileOps::syncFolder(folder);
-  return reserved;
+  removeQuietly(temporary);
+  return std::unexpected(PlatformError::posix(lastError, failed));
 }
 
 void removeQuietly(const std::filesystem::path& file) {
