@@ -24,19 +24,20 @@ std::array<int, 3> boxWidths(double sigma) {
   return widths;
 }
 
-// One box pass along a row of `count` RGBA pixels, clamping at both ends. Only the edges need the clamp; the
-// interior runs without it.
-void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t, int radius, std::uint32_t* sums) {
+// One box pass along a row of `count` pixels of `Channels` bytes, clamping at both ends. Only the edges need the
+// clamp; the interior runs without it.
+template <int Channels>
+void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, int radius) {
   const int width = 2 * radius + 1;
   const std::uint64_t scale = (1u << 24) / static_cast<std::uint32_t>(width);
-  auto at = [&](int i) { return in + static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * 4; };
-  for (int c = 0; c < 4; ++c) sums[c] = 0;
+  auto at = [&](int i) { return in + static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * Channels; };
+  std::uint32_t sums[Channels] = {};
   for (int i = -radius - 1; i < radius; ++i) {
     const std::uint8_t* p = at(i);
-    for (int c = 0; c < 4; ++c) sums[c] += p[c];
+    for (int c = 0; c < Channels; ++c) sums[c] += p[c];
   }
   auto step = [&](const std::uint8_t* add, const std::uint8_t* drop, std::uint8_t* o) {
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < Channels; ++c) {
       sums[c] += add[c];
       sums[c] -= drop[c];
       o[c] = static_cast<std::uint8_t>((sums[c] * scale + (1u << 23)) >> 24);
@@ -45,9 +46,9 @@ void boxLine(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_
   const int interiorStart = std::min(count, radius + 1);
   const int interiorEnd = std::max(interiorStart, count - radius);
   int i = 0;
-  for (; i < interiorStart; ++i) step(at(i + radius), at(i - radius - 1), out + i * 4);
-  for (; i < interiorEnd; ++i) step(in + (i + radius) * 4, in + (i - radius - 1) * 4, out + i * 4);
-  for (; i < count; ++i) step(at(i + radius), at(i - radius - 1), out + i * 4);
+  for (; i < interiorStart; ++i) step(at(i + radius), at(i - radius - 1), out + i * Channels);
+  for (; i < interiorEnd; ++i) step(in + (i + radius) * Channels, in + (i - radius - 1) * Channels, out + i * Channels);
+  for (; i < count; ++i) step(at(i + radius), at(i - radius - 1), out + i * Channels);
 }
 
 }  // namespace
@@ -79,25 +80,27 @@ void boxColumns(const std::uint8_t* in, std::uint8_t* out, int rows, std::ptrdif
 
 void apply(QImage& image, double sigma) {
   if (image.isNull() || !(sigma > 0.2)) return;
-  if (image.format() != QImage::Format_RGBA8888_Premultiplied)
+  const bool alphaOnly = image.format() == QImage::Format_Alpha8;
+  if (!alphaOnly && image.format() != QImage::Format_RGBA8888_Premultiplied)
     image = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const int channels = alphaOnly ? 1 : 4;
   const int w = image.width(), h = image.height();
   const std::ptrdiff_t bpl = image.bytesPerLine();
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) * 4);
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) * channels);
   std::vector<std::uint8_t> copy(static_cast<std::size_t>(bpl) * h);
-  std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(w) * 4);
-  std::uint32_t sums[4];
+  std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(w) * channels);
   std::uint8_t* bits = image.bits();
   for (int width : boxWidths(sigma)) {
     const int radius = (width - 1) / 2;
     if (radius == 0) continue;
     for (int y = 0; y < h; ++y) {
       std::uint8_t* row = bits + y * bpl;
-      std::copy(row, row + std::ptrdiff_t(w) * 4, line.data());
-      boxLine(line.data(), row, w, 4, radius, sums);
+      std::copy(row, row + std::ptrdiff_t(w) * channels, line.data());
+      if (alphaOnly) boxLine<1>(line.data(), row, w, radius);
+      else boxLine<4>(line.data(), row, w, radius);
     }
     std::copy(bits, bits + copy.size(), copy.data());
-    boxColumns(copy.data(), bits, h, bpl, w * 4, radius, columnSums);
+    boxColumns(copy.data(), bits, h, bpl, w * channels, radius, columnSums);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "annotate/gaussian_blur.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +32,28 @@ TEST(GaussianBlur, SpreadMatchesSigma) {
       EXPECT_NEAR(v, qRed(image.pixel(200 - x, 1)), 1) << x;
     }
     EXPECT_NEAR(std::sqrt(variance / total), sigma, sigma * 0.15) << sigma;
+  }
+}
+
+// Alpha alone blurs as the alpha of the same shape in black, at every sigma and at the clamped edges.
+TEST(GaussianBlur, AlphaAloneIsTheAlphaOfBlackBlurred) {
+  for (double sigma : {1.0, 6.5, 20.0}) {
+    QImage black(61, 47, QImage::Format_RGBA8888_Premultiplied), alpha(61, 47, QImage::Format_Alpha8);
+    black.fill(Qt::transparent);
+    alpha.fill(0);
+    for (QImage* image : {&black, &alpha}) {
+      QPainter p(image);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0, 0, 0, 170));
+      p.drawRoundedRect(QRectF(-3.5, 8.25, 40.5, 30), 6, 6);
+    }
+    GaussianBlur::apply(black, sigma);
+    GaussianBlur::apply(alpha, sigma);
+    ASSERT_EQ(alpha.format(), QImage::Format_Alpha8);
+    for (int y = 0; y < black.height(); ++y)
+      for (int x = 0; x < black.width(); ++x)
+        ASSERT_EQ(alpha.constScanLine(y)[x], qAlpha(black.pixel(x, y))) << sigma << " at " << x << "," << y;
   }
 }
 

@@ -67,8 +67,9 @@ QImage VideoSceneRenderer::backdrop(const VideoSceneLayout& layout) const {
     const QRectF shape = SceneRaster::fromBottomLeft(layout.outer.value_or(layout.content), H)
                              .translated(0, (0.01 * s + 0.003) * shortSide);
     const double radius = layout.outer ? layout.outerRadius : layout.cornerRadius;
-    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
+    // Black: its alpha alone is painted and blurred, and drawn as black.
+    QImage shadow(size, QImage::Format_Alpha8);
+    shadow.fill(0);
     {
       QPainter p(&shadow);
       p.setRenderHint(QPainter::Antialiasing);

@@ -197,12 +197,16 @@ VideoSceneLayout VideoSceneRenderer::computeLayout(QSizeF size) const {
 
 std::pair<VideoSceneLayout, QImage> VideoSceneRenderer::layout(QSize size) const {
   const std::pair key(size.width(), size.height());
-  {
+  auto cached = [&]() -> std::optional<std::pair<VideoSceneLayout, QImage>> {
     std::lock_guard guard(lock_);
     if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
-  }
-  const VideoSceneLayout made = computeLayout(QSizeF(size));
-  std::pair entry(made, backdrop(made));
+    return std::nullopt;
+  };
+  if (auto found = cached()) return *found;
+  std::lock_guard making(layoutMaking_);
+  if (auto found = cached()) return *found;
+  const VideoSceneLayout computed = computeLayout(QSizeF(size));
+  std::pair entry(computed, backdrop(computed));
   std::lock_guard guard(lock_);
   if (layouts_.size() > 3) layouts_.clear();
   layouts_[key] = entry;

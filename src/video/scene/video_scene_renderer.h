@@ -172,6 +172,8 @@ class VideoSceneRenderer {
 
   mutable std::mutex lock_;
   mutable std::map<std::pair<int, int>, std::pair<VideoSceneLayout, QImage>> layouts_;
+  // Held while a size's layout and backdrop are made, so that threads drawing its first frames wait for one.
+  mutable std::mutex layoutMaking_;
   mutable std::map<std::tuple<QString, long, long>, QImage> keyImages_;
   // The last zoomed backdrop and the last picture outline: a held zoom or an unzoomed edit draws them once.
   struct ZoomedBackdrop {
