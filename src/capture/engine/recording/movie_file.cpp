@@ -111,7 +111,9 @@ class MovieEncodeThread {
   }
 
  private:
-  static constexpr std::size_t kWaiting = 2;
+  // Enough to ride out the encoder's stalls of a few frames (a key frame, a batch of B-frames at 4K) without the
+  // grabs skipping slots: at 4K each is a 12 MB converted picture, beside the encoder's own 2 GB.
+  static constexpr std::size_t kWaiting = 6;
 
   void run() {
     std::unique_lock lock(mutex_);
