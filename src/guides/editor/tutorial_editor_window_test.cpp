@@ -9,6 +9,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include "app/test_pictures.h"
@@ -471,6 +472,28 @@ TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheCho
   EXPECT_FALSE(next.currentOptions().onePerPage);
   const TutorialExportSheet empty(guidetest::guide(QStringLiteral("Empty"), 0));
   EXPECT_FALSE(empty.findChild<QAbstractButton*>(QStringLiteral("tutorial.export.confirm"))->isEnabled());
+}
+
+TEST_F(TutorialEditorTest, TheExportSheetIsReadOnAPanelOfTheEditorsAppearance) {
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Read"), 2));
+    child<QAbstractButton>(editor, "tutorial.export")->click();
+    TutorialExportSheet* sheet = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+      for (QWidget* shown : editor->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* found = dynamic_cast<TutorialExportSheet*>(shown); found && found->isVisible()) sheet = found;
+      return sheet != nullptr;
+    }));
+    EXPECT_EQ(contrastProblems(sheet).join(u'\n').toStdString(), "") << "dark " << dark;
+    const QColor panel = sheet->grab().toImage().pixelColor(sheet->width() / 2, 6);
+    EXPECT_EQ(panel.lightness() < 128, dark) << panel.name().toStdString();
+    sheet->close();
+    QPointer<TutorialEditorWindow> watched(editor);
+    editor->close();
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  }
+  SystemAppearance::setCurrent({});
 }
 
 TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChanges) {

@@ -1,18 +1,21 @@
 #include "guides/editor/tutorial_export_sheet.h"
 
 #include "guides/editor/tutorial_page_preview.h"
+#include "guides/editor/tutorial_step_list.h"
 
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/label/label.h"
 #include "guides/tutorial_export.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pictavo {
 namespace {
@@ -33,26 +36,22 @@ TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget*
     : QWidget(parent), guide_(guide) {
   setObjectName(QStringLiteral("tutorial.export.sheet"));
   setFixedWidth(340);
-  auto* column = new QVBoxLayout(this);
+  auto* frame = new QVBoxLayout(this);
+  frame->setContentsMargins(0, 0, 0, 0);
+  // A window of its own: its panel follows the appearance, edged to stand apart from the window below.
+  auto* panel = new TutorialPaneView(Theme::windowBackground(), TutorialPaneView::left | TutorialPaneView::right |
+                                                                    TutorialPaneView::top | TutorialPaneView::bottom);
+  frame->addWidget(panel);
+  auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(14);
   column->addWidget(makeLabel(L10n::localized(QStringLiteral("Export Guide")), 14, Theme::textPrimary(), 1, false,
                               Theme::FontWeight::bold));
-  // One control, "Format", of three choices.
-  auto* formatControl = new QWidget;
-  formatControl->setObjectName(QStringLiteral("tutorial.export.format"));
-  formatControl->setAccessibleName(L10n::localized(QStringLiteral("Format")));
-  auto* formatRow = new QHBoxLayout(formatControl);
-  formatRow->setContentsMargins(0, 0, 0, 0);
-  const char* names[] = {"HTML", "Markdown", "PDF"};
-  for (int i = 0; i < 3; ++i) {
-    formats_[i] = new QRadioButton(QString::fromLatin1(names[i]), formatControl);
-    connect(formats_[i], &QRadioButton::toggled, this, [this](bool on) {
-      if (on) changed();
-    });
-    formatRow->addWidget(formats_[i]);
-  }
-  column->addWidget(formatControl);
+  formatControl_ = new SegmentedControl({QStringLiteral("HTML"), QStringLiteral("Markdown"), QStringLiteral("PDF")});
+  formatControl_->setObjectName(QStringLiteral("tutorial.export.format"));
+  formatControl_->setAccessibleName(L10n::localized(QStringLiteral("Format")));
+  formatControl_->onChosen = [this] { changed(); };
+  column->addWidget(formatControl_);
   auto* previewRow = new QHBoxLayout;
   previewRow->setSpacing(12);
   preview_ = new TutorialPagePreview;
@@ -62,7 +61,7 @@ TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget*
   previewRow->addLayout(boxes, 1);
   column->addLayout(previewRow);
   const auto box = [this, boxes](QCheckBox*& into, const char* title, const char* key, bool on) {
-    into = new QCheckBox(L10n::localized(QString::fromUtf8(title)));
+    into = new ThemedCheckBox(L10n::localized(QString::fromUtf8(title)));
     into->setObjectName(QStringLiteral("tutorial.export.") + QLatin1String(key));
     into->setFont(Theme::font(12));
     into->setChecked(on);
@@ -95,18 +94,18 @@ TutorialExportSheet::TutorialExportSheet(const TutorialDocument& guide, QWidget*
   buttons->addWidget(cancel);
   buttons->addWidget(exportButton_);
   column->addLayout(buttons);
-  formats_[int(last.format)]->setChecked(true);
+  formatControl_->setSelectedSegment(int(last.format));
   changed();
 }
 
 TutorialExportSheet::Format TutorialExportSheet::format() const {
-  for (int i = 0; i < 3; ++i) {
-    if (formats_[i] && formats_[i]->isChecked()) return Format(i);
-  }
-  return Format::html;
+  return Format(std::clamp(formatControl_->selectedSegment(), 0, int(Format::pdf)));
 }
 
-void TutorialExportSheet::setFormat(Format format) { formats_[int(format)]->setChecked(true); }
+void TutorialExportSheet::setFormat(Format format) {
+  formatControl_->setSelectedSegment(int(format));
+  changed();
+}
 
 TutorialExportOptions TutorialExportSheet::currentOptions() const {
   TutorialExportOptions options;

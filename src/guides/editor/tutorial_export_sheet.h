@@ -8,12 +8,12 @@
 #include <functional>
 
 class QCheckBox;
-class QRadioButton;
 
 namespace pictavo {
 
 class Label;
 class OBButton;
+class SegmentedControl;
 class TutorialPagePreview;
 
 // The choice of an export: format and options, with what will be written and about how large. The last
@@ -38,7 +38,7 @@ class TutorialExportSheet : public QWidget {
   void changed();
 
   TutorialDocument guide_;
-  QRadioButton* formats_[3] = {};
+  SegmentedControl* formatControl_ = nullptr;
   QCheckBox* numbers_ = nullptr;
   QCheckBox* markers_ = nullptr;
   QCheckBox* notes_ = nullptr;
