@@ -197,19 +197,31 @@ VideoSceneLayout VideoSceneRenderer::computeLayout(QSizeF size) const {
 
 std::pair<VideoSceneLayout, QImage> VideoSceneRenderer::layout(QSize size) const {
   const std::pair key(size.width(), size.height());
-  auto cached = [&]() -> std::optional<std::pair<VideoSceneLayout, QImage>> {
-    std::lock_guard guard(lock_);
-    if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
-    return std::nullopt;
+  std::unique_lock guard(lock_);
+  layoutMade_.wait(guard, [&] { return !layoutsMaking_.contains(key); });
+  if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  layoutsMaking_.insert(key);
+  guard.unlock();
+  // However this returns, the size is no longer being made, and whoever waits for it looks again.
+  struct Making {
+    const VideoSceneRenderer& renderer;
+    std::pair<int, int> key;
+    ~Making() {
+      {
+        std::lock_guard done(renderer.lock_);
+        renderer.layoutsMaking_.erase(key);
+      }
+      renderer.layoutMade_.notify_all();
+    }
   };
-  if (auto found = cached()) return *found;
-  std::lock_guard making(layoutMaking_);
-  if (auto found = cached()) return *found;
+  const Making making{*this, key};
   const VideoSceneLayout computed = computeLayout(QSizeF(size));
   std::pair entry(computed, backdrop(computed));
-  std::lock_guard guard(lock_);
-  if (layouts_.size() > 3) layouts_.clear();
-  layouts_[key] = entry;
+  {
+    std::lock_guard cache(lock_);
+    if (layouts_.size() > 3) layouts_.clear();
+    layouts_[key] = entry;
+  }
   return entry;
 }
 

@@ -17,10 +17,12 @@
 #include <QSize>
 #include <QTransform>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace pictavo {
@@ -172,8 +174,9 @@ class VideoSceneRenderer {
 
   mutable std::mutex lock_;
   mutable std::map<std::pair<int, int>, std::pair<VideoSceneLayout, QImage>> layouts_;
-  // Held while a size's layout and backdrop are made, so that threads drawing its first frames wait for one.
-  mutable std::mutex layoutMaking_;
+  // Sizes whose layout and backdrop a thread is making: threads drawing the same size's first frames wait for it.
+  mutable std::set<std::pair<int, int>> layoutsMaking_;
+  mutable std::condition_variable layoutMade_;
   mutable std::map<std::tuple<QString, long, long>, QImage> keyImages_;
   // The last zoomed backdrop and the last picture outline: a held zoom or an unzoomed edit draws them once.
   struct ZoomedBackdrop {
