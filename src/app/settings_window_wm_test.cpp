@@ -143,10 +143,10 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
 
   // Wider than 784 points of page: the groups stand in two columns.
   testsupport::xdotool({QStringLiteral("windowsize"), window->id, QStringLiteral("1400"), QStringLiteral("700")});
-  ASSERT_TRUE(eventually([&] { return windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; }).has_value(); },
+  // The window as it was seen: a second look can miss it while other windows come and go.
+  std::optional<ShownWindow> wide;
+  ASSERT_TRUE(eventually([&] { return (wide = windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; })).has_value(); },
                          std::chrono::seconds(20)));
-  const auto wide = windowWhere(running.pid(), [](const QRect& r) { return r.width() == 1400; });
-  ASSERT_TRUE(wide);
   const QImage shot = testsupport::settledGrab(wide->frame);
   ASSERT_TRUE(shot.save(testing::picturePath(QStringLiteral("settings-wide.png"))));
 }
