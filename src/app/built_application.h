@@ -107,14 +107,26 @@ class RunningApplication {
   QString log_;
 };
 
+// What `xdotool` prints for `arguments`; empty when it does not finish. A search walks every window and xdotool
+// gives up at the first X error, so a window that goes away meanwhile empties the whole answer: such a search is
+// asked again.
+inline QString xdotool(const QStringList& arguments) {
+  const bool search = !arguments.isEmpty() && arguments.front() == QLatin1String("search");
+  for (int attempt = 1;; ++attempt) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10'000)) return {};
+    if (search && attempt < 20 && tool.readAllStandardError().contains("X Error")) continue;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+  }
+}
+
 // A visible window on the display whose name is exactly `name`, as another program finds it.
 inline bool windowNamed(const QString& name) {
-  QProcess search;
-  search.start(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                QLatin1Char('^') + name + QLatin1Char('$')});
-  return search.waitForFinished(10'000) && search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0 &&
-         !search.readAllStandardOutput().trimmed().isEmpty();
+  return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                   QLatin1Char('^') + name + QLatin1Char('$')})
+              .trimmed()
+              .isEmpty();
 }
 
 // The same size and the same colours, whatever the two pictures' formats.

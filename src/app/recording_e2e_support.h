@@ -41,13 +41,6 @@ inline void setRecordingSettings(int countdown, bool recordsSystemAudio) {
   settings.setRecordingSavesToFolder(false);
 }
 
-inline QString xdotool(const QStringList& arguments) {
-  QProcess tool;
-  tool.start(QStringLiteral("xdotool"), arguments);
-  if (!tool.waitForFinished(10'000)) return {};
-  return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
 inline void pressKeys(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
 
 inline void movePointer(QPoint at) {
