@@ -107,26 +107,30 @@ class RunningApplication {
   QString log_;
 };
 
-// What `xdotool` prints for `arguments`; empty when it does not finish. A search walks every window and xdotool
-// gives up at the first X error, so a window that goes away meanwhile empties the whole answer: such a search is
-// asked again.
+// Runs `xdotool` once with `arguments`: what it prints, empty when it does not finish.
 inline QString xdotool(const QStringList& arguments) {
-  const bool search = !arguments.isEmpty() && arguments.front() == QLatin1String("search");
-  for (int attempt = 1;; ++attempt) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10'000)) return {};
-    if (search && attempt < 20 && tool.readAllStandardError().contains("X Error")) continue;
-    return QString::fromUtf8(tool.readAllStandardOutput());
+  QProcess tool;
+  tool.start(QStringLiteral("xdotool"), arguments);
+  if (!tool.waitForFinished(10'000)) return {};
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The ids of the visible windows matching `criteria` (xdotool's search options and pattern), as another program
+// finds them. The search only looks: xdotool walks every window and gives up at the first X error, so a window
+// that went away during the walk empties the whole answer, and the walk is made again.
+inline QStringList visibleWindows(const QStringList& criteria) {
+  for (int walk = 1;; ++walk) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + criteria);
+    if (!search.waitForFinished(10'000)) return {};
+    if (walk < 20 && search.readAllStandardError().contains("X Error")) continue;
+    return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
   }
 }
 
 // A visible window on the display whose name is exactly `name`, as another program finds it.
 inline bool windowNamed(const QString& name) {
-  return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                   QLatin1Char('^') + name + QLatin1Char('$')})
-              .trimmed()
-              .isEmpty();
+  return !visibleWindows({QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')}).isEmpty();
 }
 
 // The same size and the same colours, whatever the two pictures' formats.

@@ -60,10 +60,7 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
   // The window counts once another program finds it shown.
   QString window;
   ASSERT_TRUE(eventually([&] {
-    window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^Recognized Text$")})
-                 .split(u'\n', Qt::SkipEmptyParts)
-                 .value(0);
+    window = visibleWindows({QStringLiteral("--name"), QStringLiteral("^Recognized Text$")}).value(0);
     return !window.isEmpty();
   }, std::chrono::seconds(60))) << output();
   // Recognition finishes in the background: once the read line is there, Return in the window copies all of it.

@@ -38,10 +38,7 @@ bool storedStep(OnboardingStep step) {
 }
 
 QString guideWindow() {
-  return testsupport::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QLatin1Char('^') + guideTitle + QLatin1Char('$')})
-      .split(u'\n', Qt::SkipEmptyParts)
-      .value(0);
+  return testsupport::visibleWindows({QStringLiteral("--name"), QLatin1Char('^') + guideTitle + QLatin1Char('$')}).value(0);
 }
 
 // Return in the guide's window, as many times as it takes the guide to reach `step`.

@@ -69,9 +69,7 @@ struct ShownWindow {
 // The viewable windows carrying `pid` in _NET_WM_PID, with their frames on the screen.
 inline std::vector<ShownWindow> shownWindows(qint64 pid) {
   std::vector<ShownWindow> windows;
-  const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                   QString::number(pid)})
-                              .split(u'\n', Qt::SkipEmptyParts);
+  const QStringList ids = visibleWindows({QStringLiteral("--pid"), QString::number(pid)});
   for (const QString& id : ids) {
     QRect frame;
     for (const QString& line :

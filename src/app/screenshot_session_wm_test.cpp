@@ -359,11 +359,9 @@ TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {
 
 // The frame of process `pid`'s visible window titled `title`, from the window manager's point of view.
 std::optional<QRect> visibleWindowFrame(qint64 pid, const QString& title) {
-  QProcess search;
-  search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                          QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)});
-  if (!search.waitForFinished(10'000)) return std::nullopt;
-  const QString id = QString::fromLocal8Bit(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).trimmed();
+  const QString id =
+      testsupport::visibleWindows({QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+          .value(0);
   if (id.isEmpty()) return std::nullopt;
   QProcess geometry;
   geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});

@@ -318,10 +318,8 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   // The alert by its title (the desktop may add the application's name after it), never another window of a
   // similar size such as the quick panel.
   const auto alert = [&]() -> std::optional<ShownWindow> {
-    const QStringList ids =
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QLatin1Char('^') + QString(alertName).replace(QLatin1Char('?'), QStringLiteral("[?]"))})
-            .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = visibleWindows(
+        {QStringLiteral("--name"), QLatin1Char('^') + QString(alertName).replace(QLatin1Char('?'), QStringLiteral("[?]"))});
     for (const ShownWindow& window : shownWindows(running.pid()))
       if (ids.contains(window.id)) return window;
     return std::nullopt;

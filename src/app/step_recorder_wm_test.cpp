@@ -38,9 +38,7 @@ using namespace std::chrono_literals;
 
 // A visible window whose name matches the regular expression, as another program finds it.
 bool windowMatching(const QString& pattern) {
-  return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern})
-              .trimmed()
-              .isEmpty();
+  return !visibleWindows({QStringLiteral("--name"), pattern}).isEmpty();
 }
 
 class StepRecorderWmTest : public ::testing::Test {
