@@ -1,6 +1,7 @@
 #include "video/editor/video_preview_player.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/thread_reaper.h"
 #include "video/export/audio_filter_graph.h"
 #include "video/export/movie_frame_cursor.h"
 #include "video/export/movie_reader.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <thread>
 
@@ -200,51 +200,12 @@ struct VideoPreviewPlayer::Playback {
 
 namespace {
 
-// Joins the threads of stopped playbacks off the interface thread, which never waits for them; the process's end
-// waits for the last ones.
-class PlaybackReaper {
- public:
-  static PlaybackReaper& shared() {
-    static PlaybackReaper reaper;
-    return reaper;
-  }
-  void add(std::function<void()> join) {
-    {
-      std::lock_guard guard(lock_);
-      joins_.push_back(std::move(join));
-    }
-    wake_.notify_one();
-  }
-  ~PlaybackReaper() {
-    {
-      std::lock_guard guard(lock_);
-      ending_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
- private:
-  PlaybackReaper() : thread_([this] { run(); }) {}
-  void run() {
-    std::unique_lock guard(lock_);
-    while (true) {
-      wake_.wait(guard, [this] { return ending_ || !joins_.empty(); });
-      if (joins_.empty()) return;
-      std::function<void()> join = std::move(joins_.front());
-      joins_.pop_front();
-      guard.unlock();
-      join();
-      guard.lock();
-    }
-  }
-
-  std::mutex lock_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> joins_;
-  bool ending_ = false;
-  std::thread thread_;
-};
+// The threads of stopped playbacks are joined there; the process's end waits for the last ones, but not for a
+// sound stream whose teardown never returns.
+ThreadReaper& playbackReaper() {
+  static ThreadReaper reaper(std::chrono::seconds(3));
+  return reaper;
+}
 
 }  // namespace
 
@@ -425,7 +386,7 @@ void VideoPreviewPlayer::stopPlayback() {
   std::shared_ptr<Playback> playback = std::move(playback_);
   playback->stop();
   // Late frames of the stopped playback are dropped by their generation; nothing here waits for its threads.
-  PlaybackReaper::shared().add([playback] { playback->join(); });
+  playbackReaper().add([playback] { playback->join(); });
 }
 
 void VideoPreviewPlayer::requestStill() {
