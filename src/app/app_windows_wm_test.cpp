@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace pictavo {
 namespace {
@@ -82,25 +81,13 @@ TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
   ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
   ASSERT_TRUE(processEventsUntil([&] { return coordinator.isActive(); }, 30s));
   // The frozen screen shows, under the overlay's tint, the same where the window was as beside it.
-  const auto rootPixel = [&](QPoint at) {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        other.connection(),
-        xcb_get_image(other.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, other.screen()->root, std::int16_t(at.x()),
-                      std::int16_t(at.y()), 1, 1, ~0u),
-        nullptr);
-    const QRgb pixel = reply && xcb_get_image_data_length(reply) >= 4
-                           ? *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xffffff
-                           : 0;
-    std::free(reply);
-    return pixel;
-  };
   const QPoint inside = shown.center();
   const QPoint beside(shown.right() + 40 < screen.right() ? shown.right() + 40 : shown.left() - 40,
                       inside.y());
   QRgb there = 0, next = 0;
   EXPECT_TRUE(processEventsUntil([&] {
-    there = rootPixel(inside);
-    next = rootPixel(beside);
+    there = other.screenPixel(inside).value_or(0);
+    next = other.screenPixel(beside).value_or(0);
     return there == next && there != 0;
   }, 20s)) << std::hex << there << " where the window was, " << next << " beside it";
 }

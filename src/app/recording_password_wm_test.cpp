@@ -50,15 +50,12 @@ void waitFor(std::chrono::milliseconds time) {
 }
 
 // The band of the screen where the keystroke card of a full-screen recording stands, above the pill (whose
-// own texts would be read too).
+// own texts would be read too). Read straight from the server: a busy machine takes a second for a picture of the
+// whole screen, and the looks must all fall within the GIF's length.
 QImage cardBand() {
-  QProcess grab;
-  grab.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"),
-                                        QStringLiteral("png:-")});
-  if (!grab.waitForFinished(20'000)) return {};
-  const QImage screen = QImage::fromData(grab.readAllStandardOutput(), "PNG");
-  if (screen.isNull()) return {};
-  return screen.copy(screen.width() / 2 - 480, screen.height() - 400, 960, 328);
+  static testing::OtherXClient reader;
+  const int width = reader.screen()->width_in_pixels, height = reader.screen()->height_in_pixels;
+  return reader.screenArea(QRect(width / 2 - 480, height - 400, 960, 328));
 }
 
 // The pictures one above the other.

@@ -125,20 +125,6 @@ class User : public testing::TypingXClient {
     return mapped_;
   }
 
-  // One pixel of the root as the screen shows it.
-  std::optional<QRgb> rootPixel(QPoint at) {
-    auto* reply = xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
-                                                       static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()),
-                                                       1, 1, ~0u),
-                                      nullptr);
-    std::optional<QRgb> pixel;
-    if (reply && xcb_get_image_data_length(reply) >= 4) {
-      pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xffffff;
-    }
-    std::free(reply);
-    return pixel;
-  }
-
   // Where the window's top-left pixel lies on the root.
   QPoint origin(xcb_window_t window) {
     auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0),
@@ -271,7 +257,7 @@ TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
   QPoint origin;
   ASSERT_TRUE(eventually([&] {
     origin = user_->origin(window);
-    return user_->rootPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
+    return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
   }));
 
   launch();

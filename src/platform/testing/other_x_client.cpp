@@ -34,6 +34,33 @@ xcb_window_t OtherXClient::plainWindow(QRect rect, std::uint32_t rgb, bool overr
   return w;
 }
 
+QImage OtherXClient::screenArea(QRect area) {
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      c_,
+      xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(area.x()), std::int16_t(area.y()),
+                    std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
+      nullptr);
+  QImage picture;
+  // The test displays are 24 bits deep, 32 bits a pixel.
+  if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
+    picture = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+                  .copy();
+    // The server leaves the padding byte undefined.
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) row[x] |= 0xff000000u;
+    }
+  }
+  std::free(reply);
+  return picture;
+}
+
+std::optional<QRgb> OtherXClient::screenPixel(QPoint at) {
+  const QImage picture = screenArea(QRect(at, QSize(1, 1)));
+  if (picture.isNull()) return std::nullopt;
+  return picture.pixel(0, 0) & 0xffffffu;
+}
+
 xcb_pixmap_t OtherXClient::pixmap(const QImage& image) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
   const xcb_pixmap_t pixmap = xcb_generate_id(c_);

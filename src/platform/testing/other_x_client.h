@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QRect>
+#include <QRgb>
 #include <QString>
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 
 class QImage;
 
@@ -40,6 +42,10 @@ class OtherXClient {
   // Both return once the server has done it.
   void map(xcb_window_t window);
   void unmap(xcb_window_t window);
+  // What the screen shows in `area`, as any program reads it (RGB32); null when the server does not answer.
+  QImage screenArea(QRect area);
+  // One pixel the screen shows (RGB, no alpha); none when the server does not answer.
+  std::optional<QRgb> screenPixel(QPoint at);
   // Whether a window manager has put `window` inside a frame of its own.
   bool framed(xcb_window_t window);
   // Returns once the server has handled every request sent so far.

@@ -17,17 +17,6 @@ namespace {
 // Another application's window behind the bubble, and a look at the screen as any program sees it.
 class BubbleDesktop : public testing::OtherXClient {
  public:
-  std::uint32_t pixel(QPoint at) {
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(at.x()), std::int16_t(at.y()),
-                          1, 1, ~0u),
-        nullptr);
-    std::uint32_t value = 0;
-    if (image && xcb_get_image_data_length(image) >= 4)
-      value = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
-    std::free(image);
-    return value & 0xFFFFFF;
-  }
   bool unmanagedAndShown(xcb_window_t window) {
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
@@ -51,9 +40,9 @@ TEST(RecordingCameraBubbleX11Test, TheBubbleIsCutToItsCircleOverOtherWindows) {
   EXPECT_EQ(onScreen, QRect(600 - 24 - 180, 400 - 24 - 180, 180, 180));
   const QPoint inside(onScreen.center().x(), onScreen.top() + 20);  // clear of the symbol and the border
   ASSERT_TRUE(processEventsUntil([&] { return desktop.unmanagedAndShown(xcb_window_t(bubble.windowID())); }));
-  processEventsUntil([&] { return desktop.pixel(inside) == 0x2C2C2Cu; }, std::chrono::seconds(5));
-  EXPECT_EQ(desktop.pixel(inside), 0x2C2C2Cu);
-  EXPECT_EQ(desktop.pixel(onScreen.topLeft() + QPoint(6, 6)), 0x3366CCu) << "the corner shows what lies behind";
+  processEventsUntil([&] { return desktop.screenPixel(inside) == 0x2C2C2Cu; }, std::chrono::seconds(5));
+  EXPECT_EQ(desktop.screenPixel(inside), 0x2C2C2Cu);
+  EXPECT_EQ(desktop.screenPixel(onScreen.topLeft() + QPoint(6, 6)), 0x3366CCu) << "the corner shows what lies behind";
   RecordingAccess::opensDevices() = true;
 }
 
