@@ -268,12 +268,6 @@ void LibraryInspector::show(const CaptureEntry& entry, CaptureStore& store, bool
     if (auto live = self->controller_.lock()) CaptureActions::openEditor(id, live->store());
   };
   if (!(same && editingID_)) nameField_->setText(entry.title);
-  // The field takes the page's colours, light or dark, rather than the platform's.
-  const Appearance appearance = effectiveAppearance(this);
-  QPalette palette = nameField_->palette();
-  palette.setColor(QPalette::Base, Theme::windowBackground().resolve(appearance));
-  palette.setColor(QPalette::Text, Theme::textPrimary().resolve(appearance));
-  nameField_->setPalette(palette);
   fillInfo(entry, isPinned);
   fillText(entry);
 }

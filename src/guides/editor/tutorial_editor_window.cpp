@@ -15,6 +15,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
 #include "guides/editor/tutorial_export_sheet.h"
@@ -328,7 +329,7 @@ void TutorialEditorWindow::build() {
   headerRow->setSpacing(8);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(1);
-  titleField_ = new QLineEdit;
+  titleField_ = new ThemedLineEdit;
   titleField_->setObjectName(QStringLiteral("tutorial.title"));
   titleField_->setFrame(false);
   titleField_->setFont(Theme::font(14, Theme::FontWeight::bold));
@@ -480,7 +481,7 @@ void TutorialEditorWindow::build() {
   fields->setContentsMargins(20, 18, 20, 18);
   fields->setSpacing(6);
   fields->addWidget(sectionTitle("Step title"));
-  stepTitle_ = new QLineEdit;
+  stepTitle_ = new ThemedLineEdit;
   stepTitle_->setObjectName(QStringLiteral("tutorial.stepTitle"));
   stepTitle_->setAccessibleName(L10n::localized(QStringLiteral("Step title")));
   stepTitle_->setMaxLength(int(TutorialDocument::maxTitleLength));
@@ -497,7 +498,7 @@ void TutorialEditorWindow::build() {
   fields->addWidget(stepTitle_);
   fields->addSpacing(10);
   fields->addWidget(sectionTitle("Notes"));
-  notes_ = new QPlainTextEdit;
+  notes_ = new ThemedPlainTextEdit;
   notes_->setObjectName(QStringLiteral("tutorial.notes"));
   notes_->setAccessibleName(L10n::localized(QStringLiteral("Notes")));
   notes_->setFixedHeight(140);

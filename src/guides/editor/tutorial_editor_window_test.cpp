@@ -496,6 +496,26 @@ TEST_F(TutorialEditorTest, TheExportSheetIsReadOnAPanelOfTheEditorsAppearance) {
   SystemAppearance::setCurrent({});
 }
 
+TEST_F(TutorialEditorTest, TheTextFieldsTakeTheEditorsAppearance) {
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    TutorialEditorWindow* editor = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("Read"), 2));
+    EXPECT_EQ(contrastProblems(editor).join(u'\n').toStdString(), "") << "dark " << dark;
+    const QImage shown = editor->grab().toImage();
+    for (const char* name : {"tutorial.title", "tutorial.stepTitle", "tutorial.notes"}) {
+      auto* field = child<QWidget>(editor, name);
+      // Right of any text, inside the frame.
+      const QPoint inside = field->mapTo(editor, QPoint(field->width() - 10, field->height() - 6));
+      const QColor fill = shown.pixelColor(inside);
+      EXPECT_EQ(fill.lightness() < 128, dark) << name << " " << fill.name().toStdString();
+    }
+    QPointer<TutorialEditorWindow> watched(editor);
+    editor->close();
+    ASSERT_TRUE(processEventsUntil([&] { return watched.isNull(); }));
+  }
+  SystemAppearance::setCurrent({});
+}
+
 TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChanges) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Edits"), 3);
   const QUuid first = guide.steps[0].id, second = guide.steps[1].id;

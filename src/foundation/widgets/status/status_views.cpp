@@ -140,29 +140,6 @@ void IconTile::paintEvent(QPaintEvent*) {
 
 // FocusReportingSearchField
 
-void ThemedLineEdit::setFill(const ThemeColor& fill) {
-  fill_ = fill;
-  update();
-}
-
-void ThemedLineEdit::paintEvent(QPaintEvent* event) {
-  // Resolved as it is drawn: the palette changes only when the appearance did (and draws once more then).
-  const Appearance appearance = effectiveAppearance(this);
-  QPalette colors = palette();
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    colors.setColor(group, QPalette::Base, fill_.resolve(appearance));
-    colors.setColor(group, QPalette::Window, fill_.resolve(appearance));
-    colors.setColor(group, QPalette::Text, Theme::textPrimary().resolve(appearance));
-    colors.setColor(group, QPalette::PlaceholderText, Theme::textTertiary().resolve(appearance));
-    colors.setColor(group, QPalette::Highlight, Theme::accentSelection().resolve(appearance));
-    colors.setColor(group, QPalette::HighlightedText, Theme::textPrimary().resolve(appearance));
-  }
-  colors.setColor(QPalette::Disabled, QPalette::Base, fill_.resolve(appearance));
-  colors.setColor(QPalette::Disabled, QPalette::Text, Theme::textTertiary().resolve(appearance));
-  if (colors != palette()) setPalette(colors);
-  QLineEdit::paintEvent(event);
-}
-
 void FocusReportingSearchField::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (onFocus) onFocus(true);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/fields/themed_fields.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include <functional>
@@ -87,23 +87,6 @@ class IconTile : public QWidget {
   ThemeColor fill_;
   double radius_;
   SymbolView* icon_;
-};
-
-// A line edit in the theme's colours for the appearance it is drawn in (the one forced on an ancestor, else
-// the desktop's): its fill, text, placeholder and selection follow a change of appearance.
-class ThemedLineEdit : public QLineEdit {
-  Q_OBJECT
-
- public:
-  using QLineEdit::QLineEdit;
-  // The field's fill; transparent for a field drawn inside a box of its own.
-  void setFill(const ThemeColor& fill);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  ThemeColor fill_ = Theme::surface();
 };
 
 // A line edit that reports when it gains and loses keyboard focus.
