@@ -201,5 +201,15 @@ TEST(SegmentedControlTest, OnlyTheUsersClicksReportAChoice) {
   EXPECT_EQ(control.selectedSegment(), -1);
 }
 
+TEST(SegmentedControlTest, ASegmentShownBeforeAChangeOfAppearanceTakesTheNewOne) {
+  SegmentedControl control({QStringLiteral("One"), QStringLiteral("Two")});
+  control.resize(160, 24);
+  for (const bool dark : {false, true}) {
+    forceAppearance(&control, Appearance{.dark = dark});
+    const QColor fill = control.grab().toImage().pixelColor(20, 12);
+    EXPECT_EQ(fill.lightness() < 128, dark) << fill.name().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "foundation/widgets/buttons/segmented_control.h"
 
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -27,16 +28,27 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent) :
     buttons_.push_back(button);
     row->addWidget(button, 1);
   }
+  restyle(Appearance::current());
+  connect(group_, &QButtonGroup::idClicked, this, [this](int) {
+    if (onChosen) onChosen();
+  });
+}
+
+void SegmentedControl::restyle(const Appearance& appearance) {
   // The platform style ignores the app's light or dark look; these follow it.
-  const auto css = [](const ThemeColor& color) { return QColor(color).name(QColor::HexArgb); };
+  styledFor_ = appearance;
+  const auto css = [&](const ThemeColor& color) { return color.resolve(appearance).name(QColor::HexArgb); };
   setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; border-radius: 5px;"
                                " padding: 2px 6px; }"
                                "QToolButton:checked { background: %4; color: %5; border-color: %6; }")
                     .arg(css(Theme::fillSecondary()), css(Theme::textPrimary()), css(Theme::separator()),
                          css(Theme::accentSoft()), css(Theme::accentText()), css(Theme::accent())));
-  connect(group_, &QButtonGroup::idClicked, this, [this](int) {
-    if (onChosen) onChosen();
-  });
+}
+
+void SegmentedControl::paintEvent(QPaintEvent* event) {
+  // Resolved again as drawn (the segments draw after this), so a change of appearance reaches a control shown.
+  if (const Appearance appearance = effectiveAppearance(this); appearance != styledFor_) restyle(appearance);
+  QWidget::paintEvent(event);
 }
 
 int SegmentedControl::selectedSegment() const { return group_->checkedId(); }

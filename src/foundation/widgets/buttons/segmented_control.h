@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/theme/theme_color.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +31,13 @@ class SegmentedControl final : public QWidget {
 
   std::function<void()> onChosen;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
+  void restyle(const Appearance& appearance);
+
+  Appearance styledFor_;
   QButtonGroup* group_;
   std::vector<QToolButton*> buttons_;
 };
