@@ -274,6 +274,8 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
   ASSERT_TRUE(processEventsUntil([&] { return fileManager.shown.size() == 2; }, 60s)) << output();
   EXPECT_EQ(fileManager.shown.back(), QUrl::fromLocalFile(QString::fromStdString(held.string())).toString(QUrl::FullyEncoded));
   EXPECT_TRUE(running.exitsCleanly(60'000)) << output();
+  // A library the application misuses says so only in its log.
+  EXPECT_EQ(output().find("-CRITICAL"), std::string::npos) << output();
   EXPECT_TRUE(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QString::fromStdString(held.string())}).ok);
   std::filesystem::remove(hold);
 }

@@ -3,13 +3,15 @@
 set -u
 host="$1"
 probe="$2"
+# A GTK program, which offers a private bus of its own as GTK programs do.
+gtk="$3"
 source "$(dirname "$0")/../../../recording/interface/atspi/accessible_display.sh"
 dbus-run-session -- bash -c '
   "$0" > "$2/host.out" 2>&1 &
   host_pid=$!
-  QT_QPA_PLATFORM=offscreen "$1" "$2/host.out"
+  QT_QPA_PLATFORM=offscreen "$1" "$2/host.out" "$3"
   status=$?
   kill $host_pid 2>/dev/null
   wait $host_pid 2>/dev/null
   exit $status
-' "$host" "$probe" "$fifo_dir"
+' "$host" "$probe" "$fifo_dir" "$gtk"
