@@ -1,12 +1,17 @@
 #include "imagelib/image_codec.h"
 
+#include "imagelib/byte_order.h"
 #include "imagelib/jpeg_codec.h"
+#include "imagelib/png_chunks.h"
+#include "imagelib/png_filters.h"
 
+#include <libdeflate.h>
 #include <spng.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,7 +34,91 @@ std::string formatName(ImageKind kind) {
 
 std::string notSupported(ImageKind kind) { return "The image format " + formatName(kind) + " is not supported"; }
 
+// spng inflates through zlib, which is most of its time on a large capture; libdeflate inflates the same stream
+// many times faster. Captures are plain 8-bit RGB or RGBA, so those are decoded here when the file is sound in
+// every respect; anything else or anything doubtful (nullopt) goes to spng, whose verdict and errors then hold.
+std::optional<Image> decodeTruecolourPng(ByteView png, bool keepChannels) {
+  auto chunks = parsePngChunks(png);
+  if (!chunks || chunks->front().typeName() != "IHDR" || chunks->front().data.size() != 13) return std::nullopt;
+  const std::uint8_t* ihdr = chunks->front().data.data();
+  const std::uint32_t width = readBE32(ihdr), height = readBE32(ihdr + 4);
+  const std::uint8_t colourType = ihdr[9];
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || ihdr[8] != 8 ||
+      (colourType != SPNG_COLOR_TYPE_TRUECOLOR && colourType != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) || ihdr[10] != 0 ||
+      ihdr[11] != 0 || ihdr[12] != 0 || exceedsDecodeLimit(width, height, 4))
+    return std::nullopt;
+  Bytes stream;
+  std::optional<std::array<std::uint16_t, 3>> key;
+  bool dataSeen = false, dataEnded = false;
+  for (std::size_t i = 1; i < chunks->size(); ++i) {
+    const PngChunk& c = (*chunks)[i];
+    if (c.is("IDAT")) {
+      if (dataEnded) return std::nullopt;
+      stream.insert(stream.end(), c.data.begin(), c.data.end());
+      dataSeen = true;
+      continue;
+    }
+    dataEnded = dataSeen;
+    if (c.is("tRNS")) {
+      if (colourType != SPNG_COLOR_TYPE_TRUECOLOR || c.data.size() != 6 || dataSeen || key) return std::nullopt;
+      key = {readBE16(&c.data[0]), readBE16(&c.data[2]), readBE16(&c.data[4])};
+    } else if (c.is("PLTE")) {
+      if (dataSeen || key || c.data.empty() || c.data.size() % 3 != 0 || c.data.size() > 768) return std::nullopt;
+    } else if (c.critical() && !c.is("IEND")) {
+      return std::nullopt;
+    }
+  }
+  if (!dataSeen) return std::nullopt;
+
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.channels = static_cast<std::uint8_t>(keepChannels && colourType == SPNG_COLOR_TYPE_TRUECOLOR && !key ? 3 : 4);
+  const unsigned bpp = colourType == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4;
+  const std::size_t rowBytes = std::size_t{width} * bpp, filteredSize = (rowBytes + 1) * height;
+  const std::size_t outRow = std::size_t{width} * image.channels, outSize = outRow * height;
+  // The filtered rows are inflated into the end of the picture's own buffer and unfiltered forwards: a row is
+  // written no further than where the next one starts, so no second buffer of the picture's size is needed.
+  image.pixels.resize(std::max(outSize, filteredSize));
+  std::uint8_t* const filtered = image.pixels.data() + image.pixels.size() - filteredSize;
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!inflater) throw std::bad_alloc();
+  std::size_t consumed = 0;
+  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), filtered, filteredSize, &consumed,
+                                    nullptr) != LIBDEFLATE_SUCCESS ||
+      consumed != stream.size())
+    return std::nullopt;
+
+  Bytes rows(2 * rowBytes);
+  std::uint8_t* prior = nullptr;
+  std::uint8_t* current = rows.data();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = filtered + y * (rowBytes + 1);
+    if (!unfilterRow(in[0], in + 1, prior, rowBytes, bpp, current)) return std::nullopt;
+    std::uint8_t* out = image.pixels.data() + y * outRow;
+    if (image.channels == bpp) {
+      std::memcpy(out, current, rowBytes);
+    } else if (!key) {
+      for (std::uint32_t x = 0; x < width; ++x)
+        out[4 * x] = current[3 * x], out[4 * x + 1] = current[3 * x + 1], out[4 * x + 2] = current[3 * x + 2],
+                out[4 * x + 3] = 255;
+    } else {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = current + 3 * x;
+        out[4 * x] = p[0], out[4 * x + 1] = p[1], out[4 * x + 2] = p[2];
+        out[4 * x + 3] = p[0] == (*key)[0] && p[1] == (*key)[1] && p[2] == (*key)[2] ? 0 : 255;
+      }
+    }
+    prior = current;
+    current = current == rows.data() ? rows.data() + rowBytes : rows.data();
+  }
+  image.pixels.resize(outSize);
+  return image;
+}
+
 std::expected<Image, std::string> decodePngAs(ByteView png, bool keepChannels) {
+  if (auto image = decodeTruecolourPng(png, keepChannels)) return std::move(*image);
   SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
   if (!ctx) throw std::bad_alloc();
   spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);

@@ -1,6 +1,7 @@
 #include "imagelib/image_codec.h"
 
 #include "imagelib/jpeg_path.h"
+#include "imagelib/png_chunks.h"
 #include "imagelib/png_optimizer.h"
 #include "imagelib/test_support.h"
 #include "imagelib/webp_path.h"
@@ -9,7 +10,9 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace pictavo::imagelib {
 namespace {
@@ -48,6 +51,67 @@ Bytes webpDeclaring(std::uint32_t width, std::uint32_t height) {
   const std::uint32_t packed = bits | (width - 1) | (height - 1) << 14;
   for (int i = 0; i < 4; ++i) webp[21 + i] = static_cast<std::uint8_t>(packed >> (8 * i));
   return webp;
+}
+
+// spng's own decode to RGBA, transparency applied: the reference for the library's truecolour path.
+Bytes spngRgba(ByteView png) {
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+  spng_set_png_buffer(ctx.get(), png.data(), png.size());
+  std::size_t size = 0;
+  EXPECT_EQ(spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size), 0);
+  Bytes rgba(size);
+  EXPECT_EQ(spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS), 0);
+  return rgba;
+}
+
+Bytes withChunkAfterHeader(ByteView png, PngChunk chunk) {
+  auto chunks = parsePngChunks(png).value();
+  chunks.insert(chunks.begin() + 1, std::move(chunk));
+  return serializePngChunks(chunks);
+}
+
+// 8-bit RGB and RGBA are decoded by the library itself, every other layout by spng; both must give spng's pixels,
+// whatever the row filters, an odd width, a colour key or interlacing.
+TEST(ImageLibPngDecode, TruecolourPicturesDecodeAsSpngDecodesThem) {
+  const Image rgb = screenshot(13, 9, 3), rgba = screenshot(13, 9, 4);
+  struct Row {
+    std::string name;
+    Bytes png;
+    std::uint8_t channels;  // of decodeImage, which keeps the picture's own channels
+  };
+  std::vector<Row> rows;
+  const std::pair<const char*, int> filters[] = {{"none", SPNG_FILTER_CHOICE_NONE}, {"sub", SPNG_FILTER_CHOICE_SUB},
+                                                 {"up", SPNG_FILTER_CHOICE_UP},     {"average", SPNG_FILTER_CHOICE_AVG},
+                                                 {"paeth", SPNG_FILTER_CHOICE_PAETH}, {"mixed", SPNG_FILTER_CHOICE_ALL}};
+  for (const auto& [name, choice] : filters) {
+    rows.push_back({std::string("rgb, ") + name, rawPng(13, 9, 8, 2, rgb.pixels, false, {}, choice), 3});
+    rows.push_back({std::string("rgba, ") + name, rawPng(13, 9, 8, 6, rgba.pixels, false, {}, choice), 4});
+  }
+  // The key is the first pixel's colour, so some pixels turn see-through.
+  const Bytes key{0, rgb.pixels[0], 0, rgb.pixels[1], 0, rgb.pixels[2]};
+  rows.push_back({"rgb with a colour key", withChunkAfterHeader(rawPng(13, 9, 8, 2, rgb.pixels), makePngChunk("tRNS", key)), 4});
+  rows.push_back({"rgb, interlaced", rawPng(13, 9, 8, 2, rgb.pixels, true), 3});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_FALSE(row.png.empty());
+    const auto decoded = decodePngRgba(row.png);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->pixels, spngRgba(row.png));
+    EXPECT_EQ(decodeImage(row.png).value().channels, row.channels);
+  }
+  const auto keyed = decodePngRgba(rows[rows.size() - 2].png).value();
+  EXPECT_EQ(keyed.pixels[3], 0) << "the keyed colour is see-through";
+}
+
+// Chunks that are whole, with right CRCs, around image data that does not inflate: refused, not half decoded.
+TEST(ImageLibPngDecode, DamagedImageDataIsRefusedThoughEveryChunkIsWhole) {
+  auto chunks = parsePngChunks(pngOf(screenshot(40, 30, 3))).value();
+  auto idat = std::ranges::find_if(chunks, [](const PngChunk& c) { return c.is("IDAT"); });
+  ASSERT_NE(idat, chunks.end());
+  for (std::size_t i = 2; i + 4 < idat->data.size(); i += 3) idat->data[i] ^= 0xA5;
+  const Bytes damaged = serializePngChunks(chunks);
+  EXPECT_FALSE(decodePngRgba(damaged));
+  EXPECT_FALSE(decodeImage(damaged));
 }
 
 struct HostileRow {

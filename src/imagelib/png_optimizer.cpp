@@ -3,6 +3,7 @@
 #include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/png_chunks.h"
+#include "imagelib/png_filters.h"
 #include "imagelib/work_pool.h"
 
 #include <libdeflate.h>
@@ -256,29 +257,6 @@ Raster buildRaster16(const std::vector<std::uint16_t>& rgba, const Header& in, c
 }
 
 // ---- filtering -----------------------------------------------------------------------------------------
-
-std::uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-void filterRow(int type, const std::uint8_t* row, const std::uint8_t* prev, std::size_t n, unsigned bpp,
-               std::uint8_t* out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int a = i >= bpp ? row[i - bpp] : 0;
-    const int b = prev ? prev[i] : 0;
-    const int c = (prev && i >= bpp) ? prev[i - bpp] : 0;
-    int pred = 0;
-    switch (type) {
-      case 1: pred = a; break;
-      case 2: pred = b; break;
-      case 3: pred = (a + b) / 2; break;
-      case 4: pred = paeth(a, b, c); break;
-      default: break;
-    }
-    out[i] = static_cast<std::uint8_t>(row[i] - pred);
-  }
-}
 
 double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, std::vector<std::uint32_t>& scratch) {
   switch (s) {

@@ -5,8 +5,6 @@
 #include "imagelib/png_chunks.h"
 #include "imagelib/test_support.h"
 
-#include <spng.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,28 +29,6 @@ std::vector<std::string> chunkNames(ByteView png) {
   const auto chunks = parsePngChunks(png).value();
   for (const auto& c : chunks) names.emplace_back(c.typeName());
   return names;
-}
-
-// Encodes raw rows with spng in any PNG layout, as a fixture.
-Bytes rawPng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colourType, const Bytes& rows,
-             bool interlaced = false, const std::vector<std::array<std::uint8_t, 3>>& palette = {}) {
-  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  spng_ihdr ihdr{w, h, depth, colourType, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)};
-  spng_set_ihdr(ctx.get(), &ihdr);
-  if (!palette.empty()) {
-    spng_plte plte{};
-    plte.n_entries = static_cast<std::uint32_t>(palette.size());
-    for (std::size_t i = 0; i < palette.size(); ++i) plte.entries[i] = {palette[i][0], palette[i][1], palette[i][2], 0};
-    spng_set_plte(ctx.get(), &plte);
-  }
-  EXPECT_EQ(spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
-  std::size_t len = 0;
-  int error = 0;
-  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &len, &error));
-  Bytes out(buffer, buffer + len);
-  std::free(buffer);
-  return out;
 }
 
 Bytes withChunks(Bytes png, const std::vector<PngChunk>& before, const std::vector<PngChunk>& after = {}) {

@@ -7,14 +7,16 @@
 #include "imagelib/library_error.h"
 
 #include <QImage>
+#include <spng.h>
 #include <webp/decode.h>
 
-#include <cstring>
-
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace pictavo::imagelib::testing {
@@ -43,6 +45,31 @@ inline Image screenshot(std::uint32_t width, std::uint32_t height, std::uint8_t 
 
 inline Bytes pngOf(const Image& image) { return encode_in_format(image, ImageKind::png).value(); }
 inline Bytes jpegOf(const Image& image) { return encode_in_format(image, ImageKind::jpeg).value(); }
+
+// Encodes raw rows with spng in any PNG layout, as a fixture; `filters` an SPNG_FILTER_CHOICE mask, or spng's own
+// choice when negative. Empty when spng refuses.
+inline Bytes rawPng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colourType, const Bytes& rows,
+                    bool interlaced = false, const std::vector<std::array<std::uint8_t, 3>>& palette = {},
+                    int filters = -1) {
+  std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  if (filters >= 0) spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, filters);
+  spng_ihdr ihdr{w, h, depth, colourType, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)};
+  spng_set_ihdr(ctx.get(), &ihdr);
+  if (!palette.empty()) {
+    spng_plte plte{};
+    plte.n_entries = static_cast<std::uint32_t>(palette.size());
+    for (std::size_t i = 0; i < palette.size(); ++i) plte.entries[i] = {palette[i][0], palette[i][1], palette[i][2], 0};
+    spng_set_plte(ctx.get(), &plte);
+  }
+  if (spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) return {};
+  std::size_t len = 0;
+  int error = 0;
+  auto* buffer = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx.get(), &len, &error));
+  Bytes out(buffer, buffer + len);
+  std::free(buffer);
+  return out;
+}
 
 inline std::filesystem::path tempFile(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
