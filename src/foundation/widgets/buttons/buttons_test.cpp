@@ -2,6 +2,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <cmath>
@@ -199,6 +201,19 @@ TEST(SegmentedControlTest, OnlyTheUsersClicksReportAChoice) {
   EXPECT_EQ(chosen, 1);
   control.setSelectedSegment(-1);
   EXPECT_EQ(control.selectedSegment(), -1);
+}
+
+TEST(ThemedCheckBoxTest, TheBoxTakesTheAppearanceItDrawsIn) {
+  ThemedCheckBox box(QStringLiteral("Include notes"));
+  box.resize(box.sizeHint());
+  QStyleOptionButton option;
+  option.initFrom(&box);
+  const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+  for (const bool dark : {false, true}) {
+    forceAppearance(&box, Appearance{.dark = dark});
+    const QColor fill = box.grab().toImage().pixelColor(indicator.center());
+    EXPECT_EQ(fill.lightness() < 128, dark) << fill.name().toStdString();
+  }
 }
 
 TEST(SegmentedControlTest, ASegmentShownBeforeAChangeOfAppearanceTakesTheNewOne) {

@@ -4,7 +4,7 @@
 
 namespace pictavo {
 
-// A check box whose label takes the text colour of the appearance it draws in; the platform style's palette
+// A check box whose label and box take the colours of the appearance it draws in; the platform style's palette
 // follows no appearance.
 class ThemedCheckBox : public QCheckBox {
   Q_OBJECT
