@@ -9,6 +9,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "pins/inspector/mode_switcher.h"
@@ -82,16 +83,12 @@ void PixelInspectorWindow::reloadCompareBox() {
   slider->setAccessibleName(compareText("Overlay opacity"));
   connect(slider, &QSlider::valueChanged, this, [this](int value) { overlayOpacityChanged(value / 100.0); });
   compareBox_->addArrangedView(hStack({makeLabel(compareText("Opacity"), 12), slider}, 8));
-  // Check boxes draw their text in the style's colour, not the theme's.
-  const QString checkText = QStringLiteral("color: %1").arg(Theme::textPrimary().resolve(effectiveAppearance(window_)).name());
-  auto* difference = new QCheckBox(compareText("Show differences"));
-  difference->setStyleSheet(checkText);
+  auto* difference = new ThemedCheckBox(compareText("Show differences"));
   difference->setChecked(canvas_->overlayDifference());
   setIdentifier(difference, QStringLiteral("inspector.compare.difference"));
   connect(difference, &QCheckBox::toggled, this, [this](bool on) { overlayDifferenceChanged(on); });
   compareBox_->addArrangedView(difference);
-  auto* match = new QCheckBox(compareText("Scale to the same width"));
-  match->setStyleSheet(checkText);
+  auto* match = new ThemedCheckBox(compareText("Scale to the same width"));
   match->setChecked(canvas_->overlayMatchesWidth());
   setIdentifier(match, QStringLiteral("inspector.compare.matchWidth"));
   connect(match, &QCheckBox::toggled, this, [this](bool on) { overlayMatchChanged(on); });

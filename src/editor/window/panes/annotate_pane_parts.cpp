@@ -8,6 +8,7 @@
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/label/label.h"
 
 #include <QCheckBox>
@@ -233,7 +234,7 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
       return titledRow(editorText("Shape"), segments(titles, {}, editorText("Shape"), QStringLiteral("editor.style.spotlight")));
     }
     case Part::snap: {
-      auto* box = new QCheckBox(editorText("Snap to text lines"));
+      auto* box = new ThemedCheckBox(editorText("Snap to text lines"));
       box->setFont(Theme::font(12));
       box->setToolTip(editorText("A highlighter stroke drawn along a line of text becomes a band over its words."));
       box->setObjectName(QStringLiteral("editor.style.snapToText"));

@@ -11,6 +11,7 @@
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,22 @@ TEST(AnnotatePanePictures, EachStateLightAndDark) {
       EXPECT_TRUE(editor->window()->grab().toImage().save(path)) << path.toStdString();
       editor->window()->closeNow();
       processEventsUntil([] { return false; }, 20ms);
+    }
+  }
+  SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});
+}
+
+TEST(AnnotatePaneInEditor, EveryToolsStyleReadsInBothAppearances) {
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    for (const AnnotationTool tool : allCases<AnnotationTool>()) {
+      ProjectEditorController* editor = ProjectEditorController::openUnsaved(paneDocument());
+      editingCanvas(*editor).setTool(tool);
+      editor->refreshControls();
+      editor->annotatePane()->refresh();
+      EXPECT_EQ(contrastProblems(editor->annotatePane()).join(u'\n').toStdString(), "")
+          << "dark " << dark << ", tool " << rawValue(tool);
+      editor->window()->closeNow();
     }
   }
   SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});

@@ -2,6 +2,7 @@
 
 #include "editor/window/editor_text.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -41,7 +42,7 @@ ResizeFields::ResizeFields(double pixelWidth, double pixelHeight, double pixelSc
   percentField_ = row(0, "Percentage", "%", "editor.resize.percent");
   widthField_ = row(1, "Width", "px", "editor.resize.width");
   heightField_ = row(2, "Height", "px", "editor.resize.height");
-  keepBox_ = new QCheckBox(editorText("Keep Proportions"));
+  keepBox_ = new ThemedCheckBox(editorText("Keep Proportions"));
   setIdentifier(keepBox_, QStringLiteral("editor.resize.keep"));
   keepBox_->setChecked(true);
   connect(keepBox_, &QCheckBox::toggled, this, [this] { keepChanged(); });
