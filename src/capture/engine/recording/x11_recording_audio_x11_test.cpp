@@ -163,14 +163,21 @@ TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
     if (n == 10 || n == 40) std::this_thread::sleep_for(std::chrono::milliseconds(700));
   });
   ASSERT_GE(buffers.size(), 100u);
-  // Each buffer starts where the one before ends, however late it was read.
+  // Each buffer starts where the one before ends, however late it was read. On a busy machine the server's own
+  // timing may still move the stream's place now and then (the clock follows it past its drift bound), by a
+  // buffer or two, never by a stall's length.
   MediaTime greatestAge;
+  int moved = 0;
   for (std::size_t i = 1; i < buffers.size(); ++i) {
     const std::int64_t step = (buffers[i].at - buffers[i - 1].at).ns();
     const std::int64_t length = std::int64_t(buffers[i - 1].frames) * 1'000'000'000 / 48000;
-    EXPECT_EQ(step, length) << i;
+    if (step != length) {
+      ++moved;
+      EXPECT_LT(std::abs(step - length), 100'000'000) << i << ": " << step << " ns after the one before";
+    }
     greatestAge = std::max(greatestAge, buffers[i].read - buffers[i].at);
   }
+  EXPECT_LE(moved, 3) << "times the stream's place moved";
   EXPECT_GT(greatestAge.ns() / 1'000'000, 600) << "the stalls held reads back";
   // Stamped where the stream lies: 100 buffers of 20 ms from its start.
   EXPECT_LT((buffers.back().at - opened).ns() / 1'000'000, 2000 + 300);

@@ -60,15 +60,40 @@ struct SampleLog {
   }
 };
 
+// Only what a picture shows at its centre: the pictures themselves go back to the source at once.
+struct CentreLog {
+  std::mutex mutex;
+  std::vector<std::pair<MediaTime, QRgb>> frames;
+
+  RecordingCaptureSource::Output output() {
+    return [this](const RecordingSample& s) {
+      const auto& video = std::get<VideoSample>(s);
+      const QRgb centre = video.picture.pixel(video.picture.width() / 2, video.picture.height() / 2) & 0xFFFFFF;
+      std::lock_guard lock(mutex);
+      frames.emplace_back(video.time, centre);
+    };
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return frames.size();
+  }
+  QRgb lastCentre() {
+    std::lock_guard lock(mutex);
+    return frames.empty() ? 0xFFFFFFFF : frames.back().second;
+  }
+};
+
 class X11RecordingSourceTest : public ::testing::Test {
  protected:
   std::unique_ptr<display::DisplayServer> server = x11::connectX11();
   ColourWindows windows;
   // Samples queued before a source stopped still arrive: the logs outlive the queue, which drains first.
   std::list<SampleLog> logs;
+  std::list<CentreLog> centreLogs;
   DispatchQueue samples{QStringLiteral("Orbeni.ScreenRecorder.samples")};
 
   SampleLog& newLog() { return logs.emplace_back(); }
+  CentreLog& newCentreLog() { return centreLogs.emplace_back(); }
 
   void SetUp() override { ASSERT_NE(server, nullptr); }
   std::uint32_t displayID() { return server->monitors().front().id; }
@@ -153,7 +178,7 @@ TEST_F(X11RecordingSourceTest, AnUnchangedScreenGivesNoNewFramesUntilSomethingIs
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // nine frame slots with nothing drawn
   EXPECT_EQ(log.count(), settled);
   windows.paint(w, 0xFF0000);
-  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 2 && log.lastCentre() == 0xFF0000u; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 2 && log.lastCentre() == 0xFF0000u; }));
   source.stop();
   EXPECT_EQ(*log.completion, std::nullopt);
 }
@@ -189,7 +214,7 @@ TEST_F(X11RecordingSourceTest, MovingTheSourceRectangleGrabsTheNewPlace) {
   ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
   EXPECT_EQ(log.lastCentre(), 0xFF0000u);
   source.updateSourceRect({200, 400, 80, 80});
-  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }));
   source.stop();
 }
 
@@ -256,29 +281,6 @@ TEST_F(X11RecordingSourceTest, AWindowNotYetListedIsWaitedForUntilStopped) {
   }
 }
 
-// Only what a picture shows at its centre: the pictures themselves go back to the source at once.
-struct CentreLog {
-  std::mutex mutex;
-  std::vector<std::pair<MediaTime, QRgb>> frames;
-
-  RecordingCaptureSource::Output output() {
-    return [this](const RecordingSample& s) {
-      const auto& video = std::get<VideoSample>(s);
-      const QRgb centre = video.picture.pixel(video.picture.width() / 2, video.picture.height() / 2) & 0xFFFFFF;
-      std::lock_guard lock(mutex);
-      frames.emplace_back(video.time, centre);
-    };
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return frames.size();
-  }
-  QRgb lastCentre() {
-    std::lock_guard lock(mutex);
-    return frames.empty() ? 0xFFFFFFFF : frames.back().second;
-  }
-};
-
 void moveWindow(ColourWindows& windows, xcb_window_t w, QPoint to) {
   const std::uint32_t at[] = {std::uint32_t(to.x()), std::uint32_t(to.y())};
   xcb_configure_window(windows.connection(), w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
@@ -289,7 +291,7 @@ TEST_F(X11RecordingSourceTest, AWindowLeftOutNeverShowsOverTheAreaBesideItOrBack
   const xcb_window_t below = windows.open({600, 40, 120, 120}, 0x00FF00);
   const xcb_window_t hidden = windows.open({630, 70, 60, 60}, 0xFF0000);
   X11RecordingSource source(server.get());
-  CentreLog log;
+  CentreLog& log = newCentreLog();
   RecordingCaptureRequest r = request({600, 40, 120, 120});
   r.excludedWindows = {hidden};
   source.start(r, &samples, log.output(), [](const ScreenRecorderError&) {}, [](auto) {});
@@ -297,10 +299,10 @@ TEST_F(X11RecordingSourceTest, AWindowLeftOutNeverShowsOverTheAreaBesideItOrBack
   EXPECT_EQ(log.lastCentre(), 0x00FF00u);
   moveWindow(windows, hidden, {760, 70});
   windows.paint(below, 0x0000FF);
-  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x0000FFu; }));
   moveWindow(windows, hidden, {630, 70});
   windows.paint(below, 0xFFFF00);
-  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0xFFFF00u; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0xFFFF00u; }));
   for (int i = 0; i < 10; ++i) {
     windows.paint(below, 0x00FF00 + i);
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -315,7 +317,7 @@ TEST_F(X11RecordingSourceTest, AWindowLeftOutNeverShowsOverTheAreaBesideItOrBack
 TEST_F(X11RecordingSourceTest, AWriterThatFallsBehindHasAtMostThreePicturesWaiting) {
   const xcb_window_t w = windows.open({40, 600, 60, 60}, 0x202020);
   X11RecordingSource source(server.get());
-  CentreLog log;
+  CentreLog& log = newCentreLog();
   source.start(request({40, 600, 60, 60}), &samples, log.output(), [](const ScreenRecorderError&) {}, [](auto) {});
   ASSERT_TRUE(processEventsUntil([&] { return log.count() >= 1; }));
   std::atomic<bool> released = false;
@@ -333,7 +335,7 @@ TEST_F(X11RecordingSourceTest, AWriterThatFallsBehindHasAtMostThreePicturesWaiti
   ASSERT_TRUE(processEventsUntil([&] {
     std::lock_guard lock(log.mutex);
     return !log.frames.empty() && log.frames.back().first > freed;
-  }, std::chrono::milliseconds(5000)));
+  }));
   source.stop();
   samples.sync([] {});
   std::lock_guard lock(log.mutex);
@@ -352,7 +354,7 @@ TEST_F(X11RecordingSourceTest, PicturesKeptByTheirConsumerDoNotStopTheGrabs) {
     windows.paint(w, 0x303030 + 8 * i);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x303030u + 8 * 16; }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(processEventsUntil([&] { return log.lastCentre() == 0x303030u + 8 * 16; }));
   source.stop();
   EXPECT_GT(log.count(), 6u);  // more pictures kept than there are segments
 }
