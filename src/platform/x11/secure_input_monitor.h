@@ -21,7 +21,8 @@ class SecureInputMonitor {
     unknown,    // no accessibility bus, nothing focused reported yet, or another program has the keyboard
   };
 
-  // A monitor that listens until it goes away; one that always answers `unknown` when there is no bus.
+  // A monitor that listens until it goes away; one that always answers `unknown` when there is no bus. Monitors
+  // alive at once share one listener.
   static std::unique_ptr<SecureInputMonitor> start();
   ~SecureInputMonitor();
   SecureInputMonitor(const SecureInputMonitor&) = delete;
@@ -53,8 +54,9 @@ class SecureInputMonitor {
 
  private:
   struct Core;
+  struct Listener;
   SecureInputMonitor() = default;
-  std::shared_ptr<Core> core_;
+  std::shared_ptr<Listener> listener_;
 };
 
 }  // namespace pictavo

@@ -1,5 +1,7 @@
 // Watches the password check while another program moves its focus between a password field and a plain one;
 // succeeds once both answers were seen for that program, and never a password answer for another process.
+// With "--shared", a second monitor starts beside the first, as a step recording's does during a recording,
+// and the answers are read from it after the first has gone.
 #include "platform/x11/secure_input_monitor.h"
 
 #include <QCoreApplication>
@@ -9,13 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2) return 2;
+  const bool shared = argc > 2 && std::strcmp(argv[2], "--shared") == 0;
   using Answer = pictavo::SecureInputMonitor::Answer;
   // Listening before the other program starts, as a recording does before the user types.
-  auto monitor = pictavo::SecureInputMonitor::start();
+  auto first = pictavo::SecureInputMonitor::start();
+  auto monitor = shared ? pictavo::SecureInputMonitor::start() : std::move(first);
   QElapsedTimer clock;
   clock.start();
   while (!monitor->isListening() && clock.elapsed() < 10000) QThread::msleep(20);
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
     }
     if (host == 0) QThread::msleep(50);
   }
+  first.reset();
   bool secure = false, open = false;
   while (clock.elapsed() < 20000 && !(secure && open)) {
     secure = secure || monitor->answer(host) == Answer::secure;
