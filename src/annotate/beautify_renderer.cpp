@@ -114,8 +114,7 @@ void drawPreview(QPainter& painter, const BeautifyStyle& style, const QRectF& ba
 
 std::expected<QImage, AnnotateError> render(const QImage& image, const BeautifyStyle& style,
                                             std::optional<double> scale, QSizeF logicalSize) {
-  const double w = logicalSize.width(), h = logicalSize.height();
-  const double d = scale ? *scale : image.width() / std::max(w, 1.0);
+  const double d = scale ? *scale : image.width() / std::max(logicalSize.width(), 1.0);
   const QSizeF canvas = canvasSize(style, logicalSize);
   const double pw = std::round(d * canvas.width()), ph = std::round(d * canvas.height());
   if (!(pw > 0 && ph > 0) || pw * ph > maximumOutputPixels || image.isNull())

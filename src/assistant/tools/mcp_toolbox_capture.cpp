@@ -177,7 +177,7 @@ void MCPToolbox::finishScreenshot(Outcome<Captured> captured, const MCPToolCall:
   const bool save = call.saveToHistory;
   CaptureDocument::make(image, logical, captured->title, captured->kind, captured->sourceApp, {},
                         [this, life, fields, copy, save, image, output, reply](std::expected<CaptureDocument, CaptureError> made) {
-                          onToolboxMain([=] {
+                          onToolboxMain([=, this] {
                             if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
                             std::expected<CaptureDocument, QString> document =
                                 made ? std::expected<CaptureDocument, QString>(*made)

@@ -120,7 +120,7 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
 void MCPToolbox::addToHistoryAndOpen(const CaptureDocument& document, Reply reply) {
   std::weak_ptr<int> life = life_;
   store_.save(document, [this, life, document, reply](std::expected<void, StoreError> saved) {
-    onToolboxMain([=] {
+    onToolboxMain([=, this] {
       if (life.expired()) return;
       if (!saved) {
         return reply(MCPToolResult::error("It couldn't be added to history: " + saved.error().message().toStdString(),

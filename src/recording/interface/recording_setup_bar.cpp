@@ -25,7 +25,7 @@ namespace {
 
 using Style = RecordingBarButton::Style;
 
-QString tr(const char* text) { return L10n::localized(QString::fromUtf8(text)); }
+QString setupText(const char* text) { return L10n::localized(QString::fromUtf8(text)); }
 
 int roundedHalfAway(double value) { return int(std::lround(value)); }
 
@@ -62,7 +62,7 @@ RecordingSetupBar::~RecordingSetupBar() {
 void RecordingSetupBar::build() {
   setCornerRadius(RecordingBarStyle::barRadius);
   setIdentifier(this, QStringLiteral("rec.setup"));
-  setAccessibleDescription(tr("Recording Settings"));
+  setAccessibleDescription(setupText("Recording Settings"));
   blur_ = RecordingBlurView::make(RecordingBarStyle::barRadius, this);
   surface_ = new RecordingBarSurface(this);
   tileHighlight_ = new OverlaySlidingHighlight(RecordingBarStyle::selectedFill(), 12, surface_);
@@ -75,24 +75,24 @@ void RecordingSetupBar::build() {
     connect(button, &QAbstractButton::clicked, this, action);
     return button;
   };
-  const auto hinted = [](const char* text, const char* hint) { return tr(text) + QStringLiteral("  ") + QString::fromUtf8(hint); };
+  const auto hinted = [](const char* text, const char* hint) { return setupText(text) + QStringLiteral("  ") + QString::fromUtf8(hint); };
   using S = RecordingSetupBar;
-  cancelButton_ = make(Style::cancel, std::nullopt, {}, tr("Cancel"), "rec.setup.cancel", hinted("Cancel", "Esc"), &S::onCancelPressed);
-  fullScreenTile_ = make(Style::tile, QStringLiteral("display"), tr("Display"), tr("Record the Full Screen"),
+  cancelButton_ = make(Style::cancel, std::nullopt, {}, setupText("Cancel"), "rec.setup.cancel", hinted("Cancel", "Esc"), &S::onCancelPressed);
+  fullScreenTile_ = make(Style::tile, QStringLiteral("display"), setupText("Display"), setupText("Record the Full Screen"),
                          "rec.setup.target.fullScreen", hinted("Record the Full Screen", "F"), &S::chooseFullScreen);
-  windowTile_ = make(Style::tile, QStringLiteral("macwindow"), tr("Window"), tr("Record a Window"),
-                     "rec.setup.target.window", tr("Record a Window"), &S::chooseWindow);
-  areaTile_ = make(Style::tile, QStringLiteral("rectangle.dashed"), tr("Area"), tr("Record an Area"),
-                   "rec.setup.target.area", tr("Record an Area"), &S::chooseArea);
-  cameraPill_ = make(Style::pill, QStringLiteral("web.camera"), {}, tr("Camera"), "rec.setup.camera", {}, &S::showCameras);
-  microphonePill_ = make(Style::pill, QStringLiteral("mic"), {}, tr("Microphone"), "rec.setup.microphone", {}, &S::showMicrophones);
-  soundToggle_ = make(Style::toggle, QStringLiteral("speaker.wave.2.fill"), {}, tr("Record System Sound"), "rec.setup.sound",
-                      tr("Record System Sound"), &S::toggleSound);
-  videoSegment_ = make(Style::segment, std::nullopt, tr("MP4"), tr("Record Video"), "rec.setup.format.video", {}, &S::chooseVideo);
-  gifSegment_ = make(Style::segment, std::nullopt, tr("GIF"), tr("Record GIF"), "rec.setup.format.gif", {}, &S::chooseGIF);
-  optionsButton_ = make(Style::options, std::nullopt, {}, tr("Recording Options"), "rec.setup.options",
-                        tr("Recording Options"), &S::showOptions);
-  startButton_ = make(Style::record, std::nullopt, tr("Record"), tr("Start Recording"), "rec.setup.start",
+  windowTile_ = make(Style::tile, QStringLiteral("macwindow"), setupText("Window"), setupText("Record a Window"),
+                     "rec.setup.target.window", setupText("Record a Window"), &S::chooseWindow);
+  areaTile_ = make(Style::tile, QStringLiteral("rectangle.dashed"), setupText("Area"), setupText("Record an Area"),
+                   "rec.setup.target.area", setupText("Record an Area"), &S::chooseArea);
+  cameraPill_ = make(Style::pill, QStringLiteral("web.camera"), {}, setupText("Camera"), "rec.setup.camera", {}, &S::showCameras);
+  microphonePill_ = make(Style::pill, QStringLiteral("mic"), {}, setupText("Microphone"), "rec.setup.microphone", {}, &S::showMicrophones);
+  soundToggle_ = make(Style::toggle, QStringLiteral("speaker.wave.2.fill"), {}, setupText("Record System Sound"), "rec.setup.sound",
+                      setupText("Record System Sound"), &S::toggleSound);
+  videoSegment_ = make(Style::segment, std::nullopt, setupText("MP4"), setupText("Record Video"), "rec.setup.format.video", {}, &S::chooseVideo);
+  gifSegment_ = make(Style::segment, std::nullopt, setupText("GIF"), setupText("Record GIF"), "rec.setup.format.gif", {}, &S::chooseGIF);
+  optionsButton_ = make(Style::options, std::nullopt, {}, setupText("Recording Options"), "rec.setup.options",
+                        setupText("Recording Options"), &S::showOptions);
+  startButton_ = make(Style::record, std::nullopt, setupText("Record"), setupText("Start Recording"), "rec.setup.start",
                       hinted("Start Recording", "↵"), &S::onStartPressed);
 
   double tileWidth = 68;
@@ -100,11 +100,11 @@ void RecordingSetupBar::build() {
     tileWidth = std::max(tileWidth, RecordingBarButton::textWidth(tile->text(), RecordingBarButton::tileTitleOnFont()) + 14);
   for (auto* tile : {fullScreenTile_, windowTile_, areaTile_}) tile->setTileWidth(tileWidth);
 
-  QStringList micTexts{tr("No Microphone"), tr("Microphone Not Connected")};
+  QStringList micTexts{setupText("No Microphone"), setupText("Microphone Not Connected")};
   for (const auto& m : microphones_) micTexts << m.name;
   microphonePill_->setTextSlot(widestText(micTexts, RecordingBarButton::pillFont(), 150));
   microphonePill_->setReservesMeter(true);
-  QStringList cameraTexts{tr("No Camera"), tr("Default Camera")};
+  QStringList cameraTexts{setupText("No Camera"), setupText("Default Camera")};
   for (const auto& c : cameras_) cameraTexts << c.name;
   cameraPill_->setTextSlot(widestText(cameraTexts, RecordingBarButton::pillFont(), 130));
   meter_ = new RecordingBarMeter(microphonePill_);
@@ -194,11 +194,11 @@ void RecordingSetupBar::setDevices(std::vector<RecordingDevices::Device> microph
 }
 
 QString RecordingSetupBar::cameraTitle() const {
-  if (!options_.showsCamera) return tr("No Camera");
-  if (!options_.cameraID) return tr("Default Camera");
+  if (!options_.showsCamera) return setupText("No Camera");
+  if (!options_.cameraID) return setupText("Default Camera");
   for (const auto& camera : cameras_)
     if (camera.id == *options_.cameraID) return camera.name;
-  return tr("Unavailable device");
+  return setupText("Unavailable device");
 }
 
 void RecordingSetupBar::refresh() {

@@ -63,7 +63,7 @@ QuickCapturePanel& QuickCapturePanel::shared() {
 }
 
 QuickCapturePanel::QuickCapturePanel(CaptureStore& store, AppSettings& settings)
-    : store_(store), settings_(settings), pointer([] { return QCursor::pos(); }) {
+    : pointer([] { return QCursor::pos(); }), store_(store), settings_(settings) {
   window_ = new QuickPanelWindow();
   buildViews();
   window_->setContentView(root_);
