@@ -277,7 +277,8 @@ void BM_StoreAnHourOfCaptions(benchmark::State& state) {
   int fix = 0;
   for (auto _ : state) {
     auto changed = *host.recordingCaptions;
-    changed.setText(QStringLiteral("fix number %1").arg(++fix), fix % 1200);
+    ++fix;
+    changed.setText(QStringLiteral("fix number %1").arg(fix), fix % 1200);
     const int before = notices;
     const auto start = Clock::now();
     captions.store(changed);
