@@ -28,6 +28,7 @@ TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
         {"annotate", [](ProjectEditorController& e) { e.selectTab(EditorInspectorTab::annotate); }},
         {"beautify", [](ProjectEditorController& e) { e.selectTab(EditorInspectorTab::beautify); }},
         {"info", [](ProjectEditorController& e) { e.selectTab(EditorInspectorTab::info); }},
+        {"zoomed", [](ProjectEditorController& e) { e.zoomActualSize(); }},
         {"crop",
          [](ProjectEditorController& e) {
            e.selectTab(EditorInspectorTab::annotate);

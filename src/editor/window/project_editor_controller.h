@@ -154,6 +154,7 @@ class ProjectEditorController final : public QObject {
     OBButton* exportButton = nullptr;
     QAbstractButton* zoomLabel = nullptr;
     Label* hintLabel = nullptr;
+    QWidget* hintPlate = nullptr;  // the canvas area's own colour behind the hint, for when the picture is under it
     Label* sizeLabel = nullptr;
     Label* countLabel = nullptr;
     CardView* statusDot = nullptr;

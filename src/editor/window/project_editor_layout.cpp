@@ -299,6 +299,8 @@ QWidget* ProjectEditorController::buildCanvasArea() {
   row->addSpacing(10);
   row->addWidget(fit);
 
+  // Invisible over the backdrop; over a zoomed picture it keeps the hint readable.
+  views_.hintPlate = new CardView(Theme::sunkenBackground(), std::nullopt, 8, area);
   views_.hintLabel = makeLabel(QString(), 12, Theme::textSecondary());
   views_.hintLabel->setParent(area);
   views_.hintLabel->setTextAlignment(Qt::AlignCenter);
@@ -331,6 +333,9 @@ void ProjectEditorController::placeCanvasOverlays() {
   int x = (area->width() - width) / 2;
   x = std::max(x, card->x() + card->width() + 12);
   hint->setGeometry(x, card->y() + (card->height() - hint->sizeHint().height()) / 2, width, hint->sizeHint().height());
+  views_.hintPlate->setGeometry(hint->geometry().adjusted(-8, -4, 8, 4));
+  views_.hintPlate->setVisible(!hint->text().isEmpty());
+  views_.hintPlate->raise();
   hint->raise();
 }
 
