@@ -3,6 +3,7 @@
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@ ShortcutCommandsWindow::ShortcutCommandsWindow() : QWidget(nullptr, Qt::Window) 
   explanation_->setWordWrap(true);
   layout->addWidget(explanation_);
   text_ = new QPlainTextEdit(this);
+  useThemedScrollBars(text_);
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
   text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -4,6 +4,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "library/library_item.h"
 #include "library/library_section_header.h"
 #include "mainui/action_menu.h"
@@ -28,6 +29,7 @@ constexpr int gridOverscan = 200;
 }  // namespace
 
 LibraryCollectionView::LibraryCollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
+  useThemedScrollBars(this);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -7,6 +7,7 @@
 #include "foundation/raw_value.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "library/library_check_mark.h"
 #include "library/library_list_model.h"
 #include "mainui/action_menu.h"
@@ -194,6 +195,7 @@ class LibraryListDelegate : public QStyledItemDelegate {
 };
 
 LibraryTableView::LibraryTableView(QWidget* parent) : QTableView(parent), model_(new LibraryListModel(this)) {
+  useThemedScrollBars(this);
   setModel(model_);
   setHorizontalHeader(new ListHeaderView(this));
   setItemDelegate(new LibraryListDelegate(this));

@@ -1,6 +1,7 @@
 #include "mainui/main_ui.h"
 
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QLocale>
 #include <QScrollArea>
@@ -46,6 +47,7 @@ Label* sectionTitle(const QString& text) {
 
 QScrollArea* scrollView(QWidget* view, QMargins insets) {
   auto* scroll = new QScrollArea;
+  useThemedScrollBars(scroll);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -102,7 +103,7 @@ SegmentedControl* segmented(const QStringList& labels, int selected, const QStri
 
 QComboBox* popUp(const QStringList& titles, int selected, const QString& identifier, const QString& label,
                  std::function<void(int)> action) {
-  auto* control = new QComboBox;
+  auto* control = new ThemedComboBox;
   control->addItems(titles);
   control->setCurrentIndex(selected);
   control->setObjectName(identifier);

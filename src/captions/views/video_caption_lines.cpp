@@ -7,6 +7,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "video/inspector/video_inspector.h"
 #include "video/timeline/video_editor_format.h"
 
@@ -171,7 +172,7 @@ class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
   VideoCaptionLines& owner_;
 };
 
-VideoCaptionTable::VideoCaptionTable(QWidget* parent) : QTableView(parent) {}
+VideoCaptionTable::VideoCaptionTable(QWidget* parent) : QTableView(parent) { useThemedScrollBars(this); }
 
 void VideoCaptionTable::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

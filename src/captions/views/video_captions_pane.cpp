@@ -7,6 +7,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -39,7 +40,7 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   QPointer<VideoCaptionsPane> weak = this;
   auto* divider = new VideoEditorDivider;
   Label* title = VideoInspector::heading(L10n::localized(QStringLiteral("Captions")));
-  languagePopup_ = new QComboBox;
+  languagePopup_ = new ThemedComboBox;
   languagePopup_->setFont(Theme::font(13));
   setIdentifier(languagePopup_, QStringLiteral("video.captions.language"));
   languagePopup_->setAccessibleName(L10n::localized(QStringLiteral("Caption Language")));

@@ -13,6 +13,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/progress/progress_line.h"
 #include "foundation/widgets/status/status_views.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -68,6 +69,7 @@ void ScrollCaptureController::buildHUD() {
   setAccessibleRole(strip_, QAccessible::Graphic);
   frames_ = new ScrollFrameListView;
   frameScroll_ = new QScrollArea;
+  useThemedScrollBars(frameScroll_);
   frameScroll_->setFrameShape(QFrame::NoFrame);
   frameScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frameScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

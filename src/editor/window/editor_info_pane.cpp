@@ -11,6 +11,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/surfaces/card_view.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -46,6 +47,7 @@ EditorInfoPane::EditorInfoPane(EditorCanvas& canvas, QWidget* parent) : QWidget(
   grid_->setHorizontalSpacing(12);
 
   textView_ = new QPlainTextEdit;
+  useThemedScrollBars(textView_);
   textView_->setReadOnly(true);
   textView_->setFont(Theme::font(12));
   textView_->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,8 @@
 #include "editor/window/editor_scroll_view.h"
 
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
+
+
 #include <QNativeGestureEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,6 +14,7 @@ namespace pictavo {
 
 EditorScrollView::EditorScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
+  useThemedScrollBars(this);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAutoFillBackground(false);

@@ -1,5 +1,7 @@
 #include "editor/window/pane_scroll.h"
 
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
+
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -7,6 +9,7 @@ namespace pictavo {
 
 QScrollArea* fillPaneWithScrollingBody(QWidget* pane, QWidget* body) {
   auto* scroll = new QScrollArea;
+  useThemedScrollBars(scroll);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

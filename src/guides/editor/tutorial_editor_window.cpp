@@ -18,6 +18,7 @@
 #include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "guides/editor/tutorial_export_sheet.h"
 #include "guides/editor/tutorial_step_canvas.h"
 #include "guides/editor/tutorial_step_list.h"
@@ -397,6 +398,7 @@ void TutorialEditorWindow::build() {
   emptyList_ = makeLabel(L10n::localized(QStringLiteral("No steps")), 12, Theme::textSecondary());
   stepsColumn->addWidget(emptyList_);
   list_ = new QListWidget;
+  useThemedScrollBars(list_);
   list_->setObjectName(QStringLiteral("tutorial.steps"));
   list_->setAccessibleName(L10n::localized(QStringLiteral("Steps")));
   list_->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "pins/inspector/centering_clip_view.h"
 #include "pins/inspector/pixel_sampler.h"
 
@@ -17,6 +18,7 @@ namespace pictavo {
 
 PixelInspectorCanvas::PixelInspectorCanvas(const QImage& image, AppSettings& settings, QWidget* parent)
     : QAbstractScrollArea(parent), cg_(image), settings_(settings) {
+  useThemedScrollBars(this);
   // The painter converts anything else on every draw: once here, then only the visible part is drawn.
   const QImage::Format format = cg_.format();
   shown_ = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32

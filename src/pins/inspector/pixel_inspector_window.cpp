@@ -11,6 +11,7 @@
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/card_view.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "pins/inspector/format_row.h"
 #include "pins/inspector/inspector_measurement.h"
 #include "pins/inspector/inspector_ruler.h"
@@ -266,6 +267,7 @@ QWidget* PixelInspectorWindow::buildSidePanel() {
   auto* panel = new CardView(Theme::controlSurface(), std::nullopt, 0);
   panel->setFixedWidth(320);
   auto* scroll = new QScrollArea(panel);
+  useThemedScrollBars(scroll);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "recognition/window/ocr_results_table.h"
 
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 namespace pictavo {
 
 OCRResultsTable::OCRResultsTable(QWidget* parent) : QScrollArea(parent), content_(new QWidget) {
+  useThemedScrollBars(this);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

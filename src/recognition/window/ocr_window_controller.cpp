@@ -6,7 +6,9 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/motion/animations.h"
@@ -213,7 +215,7 @@ void OCRWindowController::buildWindowContent() {
 
 void OCRWindowController::buildHeader(QWidget* header) {
   titleLabel_ = makeLabel(QString(), 13, Theme::textPrimary(), 1, false, Theme::FontWeight::semibold);
-  languagePopup_ = new QComboBox;
+  languagePopup_ = new ThemedComboBox;
   languagePopup_->setObjectName(QStringLiteral("ocr.language"));
   languagePopup_->setAccessibleName(L10n::localized(QStringLiteral("Recognition language")));
   const auto choices = OCRLanguageChoice::all();
@@ -223,7 +225,7 @@ void OCRWindowController::buildHeader(QWidget* header) {
   languagePopup_->setCurrentIndex(std::clamp(OCRSettings::ocrLanguage(settings_), 0, int(choices.size()) - 1));
   QObject::connect(languagePopup_, &QComboBox::activated, this, [this] { languageChanged(); });
 
-  lineBreakSwitch_ = new QCheckBox;
+  lineBreakSwitch_ = new ThemedCheckBox;
   lineBreakSwitch_->setObjectName(QStringLiteral("ocr.keepLineBreaks"));
   lineBreakSwitch_->setAccessibleName(L10n::localized(QStringLiteral("Keep line breaks")));
   lineBreakSwitch_->setChecked(OCRSettings::ocrKeepsLineBreaks(settings_));

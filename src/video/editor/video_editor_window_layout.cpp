@@ -6,6 +6,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "mainui/action_menu.h"
@@ -382,7 +383,7 @@ void VideoEditorWindowController::buildWindowContent() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(self->trimButton_->mapToGlobal(QPoint(0, self->trimButton_->height() + 4)));
   });
-  speedPopup_ = unfocused(new QComboBox(transport));
+  speedPopup_ = unfocused(new ThemedComboBox(transport));
   identify(speedPopup_, "video.speed");
   for (double rate : {0.5, 1.0, 1.5, 2.0}) speedPopup_->addItem(rateTitle(rate));
   speedPopup_->setCurrentIndex(1);

@@ -1,5 +1,7 @@
 #include "video/inspector/video_inspector.h"
 
+#include "foundation/widgets/buttons/themed_check_box.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "video/timeline/video_editor_format.h"
 
 #include "foundation/image/picture_scaler.h"
@@ -63,6 +65,7 @@ StackView* column(const QList<QWidget*>& views, const QList<QWidget*>& naturalWi
 
 void scrollContainer(QWidget* content, QWidget* pane) {
   auto* scroll = new QScrollArea(pane);
+  useThemedScrollBars(scroll);
   scroll->setObjectName(QStringLiteral("video.inspector.scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,7 +94,7 @@ QString percentText(double fraction) {
 }
 
 QCheckBox* checkbox(const QString& title, const QString& identifier, const QString& tip) {
-  auto* box = new QCheckBox(L10n::localized(title));
+  auto* box = new ThemedCheckBox(L10n::localized(title));
   box->setFont(Theme::font(13));
   // The platform style ignores the app's look; the inspector sits in the always-dark editor.
   box->setStyleSheet(

@@ -10,6 +10,7 @@
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/color/color_panel_owner.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -194,7 +195,7 @@ QWidget* VideoLookPane::buildShape() {
                                                       look.aspect = lookAspects[index];
                                                       weak->reportLook(look, false);
                                                     });
-  framingPopup_ = new QComboBox;
+  framingPopup_ = new ThemedComboBox;
   for (VideoFraming framing : lookFramings) framingPopup_->addItem(framingTitle(framing));
   framingPopup_->setFont(Theme::font(12));
   setIdentifier(framingPopup_, QStringLiteral("video.look.framing"));

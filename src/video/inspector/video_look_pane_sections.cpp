@@ -6,6 +6,7 @@
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -90,7 +91,7 @@ void VideoLookPane::buildPointer() {
   connect(pointerPulse_, &QCheckBox::clicked, this, [weak](bool on) {
     if (weak) weak->changeCursor([on](VideoCursorStyle& style) { style.pulsesOnClick = on; }, false);
   });
-  pointerEnding_ = new QComboBox;
+  pointerEnding_ = new ThemedComboBox;
   pointerEnding_->setFont(Theme::font(13));
   for (VideoPointerEnding ending : pointerEndings) pointerEnding_->addItem(title(ending));
   setIdentifier(pointerEnding_, QStringLiteral("video.pointer.ending"));

@@ -4,6 +4,7 @@
 #include "foundation/raw_value.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -50,7 +51,7 @@ VideoZoomPane::VideoZoomPane(QWidget* parent) : QWidget(parent) {
     if (weak && weak->onFocus) weak->onFocus(point, !final);
   };
   padNote_ = VideoInspector::note(L10n::localized(QStringLiteral("Click or drag on the picture to choose where the zoom points.")));
-  motionPopup_ = new QComboBox;
+  motionPopup_ = new ThemedComboBox;
   motionPopup_->setFont(Theme::font(13));
   setIdentifier(motionPopup_, QStringLiteral("video.zoom.motion"));
   motionPopup_->setAccessibleName(L10n::localized(QStringLiteral("Motion")));

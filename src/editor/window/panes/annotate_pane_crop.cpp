@@ -9,6 +9,7 @@
 #include "foundation/raw_value.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ QWidget* cropRow(const QList<QWidget*>& before, const QList<QWidget*>& after, in
 }  // namespace
 
 QWidget* EditorAnnotatePane::makeCropPart() {
-  auto* ratio = new QComboBox;
+  auto* ratio = new ThemedComboBox;
   for (const CropRatio each : allCases<CropRatio>()) ratio->addItem(title(each));
   ratio->setFont(Theme::font(12));
   ratio->setAccessibleName(editorText("Aspect Ratio"));
@@ -73,7 +74,7 @@ QWidget* EditorAnnotatePane::makeCropPart() {
   resize->setObjectName(QStringLiteral("editor.crop.resize"));
   connect(resize, &QAbstractButton::clicked, this, [this] { resizeChosen(); });
 
-  auto* output = new QComboBox;
+  auto* output = new ThemedComboBox;
   output->setFont(Theme::font(12));
   output->setAccessibleName(editorText("Image Size"));
   output->setObjectName(QStringLiteral("editor.crop.size"));

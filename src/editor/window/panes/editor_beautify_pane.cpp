@@ -16,6 +16,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -97,7 +98,7 @@ EditorBeautifyPane::EditorBeautifyPane(EditorCanvas& canvas, QWidget* parent) : 
   pictureNote_ = makeLabel(editorText("The background picture can't be shown: it's damaged or too large to open. "
                                       "Choose another background."),
                            12, Theme::textSecondary(), 4);
-  ratioPopup_ = new QComboBox;
+  ratioPopup_ = new ThemedComboBox;
   autoApply_ = new ThemedCheckBox(editorText("Apply to new captures automatically"));
   autoWindowsOnly_ = new ThemedCheckBox(editorText("Only window captures"));
   presetRows_ = vStack({}, 8);

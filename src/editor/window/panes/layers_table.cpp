@@ -2,6 +2,7 @@
 
 #include "annotate/annotation_tool.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ Qt::ItemFlags LayersModel::flags(const QModelIndex& index) const {
 }
 
 EditorLayersTable::EditorLayersTable(QWidget* parent) : QTableView(parent), model_(new LayersModel(this)) {
+  useThemedScrollBars(this);
   setModel(model_);
   setItemDelegate(new LayerCellDelegate(*model_, this));
   horizontalHeader()->hide();

@@ -1,6 +1,7 @@
 #include "foundation/widgets/fields/themed_fields.h"
 
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 namespace pictavo {
 
@@ -23,6 +24,24 @@ void followAppearance(QWidget* field, const ThemeColor& fill) {
   if (colors != field->palette()) field->setPalette(colors);
 }
 
+// The face is drawn from the button colours, the list from the base ones; the list, a child window, inherits them.
+void followAppearanceInPopUp(QComboBox* popUp) {
+  const Appearance appearance = effectiveAppearance(popUp);
+  QPalette colors = popUp->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const QColor text = (group == QPalette::Disabled ? Theme::textTertiary() : Theme::textPrimary()).resolve(appearance);
+    colors.setColor(group, QPalette::Button, Theme::fillSecondary().resolve(appearance));
+    colors.setColor(group, QPalette::ButtonText, text);
+    colors.setColor(group, QPalette::Window, Theme::controlSurface().resolve(appearance));
+    colors.setColor(group, QPalette::WindowText, text);
+    colors.setColor(group, QPalette::Base, Theme::controlSurface().resolve(appearance));
+    colors.setColor(group, QPalette::Text, text);
+    colors.setColor(group, QPalette::Highlight, Theme::accentSelection().resolve(appearance));
+    colors.setColor(group, QPalette::HighlightedText, Theme::textPrimary().resolve(appearance));
+  }
+  if (colors != popUp->palette()) popUp->setPalette(colors);
+}
+
 }  // namespace
 
 void ThemedLineEdit::setFill(const ThemeColor& fill) {
@@ -35,9 +54,21 @@ void ThemedLineEdit::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
 }
 
+ThemedPlainTextEdit::ThemedPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) { useThemedScrollBars(this); }
+
 void ThemedPlainTextEdit::paintEvent(QPaintEvent* event) {
   followAppearance(this, Theme::surface());
   QPlainTextEdit::paintEvent(event);
+}
+
+void ThemedComboBox::showPopup() {
+  followAppearanceInPopUp(this);
+  QComboBox::showPopup();
+}
+
+void ThemedComboBox::paintEvent(QPaintEvent* event) {
+  followAppearanceInPopUp(this);
+  QComboBox::paintEvent(event);
 }
 
 }  // namespace pictavo

@@ -2,6 +2,7 @@
 
 #include "foundation/theme/theme.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -29,7 +30,19 @@ class ThemedPlainTextEdit : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  using QPlainTextEdit::QPlainTextEdit;
+  explicit ThemedPlainTextEdit(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A pop-up button whose face and list take the appearance they are drawn in.
+class ThemedComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "capture/overlay/style/recording_bar_style.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recording/interface/recording_screen_points.h"
@@ -82,6 +83,7 @@ RecordingNotesWindow::RecordingNotesWindow(AppSettings& settings, std::optional<
   setMouseTracking(true);
 
   textView_ = new QTextEdit(this);
+  useThemedScrollBars(textView_);
   textView_->setObjectName(QStringLiteral("rec.notes.text"));
   textView_->setAccessibleName(notesText("Speaker Notes"));
   textView_->setAcceptRichText(false);

@@ -4,6 +4,7 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -77,7 +78,7 @@ VideoExportPane::VideoExportPane(QWidget* parent) : QWidget(parent) {
       {localized(QStringLiteral("H.264 · Compatible")), localized(QStringLiteral("HEVC · Smaller"))},
       QStringLiteral("video.export.codec"), localized(QStringLiteral("Codec")), report(&VideoExportPane::onCodec));
 
-  resolution_ = new QComboBox;
+  resolution_ = new ThemedComboBox;
   resolution_->setAccessibleName(localized(QStringLiteral("Resolution")));
   setIdentifier(resolution_, QStringLiteral("video.export.resolution"));
   connect(resolution_, &QComboBox::activated, this, [weak](int index) {
