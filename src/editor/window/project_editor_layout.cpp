@@ -20,6 +20,7 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/surfaces/card_view.h"
 
@@ -103,13 +104,12 @@ QWidget* ProjectEditorController::buildTopBar() {
   row->setContentsMargins(16, 0, 16, 0);
   row->setSpacing(0);
 
-  auto* title = new QLineEdit(document().title);
+  auto* title = new ThemedLineEdit(document().title);
   views_.titleField = title;
   title->setFrame(false);
+  title->setFill(ThemeColor::fixed(Qt::transparent));
   title->setObjectName(QStringLiteral("editor.title"));
   title->setFont(Theme::font(13, Theme::FontWeight::semibold));
-  title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                           .arg(QColor(Theme::textPrimary()).name()));
   title->setPlaceholderText(editorText("Name this project"));
   title->setAccessibleName(editorText("Name this project"));
   title->setFixedWidth(160);

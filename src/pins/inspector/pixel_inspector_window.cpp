@@ -7,6 +7,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -488,10 +489,10 @@ QWidget* PixelInspectorWindow::measurementRow(const InspectorMeasurement& measur
   const QString id = measurement.id.toString(QUuid::WithoutBraces).toUpper();
   auto* chip = new CardView(ThemeColor::fixed(measurement.color), std::nullopt, 2);
   chip->setFixedSize(10, 10);
-  auto* name = new QLineEdit(measurement.name);
+  auto* name = new ThemedLineEdit(measurement.name);
   name->setFrame(false);
+  name->setFill(ThemeColor::fixed(Qt::transparent));
   name->setFont(Theme::font(12));
-  name->setStyleSheet(QStringLiteral("background: transparent; color: %1").arg(Theme::textPrimary().resolve().name()));
   setIdentifier(name, QStringLiteral("inspector.measurement.") + id);
   name->setAccessibleName(inspectorText("Measurement name"));
   name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -9,6 +9,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/themed_check_box.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 
 #include <QCheckBox>
@@ -150,14 +151,11 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
   };
   switch (which) {
     case Part::fontSize: {
-      auto* field = new QLineEdit;
+      auto* field = new ThemedLineEdit;
+      field->setFill(Theme::fillSecondary());
       field->setFont(Theme::monoFont(12));
       field->setAlignment(Qt::AlignRight);
       field->setFixedWidth(48);
-      field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; }")
-                               .arg(QColor(Theme::fillSecondary()).name(QColor::HexArgb),
-                                    QColor(Theme::textPrimary()).name(QColor::HexArgb),
-                                    QColor(Theme::separator()).name(QColor::HexArgb)));
       field->setAccessibleName(editorText("Font Size"));
       field->setObjectName(QStringLiteral("editor.style.fontSize"));
       connect(field, &QLineEdit::editingFinished, this, [this] { fontSizeTyped(); });
