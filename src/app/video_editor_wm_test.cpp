@@ -265,12 +265,12 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   ASSERT_TRUE(play);
   ASSERT_TRUE(clickOn(play->extents.center()));
   // Read first what holds only while the take plays: reading the screen takes seconds on a busy machine.
-  ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)"))));
+  ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)")))) << output();
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
   EXPECT_TRUE(eventually([&] { return timeShown() > 0.5; })) << output();
   EXPECT_NE(onScreen(preview->extents), still);
   ASSERT_TRUE(clickOn(play->extents.center()));
-  ASSERT_TRUE(element(named(QStringLiteral("Play (Space)"))));
+  ASSERT_TRUE(element(named(QStringLiteral("Play (Space)")))) << output();
   const double paused = timeShown();
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
   EXPECT_EQ(timeShown(), paused);
