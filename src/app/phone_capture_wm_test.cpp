@@ -184,7 +184,14 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
       return r.width() < 520 && std::abs(double(r.width()) / r.height() - aspect) < 0.02;
     });
   };
-  ASSERT_TRUE(eventually([&] { return (window = compact()).has_value(); }, std::chrono::seconds(30))) << output();
+  // The switch to compact is animated: a frame counts once two reads in a row find it the same.
+  const auto settledCompact = [&]() -> std::optional<ShownWindow> {
+    const std::optional<ShownWindow> first = compact();
+    const std::optional<ShownWindow> second = first ? compact() : std::nullopt;
+    if (!second || second->frame != first->frame) return std::nullopt;
+    return second;
+  };
+  ASSERT_TRUE(eventually([&] { return (window = settledCompact()).has_value(); }, std::chrono::seconds(30))) << output();
 
   // A drag from the phone's middle moves it; towards the screen's middle, so no edge snaps it.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -192,7 +199,7 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   const QPoint step(middle.x() < screen.center().x() ? 150 : -150, 0);
   const QRect before = window->frame;
   drag(middle, middle + step);
-  ASSERT_TRUE(eventually([&] { return (window = compact()) && window->frame.x() != before.x(); },
+  ASSERT_TRUE(eventually([&] { return (window = settledCompact()) && window->frame.x() != before.x(); },
                          std::chrono::seconds(10)))
       << output();
   EXPECT_NEAR(window->frame.x(), before.x() + step.x(), 13);
@@ -204,7 +211,7 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   const QRect moved = window->frame;
   const QPoint corner = moved.bottomRight() - QPoint(6, 6);
   drag(corner, corner + QPoint(0, 60));
-  ASSERT_TRUE(eventually([&] { return (window = compact()) && window->frame.height() != moved.height(); },
+  ASSERT_TRUE(eventually([&] { return (window = settledCompact()) && window->frame.height() != moved.height(); },
                          std::chrono::seconds(10)))
       << output();
   EXPECT_GT(window->frame.height(), moved.height());
