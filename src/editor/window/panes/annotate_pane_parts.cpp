@@ -159,7 +159,7 @@ QWidget* EditorAnnotatePane::makePart(Part which) {
       field->setAccessibleName(editorText("Font Size"));
       field->setObjectName(QStringLiteral("editor.style.fontSize"));
       connect(field, &QLineEdit::editingFinished, this, [this] { fontSizeTyped(); });
-      auto* stepper = new QSpinBox;
+      auto* stepper = new ThemedSpinBox;
       stepper->setRange(8, 160);
       stepper->setSingleStep(1);
       stepper->setWrapping(false);

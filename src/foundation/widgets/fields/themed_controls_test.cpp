@@ -13,17 +13,25 @@
 namespace pictavo {
 namespace {
 
-TEST(ThemedControlsTest, APopUpButtonsFaceAndTextTakeTheAppearance) {
+TEST(ThemedControlsTest, APopUpButtonAndAStepperTakeTheAppearance) {
   ThemedComboBox popUp;
   popUp.addItems({QStringLiteral("Freeform"), QStringLiteral("16:9")});
   popUp.resize(160, 26);
-  for (const bool dark : {false, true}) {
-    forceAppearance(&popUp, Appearance{.dark = dark});
-    const QImage face = popUp.grab().toImage();
-    EXPECT_EQ(face.pixelColor(150, 13).lightness() < 128, dark) << face.pixelColor(150, 13).name().toStdString();
-    // The list shares the face's colours.
-    EXPECT_EQ(popUp.palette().color(QPalette::Base).lightness() < 128, dark);
-    EXPECT_EQ(popUp.palette().color(QPalette::Text).lightness() < 128, !dark);
+  ThemedSpinBox stepper;
+  stepper.resize(60, 26);
+  struct Case {
+    QWidget* control;
+    QPoint face;  // on the button face or the arrows
+  };
+  for (const Case& c : {Case{&popUp, {150, 13}}, Case{&stepper, {47, 4}}}) {
+    for (const bool dark : {false, true}) {
+      forceAppearance(c.control, Appearance{.dark = dark});
+      const QColor face = c.control->grab().toImage().pixelColor(c.face);
+      EXPECT_EQ(face.lightness() < 128, dark) << c.control->metaObject()->className() << " " << face.name().toStdString();
+      // A pop-up's list and a stepper's field share the face's colours.
+      EXPECT_EQ(c.control->palette().color(QPalette::Base).lightness() < 128, dark);
+      EXPECT_EQ(c.control->palette().color(QPalette::Text).lightness() < 128, !dark);
+    }
   }
 }
 

@@ -24,10 +24,11 @@ void followAppearance(QWidget* field, const ThemeColor& fill) {
   if (colors != field->palette()) field->setPalette(colors);
 }
 
-// The face is drawn from the button colours, the list from the base ones; the list, a child window, inherits them.
-void followAppearanceInPopUp(QComboBox* popUp) {
-  const Appearance appearance = effectiveAppearance(popUp);
-  QPalette colors = popUp->palette();
+// A pop-up button's face and a stepper's arrows are drawn from the button colours, a pop-up's list and a stepper's
+// field from the base ones; the list, a child window, inherits them.
+void followAppearanceAsControl(QWidget* control) {
+  const Appearance appearance = effectiveAppearance(control);
+  QPalette colors = control->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     const QColor text = (group == QPalette::Disabled ? Theme::textTertiary() : Theme::textPrimary()).resolve(appearance);
     colors.setColor(group, QPalette::Button, Theme::fillSecondary().resolve(appearance));
@@ -39,7 +40,7 @@ void followAppearanceInPopUp(QComboBox* popUp) {
     colors.setColor(group, QPalette::Highlight, Theme::accentSelection().resolve(appearance));
     colors.setColor(group, QPalette::HighlightedText, Theme::textPrimary().resolve(appearance));
   }
-  if (colors != popUp->palette()) popUp->setPalette(colors);
+  if (colors != control->palette()) control->setPalette(colors);
 }
 
 }  // namespace
@@ -62,13 +63,20 @@ void ThemedPlainTextEdit::paintEvent(QPaintEvent* event) {
 }
 
 void ThemedComboBox::showPopup() {
-  followAppearanceInPopUp(this);
+  followAppearanceAsControl(this);
   QComboBox::showPopup();
 }
 
 void ThemedComboBox::paintEvent(QPaintEvent* event) {
-  followAppearanceInPopUp(this);
+  followAppearanceAsControl(this);
   QComboBox::paintEvent(event);
+}
+
+void ThemedSpinBox::paintEvent(QPaintEvent* event) {
+  followAppearanceAsControl(this);
+  // The field inside keeps a palette of its own.
+  followAppearanceAsControl(lineEdit());
+  QSpinBox::paintEvent(event);
 }
 
 }  // namespace pictavo

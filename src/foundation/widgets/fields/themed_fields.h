@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 
 namespace pictavo {
 
@@ -43,6 +44,17 @@ class ThemedComboBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
   void showPopup() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A number field or stepper whose field and arrows take the appearance they are drawn in.
+class ThemedSpinBox : public QSpinBox {
+  Q_OBJECT
+
+ public:
+  using QSpinBox::QSpinBox;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
