@@ -272,7 +272,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   ASSERT_TRUE(clickOn(play->extents.center()));
   ASSERT_TRUE(element(named(QStringLiteral("Play (Space)")))) << output();
   const double paused = timeShown();
-  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s)) << output();
   EXPECT_EQ(timeShown(), paused);
 
   // A click on the ruler, halfway along, scrubs to the middle of the take.
@@ -314,7 +314,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   ASSERT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
   EXPECT_TRUE(eventually([&] { return !screenReader.find(app, named(QStringLiteral("Timeline"))); }));
-  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s)) << output();
 
   // Space on its History tile plays it in Quick Look.
   tile = element(tileOf(QStringLiteral("Demo take")));
@@ -323,7 +323,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("space")}));
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; })) << output();
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
-  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s));
+  EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s)) << output();
 }
 
 TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {
