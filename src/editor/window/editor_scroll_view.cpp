@@ -2,7 +2,6 @@
 
 #include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
-
 #include <QNativeGestureEvent>
 #include <QScrollBar>
 #include <QWheelEvent>

@@ -13,7 +13,7 @@ namespace pictavo {
 namespace {
 
 // Resolved as the bar is drawn: the palette changes only when the appearance did.
-void followAppearance(QScrollBar* bar) {
+void followAppearanceInBar(QScrollBar* bar) {
   const Appearance appearance = effectiveAppearance(bar);
   // The platform style draws both the track and the handle from the button colour, the handle a little darker
   // than the track: in the dark a lighter button keeps the handle apart from the track.
@@ -33,7 +33,7 @@ class ScrollBarTheming final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      if (auto* bar = qobject_cast<QScrollBar*>(watched)) followAppearance(bar);
+      if (auto* bar = qobject_cast<QScrollBar*>(watched)) followAppearanceInBar(bar);
     }
     return false;
   }
