@@ -171,6 +171,11 @@ function(pictavo_add_test_executable exe)
       PROCESSORS ${processors}
       COST ${cost}
       TIMEOUT 1500)
+    # The wlroots portal writes every screenshot to one fixed file in /tmp, which the application removes once
+    # read: two Wayland sessions at once would read or remove each other's.
+    if(T_DISPLAY STREQUAL "wayland")
+      set_tests_properties(${exe}/${i} PROPERTIES RESOURCE_LOCK wlroots_portal_screenshot)
+    endif()
   endforeach()
 endfunction()
 
