@@ -5,6 +5,7 @@
 
 #include "app/built_application.h"
 #include "app/status_menu.h"
+#include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
+#include <QUuid>
 #include <QThread>
 
 #include <chrono>
@@ -219,17 +221,27 @@ inline bool nothingInProgress() {
 }
 
 // Movies filed in the history, never those still being written.
-inline std::vector<std::filesystem::path> filedMovies() {
-  std::vector<std::filesystem::path> movies;
-  const auto root = AppPaths::applicationSupport();
-  const auto inProgress = RecordingRecovery::directory();
+// The history item a filed file belongs to: null for a file outside an item's folder, such as one still
+// being staged under a hidden name, which is renamed away the moment the item is committed.
+inline QUuid filedItemOf(const std::filesystem::path& file) {
+  return QUuid::fromString(QString::fromStdString(file.parent_path().filename().string()));
+}
+
+// Files filed in the history, in its items' folders.
+inline std::vector<std::filesystem::path> filedFiles(const std::function<bool(const std::filesystem::path&)>& wanted) {
+  std::vector<std::filesystem::path> files;
   std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+  for (auto it = std::filesystem::recursive_directory_iterator(CaptureStore::defaultDirectory(), error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().string().starts_with(inProgress.string())) continue;
-    if (it->path().extension() == ".mp4" && it->path().filename() != "camera.mp4") movies.push_back(it->path());
+    if (!filedItemOf(it->path()).isNull() && wanted(it->path())) files.push_back(it->path());
   }
-  return movies;
+  return files;
+}
+
+inline std::vector<std::filesystem::path> filedMovies() {
+  return filedFiles([](const std::filesystem::path& file) {
+    return file.extension() == ".mp4" && file.filename() != "camera.mp4";
+  });
 }
 
 // One ffprobe answer, as CSV without keys: `entries` such as "format=duration" or "stream=codec_type,start_time".

@@ -37,6 +37,7 @@ namespace {
 namespace recording_password {
 
 using namespace std::chrono_literals;
+using testsupport::filedFiles;
 using testsupport::keyboardTaken;
 using Answer = SecureInputMonitor::Answer;
 
@@ -94,16 +95,14 @@ QString readText(const std::vector<QImage>& pictures, const QString& name) {
   return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
 }
 
+bool isEvents(const std::filesystem::path& file) { return file.filename() == "events.json"; }
+
 // The key texts of every "events.json" filed in the history, and the number of keys its typing runs count.
 std::vector<QString> recordedKeys(int& typed) {
   std::vector<QString> keys;
   typed = 0;
-  const auto root = AppPaths::applicationSupport();
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() != "events.json") continue;
-    std::ifstream file(it->path());
+  for (const auto& events : filedFiles(isEvents)) {
+    std::ifstream file(events);
     const auto document = nlohmann::json::parse(file, nullptr, false);
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
       if (node.is_object() && node.contains("t") && node.contains("text") && node["text"].is_string())
@@ -119,16 +118,7 @@ std::vector<QString> recordedKeys(int& typed) {
   return keys;
 }
 
-bool historyHoldsEvents() {
-  const auto inProgress = RecordingRecovery::directory();
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(AppPaths::applicationSupport(), error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (it->path().filename() == "events.json" && !it->path().string().starts_with(inProgress.string())) return true;
-  }
-  return false;
-}
-
+bool historyHoldsEvents() { return !filedFiles(isEvents).empty(); }
 
 bool recordingRuns() {
   std::error_code error;

@@ -42,6 +42,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::filedItemOf;
+using testsupport::filedMovies;
 
 void settle(std::chrono::milliseconds time) { processEventsUntil([] { return false; }, time); }
 
@@ -71,22 +73,6 @@ class MovingPattern : public QWidget {
   QTimer timer_;
   QElapsedTimer clock_;
 };
-
-QUuid itemOf(const fs::path& file) {
-  return QUuid::fromString(QString::fromStdString(file.parent_path().filename().string()));
-}
-
-// Movies filed in the history: in an item's folder, never one still being staged.
-std::vector<fs::path> filedMovies() {
-  std::vector<fs::path> movies;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(CaptureStore::defaultDirectory(), error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const auto& file = it->path();
-    if (file.extension() == ".mp4" && file.filename() != "camera.mp4" && !itemOf(file).isNull()) movies.push_back(file);
-  }
-  return movies;
-}
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension) {
   std::vector<fs::path> files;
@@ -212,7 +198,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_TRUE(processEventsUntil(filed, 60s)) << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
-  const QUuid id = itemOf(movies.front());
+  const QUuid id = filedItemOf(movies.front());
   const Probed recording = probed(movies.front());
   ASSERT_GT(recording.videoDuration, 2.0);
   ASSERT_TRUE(recording.audioStart) << "the recording took no system audio";
