@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
-#include <QUuid>
 #include <QThread>
 
 #include <chrono>
@@ -220,28 +219,9 @@ inline bool nothingInProgress() {
   return std::filesystem::is_empty(RecordingRecovery::directory(), error) || error;
 }
 
-// Movies filed in the history, never those still being written.
-// The history item a filed file belongs to: null for a file outside an item's folder, such as one still
-// being staged under a hidden name, which is renamed away the moment the item is committed.
-inline QUuid filedItemOf(const std::filesystem::path& file) {
-  return QUuid::fromString(QString::fromStdString(file.parent_path().filename().string()));
-}
-
-// Files filed in the history, in its items' folders.
-inline std::vector<std::filesystem::path> filedFiles(const std::function<bool(const std::filesystem::path&)>& wanted) {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(CaptureStore::defaultDirectory(), error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    if (!filedItemOf(it->path()).isNull() && wanted(it->path())) files.push_back(it->path());
-  }
-  return files;
-}
-
+// The movies filed in the history, never one still staged under a hidden name.
 inline std::vector<std::filesystem::path> filedMovies() {
-  return filedFiles([](const std::filesystem::path& file) {
-    return file.extension() == ".mp4" && file.filename() != "camera.mp4";
-  });
+  return filesNamed(CaptureStore::defaultDirectory(), CaptureFiles::video);
 }
 
 // One ffprobe answer, as CSV without keys: `entries` such as "format=duration" or "stream=codec_type,start_time".

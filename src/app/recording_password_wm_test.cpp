@@ -37,7 +37,7 @@ namespace {
 namespace recording_password {
 
 using namespace std::chrono_literals;
-using testsupport::filedFiles;
+using testsupport::filesNamed;
 using testsupport::keyboardTaken;
 using Answer = SecureInputMonitor::Answer;
 
@@ -95,13 +95,13 @@ QString readText(const std::vector<QImage>& pictures, const QString& name) {
   return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
 }
 
-bool isEvents(const std::filesystem::path& file) { return file.filename() == "events.json"; }
+std::vector<std::filesystem::path> filedEvents() { return filesNamed(CaptureStore::defaultDirectory(), CaptureFiles::events); }
 
 // The key texts of every "events.json" filed in the history, and the number of keys its typing runs count.
 std::vector<QString> recordedKeys(int& typed) {
   std::vector<QString> keys;
   typed = 0;
-  for (const auto& events : filedFiles(isEvents)) {
+  for (const auto& events : filedEvents()) {
     std::ifstream file(events);
     const auto document = nlohmann::json::parse(file, nullptr, false);
     std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
@@ -118,7 +118,7 @@ std::vector<QString> recordedKeys(int& typed) {
   return keys;
 }
 
-bool historyHoldsEvents() { return !filedFiles(isEvents).empty(); }
+bool historyHoldsEvents() { return !filedEvents().empty(); }
 
 bool recordingRuns() {
   std::error_code error;

@@ -42,7 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testsupport::filedItemOf;
 using testsupport::filedMovies;
 
 void settle(std::chrono::milliseconds time) { processEventsUntil([] { return false; }, time); }
@@ -73,6 +72,10 @@ class MovingPattern : public QWidget {
   QTimer timer_;
   QElapsedTimer clock_;
 };
+
+QUuid itemOf(const fs::path& file) {
+  return QUuid::fromString(QString::fromStdString(file.parent_path().filename().string()));
+}
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension) {
   std::vector<fs::path> files;
@@ -198,7 +201,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   ASSERT_TRUE(processEventsUntil(filed, 60s)) << output();
   const auto movies = filedMovies();
   ASSERT_EQ(movies.size(), 1u);
-  const QUuid id = filedItemOf(movies.front());
+  const QUuid id = itemOf(movies.front());
   const Probed recording = probed(movies.front());
   ASSERT_GT(recording.videoDuration, 2.0);
   ASSERT_TRUE(recording.audioStart) << "the recording took no system audio";
