@@ -23,6 +23,7 @@ struct AccessibleElement {
   QString name;
   QString window;  // the name of the window that holds it
   QRect extents;   // root window pixels
+  QString service, path;  // where it is read again
 };
 
 class AccessibilityBus {
@@ -68,6 +69,16 @@ class AccessibilityBus {
     return std::nullopt;
   }
 
+  // The element read again, as a screen reader does when it hears that its name changed: one element, not a walk
+  // of the application, which takes seconds on a busy machine. None once it is gone.
+  std::optional<AccessibleElement> reread(const AccessibleElement& element) {
+    if (!connection_ || !connection_->isConnected()) return std::nullopt;
+    const std::optional<QString> read = readName(element.service, element.path);
+    if (!read) return std::nullopt;
+    return AccessibleElement{*read, element.window, extents(element.service, element.path), element.service,
+                             element.path};
+  }
+
  private:
   using Reference = std::pair<QString, QString>;  // bus name, object path
 
@@ -97,12 +108,17 @@ class AccessibilityBus {
     return references;
   }
 
-  QString name(const QString& service, const QString& path) {
+  // None when the element cannot be asked (gone, or no answer in time).
+  std::optional<QString> readName(const QString& service, const QString& path) {
     const QDBusMessage reply = call(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                     QStringLiteral("Get"),
                                     {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     return reply.arguments().front().value<QDBusVariant>().variant().toString();
+  }
+
+  QString name(const QString& service, const QString& path) {
+    return readName(service, path).value_or(QString());
   }
 
   bool showing(const QString& service, const QString& path) {
@@ -142,7 +158,7 @@ class AccessibilityBus {
     if (depth > 0) {
       const QString read = name(service, path);
       if (depth == 1) window = read;
-      found.push_back({read, window, extents(service, path)});
+      found.push_back({read, window, extents(service, path), service, path});
       if (stop && stop(found.back())) return true;
     }
     if (depth > 40) return false;

@@ -231,10 +231,20 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   const auto tileOf = [](const QString& title) {
     return [title](const AccessibleElement& read) { return read.name.startsWith(title + QStringLiteral(", ")); };
   };
+  // The time label, found once and then read again as it changes.
+  std::optional<AccessibleElement> timeLabel;
   const auto timeShown = [&] {
-    const auto label = screenReader.find(
-        app, [](const AccessibleElement& read) { return read.name.contains(QStringLiteral(" of 00:12.")); });
-    return label ? secondsRead(label->name) : -1;
+    if (timeLabel) timeLabel = screenReader.reread(*timeLabel);
+    if (!timeLabel)
+      timeLabel = screenReader.find(
+          app, [](const AccessibleElement& read) { return read.name.contains(QStringLiteral(" of 00:12.")); });
+    return timeLabel ? secondsRead(timeLabel->name) : -1;
+  };
+  const auto reads = [&](const AccessibleElement& element, const QString& name) {
+    return [&, name] {
+      const std::optional<AccessibleElement> now = screenReader.reread(element);
+      return now && now->name == name;
+    };
   };
 
   // Tray › History, then one double-click on the take's tile once its window is active and where the window
@@ -265,12 +275,12 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   ASSERT_TRUE(play);
   ASSERT_TRUE(clickOn(play->extents.center()));
   // Read first what holds only while the take plays: reading the screen takes seconds on a busy machine.
-  ASSERT_TRUE(element(named(QStringLiteral("Pause (Space)")))) << output();
+  ASSERT_TRUE(eventually(reads(*play, QStringLiteral("Pause (Space)")))) << output();
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; }, 10s));
   EXPECT_TRUE(eventually([&] { return timeShown() > 0.5; })) << output();
   EXPECT_NE(onScreen(preview->extents), still);
   ASSERT_TRUE(clickOn(play->extents.center()));
-  ASSERT_TRUE(element(named(QStringLiteral("Play (Space)")))) << output();
+  ASSERT_TRUE(eventually(reads(*play, QStringLiteral("Play (Space)")))) << output();
   const double paused = timeShown();
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s)) << output();
   EXPECT_EQ(timeShown(), paused);
