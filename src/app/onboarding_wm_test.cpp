@@ -8,6 +8,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
+#include "platform/paths/app_paths.h"
 #include "settings/fake_hot_keys.h"
 
 #include <QCoreApplication>

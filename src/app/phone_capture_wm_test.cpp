@@ -9,6 +9,7 @@
 #include "imagelib/bridge/image_compression.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_compact_geometry.h"
+#include "platform/paths/app_paths.h"
 
 #include <QGuiApplication>
 #include <QScreen>

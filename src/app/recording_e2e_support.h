@@ -7,7 +7,6 @@
 #include "app/status_menu.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
-#include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_settings.h"

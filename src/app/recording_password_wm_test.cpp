@@ -10,7 +10,6 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/x11/secure_input_monitor.h"
-#include "recording/session/recording_recovery.h"
 #include "recording/session/recording_settings.h"
 
 #include <QDir>
@@ -120,13 +119,6 @@ std::vector<QString> recordedKeys(int& typed) {
 
 bool historyHoldsEvents() { return !filedEvents().empty(); }
 
-bool recordingRuns() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(RecordingRecovery::directory(), error))
-    if (std::filesystem::exists(entry.path() / RecordingRecovery::videoFileName)) return true;
-  return false;
-}
-
 struct Seen {
   QString passwordText, plainText, combinationText;
   std::vector<QString> keys;
@@ -221,7 +213,7 @@ class RecordingPasswordWmTest : public ::testing::Test {
                                                                            << output();
     ASSERT_TRUE(processEventsUntil(keyboardTaken, 30s)) << "the selection did not open\n" << output();
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(processEventsUntil(recordingRuns, 60s)) << output();
+    ASSERT_TRUE(processEventsUntil(testsupport::recordingBeingWritten, 60s)) << output();
     waitFor(2s);
 
     ASSERT_NO_FATAL_FAILURE(focus("password", Answer::secure));
