@@ -30,7 +30,9 @@ add_compile_options(-fPIC)
 # Sources are named relative to the checkout in __FILE__ (every test assertion has one) and in debug
 # information, so a clone in another folder compiles to the same objects and hits the cache.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fno-omit-frame-pointer)
+# Aggregates are written with only the members that differ from their defaults: the language value-initialises
+# the rest, so a warning for each left-out member says nothing.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -fno-omit-frame-pointer)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
 add_compile_definitions(QT_NO_KEYWORDS GTEST_HAS_PTHREAD=1
   QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB QT_WEBSOCKETS_LIB QT_DBUS_LIB

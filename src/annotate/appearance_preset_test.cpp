@@ -206,7 +206,7 @@ TEST(AppearancePreset, PresetsPastTheirLimitsReadAsMalformed) {
   for (const auto& row : rows) {
     const auto decoded = AppearancePreset::decode(QByteArray::fromStdString(row.bytes));
     EXPECT_EQ(decoded.has_value(), row.accepted) << row.name;
-    if (!row.accepted && !decoded) EXPECT_EQ(decoded.error().kind, Kind::decoding) << row.name;
+    if (!row.accepted && !decoded) { EXPECT_EQ(decoded.error().kind, Kind::decoding) << row.name; }
   }
 }
 

@@ -87,8 +87,11 @@ TEST(TutorialDocumentValidity, GuideLimits) {
     EXPECT_EQ(guide.isValid(), row.valid) << row.name;
     // What the reader refuses from the text alone.
     const auto decoded = TutorialDocument::decode(*guide.encoded());
-    if (row.valid) EXPECT_TRUE(decoded && decoded->isValid()) << row.name;
-    else EXPECT_TRUE(!decoded || !decoded->isValid()) << row.name;
+    if (row.valid) {
+      EXPECT_TRUE(decoded && decoded->isValid()) << row.name;
+    } else {
+      EXPECT_TRUE(!decoded || !decoded->isValid()) << row.name;
+    }
   }
 }
 

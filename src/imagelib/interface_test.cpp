@@ -105,8 +105,11 @@ TEST(ImageLibInterface, InMemoryFailureTable) {
     EXPECT_FALSE(o.success);
     EXPECT_EQ(o.code, c.code);
     EXPECT_TRUE(o.data.empty());
-    if (!c.message.empty()) EXPECT_EQ(o.message, c.message);
-    else EXPECT_TRUE(o.message.ends_with(" [" + std::to_string(c.code) + "]")) << o.message;
+    if (!c.message.empty()) {
+      EXPECT_EQ(o.message, c.message);
+    } else {
+      EXPECT_TRUE(o.message.ends_with(" [" + std::to_string(c.code) + "]")) << o.message;
+    }
   }
 }
 

@@ -156,7 +156,7 @@ TEST(ImageLibWebP, MetadataPolicyTable) {
     const Bytes out = compress_webp(input, p, c.source).value();
     const auto metadata = read_container_metadata(out).value();
     EXPECT_EQ(metadata.icc.has_value(), c.icc);
-    if (c.icc) EXPECT_EQ(metadata.icc, profile);
+    if (c.icc) { EXPECT_EQ(metadata.icc, profile); }
     EXPECT_EQ(metadata.exif, c.exif);
     EXPECT_EQ(runTool("webpinfo -quiet", out, "meta.webp").status, 0);
   }

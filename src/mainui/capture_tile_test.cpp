@@ -39,7 +39,7 @@ TEST(CaptureTileTest, FourPointsIsAClickAndFiveStartsADrag) {
     sendMouse(&tile, QEvent::MouseButtonRelease, QPoint(50 + g.distance, 50));
     EXPECT_EQ(opens == 1, g.opens) << g.distance;
     EXPECT_EQ(tile.dragged != nullptr, g.drags) << g.distance;
-    if (tile.dragged) EXPECT_EQ(tile.dragged->urls(), QList<QUrl>{*tile.fileURL});
+    if (tile.dragged) { EXPECT_EQ(tile.dragged->urls(), QList<QUrl>{*tile.fileURL}); }
     EXPECT_FALSE(tile.downPoint().has_value());
   }
 }

@@ -308,7 +308,7 @@ TEST_F(PhoneWindowTest, LeavingCompactModeWithoutAStoredFrameCentresTheFullWindo
   EXPECT_EQ(full.size(), QSize(std::min(area.width(), 760), std::min(area.height(), 820)));
   EXPECT_TRUE(area.contains(full));
   // Centred on the compact window where the screen leaves room.
-  if (full.width() < area.width()) EXPECT_NEAR(full.center().x(), compact.center().x(), 1);
+  if (full.width() < area.width()) { EXPECT_NEAR(full.center().x(), compact.center().x(), 1); }
 }
 
 TEST_F(PhoneWindowTest, RecordingsWaitInAPrivateFolderNotTheSharedTemporaryOne) {

@@ -91,7 +91,7 @@ TEST_F(PinCommandsTest, PinsLeaveNothingInTheSettingsOrTheHistory) {
   PinManager::shared().closeAll();
   processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
   EXPECT_EQ(std::filesystem::exists(settings), existed);
-  if (existed) EXPECT_EQ(std::filesystem::last_write_time(settings), before);
+  if (existed) { EXPECT_EQ(std::filesystem::last_write_time(settings), before); }
   const auto entries = CaptureStore::shared().allEntries();
   ASSERT_TRUE(entries);
   EXPECT_TRUE(entries->empty());

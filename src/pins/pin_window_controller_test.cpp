@@ -166,7 +166,7 @@ TEST_F(PinWindowControllerTest, TheMenuOfTheOnlyPinShowsItsStateAndItemsActOnThe
   controller->setOpacity(0.42);
   menu.reset(controller->makeMenu());
   for (QAction* action : menu->actions())
-    if (action->menu()) EXPECT_FALSE(action->menu()->actions()[3]->isChecked());
+    if (action->menu()) { EXPECT_FALSE(action->menu()->actions()[3]->isChecked()); }
 }
 
 TEST_F(PinWindowControllerTest, KeysZoomMoveLockAndCloseThePin) {

@@ -107,8 +107,9 @@ TEST_F(ShortcutRecorderButtonTest, EachKeyEndsOrContinuesRecordingAsTheUserMeans
     EXPECT_EQ(button->isRecording(), c.stillRecording) << c.name;
     EXPECT_EQ(hotKeys.shortcut(AppAction::captureArea), c.stored) << c.name;
     EXPECT_EQ(changes, c.changes) << c.name;
-    if (c.stillRecording && c.key == Qt::Key_A)
+    if (c.stillRecording && c.key == Qt::Key_A) {
       EXPECT_EQ(button->shownText(), QStringLiteral("Add Ctrl, Alt or Super")) << c.name;
+    }
     EXPECT_TRUE(toastText("toast.title").isEmpty()) << c.name;
   }
 }

@@ -46,7 +46,7 @@ TEST(ShareClientTest, RepliesAreClassified) {
     const ShareClient::Result result = ShareClient::classify(c.facts);
     if (!c.error) {
       EXPECT_TRUE(result.has_value()) << c.name;
-      if (result) EXPECT_TRUE(result->isEmpty()) << c.name;
+      if (result) { EXPECT_TRUE(result->isEmpty()) << c.name; }
     } else {
       ASSERT_FALSE(result.has_value()) << c.name;
       EXPECT_EQ(result.error(), *c.error) << c.name;

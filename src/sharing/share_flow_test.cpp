@@ -415,7 +415,7 @@ TEST_F(FlowFixture, EachOutcomeSaysWhatBecameOfTheLinks) {
     EXPECT_EQ(shownToast(), c.toast) << c.name;
     const bool noticed = NoticeCenter::shared().cards().size() > cardsBefore;
     EXPECT_EQ(noticed, !c.notice.isEmpty()) << c.name;
-    if (noticed) EXPECT_EQ(lastNotice().title, c.notice) << c.name;
+    if (noticed) { EXPECT_EQ(lastNotice().title, c.notice) << c.name; }
   }
   ClipboardRequest::setChangeCountSource({});
 }

@@ -79,7 +79,7 @@ TEST_F(PayloadFixture, EachKindOfItemGivesItsTypeSizeDensityAndPoster) {
     EXPECT_EQ(file.density, c.density) << c.name;
     EXPECT_EQ(file.duration.has_value(), c.hasDuration) << c.name;
     EXPECT_EQ(file.poster.has_value(), c.hasPoster) << c.name;
-    if (file.poster) EXPECT_TRUE(file.poster->startsWith("\xFF\xD8\xFF")) << c.name;
+    if (file.poster) { EXPECT_TRUE(file.poster->startsWith("\xFF\xD8\xFF")) << c.name; }
     EXPECT_TRUE(std::filesystem::is_regular_file(file.url)) << c.name;
   }
 }

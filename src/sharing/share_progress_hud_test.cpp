@@ -84,8 +84,11 @@ TEST_F(HUDFixture, TimeLeftIsRoundedToFiveSecondsThenMinutes) {
     pass(10'000);
     hud.progress(job, fractionFor(estimate));
     const auto left = hud.timeLeftText();
-    if (text) EXPECT_EQ(left, QString::fromUtf8(text)) << estimate;
-    else EXPECT_FALSE(left) << estimate;
+    if (text) {
+      EXPECT_EQ(left, QString::fromUtf8(text)) << estimate;
+    } else {
+      EXPECT_FALSE(left) << estimate;
+    }
     hud.end(job);
   }
   const auto slow = hud.begin({});

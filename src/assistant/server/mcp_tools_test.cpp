@@ -30,7 +30,7 @@ TEST(MCPToolsTest, NameSetsFollowTheCatalogue) {
     const MCPValue& schema = tool["inputSchema"];
     EXPECT_EQ(tool["annotations"]["title"], tool["title"]);
     // A tool without required arguments has no "required" member at all.
-    if (schema.contains("required")) EXPECT_FALSE(schema["required"].empty()) << tool["name"];
+    if (schema.contains("required")) { EXPECT_FALSE(schema["required"].empty()) << tool["name"]; }
     for (auto property = schema["properties"].begin(); property != schema["properties"].end(); ++property) {
       EXPECT_FALSE(MCPTools::outputOptionNames().contains(property.key())) << tool["name"];
     }

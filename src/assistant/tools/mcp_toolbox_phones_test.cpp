@@ -290,7 +290,7 @@ TEST_F(PhoneTools, ThePhoneWindowsPhoneIsUsedWhenTheCallFitsIt) {
     made.clear();
     live->calls.clear();
     request("capture_phone_screenshot", row.arguments);
-    if (row.usesLive) EXPECT_TRUE(made.empty());
+    if (row.usesLive) { EXPECT_TRUE(made.empty()); }
     timers.advance(milliseconds(500));
     const MCPToolResult answer = awaitAnswer();
     ASSERT_FALSE(answer.isError()) << answer.joinedText();

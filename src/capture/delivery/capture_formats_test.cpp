@@ -39,8 +39,9 @@ TEST(SavedFormats, EachFormatOpensInItsOwnTool) {
     tool.start(QString::fromLatin1(row.tool), row.arguments + QStringList{QString::fromStdString(written->string())});
     ASSERT_TRUE(tool.waitForFinished(60'000));
     EXPECT_EQ(tool.exitCode(), 0) << row.tool << ": " << tool.readAllStandardError().toStdString();
-    if (row.format == ImageFormat::jpeg)
+    if (row.format == ImageFormat::jpeg) {
       EXPECT_TRUE(tool.readAllStandardOutput().contains("JPEG 64x48")) << "full resolution";
+    }
   }
 }
 

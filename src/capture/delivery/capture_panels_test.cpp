@@ -46,7 +46,7 @@ TEST_F(Panels, SaveAsAdvancesTheCounterOnlyWhenTheChosenNameKeepsIt) {
     CaptureActions::saveAs(document, settings);
     EXPECT_EQ(proposed.back(), QStringLiteral("Shot 7.png"));
     EXPECT_EQ(DeliverySettings::fileCounter(settings), row.counter);
-    if (row.chosen) EXPECT_TRUE(std::filesystem::exists(*chosen)) << *row.chosen;
+    if (row.chosen) { EXPECT_TRUE(std::filesystem::exists(*chosen)) << *row.chosen; }
   }
 }
 

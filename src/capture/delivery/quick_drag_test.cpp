@@ -94,7 +94,7 @@ TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
   const fs::path dragged = QuickDrag::writeFile(entry->id, store, settings);
   ASSERT_NE(dragged, stored);
   EXPECT_EQ(*FileOps::readFile(dragged), *FileOps::readFile(stored));
-  if (!clonesIn(dragged.parent_path())) EXPECT_EQ(inode(dragged), inode(stored)) << "the movie was copied";
+  if (!clonesIn(dragged.parent_path())) { EXPECT_EQ(inode(dragged), inode(stored)) << "the movie was copied"; }
 
   const fs::path picture = QuickDrag::writeFile(document.id, store, settings);
   EXPECT_NE(inode(picture), inode(store.imageURL(document.id)));

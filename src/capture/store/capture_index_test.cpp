@@ -79,8 +79,9 @@ TEST(CaptureIndexFilterTest, NarrowingThePreviousAnswerFindsWhatAFreshSearchFind
   for (const char* query : typed) {
     const QStringList words = CaptureIndex::searchWords(QString::fromUtf8(query), snapshot->locale);
     const auto fresh = CaptureIndex::matching(*snapshot, words);
-    if (previousWords && CaptureIndex::narrows(*previousWords, words))
+    if (previousWords && CaptureIndex::narrows(*previousWords, words)) {
       EXPECT_EQ(CaptureIndex::matching(*snapshot, words, &previous), fresh) << query;
+    }
     previousWords = words;
     previous = fresh;
   }

@@ -144,7 +144,7 @@ TEST_F(CaptureStoreTest, RenamesMadeWhileASaveIsInFlightSurviveIt) {
   // During staging: the rename lands while the staged files are being written.
   ticket = store.nextTicket();
   CaptureStore::setCrashPointForTesting([&](std::string_view step) {
-    if (step == "staged.metadata") ASSERT_TRUE(store.rename(document.id, QStringLiteral("Renamed late")));
+    if (step == "staged.metadata") { ASSERT_TRUE(store.rename(document.id, QStringLiteral("Renamed late"))); }
   });
   const auto saved = store.performSave(document, ticket);
   CaptureStore::setCrashPointForTesting({});

@@ -111,7 +111,7 @@ TEST_F(StoreUpkeepTest, ARenameRacingACommitNeverLosesTheSave) {
   // The save commits after the rename read the project and prepared its copy, before the copy goes in.
   int commits = 0;
   CaptureStore::setCrashPointForTesting([&](std::string_view step) {
-    if (step == "rename.prepared" && commits++ == 0) ASSERT_TRUE(store.performSave(edited, ticket));
+    if (step == "rename.prepared" && commits++ == 0) { ASSERT_TRUE(store.performSave(edited, ticket)); }
   });
   const auto renamed = store.rename(id, QStringLiteral("Both kept"));
   CaptureStore::setCrashPointForTesting({});

@@ -158,7 +158,7 @@ TEST(CaptureStoreIndexTest, ListingFollowsFoldersChangedByHand) {
 TEST(CaptureStoreIndexTest, DamagedOrForeignIndexIsRebuilt) {
   const auto history = freshHistory("damaged", 4);
   CaptureStore store(history, false);
-  for (const std::string bytes : {std::string("garbage"), std::string(), std::string(4096, '\0')}) {
+  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(4096, '\0')}) {
     ASSERT_TRUE(FileOps::writeAtomically(store.indexURL(), bytes));
     EXPECT_EQ(store.allEntries().value(), truth(history));
     EXPECT_EQ(indexedIDs(store), ids(truth(history)));

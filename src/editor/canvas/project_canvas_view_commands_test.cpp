@@ -124,7 +124,7 @@ TEST(CanvasStyles, KeyboardSizeSteps) {
     EXPECT_EQ(canvas->stepSize(c.up), c.accepted) << c.announced.toStdString();
     EXPECT_EQ(beeps, c.accepted ? 0 : 1);
     EXPECT_EQ(canvas->canUndo(), c.accepted);
-    if (c.accepted) EXPECT_EQ(spoken, std::vector{c.announced});
+    if (c.accepted) { EXPECT_EQ(spoken, std::vector{c.announced}); }
   }
   setAnnouncementObserver(nullptr);
 }

@@ -43,10 +43,11 @@ TEST_F(FileOpsTest, ACloneIsWholeOrLeavesNothingAndNeverReplacesAFile) {
   const fs::path source = folder / "take.mp4";
   ASSERT_TRUE(FileOps::writeAtomically(source, std::string_view("movie bytes")));
   const fs::path clone = folder / "clone.mp4";
-  if (FileOps::cloneFile(source, clone))
+  if (FileOps::cloneFile(source, clone)) {
     EXPECT_EQ(contentsOf(clone), "movie bytes");
-  else
+  } else {
     EXPECT_FALSE(fs::exists(fs::symlink_status(clone)));
+  }
 
   const fs::path existing = folder / "existing.mp4";
   ASSERT_TRUE(FileOps::writeAtomically(existing, std::string_view("keep")));

@@ -88,7 +88,7 @@ TEST_F(ScreenshotFileTest, OnlyAPictureOfOursIsReadAndOnlyTheSharedFolderIsClear
       EXPECT_EQ(QColor(read.image->pixel(3, 3)), QColor(Qt::magenta));
     }
     EXPECT_EQ(read.removed, c.removed);
-    if (!c.stays.empty()) EXPECT_TRUE(fs::exists(fs::symlink_status(c.stays)));
+    if (!c.stays.empty()) { EXPECT_TRUE(fs::exists(fs::symlink_status(c.stays))); }
   }
   EXPECT_FALSE(fs::exists(good));
   EXPECT_TRUE(fs::exists(mine));

@@ -50,7 +50,7 @@ TEST(CursorImageTest, AReplyShorterThanItsStatedSizeGivesNoPicture) {
     const auto words = cursorReply(row.width, row.height, row.sent);
     const QImage picture = cursorPicture(asReply(words));
     EXPECT_EQ(picture.size(), row.expected);
-    if (!picture.isNull()) EXPECT_EQ(picture.pixel(row.width - 1, row.height - 1), 0xff204080u);
+    if (!picture.isNull()) { EXPECT_EQ(picture.pixel(row.width - 1, row.height - 1), 0xff204080u); }
 
     QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);

@@ -17,6 +17,13 @@ int appendGIFBytes(GifFileType* gif, const GifByteType* data, int length) {
   return length;
 }
 
+// A functor rather than the destroy functions' own types, whose attributes a template argument drops.
+struct LiqDeleter {
+  void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+  void operator()(liq_image* p) const { liq_image_destroy(p); }
+  void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
 struct QuantizedFrame {
   std::vector<unsigned char> indices;
   std::vector<GifColorType> colors;  // a power of two entries, at least 2
@@ -24,16 +31,15 @@ struct QuantizedFrame {
 
 std::optional<QuantizedFrame> quantize(const QImage& rgbx) {
   const int width = rgbx.width(), height = rgbx.height();
-  std::unique_ptr<liq_attr, decltype(&liq_attr_destroy)> attr(liq_attr_create(), liq_attr_destroy);
+  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr) return std::nullopt;
   std::vector<void*> rows(std::size_t(height), nullptr);
   for (int y = 0; y < height; ++y) rows[std::size_t(y)] = const_cast<uchar*>(rgbx.constScanLine(y));
-  std::unique_ptr<liq_image, decltype(&liq_image_destroy)> image(
-      liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, 0), liq_image_destroy);
+  std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, 0));
   if (!image) return std::nullopt;
   liq_result* raw = nullptr;
   if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) return std::nullopt;
-  std::unique_ptr<liq_result, decltype(&liq_result_destroy)> result(raw, liq_result_destroy);
+  std::unique_ptr<liq_result, LiqDeleter> result(raw);
   liq_set_dithering_level(result.get(), 1.0f);
   QuantizedFrame frame;
   frame.indices.resize(std::size_t(width) * std::size_t(height));

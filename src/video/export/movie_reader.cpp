@@ -327,8 +327,6 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   return shown;
 }
 
-namespace {
-
 using MoviePacket = std::unique_ptr<AVPacket, MoviePacketFreer>;
 
 // The file handle that the audio tracks read from it share: a packet of another track waits in that track's queue
@@ -363,8 +361,6 @@ struct MovieAudioSource {
     format->streams[index]->discard = AVDISCARD_ALL;
   }
 };
-
-}  // namespace
 
 struct MovieReader::AudioStream::State {
   std::shared_ptr<MovieAudioSource> source;

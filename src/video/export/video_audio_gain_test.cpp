@@ -14,7 +14,7 @@ TEST(VideoAudioGain, ClipperStaysBelowTheCeiling) {
   float previous = -1;
   for (float s : samples) {
     EXPECT_LE(std::abs(s), VideoAudioGain::ceiling);
-    if (s > 0) EXPECT_GE(s, previous);  // still rising, never folding back
+    if (s > 0) { EXPECT_GE(s, previous); }  // still rising, never folding back
     if (s > 0) previous = s;
   }
   // Below the knee after scaling: exactly scaled.

@@ -103,7 +103,7 @@ TEST(VideoEditComposition, AudioMixGains) {
     ASSERT_TRUE(mix);
     EXPECT_EQ(mix->front().volume, row.volume) << row.gain;
     EXPECT_EQ(mix->front().tap.has_value(), row.tap.has_value()) << row.gain;
-    if (row.tap) EXPECT_EQ(mix->front().tap->gain(), *row.tap);
+    if (row.tap) { EXPECT_EQ(mix->front().tap->gain(), *row.tap); }
   }
   auto silent = twoTracks();
   silent.audioRoles.clear();

@@ -12,9 +12,12 @@ TEST(VideoHDR, ToneCurveIsTheIdentityUpToTheKnee) {
   for (int i = 0; i < 4096; ++i) {
     const double x = i / 4095.0 * 8;
     EXPECT_EQ(curve[i * 3], curve[i * 3 + 2]);
-    if (x <= 0.99) ASSERT_FLOAT_EQ(curve[i * 3], float(x)) << i;
-    else ASSERT_LT(curve[i * 3], 1.0f) << i;
-    if (i > 0) ASSERT_GE(curve[i * 3], curve[(i - 1) * 3]) << i;
+    if (x <= 0.99) {
+      ASSERT_FLOAT_EQ(curve[i * 3], float(x)) << i;
+    } else {
+      ASSERT_LT(curve[i * 3], 1.0f) << i;
+    }
+    if (i > 0) { ASSERT_GE(curve[i * 3], curve[(i - 1) * 3]) << i; }
   }
   EXPECT_NEAR(curve[4095 * 3], 0.9999878, 1e-6);
   EXPECT_NEAR(VideoHDR::toneMapped(0.5f), 0.5f, 1e-6);

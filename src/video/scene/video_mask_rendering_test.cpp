@@ -22,7 +22,7 @@ TEST(VideoMaskRendering, WeightsOverTime) {
     EXPECT_EQ(blur.weight(row.t).has_value(), row.blur.has_value()) << row.t;
     const auto w = highlight.weight(row.t);
     ASSERT_EQ(w.has_value(), row.highlight.has_value()) << row.t;
-    if (w) EXPECT_NEAR(*w, *row.highlight, 1e-9) << row.t;
+    if (w) { EXPECT_NEAR(*w, *row.highlight, 1e-9) << row.t; }
   }
 }
 

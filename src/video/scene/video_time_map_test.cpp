@@ -114,7 +114,7 @@ TEST(VideoTimeMap, MappingsAreMonotone) {
       const double back = map.sourceTime(out);
       ASSERT_GE(back, lastSource - 1e-9) << "trial " << trial << " at " << s;
       lastSource = back;
-      if (s >= map.parts.front().lower && s < map.parts.back().upper) ASSERT_GE(back, s - 1e-9);
+      if (s >= map.parts.front().lower && s < map.parts.back().upper) { ASSERT_GE(back, s - 1e-9); }
     }
   }
 }

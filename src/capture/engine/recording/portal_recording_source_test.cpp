@@ -188,7 +188,7 @@ TEST_F(PortalRecordingSourceTest, RecordsTheChosenAreaOfTheGrantedMonitor) {
     EXPECT_EQ(picture.format(), QImage::Format_RGB32);
     EXPECT_EQ(picture.pixel(0, 0), PipeWireTestProducer::pixel(10, 5, 90));
     EXPECT_EQ(picture.pixel(19, 15), PipeWireTestProducer::pixel(29, 20, 90));
-    if (i > 0) EXPECT_GT(got_.frames[i].time, got_.frames[i - 1].time);
+    if (i > 0) { EXPECT_GT(got_.frames[i].time, got_.frames[i - 1].time); }
   }
   EXPECT_TRUE(got_.failures.empty());
 }

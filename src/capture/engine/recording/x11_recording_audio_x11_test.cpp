@@ -131,7 +131,7 @@ TEST_F(X11RecordingAudioTest, ASourcesBuffersAreStampedWhenTheyWereCaptured) {
   for (std::size_t i = 0; i < buffers.size(); ++i) {
     EXPECT_LE(buffers[i].at, buffers[i].read) << i;
     leastAge = std::min(leastAge, buffers[i].read - buffers[i].at);
-    if (i) EXPECT_GT(buffers[i].at, buffers[i - 1].at) << i;
+    if (i) { EXPECT_GT(buffers[i].at, buffers[i - 1].at) << i; }
   }
   // A fragment of 200 ms comes at once: its last buffer is read about a buffer's length after its capture.
   EXPECT_LT(leastAge.ns() / 1'000'000, 100) << "ms between a buffer's capture and its read, at least";

@@ -121,7 +121,7 @@ TEST_F(ToolbarFixture, StyleBarGroupsFollowTheStyleTool) {
     EXPECT_EQ(inStyleBar(bar.sizeButton(StrokeSize::small)), c.sizes) << name;
     EXPECT_EQ(inStyleBar(bar.colorButtons().front()), c.colors) << name;
     EXPECT_EQ(inStyleBar(bar.sampleButton()), c.colors) << name;
-    if (c.option) EXPECT_TRUE(inStyleBar(bar.optionButton(*c.option))) << name;
+    if (c.option) { EXPECT_TRUE(inStyleBar(bar.optionButton(*c.option))) << name; }
     EXPECT_EQ(inStyleBar(bar.optionButton(Option::snapToText())), c.option == Option::snapToText()) << name;
     EXPECT_EQ(inStyleBar(bar.optionButton(Option::strength(RedactionStrength::strong))), c.strength) << name;
     EXPECT_EQ(bar.styleBar()->dividers().size(), c.dividers) << name;
