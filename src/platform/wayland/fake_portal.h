@@ -151,13 +151,18 @@ class PrivateBus {
     QDBusConnection::connectToBus(address_, QStringLiteral("portal-test-client"));
     QDBusConnection::connectToBus(address_, QStringLiteral("portal-test-fake"));
   }
+  // A message that reaches a connection while it is let go (a timed-out request's late Close) left Qt D-Bus's
+  // thread a deferred delete of a freed object, and the process crashed as it ended. So nothing may reach either
+  // end by then: the daemon goes first and both ends see it gone, then the fake's thread stops.
   ~PrivateBus() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal-test-client"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("portal-test-fake"));
-    portalThread_.quit();
-    portalThread_.wait();
     daemon_.terminate();
     if (!daemon_.waitForFinished(10'000)) daemon_.kill();
+    processEventsUntil([&] { return !client().isConnected() && !portalSide().isConnected(); },
+                       std::chrono::seconds(10));
+    portalThread_.quit();
+    portalThread_.wait();
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-test-client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-test-fake"));
   }
   bool started() const { return !address_.isEmpty() && client().isConnected(); }
   // Registers the fake under the portal's name: a bus without it has no portal.
