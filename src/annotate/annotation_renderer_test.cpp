@@ -180,7 +180,9 @@ TEST(AnnotationText, TextIsDrawnUprightInsideItsBox) {
   // Ink stays inside the box.
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 120; ++x)
-      if (qGreen(at(image, x, y)) < 128) { ASSERT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) << x << "," << y; }
+      if (qGreen(at(image, x, y)) < 128) {
+        ASSERT_TRUE(box.adjusted(-1, -1, 1, 1).contains(QPointF(x, y))) << x << "," << y;
+      }
 }
 
 TEST(AnnotationText, MarkerBarsPerLineAndNoneForEmptyLines) {

@@ -94,7 +94,9 @@ QString readText(const std::vector<QImage>& pictures, const QString& name) {
   return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
 }
 
-std::vector<std::filesystem::path> filedEvents() { return filesNamed(CaptureStore::defaultDirectory(), CaptureFiles::events); }
+std::vector<std::filesystem::path> filedEvents() {
+  return filesNamed(CaptureStore::defaultDirectory(), CaptureFiles::events);
+}
 
 // The key texts of every "events.json" filed in the history, and the number of keys its typing runs count.
 std::vector<QString> recordedKeys(int& typed) {
