@@ -2,8 +2,8 @@
 // extraction included), beside `pocketsphinx_continuous -infile` on the same sound; and the caption picture of
 // 1000 frames of a captioned minute at 1080p and 2160p, as an export asks for it.
 #include "captions/caption_renderer.h"
-#include "captions/speech/caption_transcriber.h"
-#include "captions/speech/speech_test_support.h"
+#include "captions/caption_transcriber.h"
+#include "speech/speech_test_support.h"
 #include "offscreen_main.h"
 
 #include <QGuiApplication>

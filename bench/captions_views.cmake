@@ -1,1 +1,1 @@
-pictavo_add_benchmark(captions_views_bench SOURCES captions_views_bench.cpp LIBS pictavo_captions_views Qt6::Widgets)
+pictavo_add_benchmark(captions_views_bench SOURCES captions_views_bench.cpp LIBS pictavo_video_captions Qt6::Widgets)

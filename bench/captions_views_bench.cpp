@@ -4,9 +4,9 @@
 // 60 Hz frame.
 
 #include "captions/caption_renderer.h"
-#include "captions/views/video_caption_overlay.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "video/captions/video_caption_overlay.h"
 #include "video/inspector/video_look_pane.h"
 #include "offscreen_main.h"
 

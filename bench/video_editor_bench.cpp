@@ -10,18 +10,18 @@
 // interface thread, beside how long until they are written; and making captions of 30 minutes of speech as the
 // editor makes them (time and the process's peak memory).
 
+#include "captions/video_caption_maker.h"
 #include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
-#include "captions/speech/speech_test_support.h"
-#include "captions/speech/video_caption_maker.h"
+#include "media/export/movie_reader.h"
+#include "media/export/video_audio_mixdown.h"
+#include "media/export/video_edit_composition.h"
+#include "media/export/video_scene_source.h"
 #include "platform/notifications/notification_center.h"
+#include "speech/speech_test_support.h"
 #include "video/editor/editing/video_edit_test_host.h"
 #include "video/editor/editing/video_editor_captions.h"
 #include "video/editor/video_preview_player.h"
-#include "video/export/movie_reader.h"
-#include "video/export/video_audio_mixdown.h"
-#include "video/export/video_edit_composition.h"
-#include "video/export/video_scene_source.h"
 #include "offscreen_main.h"
 #include "peak_memory.h"
 

@@ -9,12 +9,12 @@
 
 #include "peak_memory.h"
 #include "capture/engine/recording/events/recording_events.h"
-#include "video/export/movie_encoder.h"
-#include "video/export/recording_audio_role.h"
-#include "video/export/video_export.h"
-#include "video/export/video_export_settings.h"
-#include "video/export/video_file_info.h"
-#include "video/scene/video_scene_test_support.h"
+#include "media/export/movie_encoder.h"
+#include "media/export/recording_audio_role.h"
+#include "media/export/video_export.h"
+#include "media/export/video_export_settings.h"
+#include "media/export/video_file_info.h"
+#include "media/scene/video_scene_test_support.h"
 #include "cpu_seconds.h"
 #include "offscreen_main.h"
 

@@ -1,1 +1,1 @@
-pictavo_add_benchmark(video_scene_bench SOURCES video_scene_bench.cpp LIBS pictavo_video_scene)
+pictavo_add_benchmark(video_scene_bench SOURCES video_scene_bench.cpp LIBS pictavo_media_scene)

@@ -2,11 +2,11 @@
 // hour of input, and time-map lookups between source and output time.
 
 #include "capture/engine/recording/events/recording_events.h"
-#include "video/scene/video_auto_edits.h"
-#include "video/scene/video_camera.h"
-#include "video/scene/video_key_card.h"
-#include "video/scene/video_pointer_path.h"
-#include "video/scene/video_time_map.h"
+#include "media/scene/video_auto_edits.h"
+#include "media/scene/video_camera.h"
+#include "media/scene/video_key_card.h"
+#include "media/scene/video_pointer_path.h"
+#include "media/scene/video_time_map.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // and a frame of that edit's motion-blurred zoom move as an export draws it.
 
 #include "capture/engine/recording/events/recording_events.h"
-#include "video/scene/scene_raster.h"
-#include "video/scene/video_scene_renderer.h"
-#include "video/scene/video_scene_test_support.h"
+#include "media/scene/scene_raster.h"
+#include "media/scene/video_scene_renderer.h"
+#include "media/scene/video_scene_test_support.h"
 #include "cpu_seconds.h"
 #include "offscreen_main.h"
 

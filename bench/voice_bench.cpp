@@ -4,11 +4,11 @@
 // `pocketsphinx_continuous -infile` on the same sound, its model loading included.
 // The listening capsule on screen: interface-thread CPU per second of a transcribing capsule's moving light, and
 // of a listening capsule whose level changes ten times a second.
-#include "captions/speech/local_speech_stream.h"
-#include "captions/speech/speech_test_support.h"
 #include "cpu_seconds.h"
 #include "offscreen_main.h"
 #include "foundation/theme/theme_color.h"
+#include "speech/local_speech_stream.h"
+#include "speech/speech_test_support.h"
 #include "voice/spoken_label_session.h"
 #include "voice/spoken_label_views.h"
 

@@ -5,15 +5,15 @@
 #include "app/share_cache_installation.h"
 #include "app/test_pictures.h"
 #include "app/video_export_installation.h"
+#include "captions/caption_transcriber.h"
 #include "captions/recording_caption_library.h"
-#include "captions/speech/caption_transcriber.h"
-#include "captions/speech/speech_test_support.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "speech/speech_test_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>

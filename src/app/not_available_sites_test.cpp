@@ -165,9 +165,9 @@ const std::multiset<Site>& knownSites() {
       {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"guides/editor/tutorial_editor_window.cpp", "Image editor"},
+      {"media/export/video_export.cpp", ""},
       // Share in the video editor before the application installs link sharing's menu.
       {"video/editor/editing/video_editor_exports.cpp", "Sharing"},
-      {"video/export/video_export.cpp", ""},
       // The look pane shown outside the video editor window, which fills its file panels.
       {"video/inspector/video_look_pane_presets.cpp", "Preset files"},
       {"video/inspector/video_look_pane_presets.cpp", "Preset files"},

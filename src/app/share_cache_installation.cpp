@@ -3,10 +3,10 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
-#include "video/export/recording_share_cache.h"
-#include "video/export/video_edit_export.h"
-#include "video/export/view/recording_share_pill.h"
-#include "video/scene/video_edit.h"
+#include "media/export/recording_share_cache.h"
+#include "media/export/video_edit_export.h"
+#include "media/export/view/recording_share_pill.h"
+#include "media/scene/video_edit.h"
 
 namespace pictavo {
 

@@ -2,10 +2,10 @@
 
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "media/export/movie_export_test_support.h"
+#include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
-#include "video/export/movie_export_test_support.h"
-#include "video/scene/video_edit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "media/export/movie_export_test_support.h"
+#include "media/export/quick_export.h"
+#include "media/export/view/recording_share_pill.h"
+#include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
-#include "video/export/movie_export_test_support.h"
-#include "video/export/quick_export.h"
-#include "video/export/view/recording_share_pill.h"
-#include "video/scene/video_edit.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/store/recording_actions.h"
 #include "editor/window/panes/beautify_preset_files.h"
+#include "media/export/video_click_sound.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
-#include "video/export/video_click_sound.h"
 
 namespace pictavo {
 

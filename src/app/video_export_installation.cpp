@@ -1,16 +1,16 @@
 #include "app/video_export_installation.h"
 
 #include "captions/caption_renderer.h"
-#include "captions/speech/caption_transcriber.h"
+#include "captions/caption_transcriber.h"
 #include "capture/store/recording_actions.h"
-#include "video/export/gif_export.h"
-#include "video/export/quick_export.h"
-#include "video/export/recording_share_cache.h"
-#include "video/export/view/recording_share_pill.h"
-#include "video/export/video_export.h"
-#include "video/export/video_export_captions.h"
-#include "video/scene/video_edit.h"
-#include "video/scene/video_time_map.h"
+#include "media/export/gif_export.h"
+#include "media/export/quick_export.h"
+#include "media/export/recording_share_cache.h"
+#include "media/export/video_export.h"
+#include "media/export/video_export_captions.h"
+#include "media/export/view/recording_share_pill.h"
+#include "media/scene/video_edit.h"
+#include "media/scene/video_time_map.h"
 
 #include <QThreadPool>
 

@@ -6,14 +6,14 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/layout/view_tree.h"
-#include "video/export/movie_export_test_support.h"
+#include "media/export/movie_export_test_support.h"
 
 #include "capture/store/recording_actions.h"
+#include "media/export/quick_export.h"
+#include "media/export/video_export_test_support.h"
+#include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
-#include "video/export/quick_export.h"
-#include "video/export/video_export_test_support.h"
-#include "video/scene/video_edit.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -12,11 +12,11 @@
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
+#include "media/export/movie_export_test_support.h"
+#include "media/export/view/recording_share_pill.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_recovery.h"
-#include "video/export/movie_export_test_support.h"
-#include "video/export/view/recording_share_pill.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

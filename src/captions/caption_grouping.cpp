@@ -1,7 +1,7 @@
 #include "captions/caption_grouping.h"
 
 #include "captions/caption_text.h"
-#include "video/scene/video_json_fields.h"
+#include "media/scene/video_json_fields.h"
 
 #include <cmath>
 #include <limits>

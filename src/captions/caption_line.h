@@ -3,6 +3,8 @@
 // The values a captions document is made of: recognised words and the caption lines shown over the video.
 // Times are seconds of the recording's movie file (source time).
 
+#include "speech/speech_words.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,14 +13,8 @@
 
 namespace pictavo {
 
-struct CaptionWord {
-  QString text;  // with the punctuation that belongs to it
-  double start = 0;
-  double end = 0;
-  std::optional<double> confidence{};  // 0 to 1; none when the engine gives none
-
-  bool operator==(const CaptionWord&) const = default;
-};
+// A document's words are the words the recogniser heard.
+using CaptionWord = SpeechWord;
 
 // Indices of a document's words, half-open: [lower, upper).
 struct CaptionWordRange {

@@ -2,7 +2,7 @@
 
 #include "annotate/soft_shadow.h"
 #include "captions/caption_text.h"
-#include "video/scene/video_time_map.h"
+#include "media/scene/video_time_map.h"
 
 #include <QColorSpace>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "captions/recording_captions.h"
-#include "video/scene/video_scene_captions.h"
+#include "media/scene/video_scene_captions.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #include "captions/caption_renderer.h"
 
 #include "app/test_pictures.h"
-#include "video/scene/video_time_map.h"
+#include "media/scene/video_time_map.h"
 
 #include <gtest/gtest.h>
 

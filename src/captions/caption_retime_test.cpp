@@ -1,6 +1,6 @@
 #include "captions/caption_text.h"
 
-#include "video/scene/video_time_map.h"
+#include "media/scene/video_time_map.h"
 
 #include <gtest/gtest.h>
 

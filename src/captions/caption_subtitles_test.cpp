@@ -2,9 +2,9 @@
 
 #include "app/test_pictures.h"
 #include "captions/caption_text.h"
+#include "media/export/video_export_test_support.h"
+#include "media/scene/video_time_map.h"
 #include "platform/files/file_ops.h"
-#include "video/export/video_export_test_support.h"
-#include "video/scene/video_time_map.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "capture/store/capture_store.h"
 #include "captions/caption_text.h"
 #include "foundation/l10n/l10n.h"
+#include "media/scene/video_json_fields.h"
+#include "media/scene/video_time_map.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
-#include "video/scene/video_json_fields.h"
-#include "video/scene/video_time_map.h"
 
 #include <QRegularExpression>
 

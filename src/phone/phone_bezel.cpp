@@ -1,6 +1,6 @@
 #include "phone/phone_bezel.h"
 
-#include "video/scene/video_device_frame.h"
+#include "media/scene/video_device_frame.h"
 
 #include <QColorSpace>
 #include <QPainter>

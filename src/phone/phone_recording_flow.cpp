@@ -4,9 +4,9 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
+#include "media/scene/video_edit.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_settings.h"
-#include "video/scene/video_edit.h"
 
 namespace pictavo {
 

@@ -1,8 +1,8 @@
 #include "phone/phone_recording_flow.h"
 
 #include "foundation/settings/app_settings.h"
+#include "media/scene/video_edit.h"
 #include "phone/phone_settings.h"
-#include "video/scene/video_edit.h"
 
 #include <QFile>
 #include <QTemporaryDir>

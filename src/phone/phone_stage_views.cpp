@@ -4,9 +4,9 @@
 #include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/style/recording_motion.h"
 #include "foundation/l10n/l10n.h"
+#include "media/scene/video_device_frame.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_window_controls.h"
-#include "video/scene/video_device_frame.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "capture/engine/recording/pulse_audio_capture.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "voice/speech_stream.h"
+#include "speech/speech_stream.h"
 
 #include <algorithm>
 #include <cmath>

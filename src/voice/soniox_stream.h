@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/widgets/timing/main_timers.h"
-#include "voice/speech_stream.h"
+#include "speech/speech_stream.h"
 #include "voice/voice_key_client.h"
 
 #include <QByteArray>

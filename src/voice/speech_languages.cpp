@@ -2,7 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "platform/json/json_qt.h"
-#include "voice/speech_stream.h"
+#include "speech/speech_stream.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,5 @@
 #include "voice/spoken_label_controller.h"
 
-#include "captions/speech/local_speech.h"
 #include "foundation/actions/key_combo_events.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -14,6 +13,7 @@
 #include "voice/spoken_label_views.h"
 #include "voice/voice_settings.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "speech/local_speech.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/widgets/timing/main_timers.h"
+#include "speech/speech_stream.h"
 #include "voice/microphone_capture.h"
-#include "voice/speech_stream.h"
 #include "voice/spoken_label_auto_stop.h"
 #include "voice/voice_key_client.h"
 

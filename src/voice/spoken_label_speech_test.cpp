@@ -1,6 +1,6 @@
 // Spoken labels heard on this computer, checked against the recogniser's own command line on the same sound.
-#include "captions/speech/local_speech_stream.h"
-#include "captions/speech/speech_test_support.h"
+#include "speech/local_speech_stream.h"
+#include "speech/speech_test_support.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

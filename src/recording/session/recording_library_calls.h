@@ -3,7 +3,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_models.h"
 #include "capture/store/recording_library.h"
-#include "video/scene/video_edit.h"
+#include "media/scene/video_edit.h"
 
 #include <QUuid>
 

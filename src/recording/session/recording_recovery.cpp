@@ -6,7 +6,7 @@
 #include "capture/engine/recording/screen_recorder.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "foundation/l10n/l10n.h"
-#include "video/scene/video_edit.h"
+#include "media/scene/video_edit.h"
 
 #include <QFile>
 #include <QFileInfo>

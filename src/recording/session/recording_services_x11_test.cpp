@@ -2,10 +2,10 @@
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/recording_test_support.h"
+#include "media/scene/video_edit.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/screen_recorder_engine.h"
 #include "platform/display/desktop_coordinates.h"
-#include "video/scene/video_edit.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>

@@ -1,6 +1,6 @@
 #include "recording/session/screen_recorder_engine.h"
 
-#include "video/scene/video_edit.h"
+#include "media/scene/video_edit.h"
 
 namespace pictavo {
 

@@ -1,10 +1,10 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include <QKeyEvent>
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "media/export/video_edit_export.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_preview_player.h"
-#include "video/export/video_edit_export.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/timeline/video_timeline_view.h"
 

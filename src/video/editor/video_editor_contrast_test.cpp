@@ -3,10 +3,10 @@
 #include "capture/store/capture_store.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/layout/layout_audit.h"
+#include "media/export/movie_export_test_support.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "video/editor/video_editor_window_controller.h"
-#include "video/export/movie_export_test_support.h"
 
 #include <QApplication>
 

@@ -3,13 +3,13 @@
 #include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
-#include "video/export/video_edit_export.h"
 #include "video/inspector/video_look_pane.h"
 #include "foundation/widgets/layout/stack_view.h"
+#include "media/export/video_edit_export.h"
+#include "media/scene/video_crop.h"
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_speed_pane.h"
 #include "video/inspector/video_zoom_pane.h"
-#include "video/scene/video_crop.h"
 #include "video/timeline/video_timeline_view.h"
 
 #include <algorithm>

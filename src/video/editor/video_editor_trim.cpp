@@ -1,7 +1,7 @@
 #include "foundation/l10n/l10n.h"
 #include "mainui/action_menu.h"
+#include "media/scene/video_auto_edits.h"
 #include "video/editor/video_editor_window_controller.h"
-#include "video/scene/video_auto_edits.h"
 
 #include <QMenu>
 

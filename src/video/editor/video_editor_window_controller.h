@@ -2,17 +2,17 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "captions/recording_captions.h"
+#include "media/export/camera_recording.h"
+#include "media/export/video_export_settings.h"
+#include "media/export/video_file_info.h"
+#include "media/export/video_loudness.h"
+#include "media/scene/video_edit.h"
+#include "media/scene/video_key_card.h"
+#include "media/scene/video_scene_renderer.h"
+#include "media/scene/video_time_map.h"
 #include "platform/notifications/notification_center.h"
-#include "video/export/camera_recording.h"
-#include "video/export/video_export_settings.h"
-#include "video/export/video_file_info.h"
-#include "video/export/video_loudness.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_sound_pane.h"
-#include "video/scene/video_edit.h"
-#include "video/scene/video_key_card.h"
-#include "video/scene/video_scene_renderer.h"
-#include "video/scene/video_time_map.h"
 
 #include <QObject>
 #include <QPointer>

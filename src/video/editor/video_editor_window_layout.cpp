@@ -1,4 +1,3 @@
-#include "captions/views/video_caption_overlay.h"
 #include "capture/store/capture_store.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -13,6 +12,7 @@
 #include "mainui/main_thread_observer.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/recording_settings.h"
+#include "video/captions/video_caption_overlay.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_preview_player.h"

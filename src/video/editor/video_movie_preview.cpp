@@ -1,11 +1,11 @@
 #include "video/editor/video_movie_preview.h"
 
+#include "media/export/movie_reader.h"
+#include "media/export/video_edit_composition.h"
+#include "media/export/video_scene_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_preview_player.h"
-#include "video/export/movie_reader.h"
-#include "video/export/video_edit_composition.h"
-#include "video/export/video_scene_source.h"
 
 #include <QPointer>
 #include <QThreadPool>

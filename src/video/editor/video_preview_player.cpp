@@ -1,11 +1,11 @@
 #include "video/editor/video_preview_player.h"
 
+#include "media/export/audio_filter_graph.h"
+#include "media/export/movie_frame_cursor.h"
+#include "media/export/movie_reader.h"
+#include "media/export/video_scene_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/thread_reaper.h"
-#include "video/export/audio_filter_graph.h"
-#include "video/export/movie_frame_cursor.h"
-#include "video/export/movie_reader.h"
-#include "video/export/video_scene_source.h"
 #include "video/inspector/video_inspector.h"
 
 #include <QPointer>

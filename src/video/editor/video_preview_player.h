@@ -1,7 +1,7 @@
 #pragma once
 
-#include "video/export/video_audio_mixdown.h"
-#include "video/export/video_edit_composition.h"
+#include "media/export/video_audio_mixdown.h"
+#include "media/export/video_edit_composition.h"
 
 #include <QImage>
 #include <QObject>

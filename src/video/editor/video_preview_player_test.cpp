@@ -1,11 +1,11 @@
 #include "video/editor/video_preview_player.h"
 
+#include "media/export/movie_export_test_support.h"
+#include "media/export/movie_reader.h"
+#include "media/export/video_scene_source.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
-#include "video/export/movie_export_test_support.h"
-#include "video/export/movie_reader.h"
-#include "video/export/video_scene_source.h"
 
 #include <QImage>
 

@@ -4,7 +4,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
-#include "video/scene/video_backdrop.h"
+#include "media/scene/video_backdrop.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "media/scene/video_edit_ranges.h"
 #include "video/inspector/video_inspector.h"
-#include "video/scene/video_edit_ranges.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -14,12 +14,12 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "media/scene/video_crop.h"
 #include "phone/phone_source.h"
 #include "video/inspector/video_area_pad.h"
 #include "video/inspector/video_backdrop_swatch.h"
 #include "video/inspector/video_inspector.h"
 #include "video/inspector/video_slider_row.h"
-#include "video/scene/video_crop.h"
 
 #include <QCheckBox>
 #include <QComboBox>

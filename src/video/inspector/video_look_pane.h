@@ -3,8 +3,8 @@
 #include "annotate/appearance_preset.h"
 #include "annotate/video_look.h"
 #include "foundation/widgets/timing/main_timers.h"
-#include "video/scene/video_bubble.h"
-#include "video/scene/video_overlay_styles.h"
+#include "media/scene/video_bubble.h"
+#include "media/scene/video_overlay_styles.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/scene/video_mask.h"
+#include "media/scene/video_mask.h"
 
 #include <QImage>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/export/recording_audio_role.h"
+#include "media/export/recording_audio_role.h"
 
 #include <QString>
 #include <QWidget>

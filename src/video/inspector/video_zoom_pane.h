@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/scene/video_edit_ranges.h"
+#include "media/scene/video_edit_ranges.h"
 
 #include <QImage>
 #include <QList>

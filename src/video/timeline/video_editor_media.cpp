@@ -1,6 +1,6 @@
 #include "video/timeline/video_editor_media.h"
 
-#include "video/export/movie_reader.h"
+#include "media/export/movie_reader.h"
 
 #include <algorithm>
 #include <cmath>

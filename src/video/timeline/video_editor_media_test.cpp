@@ -1,6 +1,6 @@
 #include "video/timeline/video_editor_media.h"
 
-#include "video/export/movie_export_test_support.h"
+#include "media/export/movie_export_test_support.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "captions/caption_line.h"
-#include "video/scene/video_edit_ranges.h"
-#include "video/scene/video_key_card.h"
-#include "video/scene/video_mask.h"
+#include "media/scene/video_edit_ranges.h"
+#include "media/scene/video_key_card.h"
+#include "media/scene/video_mask.h"
 #include "video/timeline/video_timeline_drag.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/scene/video_bubble.h"
+#include "media/scene/video_bubble.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "media/export/video_edit_export.h"
 #include "video/editor/editing/video_edit_host.h"
 #include "video/editor/editing/video_export_host.h"
-#include "video/export/video_edit_export.h"
 #include "video/timeline/video_timeline_view.h"
 
 #include <QWidget>

@@ -5,9 +5,9 @@
 #include "captions/recording_caption_library.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "media/scene/video_time_map.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recording/session/recording_services.h"
-#include "video/scene/video_time_map.h"
 
 #include <QLocale>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "captions/speech/video_caption_maker.h"
-#include "captions/views/video_captions_pane.h"
+#include "captions/video_caption_maker.h"
+#include "video/captions/video_captions_pane.h"
 #include "video/editor/editing/video_export_host.h"
 
 #include <QPointer>

@@ -2,13 +2,13 @@
 
 #include "captions/recording_caption_library.h"
 #include "capture/store/capture_store.h"
+#include "media/export/movie_export_test_support.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/editing/video_edit_test_host.h"
-#include "video/export/movie_export_test_support.h"
 
 #include <QTemporaryDir>
 

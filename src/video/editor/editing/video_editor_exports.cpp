@@ -11,14 +11,14 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/timing/main_timers.h"
+#include "media/export/quick_export.h"
+#include "media/export/video_edit_export.h"
+#include "media/export/view/video_export_sheet.h"
+#include "media/scene/video_time_map.h"
 #include "platform/files/file_ops.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/recording_settings.h"
-#include "video/export/quick_export.h"
-#include "video/export/video_edit_export.h"
-#include "video/export/view/video_export_sheet.h"
-#include "video/scene/video_time_map.h"
 #include "video/timeline/video_editor_format.h"
 
 #include <QApplication>

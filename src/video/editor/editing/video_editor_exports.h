@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/errors/platform_error.h"
+#include "media/export/video_export.h"
+#include "media/export/view/video_export_sheet.h"
 #include "video/editor/editing/video_export_host.h"
-#include "video/export/video_export.h"
-#include "video/export/view/video_export_sheet.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,13 +4,13 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
+#include "media/export/gif_export.h"
+#include "media/export/movie_export_test_support.h"
+#include "media/export/view/video_export_sheet.h"
+#include "media/scene/video_time_map.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_services.h"
 #include "video/editor/editing/video_edit_test_host.h"
-#include "video/export/gif_export.h"
-#include "video/export/movie_export_test_support.h"
-#include "video/export/view/video_export_sheet.h"
-#include "video/scene/video_time_map.h"
 
 #include <QClipboard>
 #include <QDir>

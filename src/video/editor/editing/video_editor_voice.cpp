@@ -2,9 +2,9 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
+#include "media/export/video_audio_gain.h"
+#include "media/export/video_voice.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "video/export/video_audio_gain.h"
-#include "video/export/video_voice.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/export/video_loudness.h"
+#include "media/export/video_loudness.h"
 #include "video/inspector/video_sound_pane.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "video/editor/editing/video_editor_voice.h"
 
 #include "foundation/media_work/media_work.h"
+#include "media/export/movie_export_test_support.h"
 #include "platform/testing/event_loop.h"
-#include "video/export/movie_export_test_support.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "captions/recording_captions.h"
+#include "media/export/video_export_settings.h"
+#include "media/export/video_file_info.h"
 #include "video/editor/editing/video_edit_host.h"
-#include "video/export/video_export_settings.h"
-#include "video/export/video_file_info.h"
 
 #include <QString>
 

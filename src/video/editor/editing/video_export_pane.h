@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/export/recording_audio_role.h"
 #include "video/editor/editing/video_export_pane_model.h"
-#include "video/export/recording_audio_role.h"
 
 #include <QWidget>
 

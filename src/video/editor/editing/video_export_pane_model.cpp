@@ -3,9 +3,9 @@
 #include "capture/engine/recording/recording_models.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "media/export/video_edit_export.h"
+#include "media/scene/video_scene_canvas.h"
 #include "video/editor/editing/video_export_preset.h"
-#include "video/export/video_edit_export.h"
-#include "video/scene/video_scene_canvas.h"
 #include "video/timeline/video_editor_format.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "video/export/video_export_settings.h"
-#include "video/export/video_file_info.h"
-#include "video/scene/video_edit.h"
+#include "media/export/video_export_settings.h"
+#include "media/export/video_file_info.h"
+#include "media/scene/video_edit.h"
 
 #include <QString>
 

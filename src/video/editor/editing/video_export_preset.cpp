@@ -1,7 +1,7 @@
 #include "video/editor/editing/video_export_preset.h"
 
 #include "foundation/l10n/l10n.h"
-#include "video/export/video_file_info.h"
+#include "media/export/video_file_info.h"
 
 #include <algorithm>
 

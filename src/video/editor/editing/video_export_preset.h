@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/export/video_export_settings.h"
+#include "media/export/video_export_settings.h"
 
 #include <QString>
 

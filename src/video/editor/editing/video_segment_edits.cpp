@@ -1,7 +1,7 @@
 #include "video/editor/editing/video_segment_edits.h"
 
 #include "capture/engine/recording/events/recording_events.h"
-#include "video/scene/video_auto_edits.h"
+#include "media/scene/video_auto_edits.h"
 
 #include <algorithm>
 #include <cmath>

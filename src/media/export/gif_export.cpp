@@ -1,0 +1,152 @@
+#include "media/export/gif_export.h"
+
+#include "capture/engine/recording/events/recording_events.h"
+#include "foundation/l10n/l10n.h"
+#include "media/export/frame_pipeline.h"
+#include "media/export/gif_assembler.h"
+#include "media/export/gif_frame_encoder.h"
+#include "media/export/gif_frame_plan.h"
+#include "media/export/movie_frame_cursor.h"
+#include "media/export/movie_reader.h"
+#include "media/export/video_bubble_camera.h"
+#include "media/export/video_edit_export.h"
+#include "media/export/video_export_captions.h"
+#include "media/scene/video_scene_renderer.h"
+#include "platform/files/file_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace pictavo::VideoExport {
+namespace {
+
+// A decoded picture, sized for the scene, at its source moment.
+struct GIFDecoded {
+  QImage picture;
+  std::optional<QImage> camera;
+  double t = 0;
+};
+
+// The most of the source picture any frame needs: the output's content box, times the largest zoom, never more
+// than the source itself.
+QSize decodingSize(const VideoSceneRenderer& renderer, const VideoEdit& edit, QSizeF oriented, QSize output) {
+  const QRectF content = renderer.layout(output).first.content;
+  const QSizeF shown = edit.croppedSize(oriented);
+  const double sx = content.width() / std::max(shown.width(), 1.0);
+  const double sy = shown.height() >= 1 ? content.height() / shown.height() : content.height();
+  double zoom = 1;
+  for (const auto& key : renderer.camera().zooms()) zoom = std::max(zoom, key.scale);
+  const double s = std::min(std::max(sx, sy) * zoom, 1.0);
+  return QSize(int(std::ceil(s * oriented.width())), int(std::ceil(s * oriented.height())));
+}
+
+std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source, const VideoEdit& edit,
+                                             std::shared_ptr<const RecordingEvents> events, int framesPerSecond,
+                                             VideoResolution resolution, const std::filesystem::path& output,
+                                             VideoExportTask& task, const std::function<void(double)>& progress) {
+  auto opened = MovieReader::open(source);
+  if (!opened) return std::unexpected(opened.error());
+  MovieReader& reader = **opened;
+  const VideoFileInfo& info = reader.info();
+  const QSizeF oriented = info.pixelSize;
+  if (!events && VideoEditExport::usesRecordedEvents(edit))
+    if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
+      events = std::make_shared<const RecordingEvents>(std::move(*loaded));
+  // A GIF never keeps HDR.
+  const VideoColorRange range = info.isHDR ? VideoColorRange::toneMapped : VideoColorRange::standard;
+  const VideoSceneRenderer renderer(
+      edit, {events, nullptr, range, VideoExportCaptions::load(source, edit, info.duration), oriented, info.duration});
+  VideoExportSettings sizing;
+  sizing.format = RecordingFormat::gif;
+  sizing.resolution = resolution;
+  sizing.codec = VideoCodec::h264;
+  const QSizeF pixels = sizing.pixelSize(renderer.canvasSize());
+  const QSize size(int(pixels.width()), int(pixels.height()));
+  const GIFFramePlan plan = GIFFramePlan::make(renderer.timeMap().duration, framesPerSecond);
+  const bool passThrough = renderer.isPassThrough();
+  const QSize decoded = passThrough ? size : decodingSize(renderer, edit, oriented, size);
+  // Half a recorded frame ahead, so the frame nearest each moment is taken rather than the one before it.
+  const double nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
+  const int workers = GIFFramePlan::encodingWorkers(int(std::thread::hardware_concurrency()));
+  std::shared_ptr<VideoBubbleCamera> camera;
+  if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
+  if (camera) task.onCancel([camera] { camera->cancel(); });
+
+  std::optional<VideoExportError> decodeFailure;  // written by the pipeline's decoder, read once it stopped
+  MovieFrameCursor cursor(reader);
+  QImage last;
+  int next = 0;
+  auto decode = [&]() -> std::optional<GIFDecoded> {
+    if (next >= plan.frameCount) return std::nullopt;
+    if (task.isCancelled()) {
+      decodeFailure = VideoExportError::cancelled();
+      return std::nullopt;
+    }
+    const double t = renderer.timeMap().sourceTime(plan.outputTime(next++));
+    if (auto frame = cursor.at(t + nearest); frame && !frame->image.isNull()) {
+      last = frame->image;
+      if (!reader.orientation().isIdentity()) last = last.transformed(reader.orientation());
+    }
+    // A decoder that gives out part-way leaves the last picture standing.
+    if (last.isNull()) {
+      decodeFailure = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+      return std::nullopt;
+    }
+    QImage picture = last.size() == decoded ? last
+                                            : last.scaled(decoded, passThrough ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation);
+    return GIFDecoded{std::move(picture), camera ? camera->picture(t) : std::nullopt, t};
+  };
+  // Each drawing thread also quantises its frame: `workers` frames are quantised at once.
+  auto draw = [&](GIFDecoded& in) -> std::expected<GIFAssembler::Frame, VideoExportError> {
+    QImage picture = passThrough ? std::move(in.picture)
+                                 : renderer.render(in.picture, in.camera, in.t, size, 1.0 / plan.framesPerSecond, 8);
+    if (picture.isNull()) return std::unexpected(gifWriteFailure());
+    return encodeGIFFrame(picture);
+  };
+  using Frames = FramePipeline<GIFDecoded, std::expected<GIFAssembler::Frame, VideoExportError>>;
+  auto frames = std::make_shared<Frames>(
+      Frames::Limits{workers, std::size_t(2 * workers), std::size_t(size.width()) * std::size_t(size.height()) * 4},
+      decode, draw);
+  task.onCancel([frames] { frames->abort(); });
+
+  GIFAssembler assembler;
+  std::optional<VideoExportError> failure;
+  for (int i = 0; !failure; ++i) {
+    auto frame = frames->take();
+    if (!frame) break;
+    if (!*frame) {
+      failure = frame->error();
+      break;
+    }
+    if (!assembler.started()) assembler.start((*frame)->width, (*frame)->height);
+    if (!assembler.add((*frame)->gif, plan.delay(i))) failure = gifWriteFailure();
+    else if (progress) progress(double(i + 1) / plan.frameCount * 0.95);
+  }
+  frames->stop();
+  if (!failure) failure = decodeFailure;
+  if (failure) return std::unexpected(*failure);
+  if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+  if (progress) progress(1.0);
+  const GIFAssembler::Bytes file = assembler.finished();
+  auto written = FileOps::writeAtomically(
+      output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()), FileOps::userFileMode());
+  if (!written) return std::unexpected(VideoExportError::failed(QString::fromStdString(written.error().message())));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, VideoExportError> writeGIF(const std::filesystem::path& source, const VideoEdit& edit,
+                                               const std::shared_ptr<const RecordingEvents>& events,
+                                               int framesPerSecond, VideoResolution resolution,
+                                               const std::filesystem::path& output, VideoExportTask& task,
+                                               const std::function<void(double)>& progress) {
+  auto result = runGIF(source, edit, events, framesPerSecond, resolution, output, task, progress);
+  // Requests cut short by a cancel fail in their own words; the user asked for the cancel.
+  if (!result && task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+  return result;
+}
+
+}  // namespace pictavo::VideoExport

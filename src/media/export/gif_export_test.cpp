@@ -1,0 +1,193 @@
+#include "media/export/gif_export.h"
+
+#include "media/export/video_export_test_support.h"
+#include "media/scene/video_edit.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+using exporttest::ffmpeg;
+using exporttest::runTool;
+
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+std::filesystem::path testMovie(const QTemporaryDir& folder, const QString& name, int width, int height, int rate,
+                                double seconds) {
+  const std::filesystem::path movie = folder.filePath(name).toStdString();
+  const auto made = ffmpeg({"-f", "lavfi", "-i",
+                            QStringLiteral("testsrc=size=%1x%2:rate=%3:duration=%4").arg(width).arg(height).arg(rate).arg(seconds),
+                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", pathText(movie)});
+  EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+  return movie;
+}
+
+struct GIFFacts {
+  int frames = 0;
+  double duration = 0;
+  int width = 0, height = 0;
+};
+
+// What another decoder makes of the file: its frames, their total duration and their size.
+GIFFacts decodedByFFprobe(const std::filesystem::path& gif) {
+  const auto run = runTool(QStringLiteral("ffprobe"),
+                           {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                            "stream=nb_read_frames,width,height:format=duration", "-of", "default=noprint_wrappers=1",
+                            pathText(gif)});
+  GIFFacts facts;
+  for (const QString& line : run.out.split('\n')) {
+    const QString value = line.section('=', 1);
+    if (line.startsWith("nb_read_frames=")) facts.frames = value.toInt();
+    if (line.startsWith("duration=")) facts.duration = value.toDouble();
+    if (line.startsWith("width=")) facts.width = value.toInt();
+    if (line.startsWith("height=")) facts.height = value.toInt();
+  }
+  return facts;
+}
+
+struct GifsicleInfo {
+  QString text;
+  std::vector<int> delays;  // hundredths
+  bool loopsForever = false;
+  bool globalTable = false;
+  int localTables = 0;
+};
+
+GifsicleInfo readByGifsicle(const std::filesystem::path& gif) {
+  const auto run = runTool(QStringLiteral("gifsicle"), {"--info", pathText(gif)});
+  GifsicleInfo info;
+  info.text = run.out;
+  info.loopsForever = run.out.contains(QStringLiteral("loop forever"));
+  info.globalTable = run.out.contains(QStringLiteral("global color table"));
+  info.localTables = int(run.out.count(QStringLiteral("local color table")));
+  const QRegularExpression delay(QStringLiteral("delay (\\d+(?:\\.\\d+)?)s"));
+  for (auto match = delay.globalMatch(run.out); match.hasNext();)
+    info.delays.push_back(int(std::lround(match.next().captured(1).toDouble() * 100)));
+  return info;
+}
+
+std::expected<void, VideoExportError> exportGIF(const std::filesystem::path& movie, const VideoEdit& edit, int fps,
+                                                const std::filesystem::path& gif,
+                                                std::vector<double>* progress = nullptr,
+                                                VideoResolution resolution = VideoResolution::original) {
+  VideoExportTask task;
+  return VideoExport::writeGIF(movie, edit, nullptr, fps, resolution, gif, task, [&](double fraction) {
+    if (progress) progress->push_back(fraction);
+  });
+}
+
+TEST(GIFExport, ALoopingGIFWithLocalTablesAndDriftFreeDelays) {
+  QTemporaryDir folder;
+  const auto movie = testMovie(folder, "clip.mp4", 320, 180, 30, 2);
+  const std::filesystem::path gif = folder.filePath("clip.gif").toStdString();
+  std::vector<double> progress;
+  ASSERT_TRUE(exportGIF(movie, VideoEdit{}, 15, gif, &progress));
+
+  const GIFFacts facts = decodedByFFprobe(gif);
+  EXPECT_EQ(facts.frames, 30);
+  EXPECT_NEAR(facts.duration, 2.0, 0.011);
+  EXPECT_EQ(facts.width, 320);
+  EXPECT_EQ(facts.height, 180);
+  const GifsicleInfo info = readByGifsicle(gif);
+  EXPECT_TRUE(info.loopsForever) << info.text.toStdString();
+  EXPECT_FALSE(info.globalTable) << info.text.toStdString();
+  EXPECT_EQ(info.localTables, 30);
+  ASSERT_GE(info.delays.size(), 6u);
+  EXPECT_EQ(std::vector<int>(info.delays.begin(), info.delays.begin() + 6), (std::vector<int>{7, 6, 7, 7, 6, 7}));
+
+  // 0.95 x k / 30 for each appended frame, then 1.
+  ASSERT_EQ(progress.size(), 31u);
+  EXPECT_DOUBLE_EQ(progress[0], 0.95 / 30);
+  EXPECT_DOUBLE_EQ(progress[29], 0.95);
+  EXPECT_EQ(progress.back(), 1.0);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+TEST(GIFExport, ALongRecordingStopsAtThirtySeconds) {
+  QTemporaryDir folder;
+  const auto movie = testMovie(folder, "long.mp4", 96, 54, 10, 45);
+  const std::filesystem::path gif = folder.filePath("long.gif").toStdString();
+  ASSERT_TRUE(exportGIF(movie, VideoEdit{}, 15, gif));
+  const GIFFacts facts = decodedByFFprobe(gif);
+  EXPECT_EQ(facts.frames, 450);
+  EXPECT_NEAR(facts.duration, 30.0, 0.011);
+}
+
+TEST(GIFExport, FrameRatesAndEditsSetCountSizeAndDelays) {
+  QTemporaryDir folder;
+  const auto movie = testMovie(folder, "clip.mp4", 160, 90, 30, 2);
+  VideoEdit trimmed;
+  trimmed.start = 0.5;
+  trimmed.end = 1.5;
+  VideoEdit cropped;
+  cropped.crop = QRectF(0, 0, 0.5, 1);
+  VideoEdit bubble;
+  bubble.bubble = VideoBubble{};
+  struct Case {
+    const char* name;
+    VideoEdit edit;
+    int fps;
+    int frames;
+    QSize size;
+    std::vector<int> firstDelays;
+  };
+  const Case cases[] = {
+      {"24 fps", VideoEdit{}, 24, 48, {160, 90}, {4, 4, 5, 4, 4, 4, 4, 4, 5}},
+      {"60 fps is 30", VideoEdit{}, 60, 60, {160, 90}, {3, 4, 3}},
+      {"trimmed to 1 s", trimmed, 10, 10, {160, 90}, {10, 10}},
+      {"cropped to the left half, rendered", cropped, 10, 20, {80, 90}, {10, 10}},
+      {"bubble without a camera movie", bubble, 10, 20, {160, 90}, {10, 10}},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path gif = folder.filePath(QStringLiteral("%1.gif").arg(c.name)).toStdString();
+    const auto written = exportGIF(movie, c.edit, c.fps, gif);
+    ASSERT_TRUE(written) << c.name << ": " << written.error().errorDescription().toStdString();
+    const GIFFacts facts = decodedByFFprobe(gif);
+    EXPECT_EQ(facts.frames, c.frames) << c.name;
+    EXPECT_EQ(QSize(facts.width, facts.height), c.size) << c.name;
+    const auto delays = readByGifsicle(gif).delays;
+    ASSERT_GE(delays.size(), c.firstDelays.size()) << c.name;
+    EXPECT_EQ(std::vector<int>(delays.begin(), delays.begin() + std::ptrdiff_t(c.firstDelays.size())), c.firstDelays)
+        << c.name;
+  }
+}
+
+TEST(GIFExport, AFileWithoutVideoFailsAndWritesNothing) {
+  QTemporaryDir folder;
+  const std::filesystem::path sound = folder.filePath("sound.m4a").toStdString();
+  ASSERT_EQ(ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", pathText(sound)}).exitCode, 0);
+  const std::filesystem::path gif = folder.filePath("sound.gif").toStdString();
+  const auto written = exportGIF(sound, VideoEdit{}, 15, gif);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), VideoExportError::noVideo());
+  EXPECT_FALSE(std::filesystem::exists(gif));
+}
+
+TEST(GIFExport, ACancelAtAnyPointEndsCancelledAndWritesNothing) {
+  QTemporaryDir folder;
+  const auto movie = testMovie(folder, "clip.mp4", 160, 90, 30, 2);
+  // Cancelled before the start, after the first appended frame, and in the last report before the write.
+  const double cancelAt[] = {-1, 0.0, 0.95};
+  for (const double at : cancelAt) {
+    const std::filesystem::path gif = folder.filePath(QStringLiteral("cancel %1.gif").arg(at)).toStdString();
+    VideoExportTask task;
+    if (at < 0) task.cancel();
+    const auto written = VideoExport::writeGIF(movie, VideoEdit{}, nullptr, 15, VideoResolution::original, gif, task,
+                                               [&](double fraction) {
+                                                 if (fraction >= at && fraction < 1) task.cancel();
+                                               });
+    ASSERT_FALSE(written) << at;
+    EXPECT_EQ(written.error(), VideoExportError::cancelled()) << at;
+    EXPECT_FALSE(std::filesystem::exists(gif)) << at;
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "media/export/video_export_error.h"
+#include "media/scene/video_edit.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pictavo {
+
+// One running share render and everyone waiting for it.
+class RecordingShareJob {
+ public:
+  using Result = std::expected<std::filesystem::path, VideoExportError>;
+  using Completion = std::function<void(Result)>;
+
+  // Ignored once cancelled; clamped to 0...1, NaN as 1.
+  void setFraction(double fraction);
+  // Runs at once when the job is already cancelled; otherwise replaces the stop action.
+  void onStop(std::function<void()> stop);
+  double fraction() const { return fraction_; }
+  bool isCancelled() const { return cancelled_; }
+
+ private:
+  friend struct RecordingShareCacheState;
+  std::vector<Completion> completions_;
+  double fraction_ = 0;
+  bool cancelled_ = false;
+  std::function<void()> stop_;
+};
+
+// The share-ready copy of an edited recording, kept beside it as "shared.mp4" with the key that made it in
+// "shared.json": handed out again while the edit and settings stay the same; requests for a render in progress
+// wait for it. Main thread only, apart from the sweep's file work.
+namespace RecordingShareCache {
+
+using Result = RecordingShareJob::Result;
+using Completion = RecordingShareJob::Completion;
+// Renders `source` with `edit` and calls `finish` once, on the main thread.
+using Render = std::function<void(const std::filesystem::path& source, const VideoEdit& edit,
+                                  std::function<void(Result)> finish)>;
+
+inline constexpr int rendersKept = 10;
+inline constexpr double maximumAge = 604'800;
+inline constexpr int pillDelayMilliseconds = 300;
+
+// The edit's JSON with sorted keys, a line feed, then the settings text.
+QByteArray keyBytes(const VideoEdit& edit, const QString& settingsText);
+
+void prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
+             const Render& render, Completion completion);
+// The job whose render is being started right now.
+std::shared_ptr<RecordingShareJob> currentJob();
+// A job for a render started outside `prepare`, and its finish function.
+std::pair<std::shared_ptr<RecordingShareJob>, std::function<void(Result)>> temporaryJob(Completion completion);
+void cancelAll();
+int jobCount();
+// Keeps the ten newest share renders of the history folder's recordings, none older than seven days.
+void sweep(const std::filesystem::path& historyFolder, const QDateTime& now = QDateTime::currentDateTimeUtc(),
+           std::function<void()> completion = {});
+void remove(const std::filesystem::path& recordingFolder);
+// True when the edit differs from the recording only by what is drawn over it (pointer, click rings, key cards):
+// sharing the recording as captured then loses only those.
+bool needsRender(const VideoEdit& edit);
+
+// The pill that shows running renders (count, mean fraction); installed by the interface.
+void setPill(std::function<void(int count, double fraction)> show, std::function<void()> hide);
+
+// The history's render for sharing: a movie of the edit into a fresh quick-export folder, fed to the current job.
+void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit, std::function<void(Result)> finish);
+// The settings text of that render: codec, quality and frame rate.
+QString sharingSettingsText();
+
+}  // namespace RecordingShareCache
+}  // namespace pictavo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "media/export/video_export_error.h"
+#include "media/export/video_export_settings.h"
+#include "media/export/video_export_task.h"
+#include "media/scene/video_edit.h"
+
+#include <QString>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace pictavo {
+
+struct RecordingEvents;
+
+// The exports of an edited recording: each entry returns its cancel handle at once and runs in the background;
+// the file appears under its name only when complete, and the completion comes once, on the main thread.
+namespace VideoExport {
+
+using Result = std::expected<std::filesystem::path, VideoExportError>;
+using Completion = std::function<void(Result)>;
+using Progress = std::function<void(double)>;
+using Events = std::shared_ptr<const RecordingEvents>;
+// Fills the partial file; `progress` takes fractions 0...1 from any thread.
+using Writer = std::function<std::expected<void, VideoExportError>(
+    VideoExportTask& task, const std::filesystem::path& partial, const std::function<void(double)>& progress)>;
+using GIFWriter = std::function<std::expected<void, VideoExportError>(
+    const std::filesystem::path& source, const VideoEdit& edit, const Events& events, int framesPerSecond,
+    VideoResolution resolution, const std::filesystem::path& output, VideoExportTask& task,
+    const std::function<void(double)>& progress)>;
+
+inline constexpr int quickGIFFramesPerSecond = 15;
+
+// The GIF writer, installed by the GIF side; absent, GIF exports fail with "GIF export: Not available yet".
+GIFWriter& gifWriter();
+
+// A movie, or a GIF when the settings say so (at their frame rate and resolution).
+std::shared_ptr<VideoExportTask> export_(const std::filesystem::path& source, const VideoEdit& edit, Events events,
+                                         const VideoExportSettings& settings, const std::filesystem::path& destination,
+                                         Progress progress, Completion completion);
+// Always a GIF.
+std::shared_ptr<VideoExportTask> startQuickExport(const std::filesystem::path& source, const VideoEdit& edit,
+                                                  Events events, int framesPerSecond, VideoResolution resolution,
+                                                  const std::filesystem::path& destination, Progress progress,
+                                                  Completion completion);
+// Always a movie, whatever format the settings hold.
+std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& source, const VideoEdit& edit,
+                                               Events events, const VideoExportSettings& settings,
+                                               const std::filesystem::path& destination, Progress progress,
+                                               Completion completion);
+
+// The body every entry runs on a thread of its own: guards the source, makes the destination's folder, checks the
+// free space, writes a hidden partial file beside the destination and moves it into place.
+void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
+                std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion);
+
+// "." + UUID + ".partial." + the destination's extension, beside the destination.
+std::filesystem::path partialURL(const std::filesystem::path& destination);
+
+// The movie writer: decodes, renders through the scene, encodes into `output`. Blocks; never on the main thread.
+std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& source, const VideoEdit& edit,
+                                                 Events events, const VideoExportSettings& settings,
+                                                 const std::filesystem::path& output, VideoExportTask& task,
+                                                 const std::function<void(double)>& progress);
+
+}  // namespace VideoExport
+}  // namespace pictavo

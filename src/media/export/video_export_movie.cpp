@@ -1,0 +1,252 @@
+// The movie writer: recorded frames are decoded on one thread, drawn through the scene on a pool of threads and
+// encoded in order on another, the mixed sound encoded on a third; bounded queues between them keep memory flat
+// and pace the decoder.
+#include "capture/engine/recording/events/recording_events.h"
+#include "foundation/l10n/l10n.h"
+#include "media/export/camera_recording.h"
+#include "media/export/frame_pipeline.h"
+#include "media/export/movie_encoder.h"
+#include "media/export/movie_frame_cursor.h"
+#include "media/export/movie_reader.h"
+#include "media/export/sample_pump.h"
+#include "media/export/video_audio_gain.h"
+#include "media/export/video_audio_mixdown.h"
+#include "media/export/video_click_sound.h"
+#include "media/export/video_edit_composition.h"
+#include "media/export/video_edit_export.h"
+#include "media/export/video_export.h"
+#include "media/export/video_export_captions.h"
+#include "media/export/video_scene_source.h"
+#include "media/export/voice_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo::VideoExport {
+
+namespace {
+
+struct ExportDecoded {
+  std::int64_t index = 0;
+  double time = 0;  // output seconds
+  QImage recorded;
+  std::optional<QImage> camera;
+};
+
+struct ExportDrawn {
+  std::int64_t index = 0;
+  double time = 0;  // output seconds
+  // Converted for the encoder on the drawing thread: the one thread that appends in order only encodes.
+  std::expected<MovieEncoder::Picture, VideoExportError> picture;
+};
+
+// Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
+// drawing thread that gets ahead waits on the bound.
+int drawingThreads() { return std::clamp(SceneRaster::usableCores() - 2, 1, 6); }
+
+struct ExportErrors {
+  std::mutex lock;
+  std::optional<VideoExportError> reader, writer;
+  void setWriter(const VideoExportError& error) {
+    std::lock_guard guard(lock);
+    if (!writer) writer = error;
+  }
+};
+
+constexpr std::size_t audioChunkFrames = 4800;
+
+}  // namespace
+
+std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& source, const VideoEdit& requested,
+                                                 Events givenEvents, const VideoExportSettings& settings,
+                                                 const std::filesystem::path& output, VideoExportTask& task,
+                                                 const std::function<void(double)>& progress) {
+  auto opened = MovieReader::open(source);
+  if (!opened) return std::unexpected(opened.error());
+  std::shared_ptr<MovieReader> reader = std::move(*opened);
+  const VideoFileInfo info = reader->info();
+  const double duration = info.duration;
+  const VideoEdit edit = VideoEditExport::normalized(requested, duration);
+  const auto& roles = info.audioRoles;
+  const VideoColorRange range = VideoHDR::colorRange(info.isHDR, settings.keepsHDR);
+  const VideoTimeMap map(edit, duration);
+  if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+
+  auto voice = VoicePreparation::prepare(source, edit, roles, task);
+  if (!voice) return std::unexpected(voice.error());
+  std::vector<VideoAudioMixdown::TrackSource> trackSources;
+  bool replaced = false;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    if (voice->voice && !replaced && roles[i] == RecordingAudioRole::microphone) {
+      trackSources.push_back({*voice->voice, 0});
+      replaced = true;
+    } else {
+      trackSources.push_back({source, int(i)});
+    }
+  }
+
+  Events events = givenEvents;
+  if (!events && VideoEditExport::usesRecordedEvents(edit))
+    if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
+      events = std::make_shared<const RecordingEvents>(std::move(*loaded));
+
+  VideoEditComposition::Inputs inputs;
+  inputs.audioRoles = roles;
+  inputs.includes = [&edit](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); };
+  std::optional<VideoClickSound::Track> clickSound;
+  if (edit.clickSounds && events && !events->clicks.empty()) {
+    clickSound = VideoClickSound::load();
+    if (clickSound) {
+      std::vector<double> times;
+      for (const auto& click : events->clicks) times.push_back(click.t);
+      inputs.clicks = std::make_pair(std::int64_t(clickSound->samples.size()), std::move(times));
+    }
+  }
+  std::optional<CameraRecording> camera;
+  if (edit.bubble && edit.bubble->shows) camera = CameraRecording::lookUp(source, events.get());
+  if (camera) inputs.camera = std::make_pair(camera->start, camera->duration);
+  auto made = VideoEditComposition::make(inputs, map);
+  if (!made) return std::unexpected(made.error());
+  const VideoEditComposition composition = std::move(*made);
+  // Sound of the voice and the system, where the composition lists them (trackSources follow the recording).
+  std::vector<VideoAudioMixdown::TrackSource> compositionSources;
+  for (const auto& track : composition.audio) compositionSources.push_back(trackSources[std::size_t(track.sourceTrack)]);
+
+  const QSizeF oriented = info.pixelSize;
+  auto renderer = std::make_shared<const VideoSceneRenderer>(
+      edit, VideoSceneRenderer::Source{events, nullptr, range, VideoExportCaptions::load(source, edit, duration), oriented,
+                                       duration});
+  VideoExportSettings sizing = settings;
+  sizing.format = RecordingFormat::video;
+  sizing.codec = range == VideoColorRange::hdr ? VideoCodec::hevc : settings.codec;
+  const QSizeF pixels = sizing.pixelSize(renderer->canvasSize());
+  const QSize size(int(pixels.width()), int(pixels.height()));
+  const int fps = VideoEditComposition::frameRate(settings.framesPerSecond);
+  const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
+  MovieEncoderSettings encoding{size,    fps, videoBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
+                                sizing.codec, range, hasAudio};
+  auto encoderMade = MovieEncoder::open(output, encoding);
+  if (!encoderMade) return std::unexpected(encoderMade.error());
+  std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
+
+  const bool passThrough = renderer->isPassThrough();
+  auto scene = std::make_shared<VideoSceneSource>(renderer, map, reader->orientation(),
+                                                  VideoSceneRenderer::defaultSampleLimit);
+  VideoEditComposition::prepare(*scene, fps);
+  std::shared_ptr<MovieReader> cameraReader;
+  if (camera && composition.camera)
+    if (auto cameraOpened = MovieReader::open(camera->file)) cameraReader = std::move(*cameraOpened);
+
+  const double outputDuration = std::max(composition.duration(), 0.01);
+  const auto frameCount = std::max<std::int64_t>(1, std::int64_t(std::ceil(composition.duration() * fps - 1e-6)));
+  auto errors = std::make_shared<ExportErrors>();
+  auto group = std::make_shared<SamplePumpGroup>();
+  task.onCancel([group] { group->finishAll(); });
+  auto sharedTask = std::shared_ptr<VideoExportTask>(&task, [](VideoExportTask*) {});
+
+  // Decoding: the recorded frame (and camera frame) shown at each output frame's moment.
+  auto cursor = std::make_shared<MovieFrameCursor>(*reader);
+  auto cameraCursor = cameraReader ? std::make_shared<MovieFrameCursor>(*cameraReader) : nullptr;
+  std::int64_t nextIndex = 0;
+  QImage lastRecorded;
+  auto decode = [&]() -> std::optional<ExportDecoded> {
+    if (nextIndex >= frameCount) return std::nullopt;
+    ExportDecoded out;
+    out.index = nextIndex++;
+    out.time = double(out.index) / fps;
+    if (auto frame = cursor->at(map.sourceTime(out.time))) lastRecorded = frame->image;
+    // A decoder that fails part-way leaves the last picture standing rather than a black frame.
+    if (lastRecorded.isNull()) {
+      std::lock_guard guard(errors->lock);
+      errors->reader = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+      return std::nullopt;
+    }
+    out.recorded = lastRecorded;
+    if (cameraCursor)
+      if (auto at = composition.cameraTime(out.time))
+        if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
+    return out;
+  };
+  // Drawing, on a pool of threads ahead of the encoder.
+  const QTransform orientation = reader->orientation();
+  auto draw = [=](ExportDecoded& sample) {
+    QImage frame = sample.recorded;
+    if (!passThrough) frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
+    else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);
+    return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
+  };
+  const int workers = drawingThreads();
+  // The pipeline's decoder uses this run's locals: it is stopped once the pumps are done, before they go.
+  auto frames = std::make_shared<FramePipeline<ExportDecoded, ExportDrawn>>(
+      FramePipeline<ExportDecoded, ExportDrawn>::Limits{
+          workers, std::size_t(2 * workers), encoder->pictureBytes()},
+      decode, draw);
+  task.onCancel([frames] { frames->abort(); });
+
+  // Encoding in order, paced by the encoder.
+  SamplePump::start(
+      QStringLiteral("Orbeni.VideoExport.video"), sharedTask, group,
+      SamplePump::ends<ExportDrawn>(
+          [frames] { return frames->take(); },
+          [progress, outputDuration](const ExportDrawn& sample) {
+            const double fraction = sample.time / outputDuration;
+            if (progress) progress(std::isnan(fraction) ? 1.0 : std::min(fraction, 1.0));
+          },
+          [encoder, errors](ExportDrawn& sample) {
+            auto appended = sample.picture ? encoder->appendVideo(std::move(*sample.picture), sample.index)
+                                           : std::unexpected(sample.picture.error());
+            if (!appended) errors->setWriter(appended.error());
+            return appended.has_value();
+          },
+          [encoder, errors] {
+            if (auto done = encoder->finishVideo(); !done) errors->setWriter(done.error());
+          },
+          [frames] { frames->abort(); }));
+
+  if (encoder->settings().audio) {
+    auto mix = std::make_shared<std::unique_ptr<VideoAudioMixdown::Stream>>();
+    VideoAudioMixdown::Inputs mixInputs;
+    mixInputs.composition = &composition;
+    mixInputs.sources = compositionSources;
+    mixInputs.gain = [&edit, loudness = voice->loudness](RecordingAudioRole role) {
+      return VideoAudioGain::gain(edit, role, loudness);
+    };
+    if (clickSound) mixInputs.clickSound = clickSound->samples;
+    mixInputs.cancelled = [&task] { return task.isCancelled(); };
+    SamplePump::start(
+        QStringLiteral("Orbeni.VideoExport.audio"), sharedTask, group,
+        SamplePump::ends<std::vector<float>>(
+            [=]() -> std::optional<std::vector<float>> {
+              // Opened on the pump's thread: opening reads the sound files.
+              if (!*mix) *mix = std::make_unique<VideoAudioMixdown::Stream>(mixInputs);
+              return (*mix)->next(audioChunkFrames);
+            },
+            {},
+            [encoder, errors](std::vector<float>& chunk) {
+              auto appended = encoder->appendAudio(chunk);
+              if (!appended) errors->setWriter(appended.error());
+              return appended.has_value();
+            },
+            [encoder, errors] {
+              if (auto done = encoder->finishAudio(); !done) errors->setWriter(done.error());
+            }));
+  }
+  group->waitAll();
+  frames->stop();
+
+  std::optional<VideoExportError> failure;
+  {
+    std::lock_guard guard(errors->lock);
+    failure = errors->reader ? errors->reader : errors->writer;
+  }
+  if (task.isCancelled() || failure) {
+    encoder->cancel();
+    if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
+    return std::unexpected(*failure);
+  }
+  if (progress) progress(1.0);
+  if (auto finished = encoder->finish(); !finished) return std::unexpected(finished.error());
+  return {};
+}
+
+}  // namespace pictavo::VideoExport

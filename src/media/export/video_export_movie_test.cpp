@@ -1,0 +1,198 @@
+#include "media/export/video_export.h"
+
+#include "media/export/movie_export_test_support.h"
+#include "media/export/video_export_settings.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+using namespace exporttest;
+
+std::expected<void, VideoExportError> write(const QString& source, const VideoEdit& edit,
+                                            const VideoExportSettings& settings, const QString& output) {
+  VideoExportTask task;
+  return VideoExport::writeMovie(source.toStdString(), edit, nullptr, settings, output.toStdString(), task, {});
+}
+
+TEST(VideoExportMovie, PassThroughMovieIsWhatPlayersExpect) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("video.mp4"));
+  ASSERT_TRUE(makeRecording(source, {.size = QStringLiteral("322x182"), .rate = 30, .seconds = 5}));
+  const QString out = folder.filePath(QStringLiteral("out.mp4"));
+  VideoExportSettings settings;
+  settings.framesPerSecond = 30;
+  ASSERT_TRUE(write(source, VideoEdit{}, settings, out));
+
+  const auto probed = probe(out);
+  const auto* video = stream(probed, "video");
+  const auto* audio = stream(probed, "audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_EQ((*video)["codec_name"], "h264");
+  EXPECT_EQ((*video)["profile"], "High");
+  EXPECT_EQ((*video)["pix_fmt"], "yuv420p");
+  EXPECT_EQ((*video)["width"], 322);
+  EXPECT_EQ((*video)["height"], 182);
+  EXPECT_EQ((*video)["r_frame_rate"], "30/1");
+  EXPECT_FALSE(video->contains("color_primaries") && (*video)["color_primaries"] != "unknown");
+  EXPECT_EQ((*audio)["codec_name"], "aac");
+  EXPECT_EQ((*audio)["sample_rate"], "48000");
+  EXPECT_EQ((*audio)["channels"], 2);
+  const double frame = 1.0 / 30;
+  EXPECT_NEAR(number(*video, "duration"), 5.0, frame);
+  EXPECT_NEAR(number(*audio, "duration"), 5.0, frame);
+  EXPECT_LE(std::abs(number(*audio, "start_time") - number(*video, "start_time")), 0.040);
+
+  const auto keys = keyFrameTimes(out);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_NEAR(keys.front(), 0, frame);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 2.0 + 1e-6);
+  EXPECT_LE(5.0 - keys.back(), 2.0 + 1e-6);
+
+  const auto boxes = topLevelBoxes(out);
+  const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+  const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+  ASSERT_TRUE(moov != boxes.end() && mdat != boxes.end());
+  EXPECT_LT(moov, mdat);
+
+  // The average video rate follows the rule (within the encoder's rate control over a short clip).
+  const double expected = double(videoBitRate(30, VideoQuality::standard, VideoCodec::h264, 322, 182));
+  EXPECT_NEAR(number(*video, "bit_rate") / expected, 1.0, 0.5);
+}
+
+TEST(VideoExportMovie, EditedMovieLastsTheEditedLengthAtTheCroppedSize) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("video.mp4"));
+  ASSERT_TRUE(makeRecording(source, {.seconds = 3}));
+  VideoEdit edit;
+  edit.cuts.push_back({QUuid::createUuid(), 0.5, 1.5});
+  edit.crop = QRectF(0, 0, 0.5, 0.5);
+  const QString out = folder.filePath(QStringLiteral("out.mp4"));
+  VideoExportSettings settings;
+  settings.framesPerSecond = 24;
+  ASSERT_TRUE(write(source, edit, settings, out));
+
+  const auto probed = probe(out);
+  const auto* video = stream(probed, "video");
+  const auto* audio = stream(probed, "audio");
+  ASSERT_TRUE(video && audio);
+  EXPECT_EQ((*video)["width"], 160);
+  EXPECT_EQ((*video)["height"], 90);
+  EXPECT_EQ((*video)["r_frame_rate"], "24/1");
+  EXPECT_NEAR(number(*video, "duration"), 2.0, 1.0 / 24);
+  EXPECT_NEAR(number(*audio, "duration"), 2.0, 1.0 / 24);
+  const auto keys = keyFrameTimes(out);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 2.0 + 1e-6);
+}
+
+// Frames are drawn on several threads at once: the movie must still hold every frame once, in order. The source's
+// brightness rises with every frame, so a frame out of place, lost or doubled breaks the rise. Once with padding
+// only, once with a framed look and a zoom whose moves are motion-blurred (several scenes a frame).
+TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("ramp.mp4"));
+  const QString ramp = QStringLiteral("nullsrc=size=160x90:rate=30:duration=3,geq=lum='20+N*2':cb=128:cr=128");
+  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), ramp, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), source})
+                .exitCode,
+            0);
+  VideoLook look;
+  look.padding = 0.1;
+  VideoEdit padded;
+  padded.look = look.normalized();
+  VideoEdit zoomed;
+  look.background = QStringLiteral("aurora");
+  look.roundness = 1;
+  look.shadow = 0.6;
+  zoomed.look = look.normalized();
+  VideoZoom zoom;
+  zoom.start = 0.5, zoom.end = 2.5, zoom.scale = 1.8, zoom.focus = QPointF(0.5, 0.5);
+  zoomed.zooms = std::vector{zoom};
+  zoomed.motionBlur = 1;
+  for (const VideoEdit& edit : {padded, zoomed}) {
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    VideoExportSettings settings;
+    settings.framesPerSecond = 30;
+    ASSERT_TRUE(write(source, edit, settings, out));
+
+    const QString centre = QStringLiteral("crop=16:16,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-");
+    const auto measured = ffmpeg({QStringLiteral("-i"), out, QStringLiteral("-vf"), centre, QStringLiteral("-f"),
+                                  QStringLiteral("null"), QStringLiteral("-")});
+    ASSERT_EQ(measured.exitCode, 0) << measured.err.toStdString();
+    std::vector<double> brightness;
+    for (const QString& line : measured.out.split(QLatin1Char('\n')))
+      if (line.startsWith(QStringLiteral("lavfi.signalstats.YAVG=")))
+        brightness.push_back(line.section(QLatin1Char('='), 1).toDouble());
+    ASSERT_EQ(brightness.size(), 90u);
+    for (std::size_t i = 1; i < brightness.size(); ++i)
+      EXPECT_GT(brightness[i], brightness[i - 1] + 0.5) << "frame " << i << (edit.zooms ? ", zoomed" : "");
+  }
+}
+
+TEST(VideoExportMovie, ColourHandlingPerRange) {
+  QTemporaryDir folder;
+  const QString sdr = folder.filePath(QStringLiteral("sdr.mp4"));
+  const QString hdr = folder.filePath(QStringLiteral("hdr.mp4"));
+  ASSERT_TRUE(makeRecording(sdr, {.seconds = 1, .audioTracks = 0}));
+  ASSERT_TRUE(makeRecording(hdr, {.seconds = 1, .audioTracks = 0, .hdr = true}));
+  struct Row {
+    QString source;
+    bool keepsHDR;
+    VideoCodec codec;
+    std::string codecName, profile, pixelFormat, primaries, transfer;
+  };
+  const Row rows[] = {
+      {sdr, true, VideoCodec::h264, "h264", "High", "yuv420p", "", ""},
+      {sdr, false, VideoCodec::hevc, "hevc", "Main", "yuv420p", "", ""},
+      {hdr, false, VideoCodec::h264, "h264", "High", "yuv420p", "bt709", "bt709"},
+      // Kept HDR is always HEVC Main 10, whatever codec was chosen.
+      {hdr, true, VideoCodec::h264, "hevc", "Main 10", "yuv420p10le", "bt2020", "smpte2084"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.source.toStdString() + " keeps " + std::to_string(row.keepsHDR));
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    VideoExportSettings settings;
+    settings.keepsHDR = row.keepsHDR;
+    settings.codec = row.codec;
+    ASSERT_TRUE(write(row.source, VideoEdit{}, settings, out));
+    const auto probed = probe(out);
+    const auto* video = stream(probed, "video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ((*video)["codec_name"], row.codecName);
+    EXPECT_EQ((*video)["profile"], row.profile);
+    EXPECT_EQ((*video)["pix_fmt"], row.pixelFormat);
+    EXPECT_EQ(video->value("color_primaries", ""), row.primaries);
+    EXPECT_EQ(video->value("color_transfer", ""), row.transfer);
+    if (row.codecName == "hevc") {
+      EXPECT_EQ((*video)["codec_tag_string"], "hvc1");
+    }
+    EXPECT_EQ(stream(probed, "audio"), nullptr);
+    QFile::remove(out);
+  }
+}
+
+TEST(VideoExportMovie, MutedRecordingHasNoSoundAndAFileWithoutVideoIsRefused) {
+  QTemporaryDir folder;
+  const QString source = folder.filePath(QStringLiteral("video.mp4"));
+  ASSERT_TRUE(makeRecording(source, {.seconds = 1}));
+  VideoEdit muted;
+  muted.mutesMicrophone = true;
+  const QString out = folder.filePath(QStringLiteral("out.mp4"));
+  ASSERT_TRUE(write(source, muted, {}, out));
+  EXPECT_EQ(stream(probe(out), "audio"), nullptr);
+
+  const QString sound = folder.filePath(QStringLiteral("sound.m4a"));
+  ASSERT_TRUE(makeRecording(sound, {.seconds = 1, .video = false}));
+  const auto refused = write(sound, VideoEdit{}, {}, folder.filePath(QStringLiteral("none.mp4")));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), VideoExportError::noVideo());
+}
+
+}  // namespace
+}  // namespace pictavo

@@ -1,0 +1,103 @@
+#include "media/export/video_export_settings.h"
+
+#include "media/export/video_edit_export.h"
+#include "media/export/video_file_info.h"
+#include "media/scene/video_scene_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+
+std::optional<int> maximumShortSide(VideoResolution resolution) {
+  switch (resolution) {
+    case VideoResolution::original: return std::nullopt;
+    case VideoResolution::hd1080: return 1080;
+    case VideoResolution::hd720: return 720;
+    case VideoResolution::sd480: return 480;
+  }
+  return std::nullopt;
+}
+
+std::vector<VideoResolution> resolutionChoices(QSizeF sourceSize) {
+  const double shorter = std::min(sourceSize.width(), sourceSize.height());
+  std::vector<VideoResolution> out = {VideoResolution::original};
+  for (VideoResolution r : {VideoResolution::hd1080, VideoResolution::hd720, VideoResolution::sd480})
+    if (shorter > *maximumShortSide(r)) out.push_back(r);
+  return out;
+}
+
+std::vector<int> VideoExportSettings::frameRateChoices(double sourceFPS) {
+  std::vector<int> out;
+  for (int rate : frameRates)
+    if (sourceFPS > 90 || rate <= 60) out.push_back(rate);
+  return out;
+}
+
+int VideoExportSettings::suggestedFrameRate(bool hasMotion, double sourceFPS) {
+  return hasMotion || sourceFPS > 45 ? 60 : 30;
+}
+
+QString VideoExportSettings::fileExtension() const {
+  return format == RecordingFormat::gif ? QStringLiteral("gif") : QStringLiteral("mp4");
+}
+
+namespace {
+
+// 2 x floor(side / 2), at least 2. The scaled sides come out of divisions and a square root, so a side that is
+// exactly even in real numbers can land a hair below it in doubles: the tolerance keeps it.
+double evenSide(double side) { return std::max(2.0, 2 * std::floor(side / 2 + 1e-6)); }
+
+}  // namespace
+
+QSizeF VideoExportSettings::pixelSize(QSizeF canvas) const {
+  const double w = canvas.width(), h = canvas.height();
+  if (!std::isfinite(w) || !std::isfinite(h) || w < 2 || h < 2) return {2, 2};
+  const auto bound = maximumShortSide(resolution);
+  const double f = bound ? std::min(*bound / std::min(w, h), 1.0) : 1.0;
+  double s = f;
+  if (format == RecordingFormat::gif) {
+    s = std::min(1280 / w, f);
+  } else {
+    const bool hevc = codec == VideoCodec::hevc;
+    const double pixels = hevc ? 35'389'440 : 9'437'184, longest = hevc ? 8192 : 4096;
+    const double W = w * f, H = h * f;
+    s = f * std::min(std::sqrt(pixels / (W * H)), std::min(longest / std::max(W, H), 1.0));
+  }
+  return {evenSide(w * s), evenSide(h * s)};
+}
+
+QSizeF VideoExportSettings::outputSize(const std::optional<VideoLook>& look, QSizeF sourceSize) const {
+  return pixelSize(VideoSceneCanvas::size(look.value_or(VideoLook{}), sourceSize));
+}
+
+std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const {
+  constexpr double audioBitRate = 128'000, gifBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
+  const QSizeF shown = edit.croppedSize(info.pixelSize);
+  const QSizeF size = pixelSize(VideoSceneCanvas::size(edit.look.value_or(VideoLook{}), shown));
+  const double seconds = VideoEditExport::outputDuration(edit, info.duration);
+  double bytes = 0;
+  if (format == RecordingFormat::gif) {
+    bytes = size.width() * size.height() * std::min(gifMaximumDuration, seconds) *
+            std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame;
+  } else {
+    double bits = double(videoBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
+    if (std::ranges::any_of(info.audioRoles,
+                            [&](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); }))
+      bits += audioBitRate;
+    bytes = seconds * bits * 0.125;
+  }
+  return std::isfinite(bytes) && bytes > 0 ? static_cast<std::int64_t>(bytes) : 0;
+}
+
+std::int64_t videoBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width, double height) {
+  const double f = framesPerSecond >= 2 ? framesPerSecond : 1;
+  const double w = width >= 2 ? width : 2, h = height >= 2 ? height : 2;
+  const double bitsPerPixel = quality == VideoQuality::high ? 0.16 : quality == VideoQuality::small ? 0.025 : 0.05;
+  double r = bitsPerPixel * (std::sqrt(f / 30) * 30 * (h * w));
+  if (codec == VideoCodec::hevc) r *= 0.6;
+  r = r >= 400'000 ? std::min(r, 80'000'000.0) : 400'000;
+  return static_cast<std::int64_t>(r);
+}
+
+}  // namespace pictavo

@@ -1,0 +1,385 @@
+#include "video/captions/video_caption_lines.h"
+
+#include "foundation/l10n/l10n.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/stack_view.h"
+#include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_scroll_bars.h"
+#include "video/inspector/video_inspector.h"
+#include "video/timeline/video_editor_format.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictavo {
+namespace {
+
+constexpr int removeSide = 20;
+
+// The list font, made once for the row heights and the cells.
+const QFont& listFont() {
+  static const QFont font = Theme::font(12);
+  return font;
+}
+
+QString lineTime(double start) { return VideoEditorFormat::rulerTime(start, 0.1); }
+
+}  // namespace
+
+// The in-place editor of a line's words: Return commits, Escape puts the words back and stops.
+class CaptionLineEditor final : public QPlainTextEdit {
+ public:
+  std::function<void()> onCommit;
+  std::function<void()> onCancel;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & Qt::ShiftModifier)) {
+      if (onCommit) onCommit();
+      return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+      if (onCancel) onCancel();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+
+class VideoCaptionLines::Model final : public QAbstractTableModel {
+ public:
+  explicit Model(VideoCaptionLines& owner) : QAbstractTableModel(&owner), owner_(owner) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : int(owner_.lines_.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= int(owner_.lines_.size())) return {};
+    const CaptionLine& line = owner_.lines_[std::size_t(index.row())];
+    const bool cut = index.row() < int(owner_.cut_.size()) && owner_.cut_[std::size_t(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: return line.text();
+      case Qt::ToolTipRole:
+        return cut ? QVariant(L10n::localized(QStringLiteral("The video leaves this line out: its sound is cut or sped up.")))
+                   : QVariant();
+      case Qt::AccessibleTextRole: return VideoEditorFormat::time(line.start, 1) + QStringLiteral(", ") + line.text();
+      case Qt::UserRole: return cut;
+      default: return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+  }
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  void rowsChanged(int first, int last) { Q_EMIT dataChanged(index(first, 0), index(last, 0)); }
+
+ private:
+  VideoCaptionLines& owner_;
+};
+
+class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
+ public:
+  explicit Delegate(VideoCaptionLines& owner) : QStyledItemDelegate(&owner), owner_(owner) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int row = index.row();
+    if (row >= int(owner_.lines_.size())) return;
+    const CaptionLine& line = owner_.lines_[std::size_t(row)];
+    painter->save();
+    if (index.data(Qt::UserRole).toBool()) painter->setOpacity(0.45);
+    const QRect cell = option.rect;
+    if (option.state & QStyle::State_Selected) painter->fillRect(cell, QColor(255, 255, 255, 26));
+    const Appearance appearance = effectiveAppearance(option.widget);
+    painter->setFont(Theme::monoFont(11));
+    painter->setPen(Theme::textSecondary().resolve(appearance));
+    painter->drawText(QRect(cell.left() + 8, cell.top() + 7, 48, 16), Qt::AlignLeft | Qt::AlignTop,
+                      lineTime(line.start));
+    painter->setFont(listFont());
+    painter->setPen(Theme::textPrimary().resolve(appearance));
+    painter->drawText(textRect(cell), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line.text());
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    const int row = index.row();
+    return {0, row < int(owner_.heights_.size()) ? owner_.heights_[std::size_t(row)] : defaultRowHeight};
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    auto* editor = new CaptionLineEditor;
+    editor->setParent(parent);
+    editor->setObjectName(QStringLiteral("video.captions.lineEditor"));
+    editor->setAccessibleName(L10n::localized(QStringLiteral("Caption Words")));
+    editor->setFont(listFont());
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    auto* self = const_cast<Delegate*>(this);
+    QPointer<CaptionLineEditor> weak = editor;
+    editor->onCommit = [self, weak] {
+      if (!weak) return;
+      Q_EMIT self->commitData(weak);
+      Q_EMIT self->closeEditor(weak, QAbstractItemDelegate::NoHint);
+    };
+    editor->onCancel = [self, weak, index] {
+      if (!weak) return;
+      weak->setPlainText(index.data(Qt::EditRole).toString());
+      Q_EMIT self->closeEditor(weak, QAbstractItemDelegate::RevertModelCache);
+    };
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    auto* text = static_cast<QPlainTextEdit*>(editor);
+    if (text->document()->isModified()) return;
+    text->setPlainText(index.data(Qt::EditRole).toString());
+    text->moveCursor(QTextCursor::End);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    owner_.finishEditing(index.row(), static_cast<QPlainTextEdit*>(editor)->toPlainText());
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    editor->setGeometry(textRect(option.rect).adjusted(-4, -4, 0, 2));
+  }
+
+  static QRect textRect(const QRect& cell) {
+    const int left = cell.left() + 8 + 48 + 6;
+    return {left, cell.top() + 6, std::max(1, removeRectIn(cell).left() - 4 - left), std::max(1, cell.height() - 10)};
+  }
+  static QRect removeRectIn(const QRect& cell) {
+    return {cell.right() - 6 - removeSide + 1, cell.top() + 4, removeSide, removeSide};
+  }
+
+ private:
+  VideoCaptionLines& owner_;
+};
+
+VideoCaptionTable::VideoCaptionTable(QWidget* parent) : QTableView(parent) { useThemedScrollBars(this); }
+
+void VideoCaptionTable::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (held) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  const int row = selected.isEmpty() ? -1 : selected.front().row();
+  const int key = event->key();
+  if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && row >= 0) {
+    if (onDelete) onDelete(row);
+    return;
+  }
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= 0) {
+    if (onEdit) onEdit(row);
+    return;
+  }
+  if (key == Qt::Key_Home || key == Qt::Key_PageUp || key == Qt::Key_End || key == Qt::Key_PageDown ||
+      key == Qt::Key_Down || key == Qt::Key_Up) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // The editor's own keys (Space plays) belong to the windows around the list.
+  event->ignore();
+}
+
+VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
+  QPointer<VideoCaptionLines> weak = this;
+  Label* title = VideoInspector::heading(L10n::localized(QStringLiteral("Lines")));
+  count_ = makeLabel(QString(), 12, Theme::textSecondary());
+  count_->setFont(Theme::monoFont(12));
+  count_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setIdentifier(count_, QStringLiteral("video.captions.count"));
+  StackView* header = hStack({title, new Spacer, count_}, 8);
+  table_ = new VideoCaptionTable;
+  model_ = new Model(*this);
+  table_->setModel(model_);
+  table_->setItemDelegate(new Delegate(*this));
+  table_->horizontalHeader()->hide();
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->setShowGrid(false);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->setFocusPolicy(Qt::StrongFocus);
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setStyleSheet(QStringLiteral("QTableView { background: #20232A; border-radius: 8px; }"));
+  setIdentifier(table_, QStringLiteral("video.captions.lines"));
+  table_->setAccessibleName(L10n::localized(QStringLiteral("Caption Lines")));
+  table_->setFixedHeight(264);
+  // The rows' remove buttons move with the rows.
+  table_->viewport()->installEventFilter(this);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [weak] {
+    if (weak) weak->placeRemoveButtons();
+  });
+  table_->onDelete = [weak](int row) {
+    if (weak && weak->onRemoveLine) weak->onRemoveLine(row);
+  };
+  table_->onEdit = [weak](int row) {
+    if (weak) weak->revealLine(row);
+  };
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [weak] {
+    if (!weak || weak->following_) return;
+    const QModelIndexList rows = weak->table_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    weak->currentLine_ = rows.front().row();
+    if (weak->onSelectLine) weak->onSelectLine(rows.front().row());
+  });
+  Label* note = VideoInspector::note(L10n::localized(QStringLiteral(
+      "Click a line to go to it, and click it again to change its words. Lines the video cuts are dimmed.")));
+  setIdentifier(note, QStringLiteral("video.captions.linesNote"));
+  OBButton* removeAll = VideoInspector::textButton(QStringLiteral("Remove Captions"), OBButton::Style::link,
+                                                   OBButton::Size::regular, std::nullopt,
+                                                   QStringLiteral("video.captions.removeAll"), QString(), [weak] {
+                                                     if (weak && weak->onRemoveAll) weak->onRemoveAll();
+                                                   });
+  StackView* stack = VideoInspector::column({header, table_, note, removeAll}, {removeAll}, 8);
+  stack->setCustomSpacing(10, note);
+  pinEdges(stack, this);
+}
+
+int VideoCaptionLines::listHeight() const { return table_->height(); }
+
+std::vector<int> VideoCaptionLines::measuredHeights() const {
+  const int tableWidth = table_->viewport()->width();
+  const int textWidth = table_->isVisible() && tableWidth > 0 ? std::max(tableWidth - textInset, 60) - 4 : 180;
+  const QFontMetrics metrics(listFont());
+  std::vector<int> heights;
+  heights.reserve(lines_.size());
+  for (const CaptionLine& line : lines_) {
+    const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, line.text());
+    heights.push_back(std::max(box.height() + 12, defaultRowHeight));
+  }
+  return heights;
+}
+
+void VideoCaptionLines::applyHeights() {
+  int total = 2;
+  for (std::size_t row = 0; row < heights_.size(); ++row) {
+    table_->setRowHeight(int(row), heights_[row]);
+    total += heights_[row];
+  }
+  table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
+  placeRemoveButtons();
+}
+
+void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut) {
+  if (lines == lines_) {
+    if (cut == cut_) return;
+    cut_ = cut;
+    if (!lines_.empty()) model_->rowsChanged(0, int(lines_.size()) - 1);
+    return;
+  }
+  lines_ = lines;
+  cut_ = cut;
+  heights_ = measuredHeights();
+  currentLine_.reset();
+  following_ = true;
+  model_->reset();
+  following_ = false;
+  applyHeights();
+}
+
+void VideoCaptionLines::updateRowHeights() {
+  std::vector<int> heights = measuredHeights();
+  if (heights == heights_) return;
+  heights_ = std::move(heights);
+  applyHeights();
+}
+
+void VideoCaptionLines::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  updateRowHeights();
+  placeRemoveButtons();
+}
+
+bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) placeRemoveButtons();
+  return QWidget::eventFilter(watched, event);
+}
+
+void VideoCaptionLines::placeRemoveButtons() {
+  // One real button a row, so that a screen reader finds "Remove Line" and Tab reaches it.
+  while (removeButtons_.size() > lines_.size()) {
+    delete removeButtons_.back();
+    removeButtons_.pop_back();
+  }
+  while (removeButtons_.size() < lines_.size()) {
+    const int row = int(removeButtons_.size());
+    auto* button = new SymbolButton(QStringLiteral("xmark"), L10n::localized(QStringLiteral("Remove Line")),
+                                    SymbolButton::Style::plain, removeSide, table_->viewport());
+    button->setObjectName(QStringLiteral("video.captions.removeLine"));
+    button->setFocusPolicy(Qt::TabFocus);
+    QPointer<VideoCaptionLines> weak = this;
+    connect(button, &QAbstractButton::clicked, this, [weak, row] {
+      if (weak && weak->onRemoveLine) weak->onRemoveLine(row);
+    });
+    removeButtons_.push_back(button);
+  }
+  for (std::size_t row = 0; row < removeButtons_.size(); ++row) {
+    removeButtons_[row]->setGeometry(removeRect(int(row)));
+    removeButtons_[row]->show();
+  }
+}
+
+bool VideoCaptionLines::isEditing() const { return table_->isEditing(); }
+
+void VideoCaptionLines::setCurrentLine(std::optional<int> line) {
+  if (line == currentLine_) return;
+  if (isEditing()) return;
+  currentLine_ = line;
+  following_ = true;
+  if (!line || *line < 0 || *line >= int(lines_.size())) {
+    table_->clearSelection();
+  } else {
+    table_->selectRow(*line);
+    table_->scrollTo(model_->index(*line, 0));
+  }
+  following_ = false;
+}
+
+void VideoCaptionLines::revealLine(int line) {
+  if (line < 0 || line >= int(lines_.size())) return;
+  const QModelIndex index = model_->index(line, 0);
+  table_->scrollTo(index);
+  table_->setFocus(Qt::OtherFocusReason);
+  table_->edit(index);
+}
+
+QRect VideoCaptionLines::removeRect(int row) const {
+  // The one column fills the viewport; the header learns a new width only after the viewport has it.
+  QRect cell = table_->visualRect(model_->index(row, 0));
+  cell.setRight(table_->viewport()->width() - 1);
+  return Delegate::removeRectIn(cell);
+}
+
+void VideoCaptionLines::finishEditing(int row, const QString& text) {
+  if (row < 0 || row >= int(lines_.size())) return;
+  const QString trimmed = text.trimmed();
+  if (trimmed == lines_[std::size_t(row)].text()) return;
+  if (onText) onText(row, trimmed);
+}
+
+}  // namespace pictavo

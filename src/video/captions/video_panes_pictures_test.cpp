@@ -1,0 +1,153 @@
+// Pictures of the inspector panes and the caption views, dark like the video editor, for people to look at
+// (build/test/video-pane-*.png and video-caption-overlay.png).
+#include "app/test_pictures.h"
+#include "captions/caption_renderer.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
+#include "video/captions/video_caption_overlay.h"
+#include "video/captions/video_captions_pane.h"
+#include "video/inspector/inspector_test_support.h"
+#include "video/inspector/video_look_pane.h"
+#include "video/inspector/video_mask_pane.h"
+#include "video/inspector/video_sound_pane.h"
+#include "video/inspector/video_speed_pane.h"
+#include "video/inspector/video_zoom_pane.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+// A still of a recording: a window on a desktop.
+QImage still() {
+  QImage image(720, 405, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient desk(0, 0, 720, 405);
+  desk.setColorAt(0, QColor(0x2B, 0x3A, 0x67));
+  desk.setColorAt(1, QColor(0x7A, 0x4B, 0x8F));
+  painter.fillRect(image.rect(), desk);
+  painter.fillRect(QRect(90, 60, 540, 300), QColor(0xF4, 0xF5, 0xF7));
+  painter.fillRect(QRect(90, 60, 540, 28), QColor(0xDD, 0xDF, 0xE3));
+  for (int row = 0; row < 8; ++row) painter.fillRect(QRect(120, 110 + row * 28, 200 + (row * 37) % 240, 10), QColor(0x9A, 0xA0, 0xAA));
+  return image;
+}
+
+// The whole pane laid out tall enough that nothing scrolls, cut below its lowest view, on the editor's dark
+// inspector colour.
+QImage paneShot(QWidget& pane) {
+  EXPECT_EQ(inspectortest::laidOutProblems(pane, 3000), "");
+  int bottom = 200;
+  for (QWidget* view : allSubviews(&pane)) {
+    if (!view->isVisibleTo(&pane) || !view->findChildren<QWidget*>().isEmpty()) continue;
+    bottom = std::max(bottom, view->mapTo(&pane, QPoint(0, view->height())).y() + 20);
+  }
+  QImage shot(QSize(pane.width(), std::min(bottom, pane.height())), QImage::Format_ARGB32_Premultiplied);
+  shot.fill(QColor(0x1E, 0x20, 0x24));
+  QPainter painter(&shot);
+  pane.render(&painter, QPoint(), QRegion(shot.rect()), QWidget::DrawChildren);
+  return shot;
+}
+
+void save(const QImage& shot, const char* name) {
+  ASSERT_TRUE(shot.save(testing::picturePath(QString::fromUtf8(name))));
+}
+
+RecordingCaptions pictureCaptions() {
+  RecordingCaptions captions;
+  captions.lines = {{1.0, 3.0, {QStringLiteral("Welcome to the quarterly review.")}, std::nullopt},
+                    {4.0, 6.5, {QStringLiteral("We start with the numbers from the north office,"), QStringLiteral("which grew again.")}, std::nullopt},
+                    {7.0, 9.0, {QStringLiteral("This part was cut from the video.")}, std::nullopt},
+                    {65.34, 68, {QStringLiteral("Thanks for watching.")}, std::nullopt}};
+  return captions;
+}
+
+TEST(VideoPanePictures, EveryPaneDark) {
+  SystemAppearance::setCurrent({.dark = true});
+  UserDefaults defaults(AppPaths::configFolder() / "pictures-defaults.json");
+  {
+    VideoLookPane pane(defaults);
+    VideoLook look;
+    look.background = QStringLiteral("aurora");
+    look.padding = 0.07;
+    look.roundness = 0.45;
+    look.shadow = 0.6;
+    VideoBubble bubble;
+    pane.update(look, VideoCursorStyle{}, VideoLookPane::Pointer::drawable, 0.4, {1920, 1080}, VideoClickStyle{},
+                true, true, VideoKeysStyle{}, VideoLookPane::Pointer::drawable, bubble, std::nullopt);
+    pane.setCrop(QRectF(0.1, 0.1, 0.8, 0.8), still(), {1920, 1080});
+    save(paneShot(pane), "video-pane-look.png");
+  }
+  {
+    VideoZoomPane pane;
+    VideoZoom zoom;
+    zoom.start = 4.2;
+    zoom.end = 7.5;
+    zoom.scale = 2;
+    zoom.focus = QPointF(0.3, 0.35);
+    VideoZoomPaneState state;
+    state.zoomCount = 3;
+    state.clicks = 12;
+    state.canFollow = true;
+    state.picture = still();
+    pane.update(zoom, state);
+    save(paneShot(pane), "video-pane-zoom.png");
+  }
+  {
+    VideoSpeedPane pane;
+    VideoSpeed speed;
+    speed.start = 10;
+    speed.end = 16;
+    speed.rate = 2;
+    pane.update(speed, 3, 1, 12.44);
+    save(paneShot(pane), "video-pane-speed.png");
+  }
+  {
+    VideoMaskPane pane;
+    pane.update(VideoMask::make(3.5, 6.5, {0.2, 0.3, 0.35, 0.25}, VideoMask::Kind::blur), 2, still(), {1920, 1080});
+    save(paneShot(pane), "video-pane-mask.png");
+  }
+  {
+    VideoSoundPane pane;
+    pane.update(1.0, 0.8, true, true, VideoSoundPane::Evened{3.24}, VideoSoundPane::Reducing{0.457});
+    save(paneShot(pane), "video-pane-sound.png");
+  }
+  {
+    VideoCaptionsPane pane;
+    pane.setLanguages({QStringLiteral("en-US"), QStringLiteral("de-DE")}, QStringLiteral("en-US"));
+    pane.showStatus(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready});
+    pane.refresh(pictureCaptions(), VideoCaptionOptions{}, {false, false, true, false});
+    pane.setCurrentLine(1);
+    EXPECT_EQ(inspectortest::laidOutProblems(pane, 1400), "");
+    save(paneShot(pane), "video-pane-captions.png");
+    pane.showStatus(VideoCaptionsPane::Making{0.456, false});
+    pane.refresh(std::nullopt, VideoCaptionOptions{}, {});
+    save(paneShot(pane), "video-pane-captions-making.png");
+  }
+}
+
+TEST(VideoPanePictures, CaptionOverlayLightAndDark) {
+  auto renderer = std::make_shared<const CaptionRenderer>(pictureCaptions());
+  std::vector<QImage> shots;
+  for (const auto appearance : {CaptionStyle::Appearance::light, CaptionStyle::Appearance::dark}) {
+    QWidget player;
+    player.resize(640, 360);
+    auto* overlay = new VideoCaptionOverlay(&player);
+    overlay->resize(640, 360);
+    CaptionStyle style;
+    style.appearance = appearance;
+    overlay->setCaptions(renderer);
+    overlay->setStyle(style);
+    overlay->setTime(5.2);
+    QImage shot = still().scaled(640, 360);
+    shot = shot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shot);
+    overlay->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    shots.push_back(shot);
+  }
+  save(testing::sideBySide(shots), "video-caption-overlay.png");
+}
+
+}  // namespace
+}  // namespace pictavo
