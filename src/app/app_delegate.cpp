@@ -138,9 +138,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       Notice notice;
       notice.style = Notice::Style::warning;
       notice.title = shellText("Some shortcuts are in use by another app");
-      notice.message = shellText("These shortcuts weren't registered: %1. Free them in the app that holds them, then "
-                                     "restart Pictavo.")
-                           .arg(shortcutConflictList(unavailable));
+      notice.message =
+          shellText("These shortcuts weren't registered: %1. Choose different keys in Settings.").arg(shortcutConflictList(unavailable));
       notice.actions = {{shellText("Later"), false, [] {}},
                         {shellText("Change Shortcuts"), true, [] {
                            ShellServices::shared().showSettings(QStringLiteral("settings.section.shortcuts"));

@@ -142,8 +142,7 @@ TEST(LaunchSequenceTest, OneNoticeNamesEveryUnregisteredShortcutInRawValueOrder)
   EXPECT_EQ(notices[0].key, QStringLiteral("shortcuts.conflict"));
   EXPECT_EQ(notices[0].title, QStringLiteral("Some shortcuts are in use by another app"));
   EXPECT_EQ(notices[0].message, QStringLiteral("These shortcuts weren't registered: Capture Area Alt+Z, Open History , "
-                                               "Pick Color Ctrl+Alt+C. Free them in the app that holds "
-                                               "them, then restart Pictavo."));
+                                               "Pick Color Ctrl+Alt+C. Choose different keys in Settings."));
   EXPECT_FALSE(notices[0].autoDismiss.has_value());
   ShellServices::shared() = ShellServices{};
 }
