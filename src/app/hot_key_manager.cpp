@@ -19,6 +19,13 @@ int hotKeyID(AppAction action) {
   return 0;
 }
 
+std::optional<AppAction> hotKeyAction(int id) {
+  const auto cases = allCases<AppAction>();
+  const auto position = static_cast<unsigned>(id - 1);
+  if (position >= cases.size()) return std::nullopt;
+  return cases[position];
+}
+
 // A Wayland session lets no client grab keys: the desktop binds each combination to the action's command,
 // so every bound combination counts as held (never as taken by another application).
 class DesktopBoundGrabber final : public HotKeyGrabber {
@@ -87,6 +94,9 @@ void HotKeyManager::registerAll() {
   grabber_->onPress = [this, alive = std::weak_ptr<bool>(alive_)](int id, double uptime) {
     if (alive.lock()) handleHotKey(id, uptime);
   };
+  grabber_->onHeldChanged = [this, alive = std::weak_ptr<bool>(alive_)](int id, bool held) {
+    if (alive.lock()) heldChanged(id, held);
+  };
   unavailable_.clear();
   for (const AppAction action : allCases<AppAction>()) {
     const std::optional<KeyCombo> combo = shortcut(action);
@@ -98,9 +108,24 @@ void HotKeyManager::registerAll() {
 }
 
 void HotKeyManager::unregisterAll() {
+  // A combination a keyboard change took away is still the grabber's to give back.
   if (grabber_)
-    for (const AppAction action : registered_) grabber_->ungrab(hotKeyID(action));
+    for (const auto* held : {&registered_, &unavailable_})
+      for (const AppAction action : *held) grabber_->ungrab(hotKeyID(action));
   registered_.clear();
+}
+
+void HotKeyManager::heldChanged(int id, bool held) {
+  const std::optional<AppAction> action = hotKeyAction(id);
+  if (!action) return;
+  if (held) {
+    unavailable_.erase(*action);
+    registered_.insert(*action);
+  } else {
+    registered_.erase(*action);
+    unavailable_.insert(*action);
+  }
+  settings_.notificationCenter().post(shortcutsChangedNotification);
 }
 
 void HotKeyManager::suspend() {
@@ -135,12 +160,10 @@ void HotKeyManager::migrateLegacyPreset() {
 }
 
 void HotKeyManager::handleHotKey(int id, double uptime) {
-  const auto cases = allCases<AppAction>();
-  const auto position = static_cast<unsigned>(id - 1);
-  if (position >= cases.size()) return;
-  const AppAction action = cases[position];
+  const std::optional<AppAction> pressed = hotKeyAction(id);
+  if (!pressed) return;
   CaptureLatency::begin(uptime);
-  MainQueue::async([action, alive = std::weak_ptr<bool>(alive_), this] {
+  MainQueue::async([action = *pressed, alive = std::weak_ptr<bool>(alive_), this] {
     CaptureLatency::mark("handler");
     if (alive.lock() && onAction) onAction(action);
   });

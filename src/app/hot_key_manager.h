@@ -32,7 +32,7 @@ class HotKeyManager : public HotKeys {
   HotKeyManager& operator=(const HotKeyManager&) = delete;
 
   std::function<void(AppAction)> onAction;
-  // The actions whose shortcut failed at the latest registration.
+  // The actions whose shortcut failed at the latest registration or was lost in a keyboard change since.
   const std::set<AppAction>& unavailable() const override { return unavailable_; }
   bool isSuspended() const { return suspended_; }
   bool isRegistered(AppAction action) const { return registered_.contains(action); }
@@ -62,6 +62,9 @@ class HotKeyManager : public HotKeys {
   void handleCommand(AppAction action, std::optional<double> uptime);
 
  private:
+  // A keyboard change took the combination of hot key `id` away or gave it back.
+  void heldChanged(int id, bool held);
+
   AppSettings& settings_;
   std::unique_ptr<HotKeyGrabber> grabber_;
   std::set<AppAction> registered_;

@@ -120,6 +120,33 @@ TEST(HotKeyManagerX11Test, ALayoutChangeMovesTheGrabToTheKeysNewPlace) {
   EXPECT_EQ(f.performed, std::vector<AppAction>{AppAction::captureArea});
 }
 
+// A layout without the key (what `setxkbmap` does to Z on some layouts) leaves the shortcut with nothing to
+// grab: it is unavailable, and the tray, Settings and Home hear so; the key mapped back makes it work again.
+TEST(HotKeyManagerX11Test, AShortcutLostToAKeyboardChangeIsReportedAndComesBackWithTheKey) {
+  PressFixture f;
+  ASSERT_TRUE(f.manager.isRegistered(AppAction::captureArea));
+  int announced = 0;
+  const auto observation = AppSettings::shared().notificationCenter().addObserver(
+      HotKeyManager::shortcutsChangedNotification, [&](const Notification&) { ++announced; });
+  const xcb_keycode_t z = f.keyboard.keycode('z');
+
+  f.keyboard.remap(z, 'q');
+  ASSERT_TRUE(processEventsUntil([&] { return f.manager.unavailable().contains(AppAction::captureArea); }));
+  EXPECT_FALSE(f.manager.isRegistered(AppAction::captureArea));
+  // Capture Full Screen is Ctrl+Alt+Z: it goes with the key.
+  EXPECT_TRUE(f.manager.unavailable().contains(AppAction::captureFullscreen));
+  EXPECT_GE(announced, 1);
+
+  const int beforeReturn = announced;
+  f.keyboard.remap(z, 'z');
+  ASSERT_TRUE(processEventsUntil([&] { return f.manager.isRegistered(AppAction::captureArea); }));
+  EXPECT_TRUE(f.manager.unavailable().empty());
+  EXPECT_GT(announced, beforeReturn);
+  f.keyboard.chord({altKeysym}, 'z');
+  f.waitForActions();
+  EXPECT_EQ(f.performed, std::vector<AppAction>{AppAction::captureArea});
+}
+
 TEST(HotKeyManagerX11Test, ACombinationAnotherClientHoldsIsNamedInTheLaunchNotice) {
   Keyboard other;
   // Ctrl+Alt+Z, the default of Capture Full Screen, taken first by another application.

@@ -23,6 +23,9 @@ class HotKeyGrabber {
   // One call per press of a grabbed combination (never for the auto-repeat of a held key), on the main
   // thread, with the id and the press's own time in seconds of monotonic uptime.
   std::function<void(int id, double uptime)> onPress;
+  // Called when a keyboard change takes a grabbed combination away (no key gives it any more, or another
+  // client took it meanwhile) or gives it back, on the main thread, with whether it is held now.
+  std::function<void(int id, bool held)> onHeldChanged;
 
   // The X11 grabber when the application runs on X11, else one that refuses every combination (a Wayland
   // session lets no client grab keys, and XWayland's grabs reach only while one of its windows has the focus).

@@ -164,10 +164,17 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
     // All given back first: one may take the key another held.
     for (GrabbedKey* key : moved)
       if (key->grabbed) ungrabKey(*key, previousVariants);
+    std::vector<std::pair<int, bool>> changed;
     for (GrabbedKey* key : moved) {
+      const bool was = key->grabbed;
       key->grabbed = grabKey(*key);
-      if (!key->grabbed)
-        Log(QStringLiteral("Shortcuts")).info(QStringLiteral("shortcut %1 lost after a keyboard change").arg(key->id));
+      if (key->grabbed != was) changed.emplace_back(key->id, key->grabbed);
+    }
+    // Told once the grabs are settled: a listener may grab or give back keys itself.
+    for (const auto& [id, held] : changed) {
+      Log(QStringLiteral("Shortcuts"))
+          .info(QStringLiteral("shortcut %1 %2 after a keyboard change").arg(id).arg(held ? "regained" : "lost"));
+      if (owner->onHeldChanged) owner->onHeldChanged(id, held);
     }
   }
 
