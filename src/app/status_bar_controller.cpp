@@ -91,6 +91,8 @@ void StatusBarController::install(std::function<void()> quit) {
   connect(menu_.get(), &QMenu::aboutToShow, this, &StatusBarController::rebuildMenu);
   connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (clickStops_) {
+      // A click stops: not the menu button, a middle click or the second half of a double click.
+      if (reason != QSystemTrayIcon::Trigger) return;
       if (const auto& stop = ShellServices::shared().stopRecording) stop();
       else notAvailable(shellText("Stop Recording"));
       return;

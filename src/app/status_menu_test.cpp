@@ -1,3 +1,4 @@
+#include "app/shell_services.h"
 #include "app/status_bar_controller.h"
 #include "app/status_menu.h"
 #include "app/test_pictures.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,23 @@ TEST(StatusBarFaceTest, TheIconFollowsTheActivity) {
     EXPECT_EQ(face.clickStops, c.face.clickStops) << c.face.symbol.toStdString();
     EXPECT_EQ(face.refreshMs, c.face.refreshMs) << c.face.toolTip.toStdString();
   }
+}
+
+// The menu button, a middle click and the second half of a double click reach the icon too; only a click stops.
+TEST(StatusBarControllerTest, DuringAScreenRecordingOnlyAClickOnTheIconStopsIt) {
+  int stops = 0;
+  ShellServices::shared().stopRecording = [&] { ++stops; };
+  StatusBarController controller;
+  controller.install([] {});
+  ActivityMonitor::shared().update({CaptureActivity::ScreenRecording{false}});
+  ASSERT_TRUE(processEventsUntil([&] { return controller.statusItem()->contextMenu() == nullptr; }));
+  for (const auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::DoubleClick})
+    Q_EMIT controller.statusItem()->activated(reason);
+  EXPECT_EQ(stops, 0);
+  Q_EMIT controller.statusItem()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(stops, 1);
+  ActivityMonitor::shared().update({});
+  ShellServices::shared() = ShellServices{};
 }
 
 // build/test/status-menu.png: the menu idle, during a screen recording and during a step recording.
