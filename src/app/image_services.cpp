@@ -8,6 +8,7 @@
 #include "capture/store/capture_work.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/presentation/capture_ui.h"
+#include "recognition/text_graphemes.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -54,7 +55,8 @@ QString ImageServices::sizeSummary(const QString& text) {
   for (const QString& line : text.split(u'\n'))
     if (!line.trimmed().isEmpty()) ++lines;
   if (lines >= 2) return shellText("%1 lines").arg(lines);
-  return shellText("%1 characters").arg(text.size());
+  // As a reader counts them: an accented letter or an emoji with its skin tone is one character.
+  return shellText("%1 characters").arg(graphemes(text).size());
 }
 
 std::expected<QList<QUrl>, QString> ImageServices::imageURLs(const QList<QUrl>& files) {

@@ -111,6 +111,19 @@ TEST(ImageServicesTest, CopyTextJoinsTheTextsWithABlankLine) {
   EXPECT_EQ(ImageServices::sizeSummary(QStringLiteral("last")), QStringLiteral("4 characters"));
 }
 
+TEST(ImageServicesTest, TheSummaryCountsCharactersAsAReaderDoes) {
+  const struct {
+    QString text;
+    const char* summary;
+  } cases[] = {
+      {QStringLiteral("\u00e9"), "1 characters"},        // é composed
+      {QStringLiteral("e\u0301"), "1 characters"},       // é as e and a combining accent
+      {QStringLiteral("\U0001F44D\U0001F3FD"), "1 characters"},  // thumbs up with a skin tone
+      {QStringLiteral("ab"), "2 characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImageServices::sizeSummary(c.text), QString::fromUtf8(c.summary)) << c.summary;
+}
+
 TEST(ImageServicesTest, NoTextFailuresAndANewerClipboardAreRespected) {
   ServiceFixture f;
   f.services.handle({f.picture(QStringLiteral("empty.png"), 7)}, QStringLiteral("copyText"));
