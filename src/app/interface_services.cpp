@@ -35,6 +35,7 @@
 #include "annotate/appearance_preset.h"
 #include "assistant/server/mcp_service.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/ffmpeg_log.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quick_drag.h"
@@ -43,6 +44,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
+#include "capture/store/step_timeline.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -288,6 +290,8 @@ void installRecordingLiveControls() {
 
 void installInterfaceServices() {
   FFmpegLog::install();
+  // The engine's steps (a grab, a cached listing) join the shortcut's and the delivery's timelines.
+  CapturePlatform::setMarkers(CaptureLatency::mark, DeliveryLatency::mark);
   DesktopAppearanceWatch::shared().start();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
   static KitCopiedToast copiedToast;

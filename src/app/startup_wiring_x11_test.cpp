@@ -17,6 +17,7 @@
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/step_timeline.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
 #include "app/opened_urls.h"
@@ -24,6 +25,7 @@
 #include "app/assistant_toolbox_services.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/engine/capture_exclusion.h"
+#include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/ffmpeg_log.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
 #include "mainui/permission_summary.h"
@@ -117,6 +119,13 @@ std::function<bool()> toolAnswers(const char* tool, const char* arguments) {
   };
 }
 
+// Whether a step the capture engine marks reaches an open run of `timeline`.
+bool reachesTimeline(StepTimeline& timeline, const char* step) {
+  const auto steps = timeline.steps();
+  timeline.end();
+  return std::any_of(steps.begin(), steps.end(), [step](const StepTimeline::Step& s) { return s.name == step; });
+}
+
 // What start-up must make work beyond the hooks structs: installed services, defaults and tool answers.
 std::vector<Seam> seams() {
   return {
@@ -147,6 +156,20 @@ std::vector<Seam> seams() {
        true},
       {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
       {"FFmpegLog::install", [] { return FFmpegLog::isInstalled(); }, true},
+      {"CapturePlatform::setMarkers: the engine's steps reach the shortcut's timeline",
+       [] {
+         CaptureLatency::begin();
+         CapturePlatform::markShortcut("grab.done");
+         return reachesTimeline(CaptureLatency::timeline(), "grab.done");
+       },
+       true},
+      {"CapturePlatform::setMarkers: the engine's steps reach the delivery's timeline",
+       [] {
+         DeliveryLatency::begin("grabbed");
+         CapturePlatform::markDelivery("list.kept");
+         return reachesTimeline(DeliveryLatency::timeline(), "list.kept");
+       },
+       true},
       {"CaptureStore::onDamagedEntryKept", [] { return CaptureStore::shared().observesDamagedEntries(); }, true},
       {"PixelInspectorWindow::setWindowPresenter", [] { return PixelInspectorWindow::hasInstalledPresenter(); }, true},
       {"CaptureExclusion::setPinProvider",

@@ -60,7 +60,7 @@ void setMarkers(Marker shortcutTimeline, Marker deliveryTimeline) {
   s.delivery = std::move(deliveryTimeline);
 }
 
-void markShortcut(const QString& step) {
+void markShortcut(const char* step) {
   Marker marker;
   {
     std::lock_guard lock(platformState().mutex);
@@ -69,7 +69,7 @@ void markShortcut(const QString& step) {
   if (marker) marker(step);
 }
 
-void markDelivery(const QString& step) {
+void markDelivery(const char* step) {
   Marker marker;
   {
     std::lock_guard lock(platformState().mutex);

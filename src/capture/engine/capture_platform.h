@@ -23,12 +23,12 @@ void install(std::shared_ptr<display::DisplayServer> server);
 
 DispatchQueue& queue();
 
-// Step marks of the two latency timelines of the capture paths. The history store's timelines attach here;
-// unset, marks go nowhere.
-using Marker = std::function<void(const QString& step)>;
+// Step marks of the two latency timelines of the capture paths. The history store's timelines attach here at
+// start-up; unset, marks go nowhere. Every step is a literal.
+using Marker = std::function<void(const char* step)>;
 void setMarkers(Marker shortcutTimeline, Marker deliveryTimeline);
-void markShortcut(const QString& step);
-void markDelivery(const QString& step);
+void markShortcut(const char* step);
+void markDelivery(const char* step);
 
 }  // namespace CapturePlatform
 }  // namespace pictavo

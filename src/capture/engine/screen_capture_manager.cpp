@@ -109,7 +109,7 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
             image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
           }
         }
-        CapturePlatform::markShortcut(QStringLiteral("grab.done"));
+        CapturePlatform::markShortcut("grab.done");
         const QSize size(roundAway(request->frame.width() * request->scale),
                          roundAway(request->frame.height() * request->scale));
         if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -127,7 +127,7 @@ void grabScreenFresh(const std::shared_ptr<ScreenRequest>& request) {
   std::optional<ShareableContent> read = server ? ShareableContent::load(*server, true) : std::nullopt;
   SharedContent fresh = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
   ShareableContentCache::store(fresh, [request](SharedContent stored) {
-    CapturePlatform::markShortcut(QStringLiteral("content.fresh"));
+    CapturePlatform::markShortcut("content.fresh");
     if (!stored || !stored->display(request->displayID)) return failScreen(request);
     grabScreenFrom(request, stored, false, request->hidesIcons);
   }, request->ownPID);
@@ -141,7 +141,7 @@ void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent
   const ContentFilter filter = CaptureExclusion::filter(*display, *content, request->pins, hidesIcons, request->ownPID);
   const QSize size(roundAway(request->frame.width() * request->scale), roundAway(request->frame.height() * request->scale));
   std::optional<QImage> image = grabDisplay(*server, *display, filter, size, request->showsCursor);
-  CapturePlatform::markShortcut(QStringLiteral("grab.done"));
+  CapturePlatform::markShortcut("grab.done");
   if (image) {
     MainQueue::async([request, image = std::move(*image)]() mutable { request->completion(std::move(image)); });
     ShareableContentCache::fetch();
@@ -165,7 +165,7 @@ struct WindowRequest {
 };
 
 void deliverWindow(const std::shared_ptr<WindowRequest>& request, ScreenCaptureManager::WindowImage result) {
-  CapturePlatform::markDelivery(QStringLiteral("grabbed"));
+  CapturePlatform::markDelivery("grabbed");
   MainQueue::async([request, result = std::move(result)]() mutable { request->completion(std::move(result)); });
 }
 
@@ -192,13 +192,13 @@ void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
   const ShareableContent::Window* window = content ? content->window(request->windowID) : nullptr;
   if (window && reference && std::abs(window->frame.width() - reference->width()) < 0.5 &&
       std::abs(window->frame.height() - reference->height()) < 0.5) {
-    CapturePlatform::markDelivery(QStringLiteral("list.kept"));
+    CapturePlatform::markDelivery("list.kept");
   } else {
     // Read for this capture only; the cache keeps what display captures stored.
     std::optional<ShareableContent> read = ShareableContent::load(*server, true);
     content = read ? std::make_shared<const ShareableContent>(std::move(*read)) : nullptr;
     window = content ? content->window(request->windowID) : nullptr;
-    CapturePlatform::markDelivery(QStringLiteral("list.read"));
+    CapturePlatform::markDelivery("list.read");
   }
   if (!window) return deliverWindow(request, {});
 
@@ -224,14 +224,14 @@ void captureWindowNow(const std::shared_ptr<WindowRequest>& request) {
     std::optional<QImage> image = grabWindowAt(*server, *request, *guess);
     if (image) {
       if (auto shape = WindowCaptureGeometry::bodyRect(*image, pixelSize)) {
-        CapturePlatform::markDelivery(QStringLiteral("guess.held"));
+        CapturePlatform::markDelivery("guess.held");
         return deliverWindow(request, {std::move(image), scale, shape});
       }
     }
-    CapturePlatform::markDelivery(QStringLiteral("guess.missed"));
+    CapturePlatform::markDelivery("guess.missed");
   }
   std::optional<QImage> measured = grabWindowAt(*server, *request, pixelSize);
-  CapturePlatform::markDelivery(QStringLiteral("grab.measured"));
+  CapturePlatform::markDelivery("grab.measured");
   if (!measured) return plain();
   const WindowCaptureGeometry::ShadowPlan plan = WindowCaptureGeometry::shadowPlan(*measured, pixelSize);
   if (const auto* at = std::get_if<WindowCaptureGeometry::CaptureAt>(&plan)) {
@@ -287,7 +287,7 @@ void ScreenCaptureManager::captureScreen(const ScreenInfo& screen, std::optional
     if (server && !server->capabilities().leavesWindowsOut) return grabScreenUnfiltered(request);
     SharedContent cached = request->hidesIcons ? nullptr : ShareableContentCache::current();
     if (cached && ShareableContentCache::isUsable(*cached, request->displayID, request->pins, request->ownPID)) {
-      CapturePlatform::markShortcut(QStringLiteral("content.cached"));
+      CapturePlatform::markShortcut("content.cached");
       return grabScreenFrom(request, cached, true, false);
     }
     grabScreenFresh(request);

@@ -54,7 +54,8 @@ class ScreenCaptureManagerTest : public ::testing::Test {
                          fakeWindow(2, ::getpid(), QRect(100, 100, 200, 150), Qt::blue),
                          fakeWindow(3, ::getpid(), QRect(600, 100, 100, 100), Qt::green)});
     CapturePlatform::install(server_);
-    CapturePlatform::setMarkers([this](const QString& step) { mark(step); }, [this](const QString& step) { mark(step); });
+    CapturePlatform::setMarkers([this](const char* step) { mark(QString::fromLatin1(step)); },
+                                [this](const char* step) { mark(QString::fromLatin1(step)); });
     CaptureExclusion::setPinProvider([] { return CaptureExclusion::Pins{3}; });
     ShareableContentCache::invalidate();
   }
