@@ -1,5 +1,6 @@
 #include "app/app_updater.h"
 
+#include "app/https_url.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "platform/defaults/user_defaults.h"
@@ -24,17 +25,10 @@ namespace {
 
 const QString automaticChecksKey = QStringLiteral("Orbeni.UpdaterAutomaticChecks");
 const QString automaticDownloadsKey = QStringLiteral("Orbeni.UpdaterAutomaticDownloads");
-constexpr qint64 feedLimitBytes = 64 * 1024;
 
 bool storedFlag(const QString& key) {
   const auto value = UserDefaults::standard().value(key);
   return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
-}
-
-std::optional<QUrl> httpsURL(const std::string& text) {
-  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  if (!url.isValid() || url.scheme() != QLatin1StringView("https") || url.host().isEmpty()) return std::nullopt;
-  return url;
 }
 
 void activateApplication() {
@@ -56,7 +50,7 @@ AppUpdater::~AppUpdater() = default;
 
 std::optional<QUrl> AppUpdater::configuredFeed() {
   const auto feed = AppPaths::configuredText("Updater.json", "FeedURL");
-  return feed ? httpsURL(*feed) : std::nullopt;
+  return feed ? httpsURL(QString::fromStdString(*feed)) : std::nullopt;
 }
 
 void AppUpdater::start() {
@@ -131,17 +125,29 @@ void FeedUpdateController::check(bool userInitiated) {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setTransferTimeout(30'000);
   QNetworkReply* reply = network_->get(request);
-  connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
+  // A feed is a short record: the reply buffers at most the limit, and a longer body is cut off as it comes
+  // rather than held whole.
+  reply->setReadBufferSize(feedLimitBytes);
+  auto body = std::make_shared<QByteArray>();
+  connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > feedLimitBytes) reply->abort();
+  });
+  connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
+    body->append(reply->readAll());
+    if (body->size() > feedLimitBytes) reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, body, userInitiated] {
     reply->deleteLater();
     checking_ = false;
     announce();
-    const QByteArray bytes = reply->read(feedLimitBytes);
+    if (body->size() <= feedLimitBytes) body->append(reply->read(feedLimitBytes + 1 - body->size()));
+    const QByteArray& bytes = *body;
     const nlohmann::json json =
         json::parseOrDiscarded(std::string_view(bytes.constData(), std::size_t(bytes.size())), json::recordLimits);
-    const bool readable = reply->error() == QNetworkReply::NoError && json.is_object() &&
+    const bool readable = reply->error() == QNetworkReply::NoError && bytes.size() <= feedLimitBytes && json.is_object() &&
                           json.contains("version") && json["version"].is_string() && json.contains("url") &&
                           json["url"].is_string();
-    const std::optional<QUrl> page = readable ? httpsURL(json["url"].get<std::string>()) : std::nullopt;
+    const std::optional<QUrl> page = readable ? httpsURL(QString::fromStdString(json["url"].get<std::string>())) : std::nullopt;
     if (!readable || !page) {
       if (userInitiated)
         showToast({shellText("Couldn't check for updates"), shellText("Try again later."),

@@ -68,6 +68,9 @@ class FeedUpdateController final : public QObject, public UpdateController {
   Q_OBJECT
 
  public:
+  // The longest feed read; a longer answer is cut off and reads as no answer.
+  static constexpr qint64 feedLimitBytes = 64 * 1024;
+
   explicit FeedUpdateController(QUrl feed);
   ~FeedUpdateController() override;
 

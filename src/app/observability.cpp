@@ -1,5 +1,6 @@
 #include "app/observability.h"
 
+#include "app/https_url.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
@@ -35,9 +36,8 @@ class LibraryBackend final : public ObservabilityBackend {
 };
 
 bool isHttpsURL(const std::string& text, bool needsUser) {
-  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-  return url.isValid() && url.scheme() == QLatin1StringView("https") && !url.host().isEmpty() &&
-         (!needsUser || !url.userName().isEmpty());
+  const std::optional<QUrl> url = httpsURL(QString::fromStdString(text));
+  return url && (!needsUser || !url->userName().isEmpty());
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -474,6 +477,69 @@ TEST(AppUpdaterTest, AFeedStartsOneControllerAndForwardsItsChanges) {
   EXPECT_TRUE(updater.automaticallyChecksForUpdates());
   updater.checkForUpdates();
   EXPECT_EQ(controller->checksRun, 1);
+}
+
+// A local server that answers any request with 10 MB, with or without saying its length first.
+class LongFeedServer {
+ public:
+  static constexpr qint64 bodyBytes = 10 * 1024 * 1024;
+
+  explicit LongFeedServer(bool givesLength) : givesLength_(givesLength) {
+    server_.listen(QHostAddress::LocalHost);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* peer = server_.nextPendingConnection()) serve(peer);
+    });
+  }
+  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(server_.serverPort())); }
+
+ private:
+  void serve(QTcpSocket* peer) {
+    auto request = std::make_shared<QByteArray>();
+    auto sent = std::make_shared<qint64>(-1);
+    // Writes on while the client takes it, a little ahead of it.
+    auto more = [peer, sent] {
+      while (*sent >= 0 && *sent < bodyBytes && peer->bytesToWrite() < 256 * 1024) {
+        *sent += peer->write(QByteArray(64 * 1024, ' '));
+      }
+      if (*sent >= bodyBytes) peer->disconnectFromHost();
+    };
+    QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer, request, sent, more] {
+      request->append(peer->readAll());
+      if (*sent >= 0 || !request->contains("\r\n\r\n")) return;
+      QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+      if (givesLength_) head += "Content-Length: " + QByteArray::number(bodyBytes) + "\r\n";
+      peer->write(head + "\r\n");
+      *sent = 0;
+      more();
+    });
+    QObject::connect(peer, &QTcpSocket::bytesWritten, peer, more);
+    QObject::connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+  }
+
+  QTcpServer server_;
+  bool givesLength_;
+};
+
+TEST(AppUpdaterTest, AFeedFarPastItsLimitIsCutOffAsItComes) {
+  for (const bool givesLength : {false, true}) {
+    SCOPED_TRACE(givesLength ? "with its length" : "without a length");
+    LongFeedServer server(givesLength);
+    std::vector<ToastMessage> toasts;
+    ShellServices::shared().showToast = [&](const ToastMessage& toast) { toasts.push_back(toast); };
+    FeedUpdateController controller(server.url());
+    controller.checkForUpdates();
+    auto* reply = controller.findChild<QNetworkReply*>();
+    ASSERT_NE(reply, nullptr);
+    qint64 received = 0;
+    QObject::connect(reply, &QNetworkReply::downloadProgress,
+                     [&](qint64 bytes, qint64) { received = std::max(received, bytes); });
+    ASSERT_TRUE(processEventsUntil([&] { return controller.canCheckForUpdates(); }, std::chrono::seconds(60)));
+    // The limit, and at most one buffer of as much beyond it.
+    EXPECT_LE(received, 2 * FeedUpdateController::feedLimitBytes);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].title, QStringLiteral("Couldn't check for updates"));
+    ShellServices::shared() = ShellServices{};
+  }
 }
 
 }  // namespace
