@@ -1,5 +1,7 @@
 #include "capture/engine/window_shadow_memory.h"
 
+#include "foundation/format/rounding.h"
+
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -24,8 +26,6 @@ ShadowState& shadowState() {
   return state;
 }
 
-int roundHalfAway(double value) { return int(std::round(value)); }
-
 struct GeometryState {
   std::mutex mutex;
   WindowCaptureGeometry::Operations operations;
@@ -49,8 +49,8 @@ std::optional<QSize> WindowShadowMemory::guess(const Key& key, QSize pixelSize, 
     if (found != margins.end()) margin = found->second;
   }
   if (!margin) return std::nullopt;
-  return QSize(roundHalfAway(pixelSize.width() + margin->width() * scale),
-               roundHalfAway(pixelSize.height() + margin->height() * scale));
+  return QSize(roundAway(pixelSize.width() + margin->width() * scale),
+               roundAway(pixelSize.height() + margin->height() * scale));
 }
 
 void WindowShadowMemory::remember(const Key& key, QSize pixelSize, QSize measured, double scale) {

@@ -4,6 +4,7 @@
 #include "imagelib/imagelib.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "foundation/files/file_naming.h"
+#include "foundation/format/rounding.h"
 #include "imagelib/png_chunks.h"
 #include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
@@ -53,8 +54,6 @@ std::optional<QSize> pictureSize(const QByteArray& data) {
   if (!size.isValid()) return std::nullopt;
   return size;
 }
-
-int roundHalfAway(double v) { return static_cast<int>(std::lround(v)); }
 
 // The chunks of a whole, undamaged PNG; none otherwise.
 std::optional<std::vector<imagelib::PngChunk>> compressorPngChunks(const QByteArray& d) {
@@ -114,7 +113,7 @@ int dotsPerInch(const QByteArray& d) {
       if (chunk.is("pHYs") && chunk.data.size() >= 9 && chunk.data[8] == 1) {
         const std::uint32_t perMetre = (std::uint32_t(chunk.data[0]) << 24) | (std::uint32_t(chunk.data[1]) << 16) |
                                        (std::uint32_t(chunk.data[2]) << 8) | chunk.data[3];
-        const int dpi = roundHalfAway(perMetre * 0.0254);
+        const int dpi = roundAway(perMetre * 0.0254);
         return dpi > 0 ? dpi : 72;
       }
     }
@@ -124,7 +123,7 @@ int dotsPerInch(const QByteArray& d) {
       std::memcmp(d.constData() + 6, "JFIF\0", 5) == 0) {
     const int x = (std::uint8_t(d[14]) << 8) | std::uint8_t(d[15]);
     const double dpi = d[13] == 1 ? x : d[13] == 2 ? x * 2.54 : 0;
-    return dpi > 0 ? roundHalfAway(dpi) : 72;
+    return dpi > 0 ? roundAway(dpi) : 72;
   }
   return 72;
 }
@@ -304,7 +303,7 @@ void compressPasteboardCopy(const QByteArray& png, const std::optional<ImageComp
 std::optional<QString> savingText(const QByteArray& data, qint64 originalSize) {
   if (data.size() >= originalSize || originalSize <= 0) return std::nullopt;
   const double saved = 1.0 - double(data.size()) / double(originalSize);
-  const int percent = roundHalfAway(saved * 100.0);
+  const int percent = roundAway(saved * 100.0);
   return L10n::localized(QStringLiteral("%d%% smaller"), {percent});
 }
 

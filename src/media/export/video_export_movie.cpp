@@ -2,6 +2,7 @@
 // encoded in order on another, the mixed sound encoded on a third; bounded queues between them keep memory flat
 // and pace the decoder.
 #include "capture/engine/recording/events/recording_events.h"
+#include "capture/engine/recording/recording_writer.h"
 #include "foundation/l10n/l10n.h"
 #include "media/export/camera_recording.h"
 #include "media/export/frame_pipeline.h"
@@ -123,7 +124,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   const QSize size(int(pixels.width()), int(pixels.height()));
   const int fps = VideoEditComposition::frameRate(settings.framesPerSecond);
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
-  MovieEncoderSettings encoding{size,    fps, videoBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
+  MovieEncoderSettings encoding{size,    fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
                                 sizing.codec, range, hasAudio};
   auto encoderMade = MovieEncoder::open(output, encoding);
   if (!encoderMade) return std::unexpected(encoderMade.error());

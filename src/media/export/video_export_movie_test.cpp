@@ -1,5 +1,6 @@
 #include "media/export/video_export.h"
 
+#include "capture/engine/recording/recording_writer.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/video_export_settings.h"
 
@@ -61,7 +62,7 @@ TEST(VideoExportMovie, PassThroughMovieIsWhatPlayersExpect) {
   EXPECT_LT(moov, mdat);
 
   // The average video rate follows the rule (within the encoder's rate control over a short clip).
-  const double expected = double(videoBitRate(30, VideoQuality::standard, VideoCodec::h264, 322, 182));
+  const double expected = double(RecordingWriter::exportBitRate(30, VideoQuality::standard, VideoCodec::h264, 322, 182));
   EXPECT_NEAR(number(*video, "bit_rate") / expected, 1.0, 0.5);
 }
 

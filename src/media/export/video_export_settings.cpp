@@ -1,5 +1,6 @@
 #include "media/export/video_export_settings.h"
 
+#include "capture/engine/recording/recording_writer.h"
 #include "media/export/video_edit_export.h"
 #include "media/export/video_file_info.h"
 #include "media/scene/video_scene_canvas.h"
@@ -81,23 +82,13 @@ std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, cons
     bytes = size.width() * size.height() * std::min(gifMaximumDuration, seconds) *
             std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame;
   } else {
-    double bits = double(videoBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
+    double bits = double(RecordingWriter::exportBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
     if (std::ranges::any_of(info.audioRoles,
                             [&](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); }))
       bits += audioBitRate;
     bytes = seconds * bits * 0.125;
   }
   return std::isfinite(bytes) && bytes > 0 ? static_cast<std::int64_t>(bytes) : 0;
-}
-
-std::int64_t videoBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width, double height) {
-  const double f = framesPerSecond >= 2 ? framesPerSecond : 1;
-  const double w = width >= 2 ? width : 2, h = height >= 2 ? height : 2;
-  const double bitsPerPixel = quality == VideoQuality::high ? 0.16 : quality == VideoQuality::small ? 0.025 : 0.05;
-  double r = bitsPerPixel * (std::sqrt(f / 30) * 30 * (h * w));
-  if (codec == VideoCodec::hevc) r *= 0.6;
-  r = r >= 400'000 ? std::min(r, 80'000'000.0) : 400'000;
-  return static_cast<std::int64_t>(r);
 }
 
 }  // namespace pictavo

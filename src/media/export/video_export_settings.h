@@ -58,7 +58,4 @@ struct VideoExportSettings {
   std::int64_t estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const;
 };
 
-// Video bits per second for an output of width x height, within 400,000 ... 80,000,000.
-std::int64_t videoBitRate(int framesPerSecond, VideoQuality quality, VideoCodec codec, double width, double height);
-
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 #include "media/export/video_export_settings.h"
 
+#include "capture/engine/recording/recording_writer.h"
 #include "media/export/video_export_error.h"
 #include "media/export/video_file_info.h"
 #include "media/scene/video_edit.h"
@@ -82,9 +83,9 @@ TEST(VideoExportSettings, BitRates) {
       {240, Q::high, C::h264, 8192, 8192, 80'000'000},    {0, Q::high, C::h264, 1, std::nan(""), 400'000},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(videoBitRate(row.fps, row.quality, row.codec, row.width, row.height), row.expected);
-  EXPECT_EQ(videoBitRate(0, Q::high, C::h264, 4000, 4000), videoBitRate(1, Q::high, C::h264, 4000, 4000));
-  EXPECT_EQ(videoBitRate(30, Q::high, C::h264, 1, 3000), videoBitRate(30, Q::high, C::h264, 2, 3000));
+    EXPECT_EQ(RecordingWriter::exportBitRate(row.fps, row.quality, row.codec, row.width, row.height), row.expected);
+  EXPECT_EQ(RecordingWriter::exportBitRate(0, Q::high, C::h264, 4000, 4000), RecordingWriter::exportBitRate(1, Q::high, C::h264, 4000, 4000));
+  EXPECT_EQ(RecordingWriter::exportBitRate(30, Q::high, C::h264, 1, 3000), RecordingWriter::exportBitRate(30, Q::high, C::h264, 2, 3000));
 }
 
 TEST(VideoExportSettings, Choices) {
