@@ -70,10 +70,17 @@ RecentStripView::RecentStripView(std::vector<CaptureEntry> entries, CaptureStore
   connect(showAll_, &QPushButton::clicked, this, [this] {
     if (onShowAll_) onShowAll_();
   });
+  // With nothing to show, the cells' place says what the window takes instead.
+  if (entries_.empty()) {
+    setAccessibleDescription(dropHint());
+    return;
+  }
   QLabel* hint = stripLabel(this, QString(), 11, Theme::FontWeight::regular, QRect(20, height - 4 - 15, width - 34, 15));
   hint->setText(hint->fontMetrics().elidedText(shellText("Click to open in the editor, drag out to deliver the PNG"),
                                                Qt::ElideRight, width - 34));
 }
+
+QString RecentStripView::dropHint() { return shellText("Drop pictures or projects here to open them"); }
 
 QRectF RecentStripView::cellRect(int index) { return {20 + index * (cellWidth + 8), cellTop, cellWidth, 62}; }
 
@@ -89,6 +96,7 @@ void RecentStripView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const Appearance appearance = effectiveAppearance(this);
+  if (entries_.empty()) return paintDropHint(painter, appearance);
   for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
     const QRectF cell = cellRect(i);
     QPainterPath rounded;
@@ -122,6 +130,16 @@ void RecentStripView::paintEvent(QPaintEvent*) {
                         hovered ? 2 : 1));
     painter.drawPath(rounded);
   }
+}
+
+void RecentStripView::paintDropHint(QPainter& painter, const Appearance& appearance) {
+  const QRectF area(cellRect(0).topLeft(), cellRect(2).bottomRight());
+  QPen dashed(Theme::separator().resolve(appearance), 1.5, Qt::DashLine);
+  painter.setPen(dashed);
+  painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+  painter.setPen(Theme::textSecondary().resolve(appearance));
+  painter.setFont(Theme::font(12, Theme::FontWeight::medium));
+  painter.drawText(area.adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextWordWrap, dropHint());
 }
 
 void RecentStripView::setHovered(std::optional<int> index) {

@@ -13,11 +13,13 @@
 #include <vector>
 
 class QMimeData;
+class QPainter;
 class QPushButton;
 
 namespace pictavo {
 
 class CaptureStore;
+struct Appearance;
 
 // Up to three thumbnails of the newest captures: a click opens one in the editor, a drag of more than 4
 // points delivers it as a file. Built in code; 340 × 124 points.
@@ -41,6 +43,8 @@ class RecentStripView : public QWidget {
 
   // Whether a drag moved far enough from the press to start a drag (more than 4 points).
   static bool startsDrag(QPointF from, QPointF to);
+  // What the strip says in place of the cells while there are no captures: the window still takes drops.
+  static QString dropHint();
 
   // Called when a drag out of the strip copied the capture somewhere.
   std::function<void()> onDelivered;
@@ -53,6 +57,7 @@ class RecentStripView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void paintDropHint(QPainter& painter, const Appearance& appearance);
   void setHovered(std::optional<int> index);
   void startDrag(int index);
 

@@ -117,5 +117,24 @@ TEST(RecentStripViewTest, WritesAPictureLightAndDark) {
   ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("recent-strip.png"))));
 }
 
+// build/test/recent-strip-empty.png: the strip of an empty history, light and dark, saying where to drop.
+TEST(RecentStripViewTest, WritesAPictureOfTheEmptyStripLightAndDark) {
+  StripFixture f;
+  std::vector<QImage> shots;
+  for (const bool dark : {false, true}) {
+    QWidget frame;
+    forceAppearance(&frame, Appearance{dark, false});
+    frame.setAutoFillBackground(true);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
+    frame.setPalette(palette);
+    auto* view = new RecentStripView({}, f.store, {}, {}, &frame);
+    frame.resize(view->size());
+    EXPECT_EQ(view->cellIndex(RecentStripView::cellRect(0).center()), std::nullopt);
+    shots.push_back(frame.grab().toImage());
+  }
+  ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("recent-strip-empty.png"))));
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
 #include "app/shell_services.h"
+#include "app/shell_settings.h"
 #include "app/shortcut_command.h"
 #include "app/shortcut_commands_window.h"
 #include "app/single_instance.h"

@@ -67,15 +67,9 @@ bool showHistory(QMenu& menu, const State& state, const Targets& targets) {
   const auto loading = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->objectName() == loadingName; });
   if (loading == items.end()) return false;
   QAction* row = *loading;
-  QAction* separator = loading + 1 != items.end() ? *(loading + 1) : nullptr;
-  if (!state.recent->empty()) {
-    QAction* recent = addRecentCaptures(menu, targets);
-    menu.removeAction(recent);
-    menu.insertAction(row, recent);
-  } else if (separator && separator->isSeparator()) {
-    menu.removeAction(separator);
-    separator->deleteLater();
-  }
+  QAction* recent = addRecentCaptures(menu, targets);
+  menu.removeAction(recent);
+  menu.insertAction(row, recent);
   menu.removeAction(row);
   row->deleteLater();
   return true;
@@ -184,11 +178,12 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
     addItem(menu, shellText("Grant Screen Recording…"), QStringLiteral("lock.shield"), targets.grantScreenRecording);
     menu.addSeparator();
   }
-  // Tray menus hold no views: the strip opens as a window of its own from this item.
-  if (state.recent && !state.recent->empty()) {
+  // Tray menus hold no views: the strip opens as a window of its own from this item. Trays take no drops
+  // either, so the window is also where files are dropped, and is offered with an empty history too.
+  if (state.recent) {
     addRecentCaptures(menu, targets);
     menu.addSeparator();
-  } else if (!state.recent) {
+  } else {
     QAction* loading = addItem(menu, shellText("Loading…"), QString(), {});
     loading->setObjectName(loadingName);
     loading->setEnabled(false);

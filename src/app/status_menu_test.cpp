@@ -52,11 +52,11 @@ TEST(StatusMenuTest, ItemsFollowWhatTheApplicationIsDoing) {
     QString first;
     std::vector<std::pair<const char*, bool>> enabled;  // item, enabled
   } cases[] = {
-      {"idle, nothing in history", [](StatusMenu::State&) {}, "Capture",
-       {{"menu.capturePreviousArea", false}, {"menu.recordSteps", true}}},
+      {"idle, nothing in history", [](StatusMenu::State&) {}, "Recent captures",
+       {{"menu.recentCaptures", true}, {"menu.capturePreviousArea", false}, {"menu.recordSteps", true}}},
       {"history still loading", [](StatusMenu::State& s) { s.recent.reset(); }, "Loading…", {}},
       {"no screen access", [](StatusMenu::State& s) { s.screenAccess = false; }, "Grant Screen Recording…", {}},
-      {"a previous area", [](StatusMenu::State& s) { s.hasPreviousArea = true; }, "Capture",
+      {"a previous area", [](StatusMenu::State& s) { s.hasPreviousArea = true; }, "Recent captures",
        {{"menu.capturePreviousArea", true}}},
       {"step recording",
        [](StatusMenu::State& s) {
@@ -75,8 +75,8 @@ TEST(StatusMenuTest, ItemsFollowWhatTheApplicationIsDoing) {
          s.canSelectRecording = true;
          s.recordingBusy = true;
        },
-       "Capture", {{"menu.recordScreen", false}, {"menu.recordGIF", false}}},
-      {"recording idle", [](StatusMenu::State& s) { s.canSelectRecording = true; }, "Capture",
+       "Recent captures", {{"menu.recordScreen", false}, {"menu.recordGIF", false}}},
+      {"recording idle", [](StatusMenu::State& s) { s.canSelectRecording = true; }, "Recent captures",
        {{"menu.recordScreen", true}, {"menu.recordGIF", true}}},
       {"captures in history",
        [](StatusMenu::State& s) { s.recent = std::vector<CaptureEntry>{entry("a", CaptureKind::area, s.now)}; },
