@@ -60,7 +60,9 @@ RecentStripPopup::RecentStripPopup(std::vector<CaptureEntry> entries, CaptureSto
         else notAvailable(shellText("All History"));
       },
       this);
-  strip_->onDelivered = [this] { close(); };
+  strip_->onDragEnded = [this](Qt::DropAction delivered) {
+    if (delivered != Qt::IgnoreAction) close();
+  };
   layout->addWidget(strip_);
 }
 

@@ -3,6 +3,7 @@
 #include "app/shell_text.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
+#include "foundation/clipboard/leaving_drag.h"
 #include "foundation/settings/app_settings.h"
 #include "capture/store/thumbnail_loader.h"
 #include "foundation/format/format.h"
@@ -181,6 +182,8 @@ QMimeData* RecentStripView::dragData(int index) const {
 void RecentStripView::startDrag(int index) {
   QMimeData* data = dragData(index);
   if (!data) return;  // the capture's file could not be written for the drag
+  // Copied out of the application, never into one of its own windows.
+  LeavingDrag::mark(*data);
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   if (const std::optional<QImage>& image = images_[index]; image && !image->isNull()) {
@@ -189,7 +192,8 @@ void RecentStripView::startDrag(int index) {
   } else if (const std::optional<SymbolImage> photo = symbolImage(QStringLiteral("photo"), 24)) {
     drag->setPixmap(QPixmap::fromImage(photo->rendered(palette().color(QPalette::WindowText))));
   }
-  if (drag->exec(Qt::CopyAction) != Qt::IgnoreAction && onDelivered) onDelivered();
+  const Qt::DropAction ended = drag->exec(Qt::CopyAction);
+  if (onDragEnded) onDragEnded(ended);
 }
 
 }  // namespace pictavo

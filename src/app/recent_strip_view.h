@@ -46,8 +46,8 @@ class RecentStripView : public QWidget {
   // What the strip says in place of the cells while there are no captures: the window still takes drops.
   static QString dropHint();
 
-  // Called when a drag out of the strip copied the capture somewhere.
-  std::function<void()> onDelivered;
+  // Called when a drag out of the strip ends, with what the drop did (Qt::IgnoreAction: nothing).
+  std::function<void(Qt::DropAction)> onDragEnded;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -26,6 +26,7 @@
 namespace pictavo {
 namespace {
 
+using testsupport::eventually;
 using testsupport::filesNamed;
 using testsupport::samePixels;
 
@@ -34,15 +35,6 @@ constexpr std::uint32_t controlKeysym = 0xffe3;
 constexpr std::uint32_t zKeysym = 0x007a;
 constexpr std::uint32_t returnKeysym = 0xff0d;
 constexpr std::uint32_t escapeKeysym = 0xff1b;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition()) return true;
-    QThread::msleep(50);
-  }
-  return condition();
-}
 
 // A user at the keyboard and mouse: XTest through a connection of its own.
 class User : public testing::TypingXClient {

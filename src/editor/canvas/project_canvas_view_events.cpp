@@ -2,6 +2,7 @@
 #include "annotate/image_layer.h"
 #include "editor/canvas/annotation_text_view.h"
 #include "editor/canvas/project_canvas_view.h"
+#include "foundation/clipboard/leaving_drag.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QContextMenuEvent>
@@ -199,8 +200,10 @@ void ProjectCanvasView::showContextMenu(QPoint globalPos, QPointF point) {
 
 bool ProjectCanvasView::canAcceptDrop(const QMimeData* data, QObject* source) const {
   if (isTurning_ || !data) return false;
-  // Drags that start inside the editor's own window (its layers, its drag-out handle) are not pictures to add.
+  // Drags that start inside the editor's own window (its layers, its drag-out handle) are not pictures to add,
+  // and neither is one that may only leave the application.
   if (auto* widget = qobject_cast<QWidget*>(source); widget && widget->window() == window()) return false;
+  if (LeavingDrag::isMarked(data)) return false;
   return ImageLayer::canRead(*data);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/canvas/canvas_test_support.h"
 #include "editor/canvas/editor_warm_up.h"
+#include "foundation/clipboard/leaving_drag.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,11 @@ TEST(CanvasPaste, DropsFromOutsideAreTakenAndDropsFromTheSameWindowRefused) {
   const Case cases[] = {{layersTable, false}, {&elsewhere, true}};
   // Qt fills a drop's source from the drag in progress; the drop itself takes it as given.
   for (const Case& c : cases) EXPECT_EQ(canvas->performDragOperation(&data, c.source, local), c.accepted);
+  // A picture that may only leave the application (the recent captures' strip offers such) is refused.
+  QMimeData leaving;
+  leaving.setData("image/png", picture(20, 20));
+  LeavingDrag::mark(leaving);
+  EXPECT_FALSE(canvas->performDragOperation(&leaving, &elsewhere, local));
   ASSERT_EQ(canvas->document().annotations.size(), 1u);
   EXPECT_EQ(canvas->document().annotations[0].rect().center(), QPointF(100, 200));
 }
