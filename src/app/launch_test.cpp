@@ -6,6 +6,7 @@
 #include "app/single_instance.h"
 #include "app/whats_new.h"
 #include "assistant/server/process_mode.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 

@@ -1,11 +1,13 @@
 #include "app/whats_new.h"
 
 #include "app/shell_text.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
+#include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
+#include "mainui/grid.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -38,34 +40,23 @@ void markSeen(ShellSettings& settings) { settings.defaults().set(UserDefaults::V
 
 }  // namespace WhatsNew
 
-WhatsNewCard::WhatsNewCard(QWidget* parent) : QWidget(parent) {
+WhatsNewCard::WhatsNewCard(QWidget* parent) : CardView(Theme::surface(), Theme::border(), 14, parent) {
   setObjectName(QStringLiteral("home.whatsNew"));
+  // The role first: naming the card may already make its accessible element.
+  setAccessibleRole(this, QAccessible::Grouping);
   setAccessibleName(shellText("What's New in Pictavo"));
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#home\\.whatsNew { border: 1px solid palette(mid); border-radius: 14px; "
-                               "background: palette(base); }"));
 
-  auto* icon = new QLabel(QStringLiteral("✦"), this);
-  icon->setFixedSize(28, 28);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet(QStringLiteral("border-radius: 7px; background: palette(highlight); "
-                                     "color: palette(highlighted-text); font-size: 13px;"));
-  auto* title = new QLabel(shellText("What's New in Pictavo"), this);
-  QFont font = title->font();
-  font.setPointSizeF(14);
-  font.setWeight(QFont::DemiBold);
-  title->setFont(font);
+  auto* icon = new IconTile(QStringLiteral("sparkles"), Theme::accentSoft(), Theme::accentText(), 28, 7, 13);
+  Label* title = makeLabel(shellText("What's New in Pictavo"), 14, Theme::textPrimary(), 1, false,
+                           Theme::FontWeight::semibold);
+  // The title gives way first when the card is narrow.
   title->setMinimumWidth(0);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-  hideButton_ = new QToolButton(this);
+  hideButton_ = new SymbolButton(QStringLiteral("xmark"), shellText("Hide"), SymbolButton::Style::plain, 26);
   hideButton_->setObjectName(QStringLiteral("home.whatsNew.hide"));
-  hideButton_->setText(QStringLiteral("✕"));
-  hideButton_->setAccessibleName(shellText("Hide"));
   hideButton_->setToolTip(shellText("Hide"));
-  hideButton_->setAutoRaise(true);
-  hideButton_->setFixedSize(26, 26);
-  connect(hideButton_, &QToolButton::clicked, this, [this] { hide_(); });
+  connect(hideButton_, &QAbstractButton::clicked, this, [this] { hide_(); });
 
   auto* header = new QHBoxLayout;
   header->setSpacing(10);
@@ -75,25 +66,18 @@ WhatsNewCard::WhatsNewCard(QWidget* parent) : QWidget(parent) {
   header->addStretch();
   header->addWidget(hideButton_);
 
-  grid_ = new QGridLayout;
-  grid_->setSpacing(4);
+  grid_ = new MainUI::Grid(280, 0, 4);
+  grid_->setMaxColumns(2);
 
   auto* body = new QVBoxLayout(this);
   body->setSpacing(8);
   body->setContentsMargins(8, 12, 10, 8);
   body->addLayout(header);
-  body->addLayout(grid_);
+  body->addWidget(grid_);
 }
 
 void WhatsNewCard::setRows(const std::vector<QWidget*>& rows) {
-  while (QLayoutItem* item = grid_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-  // At most two columns of at least 280 points.
-  const int columns = width() >= 2 * 280 + 4 ? 2 : 1;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    grid_->addWidget(rows[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  grid_->setItems(QList<QWidget*>(rows.begin(), rows.end()));
 }
 
 void WhatsNewCard::hide_() {

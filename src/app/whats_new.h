@@ -1,17 +1,19 @@
 #pragma once
 
 #include "app/shell_settings.h"
+#include "foundation/widgets/surfaces/card_view.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <vector>
 
-class QGridLayout;
-class QToolButton;
-
 namespace pictavo {
+
+class SymbolButton;
+namespace MainUI {
+class Grid;
+}
 
 // The "What's New" card of the home page: the features of this version, shown once per notes version to
 // users who finished onboarding.
@@ -43,21 +45,25 @@ void markSeen(ShellSettings& settings);
 
 }  // namespace WhatsNew
 
-class WhatsNewCard : public QWidget {
+// The card of the home page: a header with a sparkles tile, the title and a hide button over the rows, which
+// fill up to two columns of at least 280 points and re-flow with the card's width. One group for a screen
+// reader, named after its title.
+class WhatsNewCard : public CardView {
   Q_OBJECT
 
  public:
   explicit WhatsNewCard(QWidget* parent = nullptr);
 
-  // The home page builds the rows; they fill the grid in up to two columns.
+  // The home page builds the rows.
   void setRows(const std::vector<QWidget*>& rows);
   void setOnHide(std::function<void()> onHide) { onHide_ = std::move(onHide); }
   void hide_();
-  QToolButton* hideButton() const { return hideButton_; }
+  SymbolButton* hideButton() const { return hideButton_; }
+  MainUI::Grid* grid() const { return grid_; }
 
  private:
-  QGridLayout* grid_ = nullptr;
-  QToolButton* hideButton_ = nullptr;
+  MainUI::Grid* grid_ = nullptr;
+  SymbolButton* hideButton_ = nullptr;
   std::function<void()> onHide_;
 };
 

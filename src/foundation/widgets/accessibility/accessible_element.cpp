@@ -29,11 +29,10 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
   QVariant maximumValue() const override { return 100.0; }
   QVariant minimumValue() const override { return 0.0; }
   QVariant minimumStepSize() const override { return 1.0; }
-  // A tool bar holds its buttons; any other element is read as one thing, not as its parts.
-  int childCount() const override { return role() == QAccessible::ToolBar ? QAccessibleWidget::childCount() : 0; }
-  QAccessibleInterface* child(int index) const override {
-    return role() == QAccessible::ToolBar ? QAccessibleWidget::child(index) : nullptr;
-  }
+  // A tool bar holds its buttons and a group its parts; any other element is read as one thing, not as its parts.
+  bool holdsParts() const { return role() == QAccessible::ToolBar || role() == QAccessible::Grouping; }
+  int childCount() const override { return holdsParts() ? QAccessibleWidget::childCount() : 0; }
+  QAccessibleInterface* child(int index) const override { return holdsParts() ? QAccessibleWidget::child(index) : nullptr; }
 };
 
 QAccessibleInterface* singleElementFactory(const QString&, QObject* object) {
