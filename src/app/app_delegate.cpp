@@ -19,13 +19,16 @@
 #include "app/shell_text.h"
 #include "app/shortcut_command.h"
 #include "app/status_bar_controller.h"
+#include "app/termination_signal.h"
 #include "assistant/server/mcp_service.h"
+#include "platform/log/log.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -194,20 +197,26 @@ bool AppDelegate::applicationShouldHandleReopen() {
 
 namespace {
 
-// Quits unless the review or the preparation refuses; a preparation that answers after `guard` is gone quits
-// nothing.
-void quitUnlessRefused(QPointer<QObject> guard) {
-  ShellServices& services = ShellServices::shared();
-  if (services.reviewUnsavedChanges && !services.reviewUnsavedChanges()) return;
+// The running work finishes, then the application ends: when the preparation agrees, or whatever it answers
+// when `mustEnd`. A preparation that answers after `guard` is gone ends nothing.
+void prepareAndExit(QPointer<QObject> guard, bool mustEnd) {
   // exit(), not quit(): quit() asks every window to close first and gives up when one refuses, and the main
-  // window refuses (it hides to keep its state). The review and the preparation above have already asked.
-  if (!services.prepareForQuit) {
-    QApplication::exit(0);
-    return;
-  }
-  services.prepareForQuit([guard](bool terminate) {
-    if (guard && terminate) QApplication::exit(0);
+  // window refuses (it hides to keep its state). The review and the preparation have already asked.
+  const auto& prepare = ShellServices::shared().prepareForQuit;
+  if (!prepare) return QApplication::exit(0);
+  prepare([guard, mustEnd](bool terminate) {
+    if (guard && (terminate || mustEnd)) QApplication::exit(0);
   });
+}
+
+bool reviewAccepts() {
+  const auto& review = ShellServices::shared().reviewUnsavedChanges;
+  return !review || review();
+}
+
+// Quits unless the review or the preparation refuses.
+void quitUnlessRefused(QPointer<QObject> guard) {
+  if (reviewAccepts()) prepareAndExit(guard, false);
 }
 
 }  // namespace
@@ -215,6 +224,31 @@ void quitUnlessRefused(QPointer<QObject> guard) {
 void AppDelegate::requestQuit() { quitUnlessRefused(this); }
 
 void AppDelegate::requestApplicationQuit() { quitUnlessRefused(qApp); }
+
+bool AppDelegate::commitData(bool mayAsk) {
+  // Without leave to ask nothing is put to the user; the preparation's answer decides alone.
+  if (mayAsk && !reviewAccepts()) return false;
+  prepareAndExit(this, false);
+  return true;
+}
+
+void AppDelegate::terminate() {
+  if (std::exchange(terminating_, true)) return;
+  Log(QStringLiteral("App")).info(QStringLiteral("asked to end: finishing the running work"));
+  prepareAndExit(this, true);
+  QTimer::singleShot(terminationWaitLimit, this, [] { QApplication::exit(0); });
+}
+
+void AppDelegate::followDesktopSession() {
+  // Direct: the session manager's request is answered before the call returns.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayAsk = manager.allowsInteraction();
+    const bool ends = commitData(mayAsk);
+    if (!ends) manager.cancel();
+    if (mayAsk) manager.release();
+  }, Qt::DirectConnection);
+  new TerminationSignal([this] { terminate(); }, this);
+}
 
 void AppDelegate::applicationWillTerminate() {
   if (QSystemTrayIcon* item = statusItem()) item->hide();

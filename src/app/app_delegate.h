@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -91,6 +92,16 @@ class AppDelegate : public QObject {
   void requestQuit();
   // The same for whoever has no delegate at hand (the relaunch).
   static void requestApplicationQuit();
+  // The desktop ends its session (logout, shutdown) and asks first, as Quit does: the editors review their
+  // unsaved changes when `mayAsk` lets them. False when that review refused: the desktop is to cancel the end
+  // of the session. Otherwise the running work finishes, and the application ends once it has.
+  bool commitData(bool mayAsk);
+  // Told to end (SIGTERM): the running work finishes, waited for `terminationWaitLimit` at most, and the
+  // application ends with status 0 whatever it answered; nothing is asked.
+  void terminate();
+  static constexpr std::chrono::seconds terminationWaitLimit{10};
+  // Answers the desktop's end-of-session request and SIGTERM from now on.
+  void followDesktopSession();
   void applicationWillTerminate();
 
   // Main-menu targets.
@@ -116,6 +127,7 @@ class AppDelegate : public QObject {
   bool didFinishLaunching_ = false;
   QList<QUrl> pendingURLs_;
   QTimer* retentionTimer_ = nullptr;
+  bool terminating_ = false;
 };
 
 }  // namespace pictavo

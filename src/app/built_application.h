@@ -89,6 +89,8 @@ class RunningApplication {
   }
 
   qint64 pid() const { return process_.processId(); }
+  // SIGTERM, as the desktop ends it at logout and shutdown.
+  void terminate() { process_.terminate(); }
   bool isRunning() const { return process_.state() == QProcess::Running; }
   // Whether it ended by itself within `limitMs`, with exit code 0.
   bool exitsCleanly(int limitMs) {

@@ -30,15 +30,6 @@ using namespace std::chrono_literals;
 
 QString pathText(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// `pictavo ARGUMENTS` through the executable's command-line role; its exit code and what it printed.
-std::pair<int, QString> pictavoCommand(const QStringList& arguments) {
-  QProcess command;
-  command.setProcessChannelMode(QProcess::MergedChannels);
-  command.start(testsupport::builtApplication(), QStringList{QStringLiteral("--cli")} + arguments);
-  const bool finished = command.waitForFinished(240'000);
-  return {finished ? command.exitCode() : -1, QString::fromLocal8Bit(command.readAll())};
-}
-
 // The words tesseract reads in the lower part of the movie's frame at `time`; the pill's light text on dark is
 // read negated. The frame is kept under the build folder for people to look at.
 QStringList wordsOnFrame(const fs::path& movie, double time, const QString& name) {
@@ -91,10 +82,12 @@ TEST(CaptionsE2E, CaptionsMadeHereAreBurnedIntoTheExportAndTheHistorysCopy) {
     std::ofstream(work / "edit.json") << R"({"captions": {"shows": true, "burnsIn": true,
                                              "style": {"highlightsWords": false}}})";
     const QString capture = id.toString(QUuid::WithoutBraces);
-    auto [code, said] = pictavoCommand({"record", "edit", "--capture", capture, "--set", pathText(work / "edit.json")});
-    ASSERT_EQ(code, 0) << said.toStdString() << running.output();
-    std::tie(code, said) = pictavoCommand({"record", "export", "--capture", capture, "--output", pathText(exported)});
-    ASSERT_EQ(code, 0) << said.toStdString() << running.output();
+    const testsupport::CommandRun edited =
+        testsupport::pictavoCommand({"record", "edit", "--capture", capture, "--set", pathText(work / "edit.json")});
+    ASSERT_EQ(edited.exitCode, 0) << edited.output << running.output();
+    const testsupport::CommandRun made =
+        testsupport::pictavoCommand({"record", "export", "--capture", capture, "--output", pathText(exported)});
+    ASSERT_EQ(made.exitCode, 0) << made.output << running.output();
   }
   const QStringList fromExport = wordsOnFrame(exported, atCue, QStringLiteral("export"));
   EXPECT_GE(speechtest::heardShare(spoken, fromExport), 0.6)

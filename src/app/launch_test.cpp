@@ -171,6 +171,56 @@ TEST(LaunchSequenceTest, QuitWaitsForTheEditorsAndTheRunningWork) {
   ShellServices::shared() = ShellServices{};
 }
 
+// Logout and shutdown ask as Quit does: a refused review cancels the end of the session and asks nothing more.
+TEST(LaunchSequenceTest, TheEndOfTheDesktopSessionRunsTheReviewAndTheQuitPreparation) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  struct Case {
+    bool mayAsk;
+    bool reviewAccepts;
+    bool sessionEnds;
+    bool reviewed;
+    bool prepared;
+  } cases[] = {
+      {true, false, false, true, false},
+      {true, true, true, true, true},
+      {false, false, true, false, true},  // nobody may be asked: the preparation alone decides
+  };
+  for (const Case& c : cases) {
+    bool reviewed = false, prepared = false;
+    services.reviewUnsavedChanges = [&] {
+      reviewed = true;
+      return c.reviewAccepts;
+    };
+    services.prepareForQuit = [&](std::function<void(bool)>) { prepared = true; };
+    AppDelegate delegate({}, &f.settings);
+    EXPECT_EQ(delegate.commitData(c.mayAsk), c.sessionEnds) << c.mayAsk << c.reviewAccepts;
+    EXPECT_EQ(reviewed, c.reviewed) << c.mayAsk << c.reviewAccepts;
+    EXPECT_EQ(prepared, c.prepared) << c.mayAsk << c.reviewAccepts;
+  }
+  ShellServices::shared() = ShellServices{};
+}
+
+// Told to end, the application asks nobody, lets the running work finish and ends even when the preparation
+// would have kept it running.
+TEST(LaunchSequenceTest, TerminationEndsAfterThePreparationWhateverItAnswers) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  bool reviewed = false;
+  services.reviewUnsavedChanges = [&] { return reviewed = true; };
+  std::function<void(bool)> reply;
+  services.prepareForQuit = [&](std::function<void(bool)> answer) { reply = std::move(answer); };
+  AppDelegate delegate({}, &f.settings);
+  delegate.terminate();
+  delegate.terminate();  // a second signal changes nothing
+  ASSERT_TRUE(reply);
+  EXPECT_FALSE(reviewed);
+  QTimer::singleShot(0, [&] { reply(false); });
+  QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  ShellServices::shared() = ShellServices{};
+}
+
 TEST(ProcessModeTableTest, OnlyTheFirstArgumentAndTheExactNameChooseAHelper) {
   struct Case {
     std::vector<std::string> arguments;

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));
   pictavo::installInterfaceServices();
   static pictavo::AppDelegate delegate(arguments);
+  // Logout, shutdown and SIGTERM finish the running work as Quit does.
+  delegate.followDesktopSession();
   pictavo::AppWindows::shared();
   QObject::connect(instance.get(), &pictavo::SingleInstance::requested, &delegate, [](const QList<QUrl>& urls) {
     if (urls.isEmpty()) delegate.applicationShouldHandleReopen();
