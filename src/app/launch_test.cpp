@@ -24,7 +24,12 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -394,6 +399,66 @@ TEST(SingleInstanceTest, HostileHandOversAreBoundedOrRefused) {
     }
   }
   ShellServices::shared() = ShellServices{};
+}
+
+// A client of the socket that sends half a line and waits, as any process of this user may: one past the
+// number kept at once is closed as it comes, and each is closed once its time for a whole line has passed.
+class HalfOpenClient {
+ public:
+  HalfOpenClient() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, SingleInstance::socketPath().c_str(), sizeof address.sun_path - 1);
+    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::send(fd_, "{\"urls\":[", 9, MSG_NOSIGNAL) == 9;
+  }
+  ~HalfOpenClient() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  // The instance closed its end: nothing more will come.
+  bool isClosed() const {
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(SingleInstanceTest, HalfOpenClientsAreClosedAndAHandOverAfterThemWorks) {
+  {
+    std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
+    ASSERT_TRUE(first && first->listen());
+    first->setLineTimeLimit(std::chrono::minutes(10));
+    std::vector<std::unique_ptr<HalfOpenClient>> held;
+    for (int i = 0; i < SingleInstance::maxPendingConnections; ++i) {
+      held.push_back(std::make_unique<HalfOpenClient>());
+      ASSERT_TRUE(held.back()->connected());
+    }
+    HalfOpenClient oneTooMany;
+    ASSERT_TRUE(oneTooMany.connected());
+    EXPECT_TRUE(processEventsUntil([&] { return oneTooMany.isClosed(); }));
+    EXPECT_TRUE(std::none_of(held.begin(), held.end(), [](const auto& client) { return client->isClosed(); }));
+  }
+
+  std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
+  ASSERT_TRUE(first && first->listen());
+  first->setLineTimeLimit(std::chrono::seconds(1));
+  std::optional<QList<QUrl>> received;
+  QObject::connect(first.get(), &SingleInstance::requested, [&](const QList<QUrl>& urls) { received = urls; });
+  HalfOpenClient stalled;
+  ASSERT_TRUE(stalled.connected());
+  EXPECT_TRUE(processEventsUntil([&] { return stalled.isClosed(); }));
+
+  std::atomic<bool> handed = false, done = false;
+  std::thread second([&] {
+    handed = SingleInstance::handOver({QUrl(QStringLiteral("pictavo://history"))});
+    done = true;
+  });
+  EXPECT_TRUE(processEventsUntil([&] { return done.load() && received.has_value(); }));
+  second.join();
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(received, QList<QUrl>{QUrl(QStringLiteral("pictavo://history"))});
 }
 
 TEST(SingleInstanceTest, ArgumentsBecomeLinksAndAbsoluteFiles) {

@@ -11,6 +11,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -72,57 +73,73 @@ bool SingleInstance::listen() {
 
 void SingleInstance::accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    // Counted while its descriptor is held, answered or not.
+    ++pending_;
+    connect(socket, &QObject::destroyed, this, [this] { --pending_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!peerIsThisUser(socket->socketDescriptor())) {
+    if (pending_ > maxPendingConnections || !peerIsThisUser(socket->socketDescriptor())) {
       socket->abort();
+      socket->deleteLater();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (socket->bytesAvailable() > requestLimitBytes) {
-        socket->abort();
-        return;
-      }
-      if (!socket->canReadLine()) return;
-      const QByteArray line = socket->readLine(requestLimitBytes);
-      const nlohmann::json json =
-          json::parseOrDiscarded(std::string_view(line.constData(), std::size_t(line.size())), requestLimits);
-      if (!json.is_object() || !json.contains("urls") || !json["urls"].is_array()) {
-        socket->abort();
-        return;
-      }
-      // A request may carry a megabyte of links, and each one is work on the interface thread: the first few
-      // are taken, as many as a start may open pictures, and the user hears how many were left out.
-      QList<QUrl> urls;
-      qsizetype offered = 0;
-      for (const nlohmann::json& text : json["urls"]) {
-        if (!text.is_string()) continue;
-        ++offered;
-        if (urls.size() == maxLinksPerHandOver) continue;
-        const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
-      }
-      urls = firstLinks(urls, offered);
-      // Checked again here: any process of this user may write to the socket.
-      std::optional<AppAction> action;
-      double uptime = 0;
-      if (const auto word = json.find("action"); word != json.end()) {
-        if (word->is_string()) action = enumFromRaw<AppAction>(QString::fromStdString(word->get<std::string>()));
-        if (!action) {
-          socket->abort();
-          return;
-        }
-        if (const auto at = json.find("uptime"); at != json.end() && at->is_number()) uptime = at->get<double>();
-      }
-      socket->write("ok\n");
-      socket->flush();
-      socket->disconnectFromServer();
-      if (action) Q_EMIT actionRequested(*action, uptime);
-      else if (const auto service = json.find("service"); service != json.end() && service->is_string())
-        Q_EMIT serviceRequested(QString::fromStdString(service->get<std::string>()), urls);
-      else
-        Q_EMIT requested(urls);
-    });
+    serve(socket);
   }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+  auto* deadline = new QTimer(socket);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
+  deadline->start(lineTimeLimit_);
+  connect(socket, &QLocalSocket::readyRead, this, [this, socket, deadline] {
+    if (socket->bytesAvailable() > requestLimitBytes) {
+      socket->abort();
+      return;
+    }
+    if (!socket->canReadLine()) return;
+    deadline->stop();
+    const QByteArray line = socket->readLine(requestLimitBytes);
+    const nlohmann::json json =
+        json::parseOrDiscarded(std::string_view(line.constData(), std::size_t(line.size())), requestLimits);
+    if (!json.is_object() || !json.contains("urls") || !json["urls"].is_array()) {
+      socket->abort();
+      return;
+    }
+    // A request may carry a megabyte of links, and each one is work on the interface thread: the first few
+    // are taken, as many as a start may open pictures, and the user hears how many were left out.
+    QList<QUrl> urls;
+    qsizetype offered = 0;
+    for (const nlohmann::json& text : json["urls"]) {
+      if (!text.is_string()) continue;
+      ++offered;
+      if (urls.size() == maxLinksPerHandOver) continue;
+      const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
+      if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
+    }
+    urls = firstLinks(urls, offered);
+    // Checked again here: any process of this user may write to the socket.
+    std::optional<AppAction> action;
+    double uptime = 0;
+    if (const auto word = json.find("action"); word != json.end()) {
+      if (word->is_string()) action = enumFromRaw<AppAction>(QString::fromStdString(word->get<std::string>()));
+      if (!action) {
+        socket->abort();
+        return;
+      }
+      if (const auto at = json.find("uptime"); at != json.end() && at->is_number()) uptime = at->get<double>();
+    }
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (action) Q_EMIT actionRequested(*action, uptime);
+    else if (const auto service = json.find("service"); service != json.end() && service->is_string())
+      Q_EMIT serviceRequested(QString::fromStdString(service->get<std::string>()), urls);
+    else
+      Q_EMIT requested(urls);
+  });
 }
 
 QList<QUrl> SingleInstance::firstLinks(QList<QUrl> urls, qsizetype offered) {

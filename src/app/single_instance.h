@@ -7,11 +7,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace pictavo {
 
@@ -49,6 +51,12 @@ class SingleInstance : public QObject {
 
   ~SingleInstance() override;
 
+  // Connections open at once; one more is closed as it comes. Each holds a descriptor until it is answered.
+  static constexpr int maxPendingConnections = 32;
+  // How long a connection may take to send its whole line before it is closed: a peer that sends half a line
+  // must not hold a descriptor.
+  void setLineTimeLimit(std::chrono::milliseconds limit) { lineTimeLimit_ = limit; }
+
   // Starts listening; false when the socket could not be made.
   bool listen();
 
@@ -62,10 +70,13 @@ class SingleInstance : public QObject {
  private:
   explicit SingleInstance(int lockFd) : lockFd_(lockFd) {}
   void accept();
+  void serve(QLocalSocket* socket);
   static bool send(const std::string& line);
 
   int lockFd_ = -1;
   QLocalServer* server_ = nullptr;
+  int pending_ = 0;
+  std::chrono::milliseconds lineTimeLimit_{10'000};
 };
 
 }  // namespace pictavo
