@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <set>
@@ -68,8 +69,9 @@ struct AutomationRequest {
   bool operator==(const AutomationRequest&) const = default;
 };
 
-// The request a link asks for, or nothing when it is not one of ours or breaks the grammar. Pure.
-std::optional<AutomationRequest> parse(const QUrl& url);
+// The request a link asks for, or, when it is not one of ours or breaks the grammar, what is wrong with it in
+// the user's words. Pure.
+std::expected<AutomationRequest, QString> parse(const QUrl& url);
 
 struct ConfirmationQuestion {
   QString title;

@@ -93,9 +93,11 @@ const std::set<QString>& schemes() {
   return accepted;
 }
 
-std::optional<AutomationRequest> parse(const QUrl& url) {
-  if (url.scheme().isEmpty() || !schemes().contains(url.scheme().toLower())) return std::nullopt;
-  if (!url.isValid()) return std::nullopt;
+std::expected<AutomationRequest, QString> parse(const QUrl& url) {
+  const auto refuse = [](const QString& reason) { return std::unexpected(reason); };
+  if (url.scheme().isEmpty() || !schemes().contains(url.scheme().toLower()))
+    return refuse(shellText("This isn't a Pictavo link."));
+  if (!url.isValid()) return refuse(shellText("The link isn't written correctly."));
 
   QString word = url.host().isEmpty() ? url.path(QUrl::FullyDecoded) : url.host(QUrl::FullyDecoded);
   word = word.toLower();
@@ -103,44 +105,53 @@ std::optional<AutomationRequest> parse(const QUrl& url) {
   while (word.endsWith(QLatin1Char('/'))) word.chop(1);
 
   const auto found = commandWords().find(word);
-  static const CommandWord unknown{};
-  const CommandWord& command = found == commandWords().end() ? unknown : found->second;
+  if (word.isEmpty()) return refuse(shellText("The link names no action, such as “capture”."));
+  if (found == commandWords().end()) return refuse(shellText("Pictavo has no action “%1”.").arg(word));
+  const CommandWord& command = found->second;
 
   std::map<QString, QString> values;
   if (url.hasQuery()) {
     const QUrlQuery query(url);
     for (const auto& [rawName, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
       const QString name = rawName.toLower();
-      if (!command.keys.contains(name) || values.contains(name)) return std::nullopt;
+      if (!command.keys.contains(name)) return refuse(shellText("“%1” takes no “%2”.").arg(word, name));
+      if (values.contains(name)) return refuse(shellText("“%1” is given twice.").arg(name));
       values[name] = name == QLatin1StringView("path") || name == QLatin1StringView("filepath") ? rawValue
                                                                                                : rawValue.toLower();
     }
     // A query of just "?" or "?&" names no key at all.
   }
-  if (found == commandWords().end()) return std::nullopt;
-  if (values.contains("then") && values.contains("action")) return std::nullopt;
-  if (values.contains("path") && values.contains("filepath")) return std::nullopt;
+  if (values.contains("then") && values.contains("action"))
+    return refuse(shellText("Give “then” or “action”, not both."));
+  if (values.contains("path") && values.contains("filepath"))
+    return refuse(shellText("Give “path” or “filepath”, not both."));
 
   AutomationRequest request;
   if (values.contains("then") || values.contains("action")) {
-    QString choice = values.contains("then") ? values["then"] : values["action"];
-    if (!values.contains("then") && choice == QLatin1StringView("annotate")) choice = QStringLiteral("edit");
+    const bool then = values.contains("then");
+    QString choice = then ? values["then"] : values["action"];
+    if (!then && choice == QLatin1StringView("annotate")) choice = QStringLiteral("edit");
     request.then = afterCaptureFrom(choice);
-    if (!request.then) return std::nullopt;
+    if (!request.then)
+      return refuse(then ? shellText("“then” must be copy, save, pin or edit.")
+                         : shellText("“action” must be copy, save, pin, edit or annotate."));
   }
 
   std::optional<QString> file;
   if (values.contains("path") || values.contains("filepath")) {
-    file = standardisedPath(values.contains("path") ? values["path"] : values["filepath"]);
-    if (!file) return std::nullopt;
+    const QString key = values.contains("path") ? QStringLiteral("path") : QStringLiteral("filepath");
+    file = standardisedPath(values[key]);
+    if (!file) return refuse(shellText("“%1” must be a full path, such as ~/Pictures/Shot.png.").arg(key));
   }
 
   if (values.contains("delay")) {
     const std::optional<double> delay = plainDecimal(values["delay"]);
-    if (!delay) return std::nullopt;
+    if (!delay) return refuse(shellText("“delay” must be a number of seconds, such as 3 or 2.5."));
     request.delay = std::clamp(*delay, 0.0, 10.0);
   }
 
+  const QString badMode =
+      shellText("“mode” must be area, window, fullscreen, scrolling, text, colorpicker, region or previous.");
   if (word == QLatin1StringView("capture")) {
     const QString mode = values.contains("mode") ? values["mode"] : QStringLiteral("area");
     if (mode == QLatin1StringView("previous")) {
@@ -154,11 +165,11 @@ std::optional<AutomationRequest> parse(const QUrl& url) {
           chosen = candidate;
           break;
         }
-      if (!chosen) return std::nullopt;
+      if (!chosen) return refuse(badMode);
       request.action = AutomationRequest::Action::capture(*chosen);
     }
   } else if (word == QLatin1StringView("capture-previous-area")) {
-    if (values.contains("mode")) return std::nullopt;
+    if (values.contains("mode")) return refuse(shellText("“%1” takes no “%2”.").arg(word, QStringLiteral("mode")));
     request.action = AutomationRequest::Action::of(Kind::capturePreviousArea);
   } else if (*command.kind == Kind::capture) {
     request.action = AutomationRequest::Action::capture(*command.mode);
@@ -249,8 +260,17 @@ bool handle(const QUrl& url, ShellSettings& settings) {
     showNotice(notice);
     return false;
   }
-  const std::optional<AutomationRequest> request = parse(url);
-  if (!request) return false;
+  const std::expected<AutomationRequest, QString> request = parse(url);
+  if (!request) {
+    // A mistyped link says what is wrong rather than doing nothing.
+    Notice notice;
+    notice.style = Notice::Style::warning;
+    notice.title = shellText("Pictavo can't follow this link");
+    notice.message = request.error();
+    notice.key = QStringLiteral("automation.invalid");
+    showNotice(notice);
+    return false;
+  }
   const std::optional<ConfirmationQuestion> question = confirmationQuestion(request->action);
   if (!question || !settings.confirmUnattendedURLActions()) {
     run(*request, settings);
@@ -269,7 +289,8 @@ bool handle(const QUrl& url, ShellSettings& settings) {
                        run(request, settings);
                      }}};
   notice.autoDismiss = 30;
-  notice.key = QStringLiteral("automation.confirm");
+  // Each link its own card: a second one waiting for an answer stacks above the first instead of dropping it.
+  notice.key = QStringLiteral("automation.confirm ") + url.toString(QUrl::FullyEncoded);
   notice.primaryArmDelay = confirmationArmDelay;
   showNotice(notice);
   return true;

@@ -98,7 +98,7 @@ TEST(AutomationGrammarTest, ParsesEveryExampleAndRejectsHostileLinks) {
       {"pictavo://", std::nullopt},
   };
   for (const ParseCase& c : cases) {
-    const std::optional<AutomationRequest> parsed = AppActions::parse(QUrl(QString::fromUtf8(c.url)));
+    const auto parsed = AppActions::parse(QUrl(QString::fromUtf8(c.url)));
     EXPECT_EQ(parsed.has_value(), c.expected.has_value()) << c.url;
     if (parsed && c.expected) {
       EXPECT_TRUE(*parsed == *c.expected) << c.url;
@@ -108,6 +108,29 @@ TEST(AutomationGrammarTest, ParsesEveryExampleAndRejectsHostileLinks) {
   const auto tilde = AppActions::parse(QUrl(QStringLiteral("pictavo://open?path=~/Pictures/a.png")));
   ASSERT_TRUE(tilde.has_value());
   EXPECT_EQ(tilde->action.file, QDir::cleanPath(home() + QStringLiteral("/Pictures/a.png")));
+}
+
+TEST(AutomationGrammarTest, ARefusedLinkSaysWhatIsWrongWithIt) {
+  const struct {
+    const char* url;
+    const char* reason;
+  } cases[] = {
+      {"pictavo://frobnicate", "Pictavo has no action “frobnicate”."},
+      {"pictavo://", "The link names no action, such as “capture”."},
+      {"pictavo://capture?delay=abc", "“delay” must be a number of seconds, such as 3 or 2.5."},
+      {"pictavo://history?x=1", "“history” takes no “x”."},
+      {"pictavo://capture-previous-area?mode=area", "“capture-previous-area” takes no “mode”."},
+      {"pictavo://capture?mode=window&mode=area", "“mode” is given twice."},
+      {"pictavo://capture?then=annotate", "“then” must be copy, save, pin or edit."},
+      {"pictavo://capture?mode=video",
+       "“mode” must be area, window, fullscreen, scrolling, text, colorpicker, region or previous."},
+      {"pictavo://open?path=a.png", "“path” must be a full path, such as ~/Pictures/Shot.png."},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = AppActions::parse(QUrl(QString::fromUtf8(c.url)));
+    ASSERT_FALSE(parsed.has_value()) << c.url;
+    EXPECT_EQ(parsed.error(), QString::fromUtf8(c.reason)) << c.url;
+  }
 }
 
 // Records what the gate shows and what it runs.
@@ -181,7 +204,7 @@ TEST_F(AutomationGateTest, ConfirmsOnlyActionsThatNeedNoFurtherInteraction) {
       {"pictavo://open?path=/nowhere/missing.txt", true, false, "open /nowhere/missing.txt"},
       {"pictavo://open?path=/tmp/a.png", true, true, nullptr},
       {"pictavo://record-screen", true, false, "toggle recording"},
-      {"pictavo://capture?mode=video", false, false, nullptr},
+      {"pictavo://capture?mode=video", false, true, nullptr},  // refused, and the card says why
   };
   for (const Case& c : cases) {
     notices.clear();
@@ -209,7 +232,8 @@ TEST_F(AutomationGateTest, AllowRunsOnlyAfterTheCardHasBeenShownForTheArmingDela
   ASSERT_TRUE(AppActions::handle(QUrl(QStringLiteral("pictavo://capture?mode=fullscreen&then=pin")), settings));
   ASSERT_EQ(notices.size(), 1u);
   const Notice first = notices[0];
-  EXPECT_EQ(first.key, QStringLiteral("automation.confirm"));
+  ASSERT_TRUE(first.key);
+  EXPECT_TRUE(first.key->startsWith(QStringLiteral("automation.confirm")));
   EXPECT_EQ(first.autoDismiss, 30.0);
   EXPECT_EQ(first.primaryArmDelay, AppActions::confirmationArmDelay);
   EXPECT_EQ(first.title, QStringLiteral("Capture the whole screen?"));
@@ -218,6 +242,8 @@ TEST_F(AutomationGateTest, AllowRunsOnlyAfterTheCardHasBeenShownForTheArmingDela
   now += std::chrono::milliseconds(1500);
   ASSERT_TRUE(AppActions::handle(QUrl(QStringLiteral("pictavo://history")), settings));
   const Notice second = notices[1];
+  // A card of its own: the first question stays, with its request.
+  EXPECT_NE(second.key, first.key);
   now += std::chrono::milliseconds(200);
   button(second, "Allow").handler();
   EXPECT_TRUE(ran.isEmpty());
@@ -229,6 +255,16 @@ TEST_F(AutomationGateTest, AllowRunsOnlyAfterTheCardHasBeenShownForTheArmingDela
   EXPECT_EQ(ran, QStringList{QStringLiteral("history")});
   button(first, "Allow").handler();
   EXPECT_EQ(ran.last(), QStringLiteral("capture fullscreen pin 0"));
+}
+
+TEST_F(AutomationGateTest, AMistypedLinkSaysWhatIsWrongAndRunsNothing) {
+  settings.setAllowURLAutomation(true);
+  EXPECT_FALSE(AppActions::handle(QUrl(QStringLiteral("pictavo://frobnicate")), settings));
+  EXPECT_FALSE(AppActions::handle(QUrl(QStringLiteral("https://example.com")), settings));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("Pictavo can't follow this link"));
+  EXPECT_EQ(notices[0].message, QStringLiteral("Pictavo has no action “frobnicate”."));
+  EXPECT_TRUE(ran.isEmpty());
 }
 
 TEST_F(AutomationGateTest, ALinkNeverStopsARecording) {

@@ -4,6 +4,7 @@
 #include "app/hot_key_manager.h"
 #include "app/image_services.h"
 #include "app/interface_services.h"
+#include "app/opened_urls.h"
 #include "app/process_roles.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
@@ -55,7 +56,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Pictavo is already running but did not answer.\n");
       return 1;
     }
-    if (pictavo::SingleInstance::handOver(urls, service ? service->mode : QString())) return 0;
+    if (pictavo::SingleInstance::handOver(urls, service ? service->mode : QString())) {
+      // The running copy shows what is wrong with a mistyped link; whoever typed it here hears it too.
+      const QStringList refused = pictavo::OpenedURLs::refusedLinks(urls);
+      for (const QString& reason : refused) std::fprintf(stderr, "Pictavo: %s\n", reason.toLocal8Bit().constData());
+      return refused.isEmpty() ? 0 : 2;
+    }
     std::fprintf(stderr, "Pictavo is already running but did not answer.\n");
     return 1;
   }

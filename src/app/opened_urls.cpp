@@ -64,6 +64,15 @@ void routeInTurn(QList<QUrl> urls, ShellSettings& settings) {
 
 }  // namespace
 
+QStringList refusedLinks(const QList<QUrl>& urls) {
+  QStringList reasons;
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile() || !AppActions::schemes().contains(url.scheme().toLower())) continue;
+    if (const auto request = AppActions::parse(url); !request) reasons << request.error();
+  }
+  return reasons;
+}
+
 void route(const QList<QUrl>& urls, ShellSettings& settings) {
   if (urls.isEmpty()) return;
   ShellServices& services = ShellServices::shared();

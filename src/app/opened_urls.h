@@ -3,6 +3,7 @@
 #include "app/shell_settings.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 namespace pictavo {
@@ -13,6 +14,9 @@ namespace pictavo {
 namespace OpenedURLs {
 
 void route(const QList<QUrl>& urls, ShellSettings& settings);
+// What is wrong with each automation link among `urls` that breaks the grammar, in order; a start that hands
+// them to the running application says so where it was typed.
+QStringList refusedLinks(const QList<QUrl>& urls);
 
 }  // namespace OpenedURLs
 }  // namespace pictavo

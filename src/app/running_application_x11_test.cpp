@@ -81,6 +81,28 @@ TEST_F(RunningApplicationTest, LaunchSweepsExpiredHistoryAndASecondStartHandsOve
   EXPECT_EQ(running.state(), QProcess::Running) << output();
 }
 
+// A mistyped link handed to the running copy: the copy says what is wrong on the screen, and the start that
+// handed it over says so where it was typed and ends with status 2.
+TEST_F(RunningApplicationTest, AMistypedLinkIsExplainedOnScreenAndWhereItWasTyped) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  ShellSettings::shared().setAllowURLAutomation(true);
+  running.setProcessChannelMode(QProcess::MergedChannels);
+  running.start(application, {QStringLiteral("--autostart")});
+  ASSERT_TRUE(running.waitForStarted(30'000));
+  ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+
+  QProcess second;
+  second.start(application, {QStringLiteral("pictavo://capture?delay=abc")});
+  ASSERT_TRUE(second.waitForFinished(60'000));
+  EXPECT_EQ(second.exitCode(), 2);
+  EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()),
+            QStringLiteral("Pictavo: “delay” must be a number of seconds, such as 3 or 2.5.\n"));
+  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo can't follow this link")); },
+                         std::chrono::seconds(30)))
+      << output();
+}
+
 // Usage and version come from the starting process itself: no display is needed, and a running copy never hears
 // of them.
 TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideARunningCopy) {
