@@ -8,6 +8,7 @@
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/private_session_bus.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_settings.h"
 
@@ -149,22 +150,7 @@ inline void endProcess(QProcess& process) {
   if (!process.waitForFinished(15'000)) process.kill();
 }
 
-// A session bus of the test's own, through which the accessibility bus is started on demand. Ending it
-// also leaves the test's own environment without it.
-struct PrivateSessionBus {
-  QProcess process;
-  // Its address; empty when it did not start.
-  QString start() {
-    process.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!process.waitForStarted(10'000) || !process.waitForReadyRead(10'000)) return {};
-    return QString::fromUtf8(process.readLine()).trimmed();
-  }
-  ~PrivateSessionBus() {
-    endProcess(process);
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-};
+using testing::PrivateSessionBus;
 
 // trayer, a small tray host, on the test display.
 struct TrayHost {

@@ -19,6 +19,7 @@
 #include "platform/files/file_ops.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QCoreApplication>
@@ -164,16 +165,49 @@ void openEditor(const QUuid& entryID, CaptureStore& store) {
 
 void reveal(const QUuid& entryID, CaptureStore& store) { revealFile(store.fileURL(entryID)); }
 
+namespace {
+
+// Whether an error means no file manager took the call at all, rather than one that answered.
+bool nobodyAnswered(const QDBusError& error) {
+  switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+    case QDBusError::Disconnected:
+    case QDBusError::NoServer:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod: return true;
+    default: return false;
+  }
+}
+
+// The folder itself, for a desktop without a file manager service. Whatever program opens it there (a browser
+// takes folders on some) writes its chatter to nowhere, not into the application's log. The path is one
+// argument, never shell text.
+void openFolder(const std::filesystem::path& folder) {
+  QProcess opener;
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments({QString::fromStdString(folder.string())});
+  opener.setStandardOutputFile(QProcess::nullDevice());
+  opener.setStandardErrorFile(QProcess::nullDevice());
+  opener.startDetached();
+}
+
+}  // namespace
+
 void revealFile(const std::filesystem::path& file) {
   const QString uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded);
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
   call << QStringList{uri} << QString();
-  // Without a file manager service, open the folder; the path is one argument, never shell text.
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), qApp);
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return openFolder(file.parent_path());
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder = file.parent_path()](QDBusPendingCallWatcher* done) {
-    if (done->isError()) QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(folder.string())});
+    if (done->isError() && nobodyAnswered(done->error())) openFolder(folder);
     done->deleteLater();
   });
 }

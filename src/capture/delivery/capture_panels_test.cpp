@@ -4,12 +4,24 @@
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/store/recording_actions.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_session_bus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -161,6 +173,90 @@ TEST_F(Panels, TheSummaryAlwaysStartsWithTheDuration) {
   entry.byteCount = 2000;
   entry.duration = 65;
   EXPECT_EQ(CaptureActions::summaryText(entry, true), QStringLiteral("01:05 · 1920 × 1080 · 2 KB"));
+}
+
+// "Show in Folder" on a desktop without a file manager service: a stand-in `xdg-open` on the path, which says
+// where it was asked to go and chatters as a browser does, and the test's own error output to read.
+struct FolderOpener {
+  const QString folder = QDir::home().filePath(QStringLiteral("bin"));
+  const QString asked = QDir::home().filePath(QStringLiteral("opened"));
+  const QString ownErrors = QDir::home().filePath(QStringLiteral("errors"));
+  int savedErrors = -1;
+
+  FolderOpener() {
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/xdg-open"));
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'a browser starts' >&2\necho 'and says more'\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" " +
+                 asked.toLocal8Bit() + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", folder.toLocal8Bit() + ":" + qgetenv("PATH"));
+    std::fflush(stderr);
+    savedErrors = ::dup(2);
+    const int file = ::open(ownErrors.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~FolderOpener() { restoreErrors(); }
+  void restoreErrors() {
+    if (savedErrors < 0) return;
+    std::fflush(stderr);
+    ::dup2(savedErrors, 2);
+    ::close(savedErrors);
+    savedErrors = -1;
+  }
+  QString errors() {
+    restoreErrors();
+    QFile file(ownErrors);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  }
+  QString askedFor() const {
+    QFile file(asked);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+  }
+};
+
+TEST_F(Panels, ShowInFolderWithoutAFileManagerOpensTheFolderQuietly) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  FolderOpener opener;
+  const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shots" / "Shot 7.png";
+  CaptureActions::revealFile(file);
+  ASSERT_TRUE(processEventsUntil([&] { return !opener.askedFor().isEmpty(); }));
+  EXPECT_EQ(opener.askedFor(), QString::fromStdString(file.parent_path().string()));
+  EXPECT_FALSE(opener.errors().contains(QStringLiteral("browser"))) << "the opener's chatter reached the log";
+}
+
+TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  struct FileManager : QDBusVirtualObject {
+    QStringList shown;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+      if (message.member() != QLatin1String("ShowItems")) return false;
+      shown += message.arguments().value(0).toStringList();
+      connection.send(message.createReply());
+      return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+  } fileManager;
+  QDBusConnection session = QDBusConnection::connectToBus(address, QStringLiteral("file-manager"));
+  ASSERT_TRUE(session.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+  ASSERT_TRUE(session.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+  FolderOpener opener;
+
+  const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shot 8.png";
+  CaptureActions::revealFile(file);
+  ASSERT_TRUE(processEventsUntil([&] { return !fileManager.shown.isEmpty(); }));
+  EXPECT_EQ(fileManager.shown,
+            QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)});
+  EXPECT_TRUE(opener.askedFor().isEmpty());
+  QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 }  // namespace
