@@ -7,6 +7,7 @@
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
 #include "recognition/vision_guard.h"
+#include "platform/testing/captured_standard_error.h"
 
 #include <QRegularExpression>
 
@@ -48,6 +49,29 @@ TEST(RealRecognition, ATallImageOfNumberedLinesReadsEachLineOnceInOrder) {
   std::vector<int> expected(30);
   std::iota(expected.begin(), expected.end(), 1);
   EXPECT_EQ(numbers, expected) << result->plainText().toStdString();
+}
+
+// Frames of boxes and no text, as a screenshot of an empty form: Tesseract says "Empty page!!" of it and Leptonica
+// writes errors, both to standard error unless told otherwise. The application's log is no place for them.
+TEST(RealRecognition, BoxesWithoutTextAreReadSilently) {
+  QImage boxes(200, 150, QImage::Format_RGB32);
+  boxes.fill(Qt::white);
+  const struct {
+    int x, y, width, height, grey;
+  } frames[] = {{123, 147, 3, 28, 200}, {125, 71, 85, 22, 0},  {133, 125, 43, 11, 60}, {190, 92, 7, 55, 60},
+                {154, 90, 50, 55, 120}, {172, 67, 60, 24, 120}, {169, 92, 19, 60, 60}, {112, 96, 7, 76, 0},
+                {60, 34, 26, 40, 120},  {197, 61, 42, 72, 200}, {111, 120, 10, 76, 120}, {128, 40, 30, 54, 60},
+                {9, 8, 65, 40, 0},      {136, 20, 21, 51, 120}};
+  for (const auto& f : frames) {
+    const int right = std::min(boxes.width(), f.x + f.width) - 1, bottom = std::min(boxes.height(), f.y + f.height) - 1;
+    for (int y = f.y; y <= bottom; ++y)
+      for (int x = f.x; x <= right; ++x)
+        if (y == f.y || y == bottom || x == f.x || x == right) boxes.setPixel(x, y, qRgb(f.grey, f.grey, f.grey));
+  }
+  testing::CapturedStandardError written;
+  const auto result = readInProcess(boxes);
+  ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+  EXPECT_EQ(written.text(), "");
 }
 
 TEST(RealRecognition, AQRCodeIsFoundOnceWhereItWasDrawn) {

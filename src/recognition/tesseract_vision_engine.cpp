@@ -4,7 +4,10 @@
 #include "recognition/text_preparation.h"
 #include "recognition/vision_engine.h"
 
+#include "platform/log/log.h"
+
 #include <ZXing/ReadBarcode.h>
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -25,10 +28,26 @@ struct ThreadEngine {
   std::string languages;
 };
 
+// Leptonica's messages ("Error in pixCreate…") go to the log, as debugging lines.
+void logLeptonica(const char* message) {
+  QString line = QString::fromUtf8(message).trimmed();
+  if (!line.isEmpty()) Log(QStringLiteral("Recognition")).debug(QStringLiteral("Leptonica: %1").arg(line));
+}
+
+// Tesseract prints notes of its own ("Empty page!!" for a picture without text) wherever its debug file says, by
+// default the process's standard error. The file is one setting for the process, which any engine's end resets:
+// it is set again before each engine starts and before each recognition.
+void quietenTesseract(tesseract::TessBaseAPI& api) {
+  static const bool routed = (leptSetStderrHandler(logLeptonica), true);
+  (void)routed;
+  api.SetVariable("debug_file", "/dev/null");
+}
+
 QStringList installedTesseractLanguages() {
   static const QStringList installed = [] {
     QStringList found;
     tesseract::TessBaseAPI api;
+    quietenTesseract(api);
     if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
       std::vector<std::string> names;
       api.GetAvailableLanguagesAsVector(&names);
@@ -56,6 +75,7 @@ tesseract::TessBaseAPI* threadEngine(const std::string& languages) {
   (void)singleThreaded;
   if (engine.api && engine.languages == languages) return engine.api.get();
   engine.api = std::make_unique<tesseract::TessBaseAPI>();
+  quietenTesseract(*engine.api);
   if (engine.api->Init(nullptr, languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
     engine.api.reset();
     return nullptr;
@@ -116,6 +136,7 @@ class TesseractVisionEngine final : public VisionEngine {
     if (!api) return std::unexpected(QStringLiteral("The text recogniser couldn't start."));
     const TextPreparation preparation = TextPreparation::measure(grey);
     const QImage prepared = preparation.apply(grey);
+    quietenTesseract(*api);
     api->SetPageSegMode(tesseract::PSM_AUTO);
     api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1, int(prepared.bytesPerLine()));
     tesseract::ETEXT_DESC description;

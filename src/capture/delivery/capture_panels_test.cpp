@@ -3,6 +3,7 @@
 #include "capture/delivery/delivery_settings.h"
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/store/recording_actions.h"
+#include "platform/testing/captured_standard_error.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
 
@@ -17,11 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -180,8 +177,6 @@ TEST_F(Panels, TheSummaryAlwaysStartsWithTheDuration) {
 struct FolderOpener {
   const QString folder = QDir::home().filePath(QStringLiteral("bin"));
   const QString asked = QDir::home().filePath(QStringLiteral("opened"));
-  const QString ownErrors = QDir::home().filePath(QStringLiteral("errors"));
-  int savedErrors = -1;
 
   FolderOpener() {
     QDir().mkpath(folder);
@@ -192,24 +187,6 @@ struct FolderOpener {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", folder.toLocal8Bit() + ":" + qgetenv("PATH"));
-    std::fflush(stderr);
-    savedErrors = ::dup(2);
-    const int file = ::open(ownErrors.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(file, 2);
-    ::close(file);
-  }
-  ~FolderOpener() { restoreErrors(); }
-  void restoreErrors() {
-    if (savedErrors < 0) return;
-    std::fflush(stderr);
-    ::dup2(savedErrors, 2);
-    ::close(savedErrors);
-    savedErrors = -1;
-  }
-  QString errors() {
-    restoreErrors();
-    QFile file(ownErrors);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
   }
   QString askedFor() const {
     QFile file(asked);
@@ -223,11 +200,12 @@ TEST_F(Panels, ShowInFolderWithoutAFileManagerOpensTheFolderQuietly) {
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   FolderOpener opener;
+  testing::CapturedStandardError ownErrors;
   const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shots" / "Shot 7.png";
   CaptureActions::revealFile(file);
   ASSERT_TRUE(processEventsUntil([&] { return !opener.askedFor().isEmpty(); }));
   EXPECT_EQ(opener.askedFor(), QString::fromStdString(file.parent_path().string()));
-  EXPECT_FALSE(opener.errors().contains(QStringLiteral("browser"))) << "the opener's chatter reached the log";
+  EXPECT_EQ(ownErrors.text().find("browser"), std::string::npos) << "the opener's chatter reached the log";
 }
 
 TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {

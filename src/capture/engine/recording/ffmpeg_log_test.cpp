@@ -1,6 +1,7 @@
 #include "capture/engine/recording/ffmpeg_log.h"
 
 #include "platform/log/log.h"
+#include "platform/testing/captured_standard_error.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,11 +13,6 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -29,20 +25,9 @@ QStringList& logged() {
 // What the process writes to standard error while `work` runs.
 template <typename Work>
 std::string standardErrorOf(Work work) {
-  char path[] = "/tmp/ffmpeg-log-XXXXXX";
-  const int file = ::mkstemp(path);
-  std::fflush(stderr);
-  const int saved = ::dup(2);
-  ::dup2(file, 2);
+  testing::CapturedStandardError captured;
   work();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  ::close(file);
-  std::ifstream in(path);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  ::unlink(path);
-  return text;
+  return captured.text();
 }
 
 // A few frames through libx264, which announces itself and prints its statistics at information level.
