@@ -22,7 +22,7 @@ class SecureInputMonitor {
   };
 
   // A monitor that listens until it goes away; one that always answers `unknown` when there is no bus. Monitors
-  // alive at once share one listener.
+  // share the process's one accessibility thread, which stays for the process's life once it found a bus.
   static std::unique_ptr<SecureInputMonitor> start();
   ~SecureInputMonitor();
   SecureInputMonitor(const SecureInputMonitor&) = delete;

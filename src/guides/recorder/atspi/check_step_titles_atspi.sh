@@ -9,7 +9,8 @@ source "$(dirname "$0")/../../../recording/interface/atspi/accessible_display.sh
 dbus-run-session -- bash -c '
   "$0" > "$2/host.out" 2>&1 &
   host_pid=$!
-  QT_QPA_PLATFORM=offscreen "$1" "$2/host.out" "$3"
+  # A GLib critical is a fault of ours: it ends the probe.
+  G_DEBUG=fatal-criticals QT_QPA_PLATFORM=offscreen "$1" "$2/host.out" "$3"
   status=$?
   kill $host_pid 2>/dev/null
   wait $host_pid 2>/dev/null

@@ -1,5 +1,6 @@
 // Describes the elements under the other program's button and field over the accessibility bus, as the step
-// recorder does for a click: the button by its name, the field by its kind and placeholder, never by its text.
+// recorder does for a click, after another monitor of the bus has come and gone: the button by its name, the
+// field by its kind and placeholder, never by its text.
 // Then a GTK program joins, whose private bus the library opens when it reaches the program: that connection is
 // served by the bus's own thread, never by the default main context, which an application's interface thread
 // iterates.
@@ -73,9 +74,15 @@ int openSockets() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 3) return 2;
-  auto bus = pictavo::SecureInputMonitor::start();
   QElapsedTimer clock;
   clock.start();
+  // One that came and went first, as a recording's password check does before a step recording: the bus still
+  // answers the next.
+  {
+    auto earlier = pictavo::SecureInputMonitor::start();
+    while (!earlier->isListening() && clock.elapsed() < 10000) QThread::msleep(20);
+  }
+  auto bus = pictavo::SecureInputMonitor::start();
   while (!bus->isListening() && clock.elapsed() < 10000) QThread::msleep(20);
   if (!bus->isListening()) {
     std::puts("no accessibility bus");
