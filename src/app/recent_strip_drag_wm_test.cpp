@@ -9,8 +9,7 @@
 #include "editor/window/editor_window.h"
 #include "editor/window/project_editor_controller.h"
 #include "platform/testing/event_loop.h"
-
-#include <QProcess>
+#include "platform/testing/pointer_drag.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +17,6 @@ namespace pictavo {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool stripXdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  // The drag runs its own event loop in this process: keep ours turning while xdotool moves the pointer.
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 TEST(RecentStripDragWmTest, ACaptureDraggedOntoAnOpenEditorIsRefused) {
   CaptureStore& store = CaptureStore::shared();
@@ -55,20 +46,7 @@ TEST(RecentStripDragWmTest, ACaptureDraggedOntoAnOpenEditorIsRefused) {
 
   const QPoint from = popup.strip()->mapToGlobal(RecentStripView::cellRect(0).center().toPoint());
   const QPoint to = canvas.mapToGlobal(canvas.rect().center());
-  QStringList moves{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                    QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-  for (int i = 1; i <= 12; ++i) {
-    const QPoint at = from + (to - from) * i / 12;
-    moves << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y()) << QStringLiteral("sleep")
-          << QStringLiteral("0.1");
-  }
-  // The drop target answers each position before it takes the next: linger at the end until it has.
-  for (int i = 0; i < 6; ++i) {
-    moves << QStringLiteral("mousemove") << QString::number(to.x() + i % 2) << QString::number(to.y())
-          << QStringLiteral("sleep") << QStringLiteral("0.15");
-  }
-  moves << QStringLiteral("mouseup") << QStringLiteral("1");
-  ASSERT_TRUE(stripXdotool(moves));
+  ASSERT_TRUE(testing::runXdotool(testing::dragWords(from, to)));
   ASSERT_TRUE(processEventsUntil([&] { return ended.has_value(); }, 10s)) << "the drag never started";
   EXPECT_EQ(*ended, Qt::IgnoreAction);
   EXPECT_EQ(canvas.document().annotations.size(), layers);

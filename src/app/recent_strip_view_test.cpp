@@ -98,9 +98,9 @@ TEST(RecentStripViewTest, HoverMovesTheOutlineAndTheTooltip) {
   EXPECT_EQ(view.hovered(), std::nullopt);
 }
 
-// build/test/recent-strip.png: the strip light and dark, the middle cell hovered.
-TEST(RecentStripViewTest, WritesAPictureLightAndDark) {
-  StripFixture f;
+// The strip of `entries` in both appearances, on a window background, after `touch` (a hover) in each.
+QImage lightAndDark(const std::vector<CaptureEntry>& entries, CaptureStore& store,
+                    const std::function<void(RecentStripView&)>& touch = {}) {
   std::vector<QImage> shots;
   for (const bool dark : {false, true}) {
     QWidget frame;
@@ -109,31 +109,29 @@ TEST(RecentStripViewTest, WritesAPictureLightAndDark) {
     QPalette palette = frame.palette();
     palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
     frame.setPalette(palette);
-    auto* view = new RecentStripView(f.entries, f.store, {}, {}, &frame);
+    auto* view = new RecentStripView(entries, store, {}, {}, &frame);
     frame.resize(view->size());
-    mouse(*view, QEvent::MouseMove, RecentStripView::cellRect(1).center(), Qt::NoButton);
+    if (touch) touch(*view);
     shots.push_back(frame.grab().toImage());
   }
-  ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("recent-strip.png"))));
+  return testing::sideBySide(shots);
+}
+
+// build/test/recent-strip.png: the strip light and dark, the middle cell hovered.
+TEST(RecentStripViewTest, WritesAPictureLightAndDark) {
+  StripFixture f;
+  const QImage sheet = lightAndDark(f.entries, f.store, [](RecentStripView& view) {
+    mouse(view, QEvent::MouseMove, RecentStripView::cellRect(1).center(), Qt::NoButton);
+  });
+  ASSERT_TRUE(sheet.save(testing::picturePath(QStringLiteral("recent-strip.png"))));
 }
 
 // build/test/recent-strip-empty.png: the strip of an empty history, light and dark, saying where to drop.
 TEST(RecentStripViewTest, WritesAPictureOfTheEmptyStripLightAndDark) {
   StripFixture f;
-  std::vector<QImage> shots;
-  for (const bool dark : {false, true}) {
-    QWidget frame;
-    forceAppearance(&frame, Appearance{dark, false});
-    frame.setAutoFillBackground(true);
-    QPalette palette = frame.palette();
-    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
-    frame.setPalette(palette);
-    auto* view = new RecentStripView({}, f.store, {}, {}, &frame);
-    frame.resize(view->size());
-    EXPECT_EQ(view->cellIndex(RecentStripView::cellRect(0).center()), std::nullopt);
-    shots.push_back(frame.grab().toImage());
-  }
-  ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("recent-strip-empty.png"))));
+  RecentStripView empty({}, f.store, {}, {});
+  EXPECT_EQ(empty.cellIndex(RecentStripView::cellRect(0).center()), std::nullopt);
+  ASSERT_TRUE(lightAndDark({}, f.store).save(testing::picturePath(QStringLiteral("recent-strip-empty.png"))));
 }
 
 }  // namespace

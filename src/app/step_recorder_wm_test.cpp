@@ -13,10 +13,8 @@
 #include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/stand_in_file_manager.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
@@ -185,19 +183,8 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
 
   // Exported through its button as a user does: the sheet's Export PDF…, the save panel answered by typing a
   // path; a file manager on the session bus is then asked to show the file.
-  struct FileManager : QDBusVirtualObject {
-    QStringList shown;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-      if (message.member() != QLatin1String("ShowItems")) return false;
-      shown += message.arguments().value(0).toStringList();
-      connection.send(message.createReply());
-      return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-  } fileManager;
-  QDBusConnection session = QDBusConnection::connectToBus(bus, QStringLiteral("file-manager"));
-  ASSERT_TRUE(session.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-  ASSERT_TRUE(session.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+  testing::StandInFileManager fileManager;
+  ASSERT_TRUE(fileManager.serveOn(bus));
   auto* exportButton = layout->findChild<QWidget*>(QStringLiteral("tutorial.export"));
   TutorialExportSheet sheet(*guide);
   sheet.setAttribute(Qt::WA_DontShowOnScreen);

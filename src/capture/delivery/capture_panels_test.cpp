@@ -6,10 +6,8 @@
 #include "platform/testing/captured_standard_error.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/stand_in_file_manager.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -213,19 +211,8 @@ TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-  struct FileManager : QDBusVirtualObject {
-    QStringList shown;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-      if (message.member() != QLatin1String("ShowItems")) return false;
-      shown += message.arguments().value(0).toStringList();
-      connection.send(message.createReply());
-      return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-  } fileManager;
-  QDBusConnection session = QDBusConnection::connectToBus(address, QStringLiteral("file-manager"));
-  ASSERT_TRUE(session.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-  ASSERT_TRUE(session.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager));
+  testing::StandInFileManager fileManager;
+  ASSERT_TRUE(fileManager.serveOn(address));
   FolderOpener opener;
 
   const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shot 8.png";
@@ -234,7 +221,6 @@ TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   EXPECT_EQ(fileManager.shown,
             QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)});
   EXPECT_TRUE(opener.askedFor().isEmpty());
-  QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include "editor/window/panes/layers_table.h"
 #include "editor/window/project_editor_controller.h"
 #include "platform/testing/event_loop.h"
-
-#include <QProcess>
+#include "platform/testing/pointer_drag.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +16,6 @@ namespace pictavo {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool layersXdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  // The drag runs its own event loop in this process: keep ours turning while xdotool moves the pointer.
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 TEST(LayersTableEndToEnd, ARowDraggedBelowTheLastGoesToTheBack) {
   CaptureDocument document = testsupport::editorDocument({800, 500});
@@ -49,8 +40,8 @@ TEST(LayersTableEndToEnd, ARowDraggedBelowTheLastGoesToTheBack) {
 
   // Selecting a layer shows its style above the list, which moves the list down: select it first.
   const QPoint first = table.viewport()->mapToGlobal(table.visualRect(table.model()->index(0, 0)).center());
-  ASSERT_TRUE(layersXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(first.x()),
-                             QString::number(first.y()), QStringLiteral("click"), QStringLiteral("1")}));
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(first.x()),
+                                   QString::number(first.y()), QStringLiteral("click"), QStringLiteral("1")}));
   ASSERT_TRUE(processEventsUntil([&] { return canvas.selectedID() == top; }, 10s));
   processEventsUntil([] { return false; }, 300ms);
   const QPoint from = table.viewport()->mapToGlobal(table.visualRect(table.model()->index(0, 0)).center());
@@ -58,20 +49,7 @@ TEST(LayersTableEndToEnd, ARowDraggedBelowTheLastGoesToTheBack) {
   const QPoint to = table.viewport()->mapToGlobal(QPoint(last.center().x(), last.bottom() + 20));
   ASSERT_LT(last.bottom() + 20, table.viewport()->height()) << "room below the last row";
 
-  QStringList moves{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
-                    QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")};
-  for (int i = 1; i <= 12; ++i) {
-    const QPoint at = from + (to - from) * i / 12;
-    moves << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y()) << QStringLiteral("sleep")
-          << QStringLiteral("0.1");
-  }
-  // The drop target answers each position before it takes the next: linger at the end until it has.
-  for (int i = 0; i < 6; ++i) {
-    moves << QStringLiteral("mousemove") << QString::number(to.x() + i % 2) << QString::number(to.y())
-          << QStringLiteral("sleep") << QStringLiteral("0.15");
-  }
-  moves << QStringLiteral("mouseup") << QStringLiteral("1");
-  ASSERT_TRUE(layersXdotool(moves));
+  ASSERT_TRUE(testing::runXdotool(testing::dragWords(from, to)));
   ASSERT_TRUE(processEventsUntil([&] { return canvas.document().annotations.front().id == top; }, 10s));
   EXPECT_EQ(canvas.history().undoCount(), steps + 1);
   EXPECT_EQ(editor->annotatePane()->rows().back().id, top);
