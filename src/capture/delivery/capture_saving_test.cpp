@@ -45,8 +45,7 @@ TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
   const auto written = CaptureActions::writeImageFile(document, options());
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(),
-            QStringLiteral("Pictavo can't write to “%1”. Choose another folder as \"Orbeni.SaveFolder\" in "
-                           "~/.config/Orbeni/settings.json.")
+            QStringLiteral("Pictavo can't write to “%1”. Choose another folder in Settings.")
                 .arg(QString::fromStdString(folder.string())));
 }
 

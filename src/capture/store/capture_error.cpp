@@ -8,8 +8,7 @@ namespace pictavo {
 QString CaptureError::message() const {
   switch (kind) {
     case Kind::folderUnavailable: {
-      QString sentence = storeText("Pictavo can't write to “%@”. Choose another folder as \"Orbeni.SaveFolder\" in "
-                                   "~/.config/Orbeni/settings.json.");
+      QString sentence = storeText("Pictavo can't write to “%@”. Choose another folder in Settings.");
       // A plain replacement: a "%" inside the path must come out unchanged.
       const qsizetype at = sentence.indexOf(QLatin1String("%@"));
       if (at >= 0) sentence.replace(at, 2, path);

@@ -22,10 +22,9 @@ TEST(CaptureErrorTest, FolderSentenceCarriesThePathUnchanged) {
     const char* path;
     const char* sentence;
   } rows[] = {
-      {"/home/a/Pictures", "Pictavo can't write to “/home/a/Pictures”. Choose another folder as \"Orbeni.SaveFolder\" in "
-       "~/.config/Orbeni/settings.json."},
-      {"/tmp/100%@x %d", "Pictavo can't write to “/tmp/100%@x %d”. Choose another folder as \"Orbeni.SaveFolder\" in "
-       "~/.config/Orbeni/settings.json."},
+      {"/home/a/Pictures", "Pictavo can't write to “/home/a/Pictures”. Choose another folder in Settings."},
+      {"/tmp/100%@x %d", "Pictavo can't write to “/tmp/100%@x %d”. Choose another folder in Settings."},
+      {"/home/a/50% done/%1", "Pictavo can't write to “/home/a/50% done/%1”. Choose another folder in Settings."},
   };
   for (const auto& row : rows)
     EXPECT_EQ(CaptureError::folderUnavailable(QString::fromUtf8(row.path)).message(), QString::fromUtf8(row.sentence));

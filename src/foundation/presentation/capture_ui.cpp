@@ -77,7 +77,7 @@ void showScreenRecordingNotice(bool openSettings) {
       permission,
       L10n::localized(QStringLiteral("Screen capture permission needed")),
       L10n::localized(QStringLiteral(
-          "Without it Pictavo can only capture the desktop background. Turn it on, then reopen Pictavo.")),
+          "Without it Pictavo can't capture the screen. Allow it when the desktop asks, then try again.")),
       L10n::localized(QStringLiteral("Not Now")),
       QStringLiteral("permission.screen"),
       &AppSettings::shared(),

@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
   Notice permission;
   permission.style = Notice::Style::permission;
   permission.title = "Screen capture permission needed";
-  permission.message = "Without it Pictavo can only capture the desktop background. Turn it on, then reopen Pictavo.";
+  permission.message = "Without it Pictavo can't capture the screen. Allow it when the desktop asks, then try again.";
   const QImage permissionNotice = renderPanel(NoticeCenter::shared().show(permission));
   Notice confirmation;
   confirmation.style = Notice::Style::warning;
