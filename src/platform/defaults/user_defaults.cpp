@@ -125,6 +125,7 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
   everLoaded_ = true;
   loaded_ = current;
   values_.clear();
+  foreign_.clear();
   if (!current) return;
   auto contents = FileOps::readFile(file_, maximumFileSize);
   if (!contents) {
@@ -140,8 +141,10 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
     return;
   }
   for (const auto& [key, json] : document->items()) {
-    // A value of a kind this store never writes is skipped; the rest of the file still reads.
+    // A value of a kind this store never writes reads as absent but is written back as it was read: it may be
+    // another version's.
     if (auto value = fromJson(json)) values_.emplace(QString::fromStdString(key), std::move(*value));
+    else foreign_.emplace(key, json);
   }
 }
 
@@ -213,8 +216,9 @@ bool UserDefaults::storeValue(const std::optional<Value>& value, const QString& 
   FileLock fileLock(file_);
   loadLocked(identity());
   if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
+  foreign_.erase(key.toStdString());
 
-  nlohmann::json document = nlohmann::json::object();
+  nlohmann::json document(foreign_);
   for (const auto& [k, v] : values_) document[k.toStdString()] = toJson(v);
   const bool written = FileOps::writeAtomically(file_, document.dump(), 0600).has_value();
   if (written) loaded_ = identity();

@@ -73,6 +73,8 @@ class UserDefaults {
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::map<QString, Value> values_;
+  // Stored values of kinds this store does not read, kept to be written back unchanged.
+  mutable std::map<std::string, nlohmann::json> foreign_;
   mutable std::optional<FileIdentity> loaded_;
   mutable bool everLoaded_ = false;
   mutable std::optional<std::filesystem::path> unreportedDamage_;

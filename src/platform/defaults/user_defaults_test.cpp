@@ -1,5 +1,6 @@
 #include "platform/defaults/user_defaults.h"
 
+#include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
 
 #include <QDir>
@@ -175,6 +176,20 @@ TEST_F(UserDefaultsTest, ValuesOfUnknownShapeAreSkippedAndTheRestStillReads) {
   EXPECT_FALSE(defaults.value(QStringLiteral("null")).has_value());
   EXPECT_FALSE(defaults.value(QStringLiteral("obj")).has_value());
   EXPECT_TRUE(damagedCopies().empty());
+}
+
+TEST_F(UserDefaultsTest, ValuesOfUnknownShapeSurviveAWriteOfAnotherKey) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"mixed": [1, "a"], "nested": {"inner": {"x": [1, 2]}, "y": null}, "other": 1})";
+  UserDefaults defaults(file);
+  ASSERT_TRUE(defaults.set(std::int64_t{2}, QStringLiteral("other")));
+  const auto stored = nlohmann::json::parse(*FileOps::readFile(file));
+  EXPECT_EQ(stored, nlohmann::json::parse(R"({"mixed": [1, "a"], "nested": {"inner": {"x": [1, 2]}, "y": null},
+                                             "other": 2})"));
+  // A write of the key itself replaces the foreign value; removing it removes it.
+  ASSERT_TRUE(defaults.set(QStringLiteral("mine"), QStringLiteral("nested")));
+  ASSERT_TRUE(defaults.remove(QStringLiteral("mixed")));
+  EXPECT_EQ(nlohmann::json::parse(*FileOps::readFile(file)), nlohmann::json::parse(R"({"nested": "mine", "other": 2})"));
 }
 
 TEST_F(UserDefaultsTest, TheFileIsPrivateToTheUser) {
