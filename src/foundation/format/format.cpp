@@ -3,10 +3,12 @@
 #include "foundation/l10n/l10n.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/timezone.h>
 #include <unicode/udisplaycontext.h>
 
 #include <array>
@@ -30,17 +32,28 @@ UDate icuDate(const QDateTime& date) { return static_cast<UDate>(date.toMSecsSin
 
 enum class DateStyle { time, dateTime, day };
 
+// ICU keeps the zone it found at its first use; clock times follow the zone local times are read in, which Qt
+// looks up again when it changes.
+icu::TimeZone* icuZone(const QByteArray& id) {
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id.toStdString())));
+  if (*zone == icu::TimeZone::getUnknown()) zone.reset(icu::TimeZone::detectHostTimeZone());
+  return zone.release();
+}
+
 // Making a formatter loads its locale's patterns, which costs more than formatting; list cells and grid tiles
-// format many dates a frame. Kept per thread (formatting sets the capitalisation context) and per language.
+// format many dates a frame. Kept per thread (formatting sets the capitalisation context), per language and per
+// time zone.
 icu::DateFormat* dateFormatter(DateStyle style) {
   struct Made {
     QString language;
+    QByteArray zone;
     std::unique_ptr<icu::DateFormat> formatter;
   };
   thread_local std::array<Made, 3> made;
   Made& slot = made[std::size_t(style)];
   const QString language = L10n::appLanguage();
-  if (!slot.formatter || slot.language != language) {
+  const QByteArray zone = QTimeZone::systemTimeZoneId();
+  if (!slot.formatter || slot.language != language || slot.zone != zone) {
     const icu::Locale locale = appLocale();
     switch (style) {
       case DateStyle::time:
@@ -54,7 +67,9 @@ icu::DateFormat* dateFormatter(DateStyle style) {
         slot.formatter.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMediumRelative, locale));
         break;
     }
+    if (slot.formatter) slot.formatter->adoptTimeZone(icuZone(zone));
     slot.language = language;
+    slot.zone = zone;
   }
   return slot.formatter.get();
 }

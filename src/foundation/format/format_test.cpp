@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace pictavo {
 namespace {
 
@@ -58,6 +60,22 @@ TEST_F(FormatTest, DatesAndTimes) {
   EXPECT_TRUE(Format::day(now, true).startsWith(QStringLiteral("today"))) << Format::day(now, true).toStdString();
   EXPECT_TRUE(Format::dateTime(now).startsWith(QStringLiteral("Today"))) << Format::dateTime(now).toStdString();
   EXPECT_TRUE(Format::dateTime(afternoon).contains(QStringLiteral("2:07"))) << Format::dateTime(afternoon).toStdString();
+}
+
+TEST_F(FormatTest, ClockTimesFollowAChangeOfTimeZone) {
+  const QByteArray before = qgetenv("TZ");
+  const QDateTime instant = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);  // 22:13 UTC
+  const struct {
+    const char* zone;
+    const char* time;
+  } rows[] = {{"UTC", "10:13 PM"}, {"Asia/Tokyo", "7:13 AM"}, {"America/New_York", "5:13 PM"}, {"UTC", "10:13 PM"}};
+  for (const auto& row : rows) {
+    qputenv("TZ", row.zone);
+    ::tzset();
+    EXPECT_EQ(Format::time(instant).replace(QChar(0x202F), u' '), QString::fromLatin1(row.time)) << row.zone;
+  }
+  if (before.isNull()) qunsetenv("TZ"); else qputenv("TZ", before);
+  ::tzset();
 }
 
 TEST_F(FormatTest, Durations) {
