@@ -3,12 +3,10 @@
 #include "capture/store/capture_renderers.h"
 #include "capture/store/encoded_pixels.h"
 #include "capture/store/image_header.h"
+#include "foundation/image/image_encoder.h"
 #include "foundation/image/pixel_budget.h"
 
-#include <QBuffer>
 #include <QColorSpace>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -204,13 +202,9 @@ std::expected<QByteArray, CaptureError> CaptureDocument::renderPNG() const {
 }
 
 std::expected<QByteArray, CaptureError> CaptureDocument::pngData(const QImage& image) {
-  if (image.isNull()) return std::unexpected(CaptureError::imageUnavailable());
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(image) || bytes.isEmpty()) return std::unexpected(CaptureError::imageUnavailable());
-  return bytes;
+  auto bytes = ImageEncoder::encode(image, ImageFormat::png, false, ImageEncoder::defaultQuality);
+  if (!bytes) return std::unexpected(CaptureError::imageUnavailable());
+  return std::move(*bytes);
 }
 
 std::expected<QImage, CaptureError> CaptureDocument::clipWindow(const QImage& image, const QRectF& rect,

@@ -1,5 +1,6 @@
 #include "capture/store/pasted_image.h"
 
+#include "capture/store/capture_document.h"
 #include "foundation/image/image_encoder.h"
 #include "platform/files/file_ops.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace pictavo {
 namespace {
@@ -67,6 +69,29 @@ TEST(PastedImageTest, PointSizeFollowsTheStatedResolution) {
     EXPECT_DOUBLE_EQ(picture->size.width(), row.points.width()) << row.format << " " << row.dpi;
     EXPECT_DOUBLE_EQ(picture->size.height(), row.points.height()) << row.format << " " << row.dpi;
   }
+}
+
+TEST(PastedImageTest, PicturesTheApplicationWritesComeBackAtTheirOwnSize) {
+  // A new image carries the screen's resolution; what is written must not.
+  QImage image(100, 50, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::darkCyan);
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
+  const struct {
+    const char* writer;
+    std::function<QByteArray()> encode;
+  } rows[] = {
+      {"encode PNG", [&] { return *ImageEncoder::encode(image, ImageFormat::png, false, 0.9); }},
+      {"encode JPEG", [&] { return *ImageEncoder::encode(image, ImageFormat::jpeg, true, 0.9); }},
+      {"pngData", [&] { return *CaptureDocument::pngData(image); }},
+  };
+  for (const auto& row : rows) {
+    const auto picture = PastedImage::image(row.encode());
+    ASSERT_TRUE(picture) << row.writer;
+    EXPECT_EQ(picture->bitmap.size(), QSize(100, 50)) << row.writer;
+    EXPECT_EQ(picture->size, QSizeF(100, 50)) << row.writer;
+  }
+  EXPECT_EQ(image.dotsPerMeterX(), 3780);  // the caller's image is left as it was
 }
 
 // A JPEG whose EXIF orientation asks for a quarter turn clockwise.

@@ -28,13 +28,32 @@ WebPSlot& webPSlot() {
   return slot;
 }
 
+// 72 dots per inch, as dots per metre.
+constexpr int pointDotsPerMeter = 2835;
+
+// The same pixels, not copied, stamped 72 dpi. Qt's writers store the resolution an image carries, which for a
+// new image is the screen's (96 dpi), and a reader takes that as 1.33 pixels a point: the picture would come back
+// at three quarters of its size.
+QImage atPointResolution(const QImage& image) {
+  if (image.dotsPerMeterX() == pointDotsPerMeter && image.dotsPerMeterY() == pointDotsPerMeter) return image;
+  // A view over the pixels: stamping a shared image would copy them all. The writer only reads.
+  QImage view(const_cast<uchar*>(image.constBits()), image.width(), image.height(), image.bytesPerLine(),
+              image.format());
+  view.setColorTable(image.colorTable());
+  view.setColorSpace(image.colorSpace());
+  for (const QString& key : image.textKeys()) view.setText(key, image.text(key));
+  view.setDotsPerMeterX(pointDotsPerMeter);
+  view.setDotsPerMeterY(pointDotsPerMeter);
+  return view;
+}
+
 std::expected<QByteArray, PlatformError> encodeWithQt(const QImage& image, const char* format, int quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
   if (quality >= 0) writer.setQuality(quality);
-  if (!writer.write(image)) return std::unexpected(imageUnavailable());
+  if (!writer.write(atPointResolution(image)) || bytes.isEmpty()) return std::unexpected(imageUnavailable());
   return bytes;
 }
 
