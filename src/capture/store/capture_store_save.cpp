@@ -21,14 +21,6 @@ std::function<void(std::string_view)>& crashPoint() {
   return hook;
 }
 
-// The room a save takes: each file in whole blocks, and a block for the folder that holds them.
-std::int64_t bytesOnDisk(std::initializer_list<std::int64_t> sizes) {
-  constexpr std::int64_t block = 4096;
-  std::int64_t total = block;
-  for (const std::int64_t size : sizes) total += (size + block - 1) / block * block;
-  return total;
-}
-
 }  // namespace
 
 void CaptureStore::reach(std::string_view step) {
@@ -101,18 +93,16 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
   if (samePicture && current) built.qrCount = current->qrCount;
   built.byteCount = png.size();
 
-  // Everything is encoded first, so the free space asked for is what the save writes.
+  // Room for the picture, the project that holds it again, and the rest, with the volume's reserve kept free:
+  // a capture never fills the home volume to its last block.
+  if (auto space = DiskSpace::ensureAvailable(3 * std::int64_t(png.size()), directory_); !space)
+    return std::unexpected(PosixError{ENOSPC, "free space", directory_});
+
   auto project = document.encoded();
   if (!project) return std::unexpected(project.error());
   auto metadata = built.encoded();
   if (!metadata) return std::unexpected(metadata.error());
   const std::optional<QByteArray> thumb = thumbnailPNG(image, 480);
-  if (auto space = DiskSpace::ensureAvailable(
-          bytesOnDisk({png.size(), std::int64_t(project->size()), std::int64_t(metadata->size()),
-                       thumb ? thumb->size() : 0}),
-          directory_, 0);
-      !space)
-    return std::unexpected(PosixError{ENOSPC, "free space", directory_});
 
   const auto staging = StoreFiles::asideName(directory_, CaptureFiles::pendingPrefix);
   if (::mkdir(staging.c_str(), 0755) != 0) return std::unexpected(PosixError{errno, "mkdir", staging});

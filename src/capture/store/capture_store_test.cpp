@@ -90,28 +90,21 @@ TEST_F(CaptureStoreTest, InvalidDocumentsAndFullDisksWriteNothing) {
   EXPECT_TRUE(error->is(CaptureError::Kind::invalidProject));
   EXPECT_TRUE(changes.posts.empty());
 
-  // The save asks for the room its files take, in whole blocks, and no reserve on top: a small, empty volume
-  // still takes captures.
+  // The save asks for three times its picture and keeps the volume's reserve free on top.
   const CaptureDocument document = documentWith({30, 20}, {15, 10});
-  std::int64_t asked = 0;
-  std::int64_t available = 20'000'000;
-  DiskSpace::setCapacityProvider([&](const std::filesystem::path&, std::int64_t needed) {
-    asked = needed;
-    return std::optional<std::int64_t>(available);
-  });
   ASSERT_TRUE(writeNow(store, document));
-  std::int64_t written = 4096;
-  for (const auto& file : std::filesystem::directory_iterator(store.folderURL(document.id)))
-    written += (std::int64_t(file.file_size()) + 4095) / 4096 * 4096;
-  EXPECT_EQ(asked, written);
-
-  CaptureDocument other = documentWith({30, 20}, {15, 10});
-  available = asked - 1;
+  const std::int64_t png = std::int64_t(std::filesystem::file_size(store.imageURL(document.id)));
+  std::int64_t available = 3 * png + 25'000'000 - 1;
+  DiskSpace::setCapacityProvider(
+      [&](const std::filesystem::path&, std::int64_t) { return std::optional<std::int64_t>(available); });
+  CaptureDocument other = document;
+  other.id = QUuid::createUuid();
   EXPECT_EQ(writeNow(store, other).error().posixCode(), ENOSPC);
   EXPECT_FALSE(std::filesystem::exists(store.folderURL(other.id)));
-  EXPECT_EQ(namesIn(historyFolder()).size(), 1u);
-  available = asked;
+  EXPECT_EQ(namesIn(historyFolder()).size(), 1u);  // no staging folder was made
+  available += 1;
   EXPECT_TRUE(writeNow(store, other));
+  EXPECT_EQ(std::int64_t(std::filesystem::file_size(store.imageURL(other.id))), png);
 }
 
 TEST_F(CaptureStoreTest, ALateTicketLosesAndLeavesNoStagingBehind) {
