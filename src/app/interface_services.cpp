@@ -74,17 +74,6 @@
 namespace pictavo {
 namespace {
 
-ReportedError reportedFrom(const PlatformError& error) {
-  ReportedError reported;
-  reported.code = error.code;
-  if (error.domain == QLatin1String(PlatformError::posixDomain)) {
-    reported.domain = ReportedError::Domain::posix;
-  } else if (error.domain == QLatin1String(PlatformError::cocoaDomain)) {
-    reported.domain = ReportedError::Domain::files;
-  }
-  return reported;
-}
-
 void presentPermissionPrompt(const PermissionPromptRequest& request) {
   const std::optional<Permission> permission = enumFromRaw<Permission>(request.permission);
   if (!permission) return;
@@ -313,7 +302,7 @@ void installInterfaceServices() {
   installHistoryServices(services);
   services.importPreset = importPresetFile;
   CaptureUI::setPresenter(widgetPresenter(presentPermissionPrompt, [](const PlatformError& error) {
-    Observability::shared().report(reportedFrom(error));
+    Observability::shared().report(ReportedError::from(error));
   }));
   MCPService::shared().setNoticePresenter([](const MCPService::Notice& notice) {
     showWarningCard(notice.title, notice.message, notice.key, notice.autoDismissSeconds);

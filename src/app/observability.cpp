@@ -1,7 +1,9 @@
 #include "app/observability.h"
 
 #include "app/https_url.h"
+#include "foundation/presentation/capture_ui.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "recognition/recognition_error.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/paths/app_paths.h"
@@ -55,15 +57,15 @@ QString ReportedError::kind() const {
   return QStringLiteral("other");
 }
 
-ReportedError ReportedError::from(const CaptureError& error) {
-  return {Domain::capture, static_cast<std::int64_t>(error.kind)};
-}
-
-ReportedError ReportedError::from(const StoreError& error) {
-  if (const CaptureError* capture = error.capture()) return from(*capture);
-  if (const PosixError* posix = error.posix()) return {Domain::posix, posix->code};
-  // A file that does not decode: the platform's "corrupt file" reading error.
-  return {Domain::files, 259};
+ReportedError ReportedError::from(const PlatformError& error) {
+  static const std::pair<const char*, Domain> domains[] = {
+      {CaptureUI::captureErrorDomain, Domain::capture},   {recognitionErrorDomain, Domain::recognition},
+      {CaptureUI::videoExportErrorDomain, Domain::videoExport}, {PlatformError::cocoaDomain, Domain::files},
+      {PlatformError::posixDomain, Domain::posix},        {PlatformError::networkDomain, Domain::network},
+  };
+  for (const auto& [name, domain] : domains)
+    if (error.domain == QLatin1StringView(name)) return {domain, error.code};
+  return {Domain::other, error.code};
 }
 
 QString Observability::rawValue(Event event) {

@@ -2,7 +2,7 @@
 
 #include "foundation/actions/app_action.h"
 #include "app/shell_settings.h"
-#include "capture/store/capture_error.h"
+#include "foundation/errors/platform_error.h"
 #include "capture/store/capture_kind.h"
 #include "platform/notifications/notification_center.h"
 
@@ -41,8 +41,9 @@ struct ReportedError {
   Domain domain = Domain::other;
   std::int64_t code = 0;
 
-  static ReportedError from(const CaptureError& error);
-  static ReportedError from(const StoreError& error);
+  // By the error's domain: capture, recognition and export errors are told apart by their own domains, the file and
+  // POSIX domains are "io", Qt Network's is "network".
+  static ReportedError from(const PlatformError& error);
   QString kind() const;
 };
 

@@ -20,6 +20,10 @@
 
 namespace pictavo {
 
+PlatformError toPlatformError(const OpenImageError& error) {
+  return PlatformError::other(QString::fromLatin1(openImageErrorDomain), std::int64_t(error.kind), error.message());
+}
+
 QString OpenImageError::message() const {
   switch (kind) {
     case Kind::unreadable:

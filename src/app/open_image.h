@@ -28,6 +28,10 @@ struct OpenImageError {
   bool operator==(const OpenImageError&) const = default;
 };
 
+// Opening's own domain with the case as code, and the sentence.
+inline constexpr const char* openImageErrorDomain = "Orbeni.OpenImageError";
+PlatformError toPlatformError(const OpenImageError& error);
+
 // Pictures from outside (open panel, links, files handed over, drops, the file manager's entries, the
 // clipboard) become imported history items and open in the editor; projects met on the way are imported.
 // Main thread only; decoding runs as capture work.

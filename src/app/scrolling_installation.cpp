@@ -129,9 +129,7 @@ Controller::Platform livePlatform() {
     return CaptureUI::confirm(title, message, confirmTitle);
   };
   p.showEventPermissionNotice = showEventPermissionNotice;
-  p.presentError = [](const QString& message) {
-    CaptureUI::present(PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 0, message));
-  };
+  p.presentError = [](const PlatformError& error) { CaptureUI::present(error); };
   return p;
 }
 

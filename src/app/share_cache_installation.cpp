@@ -17,7 +17,7 @@ void installShareCache() {
     RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
                                  RecordingShareCache::renderForSharing,
                                  [done = std::move(done)](RecordingShareCache::Result result) {
-                                   if (!result) return done(std::unexpected(result.error().platformError()));
+                                   if (!result) return done(std::unexpected(toPlatformError(result.error())));
                                    done(*result);
                                  });
   };

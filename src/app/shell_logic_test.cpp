@@ -6,6 +6,13 @@
 #include "app/permissions.h"
 #include "app/opened_urls.h"
 #include "app/retention_sweep.h"
+#include "app/open_image.h"
+#include "capture/store/capture_error.h"
+#include "foundation/presentation/capture_ui.h"
+#include "media/export/video_export_error.h"
+#include "recognition/recognition_error.h"
+#include "capture/store/capture_store.h"
+#include "platform/files/file_ops.h"
 #include "foundation/settings/onboarding_prompts.h"
 #include "platform/log/log.h"
 #include "app/shell_services.h"
@@ -94,6 +101,37 @@ TEST(ObservabilityTest, ConfigurationIsRejectedWhole) {
   EXPECT_EQ(Observability::release("", ""), "com.tessarine.quensor@unknown+unknown");
 }
 
+TEST(ObservabilityTest, PresentedErrorsAreReportedByTheirKindAndAStableCode) {
+  SettingsFixture f;
+  f.settings.setSendsCrashReports(true);
+  auto log = std::make_shared<RecordingBackend::Log>();
+  Observability facade(f.settings, validConfig, std::make_unique<RecordingBackend>(log));
+  facade.start();
+  CaptureUI::setPresenter({.report = [&](const PlatformError& error) { facade.report(ReportedError::from(error)); }});
+  const struct {
+    std::function<void()> present;
+    const char* report;
+  } rows[] = {
+      {[] { CaptureUI::present(CaptureError::imageUnavailable()); }, "report capture 2"},
+      {[] { CaptureUI::present(RecognitionError::stalled()); }, "report recognition 1"},
+      {[] { CaptureUI::present(VideoExportError::noVideo()); }, "report export 2"},
+      {[] { CaptureUI::present(PlatformError::other(PlatformError::networkDomain, 3, QStringLiteral("No host."))); },
+       "report network 3"},
+      {[] { CaptureUI::present(StoreError(PosixError{EACCES, "mkdir", "/h"})); }, "report io 13"},
+      {[] { CaptureUI::present(StoreError(PosixError{ENOSPC, "write", "/h"})); }, "report io 640"},
+      {[] { CaptureUI::present(OpenImageError{OpenImageError::Kind::missing, QStringLiteral("a.png")}); },
+       "report other 1"},
+  };
+  for (int run = 0; run < 2; ++run) {
+    for (const auto& row : rows) {
+      log->calls.clear();
+      row.present();
+      EXPECT_EQ(log->calls, std::vector<std::string>{row.report}) << "run " << run;
+    }
+  }
+  CaptureUI::setPresenter({});
+}
+
 TEST(ObservabilityTest, WithoutConfigurationNothingIsEverSent) {
   SettingsFixture f;
   f.settings.setSendsUsageStatistics(true);
@@ -119,8 +157,8 @@ TEST(ObservabilityTest, FollowsConsentsAndSendsAppOpenedOnlyAtStart) {
   facade.track(Observability::Event::captureCompleted, std::nullopt, CaptureKind::window);
   facade.track(Observability::Event::settingsOpened, std::nullopt, std::nullopt, "settings.section.general");
   f.settings.setSendsCrashReports(true);
-  EXPECT_EQ(facade.report(ReportedError::from(StoreError(PosixError{2, "open", "/x"}))), "id");
-  EXPECT_EQ(facade.report(ReportedError::from(CaptureError::invalidProject())), "id");
+  EXPECT_EQ(facade.report(ReportedError::from(toPlatformError(StoreError(PosixError{2, "open", "/x"})))), "id");
+  EXPECT_EQ(facade.report(ReportedError::from(toPlatformError(CaptureError::invalidProject()))), "id");
   facade.close();
   facade.track(Observability::Event::featureInvoked, AppAction::captureArea);
   EXPECT_EQ(log->calls, (std::vector<std::string>{"configure 00 phc_abc", "configure 10 phc_abc",

@@ -48,7 +48,7 @@ void installVideoExport() {
     VideoExport::startQuickExport(recording, edit.value_or(VideoEdit{}), nullptr,
                                   VideoExport::quickGIFFramesPerSecond, VideoResolution::original, destination, {},
                                   [done = std::move(done)](VideoExport::Result result) {
-                                    if (!result) return done(std::unexpected(result.error().platformError()));
+                                    if (!result) return done(std::unexpected(toPlatformError(result.error())));
                                     done(*result);
                                   });
   };

@@ -1,7 +1,7 @@
 #include "library/library_actions.h"
 
 #include "capture/delivery/capture_actions.h"
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
@@ -24,7 +24,7 @@ std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, cons
 void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Confirm& confirm, const Present& present) {
   const auto question = deleteQuestion(ids, store);
   if (!question || !confirm(question->title, question->message)) return;
-  if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted) present(deliveryError(deleted.error()));
+  if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted) present(toPlatformError(deleted.error()));
 }
 
 void copyCapture(const QUuid& id, CaptureStore& store, const AppSettings& settings, Present present) {

@@ -1,6 +1,6 @@
 #include "library/library_actions.h"
 
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
@@ -69,7 +69,7 @@ void copySource(const std::shared_ptr<CopyFilesJob>& job, const CaptureEntry& en
         return copied;
       },
       [job](std::optional<std::filesystem::path> copied) {
-        if (!copied) return job->fail(deliveryError(CaptureError::imageUnavailable()));
+        if (!copied) return job->fail(toPlatformError(CaptureError::imageUnavailable()));
         job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
         ++job->next;
         copyNext(job);

@@ -1,6 +1,6 @@
 #include "library/library_actions.h"
 
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/delivery_settings.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_work.h"
@@ -68,12 +68,12 @@ struct ExportJob {
 std::expected<QByteArray, PlatformError> exportedImageBytes(const std::filesystem::path& source,
                                                             const ExportSnapshot& snapshot) {
   auto read = FileOps::readFile(source, std::size_t(CaptureDocument::maxFileBytes));
-  if (!read) return std::unexpected(deliveryError(read.error()));
+  if (!read) return std::unexpected(toPlatformError(read.error()));
   QByteArray bytes(read->data(), qsizetype(read->size()));
   const bool png = snapshot.format == ImageFormat::png;
   if (!png || snapshot.convertToSRGB) {
     const QImage image = PixelBudget::decode(bytes);
-    if (image.isNull()) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
+    if (image.isNull()) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
     // A stored picture already in sRGB stays as it was stored.
     if (!png || image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
       auto encoded = ImageEncoder::encode(image, snapshot.format, snapshot.convertToSRGB, ImageEncoder::defaultQuality);
@@ -90,7 +90,7 @@ ExportResult writeExport(const ExportJob& job) {
   std::filesystem::create_directories(job.folder, failed);
   if (failed || !std::filesystem::is_directory(job.folder))
     return std::unexpected(
-        deliveryError(CaptureError::folderUnavailable(QString::fromStdString(job.folder.string()))));
+        toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(job.folder.string()))));
   std::vector<std::filesystem::path> written;
   for (const auto& item : job.items) {
     const CaptureEntry& e = item.entry;

@@ -2,7 +2,6 @@
 #include "pins/pin_window_controller.h"
 
 #include "capture/delivery/capture_actions.h"
-#include "capture/delivery/delivery_errors.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/delivery_settings.h"
 #include "capture/store/capture_document.h"
@@ -41,7 +40,7 @@ using SaveResult = std::expected<std::optional<ImageCompressor::Outcome>, Platfo
 
 QString pinnedTitle() { return L10n::localized(QStringLiteral("Pinned Screenshot")); }
 
-PlatformError pinImageUnavailable() { return deliveryError(CaptureError::imageUnavailable()); }
+PlatformError pinImageUnavailable() { return toPlatformError(CaptureError::imageUnavailable()); }
 
 PNGResult encodePinPNG(const QImage& image) {
   QByteArray png;
@@ -56,7 +55,7 @@ SaveResult writePinFile(const QImage& image, ImageFormat format, bool toSRGB, co
   if (!data) return std::unexpected(data.error());
   QSaveFile out(QString::fromStdString(file.string()));
   if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size() || !out.commit())
-    return std::unexpected(deliveryError(CaptureError::folderUnavailable(QString::fromStdString(file.parent_path().string()))));
+    return std::unexpected(toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(file.parent_path().string()))));
   return ImageCompressor::compressFile(file, compression);
 }
 
@@ -161,9 +160,9 @@ void PinWindowController::openPictureInEditor() {
                        std::min(double(sourceImage_.height()), pointSize_.height()));
   CaptureDocument::make(sourceImage_, logical, pinnedTitle(), CaptureKind::imported, std::nullopt, {},
                         [](std::expected<CaptureDocument, CaptureError> made) {
-                          if (!made) return CaptureUI::present(deliveryError(made.error()));
+                          if (!made) return CaptureUI::present(toPlatformError(made.error()));
                           CaptureStore::shared().save(*made, [document = *made](std::expected<void, StoreError> saved) {
-                            if (!saved) return CaptureUI::present(deliveryError(saved.error()));
+                            if (!saved) return CaptureUI::present(toPlatformError(saved.error()));
                             if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
                           });
                         });

@@ -26,4 +26,10 @@ QString RecognitionError::errorDescription() const {
   }
 }
 
+PlatformError toPlatformError(const RecognitionError& error) {
+  if (error.isCancellation()) return PlatformError::userCancelled();
+  return PlatformError::other(QString::fromLatin1(recognitionErrorDomain), std::int64_t(error.kind),
+                              error.errorDescription());
+}
+
 }  // namespace pictavo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
+
 #include <QString>
 
 #include <expected>
@@ -27,6 +29,11 @@ struct RecognitionError {
   QString errorDescription() const;
   bool operator==(const RecognitionError&) const = default;
 };
+
+// As the error presentation and the reports see it: recognition's own domain with the case as code; a
+// cancellation is the platform's, which is never shown.
+inline constexpr const char* recognitionErrorDomain = "Orbeni.RecognitionError";
+PlatformError toPlatformError(const RecognitionError& error);
 
 template <typename T>
 using Recognized = std::expected<T, RecognitionError>;

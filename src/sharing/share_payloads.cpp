@@ -34,10 +34,6 @@ DispatchQueue& shareQueue() {
   return *queue;
 }
 
-PlatformError captureFailure(const CaptureError& error) {
-  return PlatformError::other(QStringLiteral("Orbeni.CaptureError"), std::int64_t(error.kind), error.message());
-}
-
 std::optional<QByteArray> jpegOf(const QImage& image) {
   if (image.isNull()) return std::nullopt;
   QByteArray bytes;
@@ -102,7 +98,7 @@ void recordingPayload(std::filesystem::path url, QString type, bool temporary, Q
 Sharing::PayloadResult encodedPayload(std::expected<QByteArray, CaptureError> png,
                                       std::optional<ImageCompression> compression, QString title,
                                       std::optional<QUuid> captureID, double density) {
-  if (!png) return std::unexpected(captureFailure(png.error()));
+  if (!png) return std::unexpected(toPlatformError(png.error()));
   QByteArray bytes = std::move(*png);
   if (compression) bytes = ImageCompressor::compress(bytes, *compression).data;
   const QString extension = Sharing::stillType(bytes.left(3)) == QLatin1String("image/jpeg") ? QStringLiteral("jpg")
@@ -240,7 +236,7 @@ void makePayload(const ShareItem& item, CaptureStore& store, AppSettings& settin
     CaptureWork::perform<Rendered>(
         copy, L10n::localized(QStringLiteral("Preparing screenshot…")), [copy] { return copy.renderPNG(); },
         [=, title = copy.title](Rendered png) {
-          if (!png) return completion(std::unexpected(captureFailure(png.error())));
+          if (!png) return completion(std::unexpected(toPlatformError(png.error())));
           shareQueue().async([=] {
             PayloadResult result = encodedPayload(png, compression, title, captureID, density);
             MainQueue::async([result = std::move(result), completion] { completion(result); });
@@ -249,7 +245,7 @@ void makePayload(const ShareItem& item, CaptureStore& store, AppSettings& settin
     return;
   }
   if (const auto* image = std::get_if<ShareItem::Image>(&item.value)) {
-    if (image->image.isNull()) return completion(std::unexpected(captureFailure(CaptureError::imageUnavailable())));
+    if (image->image.isNull()) return completion(std::unexpected(toPlatformError(CaptureError::imageUnavailable())));
     const QImage bitmap = image->image;
     const double points = bitmap.width() / std::max(bitmap.devicePixelRatio(), 0.01);
     const double density = bitmap.width() / std::max(points, 1.0);

@@ -1,6 +1,6 @@
 #include "capture/delivery/capture_actions.h"
 
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
@@ -25,7 +25,7 @@ using PNGResult = std::expected<QByteArray, PlatformError>;
 
 const QString pngType = QStringLiteral("image/png");
 
-PlatformError clipboardRefused() { return deliveryError(CaptureError::imageUnavailable()); }
+PlatformError clipboardRefused() { return toPlatformError(CaptureError::imageUnavailable()); }
 
 QClipboard* generalClipboard() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
 
@@ -41,7 +41,7 @@ void writeGuarded(const ClipboardRequest& ticket, const PNGResult& png, const st
 
 PNGResult readStoredPNG(const std::filesystem::path& file) {
   auto bytes = FileOps::readFile(file, std::size_t(CaptureDocument::maxFileBytes));
-  if (!bytes) return std::unexpected(deliveryError(bytes.error()));
+  if (!bytes) return std::unexpected(toPlatformError(bytes.error()));
   return QByteArray(bytes->data(), qsizetype(bytes->size()));
 }
 
@@ -68,7 +68,7 @@ void copy(const CaptureDocument& document, Completion completion) {
       document, storeText("Preparing screenshot…"),
       [document]() -> PNGResult {
         auto png = document.renderPNG();
-        if (!png) return std::unexpected(deliveryError(png.error()));
+        if (!png) return std::unexpected(toPlatformError(png.error()));
         return *png;
       },
       [ticket, compression, completion = std::move(completion)](PNGResult png) {
@@ -127,7 +127,7 @@ void pin(const CaptureDocument& document, Completion completion) {
       document, storeText("Preparing screenshot…"),
       [document]() -> Rendered {
         auto image = document.renderImage();
-        if (!image) return std::unexpected(deliveryError(image.error()));
+        if (!image) return std::unexpected(toPlatformError(image.error()));
         return *image;
       },
       [points = document.contentSize(), id = document.id, completion = std::move(completion)](Rendered image) {

@@ -1,7 +1,7 @@
 #include "capture/delivery/capture_actions.h"
 
 #include "annotate/beautify_style.h"
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/delivery_settings.h"
 #include "capture/delivery/downscaled_image.h"
@@ -19,7 +19,7 @@
 namespace pictavo::CaptureActions {
 namespace {
 
-PlatformError unavailable() { return deliveryError(CaptureError::imageUnavailable()); }
+PlatformError unavailable() { return toPlatformError(CaptureError::imageUnavailable()); }
 
 // A capture whose pixels are the stored picture as it is.
 bool isUnedited(const CaptureDocument& document) {
@@ -263,9 +263,9 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
     if (auto rendered = document.renderImage()) {
       image = std::move(*rendered);
       if (auto encoded = CaptureDocument::pngData(*image)) png = std::move(*encoded);
-      else pngError = deliveryError(encoded.error());
+      else pngError = toPlatformError(encoded.error());
     } else {
-      imageError = deliveryError(rendered.error());
+      imageError = toPlatformError(rendered.error());
     }
   }
 
@@ -274,12 +274,12 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
   if (plan.copy && rendered) rendered(renderedPNG);
 
   Prepared prepared;
-  if (auto valid = document.validate(); !valid) prepared.history = std::unexpected(deliveryError(valid.error()));
+  if (auto valid = document.validate(); !valid) prepared.history = std::unexpected(toPlatformError(valid.error()));
   else if (imageError) prepared.history = std::unexpected(*imageError);
   else if (pngError) prepared.history = std::unexpected(*pngError);
   else if (auto written = store.write(document, *image, png, ticket))
     prepared.history = Saved{written->id, written->needsRecognition};
-  else prepared.history = std::unexpected(deliveryError(written.error()));
+  else prepared.history = std::unexpected(toPlatformError(written.error()));
 
   if (!prepared.history || plan.copy) prepared.png = renderedPNG;
   if (plan.save)
@@ -309,7 +309,7 @@ std::optional<CaptureDocument> finish(const Prepared& prepared, const CaptureDoc
 
 void discardEntry(const QUuid& id, CaptureStore& store) {
   if (!store.entry(id)) return;
-  if (auto deleted = store.delete_(id); !deleted) CaptureUI::present(deliveryError(deleted.error()));
+  if (auto deleted = store.delete_(id); !deleted) CaptureUI::present(toPlatformError(deleted.error()));
 }
 
 }  // namespace pictavo::CaptureActions

@@ -1,7 +1,7 @@
 #include "capture/delivery/capture_actions.h"
 
 #include "capture/delivery/delete_question.h"
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/delivery_settings.h"
 #include "capture/store/capture_store.h"
@@ -54,7 +54,7 @@ std::optional<std::filesystem::path> chooseFile(const QString& suggested, const 
 
 SavedAs writeSavedAs(const CaptureDocument& document, const ExportOptions& options, const std::filesystem::path& url) {
   auto rendered = document.renderImage();
-  if (!rendered) return std::unexpected(deliveryError(rendered.error()));
+  if (!rendered) return std::unexpected(toPlatformError(rendered.error()));
   const QImage output = ImageEncoder::outputImage(*rendered, document.contentSize(), options.fullResolution);
   auto data = ImageEncoder::encode(output, options.format, options.sRGB, ImageEncoder::defaultQuality);
   if (!data) return std::unexpected(data.error());
@@ -63,7 +63,7 @@ SavedAs writeSavedAs(const CaptureDocument& document, const ExportOptions& optio
   if (auto written = FileOps::writeAtomically(url, std::span(reinterpret_cast<const std::byte*>(data->constData()),
                                                                std::size_t(data->size())));
       !written)
-    return std::unexpected(deliveryError(written.error()));
+    return std::unexpected(toPlatformError(written.error()));
   return ImageCompressor::compressFile(url, options.compression);
 }
 
@@ -76,7 +76,7 @@ void reportSavedAs(const SavedAs& outcome, const std::filesystem::path& url) {
 
 void openLoaded(const std::expected<CaptureDocument, StoreError>& loaded, const QUuid& id) {
   opening().erase(id);
-  if (!loaded) return CaptureUI::present(deliveryError(loaded.error()));
+  if (!loaded) return CaptureUI::present(toPlatformError(loaded.error()));
   if (const auto& open = DeliveryHooks::shared().openEditor) open(*loaded);
 }
 
@@ -119,7 +119,7 @@ std::expected<void, PlatformError> writeProject(const CaptureDocument& document,
   const std::int64_t expected = unknown ? std::int64_t(document.basePNG.size()) * 4 / 3 : std::int64_t(stored);
   if (auto space = DiskSpace::ensureAvailable(expected, target.parent_path()); !space)
     return std::unexpected(space.error());
-  if (auto written = document.write(target); !written) return std::unexpected(deliveryError(written.error()));
+  if (auto written = document.write(target); !written) return std::unexpected(toPlatformError(written.error()));
   return {};
 }
 
@@ -135,7 +135,7 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
       CaptureWork::importQueue(), storeText("Loading…"), [file] { return CaptureDocument::read(file); },
       [&store, finish](Read read) {
         if (!read) {
-          CaptureUI::present(deliveryError(read.error()));
+          CaptureUI::present(toPlatformError(read.error()));
           return finish(std::nullopt);
         }
         CaptureDocument document = std::move(*read);
@@ -144,7 +144,7 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
         if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
         store.saveImported(document, [document, finish](std::expected<void, StoreError> saved) {
           if (!saved) {
-            CaptureUI::present(deliveryError(saved.error()));
+            CaptureUI::present(toPlatformError(saved.error()));
             return finish(std::nullopt);
           }
           finish(document);
@@ -220,7 +220,7 @@ bool confirmDelete(const QUuid& entryID, CaptureStore& store, Confirm confirm) {
                                  : CaptureUI::confirm(title, message, L10n::localized(QStringLiteral("Delete")));
   if (!confirmed) return false;
   if (auto deleted = store.delete_(entryID); !deleted) {
-    CaptureUI::present(deliveryError(deleted.error()));
+    CaptureUI::present(toPlatformError(deleted.error()));
     return false;
   }
   return true;

@@ -1,6 +1,6 @@
 #include "capture/delivery/capture_print.h"
 
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
@@ -183,7 +183,7 @@ void print(const CaptureDocument& document, QWidget* window) {
       document, storeText("Preparing screenshot…"),
       [document, points]() -> Prepared {
         auto image = document.renderImage();
-        if (!image) return std::unexpected(deliveryError(image.error()));
+        if (!image) return std::unexpected(toPlatformError(image.error()));
         return PrintJob{*image, points, lines(*image)};
       },
       [title, window](Prepared job) {
@@ -201,13 +201,13 @@ void print(const QUuid& entryID, CaptureStore& store, QWidget* window) {
       storeText("Preparing screenshot…"), double(entry->pixelWidth) * double(entry->pixelHeight), false,
       [file = store.imageURL(entryID), screenScale]() -> Prepared {
         auto bytes = FileOps::readFile(file, std::size_t(CaptureDocument::maxFileBytes));
-        if (!bytes) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
+        if (!bytes) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
         const QByteArray data(bytes->data(), qsizetype(bytes->size()));
         QBuffer buffer;
         buffer.setData(data);
         QImageReader reader(&buffer);
         const QImage image = PixelBudget::read(reader);
-        if (image.isNull()) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
+        if (image.isNull()) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
         // The density the file itself carries; a file without one reads as 72.
         const double dpi = ImageCompressor::dotsPerInch(data);
         return PrintJob{image, pointSize(image.size(), dpi, screenScale), lines(image)};

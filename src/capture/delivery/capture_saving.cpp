@@ -1,6 +1,6 @@
 #include "capture/delivery/capture_actions.h"
 
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/delivery/delivery_settings.h"
 #include "capture/delivery/quick_drag.h"
@@ -27,7 +27,7 @@ std::expected<QByteArray, PlatformError> encodedOutput(const CaptureDocument& do
     rendered = *flattened;
   } else {
     auto made = document.renderImage();
-    if (!made) return std::unexpected(deliveryError(made.error()));
+    if (!made) return std::unexpected(toPlatformError(made.error()));
     rendered = std::move(*made);
   }
   const QImage output = ImageEncoder::outputImage(rendered, document.contentSize(), options.fullResolution);
@@ -59,7 +59,7 @@ FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& 
   std::error_code failed;
   std::filesystem::create_directories(options.folder, failed);
   if (failed || !std::filesystem::is_directory(options.folder))
-    return std::unexpected(deliveryError(CaptureError::folderUnavailable(QString::fromStdString(options.folder.string()))));
+    return std::unexpected(toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(options.folder.string()))));
   const QString name = options.name.value_or(fileName(document, options.template_, std::nullopt));
   auto data = encodedOutput(document, options, image);
   if (!data) return std::unexpected(data.error());
@@ -128,7 +128,7 @@ FileResult writeDragFile(const ExportOptions& options, const CaptureDocument& do
   if (!data) return std::unexpected(data.error());
   const QString ext = fileExtension(options.format);
   auto copied = QuickDrag::writeData(*data, document.id, name, ext);
-  if (!copied) return std::unexpected(deliveryError(CaptureError::imageUnavailable()));
+  if (!copied) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
   ImageCompressor::compressFile(*copied, options.compression);
   return *copied;
 }

@@ -390,7 +390,7 @@ void ScrollCaptureController::deliver(const QImage& image, QSizeF size, int fram
       [this, alive, frameCount, then, filed](std::expected<CaptureDocument, CaptureError> made) {
         if (!alive.lock()) return;
         if (!made) {
-          if (platform_.presentError) platform_.presentError(made.error().message());
+          if (platform_.presentError) platform_.presentError(toPlatformError(made.error()));
           return filed();
         }
         made->frameCount = frameCount;

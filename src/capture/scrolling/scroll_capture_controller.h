@@ -3,6 +3,7 @@
 #include "capture/engine/screen_info.h"
 #include "capture/scrolling/scroll_stitch_worker.h"
 #include "foundation/actions/capture_mode.h"
+#include "foundation/errors/platform_error.h"
 #include "foundation/widgets/timing/main_timers.h"
 
 #include <QImage>
@@ -78,7 +79,7 @@ class ScrollCaptureController : public QObject {
     std::function<void(const CaptureDocument&, std::optional<AfterCapture>, std::function<void()> done)> deliver;
     std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirm;
     std::function<void()> showEventPermissionNotice;
-    std::function<void(const QString& message)> presentError;
+    std::function<void(const PlatformError&)> presentError;
 
     // Every seam by name, for the start-up check that each is filled.
     template <class V>

@@ -247,8 +247,8 @@ void ScreenshotCoordinator::failed(bool ownWindows, std::function<void()> retry)
   if (services_.showCaptureFailure) services_.showCaptureFailure(ownWindows, std::move(retry));
 }
 
-void ScreenshotCoordinator::presentError(const QString& message) {
-  if (services_.presentError) services_.presentError(message);
+void ScreenshotCoordinator::presentError(const PlatformError& error) {
+  if (services_.presentError) services_.presentError(error);
 }
 
 void ScreenshotCoordinator::unavailable(const char* feature) {

@@ -129,7 +129,7 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void grabPreviousArea();
   bool takeInsertion(const CaptureSelection& selection);
   void failed(bool ownWindows, std::function<void()> retry);
-  void presentError(const QString& message);
+  void presentError(const PlatformError& error);
   void unavailable(const char* feature);
   void finishArea(const CaptureSelection& selection, std::optional<AfterCapture> then, bool marksDocument,
                   bool allowsAutoBeautify);

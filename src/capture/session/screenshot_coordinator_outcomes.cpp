@@ -34,7 +34,7 @@ void ScreenshotCoordinator::dispatch(const Outcome& outcome, bool allowsAutoBeau
           [&](const SessionOutcome::Recorded& o) {
             if (!services_.record) return unavailable("History");
             std::weak_ptr<int> alive = lifetime_;
-            services_.record(o.document, [this, alive](std::optional<QString> error) {
+            services_.record(o.document, [this, alive](std::optional<PlatformError> error) {
               if (error && alive.lock()) presentError(*error);
             });
           },
@@ -76,7 +76,7 @@ void ScreenshotCoordinator::renderThen(const CaptureDocument& document, std::fun
       outcomeText("Preparing screenshot…"), 0, true, [document] { return document.renderImage(); },
       [this, alive, done = std::move(done)](std::expected<QImage, CaptureError> image) {
         if (!alive.lock()) return;
-        if (!image) return presentError(image.error().message());
+        if (!image) return presentError(toPlatformError(image.error()));
         done(std::move(*image));
       });
 }
@@ -89,7 +89,7 @@ void ScreenshotCoordinator::finishArea(const CaptureSelection& selection, std::o
   selection.makeDocument(true, [this, alive, then, ticket, marksDocument,
                                 allowsAutoBeautify](std::expected<CaptureDocument, CaptureError> document) {
     if (!alive.lock()) return;
-    if (!document) return presentError(document.error().message());
+    if (!document) return presentError(toPlatformError(document.error()));
     if (marksDocument) DeliveryLatency::mark("document");
     dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, allowsAutoBeautify);
   });
@@ -108,7 +108,7 @@ void ScreenshotCoordinator::finishWindowSelection(const CaptureSelection& select
     chosen.makeDocument(true, [this, alive, then, ticket, marksDocument,
                                allowsAutoBeautify](std::expected<CaptureDocument, CaptureError> document) {
       if (!alive.lock()) return;
-      if (!document) return presentError(document.error().message());
+      if (!document) return presentError(toPlatformError(document.error()));
       if (marksDocument) DeliveryLatency::mark("document");
       dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, allowsAutoBeautify);
     });
@@ -160,7 +160,7 @@ void ScreenshotCoordinator::canvasDidRequestPin(const CaptureSelection& selectio
   std::weak_ptr<int> alive = lifetime_;
   selection.makeDocument(true, [this, alive, screenRect](std::expected<CaptureDocument, CaptureError> document) {
     if (!alive.lock()) return;
-    if (!document) return presentError(document.error().message());
+    if (!document) return presentError(toPlatformError(document.error()));
     const QUuid id = document->id;
     renderThen(*document, [this, screenRect, id](QImage image) {
       dispatch(SessionOutcome::Pinned{std::move(image), screenRect, id}, false);
@@ -184,7 +184,7 @@ void ScreenshotCoordinator::canvasDidRequestText(const CaptureSelection& selecti
   std::weak_ptr<int> alive = lifetime_;
   selection.makeDocument(true, [this, alive, copiesText, keeps](std::expected<CaptureDocument, CaptureError> document) {
     if (!alive.lock()) return;
-    if (!document) return presentError(document.error().message());
+    if (!document) return presentError(toPlatformError(document.error()));
     renderThen(*document, [this, copiesText](QImage image) {
       dispatch(SessionOutcome::Recognized{std::move(image), copiesText}, false);
     });
@@ -199,7 +199,7 @@ void ScreenshotCoordinator::canvasDidRequestBeautify(const CaptureSelection& sel
   std::weak_ptr<int> alive = lifetime_;
   selection.makeDocument(true, [this, alive](std::expected<CaptureDocument, CaptureError> document) {
     if (!alive.lock()) return;
-    if (!document) return presentError(document.error().message());
+    if (!document) return presentError(toPlatformError(document.error()));
     document->beautify = settings_.beautify<BeautifyPreset>();
     if (!services_.record) {
       unavailable("History");
@@ -207,7 +207,7 @@ void ScreenshotCoordinator::canvasDidRequestBeautify(const CaptureSelection& sel
     }
     // The editor opens once the history save has landed, so it finds the entry and edits it as saved; a
     // failed save still opens it, unsaved, so the capture is not lost.
-    services_.record(*document, [this, alive, opened = *document](std::optional<QString> error) {
+    services_.record(*document, [this, alive, opened = *document](std::optional<PlatformError> error) {
       if (!alive.lock()) return;
       if (error) presentError(*error);
       dispatch(SessionOutcome::Beautified{opened}, false);
@@ -318,7 +318,7 @@ void ScreenshotCoordinator::beginFullScreen(const ScreenInfo& screen) {
         auto document = CaptureDocument::make(*result, screen.frame.size(), {}, outcomeText("Full Screen"),
                                               CaptureKind::fullscreen, std::nullopt);
         if (!document) {
-          presentError(document.error().message());
+          presentError(toPlatformError(document.error()));
         } else {
           dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
         }
@@ -382,7 +382,7 @@ void ScreenshotCoordinator::grabPreviousArea() {
                                                        CaptureKind::area, std::nullopt)) {
         dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
       } else {
-        presentError(document.error().message());
+        presentError(toPlatformError(document.error()));
       }
     }
     release();

@@ -1,5 +1,7 @@
 #include "capture/session/model/capture_options.h"
 #include "capture/session/session_test_support.h"
+#include "foundation/files/disk_space.h"
+#include "foundation/presentation/capture_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +62,28 @@ TEST_F(OutcomesTest, EachOutcomeReachesItsServiceAndAMissingOneSaysNotAvailable)
 }
 
 TEST_F(OutcomesTest, AHistoryFailureIsShown) {
-  services_.record = [](const CaptureDocument&, std::function<void(std::optional<QString>)> done) {
-    done(QStringLiteral("Not enough disk space"));
+  services_.record = [](const CaptureDocument&, std::function<void(std::optional<PlatformError>)> done) {
+    done(PlatformError::fileWriteOutOfSpace("/history"));
   };
   coordinator_->dispatch(SessionOutcome::Recorded{document()}, false);
-  EXPECT_EQ(errors_, std::vector<QString>{"Not enough disk space"});
+  EXPECT_EQ(errors_, std::vector<QString>{PlatformError::fileWriteOutOfSpace("/history").message()});
+}
+
+TEST_F(OutcomesTest, AHistoryOnlyCaptureOnAFullDiskShowsTheDiskCard) {
+  std::vector<CaptureNotice> notices;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice); }});
+  DiskSpace::setCapacityProvider([](const std::filesystem::path&, std::int64_t) { return std::optional<std::int64_t>(0); });
+  const SessionServices live = SessionServices::defaults();
+  services_.record = live.record;
+  services_.presentError = live.presentError;
+  coordinator_->dispatch(SessionOutcome::Recorded{document()}, false);
+  settle([&] { return !notices.empty(); });
+  DiskSpace::setCapacityProvider({});
+  CaptureUI::setPresenter({});
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("Not enough disk space"));
+  EXPECT_EQ(notices[0].key, QStringLiteral("disk.full"));
+  EXPECT_EQ(notices[0].autoDismiss, 12);
 }
 
 TEST_F(OutcomesTest, DoneDeliversWithTheActionTheSessionWasStartedWith) {
@@ -128,14 +147,15 @@ TEST_F(OutcomesTest, BeautifyFilesThenOpensTheEditorWithTheSavedStyle) {
 
 TEST_F(OutcomesTest, BeautifyOpensTheEditorOnlyOnceTheHistorySaveHasLanded) {
   struct Case {
-    std::optional<QString> saveError;
+    std::optional<PlatformError> saveError;
     std::vector<QString> errors;
   };
-  for (const Case& c : {Case{std::nullopt, {}}, Case{QStringLiteral("Not enough disk space"), {"Not enough disk space"}}}) {
+  const PlatformError full = PlatformError::fileWriteOutOfSpace("/history");
+  for (const Case& c : {Case{std::nullopt, {}}, Case{full, {full.message()}}}) {
     errors_.clear();
     beautified_.clear();
-    std::vector<std::function<void(std::optional<QString>)>> saves;
-    services_.record = [&](const CaptureDocument&, std::function<void(std::optional<QString>)> done) {
+    std::vector<std::function<void(std::optional<PlatformError>)>> saves;
+    services_.record = [&](const CaptureDocument&, std::function<void(std::optional<PlatformError>)> done) {
       saves.push_back(std::move(done));
     };
     openSession();

@@ -84,11 +84,11 @@ SessionServices SessionServices::defaults() {
                  bool autoBeautify) {
     CaptureActions::deliver(document, then, clipboard, autoBeautify, CaptureStore::shared(), AppSettings::shared());
   };
-  s.record = [](const CaptureDocument& document, std::function<void(std::optional<QString>)> completion) {
+  s.record = [](const CaptureDocument& document, std::function<void(std::optional<PlatformError>)> completion) {
     CaptureStore::shared().save(document, [id = document.id, completion = std::move(completion)](
                                               std::expected<void, StoreError> saved) {
       MainQueue::async([id, saved, completion] {
-        if (!saved) return completion(saved.error().message());
+        if (!saved) return completion(toPlatformError(saved.error()));
         NotificationCenter::defaultCenter().post(CaptureStore::completedNotification, QVariant::fromValue(id));
         completion(std::nullopt);
       });
@@ -106,9 +106,7 @@ SessionServices SessionServices::defaults() {
     Toast::show(title, optionalDetail(detail), symbol, seconds);
   };
   s.hideToast = [] { Toast::hide(); };
-  s.presentError = [](const QString& message) {
-    CaptureUI::present(PlatformError::other(QStringLiteral("Orbeni.Error"), 0, message));
-  };
+  s.presentError = [](const PlatformError& error) { CaptureUI::present(error); };
   s.showCaptureFailure = [](bool ownWindows, std::function<void()> retry) {
     if (ownWindows) return showOwnWindowsNotice(std::move(retry));
     CaptureUI::showCaptureFailed(std::move(retry));

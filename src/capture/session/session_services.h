@@ -6,6 +6,7 @@
 #include "capture/session/model/capture_selection.h"
 #include "foundation/actions/capture_mode.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/errors/platform_error.h"
 
 #include <QImage>
 #include <QPointF>
@@ -57,8 +58,8 @@ struct SessionServices {
   // where outcomes go
   std::function<void(const CaptureDocument&, std::optional<AfterCapture>, const ClipboardRequest&, bool autoBeautify)>
       deliver;
-  // Files the capture in the history; the completion gets the failure's sentence, none on success.
-  std::function<void(const CaptureDocument&, std::function<void(std::optional<QString>)>)> record;
+  // Files the capture in the history; the completion gets the failure, none on success.
+  std::function<void(const CaptureDocument&, std::function<void(std::optional<PlatformError>)>)> record;
   std::function<void(const QImage&, const QRectF& screenRect, const QUuid& documentID)> pin;
   std::function<void(const QImage&, const ClipboardRequest&)> copyText;
   std::function<void(const QImage&)> showRecognizedText;
@@ -77,7 +78,7 @@ struct SessionServices {
   // feedback
   std::function<void(const QString& title, const QString& detail, const QString& symbol, double seconds)> showToast;
   std::function<void()> hideToast;
-  std::function<void(const QString& message)> presentError;
+  std::function<void(const PlatformError&)> presentError;
   // The generic capture-failed notice, or (ownWindows) the one that says our windows are in the way.
   std::function<void(bool ownWindows, std::function<void()> retry)> showCaptureFailure;
   std::function<void(const QString& feature)> notAvailable;

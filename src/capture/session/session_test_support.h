@@ -57,13 +57,13 @@ class SessionFixture : public SessionSettingsFixture {
     services_.primeTextRecognition = {};
     services_.showToast = [this](const QString& title, const QString&, const QString&, double) { toasts_.push_back(title); };
     services_.hideToast = [this] { ++toastHides_; };
-    services_.presentError = [this](const QString& message) { errors_.push_back(message); };
+    services_.presentError = [this](const PlatformError& error) { errors_.push_back(error.message()); };
     services_.showCaptureFailure = [this](bool own, std::function<void()> retry) { failures_.push_back({own, retry}); };
     services_.notAvailable = [this](const QString& feature) { unavailable_.push_back(feature); };
     services_.deliver = [this](const CaptureDocument& d, std::optional<AfterCapture> then, const ClipboardRequest&, bool b) {
       delivered_.push_back({d, then, b});
     };
-    services_.record = [this](const CaptureDocument& d, std::function<void(std::optional<QString>)> done) {
+    services_.record = [this](const CaptureDocument& d, std::function<void(std::optional<PlatformError>)> done) {
       recorded_.push_back(d);
       done(std::nullopt);
     };

@@ -2,6 +2,7 @@
 
 #include "capture/store/store_text.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 
 namespace pictavo {
 
@@ -43,6 +44,18 @@ QString StoreError::message() const {
           return error.message();
       },
       value);
+}
+
+PlatformError toPlatformError(const CaptureError& error) {
+  static_assert(int(CaptureError::Kind::imageUnavailable) == 2, "the encoder's image error shares this code");
+  return PlatformError::other(QString::fromLatin1(CaptureUI::captureErrorDomain), std::int64_t(error.kind), error.message());
+}
+
+PlatformError toPlatformError(const StoreError& error) {
+  if (const auto* capture = error.capture()) return toPlatformError(*capture);
+  if (const auto* posix = error.posix()) return toPlatformError(*posix);
+  return PlatformError::other(QString::fromLatin1(PlatformError::cocoaDomain), PlatformError::fileReadCorruptFileCode,
+                              error.message());
 }
 
 }  // namespace pictavo

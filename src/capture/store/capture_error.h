@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
 #include "platform/files/file_ops.h"
 
 #include <QString>
@@ -54,5 +55,11 @@ struct StoreError {
   // errno of a failed system call, 0 for the other errors.
   int posixCode() const { return posix() ? posix()->code : 0; }
 };
+
+// As the error presentation and the reports see them: a capture error in its own domain with its case as code; a
+// failed system call in the POSIX domain with its errno, except a full disk, which is the out-of-space file error;
+// an undecodable file as the platform's corrupt-file reading error.
+PlatformError toPlatformError(const CaptureError& error);
+PlatformError toPlatformError(const StoreError& error);
 
 }  // namespace pictavo

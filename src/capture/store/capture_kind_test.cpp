@@ -2,6 +2,7 @@
 #include "capture/store/capture_kind.h"
 #include "capture/store/store_json.h"
 #include "capture/store/window_shadow.h"
+#include "foundation/presentation/capture_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,45 @@ TEST(CaptureErrorTest, FolderSentenceCarriesThePathUnchanged) {
   for (const auto& row : rows)
     EXPECT_EQ(CaptureError::folderUnavailable(QString::fromUtf8(row.path)).message(), QString::fromUtf8(row.sentence));
   EXPECT_EQ(CaptureError::imageUnavailable().message(), QStringLiteral("The image couldn't be read or rendered."));
+}
+
+TEST(CaptureErrorTest, StoreErrorsReachThePresenterAsWhatHappened) {
+  std::vector<CaptureNotice> notices;
+  std::vector<PlatformError> reports;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice); },
+                           .report = [&](const PlatformError& error) { reports.push_back(error); }});
+  const struct {
+    StoreError error;
+    const char* title;
+    std::optional<QString> key;
+    double seconds;
+    const char* domain;
+    std::int64_t code;
+  } rows[] = {
+      {PosixError{ENOSPC, "write", "/h/x"}, "Not enough disk space", QStringLiteral("disk.full"), 12,
+       PlatformError::cocoaDomain, PlatformError::fileWriteOutOfSpaceCode},
+      {PosixError{EACCES, "mkdir", "/h/x"}, "Something went wrong", std::nullopt, 8, PlatformError::posixDomain, EACCES},
+      {CaptureError::imageUnavailable(), "Something went wrong", std::nullopt, 8, CaptureUI::captureErrorDomain, 2},
+      {CaptureError::folderUnavailable(QStringLiteral("/h")), "Something went wrong", std::nullopt, 8,
+       CaptureUI::captureErrorDomain, 0},
+      {DecodingError{"kind", "not a kind"}, "Something went wrong", std::nullopt, 8, PlatformError::cocoaDomain,
+       PlatformError::fileReadCorruptFileCode},
+  };
+  for (const auto& row : rows) {
+    notices.clear();
+    reports.clear();
+    CaptureUI::present(row.error);
+    ASSERT_EQ(notices.size(), 1u) << row.title;
+    EXPECT_EQ(notices[0].title, QString::fromUtf8(row.title));
+    EXPECT_EQ(notices[0].key, row.key) << row.title;
+    EXPECT_EQ(notices[0].autoDismiss, row.seconds) << row.title;
+    if (!row.key) {
+      EXPECT_EQ(notices[0].message, row.error.posix() ? QStringLiteral("Permission denied") : row.error.message());
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].is(row.domain, row.code)) << reports[0].domain.toStdString() << " " << reports[0].code;
+  }
+  CaptureUI::setPresenter({});
 }
 
 TEST(WindowShadowTest, JsonRoundTripAndEquality) {

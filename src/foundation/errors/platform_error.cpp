@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace pictavo {
@@ -33,6 +34,11 @@ PlatformError PlatformError::causedBy(PlatformError cause) const {
   PlatformError wrapped = *this;
   wrapped.underlying = std::make_shared<const PlatformError>(std::move(cause));
   return wrapped;
+}
+
+PlatformError toPlatformError(const PosixError& error) {
+  if (error.code == ENOSPC) return PlatformError::fileWriteOutOfSpace(error.path);
+  return PlatformError::fromPosix(error);
 }
 
 }  // namespace pictavo

@@ -16,8 +16,11 @@ namespace pictavo {
 struct PlatformError {
   static constexpr const char* cocoaDomain = "NSCocoaErrorDomain";
   static constexpr const char* posixDomain = "NSPOSIXErrorDomain";
+  // Qt Network's errors: the code is the QNetworkReply::NetworkError.
+  static constexpr const char* networkDomain = "QtNetwork";
   static constexpr std::int64_t userCancelledCode = 3072;
   static constexpr std::int64_t fileWriteOutOfSpaceCode = 640;
+  static constexpr std::int64_t fileReadCorruptFileCode = 259;
 
   QString domain;
   std::int64_t code = 0;
@@ -38,5 +41,9 @@ struct PlatformError {
   bool is(const char* errorDomain, std::int64_t errorCode) const { return domain == QLatin1StringView(errorDomain) && code == errorCode; }
   const QString& message() const { return description; }
 };
+
+// A failed system call as the presentation sees it: a full disk (ENOSPC) is the out-of-space file error, any
+// other errno keeps the POSIX domain and its code.
+PlatformError toPlatformError(const PosixError& error);
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "foundation/image/image_encoder.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -118,7 +119,7 @@ std::expected<QByteArray, PlatformError> encodeHeic(const QImage& source, double
 }  // namespace
 
 PlatformError imageUnavailable() {
-  return PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 2,
+  return PlatformError::other(QString::fromLatin1(CaptureUI::captureErrorDomain), 2,
                               L10n::localized(QStringLiteral("The image couldn't be read or rendered.")));
 }
 

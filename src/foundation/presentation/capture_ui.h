@@ -57,9 +57,12 @@ struct Presenter {
 };
 void setPresenter(Presenter presenter);
 
+// The capture errors convert with this domain, their case as code.
+inline constexpr const char* captureErrorDomain = "Orbeni.CaptureError";
 // The export error of the video subsystem converts with this domain; its `cancelled` case has this code.
 inline constexpr const char* videoExportErrorDomain = "Orbeni.VideoExportError";
 inline constexpr std::int64_t videoExportCancelledCode = 1;
+inline constexpr std::int64_t videoExportWouldOverwriteSourceCode = 3;
 
 // Drops cancellations, reports every other error, then shows "Not enough disk space" (key "disk.full", 12 s)
 // for a full disk, else "Something went wrong" with the error's sentence (8 s).

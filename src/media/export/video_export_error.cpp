@@ -21,10 +21,11 @@ QString VideoExportError::errorDescription() const {
   return message;
 }
 
-PlatformError VideoExportError::platformError() const {
-  static_assert(int(Kind::cancelled) == CaptureUI::videoExportCancelledCode);
-  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain), std::int64_t(kind),
-                              errorDescription());
+PlatformError toPlatformError(const VideoExportError& error) {
+  static_assert(int(VideoExportError::Kind::cancelled) == CaptureUI::videoExportCancelledCode);
+  static_assert(int(VideoExportError::Kind::wouldOverwriteSource) == CaptureUI::videoExportWouldOverwriteSourceCode);
+  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain), std::int64_t(error.kind),
+                              error.errorDescription());
 }
 
 }  // namespace pictavo

@@ -26,9 +26,10 @@ struct VideoExportError {
 
   // A failure's own message unchanged; the other sentences localised.
   QString errorDescription() const;
-  // As the error presentation sees it: the export's domain, the case's index as code (a cancel is the one it
-  // stays quiet about), the sentence.
-  PlatformError platformError() const;
 };
+
+// As the error presentation sees it: the export's domain, the case's index as code (a cancel is the one it stays
+// quiet about), the sentence.
+PlatformError toPlatformError(const VideoExportError& error);
 
 }  // namespace pictavo

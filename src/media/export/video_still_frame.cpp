@@ -19,7 +19,7 @@ std::expected<QImage, PlatformError> renderStill(const std::filesystem::path& so
                                                  VideoResolution resolution, VideoCodec codec, int framesPerSecond,
                                                  double time) {
   auto opened = MovieReader::open(source);
-  if (!opened) return std::unexpected(opened.error().platformError());
+  if (!opened) return std::unexpected(toPlatformError(opened.error()));
   MovieReader& reader = **opened;
   const VideoFileInfo& info = reader.info();
   if (!events && VideoEditExport::usesRecordedEvents(edit))
@@ -40,7 +40,7 @@ std::expected<QImage, PlatformError> renderStill(const std::filesystem::path& so
   auto frame = reader.frame(chosen + step / 2);
   if (!frame || frame->image.isNull())
     return std::unexpected(
-        VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read."))).platformError());
+        toPlatformError(VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")))));
   QImage picture = frame->image;
   if (!reader.orientation().isIdentity()) picture = picture.transformed(reader.orientation());
 

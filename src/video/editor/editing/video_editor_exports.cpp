@@ -315,7 +315,7 @@ void VideoEditorExports::finish(QPointer<VideoEditorExports> self, const std::sh
   if (!result) {
     self->closeExportSheet();
     // A cancel is never presented; the error presentation drops it.
-    CaptureUI::present(result.error().platformError());
+    CaptureUI::present(toPlatformError(result.error()));
     if (run->onFailure) run->onFailure(result.error());
   } else {
     if (run->presentsSheetAtOnce && self->host_.window() && run->sheet && run->sheet == self->sheet_) {
@@ -407,7 +407,7 @@ void VideoEditorExports::share(QWidget* view) {
       host_.title(), host_.entryID(),
       [self](std::function<void(FileResult)> completion) {
         if (!self) {
-          completion(std::unexpected(VideoExportError::cancelled().platformError()));
+          completion(std::unexpected(toPlatformError(VideoExportError::cancelled())));
           return;
         }
         self->makeShareFile(std::move(completion));
@@ -423,7 +423,7 @@ void VideoEditorExports::makeShareFile(std::function<void(FileResult)> completio
   runExport(
       quickDestination(), L10n::localized(QStringLiteral("Preparing to Share…")), false, false,
       [shared](const std::filesystem::path& file) { (*shared)(file); },
-      [shared](const VideoExportError& error) { (*shared)(std::unexpected(error.platformError())); });
+      [shared](const VideoExportError& error) { (*shared)(std::unexpected(toPlatformError(error))); });
 }
 
 void VideoEditorExports::saveAsNewRecording() {

@@ -176,7 +176,7 @@ TEST_F(VideoEditorExportsTest, ASecondRunIsRefusedAsBusyAndTheFirstGoesOn) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, VideoExportError::Kind::busy);
   EXPECT_FALSE(refused->errorDescription().isEmpty());
-  EXPECT_NE(refused->platformError().code, CaptureUI::videoExportCancelledCode) << "a busy refusal is shown";
+  EXPECT_NE(toPlatformError(*refused).code, CaptureUI::videoExportCancelledCode) << "a busy refusal is shown";
   ASSERT_TRUE(processEventsUntil([&] { return firstEnded; }, std::chrono::seconds(120)));
   EXPECT_TRUE(std::filesystem::exists(path("first.mp4")));
   EXPECT_FALSE(std::filesystem::exists(path("second.mp4")));
