@@ -162,7 +162,6 @@ const std::multiset<Site>& knownSites() {
       {"capture/session/session_services.cpp", "Recognized text"},
       {"capture/session/view/screenshot_canvas_view_chrome.cpp", "Screen recording"},
       {"capture/store/capture_error.cpp", "History"},
-      {"capture/store/recording_actions.cpp", "Save as GIF"},
       {"editor/window/not_available_pane.cpp", ""},
       {"guides/editor/tutorial_editor_window.cpp", "Image editor"},
       {"media/export/video_export.cpp", ""},

@@ -69,7 +69,7 @@ void installCoordinatorHooks() {
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, recordingStore()); };
   hooks.saveRecording = [](const QUuid& id) {
     AppSettings& settings = AppSettings::shared();
-    RecordingActions::saveToFolder(id, recordingStore(), settings, RecordingSettings::recordingFolder(settings));
+    RecordingActions::saveToFolder(id, recordingStore(), settings);
   };
   hooks.copyRecording = [](const QUuid& id) {
     RecordingActions::copyAndAnnounce(id, recordingStore(), AppSettings::shared());

@@ -204,6 +204,7 @@ std::vector<Seam> seams() {
       {"RecordingHooks::renderShareable", [] { return bool(RecordingHooks::renderShareable()); }, true},
       {"RecordingHooks::drawsOverlaysOnly", [] { return bool(RecordingHooks::drawsOverlaysOnly()); }, true},
       {"RecordingHooks::changesNothing", [] { return bool(RecordingHooks::changesNothing()); }, true},
+      {"RecordingHooks::copyToDragFolder", [] { return bool(RecordingHooks::copyToDragFolder()); }, true},
   };
 }
 

@@ -231,12 +231,13 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
   CaptureStore& store = CaptureStore::shared();
   ASSERT_TRUE(store.loadEntry(id));
   const fs::path history = out / "history";
+  AppSettings::shared().setRecordingFolder(history);
   std::optional<std::expected<fs::path, PlatformError>> saved;
-  RecordingActions::saveToFolder(id, store, history, QStringLiteral("Take"),
+  RecordingActions::saveToFolder(id, store, AppSettings::shared(),
                                  [&](std::expected<fs::path, PlatformError> result) { saved = result; });
   ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }, 240s));
   ASSERT_TRUE(*saved) << saved->error().message().toStdString();
-  RecordingActions::makeGIF(id, true, history, store, AppSettings::shared());
+  RecordingActions::makeGIF(id, true, store, AppSettings::shared());
   ASSERT_TRUE(processEventsUntil([&] { return !filesIn(history, ".gif").empty(); }, 240s));
   const fs::path gif = filesIn(history, ".gif").front();
 

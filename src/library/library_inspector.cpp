@@ -144,7 +144,7 @@ void LibraryInspector::buildSingle() {
   connect(pinButton_, &QAbstractButton::clicked, this, [this] {
     const bool recording = currentIsRecording_;
     withCurrent([recording](const QUuid& id, LibraryPageActions& page) {
-      if (recording) return RecordingActions::saveAs(id, page.store(), page.settings(), page.settings().saveFolder());
+      if (recording) return RecordingActions::saveAs(id, page.store(), page.settings());
       page.pin(id);
     });
   });

@@ -2,7 +2,7 @@
 
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/capture_print.h"
-#include "capture/delivery/delivery_errors.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -112,7 +112,7 @@ void LibraryPageActions::confirmDelete(const std::vector<QUuid>& ids) {
 void LibraryPageActions::withDocument(const QUuid& id, std::function<void(const CaptureDocument&)> then) {
   store_.loadDocument(id, [self = shared_from_this(), then = std::move(then)](
                               std::expected<CaptureDocument, StoreError> document) {
-    if (!document) return self->present(deliveryError(document.error()));
+    if (!document) return self->present(toPlatformError(document.error()));
     then(*document);
   });
 }
@@ -170,10 +170,10 @@ std::vector<LibraryMenuItem> LibraryPageActions::contextMenu(const std::vector<Q
     add("Copy Video", "doc.on.doc", Command::copyCapture, [id](LibraryPageActions& p) { p.copyCapture(id); });
     if (RecordingActions::canMakeGIF())
       add("Copy as GIF", "photo.stack", Command::copyAsGIF, [id](LibraryPageActions& p) {
-        RecordingActions::makeGIF(id, false, {}, p.store(), p.settings());
+        RecordingActions::makeGIF(id, false, p.store(), p.settings());
       });
     add("Save…", "square.and.arrow.down", Command::saveRecording, [id](LibraryPageActions& p) {
-      RecordingActions::saveAs(id, p.store(), p.settings(), p.settings().saveFolder());
+      RecordingActions::saveAs(id, p.store(), p.settings());
     });
     add("Show in Folder", "folder", Command::reveal,
         [id](LibraryPageActions& p) { CaptureActions::reveal(id, p.store()); });

@@ -303,7 +303,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
   example->setObjectName(QStringLiteral("settings.recording.filename.example"));
   QPointer<QLineEdit> weakField(field);
   controller.addRefresher([&settings, folder, example, weakField] {
-    PageControls::showFolderIn(folder, RecordingSettings::recordingFolder(settings));
+    PageControls::showFolderIn(folder, settings.recordingFolder());
     const QString typed = weakField ? weakField->text() : QString();
     const QString name = FileNaming::render(typed.isEmpty() ? AppSettings::defaultRecordingFilenameTemplate() : typed,
                                             QDateTime::currentDateTime(), text("Firefox"), text("Product demo"),
@@ -323,7 +323,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
                                SettingsUI::button(text("Show"), OBButton::Style::secondary,
                                                   QStringLiteral("settings.recording.folder.show"), [&settings] {
                                                     SettingsWindowController::showFolder(
-                                                        RecordingSettings::recordingFolder(settings));
+                                                        settings.recordingFolder());
                                                   })},
                               8)),
        SettingsUI::row(text("File name"), std::nullopt, Theme::textTertiary(),

@@ -12,7 +12,6 @@
 #include "mainui/main_ui.h"
 #include "mainui/pressable_view.h"
 #include "platform/log/log.h"
-#include "recording/session/recording_settings.h"
 #include "settings/hot_keys.h"
 #include "settings/settings_grid.h"
 #include "settings/settings_pages.h"
@@ -360,12 +359,12 @@ void SettingsWindowController::updateKeyViewLoop() {
 }
 
 void SettingsWindowController::chooseFolder(bool forRecordings) {
-  const std::filesystem::path start = forRecordings ? RecordingSettings::recordingFolder(settings_) : settings_.saveFolder();
+  const std::filesystem::path start = forRecordings ? settings_.recordingFolder() : settings_.saveFolder();
   QPointer<SettingsWindowController> self(this);
   const auto chosen = [self, forRecordings](const std::filesystem::path& folder) {
     if (!self) return;
     if (forRecordings)
-      RecordingSettings::setRecordingFolder(self->settings_, folder);
+      self->settings_.setRecordingFolder(folder);
     else
       self->settings_.setSaveFolder(folder);
     if (self->section_ == SettingsSection::capture)

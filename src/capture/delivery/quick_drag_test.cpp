@@ -5,6 +5,8 @@
 #include "capture/store/recording_actions.h"
 #include "platform/testing/event_loop.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QScopeGuard>
 
@@ -98,6 +100,33 @@ TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
 
   const fs::path picture = QuickDrag::writeFile(document.id, store, settings);
   EXPECT_NE(inode(picture), inode(store.imageURL(document.id)));
+}
+
+TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
+  RecordingHooks::copyToDragFolder() = [](const fs::path& source, const QUuid& id, const QString& name,
+                                          const QString& ext) { return QuickDrag::copyFile(source, id, name, ext, true); };
+  const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
+  settings.setRecordingFilenameTemplate(QStringLiteral("Demo {title}"));
+  const fs::path movie = AppPaths::home() / "video.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(movie, std::as_bytes(std::span("not really a movie", 18))));
+  RecordingLibrary::Recording made;
+  made.fileURL = movie;
+  made.duration = 3;
+  made.pixelSize = QSizeF(640, 480);
+  const auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(entry);
+
+  std::optional<std::optional<PlatformError>> copied;
+  RecordingActions::copy(entry->id, store, settings, [&](std::optional<PlatformError> error) { copied = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return copied.has_value(); }));
+  ASSERT_FALSE(*copied);
+  const QList<QUrl> urls = QGuiApplication::clipboard()->mimeData()->urls();
+  ASSERT_EQ(urls.size(), 1);
+  const fs::path pasted = urls[0].toLocalFile().toStdString();
+  EXPECT_EQ(pasted.filename(), "Demo Take.mp4");
+  EXPECT_FALSE(pasted.string().starts_with(store.directory().string()));
+  ASSERT_TRUE(store.delete_(entry->id));
+  EXPECT_EQ(*FileOps::readFile(pasted), "not really a movie");
 }
 
 // A movie that cannot be cloned or linked into the drag folder (another file system) is not copied at drag start:

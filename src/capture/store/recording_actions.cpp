@@ -3,7 +3,6 @@
 #include "foundation/media_work/media_work.h"
 
 #include "capture/store/store_files.h"
-#include "capture/store/store_text.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -16,7 +15,6 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -64,12 +62,53 @@ std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path&
   return {};
 }
 
-PlatformError captureProblem(const CaptureError& error) {
-  return PlatformError::other(QStringLiteral("Orbeni.CaptureError"), std::int64_t(error.kind), error.message());
+// Inline contents beyond this stay a URL only: a paste target asking for them would wait for a long read.
+constexpr qint64 inlineClipboardLimit = 32 * 1024 * 1024;
+
+// A file on the clipboard: its URL at once, its contents under its own type read only when a paste target asks
+// for that type, so a copy never reads a movie on the interface thread.
+class FileClipboardData final : public QMimeData {
+ public:
+  FileClipboardData(std::filesystem::path file, QString type) : file_(std::move(file)), type_(std::move(type)) {}
+
+  QStringList formats() const override {
+    QStringList formats = QMimeData::formats();
+    if (!type_.isEmpty()) formats.push_back(type_);
+    return formats;
+  }
+  bool hasFormat(const QString& type) const override {
+    return (!type_.isEmpty() && type == type_) || QMimeData::hasFormat(type);
+  }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType meta) const override {
+    if (type_.isEmpty() || type != type_) return QMimeData::retrieveData(type, meta);
+    const auto contents = FileOps::readFile(file_, std::size_t(inlineClipboardLimit));
+    return contents ? QVariant(QByteArray::fromStdString(*contents)) : QVariant();
+  }
+
+ private:
+  std::filesystem::path file_;
+  QString type_;
+};
+
+// `file` as a copy in the drag folder, named for the user; the file itself when no copy can be made. Off the
+// main thread: a movie on another file system is copied byte by byte.
+std::filesystem::path dragCopy(const std::filesystem::path& file, const QUuid& id, const QString& name) {
+  const auto& copyToDragFolder = RecordingHooks::copyToDragFolder();
+  if (!copyToDragFolder) return file;
+  const auto copied = copyToDragFolder(file, id, name, QString::fromStdString(file.extension().string()).mid(1));
+  return copied ? *copied : file;
 }
 
-// Inline contents beyond this stay a URL only: reading a long movie into memory would stall the interface.
-constexpr qint64 inlineClipboardLimit = 32 * 1024 * 1024;
+// Runs `copying` (which makes the drag-folder copy) off the main thread, then `then` with its file on the main
+// thread. Without a drag folder nothing is copied, and `then` runs at once.
+void withDragCopy(std::function<std::filesystem::path()> copying, std::function<void(std::filesystem::path)> then) {
+  if (!RecordingHooks::copyToDragFolder()) return then(copying());
+  QThreadPool::globalInstance()->start([copying = std::move(copying), then = std::move(then)] {
+    MainQueue::async([then, file = copying()] { then(file); });
+  });
+}
 
 void showActionToast(const QString& title, const std::optional<QString>& detail, const QString& symbol) {
   if (const auto& show = RecordingPresenter::shared().showToast) show(title, detail, symbol);
@@ -91,7 +130,7 @@ std::expected<std::filesystem::path, PlatformError> copyIntoFolder(const std::fi
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error || !std::filesystem::is_directory(folder, error))
-    return std::unexpected(captureProblem(CaptureError::folderUnavailable(QString::fromStdString(folder.string()))));
+    return std::unexpected(toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(folder.string()))));
   return RecordingActions::copyUniquely(file, folder, name, ext);
 }
 
@@ -124,6 +163,10 @@ RecordingHooks::Renderer& RecordingHooks::renderShareable() {
   static Renderer hook;
   return hook;
 }
+RecordingHooks::DragCopy& RecordingHooks::copyToDragFolder() {
+  static DragCopy hook;
+  return hook;
+}
 
 namespace RecordingActions {
 
@@ -133,7 +176,8 @@ PlatformError missingFile() {
 }
 
 PlatformError wouldOverwriteSource() {
-  return PlatformError::other(QStringLiteral("Orbeni.VideoExportError"), 4,
+  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain),
+                              CaptureUI::videoExportWouldOverwriteSourceCode,
                               QStringLiteral("The export can't replace the original recording. Choose another name."));
 }
 
@@ -174,9 +218,13 @@ std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::file
   return FileNaming::moveUnique(temp, folder, name, ext);
 }
 
-void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::path& folder, const QString& name,
-                  std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion) {
-  deliverableFile(id, store, [folder, name, completion = asMediaJob(std::move(completion))](DeliverableResult deliverable) {
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
+                  std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
+  auto item = lookUpRecording(id, store);
+  if (!item) return done(std::unexpected(item.error()));
+  const auto folder = settings.recordingFolder();
+  const QString name = fileName(item->entry, settings);
+  deliverableFile(id, store, [folder, name, completion = asMediaJob(std::move(done))](DeliverableResult deliverable) {
     if (!deliverable) return completion(std::unexpected(deliverable.error()));
     QThreadPool::globalInstance()->start([folder, name, completion, file = *deliverable] {
       auto result = copyIntoFolder(file.url, folder, name,
@@ -228,34 +276,38 @@ bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, con
 std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file) {
   if (!StoreFiles::isRegularFile(file)) return std::unexpected(missingFile());
   auto* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-  if (!clipboard) return std::unexpected(captureProblem(CaptureError::imageUnavailable()));
+  if (!clipboard) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
   const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
-  auto data = std::make_unique<QMimeData>();
+  const auto type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
+  struct stat info {};
+  const bool inlines = type.isValid() && !type.isDefault() && ::stat(file.c_str(), &info) == 0 &&
+                       info.st_size <= inlineClipboardLimit;
+  auto data = std::make_unique<FileClipboardData>(file, inlines ? type.name() : QString());
   data->setUrls({url});
   // File managers paste files from this list; "copy", never "cut", so the source stays.
   data->setData(QStringLiteral("x-special/gnome-copied-files"), QByteArray("copy\n") + url.toEncoded());
-  const auto type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
-  QFile contents(QString::fromStdString(file.string()));
-  if (type.isValid() && !type.isDefault() && contents.size() <= inlineClipboardLimit &&
-      contents.open(QIODevice::ReadOnly))
-    data->setData(type.name(), contents.readAll());
   clipboard->clear();
   clipboard->setMimeData(data.release());
   const auto* written = clipboard->mimeData();
   if (!written || written->urls() != QList<QUrl>{url})
-    return std::unexpected(captureProblem(CaptureError::imageUnavailable()));
+    return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
   return {};
 }
 
-void copy(const QUuid& id, CaptureStore& store, const AppSettings&,
+void copy(const QUuid& id, CaptureStore& store, const AppSettings& settings,
           std::function<void(std::optional<PlatformError>)> done) {
   auto completion = asMediaJob(std::move(done));
-  if (!lookUpRecording(id, store)) return completion(missingFile());
+  auto item = lookUpRecording(id, store);
+  if (!item) return completion(missingFile());
   const auto ticket = ClipboardRequest::begin();
-  deliverableFile(id, store, [ticket, completion = std::move(completion)](DeliverableResult deliverable) {
+  const QString name = fileName(item->entry, settings);
+  deliverableFile(id, store, [id, name, ticket, completion = std::move(completion)](DeliverableResult deliverable) {
     if (!deliverable) return completion(deliverable.error());
-    auto written = ticket.perform([&] { return copyFileURLToPasteboard(deliverable->url); });
-    completion(written ? std::nullopt : std::optional<PlatformError>(written.error()));
+    withDragCopy([id, name, file = deliverable->url] { return dragCopy(file, id, name); },
+                 [ticket, completion](const std::filesystem::path& chosen) {
+                   auto written = ticket.perform([&] { return copyFileURLToPasteboard(chosen); });
+                   completion(written ? std::nullopt : std::optional<PlatformError>(written.error()));
+                 });
   });
 }
 
@@ -283,16 +335,12 @@ void reportSaved(const std::expected<std::filesystem::path, PlatformError>& resu
                   QStringLiteral("square.and.arrow.down"));
 }
 
-void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
-                  const std::filesystem::path& folder) {
-  auto item = lookUpRecording(id, store);
-  if (!item) return reportSaved(std::unexpected(item.error()));
-  saveToFolder(id, store, folder, fileName(item->entry, settings),
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
+  saveToFolder(id, store, settings,
                [](std::expected<std::filesystem::path, PlatformError> result) { reportSaved(result); });
 }
 
-void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
-            const std::optional<std::filesystem::path>& recordingFolder) {
+void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
   auto item = lookUpRecording(id, store);
   if (!item) return CaptureUI::present(item.error());
   const auto& choose = RecordingPresenter::shared().chooseDestination;
@@ -301,7 +349,7 @@ void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
   const QString recordedExt = QString::fromStdString(item->recording.extension().string());
   std::optional<std::filesystem::path> start;
   std::error_code error;
-  if (recordingFolder && std::filesystem::exists(*recordingFolder, error)) start = recordingFolder;
+  if (const auto folder = settings.recordingFolder(); std::filesystem::exists(folder, error)) start = folder;
   const auto chosen = choose(fileName(item->entry, settings) + recordedExt, ext, start);
   if (!chosen || chosen->empty()) return;
   save(id, *chosen, store, [](std::expected<std::filesystem::path, PlatformError> result) { reportSaved(result); });
@@ -309,22 +357,17 @@ void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
 
 bool canMakeGIF() { return bool(RecordingHooks::makeGIF()); }
 
-void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, CaptureStore& store,
-             const AppSettings& settings) {
+void makeGIF(const QUuid& id, bool saving, CaptureStore& store, const AppSettings& settings) {
   auto item = lookUpRecording(id, store);
   if (!item) return;
-  // A GIF recording needs no renderer: it is handed out as recorded.
+  // A GIF recording is not rendered again: it is handed out as recorded.
   if (item->entry.isGIF()) {
-    if (saving) return saveToFolder(id, store, settings, folder);
+    if (saving) return saveToFolder(id, store, settings);
     return copy(id, store, settings,
                 [&store, id](std::optional<PlatformError> error) { announceCopied(error, store, id); });
   }
-  if (!canMakeGIF()) {
-    // Without video export a movie cannot become a GIF yet; saying nothing would look like a lost click.
-    return showActionToast(storeText("Not available yet"),
-                           saving ? storeText("Save as GIF") : storeText("Copy as GIF"),
-                           QStringLiteral("exclamationmark.triangle"));
-  }
+  if (!canMakeGIF()) return;
+  const auto folder = settings.recordingFolder();
   const QString name = fileName(item->entry, settings);
   // Only a copy takes a ticket: a save must not make a pending copy look stale.
   std::optional<ClipboardRequest> ticket;
@@ -332,7 +375,7 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
   const auto edit = item->entry.videoEdit.value_or(RecordingLibrary::defaultVideoEdit());
   RecordingHooks::makeGIF()(
       item->recording, edit,
-      [saving, folder, name, ticket, recording = item->recording, end = MediaWork::begin()](
+      [id, saving, folder, name, ticket, recording = item->recording, end = MediaWork::begin()](
           std::expected<std::filesystem::path, PlatformError> rendered) {
         // The render is over; a save's copy below counts as a job of its own.
         const auto ended = qScopeGuard([&end] { end(); });
@@ -348,13 +391,23 @@ void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, 
           });
           return;
         }
-        // Without a drag folder the rendered GIF itself goes on the clipboard, so it stays until replaced.
-        auto written = ticket->perform([&] { return copyFileURLToPasteboard(gif); });
-        if (!written) {
-          removeFile(gif, recording);
-          return CaptureUI::present(written.error());
-        }
-        showActionToast(L10n::localized(QStringLiteral("GIF Copied")), std::nullopt, QStringLiteral("doc.on.doc"));
+        // The render moves into the drag folder under the user's name; without one it goes on the clipboard itself.
+        withDragCopy(
+            [gif, id, name, recording] {
+              const auto chosen = dragCopy(gif, id, name);
+              if (chosen != gif) removeFile(gif, recording);
+              return chosen;
+            },
+            [ticket, recording, copying = MediaWork::begin()](const std::filesystem::path& chosen) {
+              const auto ended = qScopeGuard([&copying] { copying(); });
+              auto written = ticket->perform([&] { return copyFileURLToPasteboard(chosen); });
+              if (!written) {
+                removeFile(chosen, recording);
+                return CaptureUI::present(written.error());
+              }
+              showActionToast(L10n::localized(QStringLiteral("GIF Copied")), std::nullopt,
+                              QStringLiteral("doc.on.doc"));
+            });
       });
 }
 

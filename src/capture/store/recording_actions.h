@@ -33,6 +33,12 @@ struct RecordingHooks {
   // True when the edit changes nothing in the picture or the sound, so the recorded movie itself is handed out.
   // Installed with the share cache; absent, only the default edit counts as unchanged.
   static std::function<bool(const nlohmann::json& edit)>& changesNothing();
+  // A copy of `source` in the drag folder (delivery's) as name.ext, for the clipboard: a paste then makes a file
+  // with the user's name that outlives the history item. None when no copy was made; absent, the file itself goes.
+  // Called off the main thread.
+  using DragCopy = std::function<std::optional<std::filesystem::path>(
+      const std::filesystem::path& source, const QUuid& captureID, const QString& name, const QString& ext)>;
+  static DragCopy& copyToDragFolder();
 };
 
 // How the actions reach the user. The interface installs it at start-up (the store links no widgets);
@@ -77,17 +83,20 @@ void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(De
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,
                                                                  const std::filesystem::path& folder,
                                                                  const QString& name, const QString& ext);
-// Saves the deliverable of the item into `folder` (created when missing); the result arrives on the main thread.
-void saveToFolder(const QUuid& id, CaptureStore& store, const std::filesystem::path& folder, const QString& name,
+// Saves the deliverable of the item into the recordings folder (created when missing) under the entry's file name;
+// the result arrives on the main thread.
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
                   std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion);
 // Saves to a chosen file, replacing what is there, but never the recording itself.
 void save(const QUuid& id, const std::filesystem::path& destination, CaptureStore& store,
           std::function<void(std::expected<std::filesystem::path, PlatformError>)> completion);
 
-// Puts the file on the clipboard as a URL list, with its contents under its own type when small.
+// Puts the file on the clipboard as a URL list, with its contents under its own type when small; the contents are
+// read only when a paste target asks for them.
 std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file);
 
-// Puts the deliverable of the item on the clipboard through a ticket taken now; no error on success.
+// Puts a copy of the item's deliverable, in the drag folder under the entry's file name, on the clipboard through a
+// ticket taken now; no error on success.
 void copy(const QUuid& id, CaptureStore& store, const AppSettings& settings,
           std::function<void(std::optional<PlatformError>)> completion);
 void copyAndAnnounce(const QUuid& id, CaptureStore& store, const AppSettings& settings,
@@ -96,19 +105,17 @@ void copyAndAnnounce(const QUuid& id, CaptureStore& store, const AppSettings& se
 void announceCopied(const std::optional<PlatformError>& error, CaptureStore& store, const QUuid& id,
                     std::function<void()> then = {});
 
-// saveToFolder under the entry's file name, reporting the result itself.
-void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings,
-                  const std::filesystem::path& folder);
-// Asks the presenter for a destination, then saves there and reports.
-void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings,
-            const std::optional<std::filesystem::path>& recordingFolder);
+// saveToFolder, reporting the result itself.
+void saveToFolder(const QUuid& id, CaptureStore& store, const AppSettings& settings);
+// Asks the presenter for a destination, starting in the recordings folder, then saves there and reports.
+void saveAs(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // Presents an error, or toasts "Saved" with the file's name.
 void reportSaved(const std::expected<std::filesystem::path, PlatformError>& result);
 
 bool canMakeGIF();
-// Renders a GIF of a movie (a GIF recording is used as it is) and saves it into `folder` or copies it.
-void makeGIF(const QUuid& id, bool saving, const std::filesystem::path& folder, CaptureStore& store,
-             const AppSettings& settings);
+// Renders a GIF of a movie (a GIF recording is used as it is) and saves it into the recordings folder or copies
+// it. A movie without a GIF renderer does nothing: menus offer the commands only when canMakeGIF().
+void makeGIF(const QUuid& id, bool saving, CaptureStore& store, const AppSettings& settings);
 void openInEditor(const QUuid& id, CaptureStore& store);
 
 // After a failed share render: hands out the recording as captured with a warning when only drawn overlays

@@ -93,8 +93,11 @@ TEST_F(RecordingFeedbackTest, CopyPutsTheFileOnTheClipboardAndAnnouncesIt) {
   RecordingActions::copyAndAnnounce(id, store, settings, [&] { thenRan = true; });
   const auto recording = store.mediaURL(id).value();
   EXPECT_EQ(clipboardURLs(), QList<QUrl>{urlOf(recording)});
-  // The file's own type travels with the URL, so paste targets that take pictures get the bytes.
-  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), QByteArray("GIF89a-bytes"));
+  // The file's own type travels with the URL, so paste targets that take pictures get the bytes; they are read
+  // when a target asks, not when the copy is made.
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/gif")));
+  writeFeedbackFile(recording, "GIF89a-asked");
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/gif")), QByteArray("GIF89a-asked"));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].title, QStringLiteral("Video Copied"));
   EXPECT_EQ(toasts[0].detail, Format::bytes(12));
@@ -212,8 +215,9 @@ TEST_F(RecordingFeedbackTest, GIFActionSavesOrCopiesTheRenderAndCleansUp) {
   };
   ASSERT_TRUE(RecordingActions::canMakeGIF());
   const QString name = RecordingActions::fileName(store.entry(movie).value(), settings);
+  settings.setRecordingFolder(folder);
 
-  RecordingActions::makeGIF(movie, true, folder, store, settings);
+  RecordingActions::makeGIF(movie, true, store, settings);
   ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
   const auto saved = folder / (name + ".gif").toStdString();
   EXPECT_EQ(FileOps::readFile(saved).value(), "GIF89a");
@@ -221,7 +225,7 @@ TEST_F(RecordingFeedbackTest, GIFActionSavesOrCopiesTheRenderAndCleansUp) {
   EXPECT_EQ(toasts[0].title, QStringLiteral("Saved"));
   EXPECT_EQ(toasts[0].detail, QString::fromStdString(saved.filename().string()));
 
-  RecordingActions::makeGIF(movie, false, folder, store, settings);
+  RecordingActions::makeGIF(movie, false, store, settings);
   ASSERT_EQ(toasts.size(), 2u);
   EXPECT_EQ(toasts[1].title, QStringLiteral("GIF Copied"));
   EXPECT_EQ(toasts[1].detail, std::nullopt);
@@ -229,7 +233,7 @@ TEST_F(RecordingFeedbackTest, GIFActionSavesOrCopiesTheRenderAndCleansUp) {
 
   // A GIF recording is used as recorded and announced as a video copy.
   const QUuid gif = file("recorded.gif");
-  RecordingActions::makeGIF(gif, false, folder, store, settings);
+  RecordingActions::makeGIF(gif, false, store, settings);
   EXPECT_EQ(renders.size(), 2u);
   ASSERT_EQ(toasts.size(), 3u);
   EXPECT_EQ(toasts[2].title, QStringLiteral("Video Copied"));
@@ -241,7 +245,8 @@ TEST_F(RecordingFeedbackTest, AGIFRecordingIsSavedAsGIFWithoutARenderer) {
   ASSERT_FALSE(RecordingActions::canMakeGIF());
   const QUuid gif = file("recorded.gif");
   const auto folder = feedbackFolder() / "GIFs";
-  RecordingActions::makeGIF(gif, true, folder, store, settings);
+  settings.setRecordingFolder(folder);
+  RecordingActions::makeGIF(gif, true, store, settings);
   ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts[0].title, QStringLiteral("Saved"));
   const auto saved = folder / toasts[0].detail.value_or(QString()).toStdString();
@@ -253,20 +258,21 @@ TEST_F(RecordingFeedbackTest, AGIFRecordingIsSavedAsGIFWithoutARenderer) {
 TEST_F(RecordingFeedbackTest, GIFActionFailuresShowTheErrorOrNothing) {
   const QUuid movie = file("broken.mp4");
   const auto folder = feedbackFolder() / "NoGIFs";
-  // No renderer: a movie cannot become a GIF, and the user is told so.
+  settings.setRecordingFolder(folder);
+  // No renderer: a movie cannot become a GIF, and menus do not offer it; a call does nothing.
   EXPECT_FALSE(RecordingActions::canMakeGIF());
-  RecordingActions::makeGIF(movie, true, folder, store, settings);
-  ASSERT_EQ(toasts.size(), 1u);
-  EXPECT_EQ(toasts[0].title, QStringLiteral("Not available yet"));
-  EXPECT_EQ(toasts[0].detail, QStringLiteral("Save as GIF"));
-  toasts.clear();
+  RecordingActions::makeGIF(movie, true, store, settings);
+  RecordingActions::makeGIF(movie, false, store, settings);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(toasts.empty());
+  EXPECT_TRUE(presented.empty());
 
   RecordingHooks::makeGIF() = [](const std::filesystem::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
     done(std::unexpected(PlatformError::posix(ENOSPC)));
   };
-  RecordingActions::makeGIF(movie, false, folder, store, settings);
+  RecordingActions::makeGIF(movie, false, store, settings);
   // A missing item says nothing.
-  RecordingActions::makeGIF(QUuid::createUuid(), false, folder, store, settings);
+  RecordingActions::makeGIF(QUuid::createUuid(), false, store, settings);
   QCoreApplication::processEvents();
   EXPECT_TRUE(toasts.empty());
   ASSERT_EQ(presented.size(), 1u);
@@ -292,7 +298,9 @@ TEST_F(RecordingFeedbackTest, SaveAsUsesThePanelsChoiceButNeverTheRecording) {
   };
 
   answer = recording;
-  RecordingActions::saveAs(id, store, settings, recordings);
+  settings.setRecordingFolder(recordings);
+  settings.setSaveFolder(feedbackFolder());
+  RecordingActions::saveAs(id, store, settings);
   EXPECT_EQ(offeredName, RecordingActions::fileName(store.entry(id).value(), settings) + ".mp4");
   EXPECT_EQ(offeredExt, QStringLiteral("mp4"));
   EXPECT_EQ(offeredFolder, recordings);
@@ -302,11 +310,13 @@ TEST_F(RecordingFeedbackTest, SaveAsUsesThePanelsChoiceButNeverTheRecording) {
 
   // Cancelled panel: nothing happens.
   answer.reset();
-  RecordingActions::saveAs(id, store, settings, feedbackFolder() / "does-not-exist");
+  settings.setRecordingFolder(feedbackFolder() / "does-not-exist");
+  RecordingActions::saveAs(id, store, settings);
   EXPECT_EQ(offeredFolder, std::nullopt);
 
   answer = recordings / "Chosen.mp4";
-  RecordingActions::saveAs(id, store, settings, recordings);
+  settings.setRecordingFolder(recordings);
+  RecordingActions::saveAs(id, store, settings);
   ASSERT_TRUE(processEventsUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts[0].title, QStringLiteral("Saved"));
   EXPECT_EQ(toasts[0].detail, QStringLiteral("Chosen.mp4"));
@@ -318,7 +328,8 @@ TEST_F(RecordingFeedbackTest, SaveReportsAndFolderProblemsAreErrors) {
   const QUuid id = file("report.mp4");
   // The folder path is taken by a file, so it can't be made.
   const auto blocked = writeFeedbackFile(feedbackFolder() / "blocked", "a file");
-  RecordingActions::saveToFolder(id, store, settings, blocked);
+  settings.setRecordingFolder(blocked);
+  RecordingActions::saveToFolder(id, store, settings);
   ASSERT_TRUE(processEventsUntil([&] { return !presented.empty(); }));
   EXPECT_TRUE(presented[0].description.contains(QString::fromStdString(blocked.string())));
   EXPECT_TRUE(toasts.empty());

@@ -1,6 +1,7 @@
 #include "capture/store/recording_actions.h"
 
 #include "capture/store/store_test_support.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/files/file_ops.h"
 
 #include <gtest/gtest.h>
@@ -160,18 +161,25 @@ TEST_F(RecordingActionsTest, DeliverableFallbacks) {
   EXPECT_TRUE(missing->error().is(PlatformError::cocoaDomain, 4));
 }
 
-TEST_F(RecordingActionsTest, SaveToFolderCreatesTheFolderAndNamesUniquely) {
-  const QUuid id = file("folder.mp4");
+TEST_F(RecordingActionsTest, SaveToFolderCreatesTheRecordingsFolderAndNamesUniquely) {
+  UserDefaults defaults{actionsFolder() / "settings.json"};
+  NotificationCenter center;
+  AppSettings settings{defaults, center};
   const auto folder = actionsFolder() / "Movies" / "Pictavo";
+  settings.setRecordingFolder(folder);
+  settings.setSaveFolder(actionsFolder() / "Pictures");
+  settings.setRecordingFilenameTemplate(QStringLiteral("Take"));
+  const QUuid id = file("folder.mp4");
   std::vector<std::filesystem::path> saved;
   for (int i = 0; i < 2; ++i)
-    RecordingActions::saveToFolder(id, store, folder, "Take", [&](auto result) {
+    RecordingActions::saveToFolder(id, store, settings, [&](auto result) {
       ASSERT_TRUE(result);
       saved.push_back(*result);
     });
   ASSERT_TRUE(processEventsUntil([&] { return saved.size() == 2; }));
   std::sort(saved.begin(), saved.end());
   EXPECT_EQ(saved, (std::vector<std::filesystem::path>{folder / "Take 2.mp4", folder / "Take.mp4"}));
+  EXPECT_FALSE(std::filesystem::exists(actionsFolder() / "Pictures"));
 }
 
 }  // namespace

@@ -162,6 +162,17 @@ std::filesystem::path AppSettings::saveFolder() const {
   return defaultSaveFolder(AppPaths::pictures());
 }
 
+std::filesystem::path AppSettings::recordingFolder() const {
+  if (const auto text = value(AppSettingsKeys::recordingFolder)) {
+    if (auto folder = storedFolder(*text)) return *folder;
+  }
+  return defaultSaveFolder(AppPaths::movies());
+}
+
+void AppSettings::setRecordingFolder(const std::filesystem::path& folder) {
+  setValue(AppSettingsKeys::recordingFolder, std::optional<QString>(QString::fromStdString(folder.string())));
+}
+
 std::optional<std::filesystem::path> AppSettings::storedFolder(QString text) {
   if (text == u'~' || text.startsWith(QStringLiteral("~/"))) {
     text = QString::fromStdString(AppPaths::home().string()) + text.mid(1);

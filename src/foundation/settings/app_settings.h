@@ -193,6 +193,11 @@ class AppSettings {
 
   std::filesystem::path saveFolder() const;
   void setSaveFolder(const std::filesystem::path& folder);
+  // The recordings folder: the stored one ("~" expanded) when it is absolute, else the default folder in the
+  // videos folder. Creates nothing.
+  std::filesystem::path recordingFolder() const;
+  // Stores the path exactly as given.
+  void setRecordingFolder(const std::filesystem::path& folder);
   // "Orbeni" inside `base` when that folder exists, else "Pictavo" inside it; creates nothing.
   static std::filesystem::path defaultSaveFolder(const std::filesystem::path& base);
   // A stored folder text with a leading "~" expanded; none unless it is then absolute and free of NUL.

@@ -40,6 +40,7 @@ inline const SettingKey<OverlayCorner> overlayCorner =
 inline const SettingKey<double> overlayAutoHide = Setting::number("OverlayAutoHide", 6, 0, 3600);
 inline const SettingKey<ImageFormat> imageFormat = Setting::enumeration("ImageFormat", ImageFormat::png);
 inline const SettingKey<std::optional<QString>> saveFolder = Setting::text("SaveFolder");
+inline const SettingKey<std::optional<QString>> recordingFolder = Setting::text("RecordingFolder");
 inline const SettingKey<int> retentionDays = Setting::index("RetentionDays", 36500);
 inline const SettingKey<QStringList> mcpKnownClients = Setting::textList("MCPKnownClients", 100, {}, false);
 inline const SettingKey<int> colorFormat = Setting::index("ColorFormat", 2);

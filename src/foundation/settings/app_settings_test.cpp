@@ -151,6 +151,35 @@ TEST_F(AppSettingsTest, SaveFolderExpandsTildeAndRefusesRelativePaths) {
   EXPECT_EQ(settings_.saveFolder(), std::filesystem::path("/srv/shots"));
 }
 
+TEST_F(AppSettingsTest, RecordingFolderExpandsTildeAndFallsBackToTheVideosFolder) {
+  const auto home = AppPaths::home();
+  const auto movies = AppPaths::movies();
+  EXPECT_EQ(settings_.recordingFolder(), movies / "Pictavo");
+  std::filesystem::create_directories(movies / "Orbeni");
+  EXPECT_EQ(settings_.recordingFolder(), movies / "Orbeni");
+
+  struct Row {
+    std::optional<Value> stored;
+    std::filesystem::path expected;
+  };
+  const Row rows[] = {
+      {Value{QStringLiteral("~/Videos")}, home / "Videos"},
+      {Value{QStringLiteral("/srv/clips")}, "/srv/clips"},
+      {Value{QStringLiteral("clips/mine")}, movies / "Orbeni"},
+      {Value{QStringLiteral("/srv/a") + QChar(0) + QStringLiteral("b")}, movies / "Orbeni"},
+      {Value{std::int64_t(3)}, movies / "Orbeni"},
+  };
+  for (const Row& row : rows) {
+    store(QStringLiteral("RecordingFolder"), row.stored);
+    EXPECT_EQ(settings_.recordingFolder(), row.expected);
+  }
+  EXPECT_FALSE(std::filesystem::exists(movies / "Pictavo"));
+
+  settings_.setRecordingFolder("~/Clips");
+  EXPECT_EQ(settings_.stored(QStringLiteral("RecordingFolder")), std::optional<Value>(Value{QStringLiteral("~/Clips")}));
+  EXPECT_EQ(notices_, 1);
+}
+
 TEST_F(AppSettingsTest, ColourListsDropInvalidEntriesThenCut) {
   QStringList stored{QStringLiteral("nope")};
   for (int i = 0; i < 20; ++i) stored << QStringLiteral("#%1").arg(i, 6, 10, QLatin1Char('0'));

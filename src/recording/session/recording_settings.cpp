@@ -1,7 +1,6 @@
 #include "recording/session/recording_settings.h"
 
 #include "foundation/settings/app_settings.h"
-#include "platform/paths/app_paths.h"
 
 namespace pictavo::RecordingSettings {
 
@@ -40,17 +39,6 @@ std::optional<RecordingLastSource> recordingLastSource(const AppSettings& settin
 }
 void setRecordingLastSource(AppSettings& settings, const std::optional<RecordingLastSource>& value) {
   settings.setValue(lastSource, value);
-}
-
-std::filesystem::path recordingFolder(const AppSettings& settings) {
-  if (const auto text = settings.value(folderText)) {
-    if (auto folder = AppSettings::storedFolder(*text)) return *folder;
-  }
-  return AppSettings::defaultSaveFolder(AppPaths::movies());
-}
-
-void setRecordingFolder(AppSettings& settings, const std::filesystem::path& folder) {
-  settings.setValue(folderText, std::optional<QString>(QString::fromStdString(folder.string())));
 }
 
 }  // namespace pictavo::RecordingSettings

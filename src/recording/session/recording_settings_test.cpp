@@ -2,7 +2,6 @@
 
 #include "foundation/settings/app_settings.h"
 #include "foundation/settings/settings_test_support.h"
-#include "platform/paths/app_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -53,35 +52,6 @@ TEST_F(RecordingSettingsTest, LastSourceIsWrittenSilentlyAndNoneRemovesIt) {
   EXPECT_FALSE(stored("RecordingLastSource"));
   EXPECT_FALSE(RecordingSettings::recordingLastSource(settings_));
   EXPECT_EQ(notices_, 0);
-}
-
-TEST_F(RecordingSettingsTest, RecordingFolderExpandsTildeAndFallsBackToTheVideosFolder) {
-  const auto home = AppPaths::home();
-  const auto movies = AppPaths::movies();
-  EXPECT_EQ(RecordingSettings::recordingFolder(settings_), movies / "Pictavo");
-  std::filesystem::create_directories(movies / "Orbeni");
-  EXPECT_EQ(RecordingSettings::recordingFolder(settings_), movies / "Orbeni");
-
-  struct Row {
-    std::optional<Value> stored;
-    std::filesystem::path expected;
-  };
-  const Row rows[] = {
-      {Value{QStringLiteral("~/Videos")}, home / "Videos"},
-      {Value{QStringLiteral("/srv/clips")}, "/srv/clips"},
-      {Value{QStringLiteral("clips/mine")}, movies / "Orbeni"},
-      {Value{QStringLiteral("/srv/a") + QChar(0) + QStringLiteral("b")}, movies / "Orbeni"},
-      {Value{std::int64_t(3)}, movies / "Orbeni"},
-  };
-  for (const Row& row : rows) {
-    store("RecordingFolder", row.stored);
-    EXPECT_EQ(RecordingSettings::recordingFolder(settings_), row.expected);
-  }
-  EXPECT_FALSE(std::filesystem::exists(movies / "Pictavo"));
-
-  RecordingSettings::setRecordingFolder(settings_, "~/Clips");
-  EXPECT_EQ(stored("RecordingFolder"), std::optional<Value>(Value{QStringLiteral("~/Clips")}));
-  EXPECT_EQ(notices_, 1);
 }
 
 }  // namespace

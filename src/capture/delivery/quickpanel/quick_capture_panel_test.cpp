@@ -17,6 +17,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "platform/files/file_ops.h"
 #include "platform/testing/event_loop.h"
 
 #include <QApplication>
@@ -304,6 +305,44 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   EXPECT_TRUE(rows[2].second) << "a recording with a microphone can be copied without sound";
   RecordingHooks::makeGIF() = nullptr;
   RecordingHooks::renderShareable() = nullptr;
+}
+
+TEST_F(Panel, ARecordingIsSavedAndOfferedInTheRecordingsFolder) {
+  const auto recordings = AppPaths::home() / "A";
+  const auto pictures = AppPaths::home() / "B";
+  std::filesystem::create_directories(recordings);
+  std::filesystem::create_directories(pictures);
+  settings.setRecordingFolder(recordings);
+  settings.setSaveFolder(pictures);
+  const CaptureEntry clip = recording(QStringLiteral("Clip"));
+  const QString name = RecordingActions::fileName(clip, settings);
+  RecordingHooks::makeGIF() = [](const std::filesystem::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
+    const auto gif = AppPaths::home() / "render.gif";
+    EXPECT_TRUE(FileOps::writeAtomically(gif, std::string_view("GIF89a")));
+    done(gif);
+  };
+  std::optional<std::filesystem::path> offered;
+  RecordingPresenter::shared().chooseDestination = [&](const QString&, const QString&,
+                                                       const std::optional<std::filesystem::path>& folder) {
+    offered = folder;
+    return std::optional<std::filesystem::path>();
+  };
+  const auto filesIn = [](const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& child : std::filesystem::directory_iterator(folder)) names.push_back(child.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  const std::vector<std::string> saved{(name + ".gif").toStdString(), (name + ".mp4").toStdString()};
+  panel->save(clip.id);
+  panel->saveGIF(clip.id);
+  EXPECT_TRUE(processEventsUntil([&] { return filesIn(recordings) == saved; }));
+  EXPECT_TRUE(filesIn(pictures).empty());
+  panel->saveAs(clip.id);
+  EXPECT_EQ(offered, recordings);
+  RecordingHooks::makeGIF() = nullptr;
+  RecordingPresenter::shared().chooseDestination = nullptr;
 }
 
 TEST_F(Panel, QuickLookPausesTheCountdownAndEndsWhenItsWindowCloses) {

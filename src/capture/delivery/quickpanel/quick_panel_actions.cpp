@@ -80,7 +80,7 @@ void QuickCapturePanel::copyText(const QUuid& id) {
 
 void QuickCapturePanel::save(const std::optional<QUuid>& id) {
   if (!id) return;
-  if (isRecording(*id)) return RecordingActions::saveToFolder(*id, store_, settings_, settings_.saveFolder());
+  if (isRecording(*id)) return RecordingActions::saveToFolder(*id, store_, settings_);
   withDocument(*id, [this](const CaptureDocument& document) {
     CaptureActions::saveToFolder(document, settings_, [](CaptureActions::FileResult result) {
       CaptureActions::reportSavedFile(result);
@@ -89,7 +89,7 @@ void QuickCapturePanel::save(const std::optional<QUuid>& id) {
 }
 
 void QuickCapturePanel::saveAs(const QUuid& id) {
-  if (isRecording(id)) return RecordingActions::saveAs(id, store_, settings_, settings_.saveFolder());
+  if (isRecording(id)) return RecordingActions::saveAs(id, store_, settings_);
   withDocument(id, [this](const CaptureDocument& document) { CaptureActions::saveAs(document, settings_); });
 }
 
@@ -152,11 +152,11 @@ void QuickCapturePanel::copyAsFile(const QUuid& id) {
 }
 
 void QuickCapturePanel::copyGIF(const QUuid& id) {
-  RecordingActions::makeGIF(id, false, settings_.saveFolder(), store_, settings_);
+  RecordingActions::makeGIF(id, false, store_, settings_);
 }
 
 void QuickCapturePanel::saveGIF(const QUuid& id) {
-  RecordingActions::makeGIF(id, true, settings_.saveFolder(), store_, settings_);
+  RecordingActions::makeGIF(id, true, store_, settings_);
 }
 
 void QuickCapturePanel::bringToFront(const QUuid& id) {

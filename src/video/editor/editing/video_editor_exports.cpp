@@ -64,7 +64,7 @@ std::expected<void, PlatformError> writeText(const std::filesystem::path& file, 
 
 // A window-modal save dialog in the recordings folder, made first when missing (a failure is left to the dialog).
 QFileDialog* savePanel(QWidget* window, const char* identifier) {
-  const auto folder = RecordingSettings::recordingFolder(AppSettings::shared());
+  const auto folder = AppSettings::shared().recordingFolder();
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   auto* dialog = new QFileDialog(window);
