@@ -1,6 +1,7 @@
 #include "app/retention_sweep.h"
 
 #include "app/shell_text.h"
+#include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 
 #include <QThreadPool>
@@ -18,7 +19,14 @@ RetentionSweep::Hooks RetentionSweep::liveHooks() {
     if (const auto& entries = ShellServices::shared().historyEntries) entries(std::move(answer));
     else answer(std::nullopt);
   };
-  // On the capture work queue, so the removal is ordered with saves and imports and counts as pending work.
+  // On the capture work queue, so the sweep and the removal are ordered with saves and imports and count as
+  // pending work.
+  hooks.sweepLeftovers = [] {
+    CaptureWork::perform<bool>(shellText("Loading…"), 0, true, [] {
+      CaptureStore::shared().removeLeftovers(QDateTime::currentDateTimeUtc());
+      return true;
+    }, [](bool) {});
+  };
   hooks.submitRemoval = [](int days) {
     const auto remove = ShellServices::shared().removeExpired;
     if (!remove) return;
@@ -32,6 +40,7 @@ RetentionSweep::Hooks RetentionSweep::liveHooks() {
 
 void RetentionSweep::run() {
   if (hooks_.inBackground && hooks_.sweepDragFiles) hooks_.inBackground(hooks_.sweepDragFiles);
+  if (hooks_.sweepLeftovers) hooks_.sweepLeftovers();
 
   const int days = settings_.retentionDays();
   if (days < 1) return;

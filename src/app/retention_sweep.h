@@ -11,8 +11,9 @@
 
 namespace pictavo {
 
-// Keeps leftovers in check: stale drag files always, and history entries older than the retention period
-// when one is set. The sweep only decides when to ask; the history store does the deleting.
+// Keeps leftovers in check: stale drag files and the history's own leftovers (folders being deleted, saves and
+// renames a crash cut short, recordings staged but not filed) always, and history entries older than the
+// retention period when one is set. The sweep only decides when to ask; the history store does the deleting.
 class RetentionSweep {
  public:
   static constexpr qint64 secondsPerDay = 86'400;
@@ -23,6 +24,8 @@ class RetentionSweep {
     std::function<void(std::function<void()>)> inBackground;
     // Stale drag files; runs in the background.
     std::function<void()> sweepDragFiles;
+    // Queues the store's leftover sweep on the capture work queue.
+    std::function<void()> sweepLeftovers;
     // The history entries, answered on the main thread (nothing on error).
     std::function<void(std::function<void(std::optional<std::vector<HistoryEntryRef>>)>)> entries;
     // Queues the store's removal of entries older than `days` on the capture work queue.

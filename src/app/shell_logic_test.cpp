@@ -32,6 +32,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -397,6 +400,42 @@ TEST(RetentionSweepTest, AnAnswerThatComesAfterTheSweepIsGoneStillWorks) {
   ASSERT_TRUE(later);
   later(std::vector<HistoryEntryRef>{{QUuid::createUuid(), now.addSecs(-2 * 86'400)}});
   EXPECT_EQ(removal, 1);
+}
+
+// Left a day ago.
+void ageByADay(const std::filesystem::path& path) {
+  const timespec when{QDateTime::currentSecsSinceEpoch() - 86'400, 0};
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(RetentionSweepTest, ALaunchSweepsTheHistorysLeftoversWhateverTheRetention) {
+  SettingsFixture f;
+  f.settings.setRetentionDays(0);
+  CaptureStore& store = CaptureStore::shared();
+  ASSERT_TRUE(store.ensureDirectory());
+  const auto deleting = store.directory() / ".deleting-00000000-0000-4000-8000-000000000001";
+  const auto staged = store.directory() / ".pending-00000000-0000-4000-8000-000000000002";
+  const auto item = store.directory() / "00000000-0000-4000-8000-000000000003";
+  const auto rename = item / ".rename-00000000-0000-4000-8000-000000000004";
+  std::filesystem::create_directories(deleting);
+  std::filesystem::create_directories(staged);
+  std::filesystem::create_directories(item);
+  ASSERT_TRUE(FileOps::writeAtomically(deleting / "video.mp4", std::string_view("a gigabyte, once")));
+  ASSERT_TRUE(FileOps::writeAtomically(staged / "video.mp4", std::string_view("the only copy")));
+  ASSERT_TRUE(FileOps::writeAtomically(rename, std::string_view("{}")));
+  ageByADay(staged);
+  ageByADay(rename);
+
+  RetentionSweep(f.settings, RetentionSweep::liveHooks()).run();
+  ASSERT_TRUE(processEventsUntil([&] {
+    return !std::filesystem::exists(deleting) && !std::filesystem::exists(staged) && !std::filesystem::exists(rename);
+  }));
+  std::vector<std::string> movies;
+  const auto entries = store.allEntries().value();
+  for (const CaptureEntry& entry : entries)
+    if (const auto movie = store.mediaURL(entry.id)) movies.push_back(FileOps::readFile(*movie).value());
+  EXPECT_EQ(movies, std::vector<std::string>{"the only copy"}) << "the staged recording is filed";
 }
 
 std::vector<QString>& openedLogLines() {

@@ -71,6 +71,8 @@ inline constexpr const char* events = "events.json";
 inline constexpr const char* camera = "camera.mp4";
 inline constexpr std::string_view pendingPrefix = ".pending-";
 inline constexpr std::string_view deletingPrefix = ".deleting-";
+// A project being rewritten inside an item folder under a new title.
+inline constexpr std::string_view renamePrefix = ".rename-";
 }  // namespace CaptureFiles
 
 }  // namespace pictavo

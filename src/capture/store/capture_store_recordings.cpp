@@ -140,10 +140,12 @@ std::expected<CaptureEntry, StoreError> CaptureStore::addRecording(const Recordi
 
   auto committed = commitNew(staging, built.id, nextTicket());
   if (!committed) {
-    (void)moveRecordingFile(media, recording.fileURL);
+    // Back across file systems is a copy, which can fail too: then the staged folder holds the only copy of the
+    // recording and stays, for the leftover sweep to file.
+    const bool movedBack = moveRecordingFile(media, recording.fileURL).has_value();
     if (eventsMoved) (void)moveRecordingFile(staging / CaptureFiles::events, *recording.eventsURL);
     if (cameraMoved) (void)moveRecordingFile(staging / CaptureFiles::camera, *recording.cameraURL);
-    removeStaging();
+    if (movedBack) removeStaging();
     return std::unexpected(committed.error());
   }
   postChanged({built.id});

@@ -158,6 +158,36 @@ TEST_F(RecordingStoreTest, FailedCommitPutsEveryFileBack) {
   EXPECT_TRUE(changes.posts.empty());
 }
 
+// A commit that fails once, after which the way back for the recording is gone (its folder removed, as a copy
+// back onto a full disk would fail).
+class FailingCommitWithNoWayBack : public CaptureStore {
+ public:
+  using CaptureStore::CaptureStore;
+  bool fails = true;
+  std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id, Ticket ticket) override {
+    if (!std::exchange(fails, false)) return CaptureStore::commitNew(staged, id, ticket);
+    std::filesystem::remove_all(outsideFolder() / "gone");
+    return std::unexpected(PosixError{ENOSPC, "exchange", directory()});
+  }
+};
+
+TEST_F(RecordingStoreTest, AFailedCommitWhoseMoveBackFailsKeepsTheRecordingForTheSweep) {
+  FailingCommitWithNoWayBack failing{historyFolder(), true};
+  const auto source = placeFile("gone/take.mp4", "the only copy");
+  ASSERT_FALSE(failing.addRecording({.fileURL = source}, "Kept", std::nullopt));
+  EXPECT_FALSE(std::filesystem::exists(source));
+  const auto pending = pendingFolders(failing.directory());
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(FileOps::readFile(failing.directory() / pending[0] / CaptureFiles::video).value(), "the only copy");
+
+  failing.removeLeftovers(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
+  EXPECT_TRUE(pendingFolders(failing.directory()).empty());
+  const auto entries = failing.allEntries().value();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(FileOps::readFile(failing.mediaURL(entries[0].id).value()).value(), "the only copy");
+  QCoreApplication::processEvents();
+}
+
 TEST_F(RecordingStoreTest, RecordingOnAnotherFileSystemIsCopiedThenRemoved) {
   const std::filesystem::path shm = "/dev/shm";
   struct stat here {}, there {};

@@ -14,6 +14,28 @@ namespace {
 
 constexpr int renameAttemptsOutsideLock = 3;
 
+// The names in `folder` (none when it cannot be read), links and all: nothing here follows one.
+std::vector<std::string> folderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  DIR* opened = ::opendir(folder.c_str());
+  if (!opened) return names;
+  while (const dirent* child = ::readdir(opened)) {
+    const std::string_view name = child->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(opened);
+  return names;
+}
+
+// Left more than an hour ago (by its own modification time): no save or rename still works on it.
+bool isStale(const std::filesystem::path& path, const QDateTime& now) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+      std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
+  return modified.msecsTo(now) > 3'600'000;
+}
+
 }  // namespace
 
 std::expected<bool, StoreError> CaptureStore::setRecognizedText(const QString& text,
@@ -97,7 +119,8 @@ std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, con
   for (int attempt = 0; attempt < renameAttemptsOutsideLock; ++attempt) {
     CaptureDocument renamed = *project;
     renamed.title = title;
-    const auto prepared = projectFile.parent_path() / (".rename-" + json::uuidString(QUuid::createUuid()).toStdString());
+    const auto prepared =
+        projectFile.parent_path() / (std::string(CaptureFiles::renamePrefix) + json::uuidString(QUuid::createUuid()).toStdString());
     if (auto written = renamed.write(prepared); !written) {
       std::error_code ignored;
       std::filesystem::remove(prepared, ignored);
@@ -169,27 +192,20 @@ std::expected<void, StoreError> CaptureStore::delete_(const QList<QUuid>& ids) {
 }
 
 void CaptureStore::removeLeftovers(const QDateTime& now) {
-  DIR* folder = ::opendir(directory_.c_str());
-  if (!folder) return;
-  std::vector<std::string> names;
-  while (const dirent* child = ::readdir(folder)) {
-    const std::string_view name = child->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(folder);
-
-  for (const std::string& name : names) {
+  for (const std::string& name : folderNames(directory_)) {
     const auto path = directory_ / name;
     std::error_code ignored;
     if (name.starts_with(CaptureFiles::deletingPrefix)) {
       std::filesystem::remove_all(path, ignored);
     } else if (name.starts_with(CaptureFiles::pendingPrefix)) {
-      const auto facts = StoreFiles::facts(path);
-      const qint64 age = facts && facts->modified ? facts->modified->msecsTo(now) : std::numeric_limits<qint64>::max();
-      if (age <= 3'600'000) continue;
+      if (!isStale(path, now)) continue;
       // A recording staged before a crash is the only copy of it: file it instead of deleting it.
       if (salvageStagedRecording(path)) continue;
       std::filesystem::remove_all(path, ignored);
+    } else if (!name.starts_with('.')) {
+      // A project rewrite a crash cut short: the item keeps its project, the half-made copy goes.
+      for (const std::string& file : folderNames(path))
+        if (file.starts_with(CaptureFiles::renamePrefix) && isStale(path / file, now)) ::unlink((path / file).c_str());
     }
   }
   ShareCopySweep sweep;

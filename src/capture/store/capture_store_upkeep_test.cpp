@@ -152,6 +152,12 @@ TEST_F(StoreUpkeepTest, LeftoverSweep) {
   age(deleting, now.addSecs(-1));
   const QUuid item = saved();
   age(store.folderURL(item), now.addYears(-3));
+  // A rename a crash cut short leaves its half-made project in the item; one still being written stays.
+  const auto cutShort = store.folderURL(item) / ".rename-00000000-0000-4000-8000-000000000004";
+  const auto writing = store.folderURL(item) / ".rename-00000000-0000-4000-8000-000000000005";
+  putText(cutShort, "{}");
+  putText(writing, "{}");
+  age(cutShort, now.addSecs(-3601));
 
   std::vector<std::filesystem::path> sweptFolders;
   store.setShareCopySweep([&](const std::filesystem::path& folder, const QDateTime&) { sweptFolders.push_back(folder); });
@@ -160,6 +166,9 @@ TEST_F(StoreUpkeepTest, LeftoverSweep) {
   EXPECT_FALSE(std::filesystem::exists(old));
   EXPECT_FALSE(std::filesystem::exists(deleting));
   EXPECT_TRUE(store.entry(item));
+  EXPECT_FALSE(std::filesystem::exists(cutShort));
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  EXPECT_TRUE(store.document(item));
   EXPECT_EQ(sweptFolders, std::vector<std::filesystem::path>{historyFolder()});
 }
 
