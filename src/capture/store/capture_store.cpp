@@ -95,15 +95,21 @@ std::filesystem::path CaptureStore::fileURL(const QUuid& id) const {
 std::optional<CaptureEntry> CaptureStore::entry(const QUuid& id) const {
   auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
   if (!text) return std::nullopt;
-  auto decoded = CaptureEntry::decode(*text);
-  if (!decoded) return std::nullopt;
+  return entryOf(id, *text);
+}
+
+std::optional<CaptureEntry> CaptureStore::entryOf(const QUuid& id, const std::string& text) {
+  auto decoded = CaptureEntry::decode(text);
+  // An entry naming another item (a folder copied under a new name, a restore) would send every action on it to
+  // that item: it is damaged, like one that does not read.
+  if (!decoded || decoded->id != id) return std::nullopt;
   return std::move(*decoded);
 }
 
 std::optional<CaptureEntry> CaptureStore::loadEntry(const QUuid& id) {
   auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
   if (text) {
-    if (auto decoded = CaptureEntry::decode(*text)) return std::move(*decoded);
+    if (auto read = entryOf(id, *text)) return read;
   }
   // A file that is there but does not read is kept for the user rather than written over by the repair.
   if (text || text.error().code == EFBIG) setAsideDamagedEntry(id);
@@ -116,7 +122,7 @@ void CaptureStore::setAsideDamagedEntry(const QUuid& id) {
     std::lock_guard guard(commitLock_);
     // Read again under the lock: a save may have just written a good one.
     auto text = FileOps::readFile(file, maxMetadataBytes);
-    if (!text ? text.error().code != EFBIG : CaptureEntry::decode(*text).has_value()) return;
+    if (!text ? text.error().code != EFBIG : entryOf(id, *text).has_value()) return;
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const std::filesystem::path aside = file.string() + ".damaged-" + stamp.toStdString();
     if (::rename(file.c_str(), aside.c_str()) != 0) return;

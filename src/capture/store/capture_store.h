@@ -144,6 +144,8 @@ class CaptureStore : public RecordingLibrary {
   static void reach(std::string_view step);
 
  private:
+  // The entry in `text` when it decodes and names the item `id` whose folder it was read from.
+  static std::optional<CaptureEntry> entryOf(const QUuid& id, const std::string& text);
   std::optional<CaptureEntry> repair(const QUuid& id);
   void setAsideDamagedEntry(const QUuid& id);
   void reportDamagedEntries();

@@ -270,6 +270,43 @@ TEST_F(RepairTest, AnUnreadableEntryIsKeptAsideAndTheRestOfTheHistoryStillLists)
   }
 }
 
+TEST_F(RepairTest, AnItemWhoseEntryNamesAnotherIsSetAsideAndNoPathActsOnTheOther) {
+  std::vector<std::filesystem::path> kept;
+  store.onDamagedEntryKept([&](const std::filesystem::path& path) { kept.push_back(path); });
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  CaptureDocument taken = documentWith({60, 40}, {30, 20});
+  taken.createdAt = now;
+  ASSERT_TRUE(writeNow(store, taken));
+  const QUuid today = taken.id;
+  // An old capture whose "metadata.json" came from today's (a folder copied under a new name, a restore).
+  CaptureDocument old = documentWith({30, 20}, {30, 20});
+  old.createdAt = now.addYears(-3);
+  ASSERT_TRUE(writeNow(store, old));
+  CaptureEntry foreign = store.entry(today).value();
+  foreign.createdAt = old.createdAt;
+  writeText(store.fileURL(old.id, CaptureFiles::metadata), foreign.encoded().value());
+
+  const auto listed = store.allEntries().value();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(store.entry(old.id).value().id, old.id) << "rebuilt as the item of its own folder";
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].parent_path(), store.folderURL(old.id));
+
+  EXPECT_EQ(store.removeExpired(30, now), 1);
+  EXPECT_TRUE(store.entry(today)) << "retention deleted another capture";
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(old.id)));
+
+  // Delete and the text pass act on the folder they read, whatever its entry says.
+  CaptureDocument other = documentWith({30, 20}, {30, 20});
+  ASSERT_TRUE(writeNow(store, other));
+  writeText(store.fileURL(other.id, CaptureFiles::metadata), store.entry(today).value().encoded().value());
+  EXPECT_FALSE(store.setRecognizedText(QStringLiteral("words"), std::nullopt, other.id, [] { return true; }));
+  EXPECT_EQ(store.entry(today).value().recognizedText, QString());
+  ASSERT_TRUE(store.delete_(other.id));
+  EXPECT_TRUE(store.entry(today));
+  EXPECT_FALSE(std::filesystem::exists(store.folderURL(other.id)));
+}
+
 TEST_F(RepairTest, AMissingEntryIsRebuiltWithoutANotice) {
   bool told = false;
   store.onDamagedEntryKept([&](const std::filesystem::path&) { told = true; });

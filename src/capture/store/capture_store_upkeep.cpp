@@ -49,6 +49,8 @@ std::expected<bool, StoreError> CaptureStore::setRecognizedText(const QString& t
     if (!bytes) return std::unexpected(bytes.error());
     auto current = CaptureEntry::decode(*bytes);
     if (!current) return std::unexpected(current.error());
+    // The text belongs to this folder's picture: an entry naming another item is not written as that item.
+    if (current->id != id) return std::unexpected(DecodingError{"id", "names another item"});
     current->recognizedText = text;
     if (codeCount) current->qrCount = codeCount;
     if (auto written = writeEntry(file, *current); !written) return std::unexpected(written.error());
