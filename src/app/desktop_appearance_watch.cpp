@@ -95,6 +95,8 @@ void DesktopAppearanceWatch::refresh() {
   const GnomeInterfaceSettings::Values gnome = GnomeInterfaceSettings::read();
   services_.gnomeColorScheme = gnome.colorScheme;
   services_.gnomeGtkTheme = gnome.gtkTheme;
+  services_.gnomeEnableAnimations = gnome.enableAnimations;
+  services_.gnomeHighContrast = gnome.highContrast;
   if (!DesktopAppearance::apply(services_)) return;
   Log(QStringLiteral("App")).info(QStringLiteral("desktop appearance: %1")
                                       .arg(SystemAppearance::current().dark ? QStringLiteral("dark")

@@ -96,7 +96,8 @@ SystemAppearance read(const Services& services, const QPalette& palette, const s
   if (!dark) dark = gnomeSaysDark(services);
   if (!dark) dark = kdeSaysDark(configHome);
   appearance.dark = dark.value_or(palette.color(QPalette::Window).lightness() < 128);
-  appearance.reduceMotion = animationsOff(configHome);
+  appearance.reduceMotion = services.gnomeEnableAnimations == false || animationsOff(configHome);
+  appearance.increaseContrast = services.gnomeHighContrast.value_or(false);
   return appearance;
 }
 

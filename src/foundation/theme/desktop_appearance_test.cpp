@@ -97,5 +97,35 @@ TEST(DesktopAppearance, ReducedMotionFromTheDesktopsOwnFiles) {
   }
 }
 
+TEST(DesktopAppearance, GNOMEsContrastAndMotionSwitches) {
+  struct Case {
+    const char* what;
+    Services services;
+    const char* file;
+    const char* contents;
+    bool increaseContrast;
+    bool reduceMotion;
+  };
+  const char* gtk3 = "gtk-3.0/settings.ini";
+  const Case cases[] = {
+      {"high contrast on", {.gnomeHighContrast = true}, nullptr, "", true, false},
+      {"high contrast off", {.gnomeHighContrast = false}, nullptr, "", false, false},
+      {"animations off", {.gnomeEnableAnimations = false}, nullptr, "", false, true},
+      {"animations on", {.gnomeEnableAnimations = true}, nullptr, "", false, false},
+      {"both", {.gnomeEnableAnimations = false, .gnomeHighContrast = true}, nullptr, "", true, true},
+      {"absent: GTK's file", {}, gtk3, "[Settings]\ngtk-enable-animations=false\n", false, true},
+      {"absent: KDE's speed", {}, "kdeglobals", "[KDE]\nAnimationDurationFactor=0\n", false, true},
+      {"absent: nothing", {}, nullptr, "", false, false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir config;
+    write(config, c.file, c.contents);
+    const SystemAppearance read = DesktopAppearance::read(c.services, lightPalette, config.path().toStdString());
+    EXPECT_EQ(read.increaseContrast, c.increaseContrast) << c.what;
+    EXPECT_EQ(read.reduceMotion, c.reduceMotion) << c.what;
+    EXPECT_FALSE(read.reduceTransparency) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo
