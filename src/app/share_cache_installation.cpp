@@ -40,8 +40,9 @@ void installShareCache() {
       [] {
         if (pill) pill->hide();
       });
-  // The store's start-up clean-up of old share renders.
-  RecordingShareCache::sweep(CaptureStore::shared().directory());
+  // Old share renders go with the store's leftover sweep.
+  CaptureStore::shared().setShareCopySweep(
+      [](const std::filesystem::path& folder, const QDateTime& now) { RecordingShareCache::sweep(folder, now); });
 }
 
 }  // namespace pictavo

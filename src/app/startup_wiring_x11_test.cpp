@@ -24,6 +24,8 @@
 #include "app/shell_services.h"
 #include "app/assistant_toolbox_services.h"
 #include "capture/delivery/delivery_hooks.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/ffmpeg_log.h"
@@ -43,8 +45,12 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
 #include "capture/delivery/delivery_hooks.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "capture/engine/window_shadow_memory.h"
 #include "capture/delivery/delivery_hooks.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "capture/store/recording_actions.h"
 #include "recording/session/recording_recovery.h"
 #include "foundation/image/image_encoder.h"
@@ -171,6 +177,18 @@ std::vector<Seam> seams() {
        },
        true},
       {"CaptureStore::onDamagedEntryKept", [] { return CaptureStore::shared().observesDamagedEntries(); }, true},
+      {"CaptureStore::setRecognitionStarter", [] { return CaptureStore::shared().startsRecognition(); }, true},
+      {"CaptureStore::setShareCopySweep", [] { return CaptureStore::shared().sweepsShareCopies(); }, true},
+      {"CaptureUI::setPresenter shows errors as notices",
+       [] {
+         const std::size_t before = NoticeCenter::shared().cards().size();
+         CaptureUI::present(toPlatformError(CaptureError::imageUnavailable()));
+         const auto& cards = NoticeCenter::shared().cards();
+         const bool shown = cards.size() == before + 1;
+         if (shown) NoticeCenter::shared().dismiss(cards.back().panel);
+         return shown;
+       },
+       true},
       {"PixelInspectorWindow::setWindowPresenter", [] { return PixelInspectorWindow::hasInstalledPresenter(); }, true},
       {"CaptureExclusion::setPinProvider",
        [] {

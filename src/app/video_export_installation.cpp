@@ -5,10 +5,8 @@
 #include "capture/store/recording_actions.h"
 #include "media/export/gif_export.h"
 #include "media/export/quick_export.h"
-#include "media/export/recording_share_cache.h"
 #include "media/export/video_export.h"
 #include "media/export/video_export_captions.h"
-#include "media/export/view/recording_share_pill.h"
 #include "media/scene/video_edit.h"
 #include "media/scene/video_time_map.h"
 
@@ -16,20 +14,7 @@
 
 namespace pictavo {
 
-namespace {
-
-// Made on the first share render (its views need the application object) and never destroyed: deleting its
-// windows after the application object has gone would crash at exit.
-RecordingSharePill& sharePill() {
-  static auto* pill = new RecordingSharePill([] { RecordingShareCache::cancelAll(); });
-  return *pill;
-}
-
-}  // namespace
-
 void installVideoExport() {
-  RecordingShareCache::setPill([](int count, double fraction) { sharePill().show(count, fraction); },
-                               [] { sharePill().hide(); });
   VideoExport::gifWriter() = VideoExport::writeGIF;
   // Audio a transcription left behind when the application ended in the middle of it.
   QThreadPool::globalInstance()->start(CaptionTranscriber::sweepLeftovers);

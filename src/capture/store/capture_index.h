@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/store/background_operation.h"
 #include "capture/store/capture_entry.h"
 #include "capture/store/capture_store.h"
 #include "platform/notifications/notification_center.h"
@@ -48,15 +49,7 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   };
   using SnapshotPtr = std::shared_ptr<const Snapshot>;
 
-  // Background work that the caller may cancel; a cancelled operation never calls back.
-  class Operation {
-   public:
-    void cancel() { cancelled_ = true; }
-    bool isCancelled() const { return cancelled_; }
-
-   private:
-    std::atomic<bool> cancelled_{false};
-  };
+  using Operation = BackgroundOperation;
 
   static std::shared_ptr<CaptureIndex> create(CaptureStore& store, Reader readEntries = {});
   static std::shared_ptr<CaptureIndex> shared();

@@ -43,9 +43,19 @@ void CaptureStore::setRecognitionStarter(RecognitionStarter starter) {
   recognitionStarter_ = std::move(starter);
 }
 
+bool CaptureStore::startsRecognition() const {
+  std::lock_guard guard(hooksLock_);
+  return bool(recognitionStarter_);
+}
+
 void CaptureStore::setShareCopySweep(ShareCopySweep sweep) {
   std::lock_guard guard(hooksLock_);
   shareCopySweep_ = std::move(sweep);
+}
+
+bool CaptureStore::sweepsShareCopies() const {
+  std::lock_guard guard(hooksLock_);
+  return bool(shareCopySweep_);
 }
 
 std::expected<void, StoreError> CaptureStore::ensureDirectory() {

@@ -57,9 +57,11 @@ class CaptureStore : public RecordingLibrary {
   // Hands an item to text recognition; called on the main thread. The recogniser installs itself here.
   using RecognitionStarter = std::function<void(const QUuid& id, CaptureStore& store)>;
   void setRecognitionStarter(RecognitionStarter starter);
+  bool startsRecognition() const;
   // Started at the end of each leftover sweep with the history folder and the reference time.
   using ShareCopySweep = std::function<void(const std::filesystem::path& folder, const QDateTime& now)>;
   void setShareCopySweep(ShareCopySweep sweep);
+  bool sweepsShareCopies() const;
 
   // Told, on the thread that found it, of an item's "metadata.json" that did not read: it is kept aside under the
   // name given, and the item rebuilt from its files. One found before the observer came is told at once.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/store/background_operation.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -22,14 +24,7 @@ namespace pictavo {
 // on request. Callers key a file by its path and the item's `updatedAt`, so a saved-again item misses.
 class ThumbnailLoader {
  public:
-  class Operation {
-   public:
-    void cancel() { cancelled_ = true; }
-    bool isCancelled() const { return cancelled_; }
-
-   private:
-    std::atomic<bool> cancelled_{false};
-  };
+  using Operation = BackgroundOperation;
 
   static constexpr int countLimit = 256;
   static constexpr std::int64_t costLimit = 50'331'648;
