@@ -1,7 +1,7 @@
 #include "recognition/capture_recognition.h"
 
 #include "capture/store/capture_store.h"
-#include "foundation/image/pixel_budget.h"
+#include "capture/store/history_files.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recognition/in_process_recognition.h"
@@ -12,7 +12,6 @@
 #include "recognition/vision_guard.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <atomic>
 #include <thread>
@@ -75,7 +74,7 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
   };
   RecognitionCancellation token([wanted] { return !wanted(); });
   if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
-  const QImage image = PixelBudget::read(QString::fromStdString(file.string()));
+  const QImage image = HistoryFiles::readImage(file);
   if (image.isNull()) return false;
   auto result = recognizeAnywhere(image, languages, token,
                                   fromHistoryPass ? RecognitionHelper::HelperPriority::background

@@ -5,10 +5,9 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
-#include "foundation/image/pixel_budget.h"
+#include "capture/store/history_files.h"
 #include "foundation/l10n/l10n.h"
 
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
@@ -33,7 +32,7 @@ std::pair<QString, bool> leadingGraphemes(const QString& text, int length) {
 }
 
 std::optional<QImage> readHistoryPicture(const std::filesystem::path& file) {
-  QImage image = PixelBudget::read(QString::fromStdString(file.string()));
+  QImage image = HistoryFiles::readImage(file);
   if (image.isNull()) return std::nullopt;
   return image;
 }
@@ -104,7 +103,7 @@ void MCPToolbox::listAnswer(const std::vector<CaptureEntry>& entries, std::int64
 
 void MCPToolbox::loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>)> completion) {
   CaptureStore* store = &store_;
-  QThreadPool::globalInstance()->start([store, id, completion = std::move(completion)] {
+  HistoryFiles::pool().start([store, id, completion = std::move(completion)] {
     Outcome<Loaded> result = std::unexpected(MCPFailure{missingCaptureMessage(id), MCPErrorKind::usage});
     if (const std::optional<CaptureEntry> entry = store->loadEntry(id)) {
       const auto file = entry->isRecording() ? store->thumbnailURL(id) : store->imageURL(id);

@@ -3,7 +3,11 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_index.h"
 
+#include "platform/files/file_ops.h"
+
 #include <QFile>
+
+#include <sys/stat.h>
 
 namespace pictavo::testing {
 namespace {
@@ -124,6 +128,57 @@ TEST_F(HistoryTools, OpeningAFileAddsItToTheHistoryFirst) {
   const QUuid movie = saved(QStringLiteral("Movie"), Qt::blue, true);
   fields = fieldsOf(*call("open_in_editor", R"({"capture_id":")" + text(movie) + R"("})"));
   EXPECT_EQ(fields["opened"], "video editor");
+}
+
+TEST_F(HistoryTools, ARecordingWhoseEntryIsDamagedOpensBeforeTheHistoryIsListed) {
+  const auto movie = std::filesystem::path(QDir::tempPath().toStdString()) / "take.mp4";
+  ASSERT_TRUE(FileOps::writeAtomically(movie, std::string_view("movie bytes")));
+  const auto filed = store.addRecording({.fileURL = movie}, QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(filed);
+  std::string deep = "0";
+  for (int i = 0; i < 40; ++i) deep = "[" + deep + "]";
+  ASSERT_TRUE(FileOps::writeAtomically(store.fileURL(filed->id, CaptureFiles::metadata),
+                                       R"({"id":")" + text(filed->id) + R"(","videoEdit":)" + deep + "}"));
+  const auto answer = call("open_in_editor", R"({"capture_id":")" + text(filed->id) + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  EXPECT_EQ(fieldsOf(*answer)["opened"], "video editor");
+  EXPECT_EQ(opened, std::vector<QUuid>{filed->id});
+}
+
+struct HostileImage {
+  const char* what;
+  std::function<void(const std::filesystem::path& image)> make;
+};
+
+TEST_F(HistoryTools, AHostileImageFileIsNeverReadAndNeverHoldsTheTools) {
+  const auto outside = std::filesystem::path(file("outside.png", Qt::magenta));
+  const HostileImage rows[] = {
+      {"a FIFO", [](const std::filesystem::path& image) { ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0); }},
+      {"a link out", [&](const std::filesystem::path& image) { std::filesystem::create_symlink(outside, image); }},
+      {"a folder", [](const std::filesystem::path& image) { std::filesystem::create_directory(image); }},
+      {"a huge sparse file",
+       [](const std::filesystem::path& image) {
+         ASSERT_TRUE(FileOps::writeAtomically(image, std::string_view()));
+         std::filesystem::resize_file(image, std::uintmax_t(1) << 40);
+       }},
+  };
+  for (const HostileImage& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Several at once: a read that waited would use up the readers.
+    std::vector<QUuid> ids;
+    for (int i = 0; i < 6; ++i) {
+      ids.push_back(saved(QStringLiteral("Hostile")));
+      std::filesystem::remove(store.imageURL(ids.back()));
+      row.make(store.imageURL(ids.back()));
+    }
+    for (const QUuid& id : ids) {
+      const auto answer = call("get_capture", R"({"capture_id":")" + text(id) + R"("})");
+      ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+      EXPECT_EQ(answer->content().size(), 1u) << "a picture was returned";
+    }
+    const auto listed = call("list_recent_captures", R"({"limit":1})");
+    ASSERT_TRUE(listed && !listed->isError());
+  }
 }
 
 TEST_F(HistoryTools, CopyingNeedsAnItemOfTheHistory) {

@@ -4,11 +4,11 @@
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/store_text.h"
 #include "foundation/image/pixel_budget.h"
 #include "foundation/presentation/capture_ui.h"
 #include "imagelib/bridge/image_compressor.h"
-#include "platform/files/file_ops.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -200,9 +200,9 @@ void print(const QUuid& entryID, CaptureStore& store, QWidget* window) {
   CaptureWork::perform<Prepared>(
       storeText("Preparing screenshot…"), double(entry->pixelWidth) * double(entry->pixelHeight), false,
       [file = store.imageURL(entryID), screenScale]() -> Prepared {
-        auto bytes = FileOps::readFile(file, std::size_t(CaptureDocument::maxFileBytes));
+        auto bytes = HistoryFiles::read(file, std::uint64_t(CaptureDocument::maxFileBytes));
         if (!bytes) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
-        const QByteArray data(bytes->data(), qsizetype(bytes->size()));
+        const QByteArray& data = *bytes;
         QBuffer buffer;
         buffer.setData(data);
         QImageReader reader(&buffer);

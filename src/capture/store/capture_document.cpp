@@ -11,6 +11,7 @@
 #include <QTextBoundaryFinder>
 
 #include <cmath>
+#include <fcntl.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -232,8 +233,14 @@ std::expected<CaptureDocument, StoreError> CaptureDocument::decode(std::string_v
 }
 
 std::expected<CaptureDocument, StoreError> CaptureDocument::read(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::unexpected(PosixError{errno, "open", file});
+  return read(fd, file);
+}
+
+std::expected<CaptureDocument, StoreError> CaptureDocument::read(int fd, const std::filesystem::path& file) {
   // Checked before reading, so an oversized file is never loaded.
-  auto opened = StoreFiles::openDocument(file, std::uint64_t(maxFileBytes));
+  auto opened = StoreFiles::openDocument(fd, file, std::uint64_t(maxFileBytes));
   if (!opened) return std::unexpected(opened.error());
   auto parsed = json::parse(opened->file.get(), opened->size, projectLimits());
   if (std::ferror(opened->file.get())) return std::unexpected(PosixError{EIO, "read", file});

@@ -67,6 +67,8 @@ struct CaptureDocument {
   std::expected<void, CaptureError> validate() const;
 
   static std::expected<CaptureDocument, StoreError> read(const std::filesystem::path& file);
+  // The same from a file already open, `fd`, which the read closes; `file` names it in errors.
+  static std::expected<CaptureDocument, StoreError> read(int fd, const std::filesystem::path& file);
   // Validates first: an invalid document leaves the file system untouched. Written to a temporary sibling,
   // synced and renamed over the target.
   std::expected<void, StoreError> write(const std::filesystem::path& file) const;

@@ -1,18 +1,17 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/history_index_file.h"
 #include "capture/store/in_parallel.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
-#include "foundation/image/pixel_budget.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 
 #include <QHash>
-#include <QImageReader>
 
 #include <atomic>
 
@@ -22,11 +21,6 @@
 #include <sys/stat.h>
 
 namespace pictavo {
-namespace {
-
-constexpr std::size_t maxMetadataBytes = 64u << 20;
-
-}  // namespace
 
 CaptureStore::CaptureStore(std::optional<std::filesystem::path> directory, bool indexesText)
     : directory_(directory ? std::move(*directory) : defaultDirectory()), indexesText_(indexesText) {}
@@ -93,7 +87,8 @@ std::optional<std::filesystem::path> CaptureStore::mediaURL(const QUuid& id, con
   const QString& name = *given->mediaFile;
   if (name != QLatin1String(CaptureFiles::video) && name != QLatin1String(CaptureFiles::gif)) return std::nullopt;
   const auto path = fileURL(id, name.toStdString());
-  if (!StoreFiles::isRegularFile(path)) return std::nullopt;
+  // A link would hand out a file from outside the history as this recording.
+  if (!HistoryFiles::isRegularFile(path)) return std::nullopt;
   return path;
 }
 
@@ -103,13 +98,13 @@ std::filesystem::path CaptureStore::fileURL(const QUuid& id) const {
 }
 
 std::optional<CaptureEntry> CaptureStore::entry(const QUuid& id) const {
-  auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
+  auto text = HistoryFiles::read(fileURL(id, CaptureFiles::metadata), maxEntryBytes);
   if (!text) return std::nullopt;
   return entryOf(id, *text);
 }
 
-std::optional<CaptureEntry> CaptureStore::entryOf(const QUuid& id, const std::string& text) {
-  auto decoded = CaptureEntry::decode(text);
+std::optional<CaptureEntry> CaptureStore::entryOf(const QUuid& id, const QByteArray& text) {
+  auto decoded = CaptureEntry::decode(std::string_view(text.constData(), std::size_t(text.size())));
   // An entry naming another item (a folder copied under a new name, a restore) would send every action on it to
   // that item: it is damaged, like one that does not read.
   if (!decoded || decoded->id != id) return std::nullopt;
@@ -117,7 +112,7 @@ std::optional<CaptureEntry> CaptureStore::entryOf(const QUuid& id, const std::st
 }
 
 std::optional<CaptureEntry> CaptureStore::loadEntry(const QUuid& id) {
-  auto text = FileOps::readFile(fileURL(id, CaptureFiles::metadata), maxMetadataBytes);
+  auto text = HistoryFiles::read(fileURL(id, CaptureFiles::metadata), maxEntryBytes);
   if (text) {
     if (auto read = entryOf(id, *text)) return read;
   }
@@ -131,7 +126,7 @@ void CaptureStore::setAsideDamagedEntry(const QUuid& id) {
   {
     std::lock_guard guard(commitLock_);
     // Read again under the lock: a save may have just written a good one.
-    auto text = FileOps::readFile(file, maxMetadataBytes);
+    auto text = HistoryFiles::read(file, maxEntryBytes);
     if (!text ? text.error().code != EFBIG : entryOf(id, *text).has_value()) return;
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const std::filesystem::path aside = file.string() + ".damaged-" + stamp.toStdString();
@@ -251,15 +246,14 @@ std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
   CaptureEntry rebuilt;
   rebuilt.id = id;
   rebuilt.updatedAt = QDateTime::currentDateTimeUtc();
-  const bool screenshot = StoreFiles::isRegularFile(folder / CaptureFiles::project);
+  const bool screenshot = HistoryFiles::isRegularFile(folder / CaptureFiles::project);
   if (screenshot) {
-    auto project = CaptureDocument::read(folder / CaptureFiles::project);
+    auto project = document(id);
     if (!project) return std::nullopt;
     const QSize output = project->outputPixelSize();
     rebuilt.pixelWidth = output.width();
     rebuilt.pixelHeight = output.height();
-    const QString image = QString::fromStdString((folder / CaptureFiles::image).string());
-    if (const QSize size = QImageReader(image).size(); size.isValid()) {
+    if (const QSize size = HistoryFiles::imageSize(folder / CaptureFiles::image); size.isValid()) {
       rebuilt.pixelWidth = size.width();
       rebuilt.pixelHeight = size.height();
     }
@@ -271,8 +265,8 @@ std::optional<CaptureEntry> CaptureStore::repair(const QUuid& id) {
     rebuilt.frameCount = project->frameCount;
     rebuilt.annotationCount = std::int64_t(project->annotations.size());
   } else {
-    const char* media = StoreFiles::isRegularFile(folder / CaptureFiles::video) ? CaptureFiles::video
-                        : StoreFiles::isRegularFile(folder / CaptureFiles::gif) ? CaptureFiles::gif
+    const char* media = HistoryFiles::isRegularFile(folder / CaptureFiles::video) ? CaptureFiles::video
+                        : HistoryFiles::isRegularFile(folder / CaptureFiles::gif) ? CaptureFiles::gif
                                                              : nullptr;
     if (!media) return std::nullopt;
     const auto facts = StoreFiles::facts(folder / media);
@@ -325,7 +319,14 @@ std::vector<QUuid> CaptureStore::entriesNeedingRecognition() const {
 }
 
 std::expected<CaptureDocument, StoreError> CaptureStore::document(const QUuid& id) const {
-  return CaptureDocument::read(fileURL(id, CaptureFiles::project));
+  const auto file = fileURL(id, CaptureFiles::project);
+  auto opened = HistoryFiles::open(file, std::uint64_t(CaptureDocument::maxFileBytes));
+  if (!opened) {
+    // A link, a FIFO, a folder or a file past the limit is no project of this history.
+    if (opened.error().code == ENOENT || opened.error().code == EACCES) return std::unexpected(opened.error());
+    return std::unexpected(CaptureError::invalidProject());
+  }
+  return CaptureDocument::read(opened->release(), file);
 }
 
 void CaptureStore::loadDocument(const QUuid& id,
@@ -336,7 +337,7 @@ void CaptureStore::loadDocument(const QUuid& id,
 }
 
 std::optional<QImage> CaptureStore::thumbnail(const QUuid& id) const {
-  QImage image = PixelBudget::read(QString::fromStdString(thumbnailURL(id).string()));
+  QImage image = HistoryFiles::readImage(thumbnailURL(id));
   if (image.isNull()) return std::nullopt;
   return image;
 }

@@ -48,6 +48,9 @@ class CaptureStore : public RecordingLibrary {
   // Waits for thumbnail steps still reading on worker threads.
   ~CaptureStore() override;
 
+  // The most an item's "metadata.json" may hold.
+  static constexpr std::uint64_t maxEntryBytes = 64u << 20;
+
   static CaptureStore& shared();
   static std::filesystem::path defaultDirectory();
 
@@ -147,7 +150,7 @@ class CaptureStore : public RecordingLibrary {
 
  private:
   // The entry in `text` when it decodes and names the item `id` whose folder it was read from.
-  static std::optional<CaptureEntry> entryOf(const QUuid& id, const std::string& text);
+  static std::optional<CaptureEntry> entryOf(const QUuid& id, const QByteArray& text);
   std::optional<CaptureEntry> repair(const QUuid& id);
   void setAsideDamagedEntry(const QUuid& id);
   void reportDamagedEntries();

@@ -1,5 +1,6 @@
 #include "capture/store/capture_store.h"
 
+#include "capture/store/history_files.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_json.h"
 #include "capture/store/store_text.h"
@@ -224,9 +225,9 @@ std::expected<void, StoreError> CaptureStore::setVideoEdit(const nlohmann::json&
 }
 
 std::optional<nlohmann::json> CaptureStore::recordingEvents(const QUuid& id) const {
-  auto text = FileOps::readFile(eventsURL(id), maxEventsBytes);
+  auto text = HistoryFiles::read(eventsURL(id), maxEventsBytes);
   if (!text) return std::nullopt;
-  auto events = json::parseOrDiscarded(*text, storejson::eventsLimits());
+  auto events = json::parseOrDiscarded(text->toStdString(), storejson::eventsLimits());
   if (events.is_discarded() || !events.is_object()) return std::nullopt;
   if (auto version = events.find("version"); version != events.end()) {
     if (!version->is_number() || version->get<double>() > 2) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "capture/store/capture_store.h"
 
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/store_files.h"
 #include "capture/store/store_text.h"
 #include "foundation/files/disk_space.h"
@@ -215,11 +216,8 @@ std::optional<QByteArray> CaptureStore::thumbnailPNG(const QImage& image, double
 }
 
 bool CaptureStore::hasSameContents(const QByteArray& bytes, const std::filesystem::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || info.st_size != bytes.size()) return false;
-  auto contents = FileOps::readFile(file, std::size_t(bytes.size()));
-  return contents && contents->size() == std::size_t(bytes.size()) &&
-         std::memcmp(contents->data(), bytes.constData(), contents->size()) == 0;
+  const auto contents = HistoryFiles::read(file, std::uint64_t(bytes.size()));
+  return contents && *contents == bytes;
 }
 
 }  // namespace pictavo

@@ -1,5 +1,6 @@
 #include "capture/store/capture_store.h"
 
+#include "capture/store/history_files.h"
 #include "capture/store/store_files.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
@@ -45,9 +46,9 @@ std::expected<bool, StoreError> CaptureStore::setRecognizedText(const QString& t
     std::lock_guard guard(commitLock_);
     if (!shouldApply()) return false;
     const auto file = fileURL(id, CaptureFiles::metadata);
-    auto bytes = FileOps::readFile(file);
+    auto bytes = HistoryFiles::read(file, maxEntryBytes);
     if (!bytes) return std::unexpected(bytes.error());
-    auto current = CaptureEntry::decode(*bytes);
+    auto current = CaptureEntry::decode(bytes->toStdString());
     if (!current) return std::unexpected(current.error());
     // The text belongs to this folder's picture: an entry naming another item is not written as that item.
     if (current->id != id) return std::unexpected(DecodingError{"id", "names another item"});

@@ -65,6 +65,10 @@ bool isRegularFile(const std::filesystem::path& path) {
 std::expected<OpenedDocument, StoreError> openDocument(const std::filesystem::path& path, std::uint64_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(PosixError{errno, "open", path});
+  return openDocument(fd, path, maxBytes);
+}
+
+std::expected<OpenedDocument, StoreError> openDocument(int fd, const std::filesystem::path& path, std::uint64_t maxBytes) {
   OpenedDocument opened;
   opened.file.reset(::fdopen(fd, "rb"));
   if (!opened.file) {

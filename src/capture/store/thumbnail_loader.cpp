@@ -1,6 +1,6 @@
 #include "capture/store/thumbnail_loader.h"
 
-#include "foundation/image/pixel_budget.h"
+#include "capture/store/history_files.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 
@@ -36,9 +36,8 @@ QString ThumbnailLoader::cacheKey(const std::filesystem::path& file, const QDate
 
 std::pair<std::optional<QImage>, std::int64_t> ThumbnailLoader::decodeImage(const std::filesystem::path& file,
                                                                             std::optional<int> maxPixelSize) {
-  QImageReader reader(QString::fromStdString(file.string()));
-  if (!reader.canRead()) return {std::nullopt, 0};
-  if (maxPixelSize) {
+  QImage image = HistoryFiles::readImage(file, [maxPixelSize](QImageReader& reader) {
+    if (!maxPixelSize) return;
     // Made from the full picture, upright, its longer side at most the size asked for.
     reader.setAutoTransform(true);
     QSize size = reader.size();
@@ -48,8 +47,7 @@ std::pair<std::optional<QImage>, std::int64_t> ThumbnailLoader::decodeImage(cons
       reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? bounded.transposed()
                                                                                               : bounded);
     }
-  }
-  QImage image = PixelBudget::read(reader);
+  });
   if (image.isNull()) return {std::nullopt, 0};
   const std::int64_t cost = std::int64_t(image.bytesPerLine()) * image.height();
   return {std::move(image), cost};

@@ -4,6 +4,7 @@
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/pasted_image.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
@@ -180,7 +181,11 @@ void PixelInspectorWindow::overlayFromHistory(const QVariant& value) {
   const QPointer self(this);
   CaptureWork::perform<LoadedOverlay>(
       compareText("Preparing screenshot…"), pixels, false,
-      [file = store_.imageURL(id)] { return decodeOverlayFile(file); },
+      [file = store_.imageURL(id)]() -> LoadedOverlay {
+        QImage image = HistoryFiles::readImage(file);
+        if (image.isNull()) return std::nullopt;
+        return image;
+      },
       [self](LoadedOverlay image) {
         if (self && image) self->applyOverlay(*image);
       });
