@@ -3,6 +3,7 @@
 #include "assistant/tools/mcp_toolbox_fields.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/history_files.h"
 
 #include <QThreadPool>
 
@@ -30,6 +31,19 @@ void MCPToolbox::historyDocument(const QUuid& id, Reply reply, std::function<voi
   });
 }
 
+void MCPToolbox::historyEntry(const QUuid& id, Reply reply, std::function<void(const CaptureEntry&)> then) {
+  std::weak_ptr<int> life = life_;
+  CaptureStore* store = &store_;
+  HistoryFiles::pool().start([life, store, id, reply, then = std::move(then)] {
+    auto entry = store->loadEntry(id);
+    onToolboxMain([life, id, reply, then, entry = std::move(entry)] {
+      if (life.expired()) return;
+      if (!entry) return reply(MCPToolResult::error(missingCaptureMessage(id), MCPErrorKind::usage));
+      then(*entry);
+    });
+  });
+}
+
 void MCPToolbox::imageFileDocument(const std::string& path, Reply reply,
                                    std::function<void(const CaptureDocument&)> then) {
   std::weak_ptr<int> life = life_;
@@ -53,14 +67,14 @@ void MCPToolbox::pinImage(const std::optional<MCPImageSource>& source, Reply rep
     return reply(MCPToolResult::error("Pin a capture, a file or the clipboard.", MCPErrorKind::usage));
   }
   if (const QUuid* id = std::get_if<QUuid>(&source->kind)) {
-    const std::optional<CaptureEntry> entry = store_.entry(*id);
-    if (!entry) return reply(MCPToolResult::error(missingCaptureMessage(*id), MCPErrorKind::usage));
-    if (entry->isRecording()) {
-      return reply(MCPToolResult::error("A screen recording can't be pinned; pin a screenshot.", MCPErrorKind::usage));
-    }
     const QUuid captureID = *id;
-    historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
-      pinAndAnswer(document, {{"capture_id", captureIDText(captureID)}}, reply);
+    historyEntry(captureID, reply, [this, captureID, reply](const CaptureEntry& entry) {
+      if (entry.isRecording()) {
+        return reply(MCPToolResult::error("A screen recording can't be pinned; pin a screenshot.", MCPErrorKind::usage));
+      }
+      historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
+        pinAndAnswer(document, {{"capture_id", captureIDText(captureID)}}, reply);
+      });
     });
     return;
   }
@@ -83,18 +97,18 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
     return reply(MCPToolResult::error("Open a capture or a file.", MCPErrorKind::usage));
   }
   if (const QUuid* id = std::get_if<QUuid>(&source.kind)) {
-    const std::optional<CaptureEntry> entry = store_.entry(*id);
-    if (!entry) return reply(MCPToolResult::error(missingCaptureMessage(*id), MCPErrorKind::usage));
-    if (entry->isRecording()) {
-      if (answerUnavailable(!actions_.openRecording, "open_in_editor", reply)) return;
-      actions_.openRecording(*id);
-      return reply(MCPToolResult::json({{"opened", "video editor"}, {"capture_id", captureIDText(*id)}}));
-    }
-    if (answerUnavailable(!actions_.openEditor, "open_in_editor", reply)) return;
     const QUuid captureID = *id;
-    historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
-      actions_.openEditor(document);
-      reply(MCPToolResult::json({{"opened", "editor"}, {"capture_id", captureIDText(captureID)}}));
+    historyEntry(captureID, reply, [this, captureID, reply](const CaptureEntry& entry) {
+      if (entry.isRecording()) {
+        if (answerUnavailable(!actions_.openRecording, "open_in_editor", reply)) return;
+        actions_.openRecording(captureID);
+        return reply(MCPToolResult::json({{"opened", "video editor"}, {"capture_id", captureIDText(captureID)}}));
+      }
+      if (answerUnavailable(!actions_.openEditor, "open_in_editor", reply)) return;
+      historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
+        actions_.openEditor(document);
+        reply(MCPToolResult::json({{"opened", "editor"}, {"capture_id", captureIDText(captureID)}}));
+      });
     });
     return;
   }

@@ -45,18 +45,18 @@ bool isRecording(const CaptureStore& store, const QUuid& id) {
   return entry && entry->isRecording();
 }
 
-// Reads the item's movie facts off the main thread; `then` runs on the main queue only while the item is still a
-// recording, otherwise the failure is delivered.
+// Reads the item's entry (repaired as the history's listing repairs it) and its movie facts off the main thread;
+// `then` runs on the main queue only while the item is still a recording, otherwise the failure is delivered.
 void findRecording(CaptureStore& store, const QUuid& id, VideoEditJSON::Completion completion,
                    std::function<void(FoundRecording)> then) {
-  const auto media = isRecording(store, id) ? store.mediaURL(id) : std::nullopt;
-  std::error_code error;
-  const auto resolved = media ? std::filesystem::canonical(*media, error) : std::filesystem::path();
-  if (!media || error || !std::filesystem::is_regular_file(resolved, error))
-    return completion(MCPToolResult::error(notARecording, MCPErrorKind::failed));
-  runInBackground([&store, id, media = *media, completion = std::move(completion), then = std::move(then)] {
-    auto loaded = std::make_shared<std::expected<VideoFileInfo, VideoExportError>>(VideoFileInfo::load(media));
-    MainQueue::async([&store, id, media, loaded, completion, then] {
+  runInBackground([&store, id, completion = std::move(completion), then = std::move(then)] {
+    const auto entry = store.loadEntry(id);
+    const auto media = entry && entry->isRecording() ? store.mediaURL(id, &*entry) : std::nullopt;
+    if (!media) {
+      return MainQueue::async([completion] { completion(MCPToolResult::error(notARecording, MCPErrorKind::failed)); });
+    }
+    auto loaded = std::make_shared<std::expected<VideoFileInfo, VideoExportError>>(VideoFileInfo::load(*media));
+    MainQueue::async([&store, id, media = *media, loaded, completion, then] {
       if (!*loaded)
         return completion(MCPToolResult::error(loaded->error().errorDescription().toStdString(), MCPErrorKind::failed));
       if (!isRecording(store, id)) return completion(MCPToolResult::error(noSuchFile, MCPErrorKind::failed));

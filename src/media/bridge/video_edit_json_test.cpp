@@ -3,6 +3,7 @@
 #include "capture/store/capture_store.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/quick_export.h"
+#include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/testing/event_loop.h"
 
@@ -196,6 +197,24 @@ TEST_F(VideoEditJSONStoreTest, AnythingButARecordingIsRefused) {
   EXPECT_EQ(result.errorKind(), MCPErrorKind::failed);
 
   fs::remove(*store.mediaURL(id));
+  EXPECT_EQ(get().joinedText(), "This capture isn't an available recording.");
+}
+
+TEST_F(VideoEditJSONStoreTest, ALookUpReadsAndRepairsADamagedEntryAsTheListingDoes) {
+  // An edit nested past what an entry may hold: the entry does not read until it is repaired.
+  std::string deep = "0";
+  for (int i = 0; i < 40; ++i) deep = "[" + deep + "]";
+  const std::string damaged = R"({"id":")" + json::uuidString(id).toUpper().toStdString() + R"(","videoEdit":)" + deep + "}";
+  ASSERT_TRUE(FileOps::writeAtomically(store.fileURL(id, CaptureFiles::metadata), damaged));
+  ASSERT_FALSE(store.entry(id));
+  EXPECT_EQ(payload(get())["edit"], VideoEdit{}.toJson());
+  EXPECT_TRUE(store.entry(id)) << "repaired";
+}
+
+TEST_F(VideoEditJSONStoreTest, AMovieLinkedFromOutsideTheHistoryIsNoRecording) {
+  const fs::path outside = root / "outside.mp4";
+  fs::rename(*store.mediaURL(id), outside);
+  fs::create_symlink(outside, store.fileURL(id, CaptureFiles::video));
   EXPECT_EQ(get().joinedText(), "This capture isn't an available recording.");
 }
 
