@@ -4,6 +4,10 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
 namespace pictavo {
 
 QString CaptureError::message() const {
@@ -34,14 +38,36 @@ QString DecodingError::message() const {
   return QString::fromStdString("The data couldn't be read (\"" + key + "\"): " + detail);
 }
 
+namespace {
+
+// The folder a failed write went into, for a write the file system refused; none for anything else.
+std::optional<std::filesystem::path> refusedFolder(const PosixError& error) {
+  static const std::string_view reads[] = {"open", "read", "stat", "list"};
+  const bool read = std::find(std::begin(reads), std::end(reads), error.operation) != std::end(reads);
+  const bool refused = error.code == EROFS || ((error.code == EACCES || error.code == EPERM) && !read);
+  if (!refused || error.path.empty()) return std::nullopt;
+  return error.path.parent_path();
+}
+
+}  // namespace
+
 QString StoreError::message() const {
+  if (const auto* failed = posix()) {
+    // Said as the application says it elsewhere, never as the system call that failed.
+    if (failed->code == ENOSPC)
+      return L10n::localized(
+          QStringLiteral("There isn't enough space to save it. Free up some space on the disk, then try again."));
+    if (const auto folder = refusedFolder(*failed)) {
+      QString sentence = storeText("Pictavo can't write to “%@”. Make the folder writable, then try again.");
+      sentence.replace(sentence.indexOf(QLatin1String("%@")), 2, QString::fromStdString(folder->string()));
+      return sentence;
+    }
+    return QString::fromStdString(failed->message());
+  }
   return std::visit(
       [](const auto& error) -> QString {
-        using T = std::decay_t<decltype(error)>;
-        if constexpr (std::is_same_v<T, PosixError>)
-          return QString::fromStdString(error.message());
-        else
-          return error.message();
+        if constexpr (std::is_same_v<std::decay_t<decltype(error)>, PosixError>) return {};
+        else return error.message();
       },
       value);
 }
@@ -53,7 +79,12 @@ PlatformError toPlatformError(const CaptureError& error) {
 
 PlatformError toPlatformError(const StoreError& error) {
   if (const auto* capture = error.capture()) return toPlatformError(*capture);
-  if (const auto* posix = error.posix()) return toPlatformError(*posix);
+  if (const auto* posix = error.posix()) {
+    PlatformError converted = toPlatformError(*posix);
+    // The domain and code stay the system's; the sentence is the store's.
+    if (!CaptureUI::isDiskFull(converted)) converted.description = error.message();
+    return converted;
+  }
   return PlatformError::other(QString::fromLatin1(PlatformError::cocoaDomain), PlatformError::fileReadCorruptFileCode,
                               error.message());
 }

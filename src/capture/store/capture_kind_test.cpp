@@ -63,12 +63,30 @@ TEST(CaptureErrorTest, StoreErrorsReachThePresenterAsWhatHappened) {
     EXPECT_EQ(notices[0].key, row.key) << row.title;
     EXPECT_EQ(notices[0].autoDismiss, row.seconds) << row.title;
     if (!row.key) {
-      EXPECT_EQ(notices[0].message, row.error.posix() ? QStringLiteral("Permission denied") : row.error.message());
+      EXPECT_EQ(notices[0].message, row.error.message());
     }
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(reports[0].is(row.domain, row.code)) << reports[0].domain.toStdString() << " " << reports[0].code;
   }
   CaptureUI::setPresenter({});
+}
+
+TEST(CaptureErrorTest, AFailedWriteToTheHistorySaysWhichFolderAndWhatToDo) {
+  const struct {
+    PosixError error;
+    const char* sentence;
+  } rows[] = {
+      {{EROFS, "mkdir", "/h/Captures/.pending-1"},
+       "Pictavo can't write to “/h/Captures”. Make the folder writable, then try again."},
+      {{EROFS, "create", "/h/Captures/A/.metadata.json.x.tmp"},
+       "Pictavo can't write to “/h/Captures/A”. Make the folder writable, then try again."},
+      {{EACCES, "rename", "/h/100% Captures/B"},
+       "Pictavo can't write to “/h/100% Captures”. Make the folder writable, then try again."},
+      {{ENOSPC, "write", "/h/Captures/.pending-1/image.png"},
+       "There isn't enough space to save it. Free up some space on the disk, then try again."},
+      {{EACCES, "open", "/h/Captures/A/image.png"}, "open /h/Captures/A/image.png: Permission denied"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(StoreError(row.error).message(), QString::fromUtf8(row.sentence));
 }
 
 TEST(WindowShadowTest, JsonRoundTripAndEquality) {

@@ -148,7 +148,7 @@ void VideoEditJSON::videoEdit(const QUuid& id, const std::optional<std::string>&
       auto applied = apply(*patch, current, found.info.duration);
       if (!applied) return completion(MCPToolResult::error(applied.error(), MCPErrorKind::usage));
       if (auto stored = store->setVideoEdit(applied->toJson(), id); !stored)
-        return completion(MCPToolResult::error(stored.error().message().toStdString(), MCPErrorKind::usage));
+        return completion(MCPToolResult::error(stored.error().message().toStdString(), MCPErrorKind::failed));
       edit = std::move(*applied);
     }
     completion(MCPToolResult::json(editPayload(id, edit, found.info)));

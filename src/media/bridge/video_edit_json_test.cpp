@@ -211,6 +211,28 @@ TEST_F(VideoEditJSONStoreTest, ALookUpReadsAndRepairsADamagedEntryAsTheListingDo
   EXPECT_TRUE(store.entry(id)) << "repaired";
 }
 
+// A history on a read-only disk: no change to an item can be written.
+class ReadOnlyHistory : public CaptureStore {
+ public:
+  using CaptureStore::CaptureStore;
+  std::expected<void, StoreError> setVideoEdit(const nlohmann::json&, const QUuid& id) override {
+    return std::unexpected(PosixError{EROFS, "create", fileURL(id, ".metadata.json.1.tmp")});
+  }
+};
+
+TEST_F(VideoEditJSONStoreTest, AnEditThatCannotBeWrittenSaysWhichFolderAndIsAFailureNotAMisuse) {
+  ReadOnlyHistory readOnly{root / "Captures"};
+  VideoEditJSON refusing{readOnly};
+  std::optional<MCPToolResult> result;
+  refusing.perform(MCPToolCall{MCPToolCall::SetVideoEdit{id, R"({"start": 0.5})", std::nullopt}},
+                   [&](const MCPToolResult& answer) { result = answer; });
+  ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+  EXPECT_EQ(result->joinedText(),
+            "Pictavo can't write to “" + store.folderURL(id).string() + "”. Make the folder writable, then try again.");
+  ASSERT_EQ(result->errorKind(), MCPErrorKind::failed);
+  EXPECT_EQ(exitStatus(*result->errorKind()), 1);
+}
+
 TEST_F(VideoEditJSONStoreTest, AMovieLinkedFromOutsideTheHistoryIsNoRecording) {
   const fs::path outside = root / "outside.mp4";
   fs::rename(*store.mediaURL(id), outside);
