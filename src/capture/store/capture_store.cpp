@@ -222,6 +222,7 @@ std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() 
   entries.reserve(order.size());
   if (reused == known.size() && reused == order.size()) {
     for (const auto& [moment, record] : order) entries.push_back(std::move(record->entry));
+    makeMissingThumbnails(entries);
     return entries;
   }
   std::vector<HistoryIndexFile::Record> records;
@@ -230,7 +231,19 @@ std::expected<std::vector<CaptureEntry>, StoreError> CaptureStore::allEntries() 
   // A failed write only costs the next launch its reads.
   (void)HistoryIndexFile::write(indexURL(), records);
   for (auto& record : records) entries.push_back(std::move(record.entry));
+  makeMissingThumbnails(entries);
   return entries;
+}
+
+void CaptureStore::makeMissingThumbnails(const std::vector<CaptureEntry>& entries) {
+  for (const CaptureEntry& entry : entries) {
+    if (!entry.isRecording() || HistoryFiles::isRegularFile(thumbnailURL(entry.id))) continue;
+    {
+      std::lock_guard guard(thumbnailsLock_);
+      if (thumbnailsMade_.contains(entry.id)) continue;
+    }
+    makeRecordingThumbnail(entry.id);
+  }
 }
 
 std::expected<void, StoreError> CaptureStore::writeEntry(const std::filesystem::path& file,

@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -164,6 +165,8 @@ class CaptureStore : public RecordingLibrary {
                                                 const std::optional<CaptureEntry>& current, bool& changed);
   bool salvageStagedRecording(const std::filesystem::path& staged);
   bool refreshRecordingFacts(const QUuid& id, const RecordingMedia::Info& info);
+  // A recording filed just before the application was killed may have no thumbnail yet: the listing makes it.
+  void makeMissingThumbnails(const std::vector<CaptureEntry>& entries);
 
   std::filesystem::path directory_;
   bool indexesText_;
@@ -185,6 +188,8 @@ class CaptureStore : public RecordingLibrary {
   std::mutex thumbnailsLock_;
   std::condition_variable thumbnailsIdle_;
   int thumbnailsRunning_ = 0;
+  // Recordings a thumbnail was made for in this run (or tried: a sound-only one never gets one).
+  std::set<QUuid> thumbnailsMade_;
 };
 
 }  // namespace pictavo

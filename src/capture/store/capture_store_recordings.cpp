@@ -164,6 +164,7 @@ void CaptureStore::makeRecordingThumbnail(const QUuid& id, std::function<void()>
   {
     std::lock_guard guard(thumbnailsLock_);
     ++thumbnailsRunning_;
+    thumbnailsMade_.insert(id);
   }
   RecordingMedia::info(*media, [this, id, completion = std::move(completion)](RecordingMedia::Info info) {
     if (info.poster) {

@@ -266,6 +266,31 @@ TEST_F(RecordingStoreTest, RepairedRecordingGetsItsThumbnail) {
   EXPECT_EQ(store.thumbnail(id)->size(), QSize(100, 50));
 }
 
+TEST_F(RecordingStoreTest, AFiledRecordingWithoutAThumbnailGetsOneAtTheNextLaunch) {
+  const auto source = outsideFolder() / "cut-short.mp4";
+  ASSERT_TRUE(makeMovie(source, 320, 180, 24, 1));
+  QUuid id;
+  {
+    CaptureStore before{historyFolder(), true};
+    ChangeRecorder changes;
+    auto filed = before.addRecording({.fileURL = source}, "Killed", std::nullopt);
+    ASSERT_TRUE(filed);
+    id = filed->id;
+    ASSERT_TRUE(processEventsUntil([&] { return changes.posts.size() == 2; }));
+    before.allEntries();  // the listing the killed run wrote
+  }
+  // Killed before the thumbnail was written.
+  std::filesystem::remove(store.thumbnailURL(id));
+  ChangeRecorder changes;
+  ASSERT_EQ(store.allEntries().value().size(), 1u);
+  ASSERT_TRUE(processEventsUntil([&] { return store.thumbnail(id).has_value(); }));
+  EXPECT_EQ(store.thumbnail(id)->size(), QSize(320, 180));
+  // Once a run: a second listing does not probe the movie again.
+  store.allEntries();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changes.posts.size(), 1u);
+}
+
 TEST_F(RecordingStoreTest, EditDocumentIsStoredAndDefaultsRemoveIt) {
   auto filed = store.addRecording({.fileURL = placeFile("edit.mp4")}, "t", std::nullopt);
   ASSERT_TRUE(filed);
