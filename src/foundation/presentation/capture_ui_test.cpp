@@ -72,6 +72,18 @@ TEST_F(CaptureUITest, AFullDiskIsFoundThroughUnderlyingErrors) {
   EXPECT_FALSE(CaptureUI::isDiskFull(deep));
 }
 
+TEST_F(CaptureUITest, AFailedWriteOfAFullDiskIsTheDiskCardAndOtherFailuresKeepTheirCode) {
+  CaptureUI::present(PosixError{ENOSPC, "write", "/home/a/.config/Orbeni/settings.json"});
+  CaptureUI::present(PosixError{EROFS, "write", "/home/a/.config/Orbeni/settings.json"});
+  ASSERT_EQ(notices_.size(), 2u);
+  EXPECT_EQ(notices_[0].title, QStringLiteral("Not enough disk space"));
+  EXPECT_EQ(notices_[0].key, QStringLiteral("disk.full"));
+  EXPECT_EQ(notices_[1].title, QStringLiteral("Something went wrong"));
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_TRUE(reports_[0].is(PlatformError::cocoaDomain, PlatformError::fileWriteOutOfSpaceCode));
+  EXPECT_TRUE(reports_[1].is(PlatformError::posixDomain, EROFS));
+}
+
 TEST_F(CaptureUITest, ConfirmationIsDestructiveAndDefaultsToNo) {
   answer_ = true;
   EXPECT_TRUE(CaptureUI::confirm(QStringLiteral("Delete?"), QStringLiteral("Gone for good."), QStringLiteral("Delete")));

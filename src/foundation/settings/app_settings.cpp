@@ -1,9 +1,11 @@
 #include "foundation/settings/app_settings.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 
 #include <QDir>
@@ -95,8 +97,13 @@ std::optional<AppSettings::Value> AppSettings::stored(const QString& name) const
 }
 
 void AppSettings::set(const std::optional<Value>& value, const QString& name, bool notify) {
-  defaults_.set(value, fullKey(name));
-  if (notify) postChange();
+  const auto written = defaults_.set(value, fullKey(name));
+  if (!written) {
+    const PlatformError error = toPlatformError(written.error());
+    if (MainQueue::isMainThread()) CaptureUI::present(error);
+    else MainQueue::async([error] { CaptureUI::present(error); });
+  }
+  if (notify || !written) postChange();
 }
 
 void AppSettings::postChange() {

@@ -111,7 +111,9 @@ class AppSettings {
   // The stored value under "Orbeni." + name, unread by any rule.
   std::optional<Value> stored(const QString& name) const;
   // The only writer: stores `value` under "Orbeni." + name (none removes the key), then posts the change
-  // notification when `notify` is true.
+  // notification when `notify` is true. A write that fails changes nothing: the change is announced all the same,
+  // so every control shows the stored value again, and the error is presented (the disk-full card for a full
+  // disk).
   void set(const std::optional<Value>& value, const QString& name, bool notify);
   void setBool(bool value, const QString& name) { set(Value{value}, name, true); }
   void postChange();

@@ -1,10 +1,16 @@
 #include "foundation/settings/app_settings.h"
 
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/settings/settings_test_support.h"
 #include "platform/paths/app_paths.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -216,6 +222,27 @@ TEST_F(AppSettingsTest, EverySetterPostsExactlyOneNotice) {
   EXPECT_EQ(notices_, 5);
   settings_.set(Value{true}, QStringLiteral("Quiet"), false);
   EXPECT_EQ(notices_, 5);
+}
+
+TEST_F(AppSettingsTest, AWriteThatFailsSaysSoAndTheControlsReturnToTheStoredValue) {
+  settings_.setCopyAfterCapture(false);
+  std::vector<CaptureNotice> shown;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
+  // The settings folder is no longer the user's own: nothing can be written into it.
+  const QByteArray folder = QFile::encodeName(folder_.path());
+  ASSERT_EQ(::getuid() == 0 ? ::chown(folder.constData(), 4242, 4242) : ::chmod(folder.constData(), 0500), 0);
+  notices_ = 0;
+  settings_.setCopyAfterCapture(true);
+  EXPECT_FALSE(settings_.copyAfterCapture());
+  EXPECT_EQ(settings_.stored(QStringLiteral("CopyAfterCapture")), std::optional<Value>(Value{false}));
+  EXPECT_EQ(notices_, 1) << "the controls hear the change and show the stored value again";
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, QStringLiteral("Something went wrong"));
+  // A quiet write that fails is announced too.
+  settings_.set(Value{true}, QStringLiteral("Quiet"), false);
+  EXPECT_EQ(notices_, 2);
+  CaptureUI::setPresenter({});
+  ASSERT_EQ(::getuid() == 0 ? ::chown(folder.constData(), 0, 0) : ::chmod(folder.constData(), 0700), 0);
 }
 
 TEST_F(AppSettingsTest, AnnotationColourIndexFollowsThePalette) {

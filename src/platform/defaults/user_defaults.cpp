@@ -200,19 +200,15 @@ std::map<QString, UserDefaults::Value> UserDefaults::all() const {
   return values;
 }
 
-bool UserDefaults::set(const std::optional<Value>& value, const QString& key) {
-  const bool written = storeValue(value, key);
+PosixResult<> UserDefaults::set(const std::optional<Value>& value, const QString& key) {
+  auto written = storeValue(value, key);
   reportDamagedFile();
   return written;
 }
 
-bool UserDefaults::storeValue(const std::optional<Value>& value, const QString& key) {
+PosixResult<> UserDefaults::storeValue(const std::optional<Value>& value, const QString& key) {
   std::lock_guard lock(mutex_);
-  if (!AppPaths::ensurePrivateFolder(file_.parent_path())) {
-    // Keep the running instance consistent even when the folder cannot be made.
-    if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
-    return false;
-  }
+  if (auto folder = AppPaths::ensurePrivateFolder(file_.parent_path()); !folder) return folder;
   FileLock fileLock(file_);
   loadLocked(identity());
   if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
@@ -220,8 +216,10 @@ bool UserDefaults::storeValue(const std::optional<Value>& value, const QString& 
 
   nlohmann::json document(foreign_);
   for (const auto& [k, v] : values_) document[k.toStdString()] = toJson(v);
-  const bool written = FileOps::writeAtomically(file_, document.dump(), 0600).has_value();
-  if (written) loaded_ = identity();
+  auto written = FileOps::writeAtomically(file_, document.dump(), 0600);
+  // What was not written was not changed: reads go on answering what the file holds.
+  if (!written) loadLocked(identity());
+  else loaded_ = identity();
   return written;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/file_ops.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -38,10 +40,10 @@ class UserDefaults {
   explicit UserDefaults(std::filesystem::path file);
 
   std::optional<Value> value(const QString& key) const;
-  // Writes `value` under `key`; an absent value removes the key. Returns false when the file could not be
-  // written (the in-memory value is changed all the same, so the running instance stays consistent).
-  bool set(const std::optional<Value>& value, const QString& key);
-  bool remove(const QString& key) { return set(std::nullopt, key); }
+  // Writes `value` under `key`; an absent value removes the key. When the file cannot be written nothing changes:
+  // reads go on answering the stored value, and the error says why.
+  PosixResult<> set(const std::optional<Value>& value, const QString& key);
+  PosixResult<> remove(const QString& key) { return set(std::nullopt, key); }
 
   std::map<QString, Value> all() const;
   // Told where each file that did not read was kept, once per file, on the thread that found it and outside the
@@ -64,7 +66,7 @@ class UserDefaults {
 
   void refreshLocked() const;
   // set() without the report of a damaged file, which must come after the lock is released.
-  bool storeValue(const std::optional<Value>& value, const QString& key);
+  PosixResult<> storeValue(const std::optional<Value>& value, const QString& key);
   void loadLocked(const std::optional<FileIdentity>& identity) const;
   std::optional<FileIdentity> identity() const;
   void setAsideDamagedLocked() const;
