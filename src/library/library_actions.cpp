@@ -24,7 +24,8 @@ std::optional<DeleteQuestion> deleteQuestion(const std::vector<QUuid>& ids, cons
 void confirmDelete(const std::vector<QUuid>& ids, CaptureStore& store, const Confirm& confirm, const Present& present) {
   const auto question = deleteQuestion(ids, store);
   if (!question || !confirm(question->title, question->message)) return;
-  if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted) present(toPlatformError(deleted.error()));
+  if (auto deleted = store.delete_(QList<QUuid>(ids.begin(), ids.end())); !deleted)
+    present(toPlatformError(deleted.error()));
 }
 
 void copyCapture(const QUuid& id, CaptureStore& store, const AppSettings& settings, Present present) {

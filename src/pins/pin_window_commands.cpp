@@ -55,7 +55,8 @@ SaveResult writePinFile(const QImage& image, ImageFormat format, bool toSRGB, co
   if (!data) return std::unexpected(data.error());
   QSaveFile out(QString::fromStdString(file.string()));
   if (!out.open(QIODevice::WriteOnly) || out.write(*data) != data->size() || !out.commit())
-    return std::unexpected(toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(file.parent_path().string()))));
+    return std::unexpected(
+        toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(file.parent_path().string()))));
   return ImageCompressor::compressFile(file, compression);
 }
 

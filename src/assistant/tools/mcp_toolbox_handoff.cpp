@@ -70,7 +70,8 @@ void MCPToolbox::pinImage(const std::optional<MCPImageSource>& source, Reply rep
     const QUuid captureID = *id;
     historyEntry(captureID, reply, [this, captureID, reply](const CaptureEntry& entry) {
       if (entry.isRecording()) {
-        return reply(MCPToolResult::error("A screen recording can't be pinned; pin a screenshot.", MCPErrorKind::usage));
+        return reply(
+            MCPToolResult::error("A screen recording can't be pinned; pin a screenshot.", MCPErrorKind::usage));
       }
       historyDocument(captureID, reply, [this, captureID, reply](const CaptureDocument& document) {
         pinAndAnswer(document, {{"capture_id", captureIDText(captureID)}}, reply);

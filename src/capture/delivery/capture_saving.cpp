@@ -59,7 +59,8 @@ FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& 
   std::error_code failed;
   std::filesystem::create_directories(options.folder, failed);
   if (failed || !std::filesystem::is_directory(options.folder))
-    return std::unexpected(toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(options.folder.string()))));
+    return std::unexpected(
+        toPlatformError(CaptureError::folderUnavailable(QString::fromStdString(options.folder.string()))));
   const QString name = options.name.value_or(fileName(document, options.template_, std::nullopt));
   auto data = encodedOutput(document, options, image);
   if (!data) return std::unexpected(data.error());

@@ -104,7 +104,9 @@ TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
 
 TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   RecordingHooks::copyToDragFolder() = [](const fs::path& source, const QUuid& id, const QString& name,
-                                          const QString& ext) { return QuickDrag::copyFile(source, id, name, ext, true); };
+                                          const QString& ext) {
+    return QuickDrag::copyFile(source, id, name, ext, true);
+  };
   const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
   settings.setRecordingFilenameTemplate(QStringLiteral("Demo {title}"));
   const fs::path movie = AppPaths::home() / "video.mp4";

@@ -72,7 +72,8 @@ TEST_F(OutcomesTest, AHistoryFailureIsShown) {
 TEST_F(OutcomesTest, AHistoryOnlyCaptureOnAFullDiskShowsTheDiskCard) {
   std::vector<CaptureNotice> notices;
   CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice); }});
-  DiskSpace::setCapacityProvider([](const std::filesystem::path&, std::int64_t) { return std::optional<std::int64_t>(0); });
+  DiskSpace::setCapacityProvider(
+      [](const std::filesystem::path&, std::int64_t) { return std::optional<std::int64_t>(0); });
   const SessionServices live = SessionServices::defaults();
   services_.record = live.record;
   services_.presentError = live.presentError;

@@ -74,7 +74,8 @@ QString StoreError::message() const {
 
 PlatformError toPlatformError(const CaptureError& error) {
   static_assert(int(CaptureError::Kind::imageUnavailable) == 2, "the encoder's image error shares this code");
-  return PlatformError::other(QString::fromLatin1(CaptureUI::captureErrorDomain), std::int64_t(error.kind), error.message());
+  return PlatformError::other(QString::fromLatin1(CaptureUI::captureErrorDomain), std::int64_t(error.kind),
+                              error.message());
 }
 
 PlatformError toPlatformError(const StoreError& error) {

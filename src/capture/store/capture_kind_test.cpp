@@ -47,7 +47,8 @@ TEST(CaptureErrorTest, StoreErrorsReachThePresenterAsWhatHappened) {
   } rows[] = {
       {PosixError{ENOSPC, "write", "/h/x"}, "Not enough disk space", QStringLiteral("disk.full"), 12,
        PlatformError::cocoaDomain, PlatformError::fileWriteOutOfSpaceCode},
-      {PosixError{EACCES, "mkdir", "/h/x"}, "Something went wrong", std::nullopt, 8, PlatformError::posixDomain, EACCES},
+      {PosixError{EACCES, "mkdir", "/h/x"}, "Something went wrong", std::nullopt, 8, PlatformError::posixDomain,
+       EACCES},
       {CaptureError::imageUnavailable(), "Something went wrong", std::nullopt, 8, CaptureUI::captureErrorDomain, 2},
       {CaptureError::folderUnavailable(QStringLiteral("/h")), "Something went wrong", std::nullopt, 8,
        CaptureUI::captureErrorDomain, 0},

@@ -164,7 +164,8 @@ class FailingCommitWithNoWayBack : public CaptureStore {
  public:
   using CaptureStore::CaptureStore;
   bool fails = true;
-  std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id, Ticket ticket) override {
+  std::expected<bool, StoreError> commitNew(const std::filesystem::path& staged, const QUuid& id,
+                                            Ticket ticket) override {
     if (!std::exchange(fails, false)) return CaptureStore::commitNew(staged, id, ticket);
     std::filesystem::remove_all(outsideFolder() / "gone");
     return std::unexpected(PosixError{ENOSPC, "exchange", directory()});

@@ -122,8 +122,8 @@ std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, con
   for (int attempt = 0; attempt < renameAttemptsOutsideLock; ++attempt) {
     CaptureDocument renamed = *project;
     renamed.title = title;
-    const auto prepared =
-        projectFile.parent_path() / (std::string(CaptureFiles::renamePrefix) + json::uuidString(QUuid::createUuid()).toStdString());
+    const auto prepared = projectFile.parent_path() / (std::string(CaptureFiles::renamePrefix) +
+                                                       json::uuidString(QUuid::createUuid()).toStdString());
     if (auto written = renamed.write(prepared); !written) {
       std::error_code ignored;
       std::filesystem::remove(prepared, ignored);

@@ -65,7 +65,8 @@ PosixResult<QByteArray> read(const std::filesystem::path& file, std::uint64_t ma
     }
     if (got == 0) return bytes;
     // A file that grew since it was measured is still read no further than the bound.
-    if (std::uint64_t(bytes.size()) + std::uint64_t(got) > maxBytes) return std::unexpected(PosixError{EFBIG, "read", file});
+    if (std::uint64_t(bytes.size()) + std::uint64_t(got) > maxBytes)
+      return std::unexpected(PosixError{EFBIG, "read", file});
     bytes.append(buffer, got);
   }
 }

@@ -46,14 +46,17 @@ TEST(HistoryFilesTest, HostileFilesOfAnItemAreRefusedAtOnceAndNothingOutsideIsRe
   ASSERT_TRUE(store.ensureDirectory());
   const Hostile rows[] = {
       {"a FIFO",
-       [](const fs::path& item) { eachFileOf(item, [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }); },
+       [](const fs::path& item) {
+         eachFileOf(item, [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); });
+       },
        EINVAL},
       {"a link out",
        [](const fs::path& item) {
          eachFileOf(item, [](const fs::path& file) { fs::create_symlink(elsewhere() / file.filename(), file); });
        },
        ELOOP},
-      {"a folder", [](const fs::path& item) { eachFileOf(item, [](const fs::path& file) { fs::create_directory(file); }); },
+      {"a folder",
+       [](const fs::path& item) { eachFileOf(item, [](const fs::path& file) { fs::create_directory(file); }); },
        EINVAL},
       {"a huge sparse file",
        [](const fs::path& item) {

@@ -68,7 +68,8 @@ std::expected<OpenedDocument, StoreError> openDocument(const std::filesystem::pa
   return openDocument(fd, path, maxBytes);
 }
 
-std::expected<OpenedDocument, StoreError> openDocument(int fd, const std::filesystem::path& path, std::uint64_t maxBytes) {
+std::expected<OpenedDocument, StoreError> openDocument(int fd, const std::filesystem::path& path,
+                                                       std::uint64_t maxBytes) {
   OpenedDocument opened;
   opened.file.reset(::fdopen(fd, "rb"));
   if (!opened.file) {

@@ -51,7 +51,8 @@ struct OpenedDocument {
 };
 std::expected<OpenedDocument, StoreError> openDocument(const std::filesystem::path& path, std::uint64_t maxBytes);
 // The same for a file already open (`fd` becomes the document's, also when this fails).
-std::expected<OpenedDocument, StoreError> openDocument(int fd, const std::filesystem::path& path, std::uint64_t maxBytes);
+std::expected<OpenedDocument, StoreError> openDocument(int fd, const std::filesystem::path& path,
+                                                       std::uint64_t maxBytes);
 
 // A fresh name in `directory` for an item being staged or removed: `prefix` and an upper-case UUID.
 std::filesystem::path asideName(const std::filesystem::path& directory, std::string_view prefix);

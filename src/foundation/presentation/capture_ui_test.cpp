@@ -117,8 +117,9 @@ TEST_F(CaptureUITest, ScreenRecordingNoticeRecordsThePromptFirst) {
   ASSERT_EQ(prompts_.size(), 2u);
   EXPECT_EQ(prompts_[1].key, QStringLiteral("permission.screen"));
   EXPECT_EQ(prompts_[1].title, QStringLiteral("Screen capture permission needed"));
-  EXPECT_EQ(prompts_[1].message,
-            QStringLiteral("Without it Pictavo can't capture the screen. Allow it when the desktop asks, then try again."));
+  EXPECT_EQ(
+      prompts_[1].message,
+      QStringLiteral("Without it Pictavo can't capture the screen. Allow it when the desktop asks, then try again."));
   EXPECT_EQ(prompts_[1].dismissTitle, QStringLiteral("Not Now"));
 }
 

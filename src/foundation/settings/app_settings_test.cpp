@@ -182,7 +182,8 @@ TEST_F(AppSettingsTest, RecordingFolderExpandsTildeAndFallsBackToTheVideosFolder
   EXPECT_FALSE(std::filesystem::exists(movies / "Pictavo"));
 
   settings_.setRecordingFolder("~/Clips");
-  EXPECT_EQ(settings_.stored(QStringLiteral("RecordingFolder")), std::optional<Value>(Value{QStringLiteral("~/Clips")}));
+  EXPECT_EQ(settings_.stored(QStringLiteral("RecordingFolder")),
+            std::optional<Value>(Value{QStringLiteral("~/Clips")}));
   EXPECT_EQ(notices_, 1);
 }
 

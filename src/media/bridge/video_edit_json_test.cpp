@@ -204,7 +204,8 @@ TEST_F(VideoEditJSONStoreTest, ALookUpReadsAndRepairsADamagedEntryAsTheListingDo
   // An edit nested past what an entry may hold: the entry does not read until it is repaired.
   std::string deep = "0";
   for (int i = 0; i < 40; ++i) deep = "[" + deep + "]";
-  const std::string damaged = R"({"id":")" + json::uuidString(id).toUpper().toStdString() + R"(","videoEdit":)" + deep + "}";
+  const std::string damaged =
+      R"({"id":")" + json::uuidString(id).toUpper().toStdString() + R"(","videoEdit":)" + deep + "}";
   ASSERT_TRUE(FileOps::writeAtomically(store.fileURL(id, CaptureFiles::metadata), damaged));
   ASSERT_FALSE(store.entry(id));
   EXPECT_EQ(payload(get())["edit"], VideoEdit{}.toJson());

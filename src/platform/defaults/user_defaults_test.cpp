@@ -189,7 +189,8 @@ TEST_F(UserDefaultsTest, ValuesOfUnknownShapeSurviveAWriteOfAnotherKey) {
   // A write of the key itself replaces the foreign value; removing it removes it.
   ASSERT_TRUE(defaults.set(QStringLiteral("mine"), QStringLiteral("nested")));
   ASSERT_TRUE(defaults.remove(QStringLiteral("mixed")));
-  EXPECT_EQ(nlohmann::json::parse(*FileOps::readFile(file)), nlohmann::json::parse(R"({"nested": "mine", "other": 2})"));
+  EXPECT_EQ(nlohmann::json::parse(*FileOps::readFile(file)),
+            nlohmann::json::parse(R"({"nested": "mine", "other": 2})"));
 }
 
 TEST_F(UserDefaultsTest, TheFileIsPrivateToTheUser) {
