@@ -220,9 +220,8 @@ void installQuickPanel(ShellServices& services) {
 void installPictureOpening(ShellServices& services) {
   services.showOpenPanel = [] { OpenImage::showOpenPanel(OpenImage::defaultStore()); };
   services.openFile = [](const QString& path) { OpenImage::openFile(QUrl::fromLocalFile(path), OpenImage::defaultStore()); };
-  services.openClipboard = [] {
-    OpenImage::openClipboard(QGuiApplication::clipboard()->mimeData(), OpenImage::defaultStore());
-  };
+  services.openClipboard = [] { OpenImage::openClipboard(OpenImage::defaultStore()); };
+  OpenImage::installClipboardReader();
   services.canOpen = [](const QString& path) { return OpenImage::canOpen(QUrl::fromLocalFile(path)); };
   services.openPictures = [](const QList<QUrl>& urls) { return OpenImage::openPictures(urls, OpenImage::defaultStore()); };
   services.pinDocument = [](const CaptureDocument& document) {

@@ -8,6 +8,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/pasted_image.h"
 #include "foundation/presentation/capture_ui.h"
+#include "platform/x11/clipboard_reader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -125,11 +126,44 @@ void importProject(const QUrl& url) {
   else notAvailable(shellText("Opening projects"));
 }
 
-struct ClipboardCandidate {
-  QByteArray bytes;
-  QImage image;
-  bool pdf = false;
+// What the clipboard held, worked out off the interface thread: the files it names (which win over its data),
+// else, when it offered a picture, its document or why there is none.
+struct ClipboardOpened {
+  QList<QUrl> files;
+  std::optional<Loaded> loaded;
 };
+
+// Walks the clipboard and makes the document on the capture-work queue; opens what it found on the main thread.
+void openWalk(std::function<PastedImage::ClipboardPicture()> walk, CaptureStore& store, bool openEditor,
+              Completion completion) {
+  CaptureWork::perform<ClipboardOpened>(
+      shellText("Opening picture…"), 0, true,
+      [walk = std::move(walk)]() -> ClipboardOpened {
+        PastedImage::ClipboardPicture found = walk();
+        if (!found.files.isEmpty()) return {std::move(found.files), std::nullopt};
+        if (!found.offersPicture) return {};
+        // Only the first picture type that decodes is used.
+        return {{}, documentFrom(found.picture, shellText("Clipboard Image"),
+                                 OpenImageError{OpenImageError::Kind::clipboardUnreadable, {}})};
+      },
+      [&store, openEditor, completion = std::move(completion)](ClipboardOpened opened) {
+        if (!opened.files.isEmpty()) {
+          QList<QUrl> pictures;
+          for (const QUrl& url : opened.files)
+            if (isPicture(url)) pictures.push_back(url);
+          if (pictures.isEmpty()) return showNoClipboardImage(completion);
+          return openPictureFiles(pictures, store, openEditor, completion);
+        }
+        if (!opened.loaded) return showNoClipboardImage(completion);
+        finishLoaded(std::move(*opened.loaded), store, openEditor,
+                     [completion](std::optional<CaptureDocument> document) {
+                       if (!completion) return;
+                       std::vector<CaptureDocument> documents;
+                       if (document) documents.push_back(std::move(*document));
+                       completion(std::move(documents));
+                     });
+      });
+}
 
 }  // namespace
 
@@ -222,70 +256,25 @@ void openChosen(const QList<QUrl>& urls, CaptureStore& store) {
     if (isProject(url)) importProject(url);
 }
 
-QList<QUrl> fileURLs(const QMimeData* data) {
-  if (!data) return {};
-  if (const std::optional<QList<QUrl>> listed = PastedImage::fileURLs(data)) return *listed;
-  // GNOME's file managers: "copy" or "cut", then one URL a line.
-  const QString copied = QString::fromUtf8(data->data(QStringLiteral("x-special/gnome-copied-files")));
-  QList<QUrl> urls;
-  const QStringList lines = copied.split(u'\n', Qt::SkipEmptyParts);
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QUrl url(lines[i].trimmed());
-    if (!url.isLocalFile()) return {};
-    urls.push_back(url);
-  }
-  return urls;
+QList<QUrl> fileURLs(const QMimeData* data) { return PastedImage::fileURLs(data).value_or(QList<QUrl>()); }
+
+void installClipboardReader() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  PastedImage::setClipboardReader([]() -> std::optional<PastedImage::ClipboardOffer> {
+    const std::shared_ptr<x11::ClipboardReader> reader = x11::ClipboardReader::open();
+    const std::optional<QStringList> formats = reader ? reader->formats() : std::nullopt;
+    if (!formats) return std::nullopt;
+    return PastedImage::ClipboardOffer{
+        *formats, [reader](const QString& format) { return reader->data(format, PastedImage::maxFileBytes); }, {}};
+  });
+}
+
+void openClipboard(CaptureStore& store, bool openEditor, Completion completion) {
+  openWalk(PastedImage::clipboardWalk(), store, openEditor, std::move(completion));
 }
 
 void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, Completion completion) {
-  if (const QList<QUrl> files = fileURLs(data); !files.isEmpty()) {
-    QList<QUrl> pictures;
-    for (const QUrl& url : files)
-      if (isPicture(url)) pictures.push_back(url);
-    if (pictures.isEmpty()) return showNoClipboardImage(completion);
-    return openPictureFiles(pictures, store, openEditor, std::move(completion));
-  }
-  const QStringList readable = PastedImage::readableTypes();
-  std::vector<ClipboardCandidate> candidates;
-  bool offersQtImage = false;
-  for (const QString& format : data ? data->formats() : QStringList()) {
-    if (format == QLatin1StringView("application/x-qt-image")) {
-      offersQtImage = true;
-      continue;
-    }
-    const bool pdf = format == QLatin1StringView("application/pdf");
-    if (!pdf && !readable.contains(format)) continue;
-    QByteArray bytes = data->data(format);
-    if (!bytes.isEmpty()) candidates.push_back({std::move(bytes), {}, pdf});
-  }
-  // Qt decodes its own image type here, on the interface thread: only when no encoded bytes are offered to be
-  // decoded on the queue (a picture this application put on the clipboard is already decoded).
-  if (candidates.empty() && offersQtImage) candidates.push_back({{}, qvariant_cast<QImage>(data->imageData()), false});
-  if (candidates.empty()) return showNoClipboardImage(completion);
-  CaptureWork::perform<Loaded>(
-      shellText("Opening picture…"), 0, true,
-      [candidates = std::move(candidates)]() -> Loaded {
-        const OpenImageError failure{OpenImageError::Kind::clipboardUnreadable, {}};
-        for (const ClipboardCandidate& candidate : candidates) {
-          std::optional<SizedImage> picture;
-          if (!candidate.image.isNull()) {
-            // The same bounds as every decoded picture.
-            if (PixelBudget::fits(candidate.image.size()))
-              picture = SizedImage{candidate.image, QSizeF(candidate.image.size())};
-          } else picture = candidate.pdf ? PastedImage::pdfImage(candidate.bytes) : PastedImage::image(candidate.bytes);
-          // Only the first candidate that decodes is used.
-          if (picture) return documentFrom(picture, shellText("Clipboard Image"), failure);
-        }
-        return std::unexpected(failure);
-      },
-      [&store, openEditor, completion = std::move(completion)](Loaded loaded) {
-        finishLoaded(std::move(loaded), store, openEditor, [completion](std::optional<CaptureDocument> document) {
-          if (!completion) return;
-          std::vector<CaptureDocument> opened;
-          if (document) opened.push_back(std::move(*document));
-          completion(std::move(opened));
-        });
-      });
+  openWalk(PastedImage::walkOf(data), store, openEditor, std::move(completion));
 }
 
 void openDropped(const QList<QUrl>& urls, CaptureStore& store) {

@@ -58,9 +58,16 @@ void openFile(const QUrl& url, CaptureStore& store, bool openEditor = true, Comp
 void showOpenPanel(CaptureStore& store);
 // What the panel does with the chosen files: pictures open, projects are imported, anything else is ignored.
 void openChosen(const QList<QUrl>& urls, CaptureStore& store);
-// File URLs win over picture data; none of either shows "No image on the clipboard".
+// The clipboard, read and decoded off the interface thread: file URLs win over picture data; none of either shows
+// "No image on the clipboard".
+void openClipboard(CaptureStore& store, bool openEditor = true, Completion completion = {});
+// The same for data in this process, copied now.
 void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor = true, Completion completion = {});
 void openDropped(const QList<QUrl>& urls, CaptureStore& store);
+
+// On X11, the clipboard is read on a connection of its own, off the interface thread: a slow or hung owner holds
+// up only that read. Elsewhere it is read as Qt reads it.
+void installClipboardReader();
 
 // The local files a clipboard or drag names ("text/uri-list", else "x-special/gnome-copied-files").
 QList<QUrl> fileURLs(const QMimeData* data);

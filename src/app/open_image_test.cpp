@@ -153,7 +153,7 @@ TEST(OpenImageTest, ClipboardFilesWinOverPictureData) {
   textAndImage.setData(QStringLiteral("image/png"), png);
   std::optional<std::vector<CaptureDocument>> opened;
   OpenImage::openClipboard(&textAndImage, f.store, false, [&](std::vector<CaptureDocument> d) { opened = d; });
-  ASSERT_TRUE(opened);
+  ASSERT_TRUE(wait(opened));
   EXPECT_EQ(f.toasts, QStringList{QStringLiteral("No image on the clipboard")});
 
   // A file manager's copied files.

@@ -17,6 +17,7 @@
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/pasted_image.h"
 #include "capture/store/step_timeline.h"
 #include "app/interface_services.h"
 #include "library/library_page_services.h"
@@ -177,6 +178,7 @@ std::vector<Seam> seams() {
        },
        true},
       {"CaptureStore::onDamagedEntryKept", [] { return CaptureStore::shared().observesDamagedEntries(); }, true},
+      {"PastedImage::setClipboardReader (X11)", [] { return PastedImage::hasClipboardReader(); }, true},
       {"CaptureStore::setRecognitionStarter", [] { return CaptureStore::shared().startsRecognition(); }, true},
       {"CaptureStore::setShareCopySweep", [] { return CaptureStore::shared().sweepsShareCopies(); }, true},
       {"CaptureUI::setPresenter shows errors as notices",

@@ -1,5 +1,6 @@
 #include "pins/pin_manager.h"
 
+#include "capture/store/capture_work.h"
 #include "capture/store/pasted_image.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -9,7 +10,6 @@
 #include "pins/pin_window_controller.h"
 #include "platform/notifications/notification_center.h"
 
-#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,15 +55,27 @@ PinWindowController* PinManager::pin(const QImage& image, QSizeF points, const Q
 }
 
 void PinManager::pinClipboard() {
-  std::optional<SizedImage> pasted = PastedImage::read(QGuiApplication::clipboard());
-  if (!pasted || pasted->size.width() < 2 || pasted->size.height() < 2) {
-    Toast::show(L10n::localized(QStringLiteral("No image on the clipboard")), std::nullopt,
-                QStringLiteral("doc.on.clipboard"));
-    return;
-  }
-  const QPointF pointer = QCursor::pos();
-  const QRectF frame = PinGeometry::clipboardFrame(pasted->size, pointer, visibleAreaUnderPointer(pointer));
-  pin(pasted->bitmap, pasted->size, QUuid(), frame);
+  using Pasted = std::optional<SizedImage>;
+  // Read and decoded on the capture-work queue (a picture may be 100 megapixels); the pin is made on the answer.
+  CaptureWork::perform<Pasted>(
+      L10n::localized(QStringLiteral("Opening picture…")), 0, true,
+      [walk = PastedImage::clipboardWalk()]() -> Pasted {
+        PastedImage::ClipboardPicture found = walk();
+        // A named file wins, even when it fails: the picture data beside it is not used.
+        if (!found.files.isEmpty())
+          return PastedImage::image(std::filesystem::path(found.files.front().toLocalFile().toStdString()));
+        return std::move(found.picture);
+      },
+      [this](Pasted pasted) {
+        if (!pasted || pasted->size.width() < 2 || pasted->size.height() < 2) {
+          Toast::show(L10n::localized(QStringLiteral("No image on the clipboard")), std::nullopt,
+                      QStringLiteral("doc.on.clipboard"));
+          return;
+        }
+        const QPointF pointer = QCursor::pos();
+        const QRectF frame = PinGeometry::clipboardFrame(pasted->size, pointer, visibleAreaUnderPointer(pointer));
+        pin(pasted->bitmap, pasted->size, QUuid(), frame);
+      });
 }
 
 void PinManager::remove(PinWindowController* controller) {

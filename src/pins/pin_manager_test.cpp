@@ -145,6 +145,7 @@ TEST_F(PinManagerTest, PinnedDocumentIDsNameEachCaptureOnceAndSkipClipboardPins)
 TEST_F(PinManagerTest, PinningTheClipboardWithoutAPictureSaysSoAndPinsNothing) {
   QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
   PinManager::shared().pinClipboard();
+  ASSERT_TRUE(processEventsUntil([&] { return !toastTitle().isEmpty(); }));
   EXPECT_EQ(toastTitle(), QStringLiteral("No image on the clipboard"));
   EXPECT_TRUE(PinManager::shared().controllers().empty());
 }
@@ -154,6 +155,8 @@ TEST_F(PinManagerTest, PinningTheClipboardPinsItsPictureWithoutACaptureID) {
   picture.fill(Qt::blue);
   QGuiApplication::clipboard()->setImage(picture);
   PinManager::shared().pinClipboard();
+  EXPECT_TRUE(PinManager::shared().controllers().empty()) << "decoded on the interface thread";
+  ASSERT_TRUE(processEventsUntil([] { return !PinManager::shared().controllers().empty(); }));
   ASSERT_EQ(PinManager::shared().controllers().size(), 1u);
   const PinWindowController* pinned = PinManager::shared().controllers().front();
   EXPECT_TRUE(pinned->documentID().isNull());

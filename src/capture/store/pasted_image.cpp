@@ -12,8 +12,13 @@
 
 #include <poppler-qt6.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace pictavo::PastedImage {
@@ -50,6 +55,52 @@ std::optional<SizedImage> pictureFrom(QIODevice* device, const QByteArray& head)
   return SizedImage{picture, QSizeF(picture.width() / scale, picture.height() / scale)};
 }
 
+constexpr const char* heldImageType = "application/x-qt-image";
+constexpr const char* uriListType = "text/uri-list";
+constexpr const char* copiedFilesType = "x-special/gnome-copied-files";
+
+bool isFileListType(const QString& format) {
+  return format == QLatin1String(uriListType) || format == QLatin1String(copiedFilesType);
+}
+
+// The files a clipboard names: the local files of its URL list, else GNOME's copied files ("copy" or "cut", then
+// one URL a line; all of them local, or none).
+QList<QUrl> namedFiles(const ClipboardOffer& offer) {
+  if (!offer.data) return {};
+  if (offer.formats.contains(QLatin1String(uriListType))) {
+    QList<QUrl> files;
+    for (const QByteArray& line : offer.data(QString::fromLatin1(uriListType)).value_or(QByteArray()).split('\n')) {
+      const QByteArray entry = line.trimmed();
+      if (entry.isEmpty() || entry.startsWith('#')) continue;
+      if (const QUrl url = QUrl::fromEncoded(entry); url.isLocalFile()) files.push_back(url);
+    }
+    if (!files.isEmpty()) return files;
+  }
+  if (offer.formats.contains(QLatin1String(copiedFilesType))) {
+    const QList<QByteArray> lines = offer.data(QString::fromLatin1(copiedFilesType)).value_or(QByteArray()).split('\n');
+    QList<QUrl> files;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+      const QByteArray entry = lines[i].trimmed();
+      if (entry.isEmpty()) continue;
+      const QUrl url = QUrl::fromEncoded(entry);
+      if (!url.isLocalFile()) return {};
+      files.push_back(url);
+    }
+    return files;
+  }
+  return {};
+}
+
+struct ReaderSlot {
+  std::mutex lock;
+  ClipboardReader reader;
+};
+
+ReaderSlot& readerSlot() {
+  static ReaderSlot slot;
+  return slot;
+}
+
 }  // namespace
 
 QStringList readableTypes() {
@@ -58,11 +109,87 @@ QStringList readableTypes() {
   return readable;
 }
 
+ClipboardPicture readClipboard(const ClipboardOffer& offer) {
+  ClipboardPicture found;
+  found.files = namedFiles(offer);
+  if (!found.files.isEmpty()) return found;
+  const QStringList readable = readableTypes();
+  for (const QString& format : offer.formats) {
+    const bool pdf = isPdfType(format);
+    if (!pdf && !readable.contains(format)) continue;
+    const std::optional<QByteArray> bytes = offer.data ? offer.data(format) : std::nullopt;
+    if (!bytes || bytes->isEmpty()) continue;
+    found.offersPicture = true;
+    if (auto candidate = pdf ? pdfImage(*bytes) : image(*bytes)) {
+      found.picture = std::move(candidate);
+      return found;
+    }
+  }
+  // The picture Qt holds for this process comes last: encoded data beside it is what the owner meant to give.
+  if (!offer.heldImage.isNull()) {
+    found.offersPicture = true;
+    if (PixelBudget::fits(offer.heldImage.size()))
+      found.picture = SizedImage{offer.heldImage, QSizeF(offer.heldImage.size())};
+  }
+  return found;
+}
+
+ClipboardOffer offerOf(const QMimeData* data) {
+  if (!data) return {};
+  ClipboardOffer offer;
+  offer.formats = data->formats();
+  if (offer.formats.contains(QLatin1String(heldImageType))) offer.heldImage = qvariant_cast<QImage>(data->imageData());
+  offer.data = [data](const QString& format) -> std::optional<QByteArray> { return data->data(format); };
+  return offer;
+}
+
+void setClipboardReader(ClipboardReader reader) {
+  std::lock_guard guard(readerSlot().lock);
+  readerSlot().reader = std::move(reader);
+}
+
+bool hasClipboardReader() {
+  std::lock_guard guard(readerSlot().lock);
+  return bool(readerSlot().reader);
+}
+
+std::function<ClipboardPicture()> clipboardWalk() {
+  const QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+  ClipboardReader reader;
+  {
+    std::lock_guard guard(readerSlot().lock);
+    reader = readerSlot().reader;
+  }
+  // This process's own data answers in-process; asked through the display it would wait on this very thread.
+  if (reader && clipboard && !clipboard->ownsClipboard()) {
+    return [reader] {
+      const std::optional<ClipboardOffer> offer = reader();
+      return offer ? readClipboard(*offer) : ClipboardPicture{};
+    };
+  }
+  // Without a reader of its own the data is copied here, every type the walk may ask for.
+  return walkOf(clipboard ? clipboard->mimeData() : nullptr);
+}
+
+std::function<ClipboardPicture()> walkOf(const QMimeData* data) {
+  const ClipboardOffer live = offerOf(data);
+  auto copies = std::make_shared<std::map<QString, QByteArray>>();
+  const QStringList readable = readableTypes();
+  for (const QString& format : live.formats) {
+    if (isFileListType(format) || isPdfType(format) || readable.contains(format))
+      if (auto bytes = live.data(format)) copies->emplace(format, std::move(*bytes));
+  }
+  ClipboardOffer copied{live.formats, [copies](const QString& format) -> std::optional<QByteArray> {
+                          const auto found = copies->find(format);
+                          if (found == copies->end()) return std::nullopt;
+                          return found->second;
+                        },
+                        live.heldImage};
+  return [copied = std::move(copied)] { return readClipboard(copied); };
+}
+
 std::optional<QList<QUrl>> fileURLs(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return std::nullopt;
-  QList<QUrl> files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) files.push_back(url);
+  QList<QUrl> files = namedFiles(offerOf(data));
   if (files.isEmpty()) return std::nullopt;
   return files;
 }
@@ -72,26 +199,10 @@ std::optional<SizedImage> read(const QClipboard* clipboard) {
 }
 
 std::optional<SizedImage> read(const QMimeData* data) {
-  if (!data) return std::nullopt;
+  ClipboardPicture found = readClipboard(offerOf(data));
   // A named file wins, even when it fails: the image data beside it is not tried.
-  if (auto files = fileURLs(data)) return image(std::filesystem::path(files->front().toLocalFile().toStdString()));
-
-  const QStringList readable = readableTypes();
-  for (const QString& format : data->formats()) {
-    if (format == QLatin1String("application/x-qt-image")) {
-      const QImage held = qvariant_cast<QImage>(data->imageData());
-      if (!held.isNull() && PixelBudget::fits(held.size()))
-        return SizedImage{held, QSizeF(held.size())};
-      continue;
-    }
-    const bool pdf = isPdfType(format);
-    if (!pdf && !readable.contains(format)) continue;
-    const QByteArray bytes = data->data(format);
-    if (bytes.isEmpty()) continue;
-    auto candidate = pdf ? pdfImage(bytes) : image(bytes);
-    if (candidate) return candidate;
-  }
-  return std::nullopt;
+  if (!found.files.isEmpty()) return image(std::filesystem::path(found.files.front().toLocalFile().toStdString()));
+  return std::move(found.picture);
 }
 
 std::optional<SizedImage> image(const std::filesystem::path& file) {

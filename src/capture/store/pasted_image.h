@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 class QClipboard;
@@ -26,9 +27,43 @@ inline constexpr qint64 maxPixels = PixelBudget::maxPixels;
 
 // The clipboard types a picture can be read from: Qt's and HEIC.
 QStringList readableTypes();
+
+// What a clipboard (or a drop) offers: its types in the owner's order, one type's bytes fetched when asked, and
+// the picture Qt holds decoded for this process's own data ("application/x-qt-image"), which comes last.
+struct ClipboardOffer {
+  QStringList formats;
+  std::function<std::optional<QByteArray>(const QString& format)> data;
+  QImage heldImage;
+};
+// What the one walk of a clipboard found: the local files it names, which win over its data (they are not read
+// here); else the first picture type, in the clipboard's order, that decodes, every later one left unfetched;
+// else the picture Qt holds.
+struct ClipboardPicture {
+  QList<QUrl> files;
+  std::optional<SizedImage> picture;
+  bool offersPicture = false;  // a picture type had data, whether or not it decoded
+};
+ClipboardPicture readClipboard(const ClipboardOffer& offer);
+// The offer of `data`, fetched from it when asked: on the thread `data` belongs to, while it lives.
+ClipboardOffer offerOf(const QMimeData* data);
+
+// The platform's own reader of the clipboard, run off the interface thread (on X11 a connection of its own);
+// none where it has no answer.
+using ClipboardReader = std::function<std::optional<ClipboardOffer>()>;
+void setClipboardReader(ClipboardReader reader);
+bool hasClipboardReader();
+// The walk of `data` over a copy of what it may ask for, made now: to run on any thread.
+std::function<ClipboardPicture()> walkOf(const QMimeData* data);
+// Main thread: takes what reading the clipboard needs from the interface now (with the platform's reader,
+// nothing; else, or when this process owns the clipboard, a copy of what the walk may ask for) and returns the
+// walk, to run off the interface thread.
+std::function<ClipboardPicture()> clipboardWalk();
+
+// The picture of `data` on the spot: its first named file when it names one (even when that fails), else the walk.
 std::optional<SizedImage> read(const QMimeData* data);
 std::optional<SizedImage> read(const QClipboard* clipboard);
-// The local files named by the data, or none when it names no file.
+// The local files named by the data ("text/uri-list", else GNOME's "x-special/gnome-copied-files"), or none when
+// it names no file.
 std::optional<QList<QUrl>> fileURLs(const QMimeData* data);
 std::optional<SizedImage> image(const std::filesystem::path& file);
 std::optional<SizedImage> pdfImage(const QByteArray& pdf);

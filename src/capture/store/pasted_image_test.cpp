@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace pictavo {
 namespace {
@@ -203,6 +204,102 @@ TEST(PastedImageTest, PasteboardPrefersNamedFilesThenImageDataInOrder) {
     data.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
     EXPECT_FALSE(PastedImage::fileURLs(&data));
     EXPECT_FALSE(PastedImage::read(&data));
+  }
+}
+
+TEST(PastedImageTest, TheClipboardWalkFetchesTypesInOrderUntilOneDecodes) {
+  const QByteArray png = encodedAs(imageAtDpi(12, 8, 72), "PNG");
+  const QByteArray bmp = encodedAs(imageAtDpi(6, 4, 72), "BMP");
+  QImage held(3, 3, QImage::Format_RGB32);
+  held.fill(Qt::red);
+  const struct {
+    const char* what;
+    QStringList formats;
+    std::map<QString, QByteArray> bytes;
+    QImage held;
+    QSize picture;  // empty: none
+    QStringList fetched;
+    bool offersPicture;
+  } rows[] = {
+      {"the first decodes",
+       {"text/plain", "image/png", "image/bmp"},
+       {{"image/png", png}, {"image/bmp", bmp}},
+       {},
+       {12, 8},
+       {"image/png"},
+       true},
+      {"the first is broken",
+       {"image/png", "image/bmp"},
+       {{"image/png", "broken"}, {"image/bmp", bmp}},
+       {},
+       {6, 4},
+       {"image/png", "image/bmp"},
+       true},
+      {"a broken PDF, then a picture",
+       {"application/pdf", "image/png"},
+       {{"application/pdf", "%PDF-1.4 no"}, {"image/png", png}},
+       {},
+       {12, 8},
+       {"application/pdf", "image/png"},
+       true},
+      {"encoded data before the held picture",
+       {"application/x-qt-image", "image/png"},
+       {{"image/png", png}},
+       held,
+       {12, 8},
+       {"image/png"},
+       true},
+      {"only the held picture", {"application/x-qt-image"}, {}, held, {3, 3}, {}, true},
+      {"nothing readable", {"text/plain"}, {{"text/plain", "words"}}, {}, {}, {}, false},
+      {"nothing decodes", {"image/png"}, {{"image/png", "broken"}}, {}, {}, {"image/png"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QStringList fetched;
+    const PastedImage::ClipboardOffer offer{
+        row.formats,
+        [&](const QString& format) -> std::optional<QByteArray> {
+          fetched.push_back(format);
+          const auto found = row.bytes.find(format);
+          if (found == row.bytes.end()) return std::nullopt;
+          return found->second;
+        },
+        row.held};
+    const PastedImage::ClipboardPicture found = PastedImage::readClipboard(offer);
+    EXPECT_TRUE(found.files.isEmpty());
+    EXPECT_EQ(found.picture ? found.picture->bitmap.size() : QSize(), row.picture);
+    EXPECT_EQ(fetched, row.fetched);
+    EXPECT_EQ(found.offersPicture, row.offersPicture);
+  }
+}
+
+TEST(PastedImageTest, NamedFilesWinAndTheirPicturesAreNotFetched) {
+  const auto picture = writeFile("named.png", encodedAs(imageAtDpi(10, 10, 72), "PNG"));
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(picture.string()));
+  const struct {
+    const char* what;
+    QString format;
+    QByteArray list;
+    QList<QUrl> files;
+  } rows[] = {
+      {"a URL list", QStringLiteral("text/uri-list"), url.toEncoded() + "\r\nhttps://example.org/a.png\r\n", {url}},
+      {"a file manager's copy", QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded(), {url}},
+      {"copied files that are not all local", QStringLiteral("x-special/gnome-copied-files"),
+       "copy\n" + url.toEncoded() + "\nhttps://example.org/a.png", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QStringList fetched;
+    const PastedImage::ClipboardOffer offer{{row.format, QStringLiteral("image/png")},
+                                            [&](const QString& format) -> std::optional<QByteArray> {
+                                              fetched.push_back(format);
+                                              if (format == row.format) return row.list;
+                                              return encodedAs(imageAtDpi(4, 4, 72), "PNG");
+                                            },
+                                            {}};
+    const auto found = PastedImage::readClipboard(offer);
+    EXPECT_EQ(found.files, row.files);
+    EXPECT_EQ(fetched.contains(QStringLiteral("image/png")), row.files.isEmpty());
   }
 }
 

@@ -1,0 +1,56 @@
+// "Annotate Clipboard Image" with another program owning the clipboard, as on a desktop.
+#include "app/open_image.h"
+
+#include "capture/store/capture_store.h"
+#include "capture/store/pasted_image.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/testing/clipboard_owner_x_client.h"
+#include "platform/testing/event_loop.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+QByteArray encoded(QSize size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+TEST(OpenImageX11Test, TheClipboardIsFetchedOffTheInterfaceThreadAndOnlyUntilAPictureDecodes) {
+  OpenImage::installClipboardReader();
+  ASSERT_TRUE(PastedImage::hasClipboardReader());
+  testing::ClipboardOwnerXClient owner({{QStringLiteral("image/png"), encoded({6, 5}, "PNG")},
+                                        {QStringLiteral("image/bmp"), encoded({3, 3}, "BMP")}});
+  ASSERT_TRUE(owner.owns());
+  CaptureStore store{std::filesystem::path(QDir::home().filePath(QStringLiteral("history")).toStdString())};
+
+  owner.hold();
+  std::optional<std::vector<CaptureDocument>> opened;
+  OpenImage::openClipboard(store, false, [&](std::vector<CaptureDocument> documents) { opened = documents; });
+  // While the owner keeps its answer, the interface goes on answering.
+  bool answered = false;
+  MainQueue::async([&] { answered = true; });
+  EXPECT_TRUE(processEventsUntil([&] { return answered && owner.holdingAnAnswer(); }));
+  EXPECT_FALSE(opened.has_value());
+  owner.letGo();
+
+  ASSERT_TRUE(processEventsUntil([&] { return opened.has_value(); }));
+  ASSERT_EQ(opened->size(), 1u);
+  EXPECT_EQ(opened->front().basePixelSize(), QSize(6, 5));
+  EXPECT_EQ(owner.transfers(QStringLiteral("image/png")), 1);
+  EXPECT_EQ(owner.transfers(QStringLiteral("image/bmp")), 0) << "fetched after the first picture decoded";
+  PastedImage::setClipboardReader({});
+}
+
+}  // namespace
+}  // namespace pictavo
