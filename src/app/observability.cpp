@@ -3,10 +3,10 @@
 #include "app/https_url.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "recognition/recognition_error.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/paths/app_paths.h"
+#include "recognition/recognition_error.h"
 #include "telemetry/sdk_client.h"
 
 #include <QCoreApplication>
