@@ -18,7 +18,8 @@ TEST(PinClipboardWmTest, AnAreaCapturedToTheClipboardIsPinnedAtItsOwnSize) {
 
   ASSERT_TRUE(testsupport::pressShortcut(QStringLiteral("alt+z"))) << output();
   ASSERT_TRUE(testsupport::eventually(testsupport::keyboardTaken, std::chrono::seconds(30))) << output();
-  testsupport::drag(QPoint(300, 200), QPoint(540, 360));
+  const QPoint pointer(540, 360);
+  testsupport::drag(QPoint(300, 200), pointer);
   testsupport::pressKeys(QStringLiteral("Return"));
   // The picture as another program pastes it.
   const QStringList paste{QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
@@ -34,17 +35,15 @@ TEST(PinClipboardWmTest, AnAreaCapturedToTheClipboardIsPinnedAtItsOwnSize) {
       << output();
 
   ASSERT_TRUE(testsupport::pressShortcut(QStringLiteral("super+alt+v"))) << output();
-  // The pin comes under the pointer, and with it its tool bar, a window of its own: the pin is the larger.
+  // The pin comes centred on the pointer, and with it its tool bar, a window of its own beside it.
   std::optional<testsupport::ShownWindow> pin;
   ASSERT_TRUE(testsupport::eventually(
       [&] {
         const QStringList pins =
             testsupport::visibleWindows({QStringLiteral("--pid"), QString::number(running.pid()),
                                          QStringLiteral("--name"), QStringLiteral("^Pinned Screenshot$")});
-        for (const testsupport::ShownWindow& window : testsupport::shownWindows(running.pid())) {
-          const auto area = [](const QRect& r) { return r.width() * r.height(); };
-          if (pins.contains(window.id) && (!pin || area(window.frame) > area(pin->frame))) pin = window;
-        }
+        for (const testsupport::ShownWindow& window : testsupport::shownWindows(running.pid()))
+          if (pins.contains(window.id) && window.frame.contains(pointer)) pin = window;
         return pin.has_value();
       },
       std::chrono::seconds(30)))

@@ -32,6 +32,17 @@ struct Drag : DeliveryFixture {
     settings.setFilenameTemplate(QStringLiteral("{title} {counter}"));
     EXPECT_TRUE(writeNow(store, document));
   }
+  // A recording titled "Take", filed from a stand-in movie named `name`.
+  std::optional<CaptureEntry> filedMovie(const char* name) {
+    const fs::path movie = AppPaths::home() / name;
+    if (!FileOps::writeAtomically(movie, std::as_bytes(std::span("not really a movie", 18)))) return std::nullopt;
+    RecordingLibrary::Recording made;
+    made.fileURL = movie;
+    made.duration = 3;
+    made.pixelSize = QSizeF(640, 480);
+    auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
+    return entry ? std::optional(*entry) : std::nullopt;
+  }
   fs::path captureFolder() const {
     return QuickDrag::directory() / document.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
   }
@@ -84,13 +95,7 @@ ino_t inode(const fs::path& path) {
 // A movie is never copied byte by byte at drag start: it is cloned or linked; a picture, which may be rewritten
 // in place for its colour space, is never linked to the history's file.
 TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
-  const fs::path movie = AppPaths::home() / "take.mp4";
-  ASSERT_TRUE(FileOps::writeAtomically(movie, std::as_bytes(std::span("not really a movie", 18))));
-  RecordingLibrary::Recording made;
-  made.fileURL = movie;
-  made.duration = 3;
-  made.pixelSize = QSizeF(640, 480);
-  const auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
+  const auto entry = filedMovie("take.mp4");
   ASSERT_TRUE(entry);
   const fs::path stored = store.fileURL(entry->id);
   const fs::path dragged = QuickDrag::writeFile(entry->id, store, settings);
@@ -109,13 +114,7 @@ TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   };
   const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
   settings.setRecordingFilenameTemplate(QStringLiteral("Demo {title}"));
-  const fs::path movie = AppPaths::home() / "video.mp4";
-  ASSERT_TRUE(FileOps::writeAtomically(movie, std::as_bytes(std::span("not really a movie", 18))));
-  RecordingLibrary::Recording made;
-  made.fileURL = movie;
-  made.duration = 3;
-  made.pixelSize = QSizeF(640, 480);
-  const auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
+  const auto entry = filedMovie("video.mp4");
   ASSERT_TRUE(entry);
 
   std::optional<std::optional<PlatformError>> copied;
