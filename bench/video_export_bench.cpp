@@ -9,6 +9,7 @@
 
 #include "peak_memory.h"
 #include "capture/engine/recording/events/recording_events.h"
+#include "capture/engine/recording/recording_writer.h"
 #include "media/export/movie_encoder.h"
 #include "media/export/recording_audio_role.h"
 #include "media/export/video_export.h"
@@ -94,7 +95,8 @@ std::map<int, double>& filterGraphRates() {
 void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const QString source = clip(size);
-  const auto rate = videoBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
+  const auto rate =
+      RecordingWriter::exportBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
   const QString output = scratch().filePath(QStringLiteral("filter-graph.mp4"));
   const int pad = int(std::lround(0.08 * size.height()));
   const int innerHeight = (size.height() - 2 * pad) / 2 * 2;
@@ -157,7 +159,8 @@ BENCHMARK(BM_Export)
 void BM_FFmpegReference(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const QString source = clip(size);
-  const auto rate = videoBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
+  const auto rate =
+      RecordingWriter::exportBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
   const QString output = scratch().filePath(QStringLiteral("reference.mp4"));
   const double cpu = bench::childCpuSeconds();
   for (auto _ : state) {
