@@ -22,6 +22,7 @@ run: deps
 	scripts/run-app $(RUN_DIR)/Pictavo
 
 test: deps
+	@scripts/install-node-peers
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTAVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --no-tests=error

@@ -171,7 +171,7 @@ TEST(SonioxStreamSocket, ARealServerSeesTheConfigurationAudioEndAndANormalClose)
   };
   if (contents(work + QStringLiteral("/node_modules/.installed-lock.json")) != contents(work + QStringLiteral("/package-lock.json")))
     GTEST_SKIP() << "the pinned WebSocket server is not installed in " << work.toStdString()
-                 << ": scripts/install-deps installs it with npm, which needs the package registry";
+                 << ": scripts/install-node-peers installs it with npm, which needs the package registry";
 
   QTemporaryDir keys;
   const QString key = keys.filePath(QStringLiteral("key.pem")), certificate = keys.filePath(QStringLiteral("cert.pem"));

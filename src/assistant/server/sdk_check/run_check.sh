@@ -1,12 +1,12 @@
 #!/bin/sh
-# Runs check.mjs, with the pinned client that scripts/install-deps installs beside it, against the built
+# Runs check.mjs, with the pinned client that scripts/install-node-peers installs beside it, against the built
 # executable with a private home. Without the client (no package registry at set-up) the test is skipped.
 set -eu
 source_dir=$(cd "$(dirname "$0")" && pwd)
 executable=$1
 
 if [ ! -f "$source_dir/node_modules/.installed-lock.json" ]; then
-  echo "the protocol client is not installed: run scripts/install-deps with the npm registry reachable" >&2
+  echo "the protocol client is not installed: run scripts/install-node-peers with the npm registry reachable" >&2
   exit 77
 fi
 
