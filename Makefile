@@ -35,7 +35,7 @@ bench: deps
 install: deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_BUILD_TESTS=OFF -DPICTAVO_BUILD_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RUN_DIR) -j $(JOBS)
-	cmake --install $(RUN_DIR)
+	cmake --install $(RUN_DIR) --strip
 
 uninstall:
 	scripts/uninstall $(RUN_DIR)

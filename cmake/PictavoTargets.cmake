@@ -115,6 +115,14 @@ function(pictavo_add_library target)
   endif()
 endfunction()
 
+# pictavo_test_support(<target>...): support only tests and benchmarks use; a build without tests makes it only
+# where a benchmark asks for it, so an installed build compiles what ships.
+function(pictavo_test_support)
+  if(NOT PICTAVO_BUILD_TESTS)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # pictavo_add_test_executable(<exe> DISPLAY offscreen|x11|wm|wayland SOURCES ... LIBS ...)
 # Every test runs in a process of its own with a private HOME and XDG folders (see platform/testing). ctest runs
 # the executable in shards: each shard starts the executable and its display once and forks a child per test,
