@@ -115,18 +115,27 @@ foreach(size IN LISTS PICTAVO_ICON_SIZES)
 endforeach()
 add_custom_target(pictavo_install_assets ALL DEPENDS ${_icon_pngs})
 
-# The command's manual page, made from its own help text.
+# The manual pages of the `pictavo` command and of the application, made from their own help texts: read as
+# UTF-8 (the texts name "Settings › Automation"), and a help line with two spaces before its description becomes
+# one of the page's items.
 find_program(PICTAVO_HELP2MAN help2man REQUIRED)
-add_custom_command(OUTPUT ${_assets}/pictavo.1.gz
-  COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:Pictavo> ${_assets}/pictavo
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          ${PICTAVO_HELP2MAN} --no-info --version-string=${PROJECT_VERSION}
-          "--name=capture, read and record the screen from the command line" --output=${_assets}/pictavo.1
-          ${_assets}/pictavo
-  COMMAND gzip -9nf ${_assets}/pictavo.1
-  DEPENDS Pictavo VERBATIM)
-add_custom_target(pictavo_manual ALL DEPENDS ${_assets}/pictavo.1.gz)
-install(FILES ${_assets}/pictavo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(_manual_pages)
+foreach(page IN ITEMS "pictavo=capture, read and record the screen from the command line"
+                      "Pictavo=capture, annotate and share screenshots and screen recordings")
+  string(REPLACE "=" ";" page "${page}")
+  list(GET page 0 name)
+  list(GET page 1 description)
+  add_custom_command(OUTPUT ${_assets}/${name}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:Pictavo> ${_assets}/${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+            ${PICTAVO_HELP2MAN} --no-info --locale=C.UTF-8 --version-string=${PROJECT_VERSION}
+            "--name=${description}" --output=${_assets}/${name}.1 ${_assets}/${name}
+    COMMAND gzip -9nf ${_assets}/${name}.1
+    DEPENDS Pictavo VERBATIM)
+  list(APPEND _manual_pages ${_assets}/${name}.1.gz)
+endforeach()
+add_custom_target(pictavo_manual ALL DEPENDS ${_manual_pages})
+install(FILES ${_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(PICTAVO_DEB)
   add_custom_command(OUTPUT ${_assets}/changelog.gz

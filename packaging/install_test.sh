@@ -10,9 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
-# Staged: exactly these files, with these modes.
+# Staged as `make install` does: exactly these files, with these modes.
 stage=$work/stage
-DESTDIR=$stage cmake --install "$build" --prefix /opt/pictavo >/dev/null
+DESTDIR=$stage cmake --install "$build" --prefix /opt/pictavo --strip >/dev/null
 actual=$(cd "$stage" && find . -mindepth 1 \( -type f -o -type l \) -printf '%m %y %P\n' | sort)
 expected=$(
   {
@@ -32,7 +32,8 @@ expected=$(
     echo "644 f opt/pictavo/share/metainfo/com.tessarine.quensor.metainfo.xml"
     echo "644 f opt/pictavo/share/pictavo/privacy-policy.txt"
     echo "644 f opt/pictavo/share/pictavo/open-source-licenses.txt"
-    if [ -f "$build/install-assets/pictavo.1.gz" ]; then echo "644 f opt/pictavo/share/man/man1/pictavo.1.gz"; fi
+    echo "644 f opt/pictavo/share/man/man1/pictavo.1.gz"
+    echo "644 f opt/pictavo/share/man/man1/Pictavo.1.gz"
   } | sort
 )
 [ "$actual" = "$expected" ] || fail "installed files differ:
@@ -51,6 +52,28 @@ cmp -s "$source/packaging/privacy-policy.txt" "$stage/opt/pictavo/share/pictavo/
 "$source/packaging/acknowledgements_test.sh" "$stage/opt/pictavo/share/pictavo/open-source-licenses.txt" \
   "$stage/opt/pictavo/bin/Pictavo" "$stage"/opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0 ||
   fail "the installed acknowledgements miss a linked library"
+# Installed stripped; the build keeps the symbols for its debugger.
+for program in bin/Pictavo lib/pictavo/libPictavoTelemetry.so.0.1.0; do
+  ! readelf -S "$stage/opt/pictavo/$program" | grep -q '\.debug_info' || fail "$program is installed with its debugging data"
+done
+readelf -S "$build/Pictavo" | grep -q '\.debug_info' || fail "the built Pictavo has no debugging data left"
+# Both manual pages read as man reads them, without a warning; the Settings path keeps its "›", and the command
+# list is one item a command.
+for page in pictavo Pictavo; do
+  out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$stage/opt/pictavo/share/man/man1/$page.1.gz" 2>&1 >/dev/null) || fail "man cannot read $page.1: $out"
+  [ -z "$out" ] || fail "man warns about $page.1: $out"
+done
+page=$(zcat "$stage/opt/pictavo/share/man/man1/pictavo.1.gz")
+grep -q 'Settings › Automation ›' <<<"$page" || fail "pictavo.1 lost the Settings path's \"›\""
+for command in 'capture screen' 'record start' 'scroll' 'version'; do
+  grep -A1 -x '\.TP' <<<"$page" | grep -q "^$command" || fail "pictavo.1 does not list '$command' as an item"
+done
+page=$(zcat "$stage/opt/pictavo/share/man/man1/Pictavo.1.gz")
+[ "$(sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' <<<"$page" | grep -c '^\.B Pictavo$')" = 5 ] ||
+  fail "Pictavo.1's synopsis does not hold the five ways to start it"
+grep -q 'service' <<<"$page" || fail "Pictavo.1 does not name --service"
+
 for size in 16 256; do
   file "$stage/opt/pictavo/share/icons/hicolor/${size}x${size}/apps/pictavo.png" | grep -q "${size} x ${size}" ||
     fail "the ${size}px icon has another size"

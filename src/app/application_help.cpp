@@ -8,9 +8,10 @@ namespace {
 
 constexpr const char* usage =
     R"HELP(Usage: Pictavo [--autostart] [FILE|LINK]...
-       Pictavo --shortcut ACTION
-       Pictavo --cli COMMAND [options]
-       Pictavo --mcp
+  or:  Pictavo --shortcut ACTION
+  or:  Pictavo --service annotate|copyText|pin FILE...
+  or:  Pictavo --cli COMMAND [options]
+  or:  Pictavo --mcp
 
 Captures, annotates, organises and shares screenshots and screen recordings from the tray. Pictures, projects
 and pictavo:// links given here open in the running Pictavo, which starts when none runs.
@@ -18,6 +19,8 @@ and pictavo:// links given here open in the running Pictavo, which starts when n
 Options:
   --autostart         Start quietly in the tray, as at login
   --shortcut ACTION   Perform a shortcut's action, as the desktop's key bindings do
+  --service MODE      Annotate the image FILEs, copy their text or pin them, as the file manager's Open With
+                      entries do (MODE: annotate, copyText or pin)
   --cli COMMAND       Run a command of the command line; 'pictavo help' lists them
   --mcp               Serve AI assistants over standard input and output
   -h, --help          Print this help and exit

@@ -1,6 +1,11 @@
 #include "app/application_help.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
 
 namespace pictavo {
 namespace {
@@ -19,6 +24,25 @@ TEST(ApplicationHelpTest, OnlyTheHelpAndVersionWordsAreAnswered) {
   for (const Words& words : {Words{}, Words{"--help"}, Words{"Pictavo"}, Words{"Pictavo", "--autostart"},
                              Words{"Pictavo", "pictavo://capture?x=--help"}, Words{"Pictavo", "-help"}})
     EXPECT_FALSE(answer(words)) << ::testing::PrintToString(words);
+}
+
+// The file manager's entries start the application with --service MODE: the help (and so the manual page) names
+// every mode they use.
+TEST(ApplicationHelpTest, NamesEveryServiceTheDesktopEntriesRun) {
+  const std::string help = *ApplicationHelp::answer({"Pictavo", "--help"}, "1");
+  const std::regex service("^Exec=Pictavo --service (\\w+) ");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::sourceFolder(__FILE__) / "resources")) {
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      std::smatch mode;
+      if (!std::regex_search(line, mode, service)) continue;
+      ++entries;
+      EXPECT_NE(help.find(mode[1].str()), std::string::npos) << entry.path().filename() << ": " << mode[1];
+    }
+  }
+  EXPECT_GE(entries, 3);
+  EXPECT_NE(help.find("Pictavo --service annotate|copyText|pin FILE..."), std::string::npos);
 }
 
 }  // namespace
