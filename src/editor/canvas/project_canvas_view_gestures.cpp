@@ -2,6 +2,7 @@
 #include "annotate/image_layer.h"
 #include "capture/store/capture_work.h"
 #include "editor/canvas/project_canvas_view.h"
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QApplication>
@@ -19,14 +20,11 @@ QPointF clampedTo(const QRectF& rect, QPointF point) {
                  std::clamp(point.y(), rect.top(), std::max(rect.top(), rect.bottom())));
 }
 
-// Halves away from zero, as the angle step asks.
-double roundedAway(double value) { return std::round(value); }
-
 QPointF constrainedEnd(const AnnotationItem& item, QPointF point) {
   const QPointF d = point - item.startPoint;
   if (item.tool == AnnotationTool::arrow || item.tool == AnnotationTool::line) {
     const double step = std::numbers::pi / 4;
-    const double angle = roundedAway(std::atan2(d.y(), d.x()) / step) * step;
+    const double angle = roundAway(std::atan2(d.y(), d.x()) / step) * step;
     const double length = std::hypot(d.x(), d.y());
     return item.startPoint + QPointF(std::cos(angle) * length, std::sin(angle) * length);
   }

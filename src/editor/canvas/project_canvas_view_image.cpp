@@ -2,7 +2,9 @@
 #include "annotate/beautify_renderer.h"
 #include "capture/store/capture_work.h"
 #include "editor/canvas/project_canvas_view.h"
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/settings/setting_key.h"
 #include "foundation/widgets/feedback/toast.h"
 
 #include <cmath>
@@ -10,7 +12,6 @@
 namespace pictavo {
 
 namespace {
-double roundedHalfAway(double value) { return std::round(value); }
 const QString warningSymbol = QStringLiteral("exclamationmark.triangle");
 }  // namespace
 
@@ -114,7 +115,7 @@ void ProjectCanvasView::setCropRatio(CropRatio ratio) {
     h = std::floor(base.width() / *a);
   }
   const QPointF c = base.center();
-  setCrop(QRectF(roundedHalfAway(c.x() - w / 2), roundedHalfAway(c.y() - h / 2), w, h));
+  setCrop(QRectF(roundAway(c.x() - w / 2), roundAway(c.y() - h / 2), w, h));
 }
 
 void ProjectCanvasView::setCrop(std::optional<QRectF> crop) {
@@ -173,7 +174,8 @@ bool ProjectCanvasView::autoBalance(const BeautifyStyle& style) {
 }
 
 void ProjectCanvasView::setTitle(const QString& title, bool notify) {
-  const QString trimmed = title.trimmed().left(500);
+  // Cut by characters: a cut inside an emoji would leave half of it.
+  const QString trimmed = SettingReadRules::firstCharacters(title.trimmed(), 500);
   if (trimmed.isEmpty() || trimmed == document_.title) return;
   document_.title = trimmed;
   if (notify && onChange) onChange();

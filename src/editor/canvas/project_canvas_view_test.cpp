@@ -125,6 +125,15 @@ TEST(ProjectCanvasView, TitleChangesAreNotUndone) {
   EXPECT_FALSE(canvas->document().outputScale.has_value());
 }
 
+TEST(ProjectCanvasView, ALongTitleIsCutBetweenCharacters) {
+  auto canvas = canvasOver();
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+  canvas->setTitle(QString(499, QLatin1Char('a')) + emoji + QStringLiteral("tail"), false);
+  const QString title = canvas->document().title;
+  EXPECT_EQ(title, QString(499, QLatin1Char('a')) + emoji);
+  EXPECT_FALSE(title.back().isHighSurrogate());
+}
+
 }  // namespace
 }  // namespace pictavo
 
