@@ -1,6 +1,7 @@
 #include "editor/canvas/annotation_text_view.h"
 
 #include "annotate/annotation_renderer.h"
+#include "annotate/soft_shadow.h"
 #include "foundation/l10n/l10n.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -108,11 +109,13 @@ void AnnotationTextView::focusOutEvent(QFocusEvent* event) {
 }
 
 void AnnotationTextView::paintEvent(QPaintEvent* event) {
+  const TextStyle style = item_.textStyle;
   if (!toPlainText().isEmpty() &&
-      (item_.textStyle == TextStyle::marker || item_.textStyle == TextStyle::outline)) {
+      (style == TextStyle::marker || style == TextStyle::outline || style == TextStyle::shadow)) {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     const auto colors = AnnotationRenderer::textColors(item_);
+    QPainterPath glyphs;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
       const QRectF blockRect = document()->documentLayout()->blockBoundingRect(block);
       QTextLayout* layout = block.layout();
@@ -120,20 +123,25 @@ void AnnotationTextView::paintEvent(QPaintEvent* event) {
         const QTextLine line = layout->lineAt(i);
         if (line.naturalTextWidth() <= 0) continue;
         const QRectF used(blockRect.x() + line.x(), blockRect.y() + line.y(), line.naturalTextWidth(), line.height());
-        if (item_.textStyle == TextStyle::marker) {
+        if (style == TextStyle::marker) {
           painter.setPen(Qt::NoPen);
           painter.setBrush(colors.box ? colors.box->toQColor() : QColor(255, 235, 59, 140));
           painter.drawRoundedRect(used.adjusted(-3 * scale_, scale_, 3 * scale_, -scale_), 2 * scale_, 2 * scale_);
         } else {
-          QPainterPath path;
-          path.addText(used.x(), used.y() + line.ascent(), font(),
-                       block.text().mid(line.textStart(), line.textLength()));
-          QPen pen(AnnotationRenderer::contrastingColor(item_).toQColor(),
-                   font().pointSizeF() * logicalDpiY() / 72.0 * AnnotationRenderer::outlineStrokeWidth / 100);
-          pen.setJoinStyle(Qt::RoundJoin);
-          painter.strokePath(path, pen);
+          glyphs.addText(used.x(), used.y() + line.ascent(), font(), block.text().mid(line.textStart(), line.textLength()));
         }
       }
+    }
+    if (style == TextStyle::outline) {
+      QPen pen(AnnotationRenderer::contrastingColor(item_).toQColor(),
+               font().pointSizeF() * logicalDpiY() / 72.0 * AnnotationRenderer::outlineStrokeWidth / 100);
+      pen.setJoinStyle(Qt::RoundJoin);
+      painter.strokePath(glyphs, pen);
+    } else if (style == TextStyle::shadow) {
+      // As the renderer draws it, at the canvas's zoom: below the glyphs by 0.08 of the size, blurred by 0.3.
+      const double size = item_.font().pointSizeF();
+      drawSoftShadow(painter, glyphs, AnnotationRenderer::contrastingColor(item_).withAlpha(0.85).toQColor(),
+                     0.08 * size * scale_, 0.3 * size * scale_);
     }
   }
   QTextEdit::paintEvent(event);

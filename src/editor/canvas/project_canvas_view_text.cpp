@@ -3,6 +3,7 @@
 #include "editor/canvas/project_canvas_view.h"
 #include "foundation/l10n/l10n.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -112,6 +113,9 @@ void ProjectCanvasView::finishTextEditing() {
   invalidateView(editorFrame_.adjusted(-grow, -grow, grow, grow));
   editorFrame_ = QRectF();
   const QString text = editor->toPlainText();
+  // Read before the editor hides: a click on another control (the font size, a title) keeps the keyboard there.
+  QWidget* focus = QApplication::focusWidget();
+  const bool takesFocus = !focus || focus == editor || focus == window();
   editor->onFinish = nullptr;
   editor->onTextChange = nullptr;
   editor->hide();
@@ -137,7 +141,7 @@ void ProjectCanvasView::finishTextEditing() {
   } else {
     recordEdit(before, L10n::localized(QStringLiteral("Text")), changed);
   }
-  setFocus();
+  if (takesFocus) setFocus();
   updateSelectionOverlay();
   if (onStateChange) onStateChange();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pictavo {
 namespace {
 
@@ -20,6 +22,47 @@ std::unique_ptr<ProjectCanvasView> typingCanvas() {
   canvas->setTool(AnnotationTool::text);
   Pointer(*canvas).click({100, 150});
   return canvas;
+}
+
+// Where the alpha of a picture lies, weighted by it.
+QPointF alphaCentre(const QImage& image) {
+  double sum = 0, x = 0, y = 0;
+  for (int row = 0; row < image.height(); ++row)
+    for (int column = 0; column < image.width(); ++column) {
+      const double a = qAlpha(image.pixel(column, row));
+      sum += a, x += a * column, y += a * row;
+    }
+  return sum > 0 ? QPointF(x / sum, y / sum) : QPointF(-1, -1);
+}
+
+QImage typed(TextStyle style, RgbaColor color) {
+  AnnotationItem::Options options;
+  options.text = QStringLiteral("\n  HH");  // clear of the edges, so no part of the shadow is cut
+  options.textStyle = style;
+  AnnotationItem item(AnnotationTool::text, color, StrokeSize::medium, {0, 0}, {0, 0}, options);
+  item.fontSize = 20;
+  AnnotationTextView view(item, 2);
+  view.resize(400, 240);
+  QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+// Typed in at twice the size, the shadow style shows its shadow as it will be drawn: 0.08 × 20 × 2 = 3.2 below
+// the glyphs. Text in a clear colour leaves the shadow alone in the picture.
+TEST(CanvasText, TheShadowStyleShowsItsShadowWhileTyping) {
+  const RgbaColor clear = RgbaColor::fromRgb(0, 0);
+  const QPointF glyphs = alphaCentre(typed(TextStyle::plain, RgbaColor::fromRgb(0)));
+  const QImage shadow = typed(TextStyle::shadow, clear);
+  const QPointF shadowCentre = alphaCentre(shadow);
+  EXPECT_NEAR(shadowCentre.y() - glyphs.y(), 3.2, 0.6);
+  EXPECT_NEAR(shadowCentre.x(), glyphs.x(), 0.6);
+  // The shadow is the contrasting colour: white for black text.
+  const QColor seen = shadow.pixelColor(shadowCentre.toPoint());
+  EXPECT_GT(seen.alpha(), 0);
+  EXPECT_GE(std::min({seen.red(), seen.green(), seen.blue()}), 250);
+  EXPECT_EQ(alphaCentre(typed(TextStyle::plain, clear)), QPointF(-1, -1)) << "no shadow without the style";
 }
 
 TEST(CanvasText, TypedTextIsOneStepAndEscapeKeepsIt) {
