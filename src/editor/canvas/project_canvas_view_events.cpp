@@ -71,6 +71,11 @@ bool ProjectCanvasView::handleKey(int key, Qt::KeyboardModifiers modifiers, cons
     if (onCopy) onCopy();
     return true;
   }
+  // The Edit menu's Paste takes Ctrl+V first where the window carries it; without it the key lands here.
+  if (exactlyCommand && letter == u'v') {
+    paste();
+    return true;
+  }
   if (command && letter == u'z') {
     shift ? redo() : undo();
     return true;

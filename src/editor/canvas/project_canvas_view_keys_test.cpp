@@ -1,7 +1,11 @@
+#include "capture/store/capture_work.h"
 #include "editor/canvas/canvas_test_support.h"
 #include "foundation/theme/theme.h"
+#include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
+
+#include <QMimeData>
 
 #include <functional>
 
@@ -18,14 +22,28 @@ struct Fixture {
   AnnotationItem text{AnnotationTool::text, RgbaColor::fromRgb(0), StrokeSize::medium, {200, 200}, {200, 200},
                       AnnotationItem::Options{.text = QStringLiteral("Hi")}};
   int saves = 0, copies = 0, beeps = 0;
+  QMimeData clipboard;
+  std::function<void()> releaseWork = [] {};
   Fixture() {
     canvas->onSave = [this] { ++saves; };
     canvas->onCopy = [this] { ++copies; };
     canvas->beep = [this] { ++beeps; };
+    canvas->clipboardData = [this] { return &clipboard; };
     canvas->addSpokenLabel(box, QStringLiteral("Add"));
     canvas->addSpokenLabel(text, QStringLiteral("Add"));
   }
+  ~Fixture() {
+    releaseWork();
+    processEventsUntil([] { return CaptureWork::pendingCount() == 0; });
+  }
   const AnnotationItem& at(int i) const { return canvas->document().annotations[std::size_t(i)]; }
+  void copyPicture() {
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    clipboard.setData(QStringLiteral("image/png"), testsupport::pngBytes(picture));
+  }
+  // Nothing was added and the refusal was heard.
+  bool refusedPaste() const { return beeps == 1 && canvas->document().annotations.size() == 2 && canvas->history().undoCount() == 2; }
 };
 
 struct KeyCase {
@@ -74,6 +92,20 @@ TEST(CanvasKeys, KeyMap) {
       {"l picks the line", none, Qt::Key_L, {}, [](Fixture& f) { return f.canvas->tool() == AnnotationTool::line; }},
       {"7 picks black", none, Qt::Key_7, {}, [](Fixture& f) { return f.canvas->color() == Theme::annotationPalette()[6].color; }},
       {"] steps the size", selectBox, Qt::Key_BracketRight, {}, [](Fixture& f) { return f.at(0).size == StrokeSize::large; }},
+      {"paste a picture", [](Fixture& f) { f.copyPicture(); }, Qt::Key_V, cmd,
+       [](Fixture& f) {
+         return f.canvas->document().annotations.size() == 3 && f.at(2).tool == AnnotationTool::image &&
+                f.canvas->history().undoCount() == 3 && f.canvas->history().undoActionName() == "Add Image" && f.beeps == 0;
+       }},
+      {"paste words", [](Fixture& f) { f.clipboard.setText(QStringLiteral("words")); }, Qt::Key_V, cmd,
+       [](Fixture& f) { return f.refusedPaste(); }},
+      {"paste during a turn",
+       [](Fixture& f) {
+         f.copyPicture();
+         f.releaseWork = CaptureWork::hold();  // the turn waits on the queue
+         f.canvas->turnImage(ImageTurn::right);
+       },
+       Qt::Key_V, cmd, [](Fixture& f) { return f.canvas->isTurning() && f.refusedPaste(); }},
   };
   for (const KeyCase& c : cases) {
     Fixture f;

@@ -35,6 +35,7 @@ void EditingCanvas::undo() { view_->undo(); }
 void EditingCanvas::redo() { view_->redo(); }
 QImage EditingCanvas::visibleSnapshot() const { return view_->visibleSnapshot().value_or(QImage()); }
 bool EditingCanvas::addImage(const QByteArray& data) { return view_->addImage({data}); }
+void EditingCanvas::paste() { view_->paste(); }
 
 void EditingCanvas::applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) {
   view_->applyBeautify(style, merge);

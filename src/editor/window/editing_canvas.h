@@ -37,6 +37,7 @@ class EditingCanvas final : public EditorCanvas {
   void redo() override;
   QImage visibleSnapshot() const override;
   bool addImage(const QByteArray& data) override;
+  void paste() override;
   void applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) override;
   void setWindowShadow(bool shown) override;
   bool autoBalance(const BeautifyStyle& style) override;

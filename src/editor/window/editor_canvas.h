@@ -48,6 +48,8 @@ class EditorCanvas {
   virtual QImage visibleSnapshot() const = 0;
   // Adds a picture as a new image layer, centred and selected, as one undo step; false when it cannot.
   virtual bool addImage(const QByteArray& data) = 0;
+  // Inserts the clipboard's pictures; beeps when there is none or the canvas cannot take one now.
+  virtual void paste() = 0;
   // The background framing, each change one undo step; with `merge` a change joins the step still open.
   virtual void applyBeautify(const std::optional<BeautifyStyle>& style, bool merge) = 0;
   virtual void setWindowShadow(bool shown) = 0;

@@ -60,7 +60,11 @@ void EditorDragHandle::mousePressEvent(QMouseEvent* event) {
   });
   EditorDragFile* file = file_.get();
   QObject::connect(file, &EditorDragFile::written, this, [this, file] { fileWritten(file); });
-  file->start();
+  const std::weak_ptr<EditorDragFile> later = file_;
+  const bool deferred = waitForLabels && waitForLabels([later] {
+    if (const auto held = later.lock()) held->start();
+  });
+  if (!deferred) file->start();
   pressedAt_ = event->position().toPoint();
   held_ = true;
   wantsDrag_ = false;

@@ -16,8 +16,9 @@ namespace pictavo {
 
 class OBButton;
 
-// The "Drag" handle of the top bar: a press starts writing the edited image as a file; moving 3 points with
-// the button held drags that file out as soon as it exists; a click explains the handle.
+// The "Drag" handle of the top bar: a press starts writing the edited image as a file (once the spoken labels
+// are in); moving 3 points with the button held drags that file out as soon as it exists; a click explains
+// the handle.
 class EditorDragHandle final : public QWidget {
   Q_OBJECT
 
@@ -28,6 +29,9 @@ class EditorDragHandle final : public QWidget {
 
   std::function<std::optional<CaptureDocument>()> document = [] { return std::optional<CaptureDocument>(); };
   std::function<QImage()> preview = [] { return QImage(); };
+  // The spoken-label gate: true when it keeps `then` to run once the labels are in; unset or false, the file is
+  // written at once.
+  std::function<bool(std::function<void()> then)> waitForLabels;
   // Starts the drag itself; tests replace it. Default: the delivery's file drag of the "text/uri-list".
   std::function<void(EditorDragHandle*, const std::filesystem::path&, const QImage&)> beginDrag;
 

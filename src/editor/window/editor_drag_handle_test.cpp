@@ -74,5 +74,27 @@ TEST(EditorDragHandle, ReleasingBeforeTheFileExistsDropsTheDragAndNoDocumentIgno
   EXPECT_EQ(h.handle.file(), last);
 }
 
+// A label still being transcribed holds the file back: nothing is written while the gate keeps the press, and
+// once it lets go the drag starts as soon as the file exists, the button still held past 3 points.
+TEST(EditorDragHandle, APressWaitsForSpokenLabelsBeforeWritingItsFile) {
+  Handle h;
+  std::vector<std::function<void()>> kept;
+  h.handle.waitForLabels = [&](std::function<void()> then) {
+    kept.push_back(std::move(then));
+    return true;
+  };
+  send(&h.handle, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  send(&h.handle, QEvent::MouseMove, {14, 10}, Qt::LeftButton);
+  ASSERT_EQ(kept.size(), 1u);
+  EditorDragFile* file = h.handle.file();
+  EXPECT_FALSE(file->started());  // no job was queued: nothing can be written
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(h.dragged.empty());
+  kept.front()();
+  EXPECT_TRUE(file->started());
+  ASSERT_TRUE(processEventsUntil([&] { return !h.dragged.empty(); }));
+  EXPECT_EQ(h.dragged.size(), 1u);
+}
+
 }  // namespace
 }  // namespace pictavo

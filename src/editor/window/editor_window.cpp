@@ -81,4 +81,8 @@ void EditorWindow::redo() {
   if (onRedo) onRedo();
 }
 
+void EditorWindow::paste() {
+  if (onPaste) onPaste();
+}
+
 }  // namespace pictavo

@@ -23,6 +23,7 @@ class EditorWindow final : public QWidget {
   std::function<void(bool capture)> onInsertImage;
   std::function<void()> onUndo;
   std::function<void()> onRedo;
+  std::function<void()> onPaste;
   // Asked before closing; false keeps the window open.
   std::function<bool()> shouldClose;
   std::function<void()> willClose;
@@ -34,9 +35,10 @@ class EditorWindow final : public QWidget {
   // The key handling on its own, for a key that reaches the window.
   bool handleKey(int key, const QString& text, Qt::KeyboardModifiers modifiers);
 
-  // The Edit menu's undo and redo land here when the focused view has none of its own.
+  // The Edit menu's undo, redo and paste land here when the focused view has none of its own.
   Q_INVOKABLE void undo();
   Q_INVOKABLE void redo();
+  Q_INVOKABLE void paste();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

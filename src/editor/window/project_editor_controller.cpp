@@ -113,6 +113,7 @@ ProjectEditorController::ProjectEditorController(const CaptureDocument& document
   window_->onZoom = [self](EditorZoomKey key) { if (self) self->zoomKey(key); };
   window_->onUndo = [self] { if (self && self->views_.undoButton) self->views_.undoButton->click(); };
   window_->onRedo = [self] { if (self && self->views_.redoButton) self->views_.redoButton->click(); };
+  window_->onPaste = [self] { if (self) self->canvas_->paste(); };
   window_->shouldClose = [self] { return !self || self->shouldClose(); };
   window_->willClose = [self] { if (self) self->willClose(); };
 
@@ -265,7 +266,7 @@ bool ProjectEditorController::reviewUnsavedChanges() {
 bool ProjectEditorController::deferredForLabels(void (ProjectEditorController::*action)()) {
   QPointer<ProjectEditorController> self(this);
   return canvas_->waitForLabels([self, action] {
-    if (self) (self->*action)();
+    if (self && !self->isClosed_) (self->*action)();
   });
 }
 

@@ -168,7 +168,6 @@ class ProjectEditorController final : public QObject {
     std::map<int, SymbolButton*> toolButtons;  // by the tool's raw value
     SymbolButton* selectButton = nullptr;
     SymbolButton* cropButton = nullptr;
-    // Spoken labels are not in this build: the toggle says so when pressed.
     QWidget* speakButton = nullptr;  // the spoken-label controller's toggle
     QAbstractButton* originalSegment = nullptr;
     QAbstractButton* beautifiedSegment = nullptr;

@@ -1,6 +1,12 @@
 #include "editor/window/project_editor_controller.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/recording_actions.h"
+#include "editor/canvas/annotation_text_view.h"
+#include "editor/canvas/canvas_test_support.h"
+#include "editor/window/editing_canvas.h"
+#include "editor/window/editor_drag_handle.h"
+#include "editor/window/panes/annotate_pane.h"
 #include "editor/window/editor_info_pane.h"
 #include "editor/window/editor_scroll_view.h"
 #include "editor/window/editor_test_support.h"
@@ -17,7 +23,10 @@
 
 #include <algorithm>
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -194,36 +203,45 @@ TEST_F(Editor, SavesOfTheSameVersionRunOnceAndAnOlderSaveNeverCleans) {
   EXPECT_EQ(saves.pending.size(), 1u);
 }
 
+// A spoken-label controller that keeps every continuation while `holds`, as one does while a label is transcribed.
+struct HeldLabels : SpokenLabelControl {
+  std::vector<std::function<void()>> waiting;
+  bool holds = true;
+  int toggles = 0;
+  bool* closed = nullptr;
+  SpokenLabelAvailability availability() const override { return SpokenLabelAvailability::on; }
+  void setOnAvailabilityChange(std::function<void(SpokenLabelAvailability)> h) override { h(availability()); }
+  void toggle() override { ++toggles; }
+  bool waitForLabels(std::function<void()> then) override {
+    if (!holds) return false;
+    waiting.push_back(std::move(then));
+    return true;
+  }
+  void close() override {
+    if (closed) *closed = true;
+  }
+  QWidget* toggleButton() override {
+    if (!button) {
+      button = new QPushButton;
+      QObject::connect(button, &QPushButton::clicked, [this] { toggle(); });
+    }
+    return button;
+  }
+  // Lets every kept continuation run.
+  void release() {
+    holds = false;
+    for (auto& then : std::exchange(waiting, {})) then();
+  }
+  QPushButton* button = nullptr;  // placed in the editor's tool strip, which owns it then
+};
+
 // The canvas's spoken-label controller holds a save back while a label is transcribed, runs it again once the
 // label is in, takes the tool strip's microphone button and closes with the window.
 TEST_F(Editor, SavesWaitForSpokenLabelsAndTheMicrophoneButtonTogglesThem) {
-  struct Control : SpokenLabelControl {
-    std::vector<std::function<void()>> waiting;
-    bool holds = true;
-    int toggles = 0;
-    bool* closed = nullptr;
-    SpokenLabelAvailability availability() const override { return SpokenLabelAvailability::on; }
-    void setOnAvailabilityChange(std::function<void(SpokenLabelAvailability)> h) override { h(availability()); }
-    void toggle() override { ++toggles; }
-    bool waitForLabels(std::function<void()> then) override {
-      if (!holds) return false;
-      waiting.push_back(std::move(then));
-      return true;
-    }
-    void close() override { *closed = true; }
-    QWidget* toggleButton() override {
-      if (!button) {
-        button = new QPushButton;
-        QObject::connect(button, &QPushButton::clicked, [this] { toggle(); });
-      }
-      return button;
-    }
-    QPushButton* button = nullptr;  // placed in the editor's tool strip, which owns it then
-  };
   bool closed = false;
-  Control* control = nullptr;
+  HeldLabels* control = nullptr;
   EditorHooks::shared().spokenLabels = [&](SpokenLabelCanvas&) {
-    auto made = std::make_unique<Control>();
+    auto made = std::make_unique<HeldLabels>();
     made->closed = &closed;
     control = made.get();
     return made;
@@ -245,6 +263,56 @@ TEST_F(Editor, SavesWaitForSpokenLabelsAndTheMicrophoneButtonTogglesThem) {
   saves.finish(0);
   editor->window()->closeNow();
   EXPECT_TRUE(closed);
+}
+
+// Typing ends where the user clicks: the font-size field keeps the keyboard, so "24" is a size, not two colours.
+TEST_F(Editor, AClickOnTheFontSizeFieldAfterTypingKeepsTheKeyboardThere) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }));
+  ProjectCanvasView& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  canvas.setTool(AnnotationTool::text);
+  canvas.beginText(QPointF(100, 100));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.textEditor() && canvas.textEditor()->hasFocus(); }));
+  for (const char* letter : {"H", "i"}) testsupport::pressKey(*canvas.textEditor(), Qt::Key_A, {}, QString::fromLatin1(letter));
+  const RgbaColor typedIn = canvas.document().annotations.back().color;
+
+  QLineEdit* field = editor->annotatePane()->views().fontSizeField;
+  field->setFocus(Qt::MouseFocusReason);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(canvas.isEditingText());
+  EXPECT_EQ(canvas.history().undoCount(), 1u);
+  EXPECT_EQ(canvas.history().undoActionName(), QStringLiteral("Text"));
+  ASSERT_TRUE(field->hasFocus());
+
+  field->selectAll();
+  for (auto [key, text] : {std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_Return, "\r"}})
+    testsupport::pressKey(*QApplication::focusWidget(), key, {}, QString::fromLatin1(text));
+  const AnnotationItem& typed = canvas.document().annotations.back();
+  EXPECT_EQ(typed.text, QStringLiteral("Hi"));
+  EXPECT_EQ(typed.resolvedFontSize(), 24);
+  EXPECT_EQ(typed.color, typedIn);
+}
+
+// The Edit menu's Paste looks for a `paste()` from the focused view up: the canvas has none of its own, the window
+// hands it on.
+TEST_F(Editor, TheEditMenusPasteReachesTheCanvasThroughTheWindow) {
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  ProjectCanvasView& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  int beeps = 0;
+  canvas.beep = [&] { ++beeps; };
+  ASSERT_GE(editor->window()->metaObject()->indexOfMethod("paste()"), 0);
+  QImage picture(24, 16, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/png"), pngBytes(picture));
+  QApplication::clipboard()->setMimeData(data);
+  QMetaObject::invokeMethod(editor->window(), "paste");
+  ASSERT_EQ(canvas.document().annotations.size(), 1u);
+  EXPECT_EQ(canvas.document().annotations[0].tool, AnnotationTool::image);
+  QApplication::clipboard()->setText(QStringLiteral("words"));
+  QMetaObject::invokeMethod(editor->window(), "paste");
+  EXPECT_EQ(canvas.document().annotations.size(), 1u);
+  EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(Editor, SavingIntoTheRealHistoryMakesTheFreshCaptureAnItem) {
@@ -397,6 +465,63 @@ TEST_F(Editor, SharingEntriesShareTheCaptureWhileCleanAndTheWorkingCopyOnceEdite
   ASSERT_TRUE(target());
   EXPECT_TRUE(std::holds_alternative<CaptureDocument>(*target()));
   EditorHooks::shared().shareMenuItems = nullptr;
+}
+
+// Every way a file leaves the editor waits for a label still being transcribed: Export Project, the sharing
+// entries and the drag handle run once it is in, and never once the editor has closed.
+TEST_F(Editor, ExportsSharingAndDragsWaitForSpokenLabels) {
+  HeldLabels* control = nullptr;
+  EditorHooks::shared().spokenLabels = [&](SpokenLabelCanvas&) {
+    auto made = std::make_unique<HeldLabels>();
+    control = made.get();
+    return made;
+  };
+  int shared = 0;
+  EditorHooks::shared().shareMenuItems = [&](auto, auto, auto gate) {
+    return std::vector<EditorHooks::ShareEntry>{
+        {QStringLiteral("Share…"), QStringLiteral("share.picker"), [gate, &shared] { gate([&shared] { ++shared; }); }}};
+  };
+  int panels = 0;
+  const auto original = RecordingPresenter::shared().chooseDestination;
+  RecordingPresenter::shared().chooseDestination = [&](const QString&, const QString&, const auto&) {
+    ++panels;
+    return std::optional<std::filesystem::path>();
+  };
+  auto share = [](ProjectEditorController* editor) {
+    for (const auto& item : editor->exportMenuItems())
+      if (item.action == QLatin1String("share.picker")) item.run();
+  };
+
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
+  editor->exportProject();
+  share(editor);
+  EditorDragHandle* handle = editor->views().dragHandle;
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), handle->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(handle, &press);
+  EXPECT_EQ(panels, 0);
+  EXPECT_EQ(shared, 0);
+  ASSERT_TRUE(handle->file());
+  EXPECT_FALSE(handle->file()->started());
+  ASSERT_EQ(control->waiting.size(), 3u);
+  control->release();
+  EXPECT_EQ(panels, 1);
+  EXPECT_EQ(shared, 1);
+  EXPECT_TRUE(handle->file()->started());
+
+  // Closed before the label is in: nothing runs, even while the controller is still there.
+  ProjectEditorController* closing = ProjectEditorController::openUnsaved(editorDocument());
+  closing->exportProject();
+  share(closing);
+  ASSERT_EQ(control->waiting.size(), 2u);
+  closing->window()->closeNow();
+  control->release();
+  EXPECT_EQ(panels, 1);
+  EXPECT_EQ(shared, 1);
+
+  EditorHooks::shared().spokenLabels = nullptr;
+  EditorHooks::shared().shareMenuItems = nullptr;
+  RecordingPresenter::shared().chooseDestination = original;
 }
 
 // Built but not in this build: the speak toggle stays in sight and names what is missing.

@@ -30,10 +30,14 @@ std::vector<ProjectEditorController::ExportMenuItem> ProjectEditorController::ex
           return self ? std::optional(self->shareTarget()) : std::nullopt;
         },
         [self]() -> QWidget* { return self ? self->views_.exportButton : nullptr; },
-        // Spoken labels are not in this build, so nothing is pending: sharing goes on at once.
+        // A label still being transcribed holds sharing back until it is in; a closed editor shares nothing.
         [self](std::function<void()> proceed) {
-          if (self) self->canvas_->finishTextEditing();
-          proceed();
+          if (!self) return proceed();
+          self->canvas_->finishTextEditing();
+          const bool deferred = self->canvas_->waitForLabels([self, proceed] {
+            if (self && !self->isClosed_) proceed();
+          });
+          if (!deferred) proceed();
         });
     items.push_back({QString(), QString()});
     for (auto& entry : entries) items.push_back({entry.title, entry.identifier, std::move(entry.action)});
@@ -88,7 +92,10 @@ void ProjectEditorController::exportImage() {
   CaptureActions::saveAs(document(), AppSettings::shared());
 }
 
-void ProjectEditorController::exportProject() { CaptureActions::exportProject(document()); }
+void ProjectEditorController::exportProject() {
+  if (deferredForLabels(&ProjectEditorController::exportProject)) return;
+  CaptureActions::exportProject(document());
+}
 
 void ProjectEditorController::pinImage() {
   if (deferredForLabels(&ProjectEditorController::pinImage)) return;

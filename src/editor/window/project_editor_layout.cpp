@@ -222,6 +222,9 @@ QWidget* ProjectEditorController::buildTopBar() {
     return shot.width() > 440 || shot.height() > 440 ? shot.scaled(440, 440, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                                                      : shot;
   };
+  views_.dragHandle->waitForLabels = [self](std::function<void()> then) {
+    return self && !self->isClosed_ && self->canvas_->waitForLabels(std::move(then));
+  };
   actions->addWidget(views_.dragHandle);
 
   views_.copyButton = new OBButton(editorText("Copy"), OBButton::Style::secondary);
