@@ -104,6 +104,14 @@ EditorInfoPane::EditorInfoPane(EditorCanvas& canvas, QWidget* parent) : QWidget(
 
 void EditorInfoPane::setHistoryCapture(bool historyCapture) {
   historyCapture_ = historyCapture;
+  if (!historyCapture_) entry_.reset();
+  refresh();
+}
+
+void EditorInfoPane::reloadEntry() {
+  const QUuid id = canvas_.document().id;
+  entry_.reset();
+  if (historyCapture_) entry_ = readEntry ? readEntry(id) : CaptureStore::shared().entry(id);
   refresh();
 }
 
@@ -138,14 +146,8 @@ void EditorInfoPane::refresh() {
   titleField_->setPalette(palette);
   titleField_->setReadOnly(!historyCapture_);
   titleField_->setFrame(historyCapture_);
-  QString text;
-  bool found = false;
-  if (historyCapture_) {
-    if (const std::optional<CaptureEntry> entry = CaptureStore::shared().entry(document.id)) {
-      found = true;
-      text = entry->recognizedText.trimmed();
-    }
-  }
+  const bool found = entry_ && entry_->id == document.id;
+  const QString text = found ? entry_->recognizedText.trimmed() : QString();
   textView_->setPlainText(text);
   textLine_->setVisible(historyCapture_);
   textHeader_->setVisible(historyCapture_);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "capture/store/capture_entry.h"
+
 #include <QString>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,7 +34,13 @@ class EditorInfoPane final : public QWidget {
   bool isHistoryCapture() const { return historyCapture_; }
   void setHistoryCapture(bool historyCapture);
 
+  // Shows the document as it is now, with the history item as last read.
   void refresh();
+  // Reads the history item again (its recognised text), then refreshes: when the tab opens and when a change
+  // of the history names the capture, never on each edit.
+  void reloadEntry();
+  // How the history item is read; tests count. Empty: the shared store's entry.
+  static inline std::function<std::optional<CaptureEntry>(const QUuid&)> readEntry;
   void commitTitle();
   void copyRecognizedText();
   void revealInFolder();
@@ -58,6 +68,7 @@ class EditorInfoPane final : public QWidget {
   OBButton* copyText_;
   OBButton* reveal_;
   std::vector<std::pair<QString, QString>> facts_;
+  std::optional<CaptureEntry> entry_;
 };
 
 }  // namespace pictavo

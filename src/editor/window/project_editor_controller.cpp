@@ -188,8 +188,8 @@ void ProjectEditorController::historyChanged(const Notification& notification) {
       return;
     }
     if (store == &CaptureStore::shared() && !save_.savingVersion()) takeOverRename(*store);
+    if (inspectorTab_ == EditorInspectorTab::info && (listed || !changed.isValid())) infoPane()->reloadEntry();
   }
-  if (inspectorTab_ == EditorInspectorTab::info) infoPane()->refresh();
 }
 
 void ProjectEditorController::takeOverRename(CaptureStore& store) {

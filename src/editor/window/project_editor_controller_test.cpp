@@ -589,6 +589,30 @@ TEST_F(Editor, TheInfoPaneShowsTheFactsAndRestoresAnEmptyTitle) {
   EXPECT_EQ(editor->document().title, QStringLiteral("Receipt"));
 }
 
+// The Info tab reads the history item when it opens and when the history names the capture, not on every edit.
+TEST_F(Editor, TheInfoPaneReadsTheHistoryItemOnceOverManyEdits) {
+  const CaptureDocument document = filed();
+  int reads = 0;
+  EditorInfoPane::readEntry = [&](const QUuid& id) {
+    ++reads;
+    return CaptureStore::shared().entry(id);
+  };
+  ProjectEditorController::open(document, EditorInspectorTab::info);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  EXPECT_EQ(reads, 1);
+  EXPECT_FALSE(editor->infoPane()->reveal()->isHidden());
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(editor->canvas().addImage(pngBytes(picture)));
+  EXPECT_EQ(editor->infoPane()->facts()[5].second, QStringLiteral("10"));
+  EXPECT_EQ(reads, 1);
+  NotificationCenter::defaultCenter().post(CaptureStore::changedNotification, QVariant::fromValue(&CaptureStore::shared()),
+                                           {{CaptureStore::changedIDsKey, QVariant::fromValue(QList<QUuid>{document.id})}});
+  EXPECT_EQ(reads, 2);
+  EXPECT_FALSE(editor->infoPane()->reveal()->isHidden());
+  EditorInfoPane::readEntry = nullptr;
+}
+
 TEST_F(Editor, TabsAndTheToolStripFollowTheCanvas) {
   ProjectEditorController* editor = ProjectEditorController::openUnsaved(editorDocument());
   EditorWindow* window = editor->window();

@@ -474,7 +474,7 @@ void ProjectEditorController::selectTab(EditorInspectorTab tab) {
       canvas_->setPreviewsBeautify(true);
       views_.beautifiedSegment->setChecked(true);
     }
-    if (tab == EditorInspectorTab::info) infoPane()->refresh();
+    if (tab == EditorInspectorTab::info) infoPane()->reloadEntry();
   }
   if (beautify) {
     auto* beautifyPane = static_cast<EditorBeautifyPane*>(pane(tab));
