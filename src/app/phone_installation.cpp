@@ -4,6 +4,7 @@
 #include "app/shell_services.h"
 #include "assistant/tools/mcp_toolbox_actions.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/engine/recording/recording_writer.h"
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/settings/app_settings.h"
@@ -76,6 +77,11 @@ void installPhoneCapture(ShellServices& services) {
     Toast::show(title, detail, symbol, seconds);
   };
   services.showPhoneCapture = [] { PhoneCaptureWindowController::show(AppSettings::shared()); };
+  // A phone recording holds back the encoder's warm-up (and the editor's, which asks the same question).
+  RecordingWriter::phoneIsRecording() = [] {
+    const PhoneCaptureWindowController* window = PhoneCaptureWindowController::current();
+    return window && window->isRecording();
+  };
 }
 
 void finishPhoneForQuit(std::function<void(bool)> reply) {

@@ -13,6 +13,7 @@
 #include "app/app_windows.h"
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/recorder/step_recorder.h"
+#include "editor/canvas/editor_warm_up.h"
 #include "editor/window/editor_hooks.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
@@ -30,6 +31,7 @@
 #include "capture/engine/capture_exclusion.h"
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/recording/ffmpeg_log.h"
+#include "capture/engine/recording/recording_writer.h"
 #include "capture/overlay/toolbar/screen_color_sampler.h"
 #include "mainui/permission_summary.h"
 #include "mainwindow/main_window_services.h"
@@ -216,6 +218,18 @@ std::vector<Seam> seams() {
        [] { return RecordingLibrary::defaultVideoEdit() == VideoEdit{}.toJson(); }, true},
       {"RecordingHooks::openEditor", [] { return bool(RecordingHooks::openEditor()); }, true},
       {"RecordingServices::editorWarmUp", [] { return bool(RecordingServices::editorWarmUp()); }, true},
+      {"EditorWarmUp::setJob renders through the scene renderer", [] { return EditorWarmUp::hasJob(); }, true},
+      {"EditorWarmUp::setSkipsWarmUp takes the recorder's answer",
+       [] {
+         auto& skips = RecordingWriter::skipsWarmUp();
+         const auto kept = skips;
+         skips = [] { return true; };
+         const bool follows = EditorWarmUp::skipsNow();
+         skips = kept;
+         return follows && !EditorWarmUp::skipsNow();
+       },
+       true},
+      {"RecordingWriter::phoneIsRecording", [] { return bool(RecordingWriter::phoneIsRecording()); }, true},
       {"QuickLookWindow::moviePlayer", [] { return bool(QuickLookWindow::moviePlayer()); }, true},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},

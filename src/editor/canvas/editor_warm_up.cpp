@@ -1,7 +1,5 @@
 #include "editor/canvas/editor_warm_up.h"
 
-#include "platform/dispatch/dispatch_queue.h"
-
 #include <QThreadPool>
 
 #include <mutex>
@@ -13,6 +11,7 @@ struct WarmUpState {
   std::mutex mutex;
   bool started = false;
   std::function<bool()> skips;
+  std::function<void()> job;
 };
 WarmUpState& warmUpState() {
   static WarmUpState state;
@@ -20,9 +19,28 @@ WarmUpState& warmUpState() {
 }
 }  // namespace
 
+void setJob(std::function<void()> job) {
+  std::lock_guard lock(warmUpState().mutex);
+  warmUpState().job = std::move(job);
+}
+
+bool hasJob() {
+  std::lock_guard lock(warmUpState().mutex);
+  return bool(warmUpState().job);
+}
+
 void setSkipsWarmUp(std::function<bool()> skips) {
   std::lock_guard lock(warmUpState().mutex);
   warmUpState().skips = std::move(skips);
+}
+
+bool skipsNow() {
+  std::function<bool()> skips;
+  {
+    std::lock_guard lock(warmUpState().mutex);
+    skips = warmUpState().skips;
+  }
+  return skips && skips();
 }
 
 bool hasStartedForTesting() {
@@ -31,16 +49,12 @@ bool hasStartedForTesting() {
 }
 
 void start(std::function<void()> completion) {
-  auto& state = warmUpState();
-  std::function<bool()> skips;
-  {
-    std::lock_guard lock(state.mutex);
-    skips = state.skips;
-  }
-  if (skips && skips()) {
+  if (skipsNow()) {
     if (completion) completion();
     return;
   }
+  auto& state = warmUpState();
+  std::function<void()> job;
   {
     std::unique_lock lock(state.mutex);
     if (state.started) {
@@ -49,9 +63,10 @@ void start(std::function<void()> completion) {
       return;
     }
     state.started = true;
+    job = state.job;
   }
-  // No video scene renderer exists yet to warm up; the flag and the completion keep their order.
-  QThreadPool::globalInstance()->start([completion = std::move(completion)] {
+  QThreadPool::globalInstance()->start([job = std::move(job), completion = std::move(completion)] {
+    if (job) job();
     if (completion) completion();
   });
 }

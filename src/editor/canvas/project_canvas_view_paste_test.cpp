@@ -67,12 +67,16 @@ TEST(CanvasPaste, APictureStickingOutGrowsTheCapture) {
 }
 
 TEST(EditorWarmUp, RunsOnceAndSkipsDuringRecordings) {
+  std::atomic<int> jobs = 0;
+  EditorWarmUp::setJob([&] { ++jobs; });
   bool recording = true;
   EditorWarmUp::setSkipsWarmUp([&] { return recording; });
   int completions = 0;
   EditorWarmUp::start([&] { ++completions; });
   EXPECT_EQ(completions, 1);
   EXPECT_FALSE(EditorWarmUp::hasStartedForTesting());
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(jobs, 0) << "nothing renders beside a recording";
   recording = false;
   std::atomic<int> background = 0;
   EditorWarmUp::start([&] { ++background; });
@@ -81,7 +85,9 @@ TEST(EditorWarmUp, RunsOnceAndSkipsDuringRecordings) {
   EXPECT_TRUE(EditorWarmUp::hasStartedForTesting());
   QThreadPool::globalInstance()->waitForDone();
   EXPECT_EQ(background, 1);
+  EXPECT_EQ(jobs, 1);
   EditorWarmUp::setSkipsWarmUp(nullptr);
+  EditorWarmUp::setJob(nullptr);
 }
 
 }  // namespace

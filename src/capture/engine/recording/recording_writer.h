@@ -108,7 +108,7 @@ class RecordingWriter {
   static bool isRecordingInProgress();
   static std::function<bool()>& skipsWarmUp();
   static std::set<VideoCodec> warmedCodecs();
-  // Whether the phone capture window records; none until phone capture exists.
+  // Whether the phone capture window records; the application fills it.
   static std::function<bool()>& phoneIsRecording();
 
  private:
