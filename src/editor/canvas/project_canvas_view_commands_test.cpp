@@ -217,6 +217,33 @@ TEST(CanvasLayout, VisibleSnapshot) {
   EXPECT_EQ(snapshot->size(), QSize(880, 440));
 }
 
+// On a density-2 screen (a canvas without a window counts as one) a picture of 2 pixels per point comes out
+// pixel for pixel, whatever the zoom: the area is drawn at the snapshot's own density, not scaled up from 1×.
+TEST(CanvasLayout, TheVisibleSnapshotIsDrawnAtTheScreensDensity) {
+  const QSize pixels(400, 300);
+  QImage checker(pixels, QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) checker.setPixel(x, y, (x + y) % 2 ? qRgb(230, 230, 230) : qRgb(20, 20, 20));
+  CaptureDocument document = testsupport::documentWith(pixels, QSizeF(200, 150));
+  document.basePNG = testsupport::pngBytes(checker);
+  for (const double magnification : {1.0, 8.0}) {
+    auto canvas = std::make_unique<ProjectCanvasView>(document);
+    canvas->setMagnification(magnification);
+    const auto snapshot = canvas->visibleSnapshot();
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->size(), pixels);
+    EXPECT_EQ(snapshot->devicePixelRatio(), 2);
+    const QImage base = canvas->document().baseImage()->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+      for (int x = 0; x < pixels.width(); ++x) {
+        const QRgb a = snapshot->pixel(x, y), b = base.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2) << "at " << magnification << "×";
+  }
+}
+
 }  // namespace
 }  // namespace pictavo
 

@@ -125,21 +125,24 @@ std::optional<QImage> ProjectCanvasView::visibleSnapshot(double largestSide) con
   area = QRectF(area.toAlignedRect());
   if (area.width() < 1 || area.height() < 1) return std::nullopt;
   const double density = window() && window()->windowHandle() ? devicePixelRatioF() : 2;
+  // Pixels per point of the snapshot: only the area is drawn, at the screen's density, never the whole
+  // magnified canvas.
   const double scale = std::min(largestSide / std::max(area.width(), area.height()), 1.0) * density;
   QImage image(std::max(1, int(area.width() * scale)), std::max(1, int(area.height() * scale)),
                QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
   image.fill(Qt::transparent);
   const bool overlayHidden = selectionOverlay_->isHidden();
   selectionOverlay_->hide();
-  const QRectF source = widgetRect(area);
-  QImage full(size() * 1, QImage::Format_ARGB32_Premultiplied);
-  full.fill(Qt::transparent);
-  const_cast<ProjectCanvasView*>(this)->render(&full, QPoint(), QRegion(source.toAlignedRect()),
-                                                QWidget::DrawWindowBackground);
+  const QRect source = widgetRect(area).toAlignedRect();
+  {
+    // The image's own units are points; the widget's pixels are points times the magnification.
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(1 / magnification_, 1 / magnification_);
+    const_cast<ProjectCanvasView*>(this)->render(&painter, QPoint(), QRegion(source), QWidget::DrawWindowBackground);
+  }
   selectionOverlay_->setHidden(overlayHidden);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(image.rect()), full, source);
   return image;
 }
 

@@ -35,10 +35,14 @@ EditorDragHandle::EditorDragHandle() {
     // Only the file's address: a drop target never asks this process for data it would have to wait for.
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    // The picture under the pointer is at most 220 points on its longer side.
-    const QImage shown = image.width() > 220 || image.height() > 220
-                             ? image.scaled(220, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             : image;
+    // The picture under the pointer is at most 220 points on its longer side, as sharp as the screen shows it.
+    QImage shown = image;
+    const QSizeF points = image.deviceIndependentSize();
+    if (points.width() > 220 || points.height() > 220) {
+      const double density = image.devicePixelRatio();
+      shown = image.scaled((QSizeF(220, 220) * density).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      shown.setDevicePixelRatio(density);
+    }
     QuickDrag::drag(source, std::move(data), QPixmap::fromImage(shown));
   };
 }

@@ -216,12 +216,8 @@ QWidget* ProjectEditorController::buildTopBar() {
     self->canvas_->finishTextEditing();
     return self->document();
   };
-  views_.dragHandle->preview = [self]() -> QImage {
-    if (!self) return {};
-    const QImage shot = self->canvas_->visibleSnapshot();
-    return shot.width() > 440 || shot.height() > 440 ? shot.scaled(440, 440, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                                     : shot;
-  };
+  // At most 440 points on its longer side, at the screen's density.
+  views_.dragHandle->preview = [self]() -> QImage { return self ? self->canvas_->visibleSnapshot() : QImage(); };
   views_.dragHandle->waitForLabels = [self](std::function<void()> then) {
     return self && !self->isClosed_ && self->canvas_->waitForLabels(std::move(then));
   };
