@@ -147,10 +147,82 @@ void drawLine(QPainter& painter, const AnnotationItem& item) {
                                 Qt::RoundJoin));
 }
 
+// Qt's stroker slows down faster than a path grows (a stroke of 100,000 points took seconds), while pieces of a
+// path cost in proportion to their points. The pieces of a long stroke meet where the smooth path passes through
+// the midpoint of two points, with flat ends and a round dot over the seam; the stroke's own ends get the pen's
+// cap from a dot of their own. An opaque pen over the plain composition draws the pieces straight away; any other
+// pen draws them opaque into a coverage mask, drawn once with the pen's opacity and the painter's composition, so
+// overlaps and crossings count once as in one stroke.
+constexpr std::size_t strokePiece = 256;
+
+void strokePieces(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+  const std::size_t n = points.size();
+  QPen flat = pen;
+  flat.setCapStyle(Qt::FlatCap);
+  QPen round = pen;
+  round.setCapStyle(Qt::RoundCap);
+  // A stroke too short to see whose caps are the cap of a stroke at `at`, ending away from `towards`.
+  auto dot = [&painter](QPointF at, QPointF towards, const QPen& cap) {
+    const QPointF d = towards - at;
+    const double l = std::hypot(d.x(), d.y());
+    QPainterPath tiny;
+    tiny.moveTo(at);
+    tiny.lineTo(l > 0 ? at + d / l * 0.01 : at + QPointF(0.01, 0));
+    painter.strokePath(tiny, cap);
+  };
+  for (std::size_t a = 0; a + 1 < n; a += strokePiece) {
+    const std::size_t b = std::min(n - 1, a + strokePiece);  // the curve's segments a … b − 1, as smoothPath makes them
+    QPainterPath piece;
+    piece.moveTo(a == 0 ? points[0] : (points[a - 1] + points[a]) / 2);
+    for (std::size_t i = a; i < b; ++i) piece.cubicTo(points[i], points[i], (points[i] + points[i + 1]) / 2);
+    if (b == n - 1) piece.lineTo(points.back());
+    painter.strokePath(piece, flat);
+    if (b < n - 1) dot((points[b - 1] + points[b]) / 2, points[b], round);
+  }
+  dot(points.front(), points[1], pen);
+  dot(points.back(), points[n - 2], pen);
+}
+
+void strokePoints(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+  if (points.size() <= 2 * strokePiece) return painter.strokePath(smoothPath(points), pen);
+  if (pen.color().alpha() == 255 && painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+    return strokePieces(painter, points, pen);
+  // The curve lies within its control points, which are the points and their midpoints.
+  double left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+  for (const QPointF& p : points) {
+    left = std::min(left, p.x()), right = std::max(right, p.x());
+    top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+  }
+  const double reach = pen.widthF();
+  QRectF bounds = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-reach, -reach, reach, reach);
+  if (painter.hasClipping()) bounds = bounds.intersected(painter.clipBoundingRect());
+  const QTransform device = painter.deviceTransform();
+  QRect pixels = device.mapRect(bounds).toAlignedRect();
+  if (painter.device()) pixels = pixels.intersected(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+  if (pixels.isEmpty()) return;
+  QImage mask(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter coverage(&mask);
+    coverage.setRenderHints(painter.renderHints());
+    coverage.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    QPen opaque = pen;
+    QColor solid = pen.color();
+    solid.setAlpha(255);
+    opaque.setColor(solid);
+    strokePieces(coverage, points, opaque);
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.setOpacity(painter.opacity() * pen.color().alphaF());
+  painter.drawImage(painter.deviceTransform().inverted().mapRect(QRectF(pixels)), mask);
+  painter.restore();
+}
+
 void drawBrush(QPainter& painter, const AnnotationItem& item) {
   if (item.points.size() < 2) return;
-  painter.strokePath(smoothPath(item.points), QPen(qcolor(item.color), StrokeSizes::lineWidth(item.size),
-                                                   Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  strokePoints(painter, item.points,
+               QPen(qcolor(item.color), StrokeSizes::lineWidth(item.size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 void drawHighlighter(QPainter& painter, const AnnotationItem& item) {
@@ -160,7 +232,7 @@ void drawHighlighter(QPainter& painter, const AnnotationItem& item) {
   // Strokes snapped to a text line carry their own height and end flush with the words.
   QPen pen(qcolor(item.color.withAlpha(0.42)), item.resolvedHighlightHeight(), Qt::SolidLine,
            item.highlightHeight ? Qt::FlatCap : Qt::SquareCap, Qt::RoundJoin);
-  painter.strokePath(smoothPath(item.points), pen);
+  strokePoints(painter, item.points, pen);
   painter.restore();
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 // Designated initialisers leave the other options at their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -74,6 +77,84 @@ TEST(AnnotationRendering, HighlighterMultipliesOverWhatIsBelow) {
   EXPECT_NE(at(onWhite, 95, 50), qRgb(255, 255, 255));
   marker.highlightHeight = 20;
   EXPECT_EQ(at(drawn(100, 100, {marker}), 95, 50), qRgb(255, 255, 255));
+}
+
+// A winding scribble of `count` points that crosses itself, within (20, 20) … (380, 280).
+std::vector<QPointF> scribble(int count) {
+  std::vector<QPointF> points;
+  for (int i = 0; i < count; ++i) {
+    const double t = i * 0.013;
+    points.emplace_back(200 + 170 * std::sin(3 * t) * std::cos(0.7 * t), 150 + 120 * std::sin(2 * t + 0.4));
+  }
+  return points;
+}
+
+// The one stroke Qt would draw for these points, the reference of the pieces that long strokes are drawn in.
+// Both drawn smoothed, as the canvas and the export draw.
+QImage strokedOnce(const std::vector<QPointF>& points, const QPen& pen, QPainter::CompositionMode mode) {
+  QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(40, 120, 200));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(0, 300);
+  painter.scale(1, -1);
+  painter.setCompositionMode(mode);
+  painter.strokePath(AnnotationRenderer::smoothPath(points), pen);
+  return image;
+}
+
+QImage strokedInPieces(const AnnotationItem& item) {
+  QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(40, 120, 200));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(0, 300);
+  painter.scale(1, -1);
+  AnnotationRenderer::draw(painter, item, {}, QRectF(0, 0, 400, 300));
+  return image;
+}
+
+// Long strokes are drawn in pieces (one stroke of 100,000 points took seconds); the pieces look as the one stroke
+// does, crossings of a translucent highlighter included, which the coverage mask counts once.
+TEST(AnnotationRendering, LongStrokesLookAsOneStroke) {
+  const std::vector<QPointF> points = scribble(3000);
+  struct Case {
+    const char* name;
+    AnnotationItem item;
+    QPen pen;
+    QPainter::CompositionMode mode;
+  };
+  const RgbaColor yellow{1, 1, 0, 1};
+  const Case cases[] = {
+      {"brush", AnnotationItem(AnnotationTool::brush, red, StrokeSize::large, {}, {}, {.points = points}),
+       QPen(Qt::red, StrokeSizes::lineWidth(StrokeSize::large), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+       QPainter::CompositionMode_SourceOver},
+      {"translucent brush", AnnotationItem(AnnotationTool::brush, red.withAlpha(0.5), StrokeSize::medium, {}, {}, {.points = points}),
+       QPen(QColor::fromRgbF(1, 0, 0, 0.5), StrokeSizes::lineWidth(StrokeSize::medium), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+       QPainter::CompositionMode_SourceOver},
+      {"highlighter", AnnotationItem(AnnotationTool::highlighter, yellow, StrokeSize::medium, {}, {}, {.points = points}),
+       QPen(QColor::fromRgbF(1, 1, 0, 0.42), 0, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin),
+       QPainter::CompositionMode_Multiply},
+  };
+  for (Case c : cases) {
+    if (c.item.tool == AnnotationTool::highlighter) c.pen.setWidthF(c.item.resolvedHighlightHeight());
+    const QImage pieces = strokedInPieces(c.item);
+    const QImage once = strokedOnce(points, c.pen, c.mode);
+    const QRgb background = qRgb(40, 120, 200);
+    int painted = 0, differing = 0;
+    double total = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const QRgb a = pieces.pixel(x, y), b = once.pixel(x, y);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        painted += b != background;
+        differing += d > 8;
+        total += d;
+      }
+    // Only edge pixels differ where two pieces cross (each adds its own smoothing there), and slightly.
+    EXPECT_LT(differing, painted / 25) << c.name;
+    EXPECT_LT(total / painted, 2.0) << c.name;
+  }
 }
 
 TEST(AnnotationRendering, ArrowHeadsSitAtTheRightEnds) {
