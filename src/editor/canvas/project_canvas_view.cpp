@@ -39,7 +39,7 @@ ProjectCanvasView::ProjectCanvasView(CaptureDocument document, QWidget* parent)
   relayout();
   std::weak_ptr<bool> alive = alive_;
   previewAssets_.onChange = [this, alive] {
-    if (alive.lock()) update();
+    if (alive.lock()) redrawAll();
   };
   prepareDisplay();
 }
@@ -146,10 +146,17 @@ std::optional<AnnotationItem> ProjectCanvasView::selectedItem() const {
 void ProjectCanvasView::requestPreviews() { currentAssets(); }
 
 RenderAssets ProjectCanvasView::currentAssets() {
-  std::vector<AnnotationItem> items = document_.annotations;
-  if (current_) items.push_back(*current_);
-  return previewAssets_.assets(PreviewRenderAssets::needs(items, tool_, strength_),
-                               PreviewRenderAssets::blurItems(items));
+  // The shape being drawn joins the document's needs; the document's annotations are not copied for it.
+  PreviewRenderAssets::Needs needs = PreviewRenderAssets::needs(document_.annotations, tool_, strength_);
+  PreviewRenderAssets::BlurItems blurs = PreviewRenderAssets::blurItems(document_.annotations);
+  if (current_) {
+    needs.merge(PreviewRenderAssets::needs({*current_}, tool_, strength_));
+    for (auto& [strength, rects] : PreviewRenderAssets::blurItems({*current_})) {
+      std::vector<QRectF>& into = blurs[strength];
+      into.insert(into.end(), rects.begin(), rects.end());
+    }
+  }
+  return previewAssets_.assets(needs, blurs);
 }
 
 // Undo history.

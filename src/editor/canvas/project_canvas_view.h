@@ -10,6 +10,8 @@
 #include "capture/session/model/crop_ratio.h"
 #include "capture/store/capture_document.h"
 #include "editor/canvas/canvas_drag.h"
+#include "editor/canvas/canvas_layer.h"
+#include "editor/canvas/canvas_scene.h"
 #include "editor/canvas/edit_state.h"
 #include "editor/canvas/undo_manager.h"
 #include "foundation/widgets/timing/main_timers.h"
@@ -230,6 +232,15 @@ class ProjectCanvasView : public QWidget {
   std::function<void()> beep;
   std::function<const QMimeData*()> clipboardData;
 
+  // An area whose annotations cost more than this (in stroke points) to draw is shown from the layer, drawn off
+  // the interface thread, with what is being edited drawn over it; below it the canvas draws as it goes.
+  static constexpr double defaultPaintBudget = 20'000;
+  void setPaintBudget(double budget) { paintBudget_ = budget; }
+  // True once the layer holds everything it shows as it is now (always, for a canvas cheap to draw).
+  bool isLayerSettled() const;
+  // How many times the layer began drawing; for tests.
+  int layerJobsBegun() const { return layer_.jobsBegun(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -257,6 +268,16 @@ class ProjectCanvasView : public QWidget {
   QRectF drawingBounds() const;
   QPointF clampedToDrawing(QPointF point) const;
   void paintCropOverlay(QPainter& painter);
+  CanvasScene scene();
+  std::optional<QUuid> liveID() const;
+  void paintFromLayer(QPainter& painter, const QRect& area, const CanvasScene& scene);
+  CanvasLayer::Painting layerPainting(const QRect& area);
+  void layerRendered(const QRect& area);
+  // Repaints without the settled picture changing: what is being drawn, moved or typed, and the chrome.
+  void repaintView(const QRectF& viewRect);
+  void repaintItems(const std::vector<AnnotationItem>& items);
+  // The whole scene changed: nothing held is current.
+  void redrawAll();
   void commitStep(QPointF point);
   void beginDrawing(QPointF point);
   void releaseDrawing(bool command);
@@ -328,6 +349,12 @@ class ProjectCanvasView : public QWidget {
   double magnification_ = 1;
   QSizeF frameSize_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  CanvasLayer layer_{[this](const QRect& area) { layerRendered(area); }};
+  // Annotations changed since the held picture was begun (id, the job count when marked): drawn over it until it
+  // has them.
+  std::vector<std::pair<QUuid, int>> provisional_;
+  double paintBudget_ = defaultPaintBudget;
+  AnnotationCache annotationCache_;
   // Last: the controller asks the canvas through the adapter until it is closed.
   std::unique_ptr<SpokenLabelCanvas> spokenLabelCanvas_;
   std::unique_ptr<SpokenLabelControl> spokenLabels_;

@@ -61,7 +61,7 @@ void ProjectCanvasView::installDisplay(const std::shared_ptr<std::atomic<bool>>&
   previewAssets_.update(base_, {}, document_.id, document_.logicalSize);
   requestPreviews();
   displayOperation_.reset();
-  update();
+  redrawAll();
 }
 
 void ProjectCanvasView::reloadBaseImage(std::optional<QImage> image) {
@@ -74,7 +74,7 @@ void ProjectCanvasView::reloadBaseImage(std::optional<QImage> image) {
   display_ = base_;
   prepareDisplay();
   if (!EncodedPixels::image(document_.id, document_.basePNG)) placeholder_ = image;
-  update();
+  redrawAll();
 }
 
 const QImage* ProjectCanvasView::displayImage(double neededDensity) const {

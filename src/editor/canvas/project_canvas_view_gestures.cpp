@@ -132,11 +132,11 @@ void ProjectCanvasView::pointerDragged(const PointerEvent& event) {
         area = area.united(QRectF(points[i], QSizeF(0, 0)));
       current_->points.push_back(clamped);
       const double grow = 24 + 2 / magnification_;
-      invalidateView(imageToView(area.normalized().adjusted(-grow, -grow, grow, grow)));
+      repaintView(imageToView(area.normalized().adjusted(-grow, -grow, grow, grow)));
     } else {
       const AnnotationItem old = *current_;
       current_->endPoint = event.modifiers.testFlag(Qt::ShiftModifier) ? constrainedEnd(*current_, clamped) : clamped;
-      invalidate({old, *current_});
+      repaintItems({old, *current_});
     }
   } else if (std::holds_alternative<Drag::TextBox>(drag_)) {
     textBoxDragged(p);
@@ -150,6 +150,7 @@ void ProjectCanvasView::pointerDragged(const PointerEvent& event) {
 }
 
 void ProjectCanvasView::pointerUp(const PointerEvent& event) {
+  const std::optional<QUuid> live = liveID();
   const CanvasDrag gesture = std::exchange(drag_, Drag::None{});
   if (std::holds_alternative<Drag::Drawing>(gesture)) {
     releaseDrawing(event.modifiers.testFlag(Qt::ControlModifier));
@@ -167,13 +168,17 @@ void ProjectCanvasView::pointerUp(const PointerEvent& event) {
     cropUp(crop->before);
   }
   current_.reset();
+  // Moved, resized or left as it was, it belongs to the settled picture again.
+  if (live) {
+    if (const auto index = indexOf(*live)) invalidate({document_.annotations[*index]});
+  }
 }
 
 void ProjectCanvasView::releaseDrawing(bool command) {
   if (!current_) return;
   const AnnotationItem item = *std::exchange(current_, std::nullopt);
   if (!commits(item)) {
-    invalidate({item});
+    repaintItems({item});
     return;
   }
   const EditState before = snapshot();
@@ -195,7 +200,7 @@ void ProjectCanvasView::textBoxDragged(QPointF point) {
   }
   const double grow = 4 / magnification_;
   for (const auto& rect : {old, box.box})
-    if (rect) invalidateView(imageToView(rect->adjusted(-grow, -grow, grow, grow)));
+    if (rect) repaintView(imageToView(rect->adjusted(-grow, -grow, grow, grow)));
 }
 
 void ProjectCanvasView::textBoxUp(const Drag::TextBox& box) {
@@ -204,7 +209,7 @@ void ProjectCanvasView::textBoxUp(const Drag::TextBox& box) {
     return;
   }
   const double grow = 4 / magnification_;
-  invalidateView(imageToView(box.box->adjusted(-grow, -grow, grow, grow)));
+  repaintView(imageToView(box.box->adjusted(-grow, -grow, grow, grow)));
   beginText(*box.box);
 }
 
@@ -213,6 +218,8 @@ void ProjectCanvasView::textBoxUp(const Drag::TextBox& box) {
 void ProjectCanvasView::selectionDown(const PointerEvent& event, QPointF p) {
   if (auto handle = handleIndex(p)) {
     drag_ = Drag::Resizing{*handle, snapshot()};
+    // From now on it is drawn as it goes, no longer in the settled picture.
+    if (auto resized = selectedItem()) invalidate({*resized});
     return;
   }
   const auto hit = item(p);
@@ -234,6 +241,7 @@ void ProjectCanvasView::selectionDown(const PointerEvent& event, QPointF p) {
     return;
   }
   drag_ = Drag::Moving{p, before, *hit, std::nullopt};
+  invalidate({*hit});
 }
 
 void ProjectCanvasView::movingDragged(const PointerEvent& event, QPointF p) {
@@ -250,7 +258,7 @@ void ProjectCanvasView::movingDragged(const PointerEvent& event, QPointF p) {
   if (!index) return;
   const AnnotationItem old = document_.annotations[*index];
   document_.annotations[*index] = moving.original.offset(d);
-  invalidate({old, document_.annotations[*index]});
+  repaintItems({old, document_.annotations[*index]});
   updateSelectionOverlay();
 }
 
@@ -263,7 +271,7 @@ void ProjectCanvasView::resizingDragged(QPointF point) {
   if (!index || original == resizing.before.annotations.end()) return;
   const AnnotationItem old = document_.annotations[*index];
   document_.annotations[*index] = resizedItem(*original, resizing.handle, clampedToDrawing(point));
-  invalidate({old, document_.annotations[*index]});
+  repaintItems({old, document_.annotations[*index]});
   updateSelectionOverlay();
 }
 

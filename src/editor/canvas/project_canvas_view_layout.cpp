@@ -52,43 +52,75 @@ void ProjectCanvasView::relayout(const std::optional<std::vector<AnnotationItem>
     frameSize_ = size;
     setFixedSize(std::max(1, int(std::ceil(size.width() * magnification_))),
                  std::max(1, int(std::ceil(size.height() * magnification_))));
-    update();
+    redrawAll();
   } else if (changed) {
     invalidate(*changed);
   } else {
-    update();
+    redrawAll();
   }
   layoutTextEditor();
   updateSelectionOverlay();
 }
 
+namespace {
+
+// Where an annotation draws, grown by the margin of a redraw (view points, before the image offset); none for a
+// spotlight, which dims everything.
+std::optional<QRectF> redrawArea(const AnnotationItem& item, double magnification, AnnotationCache& cache) {
+  if (item.tool == AnnotationTool::spotlight) return std::nullopt;
+  const double margin = 12 / magnification + 16;
+  QRectF rect = cache.bounds(item);
+  if (rect.isNull()) rect = QRectF(item.startPoint, QSizeF(0, 0));
+  if (item.tool == AnnotationTool::step) rect.adjust(-24, -24, 24, 24);
+  return rect.adjusted(-margin, -margin, margin, margin);
+}
+
+}  // namespace
+
 void ProjectCanvasView::invalidate(const std::vector<AnnotationItem>& items) {
-  for (const AnnotationItem& item : items)
-    if (item.tool == AnnotationTool::spotlight) {
-      update();
-      return;
-    }
-  const double margin = 12 / magnification_ + 16;
+  // Drawn over the held picture until it has them.
   for (const AnnotationItem& item : items) {
-    QRectF rect = item.bounds();
-    if (rect.isNull()) rect = QRectF(item.startPoint, QSizeF(0, 0));
-    if (item.tool == AnnotationTool::step) rect.adjust(-24, -24, 24, 24);
-    invalidateView(imageToView(rect.adjusted(-margin, -margin, margin, margin)));
+    if (layer_.rect().isEmpty()) break;
+    std::erase_if(provisional_, [&item](const auto& entry) { return entry.first == item.id; });
+    if (indexOf(item.id)) provisional_.emplace_back(item.id, layer_.jobsBegun());
+  }
+  for (const AnnotationItem& item : items)
+    if (!redrawArea(item, magnification_, annotationCache_)) return redrawAll();
+  for (const AnnotationItem& item : items) invalidateView(imageToView(*redrawArea(item, magnification_, annotationCache_)));
+}
+
+void ProjectCanvasView::repaintItems(const std::vector<AnnotationItem>& items) {
+  for (const AnnotationItem& item : items) {
+    const auto area = redrawArea(item, magnification_, annotationCache_);
+    if (!area) return update();
+    repaintView(imageToView(*area));
   }
 }
 
 void ProjectCanvasView::invalidateView(const QRectF& viewRect) {
+  const QRect area = widgetRect(viewRect).toAlignedRect().adjusted(-1, -1, 1, 1);
+  layer_.markStale(area);
+  update(area);
+}
+
+void ProjectCanvasView::repaintView(const QRectF& viewRect) {
   update(widgetRect(viewRect).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
+void ProjectCanvasView::redrawAll() {
+  layer_.markStale(rect());
+  update();
+}
+
+// In crop mode the scene does not depend on the crop: only its frame is drawn again.
 void ProjectCanvasView::invalidateCropChange(const QRectF& from, const QRectF& to) {
   const double grow = 14 / magnification_;
   for (const QRectF& rect : {from, to}) {
-    invalidateView(rect.adjusted(-grow, -grow, grow, grow));
-    invalidateView(rect.adjusted(-60 / magnification_, -30 / magnification_, 200 / magnification_,
-                                 30 / magnification_));  // the size label above or inside it
+    repaintView(rect.adjusted(-grow, -grow, grow, grow));
+    repaintView(rect.adjusted(-60 / magnification_, -30 / magnification_, 200 / magnification_,
+                              30 / magnification_));  // the size label above or inside it
   }
-  invalidateView(from.united(to));
+  repaintView(from.united(to));
 }
 
 void ProjectCanvasView::layoutTextEditor() {
@@ -107,8 +139,8 @@ void ProjectCanvasView::layoutTextEditor() {
   item.startPoint.setY(editingTop_ - height);
   const QRectF frame = imageToView(QRectF(item.startPoint.x(), item.startPoint.y(), width + 4, height));
   const double grow = 6 / magnification_;
-  if (!editorFrame_.isEmpty()) invalidateView(editorFrame_.adjusted(-grow, -grow, grow, grow));
-  invalidateView(frame.adjusted(-grow, -grow, grow, grow));
+  if (!editorFrame_.isEmpty()) repaintView(editorFrame_.adjusted(-grow, -grow, grow, grow));
+  repaintView(frame.adjusted(-grow, -grow, grow, grow));
   editorFrame_ = frame;
   textEditor_->setGeometry(widgetRect(frame).toAlignedRect());
 }

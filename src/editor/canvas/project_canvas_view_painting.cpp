@@ -1,6 +1,4 @@
 // Painting: framing, the visible part of the image from the best level, annotations, and the crop overlay.
-#include "annotate/annotation_renderer.h"
-#include "annotate/beautify_renderer.h"
 #include "editor/canvas/annotation_text_view.h"
 #include "editor/canvas/canvas_colors.h"
 #include "editor/canvas/project_canvas_view.h"
@@ -27,84 +25,55 @@ QPen cosmeticPen(const QColor& color, double width) {
 
 }  // namespace
 
+CanvasScene ProjectCanvasView::scene() {
+  CanvasScene scene;
+  scene.frameSize = frameSize_;
+  scene.magnification = magnification_;
+  scene.imageRect = imageRect();
+  scene.imageOffset = imageOffset();
+  scene.style = shownStyle();
+  scene.window = document_.windowRect();
+  scene.logicalSize = document_.logicalSize;
+  if (const QImage* image = displayImage(magnification_ * devicePixelRatioF())) scene.image = *image;
+  scene.assets = currentAssets();
+  return scene;
+}
+
+// The annotation a gesture moves or resizes: drawn as it goes, apart from the settled picture.
+std::optional<QUuid> ProjectCanvasView::liveID() const {
+  if (const auto* moving = std::get_if<Drag::Moving>(&drag_)) return moving->original.id;
+  if (std::holds_alternative<Drag::Resizing>(drag_)) return selectedID_;
+  return std::nullopt;
+}
+
 void ProjectCanvasView::paintEvent(QPaintEvent* event) {
-  const double m = magnification_;
-  QPainter painter(this);
-  // View coordinates: points, y up.
-  QTransform view;
-  view.scale(m, -m);
-  view.translate(0, -frameSize_.height());
-  painter.setTransform(view);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF dirty = QRectF(viewPoint(event->rect().bottomLeft() + QPoint(0, 1)),
-                              viewPoint(event->rect().topRight() + QPoint(1, 0)))
-                           .normalized();
-  const QRectF shownImage = imageRect();
-  QPainterPath clip;
-  clip.addRect(shownImage);
-  if (auto style = shownStyle()) {
-    BeautifyRenderer::drawPreview(painter, *style, QRectF(QPointF(0, 0), frameSize_), shownImage, m);
-    const double radius = std::min(0.5 * std::min(shownImage.width(), shownImage.height()), style->cornerRadius);
-    clip = QPainterPath();
-    clip.addRoundedRect(shownImage, radius, radius);
-  }
-  painter.save();
-  painter.setClipPath(clip);
-  painter.translate(imageOffset());
-  if (auto window = document_.windowRect()) {
-    QPainterPath cut;
-    cut.addRoundedRect(window->rect, window->radius, window->radius);
-    painter.setClipPath(cut, Qt::IntersectClip);
-  }
-  // The image: only the part under the dirty rectangle, cut from the smallest level with enough pixels.
-  if (const QImage* image = displayImage(m * devicePixelRatioF())) {
-    const double grow = std::max(4 / m, 2.0);
-    const QSizeF logical = document_.logicalSize;
-    const QRectF area = dirty.translated(-imageOffset())
-                            .adjusted(-grow, -grow, grow, grow)
-                            .intersected(QRectF(QPointF(0, 0), logical));
-    if (!area.isEmpty()) {
-      const double sx = image->width() / std::max(logical.width(), 1e-9);
-      const double sy = image->height() / std::max(logical.height(), 1e-9);
-      const QRect pixels = QRectF(area.x() * sx, (logical.height() - area.bottom()) * sy, area.width() * sx,
-                                  area.height() * sy)
-                               .toAlignedRect()
-                               .intersected(image->rect());
-      if (!pixels.isEmpty()) {
-        const QRectF target(pixels.x() / sx, logical.height() - (pixels.y() + pixels.height()) / sy,
-                            pixels.width() / sx, pixels.height() / sy);
-        painter.save();
-        // Pixel rows run downwards: draw them in a y-down frame over the same rectangle.
-        painter.translate(0, target.top() + target.bottom());
-        painter.scale(1, -1);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, *image, QRectF(pixels));
-        painter.restore();
-      }
-    }
-  }
+  const CanvasScene shown = scene();
+  const QRectF dirty = shown.viewRect(event->rect());
+  const QRectF imageDirty = dirty.translated(-shown.imageOffset);
   // Annotations whose grown bounds meet the dirty area (a spotlight dims everything, so it needs all).
-  std::vector<AnnotationItem> items;
-  items.reserve(document_.annotations.size() + 1);
-  const QRectF imageDirty = dirty.translated(-imageOffset());
   bool spotlight = false;
   for (const AnnotationItem& item : document_.annotations)
     if (item.tool == AnnotationTool::spotlight && item.id != editingID_) spotlight = true;
-  for (const AnnotationItem& item : document_.annotations) {
-    if (editingID_ && item.id == *editingID_) continue;
-    if (!spotlight) {
-      const double margin = item.tool == AnnotationTool::step ? 40 : 16;
-      const QRectF bounds = item.bounds();
-      if (!bounds.isNull() && !bounds.adjusted(-margin, -margin, margin, margin).intersects(imageDirty)) continue;
-    }
-    items.push_back(item);
+  double cost = current_ ? CanvasPainting::cost(*current_) : 0;
+  for (const AnnotationItem& item : document_.annotations)
+    if (item.id != editingID_ && (spotlight || annotationCache_.meets(item, imageDirty))) cost += CanvasPainting::cost(item);
+  QPainter painter(this);
+  if (cost <= paintBudget_) {
+    std::vector<AnnotationItem> items;
+    items.reserve(document_.annotations.size() + 1);
+    for (const AnnotationItem& item : document_.annotations)
+      if (item.id != editingID_ && (spotlight || annotationCache_.meets(item, imageDirty))) items.push_back(item);
+    if (current_) items.push_back(*current_);
+    shown.paint(painter, dirty, items);
+  } else {
+    paintFromLayer(painter, event->rect(), shown);
   }
-  if (current_) items.push_back(*current_);
-  if (!items.empty()) {
-    const RenderAssets assets = currentAssets();
-    AnnotationRenderer::draw(painter, items, assets, QRectF(QPointF(0, 0), document_.logicalSize), m);
-  }
-  painter.restore();
+  const double m = magnification_;
+  QTransform view;
+  view.scale(m, -m);
+  view.translate(0, -frameSize_.height());
+  painter.setTransform(view, true);
+  painter.setRenderHint(QPainter::Antialiasing);
   if (isCropping_) paintCropOverlay(painter);
   if (const auto* box = std::get_if<Drag::TextBox>(&drag_); box && box->box) {
     QPen pen = cosmeticPen(CanvasColors::selection(), 1.5 / m);
@@ -119,6 +88,73 @@ void ProjectCanvasView::paintEvent(QPaintEvent* event) {
     painter.drawRect(editorFrame_.adjusted(-3, -3, 3, 3));
   }
 }
+
+// A costly area: the held picture, what changed since and what is being edited over it, each of those only
+// when cheap; what is stale is drawn next on the layer's worker.
+void ProjectCanvasView::paintFromLayer(QPainter& painter, const QRect& area, const CanvasScene& shown) {
+  const CanvasLayer::Key key{size(), magnification_, devicePixelRatioF()};
+  if (!(layer_.key() == key) || !layer_.rect().contains(area)) {
+    // The visible part and a quarter of it around, so that a short scroll finds its pixels held.
+    QRect wanted = visibleRegion().boundingRect().united(area);
+    wanted = wanted.adjusted(-wanted.width() / 4, -wanted.height() / 4, wanted.width() / 4, wanted.height() / 4)
+                 .intersected(rect());
+    layer_.hold(key, wanted.united(area), [shown](QPainter& p, const QRect& part) {
+      shown.paint(p, shown.viewRect(part), {}, CanvasScene::Part::picture);
+    });
+  }
+  const QRect held = layer_.rect();
+  const double density = key.density;
+  painter.drawImage(QRectF(area), layer_.image(),
+                    QRectF(QPointF(area.topLeft() - held.topLeft()) * density, QSizeF(area.size()) * density));
+  // Each drawn here only when cheap on its own: a costly one waits for the worker.
+  const double cheap = std::max(paintBudget_, defaultPaintBudget);
+  std::vector<AnnotationItem> over;
+  const int installed = layer_.lastInstalledJob();
+  const std::optional<QUuid> live = liveID();
+  for (const auto& [id, job] : provisional_) {
+    if (job < installed || id == editingID_ || id == live) continue;
+    if (const auto index = indexOf(id); index && CanvasPainting::cost(document_.annotations[*index]) <= cheap)
+      over.push_back(document_.annotations[*index]);
+  }
+  if (live) {
+    if (const auto index = indexOf(*live); index && CanvasPainting::cost(document_.annotations[*index]) <= cheap)
+      over.push_back(document_.annotations[*index]);
+  }
+  if (current_ && CanvasPainting::cost(*current_) <= cheap) over.push_back(*current_);
+  if (!over.empty()) shown.paint(painter, shown.viewRect(area), over, CanvasScene::Part::annotations);
+  layer_.renderStale([this](const QRect& stale) { return layerPainting(stale); });
+}
+
+// The job's painting, with its own copy of what it draws: the settled annotations that meet the area, strokes
+// kept to what the screen can show.
+CanvasLayer::Painting ProjectCanvasView::layerPainting(const QRect& area) {
+  const CanvasScene shown = scene();
+  const QRectF imageArea = shown.viewRect(area).translated(-shown.imageOffset);
+  const std::optional<QUuid> live = liveID();
+  bool spotlight = false;
+  for (const AnnotationItem& item : document_.annotations)
+    if (item.tool == AnnotationTool::spotlight && item.id != editingID_ && item.id != live) spotlight = true;
+  std::vector<std::shared_ptr<const AnnotationItem>> items;
+  for (const AnnotationItem& item : document_.annotations)
+    if (item.id != editingID_ && item.id != live && (spotlight || annotationCache_.meets(item, imageArea)))
+      items.push_back(annotationCache_.copy(item));
+  // A quarter of a screen pixel.
+  const double tolerance = 0.25 / (magnification_ * devicePixelRatioF());
+  return [shown, items = std::move(items), tolerance](QPainter& painter, const QRect& part) {
+    std::vector<AnnotationItem> drawn;
+    drawn.reserve(items.size());
+    for (const auto& item : items) drawn.push_back(CanvasPainting::simplified(*item, tolerance));
+    shown.paint(painter, shown.viewRect(part), drawn);
+  };
+}
+
+void ProjectCanvasView::layerRendered(const QRect& area) {
+  const int installed = layer_.lastInstalledJob();
+  std::erase_if(provisional_, [installed](const auto& entry) { return entry.second < installed; });
+  update(area);
+}
+
+bool ProjectCanvasView::isLayerSettled() const { return layer_.isSettled() && provisional_.empty(); }
 
 void ProjectCanvasView::paintCropOverlay(QPainter& painter) {
   const double m = magnification_;
