@@ -23,17 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool xdotoolRun(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool clickOnScreen(QPoint at) {
-  return xdotoolRun({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
-}
+using testsupport::clickOnScreen;
+using testsupport::runXdotool;
 
 QPoint centreOf(const QWidget* view) { return view->mapToGlobal(view->rect().center()); }
 
@@ -89,13 +80,13 @@ TEST(EditorBeautifyEndToEnd, OneSliderDragIsUndoneByOneCtrlZ) {
          << QString::number(from.y()) << QStringLiteral("sleep") << QStringLiteral("0.03");
   }
   drag << QStringLiteral("mouseup") << QStringLiteral("1");
-  ASSERT_TRUE(xdotoolRun(drag));
+  ASSERT_TRUE(runXdotool(drag));
   ASSERT_TRUE(processEventsUntil([&] { return !padding->isSliderDown(); }, 10s));
   ASSERT_TRUE(editor->document().beautify);
   EXPECT_GT(editor->document().beautify->padding, 100);
   EXPECT_FALSE(preset->isChosen());
 
-  ASSERT_TRUE(xdotoolRun({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+  ASSERT_TRUE(runXdotool({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
   ASSERT_TRUE(processEventsUntil([&] { return editor->document().beautify->padding == 80; }, 10s))
       << editor->document().beautify->padding;
   EXPECT_TRUE(editor->document().beautify->enabled);

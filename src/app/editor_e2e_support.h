@@ -10,6 +10,10 @@
 #include "editor/window/project_editor_controller.h"
 #include "platform/testing/event_loop.h"
 
+#include <QPoint>
+#include <QProcess>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +32,19 @@ inline void openFiledInEditor(const CaptureDocument& document, ProjectEditorCont
   services.openEditor(document.id);
   ASSERT_TRUE(processEventsUntil([&] { return (editor = ProjectEditorController::editor(document.id)) != nullptr; }));
   ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }, std::chrono::seconds(10)));
+}
+
+// Runs xdotool once, as a hand on the keyboard and mouse; true when it ran through.
+inline bool runXdotool(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+inline bool clickOnScreen(QPoint at) {
+  return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 }  // namespace pictavo::testsupport

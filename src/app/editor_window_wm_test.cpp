@@ -1,17 +1,23 @@
 // The image editor on a real display with a window manager: a capture filed in the history opens through the
-// shell as the history opens it; XTest draws an arrow and a blur and saves; ImageMagick reads what was stored.
+// shell as the history opens it; XTest draws an arrow and a blur and saves; ImageMagick reads what was stored;
+// a picture another client put on the clipboard is pasted; a typed text takes the size typed in its field.
 #include "app/editor_e2e_support.h"
 #include "app/main_menu.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
+#include "editor/canvas/annotation_text_view.h"
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editing_canvas.h"
 #include "editor/window/editor_window.h"
+#include "editor/window/panes/annotate_pane.h"
+#include "editor/window/panes/layers_table.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "platform/testing/event_loop.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
@@ -26,12 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 20s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using testsupport::clickOnScreen;
+using testsupport::runXdotool;
 
 // Presses the button at `from`, moves in steps to `to` and lets go, as a hand would.
 bool dragOnScreen(QPoint from, QPoint to) {
@@ -43,10 +45,10 @@ bool dragOnScreen(QPoint from, QPoint to) {
           << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.03");
   }
   steps << QStringLiteral("mouseup") << QStringLiteral("1");
-  return xdotool(steps);
+  return runXdotool(steps);
 }
 
-bool key(const QString& keys) { return xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys}); }
+bool key(const QString& keys) { return runXdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys}); }
 
 // A fine two-pixel checkerboard of two greys: any smoothing of it shows.
 QImage pattern(int width, int height) {
@@ -192,6 +194,81 @@ TEST(EditorWindowEndToEnd, TheEditMenusUndoAndRedoReachTheCanvas) {
   EXPECT_TRUE(editor->views().redoButton->isEnabled());
   ASSERT_TRUE(key(QStringLiteral("ctrl+shift+z")));
   EXPECT_TRUE(processEventsUntil([&] { return canvas.document().annotations.size() == 1; }, 10s));
+  editor->window()->closeNow();
+}
+
+bool typeOnScreen(const QString& text) {
+  return runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+}
+
+// What another client's clipboard offers, as a third one asks for it.
+QStringList clipboardTargets() {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "TARGETS", "-o"});
+  processEventsUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5s);
+  return QString::fromUtf8(xclip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Another client owns the clipboard with a PNG: one Ctrl+V in the editor, through the Edit menu as the
+// application attaches it, makes it a layer.
+TEST(EditorWindowEndToEnd, CtrlVPastesAPictureAnotherClientCopied) {
+  const QSize size(400, 300);
+  MainMenu menu;
+  menu.build({});
+  ProjectEditorController* editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(testsupport::openFiledInEditor(testsupport::documentWith(size, QSizeF(size)), editor));
+  menu.attach(editor->window());
+  auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
+  EditorLayersTable* layers = editor->annotatePane()->views().table;
+  ASSERT_EQ(layers->layers().rowCount(), 0);
+
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(QColor(20, 160, 90));
+  const QString file = QDir::temp().filePath(QStringLiteral("copied.png"));
+  ASSERT_TRUE(picture.save(file));
+  QProcess owner;
+  owner.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-i", file});
+  ASSERT_TRUE(processEventsUntil([] { return clipboardTargets().contains(QStringLiteral("image/png")); }, 10s));
+
+  ASSERT_TRUE(key(QStringLiteral("ctrl+v")));
+  EXPECT_TRUE(processEventsUntil([&] { return layers->layers().rowCount() == 1; }, 10s));
+  ASSERT_EQ(canvas.document().annotations.size(), 1u);
+  EXPECT_EQ(canvas.document().annotations[0].tool, AnnotationTool::image);
+  EXPECT_EQ(canvas.document().annotations[0].rect().size(), QSizeF(64, 48));
+  owner.kill();
+  owner.waitForFinished();
+  editor->window()->closeNow();
+}
+
+// A text typed, then a click on the font-size field: the field keeps the keyboard, so "24" and Return make the
+// text 24 points and leave its colour as typed, where the palette keys 2 and 4 would have recoloured it.
+TEST(EditorWindowEndToEnd, TheFontSizeTypedAfterATextSizesItAndKeepsItsColour) {
+  const QSize size(500, 320);
+  ProjectEditorController* editor = nullptr;
+  ASSERT_NO_FATAL_FAILURE(testsupport::openFiledInEditor(testsupport::documentWith(size, QSizeF(size)), editor));
+  auto& canvas = static_cast<EditingCanvas&>(editor->canvas()).canvas();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.hasFocus(); }, 10s));
+  ASSERT_TRUE(key(QStringLiteral("t")));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.tool() == AnnotationTool::text; }, 10s));
+  ASSERT_TRUE(clickOnScreen(onScreen(canvas, {120, 200})));
+  ASSERT_TRUE(processEventsUntil([&] { return canvas.textEditor() && canvas.textEditor()->hasFocus(); }, 10s));
+  ASSERT_TRUE(typeOnScreen(QStringLiteral("Hi")));
+  ASSERT_TRUE(processEventsUntil([&] { return !canvas.document().annotations.empty() &&
+                                              canvas.document().annotations.back().text == QStringLiteral("Hi"); }, 10s));
+  const RgbaColor typedIn = canvas.document().annotations.back().color;
+
+  QLineEdit* field = editor->annotatePane()->views().fontSizeField;
+  ASSERT_TRUE(clickOnScreen(field->mapToGlobal(field->rect().center())));
+  ASSERT_TRUE(processEventsUntil([&] { return !canvas.isEditingText() && field->hasFocus(); }, 10s));
+  ASSERT_TRUE(key(QStringLiteral("ctrl+a")));
+  ASSERT_TRUE(typeOnScreen(QStringLiteral("24")));
+  ASSERT_TRUE(key(QStringLiteral("Return")));
+  EXPECT_TRUE(processEventsUntil([&] { return canvas.document().annotations.back().resolvedFontSize() == 24; }, 10s));
+  const AnnotationItem& text = canvas.document().annotations.back();
+  EXPECT_EQ(text.text, QStringLiteral("Hi"));
+  EXPECT_EQ(text.color, typedIn);
+  EXPECT_EQ(canvas.history().undoCount(), 2u);  // "Text", then "Font Size"
   editor->window()->closeNow();
 }
 
