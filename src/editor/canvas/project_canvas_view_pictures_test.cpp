@@ -1,8 +1,9 @@
-// Leaves build/test/editor-canvas.png for people to look at: crop mode with a guide caught, a selection with
-// its handles, and a text being typed.
+// Leaves build/test/editor-canvas.png for people to look at, light above dark: crop mode with a guide caught, a
+// selection with its handles, a text being typed in a box and one in the Shadow style, its shadow showing.
 #include "app/test_pictures.h"
 #include "editor/canvas/annotation_text_view.h"
 #include "editor/canvas/canvas_test_support.h"
+#include "foundation/theme/theme_color.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ std::unique_ptr<ProjectCanvasView> sampleCanvas() {
   return canvas;
 }
 
-TEST(CanvasPictures, CropSelectionAndText) {
+std::vector<QImage> shotsOfTheCanvas() {
   std::vector<QImage> shots;
 
   auto cropping = sampleCanvas();
@@ -67,16 +68,36 @@ TEST(CanvasPictures, CropSelectionAndText) {
   EXPECT_EQ(selecting->selectedID(), box.id);
   shots.push_back(selecting->grab().toImage());
 
-  auto typing = sampleCanvas();
-  typing->setTool(AnnotationTool::text);
-  typing->applyStyle({.text = TextStyle::block});
-  Pointer(*typing).drag({200, 330}, {420, 300});
-  for (QChar c : QStringLiteral("Click Save to keep the edits"))
-    testsupport::pressKey(*typing->textEditor(), 0, {}, QString(c));
-  shots.push_back(typing->grab().toImage());
+  // Typed texts, one in a box and one with the Shadow style's shadow.
+  for (const TextStyle style : {TextStyle::block, TextStyle::shadow}) {
+    auto typing = sampleCanvas();
+    typing->setTool(AnnotationTool::text);
+    // A light text, whose contrasting shadow is dark.
+    if (style == TextStyle::shadow) typing->applyStyle({.color = QColor(255, 214, 10)});
+    typing->applyStyle({.text = style});
+    Pointer(*typing).drag({200, 330}, {420, 300});
+    for (QChar c : QStringLiteral("Click Save to keep the edits"))
+      testsupport::pressKey(*typing->textEditor(), 0, {}, QString(c));
+    EXPECT_EQ(typing->textEditor()->item().textStyle, style);
+    shots.push_back(typing->grab().toImage());
+  }
+  return shots;
+}
 
+TEST(CanvasPictures, CropSelectionAndTextLightAndDark) {
+  std::vector<QImage> sheets;
+  for (const bool dark : {false, true}) {
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    sheets.push_back(testing::sideBySide(shotsOfTheCanvas()));
+  }
+  QImage picture(sheets[0].width(), sheets[0].height() + 16 + sheets[1].height(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::lightGray);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, sheets[0]);
+  painter.drawImage(0, sheets[0].height() + 16, sheets[1]);
+  painter.end();
   const QString path = testing::picturePath(QStringLiteral("editor-canvas.png"));
-  ASSERT_TRUE(testing::sideBySide(shots).save(path)) << path.toStdString();
+  ASSERT_TRUE(picture.save(path)) << path.toStdString();
 }
 
 }  // namespace
