@@ -1,4 +1,5 @@
 #include "annotate/annotation_renderer.h"
+#include "annotate/annotation_test_support.h"
 
 #include <QPainter>
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // Designated initialisers leave the other options at their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -79,45 +81,22 @@ TEST(AnnotationRendering, HighlighterMultipliesOverWhatIsBelow) {
   EXPECT_EQ(at(drawn(100, 100, {marker}), 95, 50), qRgb(255, 255, 255));
 }
 
-// A winding scribble of `count` points that crosses itself, within (20, 20) … (380, 280).
-std::vector<QPointF> scribble(int count) {
-  std::vector<QPointF> points;
-  for (int i = 0; i < count; ++i) {
-    const double t = i * 0.013;
-    points.emplace_back(200 + 170 * std::sin(3 * t) * std::cos(0.7 * t), 150 + 120 * std::sin(2 * t + 0.4));
-  }
-  return points;
-}
-
-// The one stroke Qt would draw for these points, the reference of the pieces that long strokes are drawn in.
-// Both drawn smoothed, as the canvas and the export draw.
-QImage strokedOnce(const std::vector<QPointF>& points, const QPen& pen, QPainter::CompositionMode mode) {
+// A 400 × 300 picture drawn smoothed and y-up, as the canvas and the export draw.
+QImage smoothlyDrawn(const std::function<void(QPainter&)>& draw) {
   QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(40, 120, 200));
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(0, 300);
   painter.scale(1, -1);
-  painter.setCompositionMode(mode);
-  painter.strokePath(AnnotationRenderer::smoothPath(points), pen);
-  return image;
-}
-
-QImage strokedInPieces(const AnnotationItem& item) {
-  QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-  image.fill(QColor(40, 120, 200));
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(0, 300);
-  painter.scale(1, -1);
-  AnnotationRenderer::draw(painter, item, {}, QRectF(0, 0, 400, 300));
+  draw(painter);
   return image;
 }
 
 // Long strokes are drawn in pieces (one stroke of 100,000 points took seconds); the pieces look as the one stroke
 // does, crossings of a translucent highlighter included, which the coverage mask counts once.
 TEST(AnnotationRendering, LongStrokesLookAsOneStroke) {
-  const std::vector<QPointF> points = scribble(3000);
+  const std::vector<QPointF> points = testsupport::scribble(3000);
   struct Case {
     const char* name;
     AnnotationItem item;
@@ -138,8 +117,12 @@ TEST(AnnotationRendering, LongStrokesLookAsOneStroke) {
   };
   for (Case c : cases) {
     if (c.item.tool == AnnotationTool::highlighter) c.pen.setWidthF(c.item.resolvedHighlightHeight());
-    const QImage pieces = strokedInPieces(c.item);
-    const QImage once = strokedOnce(points, c.pen, c.mode);
+    const QImage pieces = smoothlyDrawn([&](QPainter& p) { AnnotationRenderer::draw(p, c.item, {}, QRectF(0, 0, 400, 300)); });
+    // The one stroke Qt would draw for these points.
+    const QImage once = smoothlyDrawn([&](QPainter& p) {
+      p.setCompositionMode(c.mode);
+      p.strokePath(AnnotationRenderer::smoothPath(points), c.pen);
+    });
     const QRgb background = qRgb(40, 120, 200);
     int painted = 0, differing = 0;
     double total = 0;

@@ -1,5 +1,6 @@
 // Costly projects are drawn from the canvas's layer, off the interface thread: what settles there is what the
 // canvas draws directly, and an edit draws only what it changes.
+#include "annotate/annotation_test_support.h"
 #include "editor/canvas/canvas_scene.h"
 #include "editor/canvas/canvas_test_support.h"
 #include "platform/testing/event_loop.h"
@@ -17,15 +18,7 @@ namespace {
 
 using testsupport::Pointer;
 
-// A scribble of `count` points that winds over most of a 400 × 300 capture.
-std::vector<QPointF> scribble(int count) {
-  std::vector<QPointF> points;
-  for (int i = 0; i < count; ++i) {
-    const double t = i * 0.011;
-    points.emplace_back(200 + 160 * std::sin(3 * t) * std::cos(0.6 * t), 150 + 110 * std::sin(2 * t + 0.4));
-  }
-  return points;
-}
+using testsupport::scribble;
 
 AnnotationItem stroke(AnnotationTool tool, RgbaColor color, std::vector<QPointF> points) {
   AnnotationItem::Options options;
@@ -106,9 +99,9 @@ TEST(CanvasLayer, WhatSettlesIsWhatTheCanvasDrawsDirectly) {
     double differing;  // of the painted pixels, at most
     double mean;
   };
-  // Strokes of up to 512 points are drawn as they are: nothing may differ. Longer ones keep what a quarter of a
-  // screen pixel shows: their smoothed edges move by as much.
-  const Case cases[] = {{500, 1, 0, 0.05}, {500, 0.5, 0, 0.05}, {3000, 1, 0.15, 4}, {3000, 0.5, 0.15, 6}};
+  // Strokes of up to 512 points are drawn as they are: nothing may differ. Longer ones keep what a tenth of a
+  // screen pixel shows: the smoothed edges of the stroke move by a little of that, so edge pixels differ slightly.
+  const Case cases[] = {{500, 1, 0, 0.05}, {500, 0.5, 0, 0.05}, {3000, 1, 0.06, 1.5}, {3000, 0.5, 0.12, 3}};
   for (const Case& c : cases) {
     const CaptureDocument document = mixedDocument(c.strokePoints);
     const QImage reference = canvasOf(document, c.magnification)->grab().toImage();

@@ -138,8 +138,8 @@ CanvasLayer::Painting ProjectCanvasView::layerPainting(const QRect& area) {
   for (const AnnotationItem& item : document_.annotations)
     if (item.id != editingID_ && item.id != live && (spotlight || annotationCache_.meets(item, imageArea)))
       items.push_back(annotationCache_.copy(item));
-  // A quarter of a screen pixel.
-  const double tolerance = 0.25 / (magnification_ * devicePixelRatioF());
+  // A tenth of a screen pixel: what the smoothed stroke moves by is then out of sight.
+  const double tolerance = 0.1 / (magnification_ * devicePixelRatioF());
   return [shown, items = std::move(items), tolerance](QPainter& painter, const QRect& part) {
     std::vector<AnnotationItem> drawn;
     drawn.reserve(items.size());
