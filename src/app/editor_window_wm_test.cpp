@@ -228,7 +228,8 @@ TEST(EditorWindowEndToEnd, CtrlVPastesAPictureAnotherClientCopied) {
   const QString file = QDir::temp().filePath(QStringLiteral("copied.png"));
   ASSERT_TRUE(picture.save(file));
   QProcess owner;
-  owner.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-i", file});
+  // In the foreground (-quiet), so that it is ours to end; by itself it serves the selection from a fork.
+  owner.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file});
   ASSERT_TRUE(processEventsUntil([] { return clipboardTargets().contains(QStringLiteral("image/png")); }, 10s));
 
   ASSERT_TRUE(key(QStringLiteral("ctrl+v")));
