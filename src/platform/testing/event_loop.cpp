@@ -3,19 +3,27 @@
 #include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace pictavo {
 
 bool processEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  if (done()) return true;
   QElapsedTimer timer;
   timer.start();
-  while (!done()) {
-    if (timer.elapsed() > limit.count()) return done();
+  // Sleeps until the next event rather than spinning, which took a core from the work waited for. The tick wakes
+  // it to look again at what changes without an event here: another thread's count, a file, another process.
+  QTimer tick;
+  tick.start(5);
+  while (timer.elapsed() <= limit.count()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // Then what that set going, and what that posts in turn, before looking.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (done()) return true;
   }
-  return true;
+  return done();
 }
 
 bool processEventsUntilAnimationsEnd(const QObject& root, std::chrono::milliseconds limit) {
