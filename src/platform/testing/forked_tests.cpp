@@ -202,9 +202,13 @@ int ForkedTests::run(const Options& options) {
       std::exit(status);
     }
 
+    const bool last = &name == &names.back();
+    if (!last && options.prepareDisplay) options.prepareDisplay();
     int status = 0;
     std::string failure;
-    if (!waitFor(pid, std::chrono::seconds(options.timeLimitSeconds), &status)) {
+    const auto left = std::chrono::seconds(options.timeLimitSeconds) -
+                      std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started);
+    if (!waitFor(pid, std::max(left, std::chrono::seconds(1)), &status)) {
       std::fprintf(stdout, "\n[ TIMEOUT  ] %s is still running after %d s; its threads:\n", name.c_str(),
                    options.timeLimitSeconds);
       printThreads(pid);
@@ -227,7 +231,7 @@ int ForkedTests::run(const Options& options) {
       std::fprintf(stdout, "[  FAILED  ] %s in its own process: %s (%.1f s)\n", name.c_str(), failure.c_str(), seconds);
       failures.push_back(name + " (" + failure + ")");
     }
-    if (&name != &names.back() && options.restartDisplay && !options.restartDisplay()) {
+    if (!last && options.restartDisplay && !options.restartDisplay()) {
       failures.push_back("the test display did not start again after " + name);
       break;
     }

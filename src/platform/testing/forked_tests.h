@@ -18,7 +18,10 @@ class ForkedTests {
     int timeLimitSeconds = 240;
     // Runs one test in the child; answers its exit status.
     std::function<int(const std::string& fullName)> runOne;
-    // Starts a fresh display between two tests, where tests have one.
+    // Where tests have a display: starts the next test's own display while the current test runs, so that no
+    // test waits for one to start.
+    std::function<void()> prepareDisplay;
+    // Hands the next test a fresh display (the prepared one, or one started now) once the last has ended.
     std::function<bool()> restartDisplay;
   };
 

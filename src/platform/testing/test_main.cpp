@@ -58,20 +58,24 @@ int main(int argc, char** argv) {
 
   pictavo::testing::TemporaryHome home;
   std::optional<pictavo::testing::TestDisplay> display;
+  std::optional<pictavo::testing::TestDisplay> spare;
   std::optional<pictavo::testing::WaylandSession> wayland;
   // Tests started from a desktop session see only the session they start themselves.
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("XDG_SESSION_TYPE");
   const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
   const std::string kind = wanted ? wanted : "offscreen";
-  const auto startDisplay = [&]() -> bool {
-    display.reset();
+  const auto newDisplay = [&]() -> std::optional<pictavo::testing::TestDisplay> {
     std::string error;
     auto started = pictavo::testing::TestDisplay::start({.windowManager = kind == "wm"}, &error);
-    if (!started) {
-      std::fprintf(stderr, "test display: %s\n", error.c_str());
-      return false;
-    }
+    if (!started) std::fprintf(stderr, "test display: %s\n", error.c_str());
+    return started;
+  };
+  const auto startDisplay = [&]() -> bool {
+    display.reset();
+    auto started = spare ? std::move(spare) : newDisplay();
+    spare.reset();
+    if (!started) return false;
     display.emplace(std::move(*started));
     ::setenv("DISPLAY", display->name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -127,7 +131,13 @@ int main(int argc, char** argv) {
   };
   // A display's keyboard map, root-window properties, monitors and window manager outlive a test, and a
   // desktop's bindings and focus too: each test gets a display of its own.
-  if (kind == "x11" || kind == "wm") options.restartDisplay = startDisplay;
+  if (kind == "x11" || kind == "wm") {
+    options.prepareDisplay = [&] {
+      spare.reset();
+      if (auto started = newDisplay()) spare.emplace(std::move(*started));
+    };
+    options.restartDisplay = startDisplay;
+  }
   if (kind == "wayland") options.restartDisplay = startDesktop;
   return pictavo::testing::ForkedTests::run(options);
 }
