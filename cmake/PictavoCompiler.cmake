@@ -22,7 +22,7 @@ endif()
 # AUTOMOC is switched on per target by pictavo_add_library and friends, only where a source needs moc.
 set(CMAKE_AUTOMOC OFF)
 set(CMAKE_UNITY_BUILD ON)
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 12)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 # Qt wants position-independent code (not PIE) everywhere; one flag for all keeps the shared header valid.
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 add_compile_options(-fPIC)

@@ -20,6 +20,8 @@
 
 namespace pictavo {
 namespace {
+// Its own namespace: the display tests are built as one unit.
+namespace editor_beautify_e2e {
 
 using namespace std::chrono_literals;
 
@@ -95,5 +97,6 @@ TEST(EditorBeautifyEndToEnd, OneSliderDragIsUndoneByOneCtrlZ) {
   editor->window()->closeNow();
 }
 
+}  // namespace editor_beautify_e2e
 }  // namespace
 }  // namespace pictavo

@@ -29,6 +29,8 @@
 
 namespace pictavo {
 namespace {
+// Its own namespace: the display tests are built as one unit.
+namespace editor_window_e2e {
 
 using namespace std::chrono_literals;
 
@@ -273,5 +275,6 @@ TEST(EditorWindowEndToEnd, TheFontSizeTypedAfterATextSizesItAndKeepsItsColour) {
   editor->window()->closeNow();
 }
 
+}  // namespace editor_window_e2e
 }  // namespace
 }  // namespace pictavo

@@ -25,6 +25,8 @@
 
 namespace pictavo {
 namespace {
+// Its own namespace: the display tests are built as one unit.
+namespace screenshot_session_e2e {
 
 using testsupport::eventually;
 using testsupport::filesNamed;
@@ -378,5 +380,6 @@ TEST_F(ScreenshotSessionTest, FullScreenWithTheMainWindowOpenOnABareDesktopLeave
       << output();
 }
 
+}  // namespace screenshot_session_e2e
 }  // namespace
 }  // namespace pictavo

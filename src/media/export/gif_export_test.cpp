@@ -15,9 +15,8 @@ namespace pictavo {
 namespace {
 
 using exporttest::ffmpeg;
+using exporttest::pathText;
 using exporttest::runTool;
-
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 std::filesystem::path testMovie(const QTemporaryDir& folder, const QString& name, int width, int height, int rate,
                                 double seconds) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+
 namespace pictavo::exporttest {
 
 struct ToolRun {
@@ -21,6 +23,8 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments) {
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
+
+inline QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 inline ToolRun ffmpeg(QStringList arguments) {
   arguments.prepend(QStringLiteral("error"));

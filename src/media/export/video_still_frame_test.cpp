@@ -13,8 +13,7 @@ namespace pictavo {
 namespace {
 
 using exporttest::ffmpeg;
-
-QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using exporttest::pathText;
 
 // Frame k of this movie is grey at level 20 + 6k, so a picture tells which frame it came from.
 std::filesystem::path countingMovie(const QTemporaryDir& folder) {

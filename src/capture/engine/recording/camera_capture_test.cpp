@@ -88,7 +88,7 @@ TEST(CameraCaptureTest, FramesArriveAsOpaquePicturesOnTheRecordingClock) {
                       {{168, 126}, "yuv420p"}, {{320, 240}, "yuvj422p"}};
   for (const Row& row : rows) {
     const QSize size = row.size;
-    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << row.pixelFormat);
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << " " << row.pixelFormat);
     CameraLog log;
     CameraCapture capture;
     const MediaTime started = MediaTime::now();

@@ -20,9 +20,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using wayland::ScreenCastPortal;
 
-// Pictures handed to the writer and not yet taken by it; with this many out, frames are skipped.
-constexpr int kFramesInFlight = 3;
-
 QString screenCannotBeRecorded() { return L10n::localized(QStringLiteral("The screen can't be recorded.")); }
 
 ScreenRecorderError startError(ScreenCastPortal::Failure failure) {

@@ -18,7 +18,7 @@ TEST(RecordingGeometryTest, VideoSizeKeepsWithinTheCodecLimits) {
       {VideoCodec::h264, 4000, 20, 2, {4096, 20}},     {VideoCodec::hevc, 0, 0, 2, {16, 16}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << "@" << row.scale);
+    SCOPED_TRACE(::testing::Message() << row.width << "x" << row.height << "@" << row.scale);
     EXPECT_EQ(RecordingGeometry::videoSize(row.codec, row.width, row.height, row.scale), row.expected);
   }
 }

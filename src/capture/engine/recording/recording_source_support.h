@@ -18,6 +18,10 @@ namespace pictavo {
 
 class DispatchQueue;
 
+// Pictures a live source has handed to the writer and the writer not yet taken; with this many out, the source
+// grabs no further frame.
+inline constexpr int kFramesInFlight = 3;
+
 // A live capture source over a display server: every one answers the displays' geometry from the server's
 // monitors and the sound through PulseAudio the same way, and runs its starts and stops in order on a
 // lifecycle queue of its own; subclasses read the frames.

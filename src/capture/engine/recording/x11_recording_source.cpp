@@ -107,8 +107,6 @@ class GrabChangeWatch {
 };
 
 constexpr auto kContentRefresh = std::chrono::seconds(1);
-// Pictures handed to the writer and not yet taken by it; with this many out there is no grab.
-constexpr int kFramesInFlight = 3;
 constexpr auto kComposingAfterCover = std::chrono::seconds(1);
 // How far into its slot a change still counts for it: the writer rounds a picture's time to the nearest slot.
 constexpr double kLateChangeShare = 0.4;

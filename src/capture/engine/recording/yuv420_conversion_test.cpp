@@ -59,7 +59,7 @@ TEST(Yuv420Conversion, GivesSwscalesAccurateConversionToItsRounding) {
   for (const Row& row : {Row{64, 48, YuvMatrix::bt709, false}, Row{64, 48, YuvMatrix::bt709, true},
                          Row{34, 10, YuvMatrix::bt2020, false}, Row{320, 180, YuvMatrix::bt2020, true},
                          Row{2, 2, YuvMatrix::bt709, false}}) {
-    SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << " full " << row.fullRange);
+    SCOPED_TRACE(::testing::Message() << row.width << "x" << row.height << " full " << row.fullRange);
     const Picture picture = noise(row.width, row.height);
     std::vector<std::uint8_t> ours(std::size_t(row.width * row.height * 4));
     ASSERT_TRUE(yuv420ToBgra(picture.planes(), row.matrix, row.fullRange, ours.data(), row.width * 4));
@@ -117,7 +117,7 @@ std::vector<std::uint8_t> encodedBySwscale(const std::vector<std::uint8_t>& pixe
 // The encoder's planes are swscale's to its rounding, in every row and column, the edges too.
 TEST(Yuv420Conversion, EncodesAsSwscalesAccurateConversionToItsRounding) {
   for (const auto& [width, height] : {std::pair{64, 48}, std::pair{34, 10}, std::pair{320, 180}, std::pair{1920, 8}}) {
-    SCOPED_TRACE(testing::Message() << width << "x" << height);
+    SCOPED_TRACE(::testing::Message() << width << "x" << height);
     const std::vector<std::uint8_t> pixels = noisePixels(width, height);
     std::vector<std::uint8_t> ours(std::size_t(width * height * 3 / 2));
     const Yuv420Target target{ours.data(), ours.data() + width * height, ours.data() + width * height * 5 / 4,
