@@ -19,6 +19,13 @@ if(PICTAVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# Whether the build type optimises (`make run`, `make bench`, the package); the tests' build does not.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(PICTAVO_OPTIMISED ON)
+else()
+  set(PICTAVO_OPTIMISED OFF)
+endif()
+
 # AUTOMOC is switched on per target by pictavo_add_library and friends, only where a source needs moc.
 set(CMAKE_AUTOMOC OFF)
 set(CMAKE_UNITY_BUILD ON)

@@ -187,10 +187,17 @@ function(pictavo_add_test_executable exe)
   endforeach()
 endfunction()
 
-# pictavo_add_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark program under bench/.
+# pictavo_add_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark program under bench/. With
+# PICTAVO_BENCHMARKS_CHECK_ONLY its sources are only checked (compiled without code, nothing linked): a few
+# seconds a program instead of a sanitised build and link of one that the tests never run.
 function(pictavo_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${B_SOURCES})
+  if(PICTAVO_BENCHMARKS_CHECK_ONLY)
+    add_library(${name} OBJECT ${B_SOURCES})
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/check-only-compile)
+  else()
+    add_executable(${name} ${B_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   _pictavo_set_automoc(${name} ${B_SOURCES})
   set_property(GLOBAL APPEND PROPERTY PICTAVO_BENCHMARKS ${name})
