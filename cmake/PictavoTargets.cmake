@@ -126,9 +126,10 @@ endfunction()
 # pictavo_add_test_executable(<exe> DISPLAY offscreen|x11|wm|wayland SOURCES ... LIBS ...)
 # Every test runs in a process of its own with a private HOME and XDG folders (see platform/testing). ctest runs
 # the executable in shards: each shard starts the executable and its display once and forks a child per test,
-# so a shard costs one start, not one per test. Shards are small enough to spread over the cores; a shard on a
-# display with a window manager or a whole desktop counts as two processors, so `ctest -j` does not
-# oversubscribe the machine with desktops.
+# so a shard costs one start, not one per test. Shards are small enough to spread over the cores. A shard with a
+# window manager keeps about one core busy (the test, the application and the X server mostly wait on each
+# other), so it counts as one processor: counted as two, on a two-core machine it ran alone beside an idle core.
+# A whole desktop counts as two, so `ctest -j` does not oversubscribe the machine with desktops.
 function(pictavo_add_test_executable exe)
   cmake_parse_arguments(T "" "DISPLAY;NO_PCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${exe} ${T_SOURCES})
@@ -147,6 +148,8 @@ function(pictavo_add_test_executable exe)
     list(LENGTH hits n)
     math(EXPR count "${count} + ${n}")
   endforeach()
+  # weight: a test's usual seconds against an offscreen one's (0.5 s offscreen, 2 s on a bare display, 7 s with
+  # a window manager, 1.5 s on a desktop).
   if(T_DISPLAY STREQUAL "offscreen")
     set(per_shard 40)
     set(processors 1)
@@ -154,15 +157,15 @@ function(pictavo_add_test_executable exe)
   elseif(T_DISPLAY STREQUAL "x11")
     set(per_shard 12)
     set(processors 1)
-    set(weight 3)
+    set(weight 4)
   elseif(T_DISPLAY STREQUAL "wm")
     set(per_shard 6)
-    set(processors 2)
-    set(weight 6)
+    set(processors 1)
+    set(weight 15)
   else()
     set(per_shard 100)
     set(processors 2)
-    set(weight 6)
+    set(weight 3)
   endif()
   math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
   if(shards LESS 1)
