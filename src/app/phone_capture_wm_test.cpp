@@ -200,10 +200,13 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   const QPoint step(middle.x() < screen.center().x() ? 150 : -150, 0);
   const QRect before = window->frame;
   drag(middle, middle + step);
-  ASSERT_TRUE(eventually([&] { return (window = settledCompact()) && window->frame.x() != before.x(); },
+  // The window follows the moves as the application reads them; a busy machine reads them late, and the frame
+  // can stand still for a moment on its way.
+  const int target = before.x() + step.x();
+  ASSERT_TRUE(eventually([&] { return (window = settledCompact()) && std::abs(window->frame.x() - target) <= 13; },
                          std::chrono::seconds(10)))
-      << output();
-  EXPECT_NEAR(window->frame.x(), before.x() + step.x(), 13);
+      << (window ? window->frame.x() : -1) << " is not near " << target << "\n" << output();
+  EXPECT_NEAR(window->frame.x(), target, 13);
   // The same size, give or take the pixel that fitting the shape to the phone's first pictures can round to.
   EXPECT_NEAR(window->frame.width(), before.width(), 1);
   EXPECT_NEAR(window->frame.height(), before.height(), 1);
