@@ -6,6 +6,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/motion/animations.h"
 
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -13,10 +14,43 @@
 #include <cmath>
 
 namespace pictavo {
+namespace {
+
+// The button's role, its on state as checked and its value, and a press for screen readers.
+class OverlayHUDButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit OverlayHUDButtonAccessible(OverlayHUDButton* button)
+      : QAccessibleWidget(button, button->accessibleRole()) {}
+  QAccessible::State state() const override {
+    auto state = QAccessibleWidget::state();
+    const auto* button = static_cast<const OverlayHUDButton*>(widget());
+    const auto role = button->accessibleRole();
+    state.checkable = role == QAccessible::CheckBox || role == QAccessible::RadioButton;
+    state.checked = button->isOn();
+    return state;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<const OverlayHUDButton*>(widget())->accessibilityValue();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) static_cast<OverlayHUDButton*>(widget())->click();
+  }
+};
+
+QAccessibleInterface* hudButtonAccessibleFactory(const QString& className, QObject* object) {
+  if (className != QLatin1String("pictavo::OverlayHUDButton") || !object || !object->isWidgetType()) return nullptr;
+  return new OverlayHUDButtonAccessible(static_cast<OverlayHUDButton*>(object));
+}
+
+}  // namespace
 
 OverlayHUDButton::OverlayHUDButton(Kind kind, const std::optional<QString>& symbol, const QString& text,
                                    const QString& label, const QString& identifier, QWidget* parent)
     : QAbstractButton(parent), kind_(kind), symbol_(symbol), text_(text), label_(label) {
+  static const bool factoryInstalled = (QAccessible::installFactory(hudButtonAccessibleFactory), true);
+  (void)factoryInstalled;
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::ArrowCursor);
   setAttribute(Qt::WA_Hover);
@@ -57,11 +91,27 @@ void OverlayHUDButton::setLabel(const QString& label) {
 }
 
 void OverlayHUDButton::setOn(bool on) {
+  const bool changed = on != isOn_;
   // The fade starts from a picture of the old look, so it is taken before the change.
-  if (animatesStates() && on != isOn_) RecordingMotion::crossFade(this);
+  if (animatesStates() && changed) RecordingMotion::crossFade(this);
   isOn_ = on;
   update();
-  accessibilityValue_ = on ? L10n::localized(QStringLiteral("Selected")) : QString();
+  setAccessibilityValue(on ? L10n::localized(QStringLiteral("Selected")) : QString());
+  if (changed && QAccessible::isActive()) {
+    QAccessible::State state;
+    state.checked = true;
+    QAccessibleStateChangeEvent event(this, state);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void OverlayHUDButton::setAccessibilityValue(const QString& value) {
+  if (value == accessibilityValue_) return;
+  accessibilityValue_ = value;
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void OverlayHUDButton::setIconTint(const std::optional<QColor>& tint) {

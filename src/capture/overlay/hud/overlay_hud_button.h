@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QColor>
 #include <QString>
 
@@ -68,9 +69,11 @@ class OverlayHUDButton : public QAbstractButton {
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
 
-  // "Selected" while on, else empty, unless the owner says otherwise.
+  // "Selected" while on, else empty, unless the owner says otherwise; a screen reader hears it as the value,
+  // and the on state as checked.
   const QString& accessibilityValue() const { return accessibilityValue_; }
-  void setAccessibilityValue(const QString& value) { accessibilityValue_ = value; }
+  void setAccessibilityValue(const QString& value);
+  virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
   // True once state animation was turned on; it stays so.
   bool isLayerBacked() const { return layerBacked_; }
   bool showsPress() const { return showsPress_; }

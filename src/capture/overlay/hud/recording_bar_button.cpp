@@ -6,7 +6,6 @@
 #include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,31 +61,6 @@ void fillBarRounded(QPainter& painter, const QRectF& rect, double radius, const 
   painter.fillPath(path, color);
 }
 
-class RecordingBarButtonAccessible : public QAccessibleWidget {
- public:
-  explicit RecordingBarButtonAccessible(RecordingBarButton* button)
-      : QAccessibleWidget(button, button->accessibleRole()) {}
-  QAccessible::State state() const override {
-    auto state = QAccessibleWidget::state();
-    const auto* button = static_cast<const RecordingBarButton*>(widget());
-    const auto role = button->accessibleRole();
-    if (role == QAccessible::CheckBox || role == QAccessible::RadioButton) {
-      state.checkable = true;
-      state.checked = button->isOn();
-    }
-    return state;
-  }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& name) override {
-    if (name == pressAction()) static_cast<RecordingBarButton*>(widget())->click();
-  }
-};
-
-QAccessibleInterface* barButtonAccessibleFactory(const QString& className, QObject* object) {
-  if (className != QLatin1String("pictavo::RecordingBarButton") || !object || !object->isWidgetType()) return nullptr;
-  return new RecordingBarButtonAccessible(static_cast<RecordingBarButton*>(object));
-}
-
 }  // namespace
 
 #define PICTAVO_BAR_FONT(NAME, SIZE, WEIGHT) \
@@ -111,8 +85,6 @@ double RecordingBarButton::textWidth(const QString& text, const QFont& font) {
 RecordingBarButton::RecordingBarButton(Style style, const std::optional<QString>& symbol, const QString& title,
                                        const QString& label, const QString& identifier, QWidget* parent)
     : OverlayHUDButton(Kind::iconText, symbol, title, label, identifier, parent), style_(style) {
-  static const bool factoryInstalled = (QAccessible::installFactory(barButtonAccessibleFactory), true);
-  (void)factoryInstalled;
   // A cross-fade starts from a grab of the button, which paints the palette's window colour behind it.
   QPalette clear = palette();
   clear.setBrush(QPalette::Window, Qt::transparent);
@@ -207,14 +179,7 @@ void RecordingBarButton::setOn(bool on) {
   const auto role = accessibleRole();
   if (role == QAccessible::RadioButton || role == QAccessible::CheckBox)
     setAccessibilityValue(on ? QStringLiteral("1") : QStringLiteral("0"));
-  if (!changed) return;
-  updateSurface(isVisible());
-  if (QAccessible::isActive()) {
-    QAccessible::State state;
-    state.checked = true;
-    QAccessibleStateChangeEvent event(this, state);
-    QAccessible::updateAccessibility(&event);
-  }
+  if (changed) updateSurface(isVisible());
 }
 
 void RecordingBarButton::setButtonEnabled(bool enabled) { setEnabled(enabled); }

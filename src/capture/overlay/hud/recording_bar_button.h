@@ -43,7 +43,7 @@ class RecordingBarButton : public OverlayHUDButton {
   // The fill behind the contents for the current state, and the glow of the red styles (0 or 0.5).
   QColor stateSurfaceColor() const;
   double glow() const;
-  QAccessible::Role accessibleRole() const;
+  QAccessible::Role accessibleRole() const override;
 
   QColor surfaceColor() const { return surfaceColor_; }
   void setSurfaceColor(const QColor& color);

@@ -70,7 +70,7 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
       mainBar_(new OverlayHUDBar(this)),
       styleBar_(new OverlayHUDBar(this)) {
   forceAppearance(this, Appearance{.dark = true});
-  setAccessibleDescription(L10n::localized(QStringLiteral("Annotation Tools")));
+  setAccessibleName(L10n::localized(QStringLiteral("Annotation Tools")));
   setIdentifier(this, QStringLiteral("overlay.toolbar"));
   mainBar_->resize(0, mainBarHeight);
   styleBar_->resize(0, styleBarHeight);
@@ -80,7 +80,7 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
   for (OverlayHUDBar* strip : {mainBar_, styleBar_}) OverlaySurfaceEffect::of(strip)->setShadow(std::nullopt);
   RecordingBarStyle::applyHUDShadow(this, 20);
   setIdentifier(styleBar_, QStringLiteral("overlay.styleBar"));
-  styleBar_->setAccessibleDescription(L10n::localized(QStringLiteral("Style")));
+  styleBar_->setAccessibleName(L10n::localized(QStringLiteral("Style")));
   buildMainButtons();
   buildStyleButtons();
   spokenLabelsDot_ = new AttentionDot(spokenLabelsButton_);

@@ -6,6 +6,7 @@
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEnterEvent>
 
@@ -237,10 +238,16 @@ TEST_F(ToolbarFixture, SpokenLabelsJoinTheToolGroupAndShowTheirState) {
   EXPECT_EQ(bar.spokenLabelsButton()->symbol(), "mic.fill");
   EXPECT_TRUE(bar.spokenLabelsButton()->iconTint().has_value());
   EXPECT_EQ(bar.spokenLabelsButton()->label(), "Speak After Each Shape: On");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.spokenLabelsButton())->text(QAccessible::Value), "On");
   bar.spokenLabelsButton()->click();
   EXPECT_EQ(delegate.events, std::vector<std::string>{"spoken"});
   bar.setSpokenLabels(std::nullopt);
   EXPECT_FALSE(inMainBar(bar.spokenLabelsButton()));
+}
+
+TEST_F(ToolbarFixture, TheStripsAreNamedForAScreenReader) {
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&bar)->text(QAccessible::Name), "Annotation Tools");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.styleBar())->text(QAccessible::Name), "Style");
 }
 
 TEST_F(ToolbarFixture, HoverReportsTheButtonThenNone) {

@@ -66,7 +66,7 @@ void OverlayHintBar::updateAccessibilityLabel() {
     if (item.kind == Item::Kind::text) parts << item.first;
     else if (item.kind == Item::Kind::key) parts << item.first + QLatin1Char(' ') + item.second;
   }
-  setAccessibleDescription(parts.join(QStringLiteral(", ")));
+  setAccessibleName(parts.join(QStringLiteral(", ")));
 }
 
 void OverlayHintBar::paintEvent(QPaintEvent*) {

@@ -31,7 +31,7 @@ TEST(OverlayHintBarTest, WidthIsTheItemsWithGapsAndMargins) {
   bar.setItems({Item::text("Drag to select an area"), Item::separator(), Item::key("Space", "Move selection")});
   EXPECT_DOUBLE_EQ(bar.preferredWidth(), textWidth("Drag to select an area") + 3 + keyWidth("Space") + 15 +
                                              textWidth("Move selection") + 2 * 14 + 66);
-  EXPECT_EQ(bar.accessibleDescription(), "Drag to select an area, Space Move selection");
+  EXPECT_EQ(bar.accessibleName(), "Drag to select an area, Space Move selection") << "a screen reader speaks the name first";
 }
 
 TEST(OverlayHintBarTest, AnEmptyListGivesAZeroWidthBar) {
@@ -39,7 +39,7 @@ TEST(OverlayHintBarTest, AnEmptyListGivesAZeroWidthBar) {
   bar.setItems({});
   EXPECT_EQ(bar.size(), QSize(0, 36));
   EXPECT_EQ(bar.closeButton()->x(), -32);
-  EXPECT_TRUE(bar.accessibleDescription().isEmpty());
+  EXPECT_TRUE(bar.accessibleName().isEmpty());
 }
 
 TEST(OverlayHintBarTest, ClicksFallThroughExceptOnTheCloseButton) {

@@ -35,7 +35,7 @@ OverlayModeBar::OverlayModeBar(QWidget* parent) : OverlayHUDBar(parent) {
   highlight_ = new OverlaySlidingHighlight(RecordingBarStyle::highlightFill(), RecordingBarStyle::barRadius - 5, this);
   highlight_->setObjectName(QStringLiteral("overlay.modeBar.highlight"));
   applyFloatingStyle(RecSurfaceStyle::background(), RecordingBarStyle::barRadius);
-  setAccessibleDescription(L10n::localized(QStringLiteral("Capture Mode")));
+  setAccessibleName(L10n::localized(QStringLiteral("Capture Mode")));
   setIdentifier(this, QStringLiteral("overlay.modeBar"));
 
   for (std::size_t i = 0; i < modes.size(); ++i) {

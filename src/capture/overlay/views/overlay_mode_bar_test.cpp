@@ -3,6 +3,8 @@
 #include "capture/overlay/views/overlay_sliding_highlight.h"
 #include "foundation/settings/app_settings.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -79,6 +81,25 @@ TEST(OverlayModeBarTest, AHiddenLastAreaButtonCostsNothing) {
   bar.cursorButton()->setShowsText(true);
   bar.setMaximumWidth(full - 1);
   EXPECT_TRUE(bar.cursorButton()->showsText());
+}
+
+// What a screen reader hears: the bar's name first, then each mode with the chosen one checked and "Selected".
+TEST(OverlayModeBarTest, AScreenReaderHearsTheBarAndWhichModeIsSelected) {
+  OverlayModeBar bar;
+  bar.setMode(CaptureMode::window);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&bar)->text(QAccessible::Name), "Capture Mode");
+  QAccessibleInterface* selected = QAccessible::queryAccessibleInterface(bar.modeButton(CaptureMode::window));
+  QAccessibleInterface* other = QAccessible::queryAccessibleInterface(bar.modeButton(CaptureMode::area));
+  EXPECT_EQ(selected->role(), QAccessible::Button);
+  EXPECT_TRUE(selected->state().checked);
+  EXPECT_EQ(selected->text(QAccessible::Value), "Selected");
+  EXPECT_FALSE(other->state().checked);
+  EXPECT_TRUE(other->text(QAccessible::Value).isEmpty());
+  ASSERT_TRUE(other->actionInterface());
+  int chosen = -1;
+  bar.onSelectMode = [&](CaptureMode mode) { chosen = int(mode); };
+  other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(chosen, int(CaptureMode::area));
 }
 
 TEST(OverlayModeBarTest, ButtonsFollowTheState) {
