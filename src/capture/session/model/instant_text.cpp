@@ -47,8 +47,8 @@ void finishCopy(const std::expected<InstantTextReader::Result, QString>& outcome
   if (!outcome) {
     const QString detail = outcome.error().isEmpty()
                                ? L10n::localized(QStringLiteral(
-                                     "Try again, or set \"Orbeni.CopyTextAtOnce\": false in "
-                                     "~/.config/Orbeni/settings.json to use the window."))
+                                     "Try again, or turn off Copy recognized text at once in Settings to use the "
+                                     "window."))
                                : outcome.error();
     if (feedback.showToast) feedback.showToast(L10n::localized(QStringLiteral("Couldn't recognize text")), detail, symbol, {});
     return done(std::nullopt);

@@ -26,7 +26,6 @@ class InstantTextReader {
   // Runs on the instant-text queue. The error is a sentence for the user, or empty when there is none.
   virtual std::expected<Result, QString> read(const QImage& image, const QStringList& languages) = 0;
 
-  // The shared text recogniser: lines, and no codes until code recognition arrives.
   static std::shared_ptr<InstantTextReader> recognizer();
 };
 

@@ -117,8 +117,7 @@ TEST_F(InstantTextCopyTest, NothingRecognisedOrFailedLeavesTheClipboard) {
   EXPECT_EQ(toasts[0].detail, QStringLiteral("Select an area with text or a QR code in it."));
   EXPECT_EQ(toasts[1].title, QStringLiteral("Couldn't recognize text"));
   EXPECT_EQ(toasts[1].detail,
-            QStringLiteral("Try again, or set \"Orbeni.CopyTextAtOnce\": false in ~/.config/Orbeni/settings.json "
-                           "to use the window."));
+            QStringLiteral("Try again, or turn off Copy recognized text at once in Settings to use the window."));
   EXPECT_EQ(toasts[2].detail, QStringLiteral("The picture is too large."));
 }
 
