@@ -129,7 +129,7 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
     if (done) done(std::move(imported));
   };
   // A project can be hundreds of megabytes: read and filed on the import queue, so no capture waits behind it,
-  // and opened here as soon as it is read.
+  // and opened once filed, so the editor shows it saved.
   using Read = std::expected<CaptureDocument, StoreError>;
   CaptureWork::performOn<Read>(
       CaptureWork::importQueue(), storeText("Loading…"), [file] { return CaptureDocument::read(file); },
@@ -141,12 +141,12 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
         CaptureDocument document = std::move(*read);
         document.id = QUuid::createUuid();
         if (!document.kind) document.kind = CaptureKind::imported;
-        if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
         store.saveImported(document, [document, finish](std::expected<void, StoreError> saved) {
           if (!saved) {
             CaptureUI::present(toPlatformError(saved.error()));
             return finish(std::nullopt);
           }
+          if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
           finish(document);
         });
       });

@@ -93,7 +93,7 @@ TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
   EXPECT_EQ(imported(AppPaths::home() / "missing.orbeni", store), std::nullopt);
 }
 
-TEST_F(Panels, AnImportOpensAtOnceAndACaptureSavedMeanwhileNeverWaitsForItsHistoryCopy) {
+TEST_F(Panels, AnImportOpensOnceFiledAndACaptureSavedMeanwhileNeverWaitsForItsHistoryCopy) {
   const auto file = AppPaths::home() / "in.orbeni";
   ASSERT_TRUE(document.write(file));
   // The import's history copy is held at its first step until the capture's save has come back; should the two
@@ -110,11 +110,9 @@ TEST_F(Panels, AnImportOpensAtOnceAndACaptureSavedMeanwhileNeverWaitsForItsHisto
   std::optional<std::optional<CaptureDocument>> answer;
   CaptureActions::importProject(file, store, [&](std::optional<CaptureDocument> imported) { answer = std::move(imported); });
 
-  ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
-  const QUuid importedID = opened[0];
-  EXPECT_FALSE(store.entry(importedID)) << "the editor waited for the history copy";
   // Held before the capture starts, so the step held is the import's.
   ASSERT_TRUE(processEventsUntil([&] { return held.load(); }));
+  EXPECT_TRUE(opened.empty()) << "the editor opened a project not yet filed";
 
   const CaptureDocument capture = documentWith(QSize(50, 20), QSizeF(50, 20));
   std::optional<std::expected<void, StoreError>> saved;
@@ -126,10 +124,13 @@ TEST_F(Panels, AnImportOpensAtOnceAndACaptureSavedMeanwhileNeverWaitsForItsHisto
   });
   ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
   EXPECT_TRUE(*saved);
-  EXPECT_FALSE(store.entry(importedID)) << "the capture's save waited for the import";
+  EXPECT_FALSE(answer) << "the capture's save waited for the import";
+  EXPECT_TRUE(opened.empty());
 
   ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
-  EXPECT_TRUE(store.entry(importedID));
+  ASSERT_TRUE(*answer);
+  EXPECT_EQ(opened, std::vector<QUuid>{(*answer)->id});
+  EXPECT_TRUE(store.entry((*answer)->id)) << "opened only once filed";
   CaptureStore::setCrashPointForTesting({});
 }
 
