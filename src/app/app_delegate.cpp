@@ -109,7 +109,8 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   steps.warmUpCaptureLater = [] {
     QTimer::singleShot(1500, qApp, [] {
       call(ShellServices::shared().warmUpCapture);
-      call(ShellServices::shared().warmUpQuickPanel);
+      // After the capture warm-up's own first paints, which it has already spread over the next moments.
+      QTimer::singleShot(600, qApp, [] { call(ShellServices::shared().warmUpQuickPanel); });
     });
   };
   steps.showOnboarding = [] { call(ShellServices::shared().showOnboarding); };

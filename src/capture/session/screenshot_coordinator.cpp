@@ -1,5 +1,7 @@
 #include "capture/session/screenshot_coordinator.h"
 
+#include "capture/overlay/toolbar/overlay_toolbar_view.h"
+
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
 #include "capture/session/view/screenshot_canvas_view.h"
@@ -192,6 +194,10 @@ void ScreenshotCoordinator::tearDown(bool keepingInsertion) {
   activeWindow_ = nullptr;
   overlayScreen_.reset();
   isCapturing_ = false;
+  // The next session's tool bar, built once this one's panels are gone.
+  MainTimers::shared().schedule(std::chrono::milliseconds(500), [alive] {
+    if (alive.lock()) OverlayToolbarView::prewarm();
+  });
   if (taken) taken(std::optional<CaptureDocument>{});
 }
 

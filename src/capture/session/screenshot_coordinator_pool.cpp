@@ -1,5 +1,6 @@
 // The panel pool: full-size spares for two minutes after a session, then one dormant 1 × 1 panel per
 // screen; and the warm-up after launch that fills it.
+#include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/session/overlay_panel.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/view/screenshot_canvas_view.h"
@@ -100,6 +101,7 @@ void ScreenshotCoordinator::warmUp() {
     cached.fill(Qt::transparent);
     canvas.render(&cached);
   }
+  OverlayToolbarView::prewarm();
 
   rehearsePointerLater();
 
@@ -142,6 +144,7 @@ void ScreenshotCoordinator::rehearsePointerLater() {
     model.mouseUp({QPointF(900, 600)});
     canvas->repaint();
     window.hide();
+    OverlayToolbarView::prewarm();
   });
 }
 

@@ -1,6 +1,7 @@
 #include "capture/session/session_test_support.h"
 
 #include "capture/overlay/hud/overlay_hud_button.h"
+#include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/overlay/views/overlay_mode_bar.h"
 
 #include <QKeyEvent>
@@ -336,6 +337,54 @@ TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   openSession();
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(coordinator_->panels().size(), 2u);
+}
+
+// A spoken-label controller listens to the whole application: made only for a canvas whose tool bar shows.
+TEST_F(CoordinatorTest, ASpokenLabelControllerIsMadeOnlyWhereASelectionLocks) {
+  struct Control : SpokenLabelControl {
+    SpokenLabelAvailability availability() const override { return SpokenLabelAvailability::on; }
+    void setOnAvailabilityChange(std::function<void(SpokenLabelAvailability)>) override {}
+    void toggle() override {}
+    bool waitForLabels(std::function<void()>) override { return false; }
+    void close() override {}
+    QWidget* toggleButton() override { return nullptr; }
+  };
+  int made = 0;
+  services_.spokenLabels = [&](SpokenLabelCanvas&) {
+    ++made;
+    return std::make_unique<Control>();
+  };
+  twoMonitors();
+  openSession();
+  coordinator_->canvasDidCancel();
+  EXPECT_EQ(made, 0);
+
+  openSession();
+  ScreenshotCanvasModel& second = canvas(1);
+  second.mouseDown({QPointF(100, 100)});
+  second.mouseDragged({QPointF(500, 400)});
+  second.mouseUp({QPointF(500, 400)});
+  EXPECT_EQ(made, 1);
+}
+
+// The next session's tool bar is built ahead: half a second after a session ends, and by the warm-up and its
+// rehearsal, whose throw-away canvases take the bar built before them.
+TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
+  openSession();
+  ASSERT_FALSE(OverlayToolbarView::isPrewarmed()) << "the session took the bar";
+  coordinator_->canvasDidCancel();
+  drain();
+  timers_.advance(400ms);
+  EXPECT_FALSE(OverlayToolbarView::isPrewarmed());
+  timers_.advance(100ms);
+  EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
+
+  (void)OverlayToolbarView::reusable();
+  coordinator_->warmUp();
+  EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
+  (void)OverlayToolbarView::reusable();
+  timers_.advance(300ms);
+  EXPECT_TRUE(OverlayToolbarView::isPrewarmed()) << "after the rehearsal";
 }
 
 TEST_F(CoordinatorTest, AWarmUpDuringASessionLeavesItAlone) {

@@ -104,6 +104,11 @@ void OverlayToolbarView::prewarm() {
   slot.language = L10n::appLanguage();
 }
 
+bool OverlayToolbarView::isPrewarmed() {
+  const ReusableSlot& slot = reusableSlot();
+  return slot.bar && slot.language == L10n::appLanguage();
+}
+
 OverlayHUDButton* OverlayToolbarView::makeButton(Kind kind, const std::optional<QString>& symbol, const QString& label,
                                                  const QString& identifier, const std::optional<QString>& shortcut) {
   auto* button = new OverlayHUDButton(kind, symbol, QString(), label, identifier, this);

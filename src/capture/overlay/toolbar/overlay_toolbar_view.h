@@ -43,6 +43,8 @@ class OverlayToolbarView : public QWidget {
   static std::unique_ptr<OverlayToolbarView> reusable();
   // Builds the reusable bar ahead of time unless one for the current language is ready.
   static void prewarm();
+  // Whether the next `reusable()` hands out a bar built ahead.
+  static bool isPrewarmed();
 
   // Not owned: the owner outlives the bar it holds.
   OverlayToolbarDelegate* delegate() const { return delegate_; }

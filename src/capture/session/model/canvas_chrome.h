@@ -30,6 +30,8 @@ class CanvasRefresh {
   virtual void invalidateSelectionChange(const QRectF& from, const QRectF& to) = 0;
   virtual void beep() = 0;
   virtual void redraw() = 0;
+  // Only `area`, in canvas points.
+  virtual void redraw(const QRectF& area) = 0;
   // Told to assistive technology at high priority.
   virtual void announce(const QString& text) = 0;
   virtual void showToast(const QString& title, const QString& symbol) = 0;

@@ -21,11 +21,15 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   CanvasChrome chrome() { return CanvasChrome{this, this, this, this, this, this, this, this}; }
 
   void updateChrome(bool) override { ++chromeUpdates; }
-  void updateOverlay(bool) override { ++overlayUpdates; }
+  void updateOverlay(bool animated) override {
+    ++overlayUpdates;
+    overlayAnimated.push_back(animated);
+  }
   void layoutSelectionButtons() override {}
   void invalidateSelectionChange(const QRectF&, const QRectF&) override { ++invalidations; }
   void beep() override { ++beeps; }
   void redraw() override { ++redraws; }
+  void redraw(const QRectF& area) override { redrawnAreas.push_back(area); }
   void announce(const QString& text) override { announcements << text; }
   void showToast(const QString& title, const QString& symbol) override { toasts << title + " | " + symbol; }
   void passKeyOn() override { ++passedKeys; }
@@ -115,6 +119,8 @@ class FakeCanvasChrome : public CanvasRefresh, public CanvasMenus, public Canvas
   void setDelay(int seconds) override { barDelay = seconds; }
 
   int chromeUpdates = 0, overlayUpdates = 0, invalidations = 0, beeps = 0, textCommits = 0, redraws = 0;
+  std::vector<QRectF> redrawnAreas;
+  std::vector<bool> overlayAnimated;
   QStringList announcements, toasts;
   int passedKeys = 0;
   struct Timer {

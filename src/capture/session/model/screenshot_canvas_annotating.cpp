@@ -184,11 +184,29 @@ void ScreenshotCanvasModel::dragAnnotation(const CanvasDrag::MovingAnnotation& d
       d.setX(0);
     }
   }
+  const AnnotationItem before = annotations_.at(*index);
   annotations_.replace(*index, base->offset(d));
   CanvasDrag::MovingAnnotation moved = drag;
   moved.moved = true;
   dragMode_ = std::move(moved);
-  if (chrome_.refresh) chrome_.refresh->redraw();
+  redrawChange(before, annotations_.at(*index));
+}
+
+std::optional<ScreenshotCanvasModel::DragCursor> ScreenshotCanvasModel::dragCursor() const {
+  if (std::holds_alternative<CanvasDrag::MovingSelection>(dragMode_)) return DragCursor::closedHand;
+  if (std::holds_alternative<CanvasDrag::MovingAnnotation>(dragMode_))
+    return duplicate_ ? DragCursor::dragCopy : DragCursor::closedHand;
+  return std::nullopt;
+}
+
+// Only what a shape covered and covers now: repainting the whole frozen screen per move is what makes a drag lag.
+QRectF ScreenshotCanvasModel::redrawnArea(const AnnotationItem& item) const {
+  if (item.tool == AnnotationTool::spotlight) return selectionRect_.adjusted(-4, -4, 4, 4);
+  return item.bounds().adjusted(-32, -32, 32, 32);
+}
+
+void ScreenshotCanvasModel::redrawChange(const AnnotationItem& before, const AnnotationItem& after) {
+  if (chrome_.refresh) chrome_.refresh->redraw(redrawnArea(before).united(redrawnArea(after)));
 }
 
 void ScreenshotCanvasModel::drawAnnotation(QPointF clamped, std::uint64_t flags) {
@@ -197,12 +215,18 @@ void ScreenshotCanvasModel::drawAnnotation(QPointF clamped, std::uint64_t flags)
   QPointF q(std::clamp(clamped.x(), area.x(), area.x() + area.width()),
             std::clamp(clamped.y(), area.y(), area.y() + area.height()));
   if (flags & CanvasModifier::shift) q = shiftConstrained(*currentAnnotation_, q);
+  const AnnotationItem before = *currentAnnotation_;
   if (currentAnnotation_->usesPoints()) {
     currentAnnotation_->points.push_back(q);
   } else {
     currentAnnotation_->endPoint = q;
   }
-  if (chrome_.refresh) chrome_.refresh->redraw();
+  const auto& points = currentAnnotation_->points;
+  if (!currentAnnotation_->usesPoints() || points.size() < 3) return redrawChange(before, *currentAnnotation_);
+  // A stroke grows at its end: the last three points cover the new segment and its round joins.
+  QRectF tail;
+  for (auto p = points.end() - 3; p != points.end(); ++p) tail = tail.united(QRectF(*p, QSizeF(1, 1)));
+  if (chrome_.refresh) chrome_.refresh->redraw(tail.adjusted(-40, -40, 40, 40));
 }
 
 void ScreenshotCanvasModel::releaseMovingAnnotation(CanvasDrag::MovingAnnotation drag) {

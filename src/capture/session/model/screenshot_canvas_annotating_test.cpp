@@ -107,6 +107,53 @@ TEST_F(CanvasAnnotatingTest, MovingAnAnnotationIsOneStepAndShiftKeepsOneAxis) {
   EXPECT_EQ(canvas_.annotations().at(0).startPoint, QPointF(200, 200));
 }
 
+// A move or a stroke repaints only what the shape covered and covers: never the whole frozen screen.
+TEST_F(CanvasAnnotatingTest, DrawingAndMovingRedrawOnlyAroundTheShape) {
+  const auto grown = [](const QRectF& box, double by) { return box.adjusted(-by, -by, by, by); };
+  const auto rectangleBounds = [](QPointF from, QPointF to) {
+    return AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::medium, from, to).bounds();
+  };
+  struct Row {
+    const char* what;
+    AnnotationTool tool;
+    std::vector<QPointF> path;
+    QRectF allowed;  // everything a drag step may repaint
+  };
+  const Row rows[] = {
+      {"a rectangle", AnnotationTool::rectangle, {{200, 200}, {240, 230}, {260, 260}},
+       grown(rectangleBounds({200, 200}, {260, 260}), 32)},
+      {"a brush stroke, at its last three points", AnnotationTool::brush,
+       {{400, 400}, {405, 400}, {410, 402}, {500, 404}, {600, 410}}, grown(QRectF(400, 400, 201, 11), 40)},
+      {"a spotlight, over the selection", AnnotationTool::spotlight, {{300, 300}, {350, 340}},
+       grown(QRectF(100, 100, 800, 600), 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    chrome_.tool = row.tool;
+    canvas_.mouseDown({row.path.front()});
+    chrome_.redrawnAreas.clear();
+    const int whole = chrome_.redraws;
+    for (std::size_t i = 1; i < row.path.size(); ++i) canvas_.mouseDragged({row.path[i]});
+    EXPECT_EQ(chrome_.redraws, whole) << "a drag step repainted everything";
+    ASSERT_EQ(chrome_.redrawnAreas.size(), row.path.size() - 1);
+    for (const QRectF& area : chrome_.redrawnAreas) EXPECT_TRUE(row.allowed.contains(area)) << area.x() << "," << area.y();
+    if (row.tool == AnnotationTool::brush) {
+      EXPECT_EQ(chrome_.redrawnAreas.back(), grown(QRectF(410, 402, 191, 9), 40)) << "the last three points only";
+    }
+    canvas_.mouseUp({row.path.back()});
+  }
+
+  chrome_.tool.reset();
+  canvas_.mouseDown({QPointF(200, 230)});  // the rectangle's edge
+  canvas_.mouseDragged({QPointF(210, 240)});
+  chrome_.redrawnAreas.clear();
+  canvas_.mouseDragged({QPointF(230, 250)});
+  ASSERT_EQ(chrome_.redrawnAreas.size(), 1u);
+  EXPECT_EQ(chrome_.redrawnAreas[0], grown(rectangleBounds({210, 210}, {270, 270}).united(rectangleBounds({230, 220}, {290, 280})), 32))
+      << "where it was and where it is";
+  canvas_.mouseUp({QPointF(230, 250)});
+}
+
 TEST_F(CanvasAnnotatingTest, OptionDragDuplicatesAboveTheSource) {
   draw(AnnotationTool::rectangle, {{200, 200}, {260, 260}});
   chrome_.tool.reset();

@@ -193,7 +193,8 @@ void ScreenshotCanvasModel::pointerMoved(QPointF point) {
   mouseInside_ = true;
   if (entered && delegate_) delegate_->canvasPointerDidEnter(*this);
   if (isDragNone() && !isSelectionLocked_) hoveredWindow_ = window(point);
-  if (chrome_.refresh) chrome_.refresh->updateOverlay(false);
+  // The window highlight morphs from window to window; a preset preview is glued to the pointer instead.
+  if (chrome_.refresh) chrome_.refresh->updateOverlay(!presetPreviewRect());
 }
 
 // Locking.

@@ -269,6 +269,10 @@ class ScreenshotCanvasModel {
   void setSelectionPreset(const SelectionPreset& preset) { selectionPreset_ = preset; }
   bool spaceHeld() const { return spaceHeld_; }
   const DragMode& dragMode() const { return dragMode_; }
+  // The pointer a drag shows while it moves something: the selection or an annotation in a closed hand, a
+  // duplicate being placed with the copy pointer; none for every other drag.
+  enum class DragCursor { closedHand, dragCopy };
+  std::optional<DragCursor> dragCursor() const;
   const OverlayAnnotations& annotations() const { return annotations_; }
   void setAnnotations(const std::vector<AnnotationItem>& annotations) { annotations_.setValues(annotations); }
   const std::optional<QUuid>& selectedAnnotationID() const { return selectedAnnotationID_; }
@@ -315,6 +319,8 @@ class ScreenshotCanvasModel {
   void pressWithTool(AnnotationTool tool, QPointF point);
   void dragAnnotation(const CanvasDrag::MovingAnnotation& drag, QPointF point, std::uint64_t flags);
   void drawAnnotation(QPointF clamped, std::uint64_t flags);
+  QRectF redrawnArea(const AnnotationItem& item) const;
+  void redrawChange(const AnnotationItem& before, const AnnotationItem& after);
   void releaseMovingAnnotation(CanvasDrag::MovingAnnotation drag);
   void releaseDrawing(std::uint64_t flags);
   void keepShape(AnnotationItem item);

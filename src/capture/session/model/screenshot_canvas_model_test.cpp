@@ -379,6 +379,20 @@ TEST_F(CanvasTest, TargetRectFollowsHoverAndPresets) {
   EXPECT_EQ(canvas_.pixel(QPointF(0.4, 900)), QPoint(0, 0));
 }
 
+// The highlight morphs from the editor to the desktop; a fixed-size preview follows the pointer without lag.
+TEST_F(CanvasTest, HoverMorphsTheHighlightUnlessAPresetFollowsThePointer) {
+  canvas_.pointerMoved(QPointF(300, 300));
+  chrome_.overlayAnimated.clear();
+  canvas_.pointerMoved(QPointF(1000, 800));
+  ASSERT_EQ(canvas_.hoveredWindow()->frame, desktopEntry.frame);
+  EXPECT_EQ(chrome_.overlayAnimated, std::vector<bool>{true});
+
+  canvas_.setSelectionPreset(SelectionPreset::size(100, 50));
+  chrome_.overlayAnimated.clear();
+  canvas_.pointerMoved(QPointF(300, 300));
+  EXPECT_EQ(chrome_.overlayAnimated, std::vector<bool>{false});
+}
+
 TEST_F(CanvasTest, ResetHoverLeavesBusyCanvasesAlone) {
   drag(QPointF(10, 10), QPointF(210, 110));
   canvas_.setAnnotations({AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::small,

@@ -93,6 +93,8 @@ void ScreenshotCanvasView::beep() { QApplication::beep(); }
 
 void ScreenshotCanvasView::redraw() { QWidget::update(); }
 
+void ScreenshotCanvasView::redraw(const QRectF& area) { QWidget::update(widgetRect(area).toAlignedRect()); }
+
 void ScreenshotCanvasView::announce(const QString& text) {
   pictavo::announce(this, text, AnnouncementPriority::high);
 }

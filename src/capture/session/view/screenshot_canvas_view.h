@@ -70,6 +70,8 @@ class ScreenshotCanvasView : public QWidget,
   void toggleDelayMenu(OverlayHUDButton* from);
 
   // Spoken labels for this canvas, when the voice library is installed; none keeps the button off.
+  // Kept until the tool bar first shows its annotate layout, which makes the controller: a session most often
+  // ends before any shape, and a controller listens to the whole application.
   void attachSpokenLabels(const SpokenLabelControllerFactory& factory);
   SpokenLabelControl* spokenLabelController() const { return spokenLabels_.get(); }
 
@@ -93,6 +95,7 @@ class ScreenshotCanvasView : public QWidget,
   bool focusNextPrevChild(bool next) override;
 
  private:
+  void makeSpokenLabels();
   // CanvasSpokenLabels.
   bool waitForLabels(std::function<void()> then) override;
   // SpokenLabelCanvas.
@@ -113,6 +116,7 @@ class ScreenshotCanvasView : public QWidget,
   void invalidateSelectionChange(const QRectF& from, const QRectF& to) override;
   void beep() override;
   void redraw() override;
+  void redraw(const QRectF& area) override;
   void announce(const QString& text) override;
   void showToast(const QString& title, const QString& symbol) override;
   void passKeyOn() override;
@@ -223,6 +227,7 @@ class ScreenshotCanvasView : public QWidget,
   std::unique_ptr<ScreenshotCanvasModel> model_;
   // After the model: closed and gone first, while the canvas it asks is whole.
   std::unique_ptr<SpokenLabelControl> spokenLabels_;
+  SpokenLabelControllerFactory spokenLabelFactory_;
 };
 
 }  // namespace pictavo

@@ -117,6 +117,7 @@ void ScreenshotCanvasView::updateChrome(bool redraw) {
     toolbar_->setLayout(layout->toolbarScrollingLayout ? OverlayToolbarView::Layout::scrolling
                                                        : OverlayToolbarView::Layout::annotate);
     // The button shows what the spoken-label controller says; without one it stays out of sight.
+    if (!layout->toolbarScrollingLayout) makeSpokenLabels();
     if (!layout->toolbarScrollingLayout && spokenLabels_ && !toolbar_->spokenLabels())
       toolbar_->setSpokenLabels(spokenLabels_->availability());
     toolbar_->setStyleBarAbove(layout->toolbar->styleBarAbove);

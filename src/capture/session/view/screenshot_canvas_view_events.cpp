@@ -102,6 +102,10 @@ void ScreenshotCanvasView::pointerMoved(QPointF p) {
 }
 
 void ScreenshotCanvasView::updateCursor(QPointF p) {
+  if (const auto drag = model_->dragCursor()) {
+    setCursor(*drag == ScreenshotCanvasModel::DragCursor::dragCopy ? Qt::DragCopyCursor : Qt::ClosedHandCursor);
+    return;
+  }
   if (model_->isSelectionLocked()) {
     updateLockedCursor(p);
     return;

@@ -5,7 +5,12 @@ namespace pictavo {
 
 void ScreenshotCanvasView::attachSpokenLabels(const SpokenLabelControllerFactory& factory) {
   if (!factory || spokenLabels_) return;
-  spokenLabels_ = factory(*this);
+  spokenLabelFactory_ = factory;
+}
+
+void ScreenshotCanvasView::makeSpokenLabels() {
+  if (spokenLabels_ || !spokenLabelFactory_) return;
+  spokenLabels_ = std::exchange(spokenLabelFactory_, {})(*this);
   if (!spokenLabels_) return;
   spokenLabels_->setOnAvailabilityChange([this](SpokenLabelAvailability availability) {
     if (toolbar_->spokenLabels()) toolbar_->setSpokenLabels(availability);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,54 @@ TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
   EXPECT_EQ(view_.cursor().shape(), Qt::IBeamCursor);
 }
 
+// Moving an annotation repaints around it, not the frozen screen: every paint lies within its grown bounds.
+TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
+  drag(QPoint(100, 100), QPoint(700, 500));
+  const AnnotationItem box = solidRectangle(QRectF(250, 250, 100, 100));
+  view_.model().setAnnotations({box});
+  QCoreApplication::processEvents();
+  struct PaintWatch : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(event)->region());
+      return false;
+    }
+  } watch;
+  mouse(QEvent::MouseButtonPress, QPoint(300, 300));
+  QCoreApplication::processEvents();
+  view_.installEventFilter(&watch);
+  mouse(QEvent::MouseMove, QPoint(320, 310), Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return !watch.regions.empty(); }));
+  view_.removeEventFilter(&watch);
+  const QRectF moved = box.bounds().united(box.offset(QPointF(20, -10)).bounds()).adjusted(-32, -32, 32, 32);
+  const QRect allowed = view_.widgetRect(moved).toAlignedRect().adjusted(-1, -1, 1, 1);
+  for (const QRegion& region : watch.regions)
+    EXPECT_TRUE(allowed.contains(region.boundingRect())) << region.boundingRect().x() << "," << region.boundingRect().y()
+                                                                   << " " << region.boundingRect().width();
+  mouse(QEvent::MouseButtonRelease, QPoint(320, 310), Qt::LeftButton, Qt::NoButton);
+}
+
+// What moves is held in a closed hand; a duplicate placed by an Alt-drag shows the copy pointer.
+TEST_F(ScreenshotCanvasViewTest, MovingShowsAClosedHandAndDuplicatingTheCopyPointer) {
+  drag(QPoint(200, 200), QPoint(400, 400));
+  mouse(QEvent::MouseButtonPress, QPoint(300, 300));
+  EXPECT_EQ(view_.cursor().shape(), Qt::ClosedHandCursor) << "moving the selection";
+  mouse(QEvent::MouseButtonRelease, QPoint(300, 300), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(view_.cursor().shape(), Qt::OpenHandCursor);
+
+  view_.model().setAnnotations({solidRectangle(QRectF(250, 250, 100, 100))});
+  struct Row {
+    Qt::KeyboardModifiers modifiers;
+    Qt::CursorShape pressed;
+  };
+  for (const Row& row : {Row{Qt::NoModifier, Qt::ClosedHandCursor}, Row{Qt::AltModifier, Qt::DragCopyCursor}}) {
+    mouse(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton, Qt::LeftButton, row.modifiers);
+    EXPECT_EQ(view_.cursor().shape(), row.pressed) << int(row.modifiers);
+    mouse(QEvent::MouseButtonRelease, QPoint(300, 300), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view_.cursor().shape(), Qt::OpenHandCursor);
+  }
+}
+
 TEST_F(ScreenshotCanvasViewTest, ToolBarGoesWhereThereIsRoomAroundTheSelection) {
   struct Row {
     QPoint from, to;
@@ -348,8 +397,9 @@ TEST_F(ScreenshotCanvasViewTest, TheSpokenLabelButtonFollowsItsController) {
     control = made.get();
     return made;
   });
-  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control, nullptr) << "made only once the tool bar shows";
   drag(QPoint(100, 100), QPoint(500, 300));
+  ASSERT_NE(control, nullptr);
   ASSERT_TRUE(view_.toolbar()->isVisible());
   EXPECT_EQ(view_.toolbar()->spokenLabels(), SpokenLabelAvailability::on);
   control->changed(SpokenLabelAvailability::microphoneDenied);
