@@ -176,7 +176,8 @@ AnnotationItem OverlayTextEditor::makeAnnotation(const QUuid& id) const {
 void OverlayTextEditor::finish() {
   if (finishing_) return;
   finishing_ = true;
-  if (onFinish) onFinish();
+  // The handler usually closes this editor, which clears `onFinish` while it runs: run a copy.
+  if (const std::function<void()> finished = onFinish) finished();
   finishing_ = false;
 }
 

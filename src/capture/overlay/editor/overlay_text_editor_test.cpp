@@ -36,6 +36,21 @@ struct EditorFixture : ::testing::Test {
   }
 };
 
+// The canvas's handler closes the editor, which clears the handler while it runs.
+TEST_F(EditorFixture, AFinishHandlerMayClearItselfWhileItRuns) {
+  open();
+  auto held = std::make_shared<QString>(QStringLiteral("kept"));
+  QString read;
+  editor->onFinish = [this, &read, held] {
+    editor->onFinish = nullptr;
+    read = *held;
+  };
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &escape);
+  EXPECT_EQ(read, QStringLiteral("kept"));
+  EXPECT_FALSE(editor->onFinish);
+}
+
 TEST_F(EditorFixture, AnEmptyEditorIsAsWideAsItsPlaceholder) {
   for (TextStyle style : {TextStyle::plain, TextStyle::block}) {
     open(style);
