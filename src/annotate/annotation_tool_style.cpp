@@ -2,6 +2,7 @@
 
 #include "annotate/annotation_item.h"
 #include "annotate/rgba_color.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/json/json_qt.h"
 
 #include <cmath>
@@ -92,6 +93,27 @@ AnnotationToolStyles decode(const QByteArray& data) {
     table[*tool] = *style;
   }
   return table;
+}
+
+namespace {
+QString settingsName() { return QString::fromLatin1(settingsKey).sliced(qstrlen(AppSettings::keyPrefix)); }
+}  // namespace
+
+AnnotationToolStyles read(const AppSettings& settings) {
+  const auto stored = settings.stored(settingsName());
+  const auto bytes = stored ? SettingReadRules::data(*stored) : std::nullopt;
+  return bytes ? decode(*bytes) : AnnotationToolStyles{};
+}
+
+void write(AppSettings& settings, const AnnotationToolStyles& styles) {
+  const auto encoded = encode(styles);
+  settings.set(encoded ? std::optional<AppSettings::Value>(*encoded) : std::nullopt, settingsName(), false);
+}
+
+AnnotationToolStyle remembered(const AppSettings& settings, AnnotationTool tool) {
+  const AnnotationToolStyles table = read(settings);
+  const auto found = table.find(tool);
+  return found == table.end() ? AnnotationToolStyle{} : found->second;
 }
 
 void clearColors(AnnotationToolStyles& styles) {

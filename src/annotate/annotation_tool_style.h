@@ -14,6 +14,8 @@
 
 namespace pictavo {
 
+class AppSettings;
+
 // The style a tool remembers; an unset field means no remembered choice.
 struct AnnotationToolStyle {
   std::optional<QString> color;  // "#RRGGBB" in sRGB
@@ -44,6 +46,12 @@ std::optional<QByteArray> encode(const AnnotationToolStyles& styles);
 // Missing or undecodable data gives an empty table; unknown tools are dropped; a colour the hex parser
 // rejects and a font size outside 8...160 are unset.
 AnnotationToolStyles decode(const QByteArray& data);
+// The table the settings store holds, read by `decode`: the one reader of remembered styles.
+AnnotationToolStyles read(const AppSettings& settings);
+// Stores the whole table (an empty one removes it), without a change notification.
+void write(AppSettings& settings, const AnnotationToolStyles& styles);
+// The style `tool` remembers, or the empty style.
+AnnotationToolStyle remembered(const AppSettings& settings, AnnotationTool tool);
 // The application-wide colour and size choices win over remembered ones.
 void clearColors(AnnotationToolStyles& styles);
 void clearSizes(AnnotationToolStyles& styles);

@@ -1,5 +1,8 @@
 #include "annotate/annotation_tool_style.h"
 
+#include "foundation/settings/app_settings.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/paths/app_paths.h"
 #include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,23 @@ TEST(AnnotationToolStyleTable, CleansFieldsAndDropsUnknownTools) {
 TEST(AnnotationToolStyleTable, OneBadStyleEmptiesTheTable) {
   for (const char* stored : {R"({"0":{"size":1},"5":{"textStyle":9}})", R"({"0":{"color":5}})", "not json", "[]"})
     EXPECT_TRUE(AnnotationToolStyleTable::decode(stored).empty()) << stored;
+}
+
+// Every reader sees the table as `decode` does: one bad value leaves every tool without a remembered style.
+TEST(AnnotationToolStyleTable, EveryToolReadsTheStoredTableAsDecoded) {
+  UserDefaults defaults(AppPaths::configFolder() / "tool-styles.json");
+  AppSettings settings(defaults);
+  defaults.set(UserDefaults::Value(QByteArray(R"({"3":{"fill":1},"5":{"textStyle":9}})")),
+               QString::fromLatin1(AnnotationToolStyleTable::settingsKey));
+  for (AnnotationTool tool : allCases<AnnotationTool>())
+    EXPECT_EQ(AnnotationToolStyleTable::remembered(settings, tool), AnnotationToolStyle{}) << rawValue(tool);
+
+  AnnotationToolStyles styles;
+  styles[AnnotationTool::blur].strength = RedactionStrength::strong;
+  AnnotationToolStyleTable::write(settings, styles);
+  EXPECT_EQ(AnnotationToolStyleTable::remembered(settings, AnnotationTool::blur).strength, RedactionStrength::strong);
+  AnnotationToolStyleTable::write(settings, {});
+  EXPECT_FALSE(defaults.value(QString::fromLatin1(AnnotationToolStyleTable::settingsKey)));
 }
 
 TEST(AnnotationToolStyleTable, RoundTripAndGlobalChoices) {

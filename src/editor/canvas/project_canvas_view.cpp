@@ -79,10 +79,7 @@ void ProjectCanvasView::assignTool(std::optional<AnnotationTool> tool) {
 
 void ProjectCanvasView::setTool(std::optional<AnnotationTool> tool) {
   if (tool) {
-    const nlohmann::json styles = settings_->annotationToolStylesJson();
-    AnnotationToolStyle style;
-    if (auto member = styles.find(std::to_string(rawValue(*tool))); member != styles.end())
-      style = AnnotationToolStyle::fromJson(*member).value_or(AnnotationToolStyle{});
+    const AnnotationToolStyle style = AnnotationToolStyleTable::remembered(*settings_, *tool);
     std::optional<QColor> remembered = style.color ? ColorCode::parse(*style.color) : std::nullopt;
     color_ = remembered.value_or(settings_->annotationColor());
     strokeSize_ = style.size.value_or(settings_->annotationSize<StrokeSize>());

@@ -18,14 +18,6 @@ constexpr double fontSteps[] = {8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 42, 4
 
 bool isRedaction(AnnotationTool tool) { return tool == AnnotationTool::mosaic || tool == AnnotationTool::blur; }
 
-std::string styleMember(AnnotationTool tool) { return std::to_string(rawValue(tool)); }
-
-AnnotationToolStyle rememberedToolStyle(const nlohmann::json& styles, AnnotationTool tool) {
-  if (auto member = styles.find(styleMember(tool)); member != styles.end())
-    return AnnotationToolStyle::fromJson(*member).value_or(AnnotationToolStyle{});
-  return {};
-}
-
 }  // namespace
 
 void ProjectCanvasView::rememberToolStyle(const StyleChange& change) {
@@ -38,8 +30,7 @@ void ProjectCanvasView::rememberToolStyle(const StyleChange& change) {
     target = tool_;
   }
   if (target == AnnotationTool::image) return;
-  nlohmann::json styles = settings_->annotationToolStylesJson();
-  if (!styles.is_object()) styles = nlohmann::json::object();
+  AnnotationToolStyles styles = AnnotationToolStyleTable::read(*settings_);
   std::vector<AnnotationTool> tools;
   if (target) {
     tools.push_back(*target);
@@ -47,7 +38,7 @@ void ProjectCanvasView::rememberToolStyle(const StyleChange& change) {
     for (AnnotationTool tool : allCases<AnnotationTool>()) tools.push_back(tool);
   }
   for (AnnotationTool tool : tools) {
-    AnnotationToolStyle style = rememberedToolStyle(styles, tool);
+    AnnotationToolStyle& style = styles[tool];
     if (change.color) style.color = ColorCode::hexString(*change.color);
     if (change.size) {
       style.size = change.size;
@@ -60,9 +51,8 @@ void ProjectCanvasView::rememberToolStyle(const StyleChange& change) {
     if (change.mosaic) style.mosaicShape = change.mosaic;
     if (change.spotlight) style.spotlightShape = change.spotlight;
     if (change.strength) style.strength = change.strength;
-    styles[styleMember(tool)] = style.toJson();
   }
-  settings_->setAnnotationToolStylesJson(styles);
+  AnnotationToolStyleTable::write(*settings_, styles);
 }
 
 void ProjectCanvasView::applyStyle(const StyleChange& change) {
@@ -123,12 +113,9 @@ void ProjectCanvasView::applyStyle(const StyleChange& change) {
 void ProjectCanvasView::setFontSize(double size) {
   const double rounded = std::clamp(std::round(size), AnnotationItem::minimumFontSize, AnnotationItem::maximumFontSize);
   fontSize_ = rounded;
-  nlohmann::json styles = settings_->annotationToolStylesJson();
-  if (!styles.is_object()) styles = nlohmann::json::object();
-  AnnotationToolStyle text = rememberedToolStyle(styles, AnnotationTool::text);
-  text.fontSize = rounded;
-  styles[styleMember(AnnotationTool::text)] = text.toJson();
-  settings_->setAnnotationToolStylesJson(styles);
+  AnnotationToolStyles styles = AnnotationToolStyleTable::read(*settings_);
+  styles[AnnotationTool::text].fontSize = rounded;
+  AnnotationToolStyleTable::write(*settings_, styles);
   if (textEditor_ && editingID_) {
     if (auto index = indexOf(*editingID_)) {
       document_.annotations[*index].fontSize = rounded;

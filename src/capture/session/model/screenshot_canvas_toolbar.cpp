@@ -2,30 +2,14 @@
 #include "annotate/annotation_tool_style.h"
 #include "capture/session/model/screenshot_canvas_model.h"
 
-#include <nlohmann/json.hpp>
-
-#include <string>
-
 namespace pictavo {
 
 namespace {
 
-std::string toolStyleMember(AnnotationTool tool) { return std::to_string(rawValue(tool)); }
-
-AnnotationToolStyle rememberedStyle(const AppSettings& settings, AnnotationTool tool) {
-  const nlohmann::json styles = settings.annotationToolStylesJson();
-  const auto member = styles.find(toolStyleMember(tool));
-  if (member == styles.end()) return {};
-  return AnnotationToolStyle::fromJson(*member).value_or(AnnotationToolStyle{});
-}
-
 void rememberStrength(AppSettings& settings, AnnotationTool tool, RedactionStrength strength) {
-  nlohmann::json styles = settings.annotationToolStylesJson();
-  if (!styles.is_object()) styles = nlohmann::json::object();
-  AnnotationToolStyle style = rememberedStyle(settings, tool);
-  style.strength = strength;
-  styles[toolStyleMember(tool)] = style.toJson();
-  settings.setAnnotationToolStylesJson(styles);
+  AnnotationToolStyles styles = AnnotationToolStyleTable::read(settings);
+  styles[tool].strength = strength;
+  AnnotationToolStyleTable::write(settings, styles);
 }
 
 bool isRedaction(std::optional<AnnotationTool> tool) {
@@ -39,7 +23,8 @@ void ScreenshotCanvasModel::toolbarDidSelectTool(std::optional<AnnotationTool> t
   commitTextEditing();
   if (tool) selectedAnnotationID_.reset();
   if (isRedaction(tool) && chrome_.toolbar) {
-    chrome_.toolbar->setStrength(rememberedStyle(settings_, *tool).strength.value_or(RedactionStrength::medium));
+    const auto remembered = AnnotationToolStyleTable::remembered(settings_, *tool).strength;
+    chrome_.toolbar->setStrength(remembered.value_or(RedactionStrength::medium));
   }
   if (chrome_.refresh) chrome_.refresh->updateChrome(true);
 }
