@@ -31,6 +31,15 @@ TEST_F(Saving, EachDeliveryTakesTheNextCounter) {
   EXPECT_EQ(DeliverySettings::fileCounter(settings), 9);
 }
 
+TEST_F(Saving, CountingASavePostsNoSettingsChange) {
+  int posts = 0;
+  const auto observation = NotificationCenter::defaultCenter().addObserver(
+      AppSettings::didChangeNotification(), [&](const Notification&) { ++posts; });
+  DeliverySettings::consumeFileCounter(settings, std::int64_t(7), QStringLiteral("Shot 7"));
+  EXPECT_EQ(DeliverySettings::fileCounter(settings), 8);
+  EXPECT_EQ(posts, 0);
+}
+
 TEST_F(Saving, ATakenNameGetsASpaceAndTwoAndTheOldFileStays) {
   std::filesystem::create_directories(folder);
   FileOps::writeAtomically(folder / "Shot 7.png", std::string_view("older"));

@@ -8,8 +8,10 @@
 namespace pictavo::DeliverySettings {
 
 const SettingKey<bool> askForFileNameKey = Setting::boolean(QStringLiteral("AskForFileName"), false);
-const SettingKey<std::int64_t> fileCounterKey = Setting::integer(
-    QStringLiteral("FileCounter"), 1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+// Silent: a counted save would otherwise re-lay out every canvas and the quick panel.
+const SettingKey<std::int64_t> fileCounterKey =
+    Setting::integer(QStringLiteral("FileCounter"), 1, std::numeric_limits<std::int64_t>::min(),
+                     std::numeric_limits<std::int64_t>::max(), Setting::Bounds::fallBack, false);
 
 bool askForFileName(const AppSettings& settings) { return settings.value(askForFileNameKey); }
 
