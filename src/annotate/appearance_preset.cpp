@@ -148,17 +148,17 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::load(co
   return decoded->validated();
 }
 
-std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::install(UserDefaults& defaults) const {
+std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::install(AppSettings& settings) const {
   auto valid = validated();
   if (!valid) return valid;
   std::set<QString> names;
   std::vector<BeautifyPreset> beautify;
   std::vector<VideoLookPreset> looks;
   if (valid->screenshot) {
-    beautify = AppSettings(defaults).beautifyPresets<BeautifyPreset>();
+    beautify = settings.beautifyPresets<BeautifyPreset>();
     for (const auto& p : beautify) names.insert(p.name);
   } else {
-    looks = VideoLookPreset::saved(defaults);
+    looks = VideoLookPreset::saved(settings);
     for (const auto& p : looks) names.insert(p.name);
   }
   if (names.size() >= std::size_t(BeautifyPreset::maxSaved) ||
@@ -178,10 +178,10 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::install
   valid->name = finalName;
   if (valid->screenshot) {
     beautify.push_back({finalName, *valid->screenshot});
-    AppSettings(defaults).setBeautifyPresets(std::span<const BeautifyPreset>(beautify));
+    settings.setBeautifyPresets(std::span<const BeautifyPreset>(beautify));
   } else {
     looks.push_back({finalName, *valid->video});
-    VideoLookPreset::store(defaults, looks);
+    VideoLookPreset::store(settings, looks);
   }
   return valid;
 }
@@ -206,11 +206,11 @@ std::expected<void, AppearancePresetError> AppearancePreset::write(const fs::pat
 
 std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::importLoaded(
     const std::expected<AppearancePreset, AppearancePresetError>& loaded, std::optional<Kind> expected,
-    UserDefaults& defaults) {
+    AppSettings& settings) {
   if (!loaded) return loaded;
   if (expected && (*expected == Kind::screenshot) != loaded->screenshot.has_value())
     return std::unexpected(AppearancePresetError::invalid());
-  return loaded->install(defaults);
+  return loaded->install(settings);
 }
 
 }  // namespace pictavo

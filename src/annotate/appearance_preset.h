@@ -13,7 +13,7 @@
 
 namespace pictavo {
 
-class UserDefaults;
+class AppSettings;
 
 // What can go wrong with a preset; file-system and JSON errors keep their own descriptions.
 struct AppearancePresetError {
@@ -51,7 +51,7 @@ struct AppearancePreset {
   static std::expected<AppearancePreset, AppearancePresetError> load(const std::filesystem::path& file);
 
   // Adds the preset to the saved beautify presets or video looks under a name that clashes with none.
-  std::expected<AppearancePreset, AppearancePresetError> install(UserDefaults& defaults) const;
+  std::expected<AppearancePreset, AppearancePresetError> install(AppSettings& settings) const;
   // "<name>.pictavopreset", safe as a file name.
   QString suggestedFileName() const;
   // Encodes and writes the file atomically.
@@ -61,7 +61,7 @@ struct AppearancePreset {
   // The import flow after the file was read: the kind check when one is expected, then the installation.
   static std::expected<AppearancePreset, AppearancePresetError> importLoaded(
       const std::expected<AppearancePreset, AppearancePresetError>& loaded, std::optional<Kind> expected,
-      UserDefaults& defaults);
+      AppSettings& settings);
 };
 
 // The first `length` user-perceived characters.

@@ -3,6 +3,7 @@
 #include "annotate/video_look_preset.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/hostile_json.h"
 
@@ -111,64 +112,78 @@ TEST(AppearancePreset, InstallNamesAndLimits) {
   AppSettings settings(defaults);
   settings.setBeautifyPresets(std::span<const BeautifyPreset>(
       {BeautifyPreset{QStringLiteral("Paper"), BeautifyStyle{}}, BeautifyPreset{QStringLiteral("Paper (2)"), BeautifyStyle{}}}));
-  auto installed = screenshotPreset(QStringLiteral("Paper")).install(defaults);
+  auto installed = screenshotPreset(QStringLiteral("Paper")).install(settings);
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->name, QStringLiteral("Paper (3)"));
   EXPECT_EQ(settings.beautifyPresets<BeautifyPreset>().back().name, QStringLiteral("Paper (3)"));
 
   const QString sixty(60, QLatin1Char('n'));
-  ASSERT_TRUE(screenshotPreset(sixty).install(defaults));
-  EXPECT_EQ(screenshotPreset(sixty).install(defaults)->name, sixty.left(52) + QStringLiteral(" (2)"));
+  ASSERT_TRUE(screenshotPreset(sixty).install(settings));
+  EXPECT_EQ(screenshotPreset(sixty).install(settings)->name, sixty.left(52) + QStringLiteral(" (2)"));
 
   std::vector<BeautifyPreset> full;
   for (int i = 0; i < 12; ++i) full.push_back({QStringLiteral("P%1").arg(i), BeautifyStyle{}});
   settings.setBeautifyPresets(std::span<const BeautifyPreset>(full));
-  EXPECT_EQ(screenshotPreset(QStringLiteral("New")).install(defaults).error().kind, Kind::full);
+  EXPECT_EQ(screenshotPreset(QStringLiteral("New")).install(settings).error().kind, Kind::full);
   EXPECT_EQ(AppearancePresetError::full().message(), QStringLiteral("Delete a preset to save another"));
 
   // A video preset asked for by the image editor is refused; opened without a kind it joins the video looks.
   AppearancePreset video{1, QStringLiteral("Studio"), std::nullopt, VideoLook{}};
-  EXPECT_EQ(AppearancePreset::importLoaded(video, AppearancePreset::Kind::screenshot, defaults).error(),
+  EXPECT_EQ(AppearancePreset::importLoaded(video, AppearancePreset::Kind::screenshot, settings).error(),
             AppearancePresetError::invalid());
-  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
-  ASSERT_TRUE(AppearancePreset::importLoaded(video, std::nullopt, defaults));
-  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 1u);
+  EXPECT_TRUE(VideoLookPreset::saved(settings).empty());
+  ASSERT_TRUE(AppearancePreset::importLoaded(video, std::nullopt, settings));
+  EXPECT_EQ(VideoLookPreset::saved(settings).size(), 1u);
   EXPECT_EQ(screenshotPreset(QStringLiteral("Paper")).suggestedFileName(), QStringLiteral("Paper.pictavopreset"));
   EXPECT_EQ(screenshotPreset(QStringLiteral("a/b")).suggestedFileName(), QStringLiteral("a-b.pictavopreset"));
 }
 
 TEST(VideoLookPreset, SavedListRules) {
   UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
-  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
+  AppSettings settings(defaults);
+  EXPECT_TRUE(VideoLookPreset::saved(settings).empty());
   defaults.set(UserDefaults::Value(QByteArray("[{\"name\":1}]")), QString::fromLatin1(VideoLookPreset::settingsKey));
-  EXPECT_TRUE(VideoLookPreset::saved(defaults).empty());
+  EXPECT_TRUE(VideoLookPreset::saved(settings).empty());
 
   std::vector<VideoLookPreset> list;
   list.push_back({QStringLiteral("   "), VideoLook{}});
   list.push_back({QString(70, QLatin1Char('x')), VideoLook{}});
   for (int i = 0; i < 12; ++i) list.push_back({QStringLiteral("L%1").arg(i), VideoLook{}});
-  VideoLookPreset::store(defaults, list);  // writes the first twelve
-  const auto saved = VideoLookPreset::saved(defaults);
+  VideoLookPreset::store(settings, list);  // writes the first twelve
+  const auto saved = VideoLookPreset::saved(settings);
   ASSERT_EQ(saved.size(), 11u);
   EXPECT_EQ(saved[0].name, QString(60, QLatin1Char('x')));
 
-  VideoLookPreset::store(defaults, {{QStringLiteral("Studio"), VideoLook{}}, {QStringLiteral("Other"), VideoLook{}}});
+  VideoLookPreset::store(settings, {{QStringLiteral("Studio"), VideoLook{}}, {QStringLiteral("Other"), VideoLook{}}});
   VideoLook padded;
   padded.padding = 0.9;
-  ASSERT_TRUE(VideoLookPreset::save(defaults, padded, QStringLiteral(" Studio")));
-  const auto after = VideoLookPreset::saved(defaults);
+  ASSERT_TRUE(VideoLookPreset::save(settings, padded, QStringLiteral(" Studio")));
+  const auto after = VideoLookPreset::saved(settings);
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after.back().name, QStringLiteral("Studio"));
   EXPECT_EQ(after.back().look.padding, 0.2);
-  EXPECT_EQ(VideoLookPreset::save(defaults, padded, QStringLiteral("  ")).error().kind, Kind::invalid);
+  EXPECT_EQ(VideoLookPreset::save(settings, padded, QStringLiteral("  ")).error().kind, Kind::invalid);
 
   std::vector<VideoLookPreset> twelve;
   for (int i = 0; i < 12; ++i) twelve.push_back({QStringLiteral("L%1").arg(i), VideoLook{}});
-  VideoLookPreset::store(defaults, twelve);
-  EXPECT_TRUE(VideoLookPreset::save(defaults, VideoLook{}, QStringLiteral("L3")));
+  VideoLookPreset::store(settings, twelve);
+  EXPECT_TRUE(VideoLookPreset::save(settings, VideoLook{}, QStringLiteral("L3")));
   const auto before = defaults.value(QString::fromLatin1(VideoLookPreset::settingsKey));
-  EXPECT_EQ(VideoLookPreset::save(defaults, VideoLook{}, QStringLiteral("New")).error().kind, Kind::full);
+  EXPECT_EQ(VideoLookPreset::save(settings, VideoLook{}, QStringLiteral("New")).error().kind, Kind::full);
   EXPECT_EQ(defaults.value(QString::fromLatin1(VideoLookPreset::settingsKey)), before);
+}
+
+// Observers listen to their own settings store: the change is posted with it.
+TEST(VideoLookPreset, StoringPostsWithTheSettingsStore) {
+  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  AppSettings settings(defaults);
+  std::vector<QVariant> objects;
+  const auto observation = NotificationCenter::defaultCenter().addObserver(
+      AppSettings::didChangeNotification(), [&](const Notification& n) { objects.push_back(n.object); });
+  VideoLookPreset::store(settings, {{QStringLiteral("Studio"), VideoLook{}}});
+  ASSERT_TRUE(VideoLookPreset::save(settings, VideoLook{}, QStringLiteral("Other")));
+  ASSERT_EQ(objects.size(), 2u);
+  for (const QVariant& object : objects) EXPECT_EQ(object.value<AppSettings*>(), &settings);
 }
 
 TEST(VideoLook, Normalisation) {

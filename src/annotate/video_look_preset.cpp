@@ -1,9 +1,9 @@
 #include "annotate/video_look_preset.h"
 
 #include "annotate/beautify_style.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/json/json_qt.h"
-#include "platform/notifications/notification_center.h"
 
 namespace pictavo {
 
@@ -14,8 +14,8 @@ namespace {
 constexpr json::ParseLimits presetListLimits{.depth = 16, .values = 100'000};
 }  // namespace
 
-std::vector<VideoLookPreset> VideoLookPreset::saved(const UserDefaults& defaults) {
-  const auto value = defaults.value(QString::fromLatin1(settingsKey));
+std::vector<VideoLookPreset> VideoLookPreset::saved(const AppSettings& settings) {
+  const auto value = settings.defaults().value(QString::fromLatin1(settingsKey));
   if (!value) return {};
   const auto* data = std::get_if<QByteArray>(&*value);
   if (!data) return {};
@@ -43,23 +43,23 @@ std::vector<VideoLookPreset> VideoLookPreset::saved(const UserDefaults& defaults
   return kept;
 }
 
-void VideoLookPreset::store(UserDefaults& defaults, const std::vector<VideoLookPreset>& list) {
+void VideoLookPreset::store(AppSettings& settings, const std::vector<VideoLookPreset>& list) {
   Json array = Json::array();
   for (std::size_t i = 0; i < list.size() && i < std::size_t(BeautifyPreset::maxSaved); ++i)
     array.push_back({{"name", list[i].name.toStdString()}, {"look", list[i].look.toJson()}});
-  defaults.set(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))), QString::fromLatin1(settingsKey));
-  NotificationCenter::defaultCenter().post(QStringLiteral("Orbeni.SettingsChanged"));
+  settings.defaults().set(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))), QString::fromLatin1(settingsKey));
+  settings.postChange();
 }
 
-std::expected<void, AppearancePresetError> VideoLookPreset::save(UserDefaults& defaults, const VideoLook& look,
+std::expected<void, AppearancePresetError> VideoLookPreset::save(AppSettings& settings, const VideoLook& look,
                                                                  const QString& name) {
   auto preset = AppearancePreset{1, name, std::nullopt, look}.validated();
   if (!preset) return std::unexpected(preset.error());
-  auto list = saved(defaults);
+  auto list = saved(settings);
   std::erase_if(list, [&](const VideoLookPreset& entry) { return entry.name == preset->name; });
   if (list.size() >= std::size_t(BeautifyPreset::maxSaved)) return std::unexpected(AppearancePresetError::full());
   list.push_back({preset->name, *preset->video});
-  store(defaults, list);
+  store(settings, list);
   return {};
 }
 

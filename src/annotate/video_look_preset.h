@@ -10,7 +10,7 @@
 
 namespace pictavo {
 
-class UserDefaults;
+class AppSettings;
 
 // Named video looks kept for reuse, at most twelve, under "Orbeni.VideoLookPresets".
 struct VideoLookPreset {
@@ -21,11 +21,11 @@ struct VideoLookPreset {
 
   bool operator==(const VideoLookPreset&) const = default;
 
-  static std::vector<VideoLookPreset> saved(const UserDefaults& defaults);
-  // Writes the first twelve and posts "Orbeni.SettingsChanged".
-  static void store(UserDefaults& defaults, const std::vector<VideoLookPreset>& list);
+  static std::vector<VideoLookPreset> saved(const AppSettings& settings);
+  // Writes the first twelve and posts "Orbeni.SettingsChanged" with the settings store.
+  static void store(AppSettings& settings, const std::vector<VideoLookPreset>& list);
   // Adds or replaces the entry of that name (moving it last); `full` for a thirteenth name.
-  static std::expected<void, AppearancePresetError> save(UserDefaults& defaults, const VideoLook& look,
+  static std::expected<void, AppearancePresetError> save(AppSettings& settings, const VideoLook& look,
                                                         const QString& name);
 };
 

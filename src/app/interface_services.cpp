@@ -157,7 +157,7 @@ void importPresetFile(const QString& path) {
   CaptureWork::perform<Loaded>(
       shellText("Loading…"), 0, true, [file = std::filesystem::path(path.toStdString())] { return AppearancePreset::load(file); },
       [](Loaded loaded) {
-        const Loaded installed = AppearancePreset::importLoaded(loaded, std::nullopt, AppSettings::shared().defaults());
+        const Loaded installed = AppearancePreset::importLoaded(loaded, std::nullopt, AppSettings::shared());
         if (!installed) return CaptureUI::present(installed.error());
         Toast::show(shellText("Preset imported"), installed->name);
       });

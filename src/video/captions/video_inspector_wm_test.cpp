@@ -3,6 +3,7 @@
 // retype a caption line; the callbacks carry what the panes promise.
 #include "annotate/video_look_preset.h"
 #include "foundation/widgets/buttons/editor_pill_button.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
@@ -64,6 +65,7 @@ void settle() { processEventsUntil([] { return false; }, 400ms); }
 
 struct InspectorWindow : ::testing::Test {
   UserDefaults defaults{AppPaths::configFolder() / "inspector-wm-defaults.json"};
+  AppSettings settings{defaults};
   QWidget window;
   VideoLookPane* look = nullptr;
   VideoMaskPane* mask = nullptr;
@@ -73,8 +75,8 @@ struct InspectorWindow : ::testing::Test {
   std::vector<std::pair<int, QString>> texts;
 
   void SetUp() override {
-    VideoLookPreset::store(defaults, {});
-    look = new VideoLookPane(defaults);
+    VideoLookPreset::store(settings, {});
+    look = new VideoLookPane(settings);
     mask = new VideoMaskPane;
     auto* captionsColumn = new QScrollArea;
     captions = new VideoCaptionsPane;
@@ -154,7 +156,7 @@ TEST_F(InspectorWindow, AHandDragsSlidersDrawsAreasAppliesALookAndRetypesALine) 
   VideoLook saved;
   saved.background = QStringLiteral("ocean");
   saved.padding = 0.1;
-  ASSERT_TRUE(VideoLookPreset::save(defaults, saved, QStringLiteral("Ocean talk")));
+  ASSERT_TRUE(VideoLookPreset::save(settings, saved, QStringLiteral("Ocean talk")));
   looks.clear();
   EditorPillButton* savedButton = look->savedPresetsButton();
   ASSERT_TRUE(handClick(centre(savedButton, QPointF(savedButton->rect().center()))));

@@ -2,6 +2,7 @@
 // (build/test/video-pane-*.png and video-caption-overlay.png).
 #include "app/test_pictures.h"
 #include "captions/caption_renderer.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "video/captions/video_caption_overlay.h"
@@ -66,8 +67,9 @@ RecordingCaptions pictureCaptions() {
 TEST(VideoPanePictures, EveryPaneDark) {
   SystemAppearance::setCurrent({.dark = true});
   UserDefaults defaults(AppPaths::configFolder() / "pictures-defaults.json");
+  AppSettings settings(defaults);
   {
-    VideoLookPane pane(defaults);
+    VideoLookPane pane(settings);
     VideoLook look;
     look.background = QStringLiteral("aurora");
     look.padding = 0.07;

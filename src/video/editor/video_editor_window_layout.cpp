@@ -313,7 +313,7 @@ void VideoEditorWindowController::buildWindowContent() {
     if (!self) return;
     if (const auto chosen = tab(self->tabControl_->selectedSegment())) self->selectTab(*chosen);
   };
-  lookPane_ = new VideoLookPane(settings_.defaults(), inspector);
+  lookPane_ = new VideoLookPane(settings_, inspector);
   lookPane_->presetFiles = VideoEditorHooks::shared().lookPresetFiles;
   identify(lookPane_, "video.pane.look");
   zoomPane_ = new VideoZoomPane(inspector);

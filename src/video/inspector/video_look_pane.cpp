@@ -75,8 +75,8 @@ int indexIn(const T (&list)[N], T value) {
 
 }  // namespace
 
-VideoLookPane::VideoLookPane(UserDefaults& defaults, QWidget* parent)
-    : QWidget(parent), defaults_(defaults), ringColor_(VideoClickStyle::defaultColor) {
+VideoLookPane::VideoLookPane(AppSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), ringColor_(VideoClickStyle::defaultColor) {
   build();
   refreshLook();
 }

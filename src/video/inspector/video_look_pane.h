@@ -21,6 +21,7 @@ class QMenu;
 
 namespace pictavo {
 
+class AppSettings;
 class EditorPillButton;
 class Label;
 class OBButton;
@@ -48,7 +49,7 @@ class VideoLookPane : public QWidget {
     std::function<void(QWidget* window, std::function<void(const AppearancePreset&)> imported)> chooseImport;
   };
 
-  explicit VideoLookPane(UserDefaults& defaults, QWidget* parent = nullptr);
+  explicit VideoLookPane(AppSettings& settings, QWidget* parent = nullptr);
   ~VideoLookPane() override;
 
   std::function<void(const VideoLook&, bool)> onLook;
@@ -148,7 +149,7 @@ class VideoLookPane : public QWidget {
   void openColorPanel();
   void showCropSize(const std::optional<QRectF>& crop);
 
-  UserDefaults& defaults_;
+  AppSettings& settings_;
   QString ringColor_;
   VideoLook look_;
   std::optional<VideoCursorStyle> cursor_;

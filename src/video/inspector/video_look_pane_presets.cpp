@@ -70,7 +70,7 @@ QMenu* VideoLookPane::makeSavedPresetsMenu() {
   menu->addAction(L10n::localized(QStringLiteral("Export Preset…")), this, [weak] {
     if (weak) weak->exportLookPreset();
   });
-  const std::vector<VideoLookPreset> saved = VideoLookPreset::saved(defaults_);
+  const std::vector<VideoLookPreset> saved = VideoLookPreset::saved(settings_);
   if (saved.empty()) return menu;
   menu->addSeparator();
   for (std::size_t i = 0; i < saved.size(); ++i) {
@@ -97,7 +97,7 @@ void VideoLookPane::saveLookPreset() {
   dialog->setOkButtonText(L10n::localized(QStringLiteral("Save")));
   dialog->setCancelButtonText(L10n::localized(QStringLiteral("Cancel")));
   dialog->setTextValue(
-      L10n::localized(QStringLiteral("Preset %d"), {int(VideoLookPreset::saved(defaults_).size()) + 1}));
+      L10n::localized(QStringLiteral("Preset %d"), {int(VideoLookPreset::saved(settings_).size()) + 1}));
   if (auto* field = dialog->findChild<QLineEdit*>()) {
     field->setAccessibleName(L10n::localized(QStringLiteral("Preset Name")));
     field->setMinimumWidth(240);
@@ -110,23 +110,23 @@ void VideoLookPane::saveLookPreset() {
 }
 
 bool VideoLookPane::saveLookPresetNamed(const QString& name) {
-  const auto saved = VideoLookPreset::save(defaults_, look_, name);
+  const auto saved = VideoLookPreset::save(settings_, look_, name);
   if (!saved) CaptureUI::present(saved.error());
   return saved.has_value();
 }
 
 void VideoLookPane::chooseSavedPreset(int index, const QString& name) {
-  const std::vector<VideoLookPreset> saved = VideoLookPreset::saved(defaults_);
+  const std::vector<VideoLookPreset> saved = VideoLookPreset::saved(settings_);
   // The list may have changed in another window since the menu opened.
   if (index < 0 || index >= int(saved.size()) || saved[std::size_t(index)].name != name) return;
   reportLook(saved[std::size_t(index)].look, false);
 }
 
 void VideoLookPane::deleteLookPreset(int index, const QString& name) {
-  std::vector<VideoLookPreset> saved = VideoLookPreset::saved(defaults_);
+  std::vector<VideoLookPreset> saved = VideoLookPreset::saved(settings_);
   if (index < 0 || index >= int(saved.size()) || saved[std::size_t(index)].name != name) return;
   saved.erase(saved.begin() + index);
-  VideoLookPreset::store(defaults_, saved);
+  VideoLookPreset::store(settings_, saved);
 }
 
 void VideoLookPane::exportLookPreset() {

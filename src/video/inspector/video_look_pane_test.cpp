@@ -5,6 +5,7 @@
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "video/inspector/inspector_test_support.h"
 #include "video/inspector/video_area_pad.h"
@@ -35,11 +36,12 @@ using Pointer = VideoLookPane::Pointer;
 struct LookPane : ::testing::Test {
   std::filesystem::path file = AppPaths::configFolder() / "look-pane-defaults.json";
   UserDefaults defaults{file};
-  VideoLookPane pane{defaults};
+  AppSettings settings{defaults};
+  VideoLookPane pane{settings};
   std::vector<std::pair<VideoLook, bool>> looks;
 
   void SetUp() override {
-    VideoLookPreset::store(defaults, {});
+    VideoLookPreset::store(settings, {});
     pane.onLook = [this](const VideoLook& look, bool live) { looks.emplace_back(look, live); };
   }
   void show(const VideoLook& look, Pointer pointer = Pointer::drawable,
@@ -132,24 +134,24 @@ TEST_F(LookPane, SavedLooksAreCappedAtTwelveAndActOnlyOnTheNameTheMenuShowed) {
   for (int i = 1; i <= 12; ++i) ASSERT_TRUE(pane.saveLookPresetNamed(QStringLiteral("Look %1").arg(i)));
   EXPECT_FALSE(pane.saveLookPresetNamed(QStringLiteral("Look 13")));
   EXPECT_FALSE(pane.saveLookPresetNamed(QStringLiteral("   ")));
-  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 12u);
+  EXPECT_EQ(VideoLookPreset::saved(settings).size(), 12u);
   menu = pane.makeSavedPresetsMenu();
   EXPECT_EQ(menu->actions().size(), 3 + 1 + 12 + 1);
   EXPECT_EQ(menu->actions().back()->menu()->actions().size(), 12);
 
   // Another window deleted the first look after this menu was made: position 0 now names another look.
-  std::vector<VideoLookPreset> list = VideoLookPreset::saved(defaults);
+  std::vector<VideoLookPreset> list = VideoLookPreset::saved(settings);
   list.erase(list.begin());
-  VideoLookPreset::store(defaults, list);
+  VideoLookPreset::store(settings, list);
   pane.deleteLookPreset(0, QStringLiteral("Look 1"));
-  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 11u);
+  EXPECT_EQ(VideoLookPreset::saved(settings).size(), 11u);
   looks.clear();
   pane.chooseSavedPreset(0, QStringLiteral("Look 1"));
   EXPECT_TRUE(looks.empty());
   pane.chooseSavedPreset(0, QStringLiteral("Look 2"));
   EXPECT_EQ(looks.size(), 1u);
   pane.deleteLookPreset(0, QStringLiteral("Look 2"));
-  EXPECT_EQ(VideoLookPreset::saved(defaults).front().name, "Look 3");
+  EXPECT_EQ(VideoLookPreset::saved(settings).front().name, "Look 3");
 }
 
 TEST_F(LookPane, TheSaveAlertProposesTheNextPresetNumber) {
@@ -162,7 +164,7 @@ TEST_F(LookPane, TheSaveAlertProposesTheNextPresetNumber) {
   EXPECT_EQ(alert->textValue(), "Preset 3");
   alert->setTextValue(QStringLiteral("Two"));
   alert->accept();
-  EXPECT_EQ(VideoLookPreset::saved(defaults).size(), 2u) << "the same name replaces its look";
+  EXPECT_EQ(VideoLookPreset::saved(settings).size(), 2u) << "the same name replaces its look";
 }
 
 TEST_F(LookPane, ACustomColourIsReportedLiveThenFinal400MillisecondsLater) {

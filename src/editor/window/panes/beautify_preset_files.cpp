@@ -65,7 +65,7 @@ void importFile(const std::filesystem::path& file, std::optional<AppearancePrese
   CaptureWork::perform<Loaded>(
       editorText("Loading…"), 0, true, [file] { return AppearancePreset::load(file); },
       [kind, imported = std::move(imported)](Loaded loaded) {
-        const Loaded installed = AppearancePreset::importLoaded(loaded, kind, AppSettings::shared().defaults());
+        const Loaded installed = AppearancePreset::importLoaded(loaded, kind, AppSettings::shared());
         if (!installed) return CaptureUI::present(installed.error());
         if (imported) imported(*installed);
         Toast::show(editorText("Preset imported"), installed->name);
