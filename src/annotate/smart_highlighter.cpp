@@ -34,7 +34,7 @@ bool shouldSnap(const AnnotationItem& item) {
 }
 
 std::vector<Line> lines(const QImage& image, QSizeF size, const QRectF& r, TextRecognizer& recognizer,
-                        const QStringList& languages) {
+                        const TextRecognizer::Languages& languages) {
   const double W = size.width(), H = size.height();
   const double vertical = std::max(r.height(), 40.0);
   const QRectF region = r.adjusted(-80, -vertical, 80, vertical).intersected(QRectF(0, 0, W, H));
@@ -106,8 +106,9 @@ void snap(const AnnotationItem& item, const QImage& image, QSizeF logicalSize,
     return;
   }
   const QRectF around = item.bounds();
+  const TextRecognizer::Languages languages = TextRecognizer::preferredLanguages();
   highlighterQueue().async([=] {
-    const auto found = lines(image, logicalSize, around, *recognizer);
+    const auto found = lines(image, logicalSize, around, *recognizer, languages);
     auto result = snapped(item, found);
     MainQueue::async([completion, result] { completion(result); });
   });

@@ -26,10 +26,10 @@ struct Line {
 bool shouldSnap(const AnnotationItem& item);
 // Recognises the text around `around` (logical points); empty when nothing could be recognised.
 std::vector<Line> lines(const QImage& image, QSizeF logicalSize, const QRectF& around, TextRecognizer& recognizer,
-                        const QStringList& languages = {QStringLiteral("en-US")});
+                        const TextRecognizer::Languages& languages = {});
 std::optional<AnnotationItem> snapped(const AnnotationItem& item, const std::vector<Line>& lines);
 // Main thread. The completion runs exactly once on the main thread: at once with nothing when the stroke
-// does not qualify, otherwise after recognition on the highlighter's own queue.
+// does not qualify, otherwise after recognition on the highlighter's own queue, in the preferred languages.
 void snap(const AnnotationItem& item, const QImage& image, QSizeF logicalSize,
           std::function<void(std::optional<AnnotationItem>)> completion,
           std::shared_ptr<TextRecognizer> recognizer = TextRecognizer::shared());

@@ -1,5 +1,7 @@
 #include "annotate/smart_highlighter.h"
 
+#include "platform/testing/event_loop.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -68,8 +70,11 @@ class FixedRecognizer final : public TextRecognizer {
  public:
   std::vector<RecognizedTextLine> answer;
   QSize seen;
-  std::expected<std::vector<RecognizedTextLine>, QString> recognize(const QImage& image, const QStringList&) override {
+  std::optional<Languages> asked;
+  std::expected<std::vector<RecognizedTextLine>, QString> recognize(const QImage& image,
+                                                                     const Languages& languages) override {
     seen = image.size();
+    asked = languages;
     return answer;
   }
 };
@@ -113,6 +118,19 @@ TEST(SmartHighlighter, CompletionRunsOnceOnTheMainThread) {
   EXPECT_EQ(calls, 2);
   ASSERT_TRUE(got);
   EXPECT_TRUE(got->highlightHeight);
+}
+
+// The stroke is read in the languages the user reads, taken as it is drawn, with detection.
+TEST(SmartHighlighter, SnapAsksInThePreferredLanguages) {
+  TextRecognizer::setPreferredLanguages([] { return TextRecognizer::Languages{{"ja-JP", "en-US"}, true}; });
+  auto recognizer = std::make_shared<FixedRecognizer>();
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  bool done = false;
+  SmartHighlighter::snap(stroke({{20, 50}, {120, 52}}), image, {200, 100}, [&](auto) { done = true; }, recognizer);
+  TextRecognizer::setPreferredLanguages({});
+  ASSERT_TRUE(processEventsUntil([&] { return done; }));
+  EXPECT_EQ(recognizer->asked, (TextRecognizer::Languages{{"ja-JP", "en-US"}, true}));
 }
 
 }  // namespace

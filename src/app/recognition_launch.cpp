@@ -39,6 +39,10 @@ class CaptureRecognitionReader final : public InstantTextReader {
 
 void installRecognition() {
   TextRecognizer::setShared(std::make_shared<VisionTextRecognizer>());
+  TextRecognizer::setPreferredLanguages([] {
+    const RecognitionLanguages languages = RecognitionLanguages::automatic();
+    return TextRecognizer::Languages{languages.codes, languages.detects};
+  });
   CaptureStore::shared().setRecognitionStarter(
       [](const QUuid& id, CaptureStore& store) { CaptureRecognition::indexText(id, store); });
 }

@@ -45,6 +45,7 @@
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/session_services.h"
 #include "annotate/appearance_preset.h"
+#include "annotate/text_recognizer.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
 #include "capture/delivery/delivery_hooks.h"
@@ -164,6 +165,7 @@ std::vector<Seam> seams() {
        },
        true},
       {"ScreenColorSampler::install", [] { return ScreenColorSampler::isInstalled(); }, true},
+      {"TextRecognizer::setPreferredLanguages", [] { return TextRecognizer::hasPreferredLanguages(); }, true},
       {"FFmpegLog::install", [] { return FFmpegLog::isInstalled(); }, true},
       {"CapturePlatform::setMarkers: the engine's steps reach the shortcut's timeline",
        [] {

@@ -5,8 +5,9 @@
 namespace pictavo {
 
 std::expected<std::vector<RecognizedTextLine>, QString> VisionTextRecognizer::recognize(const QImage& image,
-                                                                                       const QStringList& languages) {
-  const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = false, .codes = false};
+                                                                                       const Languages& languages) {
+  const VisionRequests requests{
+      .text = true, .languages = languages.codes, .detectsLanguage = languages.detects, .codes = false};
   auto results = VisionGuard::perform(requests, image);
   if (!results) return std::unexpected(results.error().errorDescription());
   std::vector<RecognizedTextLine> lines;

@@ -8,7 +8,7 @@ namespace pictavo {
 class VisionTextRecognizer final : public TextRecognizer {
  public:
   std::expected<std::vector<RecognizedTextLine>, QString> recognize(const QImage& image,
-                                                                     const QStringList& languages) override;
+                                                                     const Languages& languages) override;
 };
 
 }  // namespace pictavo

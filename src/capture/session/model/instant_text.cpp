@@ -17,7 +17,7 @@ namespace {
 class RecognizerReader : public InstantTextReader {
  public:
   std::expected<Result, QString> read(const QImage& image, const QStringList& languages) override {
-    auto lines = TextRecognizer::shared()->recognize(image, languages);
+    auto lines = TextRecognizer::shared()->recognize(image, {languages});
     if (!lines) return std::unexpected(lines.error());
     Result result;
     for (const auto& line : *lines) result.lines << line.text;
