@@ -14,7 +14,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 
@@ -138,9 +138,12 @@ QSizeF pointSize(QSize pixels, double dotsPerInch, double screenScale) {
   return QSizeF(pixels) / scale;
 }
 
-bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lines& lines) {
+void setUp(QPrinter& printer, QSizeF points) {
   printer.setPageOrientation(points.width() > points.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(QMarginsF(marginPoints, marginPoints, marginPoints, marginPoints), QPageLayout::Point);
+}
+
+bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lines& lines) {
   const QSizeF page = printer.pageLayout().paintRect(QPageLayout::Point).size();
   const Layout laid = layout(lines, points, page);
   if (laid.pages.empty()) return false;
@@ -162,18 +165,26 @@ bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lin
   return painter.end();
 }
 
-void run(const QImage& image, QSizeF points, const Lines& lines, const QString& title, QWidget* window) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(title);
-  printer.setPageOrientation(points.width() > points.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QPrintDialog dialog(&printer, window);
-  dialog.setWindowTitle(title);
-  if (!window) {
-    dialog.show();
-    dialog.activateWindow();
+QPrintPreviewDialog* run(const QImage& image, QSizeF points, const Lines& lines, const QString& title,
+                         QWidget* window) {
+  auto* dialog = new QPrintPreviewDialog(window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(title);
+  QPrinter* printer = dialog->printer();
+  printer->setDocName(title);
+  setUp(*printer, points);
+  // The preview lays the pages out again whenever the paper, orientation or scale changes in it.
+  QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                   [image, points, lines](QPrinter* target) { printPages(*target, image, points, lines); });
+  if (window) {
+    dialog->open();
+  } else {
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
   }
-  if (dialog.exec() != QDialog::Accepted) return;
-  printPages(printer, image, points, lines);
+  return dialog;
 }
 
 void print(const CaptureDocument& document, QWidget* window) {

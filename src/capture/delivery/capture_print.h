@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -48,13 +49,17 @@ Layout layout(const Lines& lines, QSizeF imageSize, QSizeF pageSize);
 // screen's scale.
 QSizeF pointSize(QSize pixels, double dotsPerInch, double screenScale);
 
-// Lays the printer out (orientation, 36-point margins) and prints every page; false when nothing was printed.
+// The printer's first layout: landscape for a picture wider than tall, 36-point margins.
+void setUp(QPrinter& printer, QSizeF points);
+// Prints every page on the printer's layout as it stands; false when nothing was printed.
 bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lines& lines);
 
 void print(const CaptureDocument& document, QWidget* window = nullptr);
 void print(const QUuid& entryID, CaptureStore& store, QWidget* window = nullptr);
-// Shows the print dialog for the prepared image, then prints.
-void run(const QImage& image, QSizeF points, const Lines& lines, const QString& title, QWidget* window);
+// Shows the print preview for the prepared image (paper, orientation and scale can be changed there) and
+// returns at once: window-modal over `window`, else application-modal. It prints when the user asks it to.
+QPrintPreviewDialog* run(const QImage& image, QSizeF points, const Lines& lines, const QString& title,
+                         QWidget* window);
 
 }  // namespace CapturePrint
 }  // namespace pictavo

@@ -6,6 +6,10 @@
 #include <QPrinter>
 #include <QProcess>
 
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -128,8 +132,29 @@ TEST(CapturePrint, ATallCaptureOnA4PrintsThreePages) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(file);
   printer.setPageSize(QPageSize(QPageSize::A4));
+  CapturePrint::setUp(printer, QSizeF(1000, 3000));
   ASSERT_TRUE(CapturePrint::printPages(printer, image, QSizeF(1000, 3000), CapturePrint::lines(image)));
   EXPECT_EQ(pdfPages(file), QStringLiteral("3"));
+}
+
+// The preview opens over its window without holding the caller, and shows the pages the printout will have.
+TEST(CapturePrint, ThePreviewIsWindowModalAndShowsThePrintedPages) {
+  QImage image(1000, 3000, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const CapturePrint::Lines lines = CapturePrint::lines(image);
+  QWidget window;
+  window.show();
+  QPointer<QPrintPreviewDialog> dialog = CapturePrint::run(image, QSizeF(1000, 3000), lines, "Tall", &window);
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible()) << "run returned with the preview open";
+  EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+  auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+  ASSERT_NE(preview, nullptr);
+  const QSizeF page = dialog->printer()->pageLayout().paintRect(QPageLayout::Point).size();
+  const std::size_t pages = CapturePrint::layout(lines, QSizeF(1000, 3000), page).pages.size();
+  ASSERT_GT(pages, 1u);
+  EXPECT_TRUE(processEventsUntil([&] { return preview->pageCount() == int(pages); })) << preview->pageCount();
+  dialog->close();
 }
 
 }  // namespace
