@@ -163,13 +163,9 @@ void importPresetFile(const QString& path) {
       });
 }
 
-// Delivery hands the editor, telemetry and recordings to the shell; what is not built says so.
+// Delivery hands telemetry and recordings to the shell; the editor's openers are installEditorOpeners'.
 void installDeliveryHooks() {
   DeliveryHooks& hooks = DeliveryHooks::shared();
-  hooks.openEditor = [](const CaptureDocument& document) {
-    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
-    notAvailable(L10n::localized(QStringLiteral("Image editor")));
-  };
   hooks.trackCompleted = [](std::optional<CaptureKind> kind) {
     Observability::shared().track(Observability::Event::captureCompleted, std::nullopt, kind);
   };
@@ -204,10 +200,6 @@ void installQuickPanel(ShellServices& services) {
     QuickCapturePanel::shared().show(document, copied, preview);
   };
   QuickCapturePanel::Hooks& hooks = QuickCapturePanel::shared().hooks;
-  hooks.openEditor = [](const CaptureDocument& document, std::optional<QuickCapturePanel::EditorPane>) {
-    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
-    notAvailable(shellText("Image editor"));
-  };
   hooks.openHistory = [] {
     if (const auto& show = ShellServices::shared().showMainWindow) return show(MainPage::library);
     notAvailable(shellText("History"));
@@ -238,10 +230,6 @@ void installScreenshotSession(ShellServices& services) {
   session.notAvailable = notAvailable;
   session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
   session.showPhoneCapture = [] { ShellServices::shared().showPhoneCapture(); };
-  session.openBeautify = [](const CaptureDocument& document) {
-    if (const auto& open = ShellServices::shared().openEditor) return open(document.id);
-    notAvailable(L10n::localized(QStringLiteral("Image editor")));
-  };
   session.openRecordingSelection = [](const ScreenInfo&) {
     if (const auto& begin = ShellServices::shared().beginRecordingSelection) return begin(false);
     notAvailable(L10n::localized(QStringLiteral("Screen recording")));

@@ -64,6 +64,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
 
   // The panel pool.
   OverlayPanel* takeSpare(const ScreenInfo& screen);
+  // A screen's model frame in Qt's logical coordinates, below the current primary screen.
+  QRect logicalFrame(const QRectF& frame) const;
   void recyclePanel(OverlayPanel* panel);
   void retirePanel(OverlayPanel* panel);
   void expireSpares();

@@ -11,12 +11,6 @@
 namespace pictavo {
 namespace {
 
-QRect poolLogicalFrame(const QRectF& frame, const std::vector<ScreenInfo>& screens) {
-  const double primaryHeight = screens.empty() ? frame.height() : screens.front().frame.height();
-  return QRectF(frame.x(), primaryHeight - (frame.y() + frame.height()), frame.width(), frame.height())
-      .toAlignedRect();
-}
-
 constexpr QSizeF rehearsalSize{1200, 800};
 
 }  // namespace
@@ -30,8 +24,7 @@ OverlayPanel* ScreenshotCoordinator::takeSpare(const ScreenInfo& screen) {
     if (entry == dormant_.end()) return nullptr;
     OverlayPanel* panel = entry->panel;
     dormant_.erase(entry);
-    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
-    panel->setFrames(poolLogicalFrame(screen.frame, screens), screen.frame);
+    panel->setFrames(logicalFrame(screen.frame), screen.frame);
     spares_.push_back(panel);
     spare = spares_.end() - 1;
   }
@@ -110,7 +103,7 @@ void ScreenshotCoordinator::warmUp() {
         std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
         std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
     if (pooled) continue;
-    auto* panel = new OverlayPanel(poolLogicalFrame(screen.frame, screens), screen.frame);
+    auto* panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame);
     panel->shrink();
     // The native window is made now; mapping waits for a session.
     panel->winId();

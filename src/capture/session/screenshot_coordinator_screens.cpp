@@ -6,6 +6,7 @@
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "capture/store/step_timeline.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/desktop_coordinates.h"
 
 #include <QPointer>
 
@@ -21,17 +22,11 @@ struct ScreenshotCoordinator::PendingGrab {
   QPointer<OverlayPanel> panel;
 };
 
-namespace {
-
-// A screen's frame in Qt's logical coordinates (top-left origin), from its model frame (y up from the
-// primary screen's bottom).
-QRect logicalFrame(const QRectF& frame, const std::vector<ScreenInfo>& screens) {
+QRect ScreenshotCoordinator::logicalFrame(const QRectF& frame) const {
+  const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
   const double primaryHeight = screens.empty() ? frame.height() : screens.front().frame.height();
-  return QRectF(frame.x(), primaryHeight - (frame.y() + frame.height()), frame.width(), frame.height())
-      .toAlignedRect();
+  return display::DesktopCoordinates::logicalRect(frame, primaryHeight).toAlignedRect();
 }
-
-}  // namespace
 
 OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
                                                       const std::vector<DetectedWindow>& windows,
@@ -44,8 +39,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   if (panel) {
     mark("panel.spare");
   } else {
-    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
-    panel = new OverlayPanel(logicalFrame(screen.frame, screens), screen.frame);
+    panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame);
     mark("panel.new");
   }
   const bool waits = !image;

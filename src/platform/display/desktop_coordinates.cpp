@@ -104,6 +104,10 @@ QPointF DesktopCoordinates::toPoints(const QPoint& pixel) const {
   return QPointF(logical.x(), primaryHeight() - logical.y());
 }
 
+QRectF DesktopCoordinates::logicalRect(const QRectF& points, double primaryHeight) {
+  return QRectF(points.x(), primaryHeight - points.bottom(), points.width(), points.height());
+}
+
 QRectF DesktopCoordinates::frame(const Screen& screen) const {
   const QRectF logical = logicalFrame(screen);
   return QRectF(logical.x(), primaryHeight() - logical.bottom(), logical.width(), logical.height());

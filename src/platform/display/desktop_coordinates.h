@@ -41,6 +41,9 @@ class DesktopCoordinates {
 
   // A screen's frame in model points.
   QRectF frame(const Screen& screen) const;
+  // Model points in Qt's logical space (points, top-left origin, y down) below a primary screen `primaryHeight`
+  // points high.
+  static QRectF logicalRect(const QRectF& points, double primaryHeight);
   const Screen* screenWithId(std::uint32_t id) const;
 
  private:

@@ -309,18 +309,15 @@ void ScreenshotCanvasView::toggleSizeMenu(OverlayHUDButton* from) {
     updateOverlay(false);
   }
   const ScreenshotCanvasModel& m = *model_;
-  std::optional<QSizeF> fieldSize =
-      m.isSelectionLocked() ? std::optional(m.selectionRect().size()) : m.selectionPreset().fixedSize();
-  auto* menu = new OverlaySizeMenu(m.selectionPreset(), customSelectionSizes(settings_), fieldSize, m.pixelScale(), this);
+  auto* menu = new OverlaySizeMenu(m.selectionPreset(), customSelectionSizes(settings_), m.sizeMenuCurrentSize(),
+                                   m.pixelScale(), this);
   menu->onSelect = [this](const SelectionPreset& preset) {
     model_->applyPreset(preset);
     setFocus();
   };
   QPointer<OverlayHUDButton> anchorButton(from);
   menu->onRemove = [this, anchorButton](const SelectionPreset& preset) {
-    std::vector<SelectionPreset> sizes = customSelectionSizes(settings_);
-    std::erase(sizes, preset);
-    setCustomSelectionSizes(settings_, sizes);
+    model_->removeCustomSize(preset);
     closeSizeMenu();
     if (anchorButton) toggleSizeMenu(anchorButton);
   };
