@@ -1,7 +1,17 @@
 #include "foundation/widgets/accessibility/accessible_element.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+using AccessibleActions = std::shared_ptr<const std::vector<pictavo::AccessibleAction>>;
+}  // namespace
+Q_DECLARE_METATYPE(AccessibleActions)
 
 namespace pictavo {
 
@@ -10,6 +20,9 @@ namespace {
 constexpr const char* roleProperty = "pictavoElementRole";
 constexpr const char* valueProperty = "pictavoElementValue";
 constexpr const char* numberProperty = "pictavoElementNumber";
+constexpr const char* actionsProperty = "pictavoElementActions";
+
+bool isElement(const QObject* object) { return object && object->property(roleProperty).isValid(); }
 
 class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
@@ -29,10 +42,49 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
   QVariant maximumValue() const override { return 100.0; }
   QVariant minimumValue() const override { return 0.0; }
   QVariant minimumStepSize() const override { return 1.0; }
-  // A tool bar holds its buttons and a group its parts; any other element is read as one thing, not as its parts.
-  bool holdsParts() const { return role() == QAccessible::ToolBar || role() == QAccessible::Grouping; }
-  int childCount() const override { return holdsParts() ? QAccessibleWidget::childCount() : 0; }
-  QAccessibleInterface* child(int index) const override { return holdsParts() ? QAccessibleWidget::child(index) : nullptr; }
+  int childCount() const override { return int(parts().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const auto kept = parts();
+    return index >= 0 && index < int(kept.size()) ? kept[std::size_t(index)] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* part) const override {
+    const auto kept = parts();
+    const auto found = std::find(kept.begin(), kept.end(), part);
+    return found == kept.end() ? -1 : int(found - kept.begin());
+  }
+
+  QStringList actionNames() const override {
+    QStringList names;
+    if (const auto actions = this->actions())
+      for (const AccessibleAction& action : *actions) names << action.name;
+    return names;
+  }
+  void doAction(const QString& name) override {
+    const auto actions = this->actions();
+    if (!actions) return;
+    for (const AccessibleAction& action : *actions) {
+      if (action.name != name || !action.perform) continue;
+      QPointer<QWidget> view = widget();
+      QTimer::singleShot(0, view, [view, actions, perform = action.perform] {
+        if (view) perform();
+      });
+      return;
+    }
+  }
+
+ private:
+  AccessibleActions actions() const { return widget()->property(actionsProperty).value<AccessibleActions>(); }
+
+  // A tool bar or a group holds its parts; any other element only the parts that are elements themselves.
+  std::vector<QAccessibleInterface*> parts() const {
+    const bool holdsAll = role() == QAccessible::ToolBar || role() == QAccessible::Grouping;
+    std::vector<QAccessibleInterface*> kept;
+    for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+      QAccessibleInterface* part = QAccessibleWidget::child(i);
+      if (part && (holdsAll || isElement(part->object()))) kept.push_back(part);
+    }
+    return kept;
+  }
 };
 
 QAccessibleInterface* singleElementFactory(const QString&, QObject* object) {
@@ -65,5 +117,10 @@ void setAccessibleProgress(QWidget* view, double percent, const QString& text) {
 }
 
 QString accessibleValue(const QWidget* view) { return view->property(valueProperty).toString(); }
+
+void setAccessibleActions(QWidget* view, std::vector<AccessibleAction> actions) {
+  view->setProperty(actionsProperty,
+                    QVariant::fromValue(AccessibleActions(std::make_shared<const std::vector<AccessibleAction>>(std::move(actions)))));
+}
 
 }  // namespace pictavo

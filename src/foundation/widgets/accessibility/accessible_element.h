@@ -3,13 +3,27 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace pictavo {
 
 // Makes `view` one accessible element with `role`: a card, a meter, a countdown, an upload badge or a caption
-// line is read as a single thing by a screen reader, not as its parts; a tool bar and a group keep theirs.
+// line is read as a single thing by a screen reader, not as its parts; a part that is an element of its own (a
+// badge on a picture) is still read. A tool bar or a group holds all its parts.
 void setAccessibleRole(QWidget* view, QAccessible::Role role);
+
+// A named action of an element: Qt's press or show-menu, or a name of its own ("Copy Image").
+struct AccessibleAction {
+  QString name;
+  std::function<void()> perform;
+};
+// The actions a screen reader lists for an element made by `setAccessibleRole`, in this order. Each answers at
+// once as performed and runs on the next turn of the event loop, so one that opens a menu or a window never
+// holds the screen reader waiting.
+void setAccessibleActions(QWidget* view, std::vector<AccessibleAction> actions);
 // The element's value ("Paused, 00:12", "42%"); an empty text reads as no value.
 void setAccessibleValue(QWidget* view, const QString& value);
 QString accessibleValue(const QWidget* view);

@@ -1,0 +1,49 @@
+#include "foundation/widgets/menus/menu_style.h"
+
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/layout/view_tree.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
+namespace pictavo::MenuStyle {
+namespace {
+
+constexpr const char* dangerProperty = "pictavoMenuDanger";
+
+// The platform's menu drawing, with the text of a marked item recoloured; the item is found under the row.
+class DangerItemStyle final : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    const auto* menu = qobject_cast<const QMenu*>(widget);
+    if (element != CE_MenuItem || !item || !menu || (item->state & State_Selected) ||
+        !isDanger(menu->actionAt(item->rect.center())))
+      return QProxyStyle::drawControl(element, option, painter, widget);
+    QStyleOptionMenuItem recoloured(*item);
+    const QColor danger = Theme::dangerText().resolve(effectiveAppearance(menu));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        recoloured.palette.setColor(group, role, danger);
+    QProxyStyle::drawControl(element, &recoloured, painter, widget);
+  }
+};
+
+DangerItemStyle& sharedStyle() {
+  // Kept for the process: menus only borrow a style.
+  static DangerItemStyle* style = new DangerItemStyle;
+  return *style;
+}
+
+}  // namespace
+
+void markDanger(QAction* item) { item->setProperty(dangerProperty, true); }
+
+bool isDanger(const QAction* item) { return item && item->property(dangerProperty).toBool(); }
+
+void apply(QMenu* menu) { menu->setStyle(&sharedStyle()); }
+
+}  // namespace pictavo::MenuStyle
