@@ -12,6 +12,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/menus/menu_style.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "library/library_batch_bar.h"
@@ -570,6 +571,7 @@ QMenu* LibraryPage::contextMenu(const std::vector<QUuid>& ids) {
     QAction* action = menu->add(item.title, item.symbol.isEmpty() ? std::nullopt : std::optional(item.symbol),
                                 std::nullopt, item.action ? item.action : [] {});
     action->setEnabled(item.isEnabled);
+    if (item.command == LibraryMenuItem::Command::confirmDelete) MenuStyle::markDanger(action);
   }
   return menu;
 }

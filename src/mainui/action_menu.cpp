@@ -3,6 +3,7 @@
 #include "foundation/actions/closure_target.h"
 #include "foundation/format/format.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/menus/menu_style.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
 namespace pictavo::MainUI {
@@ -35,20 +36,8 @@ QAction* ActionMenu::add(const QString& title, const std::optional<QString>& sym
 }
 
 void popUpMenu(QMenu* menu, const QWidget* source, QPoint globalPoint) {
-  const Appearance appearance = effectiveAppearance(source);
-  forceAppearance(menu, appearance);
-  const QColor fill = Theme::controlSurface().resolve(appearance);
-  const QColor ink = Theme::textPrimary().resolve(appearance);
-  QPalette colors = menu->palette();
-  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-    colors.setColor(role, fill);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    colors.setColor(role, ink);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    colors.setColor(QPalette::Disabled, role, Theme::textPlaceholder().resolve(appearance));
-  colors.setColor(QPalette::Highlight, Theme::accent().resolve(appearance));
-  colors.setColor(QPalette::HighlightedText, Theme::white().resolve(appearance));
-  menu->setPalette(colors);
+  MenuStyle::apply(menu, source);
+  const QColor ink = Theme::textPrimary().resolve(effectiveAppearance(menu));
   for (QAction* action : menu->actions()) {
     const QString symbol = action->property(symbolProperty).toString();
     if (!symbol.isEmpty()) action->setIcon(menuIcon(symbol, ink, menu->devicePixelRatioF()));

@@ -2,6 +2,7 @@
 
 #include "capture/delivery/quickpanel/quick_drawing.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include <QContextMenuEvent>
@@ -28,7 +29,9 @@ class HoverTint final : public QWidget {
 
 CaptureDragView::CaptureDragView(QWidget* parent) : QWidget(parent), overlay_(new HoverTint(this)) {
   setIdentifier(this, QStringLiteral("quick.drag"));
-  setAccessibleDescription(L10n::localized(QStringLiteral("Screenshot preview. Drag to deliver the PNG.")));
+  // One picture to a screen reader, named for the capture by the owner; its actions stand for the hover buttons.
+  setAccessibleRole(this, QAccessible::Graphic);
+  setAccessibleName(L10n::localized(QStringLiteral("Screenshot preview. Drag to deliver the PNG.")));
   setMouseTracking(false);
   overlay_->hide();
   overlay_->setGeometry(rect());

@@ -21,6 +21,7 @@
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
@@ -236,6 +237,37 @@ void QuickCapturePanel::buildViews() {
   videoCard_->preview()->onScrubStart = [this] {
     if (const auto id = newestID()) loadScrubFrames(*id);
   };
+  addAccessibleActions();
+}
+
+// Each acts on the newest card, as its button or menu item does; on an empty panel it does nothing.
+void QuickCapturePanel::addAccessibleActions() {
+  const auto onNewest = [this](std::function<void(const QUuid&)> act) {
+    return [this, act = std::move(act)] {
+      if (const auto id = newestID()) act(*id);
+    };
+  };
+  const auto named = [](const char* name) { return L10n::localized(QString::fromUtf8(name)); };
+  const AccessibleAction quickLook{named("Preview"), onNewest([this](const QUuid& id) { this->quickLook(id); })};
+  const AccessibleAction link{named("Copy Link"), onNewest([this](const QUuid& id) { copyLink(id); })};
+  const AccessibleAction share{named("Share…"), onNewest([this](const QUuid& id) { showSharePicker(id); })};
+  const AccessibleAction close{named("Close"), [this] { closeNewest(); }};
+  setAccessibleActions(
+      preview_, {{named("Copy Image"), onNewest([this](const QUuid& id) { copy(id); })},
+                 {named("Save to Folder"), onNewest([this](const QUuid& id) { save(id); })},
+                 {named("Open Editor"), onNewest([this](const QUuid& id) { edit(id); })},
+                 {named("Pin to Screen"), onNewest([this](const QUuid& id) { pin(id); })},
+                 {named("Recognize Text & QR Codes"), onNewest([this](const QUuid& id) { recognize(id); })},
+                 {named("Beautify"), onNewest([this](const QUuid& id) { edit(id, EditorPane::beautify); })},
+                 quickLook, link, share, close,
+                 {QAccessibleActionInterface::showMenuAction(), [this] { preview_->onShowMenu(); }}});
+  setAccessibleActions(
+      videoCard_, {{named("Copy Video"), onNewest([this](const QUuid& id) { copy(id); })},
+                   {named("Save to Recordings Folder"), onNewest([this](const QUuid& id) { save(id); })},
+                   {named("Edit & Export…"), onNewest([this](const QUuid& id) { edit(id); })},
+                   {named("Save as GIF"), onNewest([this](const QUuid& id) { saveGIF(id); })},
+                   quickLook, link, share, close,
+                   {QAccessibleActionInterface::showMenuAction(), [this] { videoCard_->onShowMenu(); }}});
 }
 
 QuickCardButton* QuickCapturePanel::addOverlayButton(int kind, const std::optional<QString>& symbol,
@@ -274,6 +306,7 @@ QuickCompactRow* QuickCapturePanel::makeRow(const QUuid& id) {
   auto* made = new QuickCompactRow(id, root_);
   made->onSelect = [this, id] { bringToFront(id); };
   made->onMenu = [this, id, made](QPoint at) { showMenu(id, made, at); };
+  made->onShowMenu = [this, id, made] { showMenu(id, made, QPoint(12, made->height() / 2)); };
   made->preparePasteboardWriter = [this, id] { return pasteboardWriter(id); };
   made->onDragEnded = [this, id](bool accepted) {
     if (accepted) close(id);

@@ -208,6 +208,8 @@ class QuickCapturePanel : public QObject {
   bool pointerInsideWindow() const;
   QWidget* anchorView(const QUuid& id) const;
   void notAvailable(const QString& feature) const;
+  // What a screen reader can do with the newest card.
+  void addAccessibleActions();
   // Reads the project off the interface thread, then runs `then` on it while the panel lives; errors are shown.
   void withDocument(const QUuid& id, std::function<void(const CaptureDocument&)> then);
 

@@ -10,6 +10,8 @@
 #include "capture/delivery/quickpanel/quick_root_view.h"
 #include "capture/delivery/quickpanel/quick_video_card.h"
 #include "capture/delivery/quickpanel/quick_video_preview.h"
+#include "foundation/theme/theme.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/progress/progress_line.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "capture/store/capture_work.h"
@@ -20,11 +22,16 @@
 #include "platform/files/file_ops.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace pictavo {
 namespace {
@@ -245,7 +252,7 @@ TEST_F(Panel, TheScreenshotMenuListsEveryActionWithItsKey) {
   const auto rows = rowsOf(*menu);
   const std::vector<std::pair<QString, QString>> expected = {
       {"Copy Image", "Ctrl+C"}, {"Copy as File", ""}, {"Copy Recognized Text", "Ctrl+Shift+C"},
-      {"Save As…", "Ctrl+Shift+S"}, {"Show in File Manager", ""}, {"Copy Link", "Ctrl+L"}, {"Share…", ""},
+      {"Save As…", "Ctrl+Shift+S"}, {"Show in Folder", ""}, {"Copy Link", "Ctrl+L"}, {"Share…", ""},
       {"Print…", ""}, {"-", ""}, {"Open Editor", "Ctrl+E"}, {"Pin to Screen", "Ctrl+P"}, {"Beautify…", "Ctrl+B"},
       {"Recognize Text & QR Codes", "Ctrl+T"}, {"Preview", "Space"}, {"-", ""},
       {"Delete Screenshot", "Ctrl+Backspace"}, {"Close", "Ctrl+W"}, {"Restore Recently Closed", "Ctrl+Z"}};
@@ -261,6 +268,123 @@ TEST_F(Panel, TheScreenshotMenuListsEveryActionWithItsKey) {
   showShot(QStringLiteral("B"));
   panel->close(made.id);
   EXPECT_TRUE(rowsOf(*panel->makeMenu(panel->list().items().front().id)).back().enabled);
+}
+
+// "Delete Screenshot" must not read like "Close" beside it: its row is drawn in the danger colour.
+TEST_F(Panel, TheDeleteItemOfBothMenusIsDrawnInTheDangerColour) {
+  const QUuid shot = showShot(QStringLiteral("Shot"));
+  const QUuid clip = recording(QStringLiteral("Clip")).id;
+  const auto redIn = [](const QImage& image, const QRect& row, const QColor& danger) {
+    int red = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x <= row.right(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - danger.red()) + std::abs(c.green() - danger.green()) + std::abs(c.blue() - danger.blue()) < 60)
+          ++red;
+      }
+    return red;
+  };
+  for (const QUuid& id : {shot, clip}) {
+    auto menu = panel->makeMenu(id);
+    menu->adjustSize();
+    const QImage shown = menu->grab().toImage();
+    const double scale = shown.devicePixelRatio();
+    const auto row = [&](const QString& title) {
+      for (QAction* action : menu->actions())
+        if (action->text() == title) {
+          const QRect r = menu->actionGeometry(action);
+          return QRect((QPointF(r.topLeft()) * scale).toPoint(), (QSizeF(r.size()) * scale).toSize());
+        }
+      return QRect();
+    };
+    const QColor danger = Theme::dangerText().resolve(effectiveAppearance(menu.get()));
+    const QString remove = id == shot ? QStringLiteral("Delete Screenshot") : QStringLiteral("Delete Recording");
+    EXPECT_GT(redIn(shown, row(remove), danger), 20) << remove.toStdString();
+    EXPECT_EQ(redIn(shown, row(QStringLiteral("Close")), danger), 0);
+  }
+}
+
+// A screen reader reaches the card's actions without the hover buttons; each acts on the newest card.
+TEST_F(Panel, TheNewestCardsActionsReachAScreenReader) {
+  QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(panel->preview());
+  ASSERT_TRUE(preview && preview->actionInterface());
+  EXPECT_EQ(preview->role(), QAccessible::Graphic);
+  const QStringList names = preview->actionInterface()->actionNames();
+  const QStringList expected = {"Copy Image", "Save to Folder", "Open Editor", "Pin to Screen",
+                                "Recognize Text & QR Codes", "Beautify", "Preview", "Copy Link", "Share…", "Close",
+                                QAccessibleActionInterface::showMenuAction()};
+  EXPECT_EQ(names, expected);
+  const QStringList videoNames =
+      QAccessible::queryAccessibleInterface(panel->videoCard())->actionInterface()->actionNames();
+  EXPECT_EQ(videoNames, (QStringList{"Copy Video", "Save to Recordings Folder", "Edit & Export…", "Save as GIF",
+                                     "Preview", "Copy Link", "Share…", "Close",
+                                     QAccessibleActionInterface::showMenuAction()}));
+
+  // Empty: answered, and nothing happens.
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  preview->actionInterface()->doAction(QStringLiteral("Copy Image"));
+  preview->actionInterface()->doAction(QStringLiteral("Close"));
+  processEventsUntil([] { return false; }, 100ms);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_FALSE(panel->window()->isVisible());
+
+  recording(QStringLiteral("Clip"));
+  const QUuid shot = showShot(QStringLiteral("Shot"));
+  EXPECT_TRUE(preview->text(QAccessible::Name).startsWith(QStringLiteral("Shot, ")));
+  preview->actionInterface()->doAction(QStringLiteral("Copy Image"));
+  ASSERT_TRUE(processEventsUntil([&] { return panel->list().item(shot)->copied; }));
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
+}
+
+// A row is a button: its press brings it to the card, its show-menu opens the menu at x 12, half-way down.
+TEST_F(Panel, ARowIsAButtonWhosePressSelectsItAndWhoseMenuOpensBesideItsTitle) {
+  settings.setOverlayCorner(OverlayCorner::bottomLeft);  // room to the right: the menu keeps its x
+  const QUuid older = showShot(QStringLiteral("Older"));
+  showShot(QStringLiteral("Newer"));
+  QuickCompactRow* row = panel->row(older);
+  ASSERT_NE(row, nullptr);
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
+  EXPECT_EQ(element->role(), QAccessible::Button);
+  EXPECT_EQ(element->childCount(), 0) << "one element, not its labels";
+  const QPoint expected = row->mapToGlobal(QPoint(12, row->height() / 2));
+  std::optional<QRect> menuAt;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      menuAt = menu->geometry();
+      menu->close();
+    }
+  });
+  probe.start(10);
+  element->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  ASSERT_TRUE(processEventsUntil([&] { return menuAt.has_value(); }));
+  probe.stop();
+  EXPECT_EQ(menuAt->x(), expected.x());
+  // From the point down, or moved up as far as the screen's end asks.
+  EXPECT_TRUE(menuAt->top() <= expected.y() && expected.y() <= menuAt->bottom() + 1)
+      << menuAt->top() << " " << menuAt->bottom() << " " << expected.y();
+
+  element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(processEventsUntil([&] { return panel->list().items().front().id == older; }));
+}
+
+// A recording's copy can end after the panel went; its completion must not touch the panel's store.
+TEST_F(Panel, ARecordingCopyEndingAfterThePanelWentTouchesNothingOfIt) {
+  const CaptureEntry clip = recording(QStringLiteral("Clip"));
+  ASSERT_TRUE(store.setVideoEdit(nlohmann::json{{"trimStart", 1.5}}, clip.id));
+  RecordingHooks::Rendered finish;
+  RecordingHooks::renderShareable() = [&](const auto&, const auto&, RecordingHooks::Rendered done) {
+    finish = std::move(done);
+  };
+  panel->show(*store.entry(clip.id));
+  panel->copy(clip.id);
+  ASSERT_TRUE(finish) << "the copy waits for its render";
+  panel.reset();
+  const auto rendered = AppPaths::home() / "rendered.mp4";
+  std::ofstream(rendered) << "rendered";
+  finish(rendered);
+  EXPECT_TRUE(processEventsUntil([] { return QGuiApplication::clipboard()->mimeData()->hasUrls(); }));
+  RecordingHooks::renderShareable() = nullptr;
 }
 
 TEST_F(Panel, TheLargePreviewAndTheVideoCardEachCarryAnUploadBadgeFollowingTheirCapture) {
@@ -291,7 +415,7 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   };
   auto rows = titlesAndStates();
   const std::vector<QString> expected = {"Copy Video", "Copy as GIF", "Copy Without Sound", "-", "Save…",
-                                         "Show in File Manager", "Copy Link", "Share…", "Edit & Export…",
+                                         "Show in Folder", "Copy Link", "Share…", "Edit & Export…",
                                          "Preview", "-", "Delete Recording", "Close", "Restore Recently Closed"};
   ASSERT_EQ(rows.size(), expected.size());
   for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].first, expected[i]);

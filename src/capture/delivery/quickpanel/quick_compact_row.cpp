@@ -2,6 +2,7 @@
 
 #include "capture/delivery/quickpanel/quick_panel_geometry.h"
 #include "capture/delivery/quickpanel/quick_row_thumbnail.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -18,6 +19,15 @@ QuickCompactRow::QuickCompactRow(const QUuid& id, QWidget* parent)
       titleLabel_(makeLabel(QString(), 13, Theme::textPrimary(), 1, false, Theme::FontWeight::semibold)),
       metaLabel_(makeLabel(QString(), 11, Theme::textSecondary())) {
   setIdentifier(this, QStringLiteral("quick.row"));
+  // One button to a screen reader: a press brings it to the card, show-menu opens its menu.
+  setAccessibleRole(this, QAccessible::Button);
+  setAccessibleActions(this, {{QAccessibleActionInterface::pressAction(),
+                               [this] {
+                                 if (onSelect) onSelect();
+                               }},
+                              {QAccessibleActionInterface::showMenuAction(), [this] {
+                                 if (onShowMenu) onShowMenu();
+                               }}});
   titleLabel_->setParent(this);
   metaLabel_->setParent(this);
   metaLabel_->setFont(Theme::monoFont(11));

@@ -30,6 +30,8 @@ class QuickCompactRow : public CardView {
 
   std::function<void()> onSelect;
   std::function<void(QPoint)> onMenu;
+  // A screen reader's show-menu.
+  std::function<void()> onShowMenu;
   QuickCaptureDrag::Writer preparePasteboardWriter;
   std::function<void(bool)> onDragEnded;
 

@@ -46,8 +46,13 @@ void QuickCapturePanel::copy(const std::optional<QUuid>& id) {
   std::weak_ptr<bool> alive = alive_;
   if (isRecording(*id)) {
     RecordingActions::copy(*id, store_, settings_, [this, alive, id = *id](std::optional<PlatformError> error) {
+      // The panel, and the store it holds, may be gone when a long copy ends.
+      if (!alive.lock()) {
+        if (error) CaptureUI::present(*error);
+        return;
+      }
       RecordingActions::announceCopied(error, store_, id);
-      if (error || !alive.lock()) return;
+      if (error) return;
       if (QuickCaptureItem* shown = list_.item(id)) {
         shown->copied = true;
         layout(false);

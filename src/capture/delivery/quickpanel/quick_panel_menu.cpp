@@ -12,14 +12,9 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/menus/menu_style.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
-#include <QUrl>
-#include <QWidgetAction>
 
 namespace pictavo {
 namespace {
@@ -54,7 +49,7 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
         bool(RecordingHooks::renderShareable()) && entry && entry->audioTrackCount() >= 1 && !entry->isGIF());
     menu->addSeparator();
     add("Save…", [this, id] { saveAs(id); }, quickKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
-    add("Show in File Manager", [this, id] { CaptureActions::reveal(id, store_); });
+    add("Show in Folder", [this, id] { CaptureActions::reveal(id, store_); });
     addShareItems();
     add("Edit & Export…", [this, id] { edit(id); }, quickKey(Qt::Key_E));
     add("Preview", [this, id] { quickLook(id); }, quickKey(Qt::Key_Space, Qt::NoModifier));
@@ -65,7 +60,7 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
     add("Copy Recognized Text", [this, id] { copyText(id); },
         quickKey(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), entry && entry->hasText());
     add("Save As…", [this, id] { saveAs(id); }, quickKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
-    add("Show in File Manager", [this, id] { CaptureActions::reveal(id, store_); });
+    add("Show in Folder", [this, id] { CaptureActions::reveal(id, store_); });
     addShareItems();
     add("Print…", [this, id] { CapturePrint::print(id, store_, nullptr); });
     menu->addSeparator();
@@ -78,9 +73,10 @@ std::unique_ptr<QMenu> QuickCapturePanel::makeMenu(const QUuid& id) {
   }
   QAction* remove = add(isRecording(id) ? "Delete Recording" : "Delete Screenshot", [this, id] { askDelete(id); },
                         quickKey(Qt::Key_Backspace));
-  remove->setProperty("quick.danger", true);
+  MenuStyle::markDanger(remove);
   add("Close", [this, id] { close(id); }, quickKey(Qt::Key_W));
   add("Restore Recently Closed", [this] { restoreRecentlyClosed(); }, quickKey(Qt::Key_Z), list_.canRestore());
+  MenuStyle::apply(menu.get(), root_);
   return menu;
 }
 
@@ -99,8 +95,8 @@ void QuickCapturePanel::showMenu(const QUuid& id, QWidget* view, QPoint at) {
   updateHoverKeys();
 }
 
-// Sharing until link sharing is built: the hook, else a menu of our own.
 void QuickCapturePanel::showSharePicker(const QUuid& id) {
+  if (!hooks.share) return notAvailable(QStringLiteral("Sharing"));
   if (sharingID_ || !window_) return;
   sharingID_ = id;
   pauseCountdown();
@@ -112,18 +108,7 @@ void QuickCapturePanel::showSharePicker(const QUuid& id) {
     sharingID_.reset();
     setHovered(pointerInsideWindow());
   };
-  if (hooks.share) return hooks.share(id, anchor, ended);
-  QMenu menu;
-  menu.setObjectName(QStringLiteral("quick.shareMenu"));
-  connect(menu.addAction(L10n::localized(QStringLiteral("Copy as File"))), &QAction::triggered, this,
-          [this, id] { copyAsFile(id); });
-  connect(menu.addAction(L10n::localized(QStringLiteral("Open"))), &QAction::triggered, this, [this, id] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(store_.fileURL(id).string())));
-  });
-  connect(menu.addAction(L10n::localized(QStringLiteral("Show in File Manager"))), &QAction::triggered, this,
-          [this, id] { CaptureActions::reveal(id, store_); });
-  menu.exec(anchor->mapToGlobal(QPoint(12, 12)));
-  ended();
+  hooks.share(id, anchor, ended);
 }
 
 void QuickCapturePanel::copyMuted(const QUuid& id) {

@@ -80,6 +80,10 @@ struct Pictures : QuickHistory {
       auto menu = panel.makeMenu(made.id);
       menu->adjustSize();
       out.push_back(menu->grab().toImage());
+      const CaptureEntry clip = recording(QStringLiteral("Clip"));
+      auto recordingMenu = panel.makeMenu(clip.id);
+      recordingMenu->adjustSize();
+      out.push_back(recordingMenu->grab().toImage());
     }
     return out;
   }

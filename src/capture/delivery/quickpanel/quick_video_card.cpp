@@ -7,6 +7,7 @@
 #include "capture/delivery/quickpanel/quick_video_preview.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
@@ -41,6 +42,8 @@ QuickVideoCard::QuickVideoCard(Actions actions, QWidget* parent)
       copiedChip_(new Chip(L10n::localized(QStringLiteral("Copied")), Chip::Kind::success, 12, this)) {
   setBorderWidth(0.5);
   setIdentifier(this, QStringLiteral("quick.video"));
+  // A group to a screen reader: its tools stay reachable, and its actions act on the recording.
+  setAccessibleRole(this, QAccessible::Grouping);
   titleLabel_->setParent(this);
   metaLabel_->setParent(this);
   metaLabel_->setFont(Theme::monoFont(11));

@@ -13,9 +13,15 @@ namespace {
 
 constexpr const char* dangerProperty = "pictavoMenuDanger";
 
-// The platform's menu drawing, with the text of a marked item recoloured; the item is found under the row.
+// The platform's menu drawing, with the text of a marked item recoloured (the item is found under the row).
 class DangerItemStyle final : public QProxyStyle {
  public:
+  // An etched disabled item is a bright smear on a dark menu: disabled text is only dimmed.
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_EtchDisabledText) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -44,6 +50,22 @@ void markDanger(QAction* item) { item->setProperty(dangerProperty, true); }
 
 bool isDanger(const QAction* item) { return item && item->property(dangerProperty).toBool(); }
 
-void apply(QMenu* menu) { menu->setStyle(&sharedStyle()); }
+void apply(QMenu* menu, const QWidget* source) {
+  const Appearance appearance = effectiveAppearance(source ? source : menu);
+  forceAppearance(menu, appearance);
+  const QColor fill = Theme::controlSurface().resolve(appearance);
+  const QColor ink = Theme::textPrimary().resolve(appearance);
+  QPalette colors = menu->palette();
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    colors.setColor(role, fill);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    colors.setColor(role, ink);
+    colors.setColor(QPalette::Disabled, role, Theme::textPlaceholder().resolve(appearance));
+  }
+  colors.setColor(QPalette::Highlight, Theme::accent().resolve(appearance));
+  colors.setColor(QPalette::HighlightedText, Theme::white().resolve(appearance));
+  menu->setPalette(colors);
+  menu->setStyle(&sharedStyle());
+}
 
 }  // namespace pictavo::MenuStyle

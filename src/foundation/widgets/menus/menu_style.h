@@ -2,17 +2,20 @@
 
 class QAction;
 class QMenu;
+class QWidget;
 
 namespace pictavo {
 
-// The kit's look for menu items that a plain menu cannot give: a destructive item ("Delete Screenshot") is
-// drawn in the theme's danger colour, so it never reads like "Close" beside it. Any menu can use it.
+// The kit's look for menus: the theme's fill, text and highlight in the appearance of the view a menu belongs
+// to (a popup is a window of its own, which the desktop's palette would paint), and a destructive item
+// ("Delete Screenshot") in the danger colour, so it never reads like "Close" beside it.
 namespace MenuStyle {
 
 void markDanger(QAction* item);
 bool isDanger(const QAction* item);
-// Draws `menu`'s marked items in Theme::dangerText of the menu's appearance (white while highlighted).
-void apply(QMenu* menu);
+// Gives `menu` that look in the appearance of `source` (the menu's own without one); marked items are white
+// while highlighted.
+void apply(QMenu* menu, const QWidget* source);
 
 }  // namespace MenuStyle
 }  // namespace pictavo

@@ -30,7 +30,7 @@ TEST(MenuStyle, AMarkedItemIsDrawnInTheDangerColourAndItsNeighbourIsNot) {
     QAction* remove = menu.addAction(QStringLiteral("Delete Screenshot"));
     QAction* close = menu.addAction(QStringLiteral("Close"));
     MenuStyle::markDanger(remove);
-    MenuStyle::apply(&menu);
+    MenuStyle::apply(&menu, nullptr);
     menu.adjustSize();
     const QImage shown = menu.grab().toImage();
     const qreal scale = shown.devicePixelRatio();
