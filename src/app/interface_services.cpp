@@ -170,11 +170,9 @@ void installDeliveryHooks() {
     Observability::shared().track(Observability::Event::captureCompleted, std::nullopt, kind);
   };
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
-  // A copied recording is a file in the drag folder: a movie nobody rewrites, so a link or clone will do.
+  // A copied recording is a file in the drag folder, cloned or copied: whoever pastes it may rewrite it in place.
   RecordingHooks::copyToDragFolder() = [](const std::filesystem::path& source, const QUuid& id, const QString& name,
-                                          const QString& ext) {
-    return QuickDrag::copyFile(source, id, name, ext, true);
-  };
+                                          const QString& ext) { return QuickDrag::copyFile(source, id, name, ext); };
   // The tray's latest recording opens the same way as one opened from the history.
   ShellServices::shared().openRecording = hooks.openRecording;
   // The recognised-text window is a work window: shown through the shell's registry.

@@ -605,16 +605,8 @@ void LibraryPage::configureItem(LibraryItem* item, const CaptureEntry& entry) {
 }
 
 std::unique_ptr<QMimeData> LibraryPage::pasteboardWriter(const std::vector<QUuid>& ids) const {
-  if (ids.empty()) return nullptr;
-  if (ids.size() == 1) return QuickDrag::pasteboardWriter(ids.front(), store_, settings_);
-  // Several captures leave as one list of files.
-  QList<QUrl> urls;
-  for (const QUuid& id : ids)
-    if (auto data = QuickDrag::pasteboardWriter(id, store_, settings_)) urls << data->urls();
-  if (urls.isEmpty()) return nullptr;
-  auto data = std::make_unique<QMimeData>();
-  data->setUrls(urls);
-  return data;
+  // Several captures leave as one list of files; recordings still being made are one promise.
+  return QuickDrag::pasteboardWriter(ids, store_, settings_);
 }
 
 void LibraryPage::fitColumns() {

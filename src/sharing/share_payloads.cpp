@@ -180,10 +180,15 @@ void captureFiles(const std::vector<QUuid>& ids, CaptureStore& store, AppSetting
           return collect->leave();
         }
         const QString ext = QString::fromStdString(result->url.extension().string()).mid(1);
-        const auto copy = QuickDrag::copyFile(result->url, id, name, ext, true);
-        if (result->temporary && copy) RecordingActions::removeFile(result->url, *copy);
-        collect->results.insert_or_assign(id, copy.value_or(result->url));
-        collect->leave();
+        // Copied, never linked, and off the interface thread: a movie can be gigabytes.
+        QThreadPool::globalInstance()->start([collect, id, name, ext, file = *result] {
+          const auto copy = QuickDrag::copyFile(file.url, id, name, ext);
+          if (file.temporary && copy) RecordingActions::removeFile(file.url, *copy);
+          MainQueue::async([collect, id, made = copy.value_or(file.url)] {
+            collect->results.insert_or_assign(id, made);
+            collect->leave();
+          });
+        });
       });
     } else if (forSharing && !entry->isRecording() && compression) {
       const std::filesystem::path stored = store.fileURL(id);
@@ -196,6 +201,17 @@ void captureFiles(const std::vector<QUuid>& ids, CaptureStore& store, AppSetting
       ImageCompressor::compressFileInBackground(*copy, *compression, [collect, id, copy](auto) {
         collect->results.insert_or_assign(id, *copy);
         collect->leave();
+      });
+    } else if (entry->isRecording()) {
+      ++collect->pending;
+      const std::filesystem::path source = store.fileURL(id);
+      QThreadPool::globalInstance()->start([collect, id, name, source] {
+        const auto copy =
+            QuickDrag::copyFile(source, id, name, QString::fromStdString(source.extension().string()).mid(1));
+        MainQueue::async([collect, id, made = copy.value_or(source)] {
+          collect->results.insert_or_assign(id, made);
+          collect->leave();
+        });
       });
     } else {
       collect->results.insert_or_assign(id, QuickDrag::writeFile(id, store, settings));

@@ -4,10 +4,9 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/files/file_naming.h"
-#include "foundation/image/image_encoder.h"
-#include "foundation/image/pixel_budget.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "imagelib/bridge/webp_encoder.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
@@ -19,9 +18,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace pictavo::QuickDrag {
 namespace {
@@ -49,14 +46,6 @@ void removeFolderLocked(const std::filesystem::path& folder) {
 
 std::filesystem::path fileIn(const std::filesystem::path& folder, const QString& name, const QString& ext) {
   return folder / (ext.isEmpty() ? name : name + QLatin1Char('.') + ext).toStdString();
-}
-
-void convertPNGFileToSRGB(const std::filesystem::path& file) {
-  const QImage image = PixelBudget::read(QString::fromStdString(file.string()));
-  if (image.isNull()) return;
-  auto data = ImageEncoder::encode(image, ImageFormat::png, true, ImageEncoder::defaultQuality);
-  if (!data) return;
-  (void)FileOps::writeAtomically(file, std::span(reinterpret_cast<const std::byte*>(data->constData()), data->size()));
 }
 
 // Seconds since the path's last content change, without following a link; none when unreadable.
@@ -99,25 +88,23 @@ std::mutex& lock() {
   return mutex;
 }
 
-std::optional<std::filesystem::path> linkFile(const std::filesystem::path& source, const QUuid& captureID,
-                                              const QString& name, const QString& ext) {
+std::optional<std::filesystem::path> cloneFile(const std::filesystem::path& source, const QUuid& captureID,
+                                               const QString& name, const QString& ext) {
   const auto folder = makeDragFolder(captureID);
   if (!folder) return std::nullopt;
   const auto target = fileIn(*folder, name, ext);
-  if (FileOps::cloneFile(source, target) || ::link(source.c_str(), target.c_str()) == 0) return target;
+  if (FileOps::cloneFile(source, target)) return target;
   removeFolderLocked(*folder);
   return std::nullopt;
 }
 
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
-                                              const QString& name, const QString& ext, bool mayLink) {
+                                              const QString& name, const QString& ext) {
   const auto folder = makeDragFolder(captureID);
   if (!folder) return std::nullopt;
   const auto target = fileIn(*folder, name, ext);
-  // A movie can be gigabytes and the drag starts on the interface thread: a shared-extent clone costs nothing, a
-  // hard link nearly nothing; only a file on another file system is copied.
+  // A shared-extent clone costs nothing; otherwise the bytes are copied.
   if (FileOps::cloneFile(source, target)) return target;
-  if (mayLink && ::link(source.c_str(), target.c_str()) == 0) return target;
   std::error_code failed;
   std::filesystem::copy_file(source, target, failed);
   if (failed) {
@@ -150,8 +137,7 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
                                                 QSizeF(double(entry->pixelWidth), double(entry->pixelHeight)), std::nullopt);
   QString ext = QString::fromStdString(source.extension().string());
   if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
-  // Only a recording is linked: a picture's copy may be rewritten in place below (colour space, compression).
-  const auto target = copyFile(source, id, name, ext, entry->isRecording());
+  const auto target = copyFile(source, id, name, ext);
   if (!target) return source;
   if (entry->isRecording()) return *target;
   const auto compression = CompressionSettings::imageCompression(settings);
@@ -159,6 +145,7 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
     ImageCompressor::compressFile(*target, compression);
     return *target;
   }
+  // An sRGB picture keeps its bytes; another colour space is converted first.
   auto convert = [file = *target, compression] {
     convertPNGFileToSRGB(file);
     if (compression) ImageCompressor::rewriteFile(file, *compression);
@@ -168,27 +155,39 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
   return *target;
 }
 
-std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
-  const auto entry = store.entry(id);
-  if (entry && entry->isRecording()) {
-    // A drag starts on the interface thread: a clone or a hard link costs nothing there; a render, or a copy onto
-    // another file system, waits for the drop and runs off it.
+std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings) {
+  std::vector<RecordingFilePromise::Part> parts;
+  bool promises = false;
+  for (const QUuid& id : ids) {
+    const auto entry = store.entry(id);
+    if (!entry || !entry->isRecording()) {
+      parts.push_back({writeFile(id, store, settings), id, {}});
+      continue;
+    }
+    // A drag starts on the interface thread: a clone costs nothing there; a render or a copy runs off it.
     const QString name = RecordingActions::fileName(*entry, settings);
     const bool renders = RecordingActions::needsRender(*entry);
     const auto source = store.fileURL(id);
     const QString ext = renders ? QStringLiteral("mp4") : QString::fromStdString(source.extension().string()).mid(1);
-    if (!renders) {
-      if (const auto linked = linkFile(source, id, name, ext)) {
-        auto data = std::make_unique<QMimeData>();
-        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(linked->string()))});
-        return data;
+    if (!renders)
+      if (auto cloned = cloneFile(source, id, name, ext)) {
+        parts.push_back({std::move(cloned), id, {}});
+        continue;
       }
-    }
-    return std::make_unique<RecordingFilePromise>(id, name + QLatin1Char('.') + ext, store);
+    parts.push_back({std::nullopt, id, name + QLatin1Char('.') + ext});
+    promises = true;
   }
+  if (parts.empty()) return nullptr;
+  if (promises) return std::make_unique<RecordingFilePromise>(std::move(parts), store);
+  QList<QUrl> urls;
+  for (const auto& part : parts) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
   auto data = std::make_unique<QMimeData>();
-  data->setUrls({QUrl::fromLocalFile(QString::fromStdString(writeFile(id, store, settings).string()))});
+  data->setUrls(urls);
   return data;
+}
+
+std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
+  return pasteboardWriter(std::span(&id, 1), store, settings);
 }
 
 bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 class QMimeData;
 class QPixmap;
@@ -33,19 +34,19 @@ std::mutex& lock();
 // A drag file of the entry, or the store's own file when the entry cannot be read or the copy fails.
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // Copies `source` into a fresh per-drag folder as name.ext; none when that fails (nothing is left behind). A
-// clone is tried first, then, with `mayLink` (for files nobody rewrites in place), a hard link.
+// clone is tried first. Never a hard link: whoever gets the file may rewrite it in place.
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
-                                              const QString& name, const QString& ext, bool mayLink = false);
-// The same without copying a byte: a clone, else a hard link; none when neither can be made (another file system).
-// For files nobody rewrites in place.
-std::optional<std::filesystem::path> linkFile(const std::filesystem::path& source, const QUuid& captureID,
                                               const QString& name, const QString& ext);
+// The same without copying a byte: a clone, none when the file system cannot make one.
+std::optional<std::filesystem::path> cloneFile(const std::filesystem::path& source, const QUuid& captureID,
+                                               const QString& name, const QString& ext);
 // The same for bytes made in memory (the editor's drag file).
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
                                                const QString& ext);
-// What a drag or the clipboard carries for the entry: its file (written now; a recording's as a clone or a link),
-// or, for a recording with an edit to render or on another file system, a promise that renders or copies it when
-// a drop target asks.
+// What a drag or the clipboard carries for the entries, one list of files: each picture's file written now, each
+// recording's cloned; a recording with an edit to render, or one that cannot be cloned, is promised (its render
+// and copy start now and a drop target's request waits for them). None for no entries.
+std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings);
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // Drags `data` out of `source`, offering the copy operation only; true when a target accepted it.
 bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture);

@@ -3,23 +3,24 @@
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/delivery/recording_file_promise.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/media_work/media_work.h"
+#include "foundation/presentation/capture_ui.h"
 #include "platform/testing/event_loop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace pictavo {
 namespace {
@@ -72,45 +73,39 @@ TEST_F(Drag, AnUnreadableEntryGoesOutAsTheStoresOwnFileForCopyingOnly) {
                data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut"));
 }
 
-// Whether the file system under `folder` makes copy-on-write clones (btrfs, XFS do; ext4 and tmpfs do not).
-bool clonesIn(const fs::path& folder) {
-  const fs::path a = folder / "probe-a", b = folder / "probe-b";
-  EXPECT_TRUE(FileOps::writeAtomically(a, std::as_bytes(std::span("probe", 5))));
-  const int from = ::open(a.c_str(), O_RDONLY);
-  const int to = ::open(b.c_str(), O_WRONLY | O_CREAT, 0600);
-  const bool cloned = ::ioctl(to, FICLONE, from) == 0;
-  ::close(from);
-  ::close(to);
-  fs::remove(a);
-  fs::remove(b);
-  return cloned;
-}
-
 ino_t inode(const fs::path& path) {
   struct stat facts {};
   EXPECT_EQ(::stat(path.c_str(), &facts), 0) << path;
   return facts.st_ino;
 }
 
-// A movie is never copied byte by byte at drag start: it is cloned or linked; a picture, which may be rewritten
-// in place for its colour space, is never linked to the history's file.
-TEST_F(Drag, AMovieIsClonedOrLinkedAndAPictureNeverSharesTheHistorysFile) {
+// Whoever gets a dragged file may rewrite it in place: it is never a link to the history's file, for a movie
+// neither (cloned where the file system can, else copied through the promise off the interface thread).
+TEST_F(Drag, RewritingADroppedFileLeavesTheHistoryAlone) {
   const auto entry = filedMovie("take.mp4");
   ASSERT_TRUE(entry);
-  const fs::path stored = store.fileURL(entry->id);
-  const fs::path dragged = QuickDrag::writeFile(entry->id, store, settings);
-  ASSERT_NE(dragged, stored);
-  EXPECT_EQ(*FileOps::readFile(dragged), *FileOps::readFile(stored));
-  if (!clonesIn(dragged.parent_path())) { EXPECT_EQ(inode(dragged), inode(stored)) << "the movie was copied"; }
-
-  const fs::path picture = QuickDrag::writeFile(document.id, store, settings);
-  EXPECT_NE(inode(picture), inode(store.imageURL(document.id)));
+  for (const QUuid& id : {entry->id, document.id}) {
+    const fs::path stored = store.fileURL(id);
+    const std::string before = *FileOps::readFile(stored);
+    const auto data = QuickDrag::pasteboardWriter(id, store, settings);
+    const QList<QUrl> urls = data->urls();
+    ASSERT_EQ(urls.size(), 1);
+    const fs::path dropped = urls[0].toLocalFile().toStdString();
+    ASSERT_NE(dropped, stored);
+    EXPECT_EQ(*FileOps::readFile(dropped), before);
+    EXPECT_NE(inode(dropped), inode(stored));
+    {
+      std::fstream inPlace(dropped, std::ios::in | std::ios::out | std::ios::binary);
+      inPlace << "rewritten";
+    }
+    EXPECT_EQ(*FileOps::readFile(stored), before);
+  }
 }
 
 TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   RecordingHooks::copyToDragFolder() = [](const fs::path& source, const QUuid& id, const QString& name,
                                           const QString& ext) {
-    return QuickDrag::copyFile(source, id, name, ext, true);
+    return QuickDrag::copyFile(source, id, name, ext);
   };
   const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
   settings.setRecordingFilenameTemplate(QStringLiteral("Demo {title}"));
@@ -130,9 +125,9 @@ TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   EXPECT_EQ(*FileOps::readFile(pasted), "not really a movie");
 }
 
-// A movie that cannot be cloned or linked into the drag folder (another file system) is not copied at drag start:
-// it is promised, and copied whole when a drop target asks.
-TEST_F(Drag, AMovieOnAnotherFileSystemIsCopiedOnlyWhenADropAsks) {
+// A movie that cannot be cloned into the drag folder (another file system) is not copied on the interface thread:
+// it is promised, copied off it, and handed over when a drop target asks.
+TEST_F(Drag, AMovieOnAnotherFileSystemIsPromisedAndCopiedOffTheInterfaceThread) {
   char pattern[] = "/dev/shm/pictavo-drag-XXXXXX";
   struct stat here {}, there {};
   if (!::mkdtemp(pattern) || ::stat(pattern, &there) != 0 || ::stat(AppPaths::home().c_str(), &here) != 0 ||
@@ -152,7 +147,7 @@ TEST_F(Drag, AMovieOnAnotherFileSystemIsCopiedOnlyWhenADropAsks) {
   auto data = QuickDrag::pasteboardWriter(entry->id, store, settings);
   auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
   ASSERT_TRUE(promise) << "copied at drag start";
-  EXPECT_TRUE(promise->name().endsWith(QStringLiteral(".mp4")));
+  EXPECT_TRUE(promise->promisedNames().value(0).endsWith(QStringLiteral(".mp4")));
   const QList<QUrl> urls = data->urls();
   ASSERT_EQ(urls.size(), 1);
   const fs::path dropped = urls[0].toLocalFile().toStdString();
@@ -203,30 +198,72 @@ TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
   EXPECT_EQ(*FileOps::readFile(outside / "precious.txt"), "mine") << "no link was followed";
 }
 
-TEST_F(Drag, AnEditedMovieIsPromisedAndRenderedOnlyWhenAsked) {
-  const fs::path movie = AppPaths::home() / "movie.mp4";
-  FileOps::writeAtomically(movie, std::string_view("raw movie"));
-  auto entry = store.addRecording({.fileURL = movie, .duration = 2, .edit = nlohmann::json{{"trimStart", 2}}},
-                                   QStringLiteral("Demo"), std::nullopt);
-  ASSERT_TRUE(entry);
-  int renders = 0;
-  RecordingHooks::renderShareable() = [&](const fs::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
-    ++renders;
-    const fs::path rendered = AppPaths::home() / "rendered.mp4";
-    FileOps::writeAtomically(rendered, std::string_view("rendered movie"));
-    MainQueue::async([done, rendered] { done(rendered); });
-  };
-  auto data = QuickDrag::pasteboardWriter(entry->id, store, settings);
+// Edited movies, each a render its renderer answers late: the drag starts at once with one promise for both,
+// which counts as media work until the last copy into the drag folder has ended.
+struct Promises : Drag {
+  std::vector<RecordingHooks::Rendered> renders;
+  Promises() {
+    RecordingHooks::renderShareable() = [this](const fs::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
+      renders.push_back(std::move(done));
+    };
+  }
+  ~Promises() override { RecordingHooks::renderShareable() = nullptr; }
+  QUuid editedMovie(const QString& title) {
+    const fs::path movie = AppPaths::home() / (title.toStdString() + ".mp4");
+    FileOps::writeAtomically(movie, std::string_view("raw movie"));
+    auto entry = store.addRecording({.fileURL = movie, .duration = 2, .edit = nlohmann::json{{"trimStart", 1}}},
+                                     title, std::nullopt);
+    EXPECT_TRUE(entry);
+    return entry ? entry->id : QUuid();
+  }
+  void finishRender(std::size_t index, const std::string& bytes) {
+    const fs::path rendered = AppPaths::home() / ("rendered-" + std::to_string(index) + ".mp4");
+    FileOps::writeAtomically(rendered, std::string_view(bytes));
+    renders.at(index)(rendered);
+  }
+};
+
+TEST_F(Promises, SeveralEditedMoviesStartAtOnceAsOnePromiseOfMediaWork) {
+  const std::vector<QUuid> ids = {editedMovie(QStringLiteral("One")), editedMovie(QStringLiteral("Two")), document.id};
+  const std::int64_t work = MediaWork::count();
+  auto data = QuickDrag::pasteboardWriter(ids, store, settings);
   auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
-  ASSERT_TRUE(promise);
-  EXPECT_TRUE(promise->name().endsWith(QStringLiteral(".mp4")));
-  EXPECT_EQ(renders, 0) << "nothing is rendered when the drag starts";
+  ASSERT_TRUE(promise) << "made at drag start, rendered on the interface thread";
+  EXPECT_EQ(promise->promisedNames().size(), 2);
+  EXPECT_EQ(renders.size(), 2u) << "both renders started with the drag";
+  EXPECT_FALSE(promise->isDone());
+  EXPECT_EQ(MediaWork::count(), work + 1);
+
+  finishRender(0, "first");
+  EXPECT_EQ(MediaWork::count(), work + 1) << "a quit waits for the other render";
+  // A request that comes first waits: the late render ends while it does.
+  QTimer::singleShot(0, [this] { finishRender(1, "second"); });
   const QList<QUrl> urls = data->urls();
-  ASSERT_EQ(urls.size(), 1);
-  EXPECT_EQ(renders, 1);
-  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "rendered movie");
-  EXPECT_EQ(urls[0].fileName(), promise->name());
+  EXPECT_TRUE(promise->isDone());
+  ASSERT_EQ(urls.size(), 3);
+  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "first");
+  EXPECT_EQ(*FileOps::readFile(urls[1].toLocalFile().toStdString()), "second");
+  EXPECT_EQ(urls[0].fileName(), promise->promisedNames()[0]);
+  EXPECT_EQ(*FileOps::readFile(urls[2].toLocalFile().toStdString()), *FileOps::readFile(store.imageURL(document.id)));
+  EXPECT_EQ(MediaWork::count(), work);
   EXPECT_TRUE(data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+}
+
+// A render that fails, or a recording deleted meanwhile, reaches only the drop target: no file, no notice.
+TEST_F(Promises, AFailureLeavesTheRequestEmptyAndShowsNothing) {
+  std::vector<QString> notices;
+  CaptureUI::Presenter presenter;
+  presenter.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice.message); };
+  CaptureUI::setPresenter(presenter);
+  const QUuid id = editedMovie(QStringLiteral("Broken"));
+  auto data = QuickDrag::pasteboardWriter(id, store, settings);
+  ASSERT_EQ(renders.size(), 1u);
+  renders[0](std::unexpected(PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 1, QStringLiteral("No."))));
+  EXPECT_TRUE(data->urls().isEmpty());
+  EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).isEmpty());
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_TRUE(notices.empty());
+  CaptureUI::setPresenter({});
 }
 
 }  // namespace

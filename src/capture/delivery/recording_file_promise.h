@@ -5,40 +5,44 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
 class CaptureStore;
 
-// A movie recording offered to a drop target or the clipboard, when it has an edit to render or sits on another
-// file system than the drag folder: nothing is rendered or copied until the target asks for the data; then the
-// recording is rendered (or taken as it is), copied into the drag folder under `name` off the interface thread
-// and handed out as that file, copy only.
+// Files offered to a drop target or the clipboard while some are still being made: recordings with an edit to
+// render, or on another file system than the drag folder. Making them starts with the promise (the drag's
+// start), as one media job that ends once the last copy into the drag folder has, off the interface thread. A
+// request for the data waits for that (the interface keeps drawing; a second request waits alike) and answers
+// with every file made, copy only; a recording that could not be made is left out, and only the drop target
+// hears of it. Main thread.
 class RecordingFilePromise final : public QMimeData {
  public:
-  RecordingFilePromise(const QUuid& id, QString name, CaptureStore& store);
-
-  const QUuid& id() const { return id_; }
-  const QString& name() const { return name_; }
+  // A file that is there already, or a recording to make as `name` (with its extension).
+  struct Part {
+    std::optional<std::filesystem::path> file;
+    QUuid id;
+    QString name;
+  };
+  RecordingFilePromise(std::vector<Part> parts, CaptureStore& store);
+  ~RecordingFilePromise() override;
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
-  // The file once made, none before or when it failed.
-  const std::optional<std::filesystem::path>& file() const { return file_; }
+  // Whether every recording has been made or has failed.
+  bool isDone() const;
+  // The names the recordings will have, in order.
+  QStringList promisedNames() const;
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
  private:
-  // Renders and copies once; waits for the render and the copy on a local event loop.
-  void materialise() const;
-
-  QUuid id_;
-  QString name_;
-  CaptureStore& store_;
-  mutable bool tried_ = false;
-  mutable std::optional<std::filesystem::path> file_;
+  struct Making;
+  std::shared_ptr<Making> making_;
 };
 
 }  // namespace pictavo
