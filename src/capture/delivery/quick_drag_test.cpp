@@ -5,12 +5,17 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
+#include "imagelib/bridge/image_compression.h"
 #include "platform/testing/event_loop.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -62,6 +67,30 @@ TEST_F(Drag, EachDragGetsItsOwnFolderUnderTheCapture) {
   struct stat facts {};
   ASSERT_EQ(::stat(QuickDrag::directory().c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 0777, 0700u) << "the drag folder is private";
+}
+
+// The drag copy is converted to sRGB off the interface thread: an sRGB picture keeps its very bytes, a wide-gamut
+// one is converted.
+TEST_F(Drag, OnlyAPictureInAnotherColourSpaceIsRewrittenForTheDrag) {
+  settings.setConvertToSRGB(true);
+  CompressionSettings::setCompressImages(settings, false);
+  const auto picture = [](QColorSpace::NamedColorSpace space) {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 90));
+    image.setColorSpace(QColorSpace(space));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+  };
+  for (const auto space : {QColorSpace::SRgb, QColorSpace::DisplayP3}) {
+    const std::string stored = picture(space);
+    ASSERT_TRUE(FileOps::writeAtomically(store.imageURL(document.id), std::string_view(stored)));
+    const fs::path dragged = QuickDrag::writeFile(document.id, store, settings);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(*FileOps::readFile(dragged) == stored, space == QColorSpace::SRgb) << int(space);
+  }
 }
 
 TEST_F(Drag, AnUnreadableEntryGoesOutAsTheStoresOwnFileForCopyingOnly) {
