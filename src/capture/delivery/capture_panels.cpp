@@ -83,19 +83,25 @@ void openLoaded(const std::expected<CaptureDocument, StoreError>& loaded, const 
 }  // namespace
 
 void saveAs(const CaptureDocument& document, AppSettings& settings) {
-  const ExportOptions options = ExportOptions::fromSettings(settings);
+  ExportOptions options = ExportOptions::fromSettings(settings);
   const auto counter = counterFor(options.template_, settings);
   const QString ext = fileExtension(options.format);
   std::error_code ignored;
   const auto folder = std::filesystem::is_directory(options.folder, ignored)
                           ? std::optional<std::filesystem::path>(options.folder)
                           : std::nullopt;
-  const auto url = chooseFile(fileName(document, options.template_, counter) + QLatin1Char('.') + ext, ext, folder);
-  if (!url) return;
-  DeliverySettings::consumeFileCounter(settings, counter, QString::fromStdString(url->stem().string()));
+  QString name = fileName(document, options.template_, counter);
+  if (folder) name = ImageSavePanel::freeName(*folder, name, ext);
+  const auto& choose = DeliveryHooks::shared().chooseImageFile;
+  const auto chosen = choose ? choose(name + QLatin1Char('.') + ext, ImageSavePanel::offered(options.format), folder)
+                             : std::nullopt;
+  if (!chosen) return;
+  const auto [url, format] = ImageSavePanel::resolve(*chosen);
+  options.format = format;
+  DeliverySettings::consumeFileCounter(settings, counter, QString::fromStdString(url.stem().string()));
   CaptureWork::perform<SavedAs>(
-      document, storeText("Saving screenshot…"), [document, options, url = *url] { return writeSavedAs(document, options, url); },
-      [url = *url](SavedAs outcome) { reportSavedAs(outcome, url); });
+      document, storeText("Saving screenshot…"), [document, options, url] { return writeSavedAs(document, options, url); },
+      [url](SavedAs outcome) { reportSavedAs(outcome, url); });
 }
 
 void exportProject(const CaptureDocument& document) {

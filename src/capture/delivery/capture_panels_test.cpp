@@ -3,6 +3,8 @@
 #include "capture/delivery/delivery_settings.h"
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/image/image_encoder.h"
+#include "imagelib/bridge/webp_encoder.h"
 #include "platform/testing/captured_standard_error.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -29,11 +33,22 @@ struct Panels : DeliveryFixture {
   std::optional<std::filesystem::path> chosen;
   std::vector<QUuid> opened;
 
+  ImageFormat filter = ImageFormat::png;
+  std::vector<ImageFormat> offered;
+
   Panels() {
     RecordingPresenter::shared().chooseDestination = [this](const QString& name, const QString&,
                                                             const std::optional<std::filesystem::path>&) {
       proposed.push_back(name);
       return chosen;
+    };
+    DeliveryHooks::shared().chooseImageFile = [this](const QString& name, const std::vector<ImageFormat>& formats,
+                                                     const std::optional<std::filesystem::path>&)
+        -> std::optional<ChosenImageFile> {
+      proposed.push_back(name);
+      offered = formats;
+      if (!chosen) return std::nullopt;
+      return ChosenImageFile{*chosen, filter};
     };
     DeliveryHooks::shared().openEditor = [this](const CaptureDocument& opened_) { opened.push_back(opened_.id); };
     settings.setFilenameTemplate(QStringLiteral("Shot {counter}"));
@@ -55,6 +70,71 @@ TEST_F(Panels, SaveAsAdvancesTheCounterOnlyWhenTheChosenNameKeepsIt) {
     EXPECT_EQ(DeliverySettings::fileCounter(settings), row.counter);
     if (row.chosen) { EXPECT_TRUE(std::filesystem::exists(*chosen)) << *row.chosen; }
   }
+}
+
+// The size another program's decoder reads from its PNM output; an empty size when it cannot read the file.
+QSize decodedSize(const QString& tool, const QStringList& arguments) {
+  QProcess decoder;
+  decoder.start(tool, arguments);
+  if (!decoder.waitForFinished(60'000) || decoder.exitCode() != 0) return {};
+  const QList<QByteArray> fields = decoder.readAllStandardOutput().left(64).simplified().split(' ');
+  return fields.size() >= 3 ? QSize(fields[1].toInt(), fields[2].toInt()) : QSize();
+}
+
+// Export Image… offers every format, the setting's first, and writes what the name says, or else its filter.
+TEST_F(Panels, SaveAsWritesTheFormatItsNameOrFilterSaysForAnotherDecoder) {
+  ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
+  CompressionSettings::setCompressImages(settings, false);
+  settings.setImageFormat(ImageFormat::webp);
+  const QString heicOut = QString::fromStdString((AppPaths::home() / "decoded.png").string());
+  struct Row {
+    const char* name;
+    ImageFormat filter;
+    const char* written;
+    QString tool;
+    QStringList arguments;
+  };
+  const auto at = [](const char* name) { return QString::fromStdString((AppPaths::home() / name).string()); };
+  const Row rows[] = {
+      {"Shot.jpg", ImageFormat::png, "Shot.jpg", "djpeg", {"-pnm", at("Shot.jpg")}},
+      {"Shot.webp", ImageFormat::png, "Shot.webp", "dwebp", {at("Shot.webp"), "-ppm", "-o", "-"}},
+      {"Shot.heic", ImageFormat::png, "Shot.heic", "heif-convert", {at("Shot.heic"), heicOut}},
+      {"Plain", ImageFormat::jpeg, "Plain.jpg", "djpeg", {"-pnm", at("Plain.jpg")}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    chosen = AppPaths::home() / row.name;
+    filter = row.filter;
+    CaptureActions::saveAs(document, settings);
+    EXPECT_EQ(offered, (std::vector{ImageFormat::webp, ImageFormat::png, ImageFormat::jpeg, ImageFormat::heic}));
+    const auto written = AppPaths::home() / row.written;
+    ASSERT_TRUE(processEventsUntil([&] { return std::filesystem::exists(written); })) << row.written;
+    if (row.tool == QLatin1String("heif-convert")) {
+      QProcess decoder;
+      decoder.start(row.tool, row.arguments);
+      ASSERT_TRUE(decoder.waitForFinished(60'000));
+      EXPECT_EQ(decoder.exitCode(), 0) << decoder.readAll().toStdString();
+      EXPECT_EQ(QImage(heicOut).size(), QSize(40, 30));
+    } else {
+      EXPECT_EQ(decodedSize(row.tool, row.arguments), QSize(40, 30));
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(AppPaths::home() / "Plain")) << "the name took the filter's extension";
+  ImageEncoder::setWebPEncoder({});
+}
+
+// An automatic save just wrote "Shot.webp": the panel proposes the next free name, never that file.
+TEST_F(Panels, SaveAsProposesANameNoFileHasYet) {
+  settings.setImageFormat(ImageFormat::webp);
+  settings.setFilenameTemplate(QStringLiteral("Shot"));
+  std::filesystem::create_directories(settings.saveFolder());
+  ASSERT_TRUE(FileOps::writeAtomically(settings.saveFolder() / "Shot.webp", std::string_view("saved")));
+  chosen.reset();
+  CaptureActions::saveAs(document, settings);
+  EXPECT_EQ(proposed.back(), QStringLiteral("Shot 2.webp"));
+  ASSERT_TRUE(FileOps::writeAtomically(settings.saveFolder() / "Shot 2.webp", std::string_view("saved")));
+  CaptureActions::saveAs(document, settings);
+  EXPECT_EQ(proposed.back(), QStringLiteral("Shot 3.webp"));
 }
 
 TEST_F(Panels, TheProjectExportProposesTheTitleAndItsOwnExtension) {

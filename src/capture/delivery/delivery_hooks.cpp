@@ -12,6 +12,7 @@ DeliveryHooks& DeliveryHooks::shared() {
                           AnswerFileName answer) {
       FileNamePrompt::shared().ask(suggested, folder, discardable, std::move(answer));
     };
+    made.chooseImageFile = ImageSavePanel::ask;
     made.showToast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol,
                         double seconds) { Toast::show(title, detail, symbol, seconds); };
     return made;

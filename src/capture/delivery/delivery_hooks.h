@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/delivery/file_name_answer.h"
+#include "capture/delivery/image_save_panel.h"
 #include "capture/store/capture_kind.h"
 
 #include <QImage>
@@ -26,6 +27,10 @@ struct DeliveryHooks {
   // The file-name question; the default is FileNamePrompt::ask.
   std::function<void(const QString& suggested, const std::filesystem::path& folder, bool discardable, AnswerFileName)>
       askFileName;
+  // The save panel of "Save As…" and "Export Image…"; the default is ImageSavePanel::ask.
+  std::function<std::optional<ChosenImageFile>(const QString& suggestedName, const std::vector<ImageFormat>& formats,
+                                               const std::optional<std::filesystem::path>& folder)>
+      chooseImageFile;
   // Opens a stored capture in the image editor.
   std::function<void(const CaptureDocument&)> openEditor;
   // Opens a capture the history could not keep as unsaved work; empty: it is written to the save folder.
@@ -51,6 +56,7 @@ struct DeliveryHooks {
   template <class V>
   void forEachHook(V&& visit) {
     visit("askFileName", askFileName);
+    visit("chooseImageFile", chooseImageFile);
     visit("openEditor", openEditor);
     visit("openUnsaved", openUnsaved);
     visit("showEditor", showEditor);
