@@ -12,6 +12,7 @@
 #include "platform/display/desktop_coordinates.h"
 #include "platform/x11/window_levels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -41,10 +42,8 @@ struct ScreenRequest {
   std::function<void(ScreenCaptureManager::ScreenResult)> completion;
 };
 
-// The picture of one display through `filter`, at `size` pixels. Ownership rules are applied to the windows
-// on screen now, so a window opened since the content was read is still left out with its application.
-std::optional<QImage> grabDisplay(display::DisplayServer& server, const ShareableContent::Display& display,
-                                  const ContentFilter& filter, QSize size, bool showsCursor) {
+// The windows on screen now that `filter` leaves out.
+std::optional<std::vector<std::uint32_t>> leftOutNow(display::DisplayServer& server, const ContentFilter& filter) {
   const auto live = server.windows(true);
   if (!live) return std::nullopt;
   std::vector<ShareableContent::Window> windows;
@@ -54,7 +53,27 @@ std::optional<QImage> grabDisplay(display::DisplayServer& server, const Shareabl
     window.ownerPID = w.pid;
     windows.push_back(window);
   }
-  std::optional<QImage> image = server.grabScreen(display.pixels, filter.leftOut(windows), showsCursor);
+  std::vector<std::uint32_t> out = filter.leftOut(windows);
+  std::ranges::sort(out);
+  return out;
+}
+
+// The picture of one display through `filter`, at `size` pixels. Ownership rules are applied to the windows
+// on screen now, so a window opened since the content was read is still left out with its application. One of
+// ours that maps while the picture is taken (the overlay that waits for it) would be drawn back in from its own
+// contents, which hold what lay under it, our other windows too: then the picture is taken again without it.
+std::optional<QImage> grabDisplay(display::DisplayServer& server, const ShareableContent::Display& display,
+                                  const ContentFilter& filter, QSize size, bool showsCursor) {
+  std::optional<std::vector<std::uint32_t>> leftOut = leftOutNow(server, filter);
+  if (!leftOut) return std::nullopt;
+  std::optional<QImage> image;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    image = server.grabScreen(display.pixels, *leftOut, showsCursor);
+    if (!image) return std::nullopt;
+    const auto after = leftOutNow(server, filter);
+    if (!after || std::ranges::includes(*leftOut, *after)) break;
+    leftOut = after;
+  }
   if (image && image->size() != size) {
     image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }

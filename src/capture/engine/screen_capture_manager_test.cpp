@@ -111,6 +111,22 @@ TEST_F(ScreenCaptureManagerTest, DisplayPictureLeavesOurWindowsOutButKeepsPins) 
   EXPECT_EQ(takeMarks(), (QStringList{"content.fresh", "grab.done"}));
 }
 
+// Our overlay can map while the picture is taken; drawn back in, it would show what lay under it, our windows
+// too. The picture is taken again without it.
+TEST_F(ScreenCaptureManagerTest, AWindowOfOursThatMapsDuringTheGrabIsLeftOutOfThePicture) {
+  const std::vector<Window> before = {fakeWindow(1, 500, QRect(0, 0, 400, 300), Qt::red),
+                                      fakeWindow(2, ::getpid(), QRect(100, 100, 200, 150), Qt::blue)};
+  server_->setWindows(before);
+  std::vector<Window> after = before;
+  after.insert(after.begin(), fakeWindow(7, ::getpid(), QRect(0, 0, 1920, 1080), Qt::white));
+  server_->setWindowsAfterNextGrab(after);
+  const auto result = capture(screen_);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->pixel(150, 150), QColor(Qt::red).rgb()) << "what lies under our windows";
+  EXPECT_EQ(result->pixel(1000, 800), QColor(Qt::black).rgb());
+  EXPECT_EQ(server_->lastLeftOut(), (std::vector<std::uint32_t>{2, 7}));
+}
+
 TEST_F(ScreenCaptureManagerTest, CachedContentIsUsedAndRefreshedAfterEachCapture) {
   ASSERT_TRUE(capture(screen_));
   CapturePlatform::queue().sync([] {});  // the refresh after the capture
@@ -118,8 +134,9 @@ TEST_F(ScreenCaptureManagerTest, CachedContentIsUsedAndRefreshedAfterEachCapture
   const int listed = server_->windowListCalls();
   ASSERT_TRUE(capture(screen_));
   EXPECT_EQ(takeMarks(), (QStringList{"content.cached", "grab.done"}));
-  // One list for the grab's ownership check, one for the refresh: no content query before the grab.
-  EXPECT_EQ(server_->windowListCalls() - listed, 2);
+  // One list for the grab's ownership check, one after it that finds no window of ours came meanwhile, and one
+  // for the refresh: no content query before the grab.
+  EXPECT_EQ(server_->windowListCalls() - listed, 3);
 }
 
 TEST_F(ScreenCaptureManagerTest, FailingCachedContentIsDroppedAndRetriedFreshOnce) {

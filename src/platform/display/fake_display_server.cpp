@@ -89,7 +89,13 @@ std::optional<QImage> FakeDisplayServer::grabScreen(const QRect& area, const std
                      std::ranges::find(leftOut, info.frame) != leftOut.end();
     if (info.viewable && !out) painter.fillRect(info.frameGeometry, it->colour);
   }
+  if (windowsAfterGrab_) windows_ = *std::exchange(windowsAfterGrab_, std::nullopt);
   return image;
+}
+
+void FakeDisplayServer::setWindowsAfterNextGrab(std::vector<Window> windows) {
+  std::lock_guard lock(mutex_);
+  windowsAfterGrab_ = std::move(windows);
 }
 
 std::optional<QImage> FakeDisplayServer::grabWindow(std::uint32_t id, bool showsCursor) {

@@ -23,6 +23,8 @@ class FakeDisplayServer : public DisplayServer {
   void setMonitors(std::vector<Monitor> monitors);
   // Front to back, as windows() answers.
   void setWindows(std::vector<Window> windows);
+  // The windows from the end of the next screen grab on, as if they changed while it was taken.
+  void setWindowsAfterNextGrab(std::vector<Window> windows);
   void setBackground(QColor colour);
   // The next `count` grabs of either kind answer none.
   void failGrabs(int count);
@@ -57,6 +59,7 @@ class FakeDisplayServer : public DisplayServer {
   QColor background_{Qt::black};
   std::vector<Monitor> monitors_;
   std::vector<Window> windows_;
+  std::optional<std::vector<Window>> windowsAfterGrab_;
   int failures_ = 0;
   bool unreadable_ = false;
   std::optional<int> cursorSize_;
