@@ -69,6 +69,29 @@ class AccessibilityBus {
     return std::nullopt;
   }
 
+  // Performs the element's action called `action`, as a screen reader does; false when it has none so called.
+  bool perform(const AccessibleElement& element, const QString& action) {
+    if (!connection_ || !connection_->isConnected()) return false;
+    const QDBusMessage reply =
+        call(element.service, element.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+    int index = -1;
+    list.beginArray();
+    for (int i = 0; !list.atEnd(); ++i) {
+      QString name, description, keys;
+      list.beginStructure();
+      list >> name >> description >> keys;
+      list.endStructure();
+      if (name == action && index < 0) index = i;
+    }
+    list.endArray();
+    if (index < 0) return false;
+    const QDBusMessage done = call(element.service, element.path, QStringLiteral("org.a11y.atspi.Action"),
+                                   QStringLiteral("DoAction"), {QVariant::fromValue(index)});
+    return done.type() == QDBusMessage::ReplyMessage && !done.arguments().isEmpty() && done.arguments().front().toBool();
+  }
+
   // The element read again, as a screen reader does when it hears that its name changed: one element, not a walk
   // of the application, which takes seconds on a busy machine. None once it is gone.
   std::optional<AccessibleElement> reread(const AccessibleElement& element) {
