@@ -8,7 +8,6 @@
 #include "imagelib/bridge/image_compression.h"
 #include "platform/testing/event_loop.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QColorSpace>
 #include <QGuiApplication>
@@ -78,11 +77,7 @@ TEST_F(Drag, OnlyAPictureInAnotherColourSpaceIsRewrittenForTheDrag) {
     QImage image(40, 30, QImage::Format_ARGB32);
     image.fill(QColor(200, 40, 90));
     image.setColorSpace(QColorSpace(space));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
+    return pngBytes(image).toStdString();
   };
   for (const auto space : {QColorSpace::SRgb, QColorSpace::DisplayP3}) {
     const std::string stored = picture(space);
