@@ -58,6 +58,9 @@ void installVoice() {
     if (!LocalSpeechStream::stopAll(1s)) log.error(QStringLiteral("An on-device recogniser did not stop in time"));
   });
   SessionServices::shared().spokenLabels = SpokenLabelController::factory();
+  SessionServices::shared().prepareSpokenLabels = [] {
+    SpokenLabelController::prepareAhead(AppSettings::shared(), SpokenLabelController::liveServices());
+  };
   EditorHooks::shared().spokenLabels = SpokenLabelController::factory();
   SettingsServices::shared().makeSpokenLabelSwitch = [] {
     return static_cast<QWidget*>(new SpokenLabelSettingsSwitch(AppSettings::shared()));

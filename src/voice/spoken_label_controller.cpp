@@ -135,9 +135,13 @@ SpokenLabelController::SpokenLabelController(SpokenLabelCanvas& canvas, AppSetti
   observers_.push_back(settings_.notificationCenter().addObserver(AppSettings::didChangeNotification(), changed));
   observers_.push_back(NotificationCenter::defaultCenter().addObserver(permissionsChanged, changed));
   qApp->installEventFilter(this);
-  if (settings_.speakAfterEachShape() && services_.microphoneStatus &&
-      services_.microphoneStatus() == MicrophoneStatus::authorized && services_.local) {
-    services_.local->prepare();
+  prepareAhead(settings_, services_);
+}
+
+void SpokenLabelController::prepareAhead(const AppSettings& settings, const SpokenLabelServices& services) {
+  if (settings.speakAfterEachShape() && services.microphoneStatus &&
+      services.microphoneStatus() == MicrophoneStatus::authorized && services.local) {
+    services.local->prepare();
   }
 }
 

@@ -32,6 +32,8 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   // The application's services: the microphone status and request are filled at start-up.
   static SpokenLabelServices& liveServices();
   static SpokenLabelControllerFactory factory();
+  // Gets on-device speech ready for the shapes to come, as a new controller does, without making one.
+  static void prepareAhead(const AppSettings& settings, const SpokenLabelServices& services);
   // "Microphone access needed", unless listing the sources again finds a microphone.
   static void showMicrophoneAlert(AppSettings& settings, const SpokenLabelServices& services = liveServices());
   // The settings switch turned the feature on.

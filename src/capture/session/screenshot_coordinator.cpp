@@ -133,6 +133,8 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
   }
   CaptureLatency::mark("screen");
   isCapturing_ = true;
+  // The first shape may come soon after the selection locks; the controllers are made only then.
+  if (services_.prepareSpokenLabels && mode != CaptureMode::fullscreen) services_.prepareSpokenLabels();
   mode_ = mode;
   if (mode == CaptureMode::fullscreen) return beginFullScreen(*pointerScreen);
 

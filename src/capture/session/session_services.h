@@ -84,6 +84,8 @@ struct SessionServices {
   std::function<void(const QString& feature)> notAvailable;
   // Spoken labels for each canvas; filled when the voice library is installed.
   std::function<std::unique_ptr<SpokenLabelControl>(SpokenLabelCanvas&)> spokenLabels;
+  // Gets on-device speech ready as a session opens, before any canvas makes its controller.
+  std::function<void()> prepareSpokenLabels;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -116,6 +118,7 @@ struct SessionServices {
     visit("showCaptureFailure", showCaptureFailure);
     visit("notAvailable", notAvailable);
     visit("spokenLabels", spokenLabels);
+    visit("prepareSpokenLabels", prepareSpokenLabels);
   }
 };
 
