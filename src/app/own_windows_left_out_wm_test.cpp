@@ -100,6 +100,9 @@ TEST(OwnWindowsLeftOutWmTest, TheGuidesCaptureNowAndALinkLeaveThePictavoWindowsO
 
   // The guide in front, as a user brings it there, and its button where a screen reader finds it.
   testsupport::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), guide->id});
+  ASSERT_TRUE(eventually([&] {
+    return testsupport::xdotool({QStringLiteral("getactivewindow")}).trimmed() == guide->id;
+  }, 30s)) << running.output();
   AccessibilityBus screenReader;
   std::optional<AccessibleElement> captureNow;
   ASSERT_TRUE(eventually([&] {
