@@ -4,6 +4,7 @@
 // 60 Hz frame.
 
 #include "captions/caption_renderer.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "video/captions/video_caption_overlay.h"
@@ -52,7 +53,8 @@ BENCHMARK(BM_CaptionOverlayPlaybackStep)->Unit(benchmark::kMicrosecond);
 
 void BM_LookPaneRefresh(benchmark::State& state) {
   UserDefaults defaults(AppPaths::configFolder() / "bench-defaults.json");
-  VideoLookPane pane(defaults);
+  AppSettings settings(defaults);
+  VideoLookPane pane(settings);
   pane.resize(316, 900);
   VideoLook look;
   look.background = QStringLiteral("aurora");
