@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cmath>
 
@@ -155,6 +156,10 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
     reply = session_->sendCustomRequest(network, request.verb, request.data);
   }
   ShareClient::limitAnswer(reply, client_.configuration().maxAnswerBytes);
+  // An answer that drips never trips the transfer limit, and only the file's requests are bounded by the
+  // upload's own: the others get the client's whole-request limit and end as a lost connection.
+  if (request.body == Body::none)
+    QTimer::singleShot(client_.configuration().requestLimit, reply, [reply] { reply->abort(); });
   task_ = reply;
   const bool countsBytes = request.body != Body::none;
   QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, countsBytes](qint64 sent, qint64) {
@@ -204,8 +209,9 @@ void ShareUpload::created(const QVariantMap& reply, std::int64_t fileSize) {
   const auto upload = reply.value(QStringLiteral("upload"));
   const QUrl link(url.value_or(QString()), QUrl::StrictMode);
   const auto expiresAt = parseDate(expires.value_or(QString()));
-  // The id becomes a path segment and a secret's account: only plain ids are taken.
-  if (!id || !SharedLink::isValidID(*id) || !token || !SharedLink::isOpenable(link) || !expiresAt ||
+  // The id becomes a path segment and a secret's account, the token a header line: only plain ones are taken.
+  if (!id || !SharedLink::isValidID(*id) || !token || !SharedLink::isPlainText(*token) || !url ||
+      !SharedLink::isPlainText(*url) || !SharedLink::isOpenable(link) || !expiresAt ||
       upload.typeId() != QMetaType::QVariantMap)
     return finish(std::unexpected(ShareError::invalidResponse()));
   created_ = Created{*id, *token, link, *expiresAt};

@@ -234,6 +234,42 @@ TEST_F(UploadFixture, AnUnreadableFileEndsBeforeAnyRequestAndIdsThatAreNotPlainA
   EXPECT_EQ(service.lines(), std::vector<QByteArray>{"POST /api/v1/shares"});
 }
 
+TEST_F(UploadFixture, ATokenIdOrAddressWithControlCharactersIsABadAnswerAndNeverSent) {
+  struct Case {
+    const char* name;
+    QByteArray id, token, url;
+  };
+  const std::vector<Case> cases = {
+      {"token ending a header line", "s1", R"(x\r\nX-Injected: yes)", "http://127.0.0.1/s/s1"},
+      {"token with a tab", "s1", R"(x\ty)", "http://127.0.0.1/s/s1"},
+      {"token with a delete", "s1", R"(x\u007fy)", "http://127.0.0.1/s/s1"},
+      {"empty token", "s1", "", "http://127.0.0.1/s/s1"},
+      {"id with a newline", R"(s1\n)", "tok", "http://127.0.0.1/s/s1"},
+      {"address ending a line", "s1", "tok", R"(http://127.0.0.1/s/s1\r\nX-Injected: yes)"},
+      {"address with a C1 control", "s1", "tok", R"(http://127.0.0.1/s/s1\u0085)"},
+  };
+  makeFile(10);
+  for (const Case& c : cases) {
+    testing::FakeShareService service([&c](const FakeRequest& request) {
+      if (request.path != "/api/v1/shares") return FakeResponse{204};
+      return jsonResponse(201, R"({"id":")" + c.id + R"(","token":")" + c.token + R"(","url":")" + c.url +
+                                   R"(","expiresAt":")" + expiry.toString(Qt::ISODateWithMs).toUtf8() +
+                                   R"(","upload":{}})");
+    });
+    ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+    Outcome outcome;
+    auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+    upload->start();
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); })) << c.name;
+    EXPECT_EQ(*outcome.result, std::unexpected(ShareError::invalidResponse())) << c.name;
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    // Nothing of the answer reaches a later request: the upload ends at the answer.
+    EXPECT_EQ(service.lines(), std::vector<QByteArray>{"POST /api/v1/shares"}) << c.name;
+    for (const FakeRequest& request : service.requests())
+      EXPECT_FALSE(request.headers.contains("x-injected")) << c.name;
+  }
+}
+
 // Short enough for a test: a part held by the service fails after a fraction of a second.
 constexpr ShareClient::Configuration quickParts{.transferTimeout = std::chrono::milliseconds(300)};
 
@@ -280,6 +316,29 @@ TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
   ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
   ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
   EXPECT_EQ(puts, 2);
+}
+
+TEST_F(UploadFixture, AnAnswerThatTricklesIsCutAtTheWholeRequestLimitAndRetried) {
+  makeFile(1000);
+  int creates = 0;
+  testing::FakeShareService service([&](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares" && ++creates == 1)
+      return FakeResponse{.status = 201, .body = QByteArray(10'000, ' '), .dripMilliseconds = 20};
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
+    return FakeResponse{200};
+  });
+  // Each byte comes well within the transfer limit; only the whole answer's bound can end the wait.
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>(),
+                     {.transferTimeout = std::chrono::milliseconds(2000), .requestLimit = std::chrono::milliseconds(300)});
+  Outcome outcome;
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
+  EXPECT_FALSE(outcome.result);
+  timers.advance(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
+  ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+  EXPECT_EQ(creates, 2);
 }
 
 TEST_F(UploadFixture, ACreatedShareThatHasAlreadyExpiredIsRefusedAndDeleted) {

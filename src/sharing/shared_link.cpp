@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace pictavo {
 namespace {
 
@@ -90,6 +92,10 @@ bool SharedLink::isValidID(const QString& id) {
   // The whole text: "$" alone would also take an id followed by a newline.
   static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,128}")));
   return form.match(id).hasMatch();
+}
+
+bool SharedLink::isPlainText(const QString& text) {
+  return !text.isEmpty() && std::ranges::none_of(text, [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 bool SharedLink::isOpenable(const QUrl& url) {

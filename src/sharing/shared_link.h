@@ -37,6 +37,9 @@ struct SharedLink {
   static bool isValidID(const QString& id);
   // The only link addresses that are opened or stored: https, or http on this machine.
   static bool isOpenable(const QUrl& url);
+  // The only tokens and addresses taken from the service's answers: no control character, so none can end a
+  // header line of a later request or hide in a copied link.
+  static bool isPlainText(const QString& text);
 };
 
 template <>
