@@ -86,5 +86,20 @@ TEST_F(LibraryCopyFilesTest, AStaleTicketOrAMissingCaptureStopsTheJob) {
   EXPECT_EQ(completions, 2);
 }
 
+TEST_F(LibraryCopyFilesTest, AnImageLinkedOutOfTheHistoryIsNotCopied) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  const QString outside = folder.filePath(QStringLiteral("outside.png"));
+  const QUuid id = saved(10);
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(store.imageURL(id).string()), outside));
+  std::filesystem::remove(store.imageURL(id));
+  std::filesystem::create_symlink(outside.toStdString(), store.imageURL(id));
+  copy({id});
+  ASSERT_TRUE(processEventsUntil([&] { return completions == 1; }));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(toasts.isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasUrls());
+}
+
 }  // namespace
 }  // namespace pictavo

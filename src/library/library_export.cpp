@@ -4,6 +4,7 @@
 #include "capture/delivery/delivery_settings.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/image/image_encoder.h"
@@ -67,9 +68,9 @@ struct ExportJob {
 
 std::expected<QByteArray, PlatformError> exportedImageBytes(const std::filesystem::path& source,
                                                             const ExportSnapshot& snapshot) {
-  auto read = FileOps::readFile(source, std::size_t(CaptureDocument::maxFileBytes));
+  auto read = HistoryFiles::read(source, std::uint64_t(CaptureDocument::maxFileBytes));
   if (!read) return std::unexpected(toPlatformError(read.error()));
-  QByteArray bytes(read->data(), qsizetype(read->size()));
+  QByteArray bytes = std::move(*read);
   const bool png = snapshot.format == ImageFormat::png;
   if (!png || snapshot.convertToSRGB) {
     const QImage image = PixelBudget::decode(bytes);

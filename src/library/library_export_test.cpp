@@ -194,6 +194,23 @@ TEST_F(LibraryExportTest, AnUnreadableImageEndsTheExportLeavingWhatWasWritten) {
   EXPECT_EQ(namesIn(to), std::vector<std::string>{"1.jpg"});
 }
 
+TEST_F(LibraryExportTest, AnImageLinkedOutOfTheHistoryIsNotExported) {
+  settings.setFilenameTemplate(QStringLiteral("{counter}"));
+  settings.setImageFormat(ImageFormat::png);
+  const CaptureEntry good = image(10);
+  const CaptureEntry linked = image(11);
+  // A picture outside the history, planted as the item's own.
+  const auto outside = std::filesystem::path(folder.filePath(QStringLiteral("outside.png")).toStdString());
+  ASSERT_TRUE(FileOps::writeAtomically(outside, *FileOps::readFile(store.imageURL(good.id))));
+  std::filesystem::remove(store.imageURL(linked.id));
+  std::filesystem::create_symlink(outside, store.imageURL(linked.id));
+  const auto to = destination();
+  const auto result = run({good, linked}, to);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(namesIn(to), std::vector<std::string>{"1.png"});
+}
+
 }  // namespace
 }  // namespace pictavo
 

@@ -214,7 +214,9 @@ void captureFiles(const std::vector<QUuid>& ids, CaptureStore& store, AppSetting
         });
       });
     } else {
-      collect->results.insert_or_assign(id, QuickDrag::writeFile(id, store, settings));
+      const auto file = QuickDrag::writeFile(id, store, settings);
+      if (file.empty()) collect->results.insert_or_assign(id, std::unexpected(RecordingActions::missingFile()));
+      else collect->results.insert_or_assign(id, file);
     }
   }
   collect->leave();

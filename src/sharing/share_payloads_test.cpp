@@ -5,6 +5,7 @@
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
@@ -82,6 +83,22 @@ TEST_F(PayloadFixture, EachKindOfItemGivesItsTypeSizeDensityAndPoster) {
     if (file.poster) { EXPECT_TRUE(file.poster->startsWith("\xFF\xD8\xFF")) << c.name; }
     EXPECT_TRUE(std::filesystem::is_regular_file(file.url)) << c.name;
   }
+}
+
+TEST_F(PayloadFixture, ACapturePictureLinkedOutOfTheHistoryIsNeverAPayload) {
+  const std::filesystem::path outside = AppPaths::home() / "outside.png";
+  ASSERT_TRUE(filled(QSize(20, 10), 1).save(QString::fromStdString(outside.string())));
+  for (const bool compressed : {false, true}) {
+    CompressionSettings::setCompressImages(settings, compressed);
+    const CaptureDocument stored = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+    ASSERT_TRUE(testsupport::writeNow(store, stored));
+    std::filesystem::remove(store.imageURL(stored.id));
+    std::filesystem::create_symlink(outside, store.imageURL(stored.id));
+    const auto made = payloadOf(ShareItem{ShareItem::Capture{stored.id}});
+    ASSERT_TRUE(made) << compressed;
+    EXPECT_FALSE(made->has_value()) << compressed;
+  }
+  CompressionSettings::setCompressImages(settings, false);
 }
 
 TEST_F(PayloadFixture, PickerFilesComeInItemOrderOneForEachKind) {

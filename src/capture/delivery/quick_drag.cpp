@@ -2,6 +2,7 @@
 
 #include "capture/delivery/recording_file_promise.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/history_files.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/settings/app_settings.h"
@@ -17,6 +18,8 @@
 #include <QMimeData>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -42,6 +45,21 @@ void removeFolderLocked(const std::filesystem::path& folder) {
   std::scoped_lock guard(lock());
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+// The source is opened as a history file (neither it nor its folder followed as a link, regular files only) and
+// that very file is cloned or copied: nothing a link points to is handed out in its name.
+bool placeFile(const std::filesystem::path& source, const std::filesystem::path& target, bool mayCopy) {
+  const auto from = HistoryFiles::open(source, std::numeric_limits<std::uint64_t>::max());
+  if (!from) return false;
+  if (FileOps::cloneFile(from->get(), target)) return true;
+  if (!mayCopy) return false;
+  const auto to = FileOps::createExclusive(target);
+  if (!to) return false;
+  const HistoryFiles::Descriptor written(*to);
+  if (FileOps::copyContents(from->get(), written.get(), source, target)) return true;
+  ::unlink(target.c_str());
+  return false;
 }
 
 std::filesystem::path fileIn(const std::filesystem::path& folder, const QString& name, const QString& ext) {
@@ -93,7 +111,7 @@ std::optional<std::filesystem::path> cloneFile(const std::filesystem::path& sour
   const auto folder = makeDragFolder(captureID);
   if (!folder) return std::nullopt;
   const auto target = fileIn(*folder, name, ext);
-  if (FileOps::cloneFile(source, target)) return target;
+  if (placeFile(source, target, false)) return target;
   removeFolderLocked(*folder);
   return std::nullopt;
 }
@@ -104,14 +122,9 @@ std::optional<std::filesystem::path> copyFile(const std::filesystem::path& sourc
   if (!folder) return std::nullopt;
   const auto target = fileIn(*folder, name, ext);
   // A shared-extent clone costs nothing; otherwise the bytes are copied.
-  if (FileOps::cloneFile(source, target)) return target;
-  std::error_code failed;
-  std::filesystem::copy_file(source, target, failed);
-  if (failed) {
-    removeFolderLocked(*folder);
-    return std::nullopt;
-  }
-  return target;
+  if (placeFile(source, target, true)) return target;
+  removeFolderLocked(*folder);
+  return std::nullopt;
 }
 
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
@@ -127,9 +140,10 @@ std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUu
 }
 
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
-  const auto source = store.fileURL(id);
+  const auto stored = store.fileURL(id);
+  const auto source = HistoryFiles::isRegularFile(stored) ? stored : std::filesystem::path();
   const auto entry = store.entry(id);
-  if (!entry) return source;
+  if (!entry || source.empty()) return source;
   const QString name = entry->isRecording()
                            ? RecordingActions::fileName(*entry, settings)
                            : FileNaming::render(settings.filenameTemplate(), entry->createdAt,
@@ -161,7 +175,7 @@ std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureS
   for (const QUuid& id : ids) {
     const auto entry = store.entry(id);
     if (!entry || !entry->isRecording()) {
-      parts.push_back({writeFile(id, store, settings), id, {}});
+      if (auto file = writeFile(id, store, settings); !file.empty()) parts.push_back({std::move(file), id, {}});
       continue;
     }
     // A drag starts on the interface thread: a clone costs nothing there; a render or a copy runs off it.

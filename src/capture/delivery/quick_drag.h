@@ -31,7 +31,8 @@ std::filesystem::path directory();
 // Guards folder creation, removal after a failed copy and the whole sweep.
 std::mutex& lock();
 
-// A drag file of the entry, or the store's own file when the entry cannot be read or the copy fails.
+// A drag file of the entry, or the store's own file when the entry cannot be read or the copy fails; empty when
+// that file is no regular file of the history (a link out, a FIFO), so nothing outside it is handed out.
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // Copies `source` into a fresh per-drag folder as name.ext; none when that fails (nothing is left behind). A
 // clone is tried first. Never a hard link: whoever gets the file may rewrite it in place.

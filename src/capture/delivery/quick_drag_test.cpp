@@ -126,6 +126,39 @@ TEST_F(Drag, RewritingADroppedFileLeavesTheHistoryAlone) {
   }
 }
 
+// Bytes found anywhere under the drag folder of a capture.
+bool dragFolderHolds(const QUuid& capture, const std::string& bytes) {
+  std::error_code missing;
+  const fs::path folder = QuickDrag::directory() / capture.toString(QUuid::WithoutBraces).toUpper().toStdString();
+  for (const auto& file : fs::recursive_directory_iterator(folder, missing))
+    if (file.is_regular_file() && FileOps::readFile(file.path()).value_or(std::string()) == bytes) return true;
+  return false;
+}
+
+TEST_F(Drag, APictureOrMovieLinkedOutOfTheHistoryIsNeitherDraggedNorCopied) {
+  const fs::path outside = AppPaths::home() / "outside.png";
+  const std::string secret = "not the history's picture";
+  ASSERT_TRUE(FileOps::writeAtomically(outside, std::string_view(secret)));
+  fs::remove(store.imageURL(document.id));
+  fs::create_symlink(outside, store.imageURL(document.id));
+  EXPECT_TRUE(QuickDrag::writeFile(document.id, store, settings).empty());
+  const auto data = QuickDrag::pasteboardWriter(document.id, store, settings);
+  EXPECT_FALSE(data && data->hasUrls());
+  EXPECT_FALSE(QuickDrag::copyFile(store.imageURL(document.id), document.id, "Copy", "png"));
+  EXPECT_FALSE(QuickDrag::cloneFile(store.imageURL(document.id), document.id, "Clone", "png"));
+  // The item's folder itself a link out.
+  const auto entry = filedMovie("take.mp4");
+  ASSERT_TRUE(entry);
+  const fs::path item = store.folderURL(entry->id);
+  const fs::path moved = AppPaths::home() / "elsewhere";
+  fs::rename(item, moved);
+  fs::create_directory_symlink(moved, item);
+  EXPECT_FALSE(QuickDrag::cloneFile(store.fileURL(entry->id), entry->id, "Take", "mp4"));
+  EXPECT_FALSE(QuickDrag::copyFile(store.fileURL(entry->id), entry->id, "Take", "mp4"));
+  EXPECT_FALSE(dragFolderHolds(document.id, secret));
+  EXPECT_FALSE(dragFolderHolds(entry->id, "not really a movie"));
+}
+
 TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   RecordingHooks::copyToDragFolder() = [](const fs::path& source, const QUuid& id, const QString& name,
                                           const QString& ext) {

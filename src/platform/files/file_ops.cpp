@@ -170,13 +170,15 @@ PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<
 bool cloneFile(const std::filesystem::path& source, const std::filesystem::path& target) {
   const int from = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (from < 0) return false;
-  const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (to < 0) {
-    ::close(from);
-    return false;
-  }
-  const bool cloned = ::ioctl(to, FICLONE, from) == 0;
+  const bool cloned = cloneFile(from, target);
   ::close(from);
+  return cloned;
+}
+
+bool cloneFile(int source, const std::filesystem::path& target) {
+  const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (to < 0) return false;
+  const bool cloned = ::ioctl(to, FICLONE, source) == 0;
   ::close(to);
   if (!cloned) ::unlink(target.c_str());
   return cloned;

@@ -43,6 +43,8 @@ PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const st
 // A copy-on-write clone of `source` as the new file `target` (btrfs, XFS): it shares the extents and never
 // changes the source. False, with nothing left at `target`, where the file system cannot.
 bool cloneFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// The same from a file already open for reading.
+bool cloneFile(int source, const std::filesystem::path& target);
 
 // Copies what is left to read of `from` to `to`, retrying short writes and EINTR.
 PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPath, const std::filesystem::path& toPath);
