@@ -81,7 +81,11 @@ ShareClient::ShareClient(std::optional<QUrl> server, std::shared_ptr<ShareSecret
 ShareClient::~ShareClient() = default;
 
 ShareClient& ShareClient::shared() {
-  static ShareClient* client = new ShareClient(configuredServer(), ShareSecrets::standard());
+  // The keyring's items say which service their tokens open.
+  static ShareClient* client = [] {
+    const std::optional<QUrl> server = configuredServer();
+    return new ShareClient(server, server ? ShareSecrets::standard(server->host()) : ShareSecrets::standard());
+  }();
   return *client;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/testing/event_loop.h"
 #include "sharing/share_test_support.h"
+#include "sharing/sharing.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -65,6 +66,20 @@ TEST(ShareClientTest, SentencesNameTheWait) {
             std::numeric_limits<std::int64_t>::max() / 60 + 1);
   EXPECT_EQ(ShareError::minutesToWait(-5), 1);
   EXPECT_EQ(ShareError::minutesToWait(0), 1);
+}
+
+TEST(ShareClientTest, EveryFailureNamesTheServiceTheUserAgreedTo) {
+  ShareClient named(QUrl(QStringLiteral("https://links.example.org/")), std::make_shared<MemorySecrets>());
+  Sharing::setClient(&named);
+  const std::shared_ptr<void> restore(nullptr, [](void*) { Sharing::setClient(nullptr); });
+  const std::vector<ShareError> errors = {ShareError::offline(), ShareError::invalidResponse(),
+                                          ShareError::refused(410, "upload_expired"),
+                                          ShareError::refused(413, "http_413"), ShareError::refused(503, "http_503")};
+  for (const ShareError& error : errors) {
+    EXPECT_TRUE(error.message().contains(QStringLiteral("links.example.org"))) << error.message().toStdString();
+    EXPECT_FALSE(error.message().contains(QStringLiteral("Pictavo Cloud"))) << error.message().toStdString();
+  }
+  EXPECT_EQ(ShareError::refused(413, "http_413").message(), "links.example.org refused the upload (http_413).");
 }
 
 TEST(ShareClientTest, OnlyHttpsOrLoopbackServersAreTaken) {

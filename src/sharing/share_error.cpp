@@ -3,6 +3,7 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "sharing/sharing.h"
 
 #include <limits>
 
@@ -19,17 +20,22 @@ QString ShareError::message() const {
   const auto text = [](const char* english, const QList<L10nArgument>& arguments = {}) {
     return L10n::localized(QString::fromUtf8(english), arguments);
   };
+  // The service the user agreed to upload to, as the consent named it.
+  const QString service = Sharing::namedService();
   switch (kind) {
     case Kind::offline:
-      return text("Couldn't reach Pictavo Cloud. Check your internet connection and try again.");
+      return text("Couldn't reach %@. Check your internet connection and try again.", {service});
     case Kind::cancelled:
       return text("The upload was cancelled.");
     case Kind::invalidResponse:
-      return text("Pictavo Cloud sent an answer Pictavo doesn't understand. Try again later.");
+      return text("%@ sent an answer Pictavo doesn't understand. Try again later.", {service});
     case Kind::fileUnavailable:
       return text("The file to share couldn't be read.");
     case Kind::timedOut:
       return text("The file to share took too long to prepare. Try again.");
+    case Kind::keyringSilent:
+      return text("The keyring didn't answer, so Pictavo couldn't read this link's key. Unlock the keyring and try "
+                  "again.");
     case Kind::refused:
       break;
   }
@@ -44,11 +50,12 @@ QString ShareError::message() const {
     return text("Sharing is busy right now. Try again in %d min.", {minutes});
   if (code == QLatin1String("not_found")) return text("This link no longer exists. It may have expired.");
   if (code == QLatin1String("upload_expired"))
-    return text("The upload took too long, so Pictavo Cloud stopped waiting for it. Try again on a faster connection.");
+    return text("The upload took too long, so %@ stopped waiting for it. Try again on a faster connection.",
+                {service});
   if (code == QLatin1String("forbidden"))
     return text("Pictavo no longer has this link's key, so it can't be changed here. It goes away when it expires.");
-  if (status < 500) return text("Pictavo Cloud refused the upload (%@).", {code});
-  return text("Pictavo Cloud couldn't take the upload right now. Try again later.");
+  if (status < 500) return text("%@ refused the upload (%@).", {service, code});
+  return text("%@ couldn't take the upload right now. Try again later.", {service});
 }
 
 PlatformError toPlatformError(const ShareError& error) {

@@ -12,7 +12,8 @@ namespace pictavo {
 
 // What went wrong with link sharing, each case with its sentence.
 struct ShareError {
-  enum class Kind { refused, offline, cancelled, invalidResponse, fileUnavailable, timedOut };
+  // keyringSilent: the desktop's secret store gave no answer in time, so a link's token couldn't be read.
+  enum class Kind { refused, offline, cancelled, invalidResponse, fileUnavailable, timedOut, keyringSilent };
 
   Kind kind = Kind::invalidResponse;
   // refused only
@@ -30,6 +31,7 @@ struct ShareError {
   static ShareError invalidResponse() { return of(Kind::invalidResponse); }
   static ShareError fileUnavailable() { return of(Kind::fileUnavailable); }
   static ShareError timedOut() { return of(Kind::timedOut); }
+  static ShareError keyringSilent() { return of(Kind::keyringSilent); }
 
   static ShareError of(Kind kind) {
     ShareError error;

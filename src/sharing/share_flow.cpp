@@ -226,6 +226,10 @@ QString serviceName() {
   const auto& server = client().server();
   return server ? server->host() : QString();
 }
+QString namedService() {
+  const QString host = serviceName();
+  return host.isEmpty() ? QStringLiteral("Pictavo Cloud") : host;
+}
 SharedLinkStore& linkStore() { return state().links ? *state().links : SharedLinkStore::shared(); }
 void setLinkStore(SharedLinkStore* store) { state().links = store; }
 

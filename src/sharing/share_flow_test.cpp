@@ -272,7 +272,7 @@ TEST_F(FlowFixture, AStalledUploadFailsOutLoudAndTryAgainSharesTheItemAgain) {
   EXPECT_EQ(reporter.stalls, (std::vector<ShareUpload::Stall>{ShareUpload::Stall::retrying, ShareUpload::Stall::retrying}));
   const ShownNotice notice = lastNotice();
   EXPECT_EQ(notice.title, "Couldn't make a link");
-  EXPECT_TRUE(notice.texts.contains("Couldn't reach Pictavo Cloud. Check your internet connection and try again."))
+  EXPECT_TRUE(notice.texts.contains("Couldn't reach 127.0.0.1. Check your internet connection and try again."))
       << notice.texts.join(" | ").toStdString();
   ASSERT_NE(notice.button("Try Again"), nullptr);
   EXPECT_TRUE(links.links().empty());

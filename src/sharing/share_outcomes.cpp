@@ -3,6 +3,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/timing/main_timers.h"
 #include "sharing/share_client.h"
 #include "sharing/shared_link_store.h"
 
@@ -152,7 +153,19 @@ void deleteLink(const SharedLink& link, std::function<void(std::optional<ShareEr
     if (completion) completion(std::move(error));
   };
   const QString id = link.id;
-  linkStore().token(id, [id, done](std::optional<QString> token) {
+  // Whichever comes first, the token or the bound, settles the request.
+  struct Wait {
+    bool settled = false;
+    MainTimers::Handle bound;
+  };
+  auto wait = std::make_shared<Wait>();
+  wait->bound = MainTimers::shared().schedule(tokenWait, [wait, done] {
+    if (std::exchange(wait->settled, true)) return;
+    done(ShareError::keyringSilent());
+  });
+  linkStore().token(id, [id, done, wait](std::optional<QString> token) {
+    if (std::exchange(wait->settled, true)) return;
+    wait->bound.cancel();
     // Without its key the file stays online until it expires: the link stays listed and says so.
     if (!token) return done(ShareError::refused(403, QStringLiteral("forbidden")));
     client().deleteShare(id, *token, [id, done](std::optional<ShareError> error) {

@@ -11,6 +11,7 @@
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "sharing/sharing.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -100,17 +101,20 @@ void ShareProgressHUD::cancelAll() {
 
 QString ShareProgressHUD::statusText() const {
   bool offline = false;
+  bool quiet = false;
   bool stalled = false;
   bool anyProgress = false;
   bool allCopied = true;
   for (const auto& [number, job] : jobs_) {
     offline = offline || job.stall == ShareUpload::Stall::offline;
+    quiet = quiet || job.stall == ShareUpload::Stall::notAnswering;
     stalled = stalled || job.stall.has_value();
     anyProgress = anyProgress || job.fraction > 0;
     allCopied = allCopied && job.copied;
   }
   const int count = int(jobs_.size());
   if (offline) return hudText("Waiting for the network…");
+  if (quiet) return hudText("%@ isn't answering…", {Sharing::namedService()});
   if (stalled) return hudText("Trying again…");
   if (!anyProgress) return hudText("Preparing to share…");
   if (count == 1) return allCopied ? hudText("Link copied, uploading…") : hudText("Uploading…");

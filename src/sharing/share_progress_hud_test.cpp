@@ -58,6 +58,7 @@ TEST_F(HUDFixture, StatusPercentAndBarFollowTheJobs) {
       {[&] { hud.progress(a, 0.5); }, "Uploading 2 items…", "25%"},
       {[&] { hud.linkCopied(a); }, "Uploading 2 items…", "25%"},
       {[&] { hud.linkCopied(b); }, "Links copied, uploading 2 items…", "25%"},
+      {[&] { hud.stalled(b, ShareUpload::Stall::notAnswering); }, "Pictavo Cloud isn't answering…", "25%"},
       {[&] { hud.stalled(b, ShareUpload::Stall::retrying); }, "Trying again…", "25%"},
       {[&] { hud.stalled(a, ShareUpload::Stall::offline); }, "Waiting for the network…", "25%"},
       {[&] { hud.progress(a, 0.58); hud.progress(b, 0); }, "Links copied, uploading 2 items…", "28%"},  // 100 × 0.29 is just under 29

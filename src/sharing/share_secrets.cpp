@@ -45,13 +45,13 @@ std::optional<QString> lookUp(const QString& service, const QString& account) {
   return text;
 }
 
-bool store(const QString& service, const QString& secret, const QString& account) {
-  // Storing under the same attributes replaces the one item's secret, or creates it labelled "Pictavo Cloud".
+bool store(const QString& service, const QString& label, const QString& secret, const QString& account) {
+  // Storing under the same attributes replaces the one item's secret, or creates it under `label`.
   const QByteArray bytes = secret.toUtf8();
   GHashTable* attributes = attributesFor(service, account);
   SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
   const gboolean stored = secret_password_storev_binary_sync(genericSchema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                                             serviceName.toUtf8().constData(), value, nullptr, nullptr);
+                                                             label.toUtf8().constData(), value, nullptr, nullptr);
   secret_value_unref(value);
   g_hash_table_unref(attributes);
   return stored;
@@ -65,8 +65,8 @@ void clear(const QString& service, const QString& account) {
 
 }  // namespace
 
-std::shared_ptr<ShareSecrets> ShareSecrets::standard() {
-  if (KeychainSecrets::serviceAnswers()) return std::make_shared<KeychainSecrets>(serviceName);
+std::shared_ptr<ShareSecrets> ShareSecrets::standard(const QString& label) {
+  if (KeychainSecrets::serviceAnswers()) return std::make_shared<KeychainSecrets>(serviceName, label);
   return std::make_shared<MemorySecrets>();
 }
 
@@ -86,8 +86,8 @@ bool KeychainSecrets::serviceAnswers() {
   return owned;
 }
 
-KeychainSecrets::KeychainSecrets(QString service)
-    : service_(std::move(service)), calls_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ShareSecrets"))) {}
+KeychainSecrets::KeychainSecrets(QString service, QString label)
+    : service_(std::move(service)), label_(std::move(label)), calls_(std::make_unique<DispatchQueue>(QStringLiteral("Orbeni.ShareSecrets"))) {}
 
 KeychainSecrets::~KeychainSecrets() {
   calls_.reset();
@@ -102,8 +102,8 @@ void KeychainSecrets::read(const QString& account, Found found) {
 }
 
 void KeychainSecrets::write(const QString& secret, const QString& account, Stored stored) {
-  calls_->async([service = service_, secret, account, stored = std::move(stored)] {
-    const bool done = store(service, secret, account);
+  calls_->async([service = service_, label = label_, secret, account, stored = std::move(stored)] {
+    const bool done = store(service, label, secret, account);
     MainQueue::async([done, stored] {
       if (stored) stored(done);
     });

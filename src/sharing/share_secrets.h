@@ -25,17 +25,17 @@ class ShareSecrets {
   virtual void write(const QString& secret, const QString& account, Stored stored) = 0;
   virtual void delete_(const QString& account) = 0;
 
-  // The desktop's secret store under "Pictavo Cloud" when a Secret Service answers on the session bus, else
-  // memory that lasts as long as the process.
-  static std::shared_ptr<ShareSecrets> standard();
+  // The desktop's secret store under "Pictavo Cloud" when a Secret Service answers on the session bus, its new
+  // items labelled `label` (the service the tokens are for), else memory that lasts as long as the process.
+  static std::shared_ptr<ShareSecrets> standard(const QString& label = QStringLiteral("Pictavo Cloud"));
 };
 
 // The desktop's Secret Service through libsecret: items with the attributes "service" and "account", labelled
-// "Pictavo Cloud" when created. The calls run one after another on a thread of their own, since one may wait
-// for as long as an unlock prompt stays open.
+// `label` when created. The calls run one after another on a thread of their own, since one may wait for as
+// long as an unlock prompt stays open.
 class KeychainSecrets final : public ShareSecrets {
  public:
-  explicit KeychainSecrets(QString service);
+  explicit KeychainSecrets(QString service, QString label = QStringLiteral("Pictavo Cloud"));
   // Finishes the calls already made, then lets go of the connection libsecret keeps for the process.
   ~KeychainSecrets() override;
   void read(const QString& account, Found found) override;
@@ -48,6 +48,7 @@ class KeychainSecrets final : public ShareSecrets {
 
  private:
   QString service_;
+  QString label_;
   std::unique_ptr<DispatchQueue> calls_;
 };
 

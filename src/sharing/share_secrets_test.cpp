@@ -95,6 +95,17 @@ TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
   EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "");
 }
 
+TEST(ShareSecretsTest, NewItemsAreLabelledWithTheServiceTheirTokensOpen) {
+  PrivateKeyring keyring;
+  ASSERT_TRUE(keyring.answers());
+  const auto secrets = ShareSecrets::standard(QStringLiteral("links.example.org"));
+  ASSERT_NE(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
+  EXPECT_TRUE(testing::writeNow(*secrets, "token-1", "share.labelled"));
+  EXPECT_EQ(PrivateKeyring::lookUp("share.labelled"), "token-1");
+  EXPECT_EQ(PrivateKeyring::label("share.labelled"), "links.example.org");
+  secrets->delete_("share.labelled");
+}
+
 TEST(ShareSecretsTest, AKeyringThatDoesNotAnswerNeverHoldsTheInterfaceThread) {
   PrivateKeyring keyring;
   ASSERT_TRUE(keyring.answers());

@@ -55,6 +55,7 @@ ShareUpload::~ShareUpload() {
   *alive_ = false;
   resourceLimit_.cancel();
   retryWait_.cancel();
+  quiet_.cancel();
   QObject::disconnect(connectivity_);
   if (session_) session_.release()->deleteLater();
 }
@@ -161,15 +162,31 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
   if (request.body == Body::none)
     QTimer::singleShot(client_.configuration().requestLimit, reply, [reply] { reply->abort(); });
   task_ = reply;
+  watchQuiet();
   const bool countsBytes = request.body != Body::none;
   QObject::connect(reply, &QNetworkReply::uploadProgress, this, [this, reply, countsBytes](qint64 sent, qint64) {
-    if (!countsBytes || reply != task_ || totalBytes_ < 1 || !onProgress || sent <= 0) return;
+    if (reply != task_ || sent <= 0) return;
+    watchQuiet();
+    if (!countsBytes || totalBytes_ < 1 || !onProgress) return;
     onProgress(std::min(double(sentBefore_ + sent) / double(totalBytes_), 0.99));
   });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+    if (reply == task_ && received > 0) watchQuiet();
+  });
   QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, request, attempt, handler] {
+    if (reply == task_) quiet_.cancel();
     reply->deleteLater();
     replied(reply, request, attempt, handler);
   });
+}
+
+void ShareUpload::watchQuiet() {
+  quiet_.cancel();
+  quiet_ = MainTimers::shared().schedule(std::chrono::milliseconds(std::int64_t(quietLimit * 1000)),
+                                         [this, alive = std::weak_ptr<bool>(alive_)] {
+                                           if (alive.lock() && task_ && completion_ && onStall)
+                                             onStall(Stall::notAnswering);
+                                         });
 }
 
 void ShareUpload::replied(QNetworkReply* reply, const Request& request, int attempt, const Handler& handler) {
@@ -293,6 +310,7 @@ void ShareUpload::finish(std::expected<Shared, ShareError> outcome) {
   completion_ = nullptr;
   resourceLimit_.cancel();
   retryWait_.cancel();
+  quiet_.cancel();
   QObject::disconnect(connectivity_);
   if (task_) {
     QNetworkReply* task = task_;

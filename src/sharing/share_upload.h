@@ -44,12 +44,14 @@ class ShareUpload : public QObject {
     std::int64_t byteCount = 0;
     bool operator==(const Shared&) const = default;
   };
-  enum class Stall { offline, retrying };
+  // notAnswering: no byte has moved either way for `quietLimit` seconds; any progress ends it.
+  enum class Stall { offline, retrying, notAnswering };
   using Completion = std::function<void(std::expected<Shared, ShareError>)>;
 
   static constexpr int maxAttempts = 3;
   static constexpr double retryBaseDelay = 1.5;
   static constexpr double resourceTimeout = 900;
+  static constexpr double quietLimit = 10;
   // The most bytes one part may hold, whatever the service asks for.
   static constexpr std::int64_t maxPartSize = 64ll << 20;
 
@@ -98,6 +100,8 @@ class ShareUpload : public QObject {
   void finish(std::expected<Shared, ShareError> outcome);
   Request authorised(QString path, QByteArray verb, QByteArray contentType) const;
   bool isOffline() const;
+  // (Re)starts the wait for the current request's next byte.
+  void watchQuiet();
 
   ShareClient& client_;
   File file_;
@@ -111,6 +115,7 @@ class ShareUpload : public QObject {
   bool isCancelled_ = false;
   MainTimers::Handle resourceLimit_;
   MainTimers::Handle retryWait_;
+  MainTimers::Handle quiet_;
   QMetaObject::Connection connectivity_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

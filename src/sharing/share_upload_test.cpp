@@ -341,6 +341,30 @@ TEST_F(UploadFixture, AnAnswerThatTricklesIsCutAtTheWholeRequestLimitAndRetried)
   EXPECT_EQ(creates, 2);
 }
 
+TEST_F(UploadFixture, AServiceThatStopsAnsweringIsSaidNotToAnswerAfterTheQuietLimit) {
+  makeFile(1000);
+  testing::FakeShareService service([](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
+    return FakeResponse{.stall = true};
+  });
+  Outcome outcome;
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>());
+  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
+  upload->start();
+  ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() == 2; }));
+  const auto quiet = std::chrono::milliseconds(std::int64_t(ShareUpload::quietLimit * 1000));
+  timers.advance(quiet - std::chrono::milliseconds(100));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_TRUE(outcome.stalls.empty());
+  timers.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(processEventsUntil([&] { return !outcome.stalls.empty(); }));
+  EXPECT_EQ(outcome.stalls, std::vector<ShareUpload::Stall>{ShareUpload::Stall::notAnswering});
+  EXPECT_FALSE(outcome.result);
+  upload->cancel();
+  timers.advance(quiet * 2);
+  EXPECT_EQ(outcome.stalls.size(), 1u) << "a finished upload says nothing more";
+}
+
 TEST_F(UploadFixture, ACreatedShareThatHasAlreadyExpiredIsRefusedAndDeleted) {
   makeFile(1000);
   testing::FakeShareService service([](const FakeRequest& request) {

@@ -118,8 +118,11 @@ QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
   auto* title = makeLabel(link.title.isEmpty() ? link.url.toString() : link.title, 13, Theme::textPrimary(), 1, false,
                           Theme::FontWeight::medium);
   const QString place = link.url.host() + link.url.path();
-  auto* detail = makeLabel(Sharing::expiryText(link.expiresAt, QDateTime::currentDateTimeUtc()) +
-                               QStringLiteral(" · ") + Format::bytes(link.byteCount) + QStringLiteral(" · ") + place,
+  const bool deleting = deleting_.contains(link.id);
+  auto* detail = makeLabel(deleting ? sectionText("Deleting…")
+                                    : Sharing::expiryText(link.expiresAt, QDateTime::currentDateTimeUtc()) +
+                                          QStringLiteral(" · ") + Format::bytes(link.byteCount) +
+                                          QStringLiteral(" · ") + place,
                            11.5, Theme::textTertiary());
   detail->setToolTip(link.url.toString());
   for (QWidget* line : {static_cast<QWidget*>(title), static_cast<QWidget*>(detail)}) {
@@ -132,7 +135,7 @@ QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
   stack->addWidget(rowButton(QStringLiteral("link"), sectionText("Copy Link"), [link] { Sharing::copyLink(link); }));
   stack->addWidget(rowButton(QStringLiteral("arrow.up.right.square"), sectionText("Open in Browser"),
                              [link] { Sharing::openLinks({link}); }));
-  stack->addWidget(rowButton(QStringLiteral("trash"), sectionText("Delete Link"), [self, link] {
+  auto* remove = rowButton(QStringLiteral("trash"), sectionText("Delete Link"), [self, link] {
     if (!self) return;
     if (!CaptureUI::confirm(sectionText("Delete this link?"),
                             sectionText("The file is removed from %@, and people who have the link can't open it any "
@@ -140,10 +143,16 @@ QWidget* SharedLinksSection::makeRow(const SharedLink& link) {
                                         {Sharing::serviceName()}),
                             sectionText("Delete Link")))
       return;
-    Sharing::deleteLink(link, [](std::optional<ShareError> error) {
+    // Until the deletion settles the row says so and takes no second one.
+    self->deleting_.insert(link.id);
+    self->reload();
+    Sharing::deleteLink(link, [self, id = link.id](std::optional<ShareError> error) {
+      if (self && self->deleting_.erase(id) != 0) self->reload();
       if (error) CaptureUI::present(*error);
     });
-  }));
+  });
+  remove->setEnabled(!deleting);
+  stack->addWidget(remove);
   return SettingsUI::wrap(row, 8, 50, QStringLiteral("settings.share.link.") + link.id);
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <set>
+
 namespace pictavo {
 
 class CaptureStore;
@@ -32,6 +34,7 @@ class SharedLinksSection : public QWidget {
   QPointer<QWidget> group_;
   bool reloading_ = false;
   bool reloadAgain_ = false;
+  std::set<QString> deleting_;
   NotificationCenter::Observation observer_;
 };
 

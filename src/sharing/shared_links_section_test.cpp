@@ -4,6 +4,7 @@
 #include "capture/store/store_test_support.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/timing/main_timers.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "sharing/share_consent.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -113,7 +116,7 @@ TEST_F(SectionFixture, ADeletionTheServiceNeverAnswersSaysSoOnceAndKeepsTheLink)
   // On a busy machine the client can give up before this thread has read its request.
   ASSERT_TRUE(processEventsUntil([&] { return !notices.empty() && deletions() == 1; }));
   EXPECT_EQ(notices.front().message,
-            QStringLiteral("Couldn't reach Pictavo Cloud. Check your internet connection and try again."));
+            QStringLiteral("Couldn't reach 127.0.0.1. Check your internet connection and try again."));
   EXPECT_EQ(links.links().size(), 2u);
   EXPECT_EQ(service.lines().front(), "DELETE /api/v1/shares/l1");
   EXPECT_EQ(service.requests().front().headers.value("authorization"), "Bearer t1");
@@ -125,6 +128,78 @@ TEST_F(SectionFixture, ADeletionTheServiceNeverAnswersSaysSoOnceAndKeepsTheLink)
   EXPECT_EQ(notices.size(), 1u);
   EXPECT_EQ(links.links().size(), 2u);
   EXPECT_EQ(rows(section).size(), 2u);
+}
+
+// A keyring that holds every read until the test lets it answer, as one waiting behind an unlock prompt.
+class HeldSecrets final : public ShareSecrets {
+ public:
+  void read(const QString& account, Found found) override { held_.emplace_back(account, std::move(found)); }
+  void write(const QString& secret, const QString& account, Stored stored) override {
+    values_[account] = secret;
+    if (stored) stored(true);
+  }
+  void delete_(const QString& account) override { values_.erase(account); }
+  std::size_t held() const { return held_.size(); }
+  void release() {
+    for (auto& [account, found] : std::exchange(held_, {})) {
+      const auto value = values_.find(account);
+      found(value == values_.end() ? std::nullopt : std::optional(value->second));
+    }
+  }
+
+ private:
+  std::map<QString, QString> values_;
+  std::vector<std::pair<QString, Found>> held_;
+};
+
+TEST_F(SectionFixture, ADeletionWaitingForTheKeyringShowsDeletingThenSendsOrSaysWhyAfterTheBound) {
+  ManualMainTimers timers;
+  MainTimers::setShared(&timers);
+  const std::shared_ptr<void> restore(nullptr, [](void*) { MainTimers::setShared(nullptr); });
+  auto held = std::make_shared<HeldSecrets>();
+  held->write(QStringLiteral("t1"), QStringLiteral("share.l1"), {});
+  held->write(QStringLiteral("t2"), QStringLiteral("share.l2"), {});
+  writeLinks({link(1), link(2)});
+  SharedLinkStore slow{file, held};
+  Sharing::setLinkStore(&slow);
+  SharedLinksSection section(store, slow);
+  const auto deletions = [&] {
+    return std::ranges::count_if(service.lines(), [](const QByteArray& line) { return line.startsWith("DELETE"); });
+  };
+  const auto deleteButton = [](QWidget* row) {
+    for (SymbolButton* button : row->findChildren<SymbolButton*>())
+      if (button->accessibleName() == QStringLiteral("Delete Link")) return button;
+    return static_cast<SymbolButton*>(nullptr);
+  };
+
+  // The token comes late: the row says it is deleting meanwhile, and the deletion goes out once.
+  press(rows(section).front(), QStringLiteral("Delete Link"));
+  ASSERT_EQ(held->held(), 1u);
+  QWidget* row = rows(section).front();
+  EXPECT_TRUE(texts(*row).contains(QStringLiteral("Deleting…"))) << texts(*row).join(" | ").toStdString();
+  ASSERT_TRUE(deleteButton(row));
+  EXPECT_FALSE(deleteButton(row)->isEnabled());
+  EXPECT_EQ(deletions(), 0);
+  held->release();
+  ASSERT_TRUE(processEventsUntil([&] { return slow.links().size() == 1; }));
+  EXPECT_EQ(deletions(), 1);
+  EXPECT_EQ(service.requests().front().headers.value("authorization"), "Bearer t1");
+  EXPECT_TRUE(notices.empty());
+
+  // No token within the bound: the row comes back and says why; a token that comes later sends nothing.
+  press(rows(section).front(), QStringLiteral("Delete Link"));
+  ASSERT_EQ(held->held(), 1u);
+  timers.advance(Sharing::tokenWait);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices.front().message, ShareError::keyringSilent().message());
+  row = rows(section).front();
+  EXPECT_FALSE(texts(*row).contains(QStringLiteral("Deleting…")));
+  EXPECT_TRUE(deleteButton(row)->isEnabled());
+  held->release();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(deletions(), 1);
+  EXPECT_EQ(slow.links().size(), 1u);
+  Sharing::setLinkStore(&links);
 }
 
 TEST_F(SectionFixture, ALinkWhoseTokenIsGoneStaysListedAndSaysWhy) {

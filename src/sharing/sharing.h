@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -96,6 +97,8 @@ ShareClient& client();
 void setClient(ShareClient* client);
 // The name of the client's service as the user is told it (its host); empty when none is set up.
 QString serviceName();
+// The service as sentences name it: its host, or "Pictavo Cloud" where none is set up.
+QString namedService();
 SharedLinkStore& linkStore();
 void setLinkStore(SharedLinkStore* store);
 
@@ -131,7 +134,9 @@ std::expected<void, PlatformError> writeToClipboard(const std::vector<QUrl>& url
 void openLinks(const std::vector<SharedLink>& links);
 QString expiryText(const QDateTime& expiresAt, const QDateTime& now);
 // Deletes on the service, then from the list; a link whose token is gone stays listed until it expires and
-// completes with the "forbidden" refusal, since its file is still served.
+// completes with the "forbidden" refusal, since its file is still served. A keyring that gives no token within
+// `tokenWait` ends it with `keyringSilent`, and a token that comes later sends nothing.
+inline constexpr std::chrono::seconds tokenWait{10};
 void deleteLink(const SharedLink& link, std::function<void(std::optional<ShareError>)> completion = {});
 
 // ---- payloads ----

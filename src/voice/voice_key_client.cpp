@@ -103,6 +103,7 @@ VoiceKeyError VoiceKeyError::from(const ShareError& error) {
       return offline();
     case ShareError::Kind::invalidResponse:
     case ShareError::Kind::fileUnavailable:
+    case ShareError::Kind::keyringSilent:
       break;
   }
   return invalidResponse();
