@@ -104,7 +104,7 @@ void PhoneOptionRow::paintEvent(QPaintEvent*) {
                    Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title_, Qt::ElideRight, std::max(room, 0.0)));
 }
 
-PhoneEmptyView::PhoneEmptyView(QWidget* parent) : QWidget(parent) {
+PhoneEmptyView::PhoneEmptyView(QWidget* parent, bool iPhoneTools) : QWidget(parent) {
   setObjectName(QStringLiteral("phone.empty"));
   icon_ = new PhoneIconTile(QStringLiteral("iphone"), PhoneStyle::accentFill(), PhoneStyle::accentText(), this);
   title_ = messageLabel(L10n::localized(QStringLiteral("Connect your phone")), 22, headingColour, false,
@@ -113,9 +113,16 @@ PhoneEmptyView::PhoneEmptyView(QWidget* parent) : QWidget(parent) {
   body_ = messageLabel(L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. "
                                                     "Its screen appears here, ready to capture or record.")),
                      14, RecordingBarStyle::secondaryText(), true, Theme::FontWeight::regular, 420, this);
-  iPhoneRow_ = new PhoneOptionRow(QStringLiteral("✓"), QColor(76, 194, 122, 46), ColorCode::fromRgb(0x6FD39A),
-                                  L10n::localized(QStringLiteral("iPhone / iPad over USB, no app needed")), std::nullopt,
-                                  this);
+  iPhoneRow_ = iPhoneTools
+                   ? new PhoneOptionRow(QStringLiteral("✓"), QColor(76, 194, 122, 46), ColorCode::fromRgb(0x6FD39A),
+                                        L10n::localized(QStringLiteral("iPhone / iPad over USB, no app needed")),
+                                        std::nullopt, this)
+                   : new PhoneOptionRow(QStringLiteral("i"), QColor::fromRgbF(1, 1, 1, 0.08f),
+                                        ColorCode::fromRgb(0xC9CDD6),
+                                        L10n::localized(QStringLiteral("iPhone / iPad over USB needs "
+                                                                       "libimobiledevice-utils")),
+                                        std::nullopt, this);
+  iPhoneRow_->setObjectName(QStringLiteral("phone.empty.iPhone"));
   androidRow_ = new PhoneOptionRow(QStringLiteral("A"), QColor::fromRgbF(1, 1, 1, 0.08f), ColorCode::fromRgb(0xC9CDD6),
                                    L10n::localized(QStringLiteral("Android with USB debugging")),
                                    L10n::localized(QStringLiteral("How to enable")), this);

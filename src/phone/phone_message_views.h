@@ -55,7 +55,8 @@ class PhoneOptionRow final : public QWidget {
 
 class PhoneEmptyView final : public QWidget {
  public:
-  explicit PhoneEmptyView(QWidget* parent);
+  // `iPhoneTools`: the iPhone row is ticked only when its tools are installed, else it names what is missing.
+  PhoneEmptyView(QWidget* parent, bool iPhoneTools);
   std::function<void()> onAndroidHelp;
   // 420 wide, as high as its body text needs.
   QSize sizeHint() const override;

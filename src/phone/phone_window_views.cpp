@@ -16,6 +16,7 @@
 #include "phone/phone_settings_panel.h"
 #include "phone/phone_stage_views.h"
 #include "phone/phone_window_controls.h"
+#include "phone/usb_phone_source.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -54,7 +55,7 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   resize(760, 820);
 
   stage_ = new PhoneStageView(this);
-  emptyView_ = new PhoneEmptyView(stage_);
+  emptyView_ = new PhoneEmptyView(stage_, PhoneDeviceSource::toolsInstalled());
   failureView_ = new PhoneFailureView(stage_);
   failureView_->hide();
   card_ = new PhoneThumbnailCard(stage_);

@@ -52,6 +52,10 @@ PhoneDeviceSource::PhoneDeviceSource(const QProcessEnvironment& environment, dou
   startListing(listInterval, [this] { refresh(); });
 }
 
+bool PhoneDeviceSource::toolsInstalled(const QProcessEnvironment& environment) {
+  return tool(environment, "idevice_id") && tool(environment, "idevicescreenshot");
+}
+
 PhoneDevice::Kind PhoneDeviceSource::kindOf(const QString& deviceClass, const QString& name,
                                             std::optional<QSize> pixelSize) {
   if (deviceClass == QLatin1String("iPad") || name.contains(QLatin1String("iPad"), Qt::CaseInsensitive)) {

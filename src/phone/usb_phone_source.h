@@ -17,6 +17,8 @@ class PhoneDeviceSource final : public StillsPhoneSource {
   explicit PhoneDeviceSource(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                              double listInterval = 2.0, double previewInterval = 0.4);
 
+  // Whether the tools that list iPhones and take their screenshots are on the search path.
+  static bool toolsInstalled(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   // iPad by its class or name, else by a screen closer to square than 1.65; else iPhone.
   static PhoneDevice::Kind kindOf(const QString& deviceClass, const QString& name, std::optional<QSize> pixelSize);
 

@@ -1,5 +1,6 @@
 #include "phone/usb_phone_source.h"
 
+#include "phone/phone_message_views.h"
 #include "phone/phone_model.h"
 #include "phone/phone_test_tools.h"
 #include "platform/paths/app_paths.h"
@@ -51,6 +52,25 @@ class UsbOverFakeTools : public ::testing::Test {
     ids.write(text);
   }
 };
+
+TEST_F(UsbOverFakeTools, TheEmptyViewTicksTheIPhoneRowOnlyWithItsTools) {
+  QProcessEnvironment fakesOnly;
+  fakesOnly.insert(QStringLiteral("PATH"), tools.folder.path());
+  EXPECT_FALSE(PhoneDeviceSource::toolsInstalled(fakesOnly)) << "no screenshot tool yet";
+  tools.write(QStringLiteral("idevicescreenshot"), QStringLiteral("exit 1"));
+  EXPECT_TRUE(PhoneDeviceSource::toolsInstalled(fakesOnly));
+  QProcessEnvironment none;
+  none.insert(QStringLiteral("PATH"), QString());
+  EXPECT_FALSE(PhoneDeviceSource::toolsInstalled(none));
+
+  for (const bool installed : {true, false}) {
+    PhoneEmptyView view(nullptr, installed);
+    const auto* row = view.findChild<QWidget*>(QStringLiteral("phone.empty.iPhone"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->accessibleName(), installed ? QStringLiteral("iPhone / iPad over USB, no app needed")
+                                               : QStringLiteral("iPhone / iPad over USB needs libimobiledevice-utils"));
+  }
+}
 
 TEST_F(UsbOverFakeTools, ListsShowsAndLosesAPhone) {
   tools.write(QStringLiteral("idevicescreenshot"), QStringLiteral("cp '%1' \"$3\"").arg(tools.path("still.png")));
