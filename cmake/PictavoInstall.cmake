@@ -181,8 +181,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the application runs beyond its shared libraries (the computed ones follow these): the text recogniser's
 # and the speech recogniser's English data (without them no text is read and no captions are made), xdg-open for what it hands to the desktop, and pkexec, which asks the desktop's polkit agent
-# before the command link goes into /usr/local/bin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec")
+# before the command link goes into /usr/local/bin; a CJK font, without which Japanese, Korean and Chinese
+# show as empty boxes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/telemetry)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

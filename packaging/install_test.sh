@@ -109,9 +109,9 @@ printf '[Desktop Entry]\nType=Application\nName=Pictavo\nTryExec=/usr/bin/Pictav
 [ -e "$autostart" ] || fail "uninstall removed another copy's autostart entry"
 
 # The package asks for what the application runs, beyond the shared libraries found for it: the recognisers'
-# English data (text and speech), xdg-open, and pkexec for the command link.
+# English data (text and speech), xdg-open, pkexec for the command link, and a CJK font.
 depends=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-for package in tesseract-ocr-eng pocketsphinx-en-us xdg-utils pkexec; do
+for package in tesseract-ocr-eng pocketsphinx-en-us xdg-utils pkexec fonts-noto-cjk; do
   echo ", $depends," | grep -q ", $package," || fail "the package does not depend on $package (Depends: $depends)"
 done
 echo "install test: passed"

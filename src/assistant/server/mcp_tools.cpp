@@ -30,7 +30,7 @@ const MCPValue& targetProperties() {
         {"window_id", property("integer", "For target \"window\": a window id from list_windows.")},
         {"app", property("string",
                          "For target \"window\" without window_id: the application name (case-insensitive "
-                         "substring, e.g. \"Safari\"). The frontmost matching window is used.")},
+                         "substring, e.g. \"Firefox\"). The frontmost matching window is used.")},
         {"title", property("string",
                            "For target \"window\": only windows whose title contains this text (case-insensitive).")},
         {"x", property("number",
