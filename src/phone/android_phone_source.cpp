@@ -46,7 +46,10 @@ struct AndroidPhoneSource::Recording {
 
 AndroidPhoneSource::AndroidPhoneSource(std::shared_ptr<AdbRunner> runner, double listInterval, double previewInterval)
     : StillsPhoneSource(previewInterval), runner_(std::move(runner)) {
-  if (!runner_->adbPath()) return;
+  if (!runner_->adbPath()) {
+    markListed();
+    return;
+  }
   refresh();
   startListing(listInterval, [this] { refresh(); });
 }
@@ -121,7 +124,7 @@ void AndroidPhoneSource::refresh() {
                  if (life.expired()) return;
                  if (!output) {
                    listing_ = false;
-                   return;
+                   return markListed();
                  }
                  // Read off the main thread; only the result comes back to it.
                  runOnToolQueue([this, life, bytes = std::move(*output)] {
@@ -129,6 +132,7 @@ void AndroidPhoneSource::refresh() {
                    MainQueue::async([this, life, listing = std::move(listing)]() mutable {
                      if (life.expired()) return;
                      listing_ = false;
+                     markListed();
                      applyListing(std::move(listing));
                    });
                  });

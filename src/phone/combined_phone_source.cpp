@@ -60,6 +60,10 @@ void CombinedPhoneSource::captureFrame(FrameCompletion completion) {
   active_->captureFrame(std::move(completion));
 }
 
+bool CombinedPhoneSource::hasListed() const {
+  return std::ranges::all_of(sources_, [](const auto& source) { return source->hasListed(); });
+}
+
 bool CombinedPhoneSource::needsAdb() const {
   return std::any_of(sources_.begin(), sources_.end(), [](const auto& source) { return source->needsAdb(); });
 }

@@ -18,6 +18,7 @@ class CombinedPhoneSource final : public PhoneSource {
   void hide() override;
   void captureFrame(FrameCompletion completion) override;
   bool needsAdb() const override;
+  bool hasListed() const override;
   void stop() override;
   QImage preview() const override { return active_ ? active_->preview() : QImage(); }
   QSize videoSize() const override { return active_ ? active_->videoSize() : QSize(); }

@@ -96,6 +96,9 @@ class PhoneSource {
   virtual void captureFrame(FrameCompletion completion) = 0;
   // The source needs adb and none was found.
   virtual bool needsAdb() const = 0;
+  // True once the source has finished asking for the phones at least once (or has nothing to ask with), so
+  // an empty list is its answer rather than a wait; a source that cannot tell is waited for.
+  virtual bool hasListed() const { return false; }
   // The latest live picture of the shown phone; null while nothing is shown.
   virtual QImage preview() const { return {}; }
   // Pixels of the live picture; empty while nothing is shown.

@@ -25,6 +25,7 @@ class StillsPhoneSource : public PhoneSource {
   ~StillsPhoneSource() override;
 
   std::vector<PhoneDevice> devices() const override { return devices_; }
+  bool hasListed() const override { return listed_; }
   void hide() override;
   void captureFrame(FrameCompletion completion) override;
   QImage preview() const override { return preview_; }
@@ -54,8 +55,12 @@ class StillsPhoneSource : public PhoneSource {
   bool applyDevices(std::vector<PhoneDevice> fresh, bool otherChange = false);
   // Runs `tick` every `seconds` until stop().
   void startListing(double seconds, std::function<void()> tick);
+  // A listing has ended, with phones or without.
+  void markListed() { listed_ = true; }
 
   std::vector<PhoneDevice> devices_;
+
+  bool listed_ = false;
   std::optional<PhoneDevice> device_;
   std::int64_t generation_ = 0;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);

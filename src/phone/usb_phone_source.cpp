@@ -47,7 +47,10 @@ PhoneDeviceSource::PhoneDeviceSource(const QProcessEnvironment& environment, dou
       listTool_(tool(environment, "idevice_id")),
       infoTool_(tool(environment, "ideviceinfo")),
       screenshotTool_(tool(environment, "idevicescreenshot")) {
-  if (!listTool_) return;
+  if (!listTool_) {
+    markListed();
+    return;
+  }
   refresh();
   startListing(listInterval, [this] { refresh(); });
 }
@@ -82,7 +85,7 @@ void PhoneDeviceSource::refresh() {
     if (life.expired()) return;
     if (!ran || ran->status != 0) {
       listing_ = false;
-      return;
+      return markListed();
     }
     QStringList ids;
     const QStringList lines = QString::fromUtf8(ran->output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -127,6 +130,7 @@ void PhoneDeviceSource::learnInfo(const QStringList& ids) {
 
 void PhoneDeviceSource::publish(const QStringList& ids) {
   listing_ = false;
+  markListed();
   std::vector<PhoneDevice> fresh;
   for (const QString& id : ids) {
     const Info info = info_.contains(id) ? info_.at(id) : Info{};

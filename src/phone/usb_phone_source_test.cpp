@@ -72,6 +72,17 @@ TEST_F(UsbOverFakeTools, TheEmptyViewTicksTheIPhoneRowOnlyWithItsTools) {
   }
 }
 
+TEST_F(UsbOverFakeTools, AnEmptyListIsAnAnswerOnceTheToolsHaveBeenAskedOrWhenThereAreNone) {
+  QProcessEnvironment none;
+  none.insert(QStringLiteral("PATH"), QString());
+  EXPECT_TRUE(PhoneDeviceSource(none, 3600).hasListed());
+  setIds("");
+  PhoneDeviceSource source(tools.environment(), 3600);
+  EXPECT_FALSE(source.hasListed());
+  ASSERT_TRUE(processEventsUntil([&] { return source.hasListed(); }));
+  EXPECT_TRUE(source.devices().empty());
+}
+
 TEST_F(UsbOverFakeTools, ListsShowsAndLosesAPhone) {
   tools.write(QStringLiteral("idevicescreenshot"), QStringLiteral("cp '%1' \"$3\"").arg(tools.path("still.png")));
   PhoneDeviceSource source(tools.environment(), 3600, 0.05);

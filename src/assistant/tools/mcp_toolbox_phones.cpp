@@ -116,9 +116,10 @@ void MCPToolbox::discoverPhones(bool preferLive, Reply reply, PhoneFound complet
       MainTimers::shared().now() + std::chrono::milliseconds(std::llround(phoneDiscoveryTime * 1000));
   std::weak_ptr<int> life = life_;
   const auto settle = std::chrono::milliseconds(std::llround(std::min(phoneDiscoveryTime, 0.5) * 1000));
-  waitUntil([made] { return !made->devices().empty(); }, deadline,
+  // A source that has listed and found none is answered at once; a phone found waits a moment for the others.
+  waitUntil([made] { return !made->devices().empty() || made->hasListed(); }, deadline,
             [life, made, answer, completion, settle](bool found) {
-              if (!found) return completion(made, answer);
+              if (!found || made->devices().empty()) return completion(made, answer);
               // Other phones usually show up a moment after the first.
               MainTimers::shared().schedule(settle, [life, made, answer, completion] {
                 if (!life.expired()) completion(made, answer);

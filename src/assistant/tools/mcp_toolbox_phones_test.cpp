@@ -15,6 +15,7 @@ class FakePhoneSource final : public PhoneSource {
   std::optional<PhoneError> showError;
   std::optional<QImage> frame;
   bool adbMissing = false;
+  bool listed = false;
   std::vector<std::string> calls;  // "show <id>", "capture", "hide", "stop"
 
   std::vector<PhoneDevice> devices() const override { return list; }
@@ -28,6 +29,7 @@ class FakePhoneSource final : public PhoneSource {
     completion(frame);
   }
   bool needsAdb() const override { return adbMissing; }
+  bool hasListed() const override { return listed; }
   void stop() override { calls.push_back("stop"); }
 };
 
@@ -135,6 +137,20 @@ TEST_F(PhoneTools, DiscoveryWaitsForPhonesThenStopsTheSourceItMade) {
     QCoreApplication::processEvents();
     EXPECT_EQ(made[0]->calls, std::vector<std::string>{"stop"});
   }
+  expectEachAnsweredOnce();
+}
+
+TEST_F(PhoneTools, ASourceThatHasListedNoPhoneIsAnsweredWithoutTheDiscoveryWait) {
+  request("list_phones");
+  ASSERT_EQ(made.size(), 1u);
+  timers.advance(milliseconds(300));
+  EXPECT_FALSE(lastAnswer->has_value());
+  made[0]->listed = true;
+  timers.advance(milliseconds(300));
+  ASSERT_TRUE(lastAnswer->has_value());
+  EXPECT_EQ(fieldsOf(**lastAnswer), *MCPJSON::parse(R"({"phones":[]})"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(made[0]->calls, std::vector<std::string>{"stop"});
   expectEachAnsweredOnce();
 }
 
