@@ -22,6 +22,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace pictavo {
 namespace {
 
@@ -77,8 +79,13 @@ RecentStripView::RecentStripView(std::vector<CaptureEntry> entries, CaptureStore
     return;
   }
   QLabel* hint = stripLabel(this, QString(), 11, Theme::FontWeight::regular, QRect(20, height - 4 - 15, width - 34, 15));
-  hint->setText(hint->fontMetrics().elidedText(shellText("Click to open in the editor, drag out to deliver the PNG"),
+  // A recording among the cells goes out as its movie, not a PNG.
+  const bool pictures = std::ranges::none_of(entries_, [](const CaptureEntry& entry) { return entry.isRecording(); });
+  hint->setText(hint->fontMetrics().elidedText(pictures ? shellText("Click to open in the editor, drag out to deliver "
+                                                                    "the PNG")
+                                                        : shellText("Click to open in the editor, drag out to deliver"),
                                                Qt::ElideRight, width - 34));
+  hint->setObjectName(QStringLiteral("menu.recent.hint"));
 }
 
 QString RecentStripView::dropHint() { return shellText("Drop pictures or projects here to open them"); }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -62,6 +63,18 @@ TEST(RecentStripViewTest, CellsKeepTheirPlaceHoweverManyThereAre) {
   EXPECT_EQ(one.cellIndex({20 + w + 4, 60}), std::nullopt);  // the gap
   EXPECT_EQ(one.cellIndex({20 + w + 20, 60}), std::nullopt);  // where a second cell would be
   EXPECT_EQ(one.cellIndex({30, 30}), std::nullopt);
+}
+
+TEST(RecentStripViewTest, TheHintPromisesAPNGOnlyWhenEveryCellIsAPicture) {
+  StripFixture f;
+  const auto hint = [](const RecentStripView& view) {
+    const auto* label = view.findChild<QLabel*>(QStringLiteral("menu.recent.hint"));
+    return label ? label->text() : QString();
+  };
+  RecentStripView pictures({f.entries[0], f.entries[1]}, f.store, {}, {});
+  EXPECT_EQ(hint(pictures), QStringLiteral("Click to open in the editor, drag out to deliver the PNG"));
+  RecentStripView mixed(f.entries, f.store, {}, {});
+  EXPECT_EQ(hint(mixed), QStringLiteral("Click to open in the editor, drag out to deliver"));
 }
 
 TEST(RecentStripViewTest, AClickOpensAndADragOfMoreThanFourPointsDoesNot) {
