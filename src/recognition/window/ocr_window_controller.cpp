@@ -29,6 +29,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTextBoundaryFinder>
@@ -48,6 +49,14 @@ class OCRWindowFrame : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     if (willClose_) willClose_();
     event->accept();
+  }
+  // Escape closes the window as it does other panels of the application; a key no child took arrives here.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);

@@ -274,6 +274,16 @@ TEST_F(OCRWindowTest, ArrowsWalkTheBlocksWithoutWrappingAndSpaceCopies) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Beta\ngamma"));
 }
 
+TEST_F(OCRWindowTest, EscapeClosesTheWindow) {
+  make();
+  showWith(threeBlocks());
+  ASSERT_TRUE(controller->window()->isVisible());
+  press(Qt::Key_Escape, Qt::ShiftModifier);
+  EXPECT_TRUE(controller->window()->isVisible());
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(controller->window()->isVisible());
+}
+
 TEST_F(OCRWindowTest, WithoutANewResultTheArrowsGoNowhere) {
   make();
   showWith(CaptureRecognitionResult::empty());
