@@ -51,9 +51,19 @@ std::vector<SharedLink> SharedLinkStore::links() {
 
 void SharedLinkStore::add(const SharedLink& link, const QString& token, std::function<void()> listed) {
   sessionTokens_[link.id] = token;
+  removedWhileStoring_.erase(link.id);
+  ++storing_[link.id];
   secrets_->write(token, tokenAccount(link.id), [this, alive = std::weak_ptr<bool>(alive_), link,
                                                  listed = std::move(listed)](bool) {
     if (!alive.lock()) return;
+    if (--storing_[link.id] == 0) storing_.erase(link.id);
+    // Deleted before its token was stored: the token that has just landed goes too, and the link stays out.
+    if (removedWhileStoring_.contains(link.id)) {
+      if (!storing_.contains(link.id)) removedWhileStoring_.erase(link.id);
+      secrets_->delete_(tokenAccount(link.id));
+      if (listed) listed();
+      return;
+    }
     std::vector<SharedLink> list{link};
     for (const SharedLink& other : links())
       if (other.id != link.id) list.push_back(other);
@@ -63,6 +73,7 @@ void SharedLinkStore::add(const SharedLink& link, const QString& token, std::fun
 }
 
 void SharedLinkStore::remove(const QString& id) {
+  if (storing_.contains(id)) removedWhileStoring_.insert(id);
   sessionTokens_.erase(id);
   secrets_->delete_(tokenAccount(id));
   std::vector<SharedLink> list;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace pictavo {
@@ -47,6 +48,9 @@ class SharedLinkStore {
   std::shared_ptr<ShareSecrets> secrets_;
   std::optional<std::vector<SharedLink>> loaded_;
   std::map<QString, QString> sessionTokens_;
+  // Links whose token the secret store has not yet answered for, and those of them removed meanwhile.
+  std::map<QString, int> storing_;
+  std::set<QString> removedWhileStoring_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -189,5 +189,19 @@ TEST_F(StoreFixture, ALinkIsListedOnceTheStoreAnswersAndItsTokenLastsTheSessionW
   }
 }
 
+TEST_F(StoreFixture, ALinkRemovedBeforeItsTokenIsStoredLeavesNoTokenAndIsNotListed) {
+  auto held = std::make_shared<testing::ScriptedSecrets>(testing::ScriptedSecrets::Mode::blocking);
+  SharedLinkStore links{file, held};
+  links.now = store.now;
+  bool listed = false;
+  links.add(link("one", "2026-12-17T10:00:00Z", "2026-12-18T10:00:00Z"), "t1", [&] { listed = true; });
+  links.remove("one");
+  held->release();
+  ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+  EXPECT_TRUE(links.links().empty());
+  EXPECT_FALSE(testing::readNow(*held, "share.one"));
+  EXPECT_FALSE(testing::tokenNow(links, "one"));
+}
+
 }  // namespace
 }  // namespace pictavo
