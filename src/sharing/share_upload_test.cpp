@@ -298,15 +298,10 @@ TEST_F(UploadFixture, APartHeldPastTheTransferLimitIsRetriedTwiceThenOfflineAndT
   EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1");
 }
 
-TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
-  makeFile(1000);
-  int puts = 0;
-  testing::FakeShareService service([&](const FakeRequest& request) {
-    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
-    if (request.path.endsWith("/file") && ++puts == 1) return FakeResponse{.stall = true};
-    return FakeResponse{200};
-  });
-  ShareClient client(service.url(), std::make_shared<MemorySecrets>(), quickParts);
+// An upload of the fixture's file whose first try of some request fails: after the retry wait it is shared.
+void expectSharedAfterOneRetry(ManualMainTimers& timers, const std::filesystem::path& file,
+                               const testing::FakeShareService& service, ShareClient::Configuration configuration) {
+  ShareClient client(service.url(), std::make_shared<MemorySecrets>(), configuration);
   Outcome outcome;
   auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
   upload->start();
@@ -315,6 +310,17 @@ TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
   timers.advance(std::chrono::milliseconds(1500));
   ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
   ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+}
+
+TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
+  makeFile(1000);
+  int puts = 0;
+  testing::FakeShareService service([&](const FakeRequest& request) {
+    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
+    if (request.path.endsWith("/file") && ++puts == 1) return FakeResponse{.stall = true};
+    return FakeResponse{200};
+  });
+  expectSharedAfterOneRetry(timers, file, service, quickParts);
   EXPECT_EQ(puts, 2);
 }
 
@@ -328,16 +334,8 @@ TEST_F(UploadFixture, AnAnswerThatTricklesIsCutAtTheWholeRequestLimitAndRetried)
     return FakeResponse{200};
   });
   // Each byte comes well within the transfer limit; only the whole answer's bound can end the wait.
-  ShareClient client(service.url(), std::make_shared<MemorySecrets>(),
-                     {.transferTimeout = std::chrono::milliseconds(2000), .requestLimit = std::chrono::milliseconds(300)});
-  Outcome outcome;
-  auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
-  upload->start();
-  ASSERT_TRUE(processEventsUntil([&] { return outcome.stalls.size() == 1; }));
-  EXPECT_FALSE(outcome.result);
-  timers.advance(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(processEventsUntil([&] { return outcome.result.has_value(); }));
-  ASSERT_TRUE(*outcome.result) << outcome.result->error().message().toStdString();
+  expectSharedAfterOneRetry(
+      timers, file, service, {.transferTimeout = std::chrono::milliseconds(2000), .requestLimit = std::chrono::milliseconds(300)});
   EXPECT_EQ(creates, 2);
 }
 
