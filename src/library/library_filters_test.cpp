@@ -1,5 +1,7 @@
 #include "library/library_view_controller.h"
 
+#include "foundation/widgets/status/status_views.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -129,6 +131,39 @@ TEST(LibraryFiltersTest, TypeLabelTakesTheFirstRuleThatHolds) {
       {text, "Text"}, {blank, std::nullopt},
   };
   for (const auto& [e, label] : cases) EXPECT_EQ(LVC::typeLabel(e), label);
+}
+
+TEST(LibraryFiltersTest, TheHomeChipIsARecordingsDurationALongCaptureOrAReadCode) {
+  auto recording = make(CaptureKind::recording);
+  recording.duration = 42.6;
+  recording.qrCount = 2;
+  auto gif = make(CaptureKind::recording);
+  gif.mediaFile = QStringLiteral("recording.gif");
+  gif.duration = 75;
+  auto undated = make(CaptureKind::recording);
+  auto scrolling = make(CaptureKind::scrolling);
+  scrolling.qrCount = 1;
+  auto code = make(CaptureKind::area);
+  code.qrCount = 1;
+  auto unread = make(CaptureKind::area);
+  unread.qrCount = 0;
+  unread.annotationCount = 3;
+  unread.recognizedText = QStringLiteral("text");
+  const struct {
+    CaptureEntry entry;
+    std::optional<std::pair<QString, Chip::Kind>> chip;
+  } rows[] = {
+      {recording, {{"00:42", Chip::Kind::hud}}}, {gif, {{"GIF · 01:15", Chip::Kind::hud}}},
+      {undated, {{"00:00", Chip::Kind::hud}}},   {scrolling, {{"Long", Chip::Kind::hud}}},
+      {code, {{"QR Code", Chip::Kind::info}}},   {unread, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const std::unique_ptr<Chip> chip = LVC::badge(row.entry);
+    ASSERT_EQ(chip != nullptr, row.chip.has_value()) << (chip ? chip->text().toStdString() : "none");
+    if (!chip) continue;
+    EXPECT_EQ(chip->text(), row.chip->first);
+    EXPECT_EQ(chip->kind(), row.chip->second) << chip->text().toStdString();
+  }
 }
 
 TEST(LibraryFiltersTest, StoredChoicesMatchRawValuesExactly) {

@@ -2,6 +2,7 @@
 
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/status/status_views.h"
 #include "library/library_page.h"
 
 #include <QCollator>
@@ -167,6 +168,18 @@ std::optional<QString> LibraryViewController::typeLabel(const CaptureEntry& entr
   if (entry.hasAnnotations()) return L10n::localized(QStringLiteral("Annotated"));
   if (entry.hasText()) return L10n::localized(QStringLiteral("Text"));
   return std::nullopt;
+}
+
+std::unique_ptr<Chip> LibraryViewController::badge(const CaptureEntry& entry) {
+  if (entry.isRecording()) {
+    const QString duration = Format::duration(entry.duration.value_or(0));
+    return std::make_unique<Chip>(entry.isGIF() ? QStringLiteral("GIF · ") + duration : duration, Chip::Kind::hud);
+  }
+  if (entry.kind == CaptureKind::scrolling)
+    return std::make_unique<Chip>(L10n::localized(QStringLiteral("Long")), Chip::Kind::hud);
+  if (entry.qrCount && *entry.qrCount >= 1)
+    return std::make_unique<Chip>(L10n::localized(QStringLiteral("QR Code")), Chip::Kind::info);
+  return nullptr;
 }
 
 std::optional<LibraryViewController::SortDescriptor> LibraryViewController::sortDescriptor(Sort sort) {

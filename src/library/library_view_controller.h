@@ -24,6 +24,7 @@ namespace pictavo {
 
 class AppSettings;
 class CaptureIndex;
+class Chip;
 class CaptureStore;
 class LibraryPage;
 
@@ -105,6 +106,9 @@ class LibraryViewController {
   // Each capture's place in the sections taken as one sequence.
   static QHash<QUuid, int> positions(const std::vector<Section>& sections);
   static std::optional<QString> typeLabel(const CaptureEntry& entry);
+  // The chip on a capture's thumbnail among the home page's recent captures: a recording's duration ("GIF · 01:15"
+  // for a GIF), "Long" for a scrolling capture, "QR Code" once a code was read; none otherwise.
+  static std::unique_ptr<Chip> badge(const CaptureEntry& entry);
 
   // The list's header indicator for a sort, and the sort a clicked header asks for (none: restore the indicator).
   static std::optional<SortDescriptor> sortDescriptor(Sort sort);

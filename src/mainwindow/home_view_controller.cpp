@@ -19,6 +19,7 @@
 #include "mainwindow/home_action_row.h"
 #include "mainwindow/home_header_view.h"
 #include "mainwindow/home_recording_card.h"
+#include "library/library_view_controller.h"
 #include "mainui/action_menu.h"
 #include "mainui/capture_tile.h"
 #include "mainui/grid.h"
@@ -364,7 +365,7 @@ void HomeViewController::buildTiles(const std::vector<CaptureEntry>& shown, cons
   AppSettings& settings = main_.settings();
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const CaptureEntry& entry = shown[i];
-    auto* tile = new MainUI::CaptureTile(entry.title, times[i], QImage());
+    auto* tile = new MainUI::CaptureTile(entry.title, times[i], QImage(), LibraryViewController::badge(entry).release());
     const QUuid id = entry.id;
     tile->fileURL = QUrl::fromLocalFile(QString::fromStdString(store.fileURL(id).string()));
     tile->preparePasteboardWriter = [id, &store, &settings]() -> QMimeData* {

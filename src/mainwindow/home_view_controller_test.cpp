@@ -140,6 +140,24 @@ TEST(HomeViewControllerTest, TwelveCapturesShowTheNewestFiveAndALinkToAllTwelve)
   EXPECT_EQ(fixture.main->page(), MainPage::library);
 }
 
+TEST(HomeViewControllerTest, RecentTilesCarryTheHistorysChips) {
+  MainWindowFixture fixture(3);
+  const std::vector<CaptureEntry> chipped = testsupport::writeChippedCaptures(fixture.folder);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  const QStringList expected{"00:42", "GIF · 01:15", "Long", "QR Code"};
+  for (int i = 0; i < 4; ++i) {
+    auto* tile = firstSubview<QWidget>(home.recentGrid(), QStringLiteral("home.recent.") + json::uuidString(chipped[i].id));
+    ASSERT_NE(tile, nullptr) << i;
+    const auto chips = tile->findChildren<Chip*>();
+    ASSERT_EQ(chips.size(), 1) << i;
+    EXPECT_EQ(chips.front()->text(), expected[i]);
+  }
+  // A plain capture has none.
+  const QWidget* plain = home.recentGrid()->items().back();
+  EXPECT_TRUE(plain->findChildren<Chip*>().isEmpty()) << plain->objectName().toStdString();
+}
+
 TEST(HomeViewControllerTest, WhatsNewNamesRecordingsUntilTheFirstRecordingThenTheLatestOne) {
   ServicesGuard guard;
   MainWindowServices& services = MainWindowServices::shared();

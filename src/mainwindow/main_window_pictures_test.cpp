@@ -17,8 +17,10 @@ namespace {
 
 using testsupport::MainWindowFixture;
 
-void writePicture(MainWindowController& main, MainPage page, const QString& name) {
+// `height` grows the window so that all of a long page shows.
+void writePicture(MainWindowController& main, MainPage page, const QString& name, std::optional<int> height = {}) {
   main.show(page);
+  if (height) main.window()->resize(main.window()->width(), *height);
   // The sidebar's count of guides and the Tutorials page wait for the list read in the background.
   ASSERT_TRUE(processEventsUntil([&] { return main.tutorialsLoaded(); }));
   QCoreApplication::processEvents();
@@ -45,8 +47,10 @@ QImage pinPicture(int width, int height, QColor from, QColor to) {
 
 TEST(MainWindowPicturesTest, HomeWithTwelveCaptures) {
   MainWindowFixture fixture(12);
+  // The newest are a recording, a GIF, a scrolling capture and one with a QR code: the tiles show their chips.
+  testsupport::writeChippedCaptures(fixture.folder);
   ASSERT_TRUE(fixture.loadHistory());
-  writePicture(*fixture.main, MainPage::home, QStringLiteral("home"));
+  writePicture(*fixture.main, MainPage::home, QStringLiteral("home"), 1000);
 }
 
 TEST(MainWindowPicturesTest, HistoryWithTwelveCaptures) {

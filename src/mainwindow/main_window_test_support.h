@@ -13,6 +13,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 
@@ -39,6 +40,14 @@ struct RecordingHistoryPage : HistoryPage {
   QMenu* contextMenu(const QUuid&) override { return nullptr; }
 };
 
+// Writes one capture's record into the history folder, with a thumbnail when one is given.
+inline void writeEntry(const std::filesystem::path& folder, const CaptureEntry& entry, const QImage& thumbnail = {}) {
+  const auto item = folder / json::uuidString(entry.id).toStdString();
+  std::filesystem::create_directories(item);
+  (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
+  if (!thumbnail.isNull()) thumbnail.save(QString::fromStdString((item / "thumbnail.png").string()));
+}
+
 // Writes `count` captures, newest last in time; `recordings` of them (the newest) are recordings.
 inline std::vector<CaptureEntry> writeHistory(const std::filesystem::path& folder, int count, int recordings = 0) {
   std::filesystem::create_directories(folder);
@@ -52,9 +61,38 @@ inline std::vector<CaptureEntry> writeHistory(const std::filesystem::path& folde
     entry.pixelWidth = 40;
     entry.pixelHeight = 30;
     entry.kind = i >= count - recordings ? CaptureKind::recording : CaptureKind::area;
-    const auto item = folder / json::uuidString(entry.id).toStdString();
-    std::filesystem::create_directory(item);
-    (void)FileOps::writeAtomically(item / "metadata.json", entry.encoded().value());
+    writeEntry(folder, entry);
+    written.push_back(entry);
+  }
+  return written;
+}
+
+// Four captures newer than `writeHistory`'s, one of each kind that carries a chip on the home page: a recording of
+// 42 s, a GIF of 75 s, a scrolling capture and one with a QR code, each with a thumbnail, newest first.
+inline std::vector<CaptureEntry> writeChippedCaptures(const std::filesystem::path& folder) {
+  std::vector<CaptureEntry> written;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QColor fills[] = {QColor(52, 120, 200), QColor(200, 110, 60), QColor(90, 160, 110), QColor(150, 90, 190)};
+  for (int i = 0; i < 4; ++i) {
+    CaptureEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.createdAt = entry.updatedAt = now.addSecs(-60 * i);
+    entry.pixelWidth = 1280;
+    entry.pixelHeight = 800;
+    switch (i) {
+      case 0: entry.title = QStringLiteral("Demo"); entry.kind = CaptureKind::recording; entry.duration = 42; break;
+      case 1:
+        entry.title = QStringLiteral("Loop");
+        entry.kind = CaptureKind::recording;
+        entry.mediaFile = QStringLiteral("recording.gif");
+        entry.duration = 75;
+        break;
+      case 2: entry.title = QStringLiteral("Article"); entry.kind = CaptureKind::scrolling; break;
+      default: entry.title = QStringLiteral("Ticket"); entry.kind = CaptureKind::area; entry.qrCount = 1; break;
+    }
+    QImage thumbnail(320, 200, QImage::Format_RGB32);
+    thumbnail.fill(fills[i]);
+    writeEntry(folder, entry, thumbnail);
     written.push_back(entry);
   }
   return written;
