@@ -175,6 +175,8 @@ void LibraryModel::reload(std::optional<CaptureIndex::Match> searchResults) {
   if (reused && oldPinned == pinned_ && (sameShown || sameIDs(next->order, shown_->order)) &&
       (isSelecting_ || !remembered.empty() || shown_->order.empty())) {
     notify(hooks.headerChanged);
+    // "Nothing matches" names the query and the filters of this reload.
+    notify(hooks.emptyStateChanged);
     return;
   }
   shown_ = std::move(next);

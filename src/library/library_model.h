@@ -43,6 +43,7 @@ class LibraryModel {
     std::function<void()> reloadViews;         // the views' data changed
     std::function<void()> headerChanged;       // a choice, the count or selecting mode changed
     std::function<void()> selectionChanged;    // the inspector or batch bar should follow
+    std::function<void()> emptyStateChanged;   // the same captures show, but the message instead of them may not
   };
 
   LibraryModel(std::shared_ptr<CaptureIndex> index, AppSettings& settings, PinnedIDs pinnedIDs,

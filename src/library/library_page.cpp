@@ -96,6 +96,7 @@ LibraryPage::LibraryPage(const LVC::Main& main, QWidget* parent)
   model_->hooks.reloadViews = [this] { reloadViews(); };
   model_->hooks.headerChanged = [this] { updateHeaderControls(); };
   model_->hooks.selectionChanged = [this] { selectionChanged(); };
+  model_->hooks.emptyStateChanged = [this] { updateEmptyState(); };
 
   auto* copy = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(copy, &QShortcut::activated, this, [this] { actions_->copy(); });

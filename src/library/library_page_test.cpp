@@ -225,7 +225,35 @@ TEST_F(LibraryPageTest, ANarrowingThatMatchesNothingOffersToClearIt) {
   EXPECT_FALSE(page->showsEmptyState());
   page->model().setFilter(LVC::Filter::recordings);
   EXPECT_TRUE(page->showsEmptyState());
-  savePicture(QStringLiteral("library-no-match.png"));
+  savePicture(QStringLiteral("library-no-match-filter.png"));
+}
+
+TEST_F(LibraryPageTest, TheNoMatchMessageFollowsEverySearchAndFilter) {
+  makeHistory(3);
+  openPage();
+  const auto message = [&] {
+    auto* view = firstSubview<EmptyStateView>(page, QStringLiteral("library.empty"));
+    return view ? view->messageLabel()->text() : QString();
+  };
+  // Each step narrows to nothing, as the step before did.
+  const struct {
+    std::optional<LVC::Filter> filter;
+    QString typed;
+    QString message;
+  } steps[] = {
+      {std::nullopt, "zzz", "Nothing matches “zzz”. Try another word or clear the filters."},
+      {std::nullopt, "zzzq", "Nothing matches “zzzq”. Try another word or clear the filters."},
+      {LVC::Filter::pinned, "", "Nothing matches these filters."},
+      {std::nullopt, "a", "Nothing matches “a”. Try another word or clear the filters."},
+      {std::nullopt, "", "Nothing matches these filters."},
+  };
+  for (const auto& step : steps) {
+    if (step.filter) page->model().setFilter(*step.filter);
+    page->searchField()->setText(step.typed);
+    EXPECT_TRUE(processEventsUntil([&] { return message() == step.message; })) << message().toStdString();
+    EXPECT_TRUE(page->collectionView()->isHidden()) << step.typed.toStdString();
+    if (step.typed == QLatin1String("zzzq")) savePicture(QStringLiteral("library-no-match.png"));
+  }
 }
 
 TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
