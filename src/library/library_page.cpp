@@ -60,6 +60,8 @@ SymbolButton* viewSegment(const QString& symbol, const QString& description) {
   button->setFixedSize(32, 28);
   button->setPointSize(13);
   button->setToolTip(description);
+  // A click leaves the focus where it was, so that it can go on to the view shown next.
+  button->setFocusPolicy(Qt::TabFocus);
   QObject::connect(button, &QAbstractButton::toggled, button, [button](bool on) { button->setSelectedState(on); });
   return button;
 }
@@ -155,9 +157,13 @@ void LibraryPage::buildHeader() {
   toggleRow->addWidget(gridSegment);
   toggleRow->addWidget(listSegment);
   connect(viewToggle_, &QButtonGroup::idClicked, this, [this](int id) {
+    QWidget* before = activeView();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool viewHadFocus = focused && (focused == before || before->isAncestorOf(focused));
     model_->setViewMode(id == 1 ? LVC::ViewMode::list : LVC::ViewMode::grid);
     applyContentVisibility();
     scrollSelectionToVisible();
+    if (viewHadFocus && activeView() != before) activeView()->setFocus(Qt::OtherFocusReason);
   });
 
   QList<QWidget*> chips;

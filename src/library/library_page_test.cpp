@@ -150,6 +150,28 @@ TEST_F(LibraryPageTest, TheListSkipsDayHeadersWithTheArrowsAndSortsFromItsHeader
   EXPECT_EQ(page->model().sort(), LVC::Sort::size);
 }
 
+TEST_F(LibraryPageTest, AViewSwitchTakesTheFocusAlong) {
+  makeHistory(20);
+  openPage();
+  QApplication::setActiveWindow(page);
+  ASSERT_TRUE(processEventsUntil([&] { return page->isActiveWindow(); }));
+  page->collectionView()->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(page->collectionView()->hasFocus());
+  auto* listSegment = firstSubview<QAbstractButton>(page, QStringLiteral("library.viewMode.list"));
+  ASSERT_NE(listSegment, nullptr);
+  sendClick(listSegment, listSegment->rect().center());
+  LibraryTableView* list = page->tableView();
+  ASSERT_TRUE(list->isVisible());
+  EXPECT_TRUE(list->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                 : "nothing");
+  const std::vector<int> before = list->selectedRows();
+  ASSERT_EQ(before.size(), 1u);
+  int next = before.front() + 1;
+  while (list->listModel()->isHeader(next)) ++next;
+  sendKey(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(list->selectedRows(), std::vector<int>{next});
+}
+
 TEST_F(LibraryPageTest, EscapeLeavesSelectingModeAndIsPassedOnOtherwise) {
   makeHistory(30);
   openPage();
