@@ -59,6 +59,7 @@
 #include "library/library_page_services.h"
 #include "media/scene/video_edit.h"
 #include "recording/session/recording_recovery.h"
+#include "recording/session/recording_services.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/live/recording_live_controls.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
@@ -255,6 +256,9 @@ void installHistoryPage(ShellServices& services) {
   page.areaShortcut = [] {
     const auto combo = HotKeyManager::shared().shortcut(AppAction::captureArea);
     return combo ? combo->displayString() : QString();
+  };
+  page.warmUpRecordingEditor = [] {
+    if (const auto& warm = RecordingServices::editorWarmUp()) warm();
   };
   (void)services;
 }

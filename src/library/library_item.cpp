@@ -9,6 +9,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "library/library_check_mark.h"
 #include "library/library_hover_button.h"
+#include "library/library_page_services.h"
 #include "library/library_thumb_badge.h"
 #include "library/library_view_controller.h"
 
@@ -82,6 +83,8 @@ void LibraryItem::configure(const CaptureEntry& entry, bool isPinned, bool shows
   if (entryID_ != entry.id) thumb_->setImage(QImage());
   entryID_ = entry.id;
   isRecording_ = entry.isRecording();
+  if (isRecording_)
+    if (const auto& warm = LibraryPageServices::shared().warmUpRecordingEditor) warm();
   titleLabel_->setText(entry.title);
 
   QStringList meta;

@@ -23,6 +23,8 @@ struct LibraryPageServices {
   std::function<QString()> areaShortcut;
   // The sharing entries of the right-click menu for the ids (link sharing).
   std::function<std::vector<LibraryMenuItem>(const std::vector<QUuid>&)> shareMenuItems;
+  // A recording's tile came into view: the video editor gets ready for it (once per process).
+  std::function<void()> warmUpRecordingEditor;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -31,6 +33,7 @@ struct LibraryPageServices {
     visit("importProject", importProject);
     visit("areaShortcut", areaShortcut);
     visit("shareMenuItems", shareMenuItems);
+    visit("warmUpRecordingEditor", warmUpRecordingEditor);
   }
 };
 
