@@ -1,6 +1,7 @@
 #include "library/library_batch_bar.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -11,6 +12,7 @@
 namespace pictavo {
 
 LibraryBatchBar::LibraryBatchBar(QWidget* parent) : QWidget(parent) {
+  setAccessibleRole(this, QAccessible::ToolBar);
   countLabel_ = makeLabel(QString(), 13, Theme::textPrimary(), 1, false, Theme::FontWeight::semibold);
   setIdentifier(countLabel_, QStringLiteral("library.batch.count"));
   selectAllButton_ = new OBButton(L10n::localized(QStringLiteral("Select All")), OBButton::Style::link);

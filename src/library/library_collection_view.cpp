@@ -5,6 +5,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/surfaces/themed_scroll_bars.h"
+#include "library/library_accessibility.h"
 #include "library/library_item.h"
 #include "library/library_section_header.h"
 #include "mainui/action_menu.h"
@@ -29,6 +30,7 @@ constexpr int gridOverscan = 200;
 }  // namespace
 
 LibraryCollectionView::LibraryCollectionView(QWidget* parent) : QAbstractScrollArea(parent) {
+  installLibraryAccessibility();
   useThemedScrollBars(this);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -154,13 +156,29 @@ void LibraryCollectionView::paintEvent(QPaintEvent* event) {
   if (!sections_) return;
   const int top = verticalScrollBar()->value();
   const Appearance appearance = effectiveAppearance(this);
-  for (int s = 0; s < layout_.sectionCount(); ++s) {
-    const QRect header = layout_.headerRect(s).translated(0, -top);
-    if (!header.intersects(event->rect())) continue;
+  for (int s : layout_.headersIn(event->rect().translated(0, top))) {
     const auto& section = (*sections_)[s];
-    LibrarySectionHeader::paint(painter, header, section.title, int(section.entries.size()), appearance,
-                                LibraryGridLayout::sideInset + 3);
+    LibrarySectionHeader::paint(painter, layout_.headerRect(s).translated(0, -top), section.title,
+                                int(section.entries.size()), appearance, LibraryGridLayout::sideInset + 3);
   }
+}
+
+std::vector<int> LibraryCollectionView::headersInView() const {
+  std::vector<int> titled;
+  if (!sections_) return titled;
+  for (int s : layout_.headersIn(viewport()->rect().translated(0, verticalScrollBar()->value())))
+    if (!(*sections_)[s].title.isEmpty()) titled.push_back(s);
+  return titled;
+}
+
+QRect LibraryCollectionView::headerRect(int section) const {
+  return layout_.headerRect(section).translated(0, -verticalScrollBar()->value());
+}
+
+QString LibraryCollectionView::headerLabel(int section) const {
+  if (!sections_ || section < 0 || section >= int(sections_->size())) return {};
+  const auto& shown = (*sections_)[section];
+  return LibrarySectionHeader::accessibilityLabel(shown.title, int(shown.entries.size()));
 }
 
 void LibraryCollectionView::resizeEvent(QResizeEvent* event) {

@@ -68,6 +68,10 @@ class LibraryCollectionView : public QAbstractScrollArea, public LibraryItemKeys
   int itemsMade() const { return itemsMade_; }
   // The tile's rectangle in viewport coordinates.
   QRect visualRect(const QUuid& id) const;
+  // The titled day headers in view, for screen readers: where each is (viewport coordinates) and what it says.
+  std::vector<int> headersInView() const;
+  QRect headerRect(int section) const;
+  QString headerLabel(int section) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

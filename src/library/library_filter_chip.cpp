@@ -1,7 +1,10 @@
 #include "library/library_filter_chip.h"
 
+#include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "library/library_accessibility.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,6 +15,8 @@
 namespace pictavo {
 
 LibraryFilterChip::LibraryFilterChip(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+  // Before anything makes Qt describe the chip.
+  installLibraryAccessibility();
   setText(title);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
@@ -25,6 +30,7 @@ QFont LibraryFilterChip::chipFont() const {
 void LibraryFilterChip::setChosen(bool chosen) {
   if (chosen == isChosen_) return;
   isChosen_ = chosen;
+  setAccessibleValue(this, chosen ? L10n::localized(QStringLiteral("Selected")) : QString());
   updateGeometry();
   update();
 }

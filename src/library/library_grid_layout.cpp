@@ -94,6 +94,19 @@ std::vector<LibraryGridLayout::Path> LibraryGridLayout::pathsIn(const QRect& are
   return paths;
 }
 
+std::vector<int> LibraryGridLayout::headersIn(const QRect& area) const {
+  std::vector<int> found;
+  // Sections lie top to bottom: start at the last one that begins above the area.
+  const auto after = std::upper_bound(sections_.begin(), sections_.end(), area.top(),
+                                      [](int y, const Placed& placed) { return y < placed.top; });
+  for (int s = std::max(0, int(after - sections_.begin()) - 1); s < sectionCount(); ++s) {
+    const QRect header = headerRect(s);
+    if (header.top() > area.bottom()) break;
+    if (header.intersects(area)) found.push_back(s);
+  }
+  return found;
+}
+
 std::optional<LibraryGridLayout::Path> LibraryGridLayout::pathFor(int flatIndex) const {
   if (flatIndex < 0 || flatIndex >= total_) return std::nullopt;
   const auto next = std::upper_bound(firstIndex_.begin(), firstIndex_.end(), flatIndex);

@@ -49,6 +49,8 @@ class LibraryGridLayout {
   std::optional<Path> pathAt(QPoint point) const;
   // Every tile that meets `area`, in order.
   std::vector<Path> pathsIn(const QRect& area) const;
+  // Every section whose header meets `area`, in order.
+  std::vector<int> headersIn(const QRect& area) const;
   int flatIndex(Path path) const { return firstIndex_[path.section] + path.item; }
   std::optional<Path> pathFor(int flatIndex) const;
   // The tile a row above or below (`rows` negative or positive) in the same column, across sections;

@@ -7,12 +7,14 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
+#include "library/library_accessibility.h"
 #include "library/library_check_mark.h"
 #include "library/library_hover_button.h"
 #include "library/library_page_services.h"
 #include "library/library_thumb_badge.h"
 #include "library/library_view_controller.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +30,7 @@ QString itemText(const char* key) { return L10n::localized(QString::fromUtf8(key
 }  // namespace
 
 LibraryItem::LibraryItem(QWidget* parent) : QWidget(parent) {
+  installLibraryAccessibility();
   thumb_ = new ThumbnailView(10, this);
   thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
   badge_ = new LibraryThumbBadge(this);
@@ -143,6 +146,12 @@ void LibraryItem::setSelected(bool selected) {
   isSelected_ = selected;
   checkMark_->setChecked(selected);
   update();
+  if (QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void LibraryItem::setShowsCheckMark(bool shows) {

@@ -3,6 +3,7 @@
 #include "capture/store/capture_store.h"
 #include "library/library_page_services.h"
 
+#include <QAccessible>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,41 @@ TEST_F(LibraryItemTest, ARecordingTileWarmsTheEditorAndAnImageTileDoesNot) {
   item.configure(entryOf(CaptureKind::recording), false, false, store);
   EXPECT_EQ(warmed, 1);
   LibraryPageServices::shared().warmUpRecordingEditor = {};
+}
+
+TEST_F(LibraryItemTest, ScreenReadersSeeAPictureWithItsSelectionAndActions) {
+  const struct {
+    CaptureKind kind;
+    QStringList actions;
+  } rows[] = {
+      {CaptureKind::recording, {"Copy Video", "Edit & Export…", "Preview"}},
+      {CaptureKind::area, {"Copy", "Edit", "Pin to Screen", "Preview"}},
+  };
+  for (const auto& row : rows) {
+    item.configure(entryOf(row.kind), false, false, store);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&item);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Graphic);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    EXPECT_EQ(element->actionInterface()->actionNames(), row.actions);
+  }
+
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&item);
+  EXPECT_TRUE(element->state().selectable);
+  EXPECT_FALSE(element->state().selected);
+  item.setSelected(true);
+  EXPECT_TRUE(element->state().selected);
+
+  int copies = 0, pins = 0;
+  item.onCopy = [&] { ++copies; };
+  item.onPin = [&] { ++pins; };
+  element->actionInterface()->doAction(QStringLiteral("Copy"));
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(pins, 0);
+
+  // Selecting mode: clicks toggle tiles, and there is nothing else to do with one.
+  item.setShowsCheckMark(true);
+  EXPECT_TRUE(element->actionInterface()->actionNames().isEmpty());
 }
 
 }  // namespace

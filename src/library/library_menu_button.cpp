@@ -1,8 +1,10 @@
 #include "library/library_menu_button.h"
 
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "library/library_accessibility.h"
 #include "mainui/action_menu.h"
 
 #include <QFontMetricsF>
@@ -32,13 +34,14 @@ const std::optional<SymbolImage>& menuButtonChevron() {
 }  // namespace
 
 LibraryMenuButton::LibraryMenuButton(QWidget* parent) : QAbstractButton(parent) {
+  installLibraryAccessibility();
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::TabFocus);
 }
 
 void LibraryMenuButton::setTitle(const QString& title) {
   setText(title);
-  setAccessibleDescription(title);
+  setAccessibleValue(this, title);
   updateGeometry();
   update();
   if (parentWidget()) parentWidget()->updateGeometry();

@@ -121,6 +121,7 @@ QLineEdit* LibraryPage::searchField() const { return searchBox_->field(); }
 void LibraryPage::buildHeader() {
   searchBox_ = new SearchBox(pageText("Search names, recognized text, QR codes"), QStringLiteral("Ctrl+F"), 42, 14);
   setIdentifier(searchBox_->field(), QStringLiteral("library.search"));
+  searchBox_->field()->setAccessibleName(pageText("Search History"));
   searchBox_->field()->setAccessibleDescription(
       L10n::localized(QStringLiteral("Press %@ to search."), {QStringLiteral("Ctrl+F")}));
   connect(searchBox_->field(), &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -142,7 +143,7 @@ void LibraryPage::buildHeader() {
 
   auto* toggle = new QWidget;
   setIdentifier(toggle, QStringLiteral("library.viewMode"));
-  toggle->setAccessibleDescription(pageText("View"));
+  toggle->setAccessibleName(pageText("View"));
   auto* toggleRow = new QHBoxLayout(toggle);
   toggleRow->setContentsMargins(0, 0, 0, 0);
   toggleRow->setSpacing(0);
@@ -176,11 +177,11 @@ void LibraryPage::buildHeader() {
   }
   rangeButton_ = new LibraryMenuButton;
   setIdentifier(rangeButton_, QStringLiteral("library.range"));
-  rangeButton_->setAccessibleDescription(pageText("Date Range"));
+  rangeButton_->setAccessibleName(pageText("Date Range"));
   rangeButton_->menuProvider = [this] { return rangeMenu(); };
   sortButton_ = new LibraryMenuButton;
   setIdentifier(sortButton_, QStringLiteral("library.sort"));
-  sortButton_->setAccessibleDescription(pageText("Sort"));
+  sortButton_->setAccessibleName(pageText("Sort"));
   sortButton_->menuProvider = [this] { return sortMenu(); };
   chipFlow_ = new LibraryChipFlow;
   chipFlow_->setItems(chips);

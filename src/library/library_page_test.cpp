@@ -2,6 +2,7 @@
 
 #include "app/test_pictures.h"
 #include "capture/store/capture_store.h"
+#include "foundation/format/format.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/layout_audit.h"
@@ -12,11 +13,14 @@
 #include "library/library_collection_view.h"
 #include "library/library_inspector.h"
 #include "library/library_item.h"
+#include "library/library_menu_button.h"
+#include "library/library_filter_chip.h"
 #include "library/library_list_model.h"
 #include "library/library_table_view.h"
 #include "mainui/test_input.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -170,6 +174,53 @@ TEST_F(LibraryPageTest, AViewSwitchTakesTheFocusAlong) {
   while (list->listModel()->isHeader(next)) ++next;
   sendKey(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_EQ(list->selectedRows(), std::vector<int>{next});
+}
+
+TEST_F(LibraryPageTest, TheHeaderControlsSpeakTheirNamesRolesAndValues) {
+  makeHistory(3);
+  openPage();
+  EXPECT_EQ(page->searchField()->accessibleName(), "Search History");
+  EXPECT_EQ(firstSubview<QWidget>(page, QStringLiteral("library.viewMode"))->accessibleName(), "View");
+
+  QAccessibleInterface* sort = QAccessible::queryAccessibleInterface(page->sortButton());
+  EXPECT_EQ(sort->role(), QAccessible::ButtonMenu);
+  EXPECT_EQ(sort->text(QAccessible::Name), "Sort");
+  EXPECT_EQ(sort->text(QAccessible::Value), LVC::title(LVC::Sort::newest));
+  EXPECT_EQ(sort->text(QAccessible::Value), "Newest First");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(page->rangeButton())->text(QAccessible::Value), "Any Time");
+
+  const auto value = [&](LVC::Filter filter) {
+    return QAccessible::queryAccessibleInterface(page->chip(filter))->text(QAccessible::Value);
+  };
+  EXPECT_EQ(value(LVC::Filter::all), "Selected");
+  page->model().setFilter(LVC::Filter::recordings);
+  EXPECT_EQ(value(LVC::Filter::recordings), "Selected");
+  EXPECT_EQ(value(LVC::Filter::all), "");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(page->chip(LVC::Filter::all))->text(QAccessible::Name), "All");
+
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->batchBar());
+  EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+  EXPECT_GE(bar->childCount(), 4);
+}
+
+TEST_F(LibraryPageTest, TheGridReadsEachDayHeaderBeforeItsTiles) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime noon(now.date(), QTime(12, 0));
+  for (int n = 0; n < 3; ++n) history.push_back(madeEntry(n, noon.addSecs(-n * 60)));
+  history.push_back(madeEntry(3, noon.addDays(-3)));
+  openPage();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(page->collectionView());
+  ASSERT_EQ(grid->childCount(), 6);
+  const QString firstDay = grid->child(0)->text(QAccessible::Name);
+  EXPECT_EQ(grid->child(0)->role(), QAccessible::StaticText);
+  EXPECT_EQ(firstDay, Format::day(noon) + QStringLiteral(", 3 captures"));
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(grid->child(i)->role(), QAccessible::Graphic);
+    EXPECT_EQ(grid->child(i)->object(), page->collectionView()->itemFor(history[std::size_t(i - 1)].id));
+    EXPECT_EQ(grid->child(i)->parent(), grid);
+  }
+  EXPECT_EQ(grid->child(4)->text(QAccessible::Name), Format::day(history[3].createdAt) + QStringLiteral(", 1 capture"));
+  EXPECT_EQ(grid->indexOfChild(grid->child(4)), 4);
 }
 
 TEST_F(LibraryPageTest, EscapeLeavesSelectingModeAndIsPassedOnOtherwise) {
