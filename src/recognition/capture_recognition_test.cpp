@@ -70,6 +70,23 @@ TEST_F(CaptureRecognitionIndexing, AHistoryPassIndexesUnscannedCapturesOnly) {
   EXPECT_EQ(store.entry(scanned)->recognizedText, QStringLiteral("kept"));
 }
 
+TEST_F(CaptureRecognitionIndexing, AReadingTheRecogniserFailsIsAnErrorAndLeavesTheCaptureUnread) {
+  VisionEngine::setShared(VisionEngine::tesseract([] { return -1; }));
+  QImage page(200, 80, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  const auto read = CaptureRecognition::recognize(page);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().kind, RecognitionError::Kind::failed);
+
+  const QUuid id = saved();
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+  EXPECT_FALSE(store.entry(id)->qrCount.has_value());
+  EXPECT_EQ(store.entriesNeedingRecognition(), std::vector<QUuid>{id});
+  VisionEngine::setShared(VisionEngine::tesseract());
+}
+
 TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {
   UserDefaults defaults(std::filesystem::path(QDir::tempPath().toStdString()) / "defaults.json");
   std::function<void()> finish;

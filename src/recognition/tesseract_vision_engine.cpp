@@ -101,13 +101,15 @@ bool progressed(tesseract::ETEXT_DESC* description, int, int, int, int) {
 
 class TesseractVisionEngine final : public VisionEngine {
  public:
+  explicit TesseractVisionEngine(std::function<int()> pageRead) : pageRead_(std::move(pageRead)) {}
+
   std::expected<VisionResults, QString> perform(const QImage& image, const VisionRequests& requests,
                                                 VisionMonitor& monitor) override {
     if (image.isNull()) return std::unexpected(QStringLiteral("The image couldn't be read."));
     const QImage grey = TextPreparation::greyImage(image);
     VisionResults results;
     if (requests.text) {
-      auto lines = recognizeText(grey, requests, monitor);
+      auto lines = recognizeText(grey, requests, monitor, pageRead_);
       if (!lines) return std::unexpected(lines.error());
       results.lines = std::move(*lines);
     }
@@ -129,7 +131,8 @@ class TesseractVisionEngine final : public VisionEngine {
  private:
   static std::expected<std::vector<TextObservation>, QString> recognizeText(const QImage& grey,
                                                                             const VisionRequests& requests,
-                                                                            VisionMonitor& monitor) {
+                                                                            VisionMonitor& monitor,
+                                                                            const std::function<int()>& pageRead) {
     const std::string languages = TesseractLanguages::requestLanguages(requests.languages, requests.detectsLanguage,
                                                                        installedTesseractLanguages());
     tesseract::TessBaseAPI* api = threadEngine(languages);
@@ -143,10 +146,14 @@ class TesseractVisionEngine final : public VisionEngine {
     description.cancel = cancelRequested;
     description.cancel_this = &monitor;
     description.progress_callback2 = progressed;
-    const int status = api->Recognize(&description);
+    const int status = pageRead ? pageRead() : api->Recognize(&description);
     std::vector<TextObservation> lines;
+    // A reading that stopped for a cancel answers nothing; one that failed on its own is an error, so the
+    // capture is not taken for one without text.
+    const bool failed = status != 0 && !monitor.isCancelled();
     if (status == 0 && !monitor.isCancelled()) lines = collectLines(*api, grey.size(), preparation.scale);
     api->Clear();
+    if (failed) return std::unexpected(QStringLiteral("The text recogniser couldn't read the picture."));
     return lines;
   }
 
@@ -203,6 +210,8 @@ class TesseractVisionEngine final : public VisionEngine {
     }
     return codes;
   }
+
+  std::function<int()> pageRead_;
 };
 
 std::mutex& engineLock() {
@@ -211,7 +220,7 @@ std::mutex& engineLock() {
 }
 
 std::shared_ptr<VisionEngine>& engineSlot() {
-  static std::shared_ptr<VisionEngine> engine = std::make_shared<TesseractVisionEngine>();
+  static std::shared_ptr<VisionEngine> engine = VisionEngine::tesseract();
   return engine;
 }
 
@@ -220,6 +229,10 @@ std::shared_ptr<VisionEngine>& engineSlot() {
 std::shared_ptr<VisionEngine> VisionEngine::shared() {
   std::lock_guard guard(engineLock());
   return engineSlot();
+}
+
+std::shared_ptr<VisionEngine> VisionEngine::tesseract(std::function<int()> pageRead) {
+  return std::make_shared<TesseractVisionEngine>(std::move(pageRead));
 }
 
 void VisionEngine::setShared(std::shared_ptr<VisionEngine> engine) {

@@ -54,6 +54,7 @@ class VisionMonitor {
   void tick() {
     if (onTick) onTick();
   }
+  // Set before the batch starts and left alone while it runs: the engine's thread calls it at any time.
   std::function<void()> onTick;
 
  private:
@@ -71,6 +72,9 @@ class VisionEngine {
 
   // Tesseract and ZXing unless replaced (tests install a scripted engine).
   static std::shared_ptr<VisionEngine> shared();
+  // Tesseract and ZXing. `pageRead`, when given, stands in for Tesseract's reading of the page and answers its
+  // status (0: read): tests make the reading fail.
+  static std::shared_ptr<VisionEngine> tesseract(std::function<int()> pageRead = {});
   static void setShared(std::shared_ptr<VisionEngine> engine);
 };
 

@@ -105,6 +105,8 @@ struct Batch {
   std::expected<VisionResults, QString> result;
   std::shared_ptr<VisionMonitor> monitor;
   QSize size;
+  // Set once the waiting thread gave the batch up: the engine may still tick, and its ticks count for nothing.
+  std::atomic<bool> abandoned = false;
 };
 
 void callProgressHandler() {
@@ -146,14 +148,15 @@ std::shared_ptr<Batch> submitBatch(const VisionRequests& requests, const QImage&
   batch->monitor = monitor;
   batch->size = part ? part->size() : image.size();
   auto lastReport = std::make_shared<std::atomic<std::int64_t>>(0);
+  // Set before the batch starts and never again: the engine's thread may be running it at any time.
   monitor->onTick = [batch = std::weak_ptr<Batch>(batch), lastReport] {
-    if (auto running = batch.lock()) {
-      {
-        std::lock_guard guard(running->lock);
-        running->lastTick = Clock::now();
-      }
-      running->changed.notify_all();
+    auto running = batch.lock();
+    if (!running || running->abandoned) return;
+    {
+      std::lock_guard guard(running->lock);
+      running->lastTick = Clock::now();
     }
+    running->changed.notify_all();
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
     if (now - lastReport->load() >= 2) {
       lastReport->store(now);
@@ -221,7 +224,7 @@ VisionGuard::Outcome awaitBatch(Batch& batch, std::optional<double> explicitTime
     return outcome;
   }
   guard.unlock();
-  batch.monitor->onTick = nullptr;
+  batch.abandoned = true;
   VisionWorkers::shared().replaceStalled();
   bool already;
   {

@@ -91,6 +91,31 @@ TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
   Log::setTestSink(nullptr);
 }
 
+TEST(VisionGuard, AStalledBatchKeepsItsCallableWhileTheEngineTicksOn) {
+  // Silent past its limit, then ticking in a loop long after the guard gave it up.
+  std::atomic<bool> givenUp = false, finished = false;
+  ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
+                                    -> std::expected<VisionResults, QString> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (!givenUp || std::chrono::steady_clock::now() < until) monitor.tick();
+    finished = true;
+    return VisionResults{};
+  });
+  auto reports = std::make_shared<std::atomic<int>>(0);
+  VisionGuard::setProgressHandler([reports] { ++*reports; });
+  auto monitor = std::make_shared<VisionMonitor>();
+  EXPECT_TRUE(VisionGuard::run(textRequest(), QImage(10, 10, QImage::Format_RGB32), 0.2, monitor).stalled);
+  givenUp = true;
+  EXPECT_TRUE(bool(monitor->onTick));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!finished && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  ASSERT_TRUE(finished);
+  // The abandoned batch's ticks report nothing.
+  EXPECT_EQ(*reports, 0);
+  VisionGuard::setProgressHandler({});
+}
+
 TEST(VisionGuard, EngineProgressRenewsTheLimit) {
   // Works for 0.6 s against a limit of 0.3 s, ticking every 50 ms: never a stall.
   ScriptedVisionEngine::install([](const QImage&, const VisionRequests&, VisionMonitor& monitor)

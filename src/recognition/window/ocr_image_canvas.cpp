@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/buttons/ob_button.h"
 
 #include <QKeyEvent>
@@ -34,6 +35,8 @@ QColor withAlpha(QColor color, double alpha) {
 }  // namespace
 
 OCRImageCanvas::OCRImageCanvas(QWidget* parent) : QWidget(parent) {
+  // Before the names: the first of them makes Qt describe the canvas.
+  setAccessibleRole(this, QAccessible::Graphic);
   setObjectName(QStringLiteral("ocr.canvas"));
   setAccessibleName(L10n::localized(QStringLiteral("Screenshot with recognized text blocks")));
   setAccessibleDescription(L10n::localized(QStringLiteral("Arrow keys choose a block; Space copies it")));
@@ -168,7 +171,10 @@ void OCRImageCanvas::keyPressEvent(QKeyEvent* event) {
       return;
     default: break;
   }
-  if (event->key() == Qt::Key_Space && event->text() == QStringLiteral(" ") && event->modifiers() == Qt::NoModifier) {
+  // Qt reports no Caps Lock; on X11 it is the lock bit of the key's state.
+  constexpr quint32 x11LockMask = 1u << 1;
+  if (event->key() == Qt::Key_Space && event->text() == QStringLiteral(" ") && event->modifiers() == Qt::NoModifier &&
+      !(event->nativeModifiers() & x11LockMask)) {
     if (onCopySelection) onCopySelection();
     return;
   }

@@ -1,6 +1,8 @@
 #include "recognition/window/ocr_image_canvas.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -19,6 +21,41 @@ struct Canvas {
     view.setImage(picture);
   }
 };
+
+TEST(OCRImageCanvasTest, SpaceCopiesOnlyWithoutModifiersOrCapsLockAndArrowsMoveWithAny) {
+  constexpr quint32 lockMask = 1u << 1;  // X11's Caps Lock bit
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 native;
+    int copies;
+    int moved;
+  } rows[] = {
+      {Qt::Key_Space, Qt::NoModifier, 0, 1, 0},
+      {Qt::Key_Space, Qt::ShiftModifier, 0, 0, 0},
+      {Qt::Key_Space, Qt::NoModifier, lockMask, 0, 0},
+      {Qt::Key_Down, Qt::ShiftModifier, 0, 0, +1},
+      {Qt::Key_Up, Qt::NoModifier, lockMask, 0, -1},
+  };
+  for (const auto& row : rows) {
+    OCRImageCanvas canvas;
+    int copies = 0, moved = 0;
+    canvas.onCopySelection = [&] { ++copies; };
+    canvas.onMoveSelection = [&](int step) { moved += step; };
+    QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, 0, 0, row.native,
+                    row.key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QCoreApplication::sendEvent(&canvas, &press);
+    EXPECT_EQ(copies, row.copies) << row.key << " " << row.native;
+    EXPECT_EQ(moved, row.moved) << row.key;
+  }
+}
+
+TEST(OCRImageCanvasTest, AScreenReaderFindsAnImageWithItsName) {
+  OCRImageCanvas canvas;
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&canvas);
+  EXPECT_EQ(element->role(), QAccessible::Graphic);
+  EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Screenshot with recognized text blocks"));
+}
 
 TEST(OCRImageCanvasTest, TallNarrowImagesScrollAtTheVisibleWidthOthersAreFitted) {
   struct Case {

@@ -117,7 +117,7 @@ class OCRWindowController : public QObject, private OCRResultsTable::DataSource 
   double heightOfRow(int row) override { return rowHeight(row); }
   QWidget* viewForRow(int row) override { return rowView(row); }
   void buildDoneRows();
-  // "Text · 1 block", "Text · 3 blocks": the heading of the blocks, also announced.
+  // "Text · 3 blocks", one text for every count: the heading of the blocks, also announced.
   static QString blocksTitle(int count);
   void clearRows();
   void refreshBlockRows(std::optional<int> oldBlock, int newBlock);

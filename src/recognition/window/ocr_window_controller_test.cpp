@@ -6,6 +6,8 @@
 #include "platform/testing/event_loop.h"
 #include "recognition/ocr_language_choice.h"
 #include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_pool.h"
+#include "recognition/vision_engine.h"
 #include "recognition/window/ocr_image_canvas.h"
 
 #include <QCheckBox>
@@ -161,7 +163,7 @@ TEST_F(OCRWindowTest, OutcomesBecomeStatesAndAnnouncements) {
   const Case cases[] = {
       {threeBlocks(), {State::Kind::done, {}}, QStringLiteral("Text · 3 blocks"), true},
       {CaptureRecognitionResult{{block(QStringLiteral("One"), {0, 0, 1, 1})}, {}}, {State::Kind::done, {}},
-       QStringLiteral("Text · 1 block"), true},
+       QStringLiteral("Text · 1 blocks"), true},
       {codesOnly, {State::Kind::done, {}}, QStringLiteral("QR Codes · 2"), false},
       {CaptureRecognitionResult::empty(), {State::Kind::empty, {}}, QStringLiteral("No text or QR code found"), false},
       {std::unexpected(RecognitionError::failed(QStringLiteral("Engine broke"))), {State::Kind::failed, QStringLiteral("Engine broke")},
@@ -176,6 +178,18 @@ TEST_F(OCRWindowTest, OutcomesBecomeStatesAndAnnouncements) {
     EXPECT_EQ(announced.back(), c.announcement);
     EXPECT_EQ(controller->canCopy(), c.copyable) << c.announcement.toStdString();
   }
+}
+
+TEST_F(OCRWindowTest, AReadingTheRecogniserFailsShowsRecognitionFailed) {
+  RecognitionHelper::stopUsingHelpers(QStringLiteral("the test recognises in process"));
+  VisionEngine::setShared(VisionEngine::tesseract([] { return -1; }));
+  controller = std::make_unique<OCRWindowController>(AppSettings::shared());
+  controller->show(picture(), QStringLiteral("Test"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller->state().kind, State::Kind::failed);
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.back(), QStringLiteral("Recognition failed"));
+  VisionEngine::setShared(VisionEngine::tesseract());
 }
 
 TEST_F(OCRWindowTest, AnImageWithoutABitmapFailsAtOnceAndRetryFailsTheSameWay) {

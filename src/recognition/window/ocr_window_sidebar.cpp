@@ -34,8 +34,7 @@ void OCRWindowController::clearRows() {
 }
 
 QString OCRWindowController::blocksTitle(int count) {
-  return count == 1 ? L10n::localized(QStringLiteral("Text · 1 block"))
-                    : L10n::localized(QStringLiteral("Text · %d blocks"), {count});
+  return L10n::localized(QStringLiteral("Text · %d blocks"), {count});
 }
 
 void OCRWindowController::buildDoneRows() {
