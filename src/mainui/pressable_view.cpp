@@ -25,12 +25,16 @@ class PressableAccessible : public QAccessibleWidget {
     return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Button;
   }
   QStringList actionNames() const override {
-    return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+    QStringList names{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+    for (const auto& [name, action] : static_cast<PressableView*>(widget())->accessibilityActions) names << name;
+    return names;
   }
   void doAction(const QString& name) override {
     auto* view = static_cast<PressableView*>(widget());
     if (name == QAccessibleActionInterface::pressAction()) view->activate();
     if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
+    for (const auto& [named, action] : view->accessibilityActions)
+      if (named == name && action) return action();
   }
 };
 

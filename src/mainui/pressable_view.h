@@ -3,6 +3,10 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 class QContextMenuEvent;
 class QMenu;
 
@@ -28,6 +32,8 @@ class PressableView : public QWidget {
   virtual QMenu* menuForEvent(QPoint localPoint);
   // Opens the context menu at the view's centre; false without a visible window or a menu.
   bool showMenu();
+  // Actions a screen reader offers after press and show-menu ("Delete Tutorial"), by name, in order.
+  std::vector<std::pair<QString, std::function<void()>>> accessibilityActions;
 
   // The focus ring's shape in view coordinates.
   QPainterPath focusRingPath() const;

@@ -347,6 +347,7 @@ QWidget* TutorialsViewController::makeCard(const Tutorial& tutorial) {
     mainWindowNotAvailable(L10n::localized(QStringLiteral("Delete Tutorial")));
   };
   card->onClick = [open](MainUI::ClickableCard*) { open(); };
+  card->accessibilityActions = {{L10n::localized(QStringLiteral("Delete Tutorial")), remove}};
   auto* openButton = new OBButton(L10n::localized(QStringLiteral("Open")), OBButton::Style::tinted);
   openButton->setObjectName(QStringLiteral("tutorials.row.open"));
   connect(openButton, &QAbstractButton::clicked, card, open);

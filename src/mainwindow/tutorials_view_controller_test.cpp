@@ -1,11 +1,13 @@
 #include "mainwindow/tutorials_view_controller.h"
 
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/main_window_test_support.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
@@ -71,6 +73,38 @@ TEST(TutorialsViewControllerTest, GuidesFillRowsAndTheShortcutFillsTheFirstStep)
   AppSettings::shared().setShortcut(std::optional<KeyCombo>(), AppAction::recordSteps, false);
   page.updateShortcut();
   EXPECT_EQ(page.firstStepDetail()->text(), QStringLiteral("Use the button above"));
+  MainWindowServices::shared() = saved;
+}
+
+TEST(TutorialsViewControllerTest, AScreenReaderDeletesAGuideFromItsCardAfterTheQuestion) {
+  MainWindowServices saved = MainWindowServices::shared();
+  const MainWindowServices::Tutorial guide{QUuid::createUuid(), QStringLiteral("Printer"), 3,
+                                           QDateTime::currentDateTime(), QDateTime::currentDateTime(), {}};
+  MainWindowServices::shared().tutorialSummaries = [&](const std::filesystem::path&) {
+    return std::vector<MainWindowServices::Tutorial>{guide};
+  };
+  std::vector<QUuid> deleted;
+  MainWindowServices::shared().deleteTutorial = [&](const std::filesystem::path&, const QUuid& id) {
+    deleted.push_back(id);
+  };
+  QStringList asked;
+  CaptureUI::setPresenter({.confirm = [&](const QString& title, const QString&, const QString&, const QString&) {
+    asked << title;
+    return true;
+  }});
+  MainWindowFixture fixture(0);
+  fixture.main->show(MainPage::tutorials);
+  auto& page = static_cast<TutorialsViewController&>(fixture.main->pageController(MainPage::tutorials));
+  ASSERT_TRUE(processEventsUntil([&] { return page.summaries().size() == 1u; }));
+  auto* card = firstSubview<QWidget>(page.view(), QStringLiteral("tutorials.row.") + json::uuidString(guide.id));
+  ASSERT_NE(card, nullptr);
+  QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(card)->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_TRUE(actions->actionNames().contains(QStringLiteral("Delete Tutorial"))) << actions->actionNames().join(u',').toStdString();
+  actions->doAction(QStringLiteral("Delete Tutorial"));
+  EXPECT_EQ(asked, QStringList{QStringLiteral("Delete “Printer”?")});
+  EXPECT_EQ(deleted, std::vector<QUuid>{guide.id});
+  CaptureUI::setPresenter({});
   MainWindowServices::shared() = saved;
 }
 
