@@ -1,6 +1,7 @@
 #include "annotate/image_layer.h"
 
 #include "annotate/annotation_item.h"
+#include "foundation/format/rounding.h"
 #include "foundation/image/pixel_budget.h"
 
 #include <QBuffer>
@@ -111,8 +112,6 @@ QByteArray pngBytes(const QImage& image) {
   return out;
 }
 
-double roundedAwayFromZero(double value) { return std::round(value); }
-
 }  // namespace
 
 std::optional<QByteArray> normalized(const QByteArray& bytes) {
@@ -186,9 +185,9 @@ std::optional<AnnotationItem> makeItem(const QByteArray& data, double pixelScale
   const double naturalW = pixelScale >= 1 ? pixels->width() / pixelScale : pixels->width();
   const double naturalH = pixels->height() / std::max(pixelScale, 1.0);
   const double f = std::min({1.0, bound.width() / naturalW, bound.height() / naturalH});
-  const double w = std::max(minimumLayerSide, roundedAwayFromZero(naturalW * f));
-  const double h = std::max(minimumLayerSide, roundedAwayFromZero(naturalH * f));
-  const QPointF start(roundedAwayFromZero(center.x() - w / 2), roundedAwayFromZero(center.y() - h / 2));
+  const double w = std::max(minimumLayerSide, double(roundAway(naturalW * f)));
+  const double h = std::max(minimumLayerSide, double(roundAway(naturalH * f)));
+  const QPointF start(roundAway(center.x() - w / 2), roundAway(center.y() - h / 2));
   AnnotationItem item(AnnotationTool::image, RgbaColor::fromRgb(0xFFFFFF), StrokeSize::medium, start,
                       start + QPointF(w, h));
   item.image = data;

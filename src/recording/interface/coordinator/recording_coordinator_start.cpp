@@ -1,5 +1,6 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
+#include "capture/engine/recording/recording_geometry.h"
 #include "capture/engine/recording/recording_latency.h"
 #include "capture/engine/screen_info.h"
 #include "foundation/actions/app_action.h"
@@ -25,15 +26,6 @@ std::optional<QRectF> screenFrameMeeting(const QRectF& rect) {
   for (const ScreenInfo& screen : ScreenInfo::all())
     if (screen.frame.intersects(rect)) return screen.frame;
   return std::nullopt;
-}
-
-// Moves `rect` to lie inside `bounds` where it fits.
-QRectF clampInside(QRectF rect, const QRectF& bounds) {
-  if (rect.right() > bounds.right()) rect.moveRight(bounds.right());
-  if (rect.left() < bounds.left()) rect.moveLeft(bounds.left());
-  if (rect.bottom() > bounds.bottom()) rect.moveBottom(bounds.bottom());
-  if (rect.top() < bounds.top()) rect.moveTop(bounds.top());
-  return rect;
 }
 
 }  // namespace
@@ -287,7 +279,7 @@ void RecordingCoordinator::followWindow() {
     const double dx = located.rect.left() - followStart_->window.left();
     const double dy = located.rect.bottom() - followStart_->window.bottom();
     QRectF area = followStart_->area.translated(dx, dy);
-    if (const auto screen = screenFrameMeeting(target_->rect)) area = clampInside(area, *screen);
+    if (const auto screen = screenFrameMeeting(target_->rect)) area = RecordingGeometry::clamp(area, *screen);
     if (area != target_->rect) {
       const QPointF offset = area.topLeft() - target_->rect.topLeft();
       target_->rect = area;
