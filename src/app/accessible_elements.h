@@ -102,6 +102,30 @@ class AccessibilityBus {
                              element.path};
   }
 
+  // Runs the element's action named `action`, as a screen reader does; false when it has no such action or the
+  // application does not answer.
+  bool doAction(const AccessibleElement& element, const QString& action) {
+    if (!connection_ || !connection_->isConnected()) return false;
+    const QDBusMessage listed =
+        call(element.service, element.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions"));
+    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty()) return false;
+    const QDBusArgument actions = listed.arguments().front().value<QDBusArgument>();
+    int index = -1;
+    actions.beginArray();
+    for (int i = 0; !actions.atEnd(); ++i) {
+      QString name, description, keys;
+      actions.beginStructure();
+      actions >> name >> description >> keys;
+      actions.endStructure();
+      if (name == action && index < 0) index = i;
+    }
+    actions.endArray();
+    if (index < 0) return false;
+    const QDBusMessage done = call(element.service, element.path, QStringLiteral("org.a11y.atspi.Action"),
+                                   QStringLiteral("DoAction"), {QVariant::fromValue(index)});
+    return done.type() == QDBusMessage::ReplyMessage && !done.arguments().isEmpty() && done.arguments().front().toBool();
+  }
+
  private:
   using Reference = std::pair<QString, QString>;  // bus name, object path
 

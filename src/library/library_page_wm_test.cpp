@@ -2,18 +2,24 @@
 // (xdotool through XTest), read back as another program would (xclip).
 #include "library/library_page.h"
 
+#include "app/accessible_elements.h"
 #include "app/test_pictures.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/capture_ui_presenter.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
+#include "library/page_host.h"
 #include "library/library_collection_view.h"
 #include "library/library_inspector.h"
+#include "library/library_list_model.h"
 #include "library/library_table_view.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/private_session_bus.h"
+#include "foundation/widgets/layout/view_tree.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -204,6 +210,95 @@ TEST_F(LibraryPageWindowTest, AThousandCapturesAreSearchedListedRenamedCopiedAnd
   EXPECT_TRUE(confirmed);
   EXPECT_FALSE(std::filesystem::exists(store.folderURL(real[1])));
   EXPECT_FALSE(std::filesystem::exists(store.folderURL(real[2])));
+}
+
+TEST_F(LibraryPageWindowTest, TheMessageFollowsTheTypingAndTheFocusFollowsTheView) {
+  const auto message = [&] {
+    auto* view = firstSubview<EmptyStateView>(page, QStringLiteral("library.empty"));
+    return view && view->isVisible() ? view->messageLabel()->text() : QString();
+  };
+  clickAt(centreOf(page->searchField()));
+  xdotool({"type", "--delay", "30", "zzz"});
+  ASSERT_TRUE(processEventsUntil([&] { return message().contains(QStringLiteral("“zzz”")); }, std::chrono::seconds(10)))
+      << message().toStdString();
+  xdotool({"type", "q"});
+  EXPECT_TRUE(processEventsUntil([&] { return message().contains(QStringLiteral("“zzzq”")); }, std::chrono::seconds(10)))
+      << message().toStdString();
+  EXPECT_FALSE(page->collectionView()->isVisible());
+  xdotool({"key", "ctrl+a", "BackSpace"});
+  ASSERT_TRUE(processEventsUntil([&] { return page->model().visibleCount() == 1000; }, std::chrono::seconds(10)));
+
+  // A click on a tile puts the focus in the grid; the list segment hands it to the list.
+  clickTile(real[0]);
+  ASSERT_TRUE(page->collectionView()->hasFocus());
+  ASSERT_EQ(page->model().selectedIDs(), std::vector<QUuid>{real[0]});
+  clickAt(centreOf(page->findChild<QAbstractButton*>(QStringLiteral("library.viewMode.list"))));
+  ASSERT_TRUE(processEventsUntil([&] { return page->tableView()->isVisible(); }));
+  EXPECT_TRUE(processEventsUntil([&] { return page->tableView()->hasFocus(); }));
+  xdotool({"key", "Down"});
+  EXPECT_TRUE(processEventsUntil([&] { return page->model().selectedIDs() == std::vector<QUuid>{real[1]}; }));
+}
+
+// The page in a program of its own, read and driven over a private accessibility bus as a screen reader does.
+// Nothing in this process may reach a session bus before the private one is there.
+TEST(LibraryPageScreenReaderTest, FindsTheSearchFieldAndCopiesATileWithItsAction) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  // The screen reader first: asking for the accessibility bus starts it, and the page joins a bus that is there.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  testsupport::AccessibilityBus screenReader;
+
+  CaptureStore store{CaptureStore::defaultDirectory()};
+  std::vector<QUuid> ids;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  for (int i = 0; i < 3; ++i) {
+    CaptureDocument document = testsupport::documentWith(QSize(160 + 40 * i, 120), QSizeF(160 + 40 * i, 120));
+    document.createdAt = now.addSecs(-i);
+    document.title = QStringLiteral("Real %1").arg(i);
+    auto saved = testsupport::writeNow(store, document);
+    ASSERT_TRUE(saved);
+    ids.push_back(saved->id);
+  }
+
+  QProcess host;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("0"));
+  host.setProcessEnvironment(environment);
+  host.start(QString::fromUtf8(testing::libraryPageHost), {});
+  ASSERT_TRUE(host.waitForStarted(10'000));
+  ASSERT_TRUE(processEventsUntil([&] { return host.readAllStandardOutput().contains("ready"); },
+                                 std::chrono::seconds(60)));
+  const QString application = QStringLiteral("pictavo-history-host");
+  std::optional<testsupport::AccessibleElement> search;
+  ASSERT_TRUE(processEventsUntil([&] {
+    search = screenReader.find(application, [](const auto& e) { return e.name == QLatin1String("Search History"); });
+    return search.has_value();
+  }, std::chrono::seconds(60)));
+  EXPECT_EQ(search->window, QStringLiteral("History host"));
+
+  // The second picture's tile, by the name it is read with.
+  std::optional<testsupport::AccessibleElement> tile;
+  ASSERT_TRUE(processEventsUntil([&] {
+    tile = screenReader.find(application, [](const auto& e) { return e.name.startsWith(QStringLiteral("Real 1, ")); });
+    return tile.has_value();
+  }, std::chrono::seconds(30)));
+  ASSERT_TRUE(screenReader.doAction(*tile, QStringLiteral("Copy")));
+  const QImage stored(QString::fromStdString(store.imageURL(ids[1]).string()));
+  QImage pasted;
+  EXPECT_TRUE(processEventsUntil([&] {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-o"});
+    if (!xclip.waitForFinished(5000)) return false;
+    pasted = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+    return !pasted.isNull();
+  }, std::chrono::seconds(20)));
+  EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32), stored.convertToFormat(QImage::Format_ARGB32));
+  host.terminate();
+  if (!host.waitForFinished(15'000)) host.kill();
 }
 
 }  // namespace
