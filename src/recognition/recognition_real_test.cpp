@@ -9,6 +9,9 @@
 #include "recognition/vision_guard.h"
 #include "platform/testing/captured_standard_error.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -103,6 +106,125 @@ TEST(RealRecognition, ACancelEndsTheRecognitionWithTheCancellationError) {
   canceller.join();
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().isCancellation());
+}
+
+// Lines drawn as a terminal draws them: monospaced, with the spaces as typed.
+QImage terminalPicture(const QStringList& lines, int pixelSize, bool dark) {
+  const int step = pixelSize * 4 / 3;
+  QImage image(pixelSize * 40, step * int(lines.size()) + pixelSize * 2, QImage::Format_RGB32);
+  image.fill(dark ? QColor(30, 30, 32) : QColor(250, 250, 250));
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(pixelSize);
+  painter.setFont(font);
+  painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+  for (qsizetype i = 0; i < lines.size(); ++i) painter.drawText(QPoint(pixelSize, pixelSize + int(i + 1) * step), lines[i]);
+  return image;
+}
+
+// Two columns of interface text a wide gutter apart, each line drawn at its own height in both.
+QImage columnsPicture(const QStringList& left, const QStringList& right, int pixelSize, int gutter) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  int column = 0;
+  for (const QString& line : left) column = std::max(column, QFontMetrics(font).horizontalAdvance(line));
+  const int step = pixelSize * 3 / 2;
+  QImage image(pixelSize * 2 + column * 2 + gutter, step * int(left.size()) + pixelSize * 2, QImage::Format_RGB32);
+  image.fill(QColor(250, 250, 250));
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(QColor(20, 20, 20));
+  for (qsizetype i = 0; i < left.size(); ++i) {
+    painter.drawText(QPoint(pixelSize, pixelSize + int(i + 1) * step), left[i]);
+    painter.drawText(QPoint(pixelSize + column + gutter, pixelSize + int(i + 1) * step), right.value(i));
+  }
+  return image;
+}
+
+// A question with its details, a label and value pair and its buttons.
+QImage dialogPicture(int pixelSize) {
+  QImage image(pixelSize * 34, pixelSize * 16, QImage::Format_RGB32);
+  image.fill(QColor(40, 40, 44));
+  QPainter painter(&image);
+  QFont title(QStringLiteral("DejaVu Sans"));
+  title.setPixelSize(pixelSize * 6 / 5);
+  title.setBold(true);
+  QFont body(QStringLiteral("DejaVu Sans"));
+  body.setPixelSize(pixelSize);
+  painter.setPen(QColor(235, 235, 235));
+  painter.setFont(title);
+  painter.drawText(QPoint(pixelSize * 2, pixelSize * 3), QStringLiteral("Delete 3 captures?"));
+  painter.setFont(body);
+  painter.drawText(QPoint(pixelSize * 2, pixelSize * 5), QStringLiteral("They go from History and from the disk."));
+  painter.drawText(QPoint(pixelSize * 2, pixelSize * 7), QStringLiteral("Exported files are not affected."));
+  painter.drawText(QPoint(pixelSize * 2, pixelSize * 9), QStringLiteral("Name:"));
+  painter.drawText(QPoint(pixelSize * 8, pixelSize * 9), QStringLiteral("Quarterly figures"));
+  const QRect cancel(pixelSize * 16, pixelSize * 12, pixelSize * 7, pixelSize * 2);
+  painter.setPen(QColor(90, 90, 96));
+  painter.setBrush(QColor(60, 60, 64));
+  painter.drawRoundedRect(cancel, 6, 6);
+  painter.setPen(QColor(235, 235, 235));
+  painter.drawText(cancel, Qt::AlignCenter, QStringLiteral("Cancel"));
+  return image;
+}
+
+QStringList readLines(const CaptureRecognitionResult& result) {
+  QStringList lines;
+  for (const auto& block : result.blocks)
+    for (const QString& line : block.lines) lines << line.simplified();
+  return lines;
+}
+
+TEST(RealRecognition, TerminalTextReadsByLines) {
+  const QStringList terminal{QStringLiteral("total 48"),
+                             QStringLiteral("drwxr-xr-x  2 maria staff  4096 Mar  3 09:12 Desktop"),
+                             QStringLiteral("drwxr-xr-x  5 maria staff  4096 Mar  2 17:40 Documents"),
+                             QStringLiteral("-rw-r--r--  1 maria staff 12288 Feb 28 11:05 notes.txt"),
+                             QStringLiteral("-rwxr-xr-x  1 maria staff   512 Mar  1 08:30 build.sh"),
+                             QStringLiteral("PID   USER     TIME  COMMAND"),
+                             QStringLiteral("  1   root     0:03  /sbin/init"),
+                             QStringLiteral(" 412  maria    0:00  bash"),
+                             QStringLiteral("1337  maria    1:27  python3 server.py")};
+  for (const auto& [size, dark] : {std::pair{12, true}, std::pair{14, false}, std::pair{18, true}}) {
+    const auto result = readInProcess(terminalPicture(terminal, size, dark));
+    ASSERT_TRUE(result);
+    const QStringList read = readLines(*result);
+    ASSERT_EQ(read.size(), terminal.size()) << size << ": " << read.join(QStringLiteral(" | ")).toStdString();
+    for (qsizetype i = 0; i < terminal.size(); ++i) {
+      const QString truth = terminal[i].simplified();
+      EXPECT_GE(charactersRight(truth, read[i]), truth.size() * 9 / 10)
+          << size << ": " << truth.toStdString() << " read as " << read[i].toStdString();
+    }
+  }
+}
+
+TEST(RealRecognition, ColumnsAWideGutterApartStayApart) {
+  const QStringList left{QStringLiteral("Screenshots land in History,"), QStringLiteral("where every capture can be"),
+                         QStringLiteral("searched by the text in it"), QStringLiteral("and by its name. Pin one"),
+                         QStringLiteral("to keep it above your"), QStringLiteral("windows while you work.")};
+  const QStringList right{QStringLiteral("Recordings keep their"), QStringLiteral("sound and the pointer,"),
+                          QStringLiteral("and open in the editor"), QStringLiteral("for trimming, zooming"),
+                          QStringLiteral("and a look of their own."), QStringLiteral("Export them as a movie.")};
+  const auto result = readInProcess(columnsPicture(left, right, 13, 48));
+  ASSERT_TRUE(result);
+  const QStringList read = readLines(*result);
+  ASSERT_EQ(read.size(), left.size() + right.size()) << read.join(QStringLiteral(" | ")).toStdString();
+  // The left column whole, then the right one.
+  const QStringList truth = left + right;
+  for (qsizetype i = 0; i < truth.size(); ++i)
+    EXPECT_GE(charactersRight(truth[i], read[i]), truth[i].size() * 9 / 10) << read[i].toStdString();
+}
+
+TEST(RealRecognition, ADialogReadsLineByLineInOrder) {
+  const auto result = readInProcess(dialogPicture(16));
+  ASSERT_TRUE(result);
+  const QStringList read = readLines(*result);
+  const QStringList truth{QStringLiteral("Delete 3 captures?"), QStringLiteral("They go from History and from the disk."),
+                          QStringLiteral("Exported files are not affected."), QStringLiteral("Name: Quarterly figures"),
+                          QStringLiteral("Cancel")};
+  ASSERT_EQ(read.size(), truth.size()) << read.join(QStringLiteral(" | ")).toStdString();
+  for (qsizetype i = 0; i < truth.size(); ++i)
+    EXPECT_GE(charactersRight(truth[i], read[i]), truth[i].size() * 9 / 10) << read[i].toStdString();
 }
 
 // The helper process of the real executable reads interface text at least as well as the recogniser's own

@@ -2,6 +2,7 @@
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
 #include "recognition/text_preparation.h"
+#include "recognition/text_rows.h"
 #include "recognition/vision_engine.h"
 
 #include "platform/log/log.h"
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -142,49 +144,100 @@ class TesseractVisionEngine final : public VisionEngine {
     quietenTesseract(*api);
     api->SetPageSegMode(tesseract::PSM_AUTO);
     api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1, int(prepared.bytesPerLine()));
-    tesseract::ETEXT_DESC description;
-    description.cancel = cancelRequested;
-    description.cancel_this = &monitor;
-    description.progress_callback2 = progressed;
-    const int status = pageRead ? pageRead() : api->Recognize(&description);
-    std::vector<TextObservation> lines;
+    const auto read = [&] {
+      tesseract::ETEXT_DESC description;
+      description.cancel = cancelRequested;
+      description.cancel_this = &monitor;
+      description.progress_callback2 = progressed;
+      return pageRead ? pageRead() : api->Recognize(&description);
+    };
     // A reading that stopped for a cancel answers nothing; one that failed on its own is an error, so the
     // capture is not taken for one without text.
-    const bool failed = status != 0 && !monitor.isCancelled();
-    if (status == 0 && !monitor.isCancelled()) lines = collectLines(*api, grey.size(), preparation.scale);
-    api->Clear();
-    if (failed) return std::unexpected(QStringLiteral("The text recogniser couldn't read the picture."));
-    return lines;
+    const auto failed = [&](int status) { return status != 0 && !monitor.isCancelled(); };
+    const auto done = [&](std::expected<std::vector<TextObservation>, QString> answer) {
+      api->Clear();
+      return answer;
+    };
+    const QString unread = QStringLiteral("The text recogniser couldn't read the picture.");
+    const int status = read();
+    if (failed(status)) return done(std::unexpected(unread));
+    if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
+    PageReading page = collectLines(*api, grey.size(), preparation.scale);
+    // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
+    const std::vector<QRect> rows = TextRows::rowRegions(page.pieces, page.blocks, prepared.size());
+    if (rows.empty()) return done(std::move(page.lines));
+    std::vector<TextObservation> lines;
+    for (std::size_t i = 0; i < page.lines.size(); ++i) {
+      const QPoint middle = page.pixelBoxes[i].center();
+      if (std::ranges::none_of(rows, [&](const QRect& row) { return row.contains(middle); }))
+        lines.push_back(std::move(page.lines[i]));
+    }
+    // Each part is handed over as a picture of its own: the text model reads from the whole picture given, so a
+    // rectangle of a larger one would be read at the wrong place.
+    api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    for (const QRect& row : rows) {
+      const QImage part = prepared.copy(row);
+      api->SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
+      const int again = read();
+      if (failed(again)) return done(std::unexpected(unread));
+      if (again != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
+      std::ranges::move(collectLines(*api, grey.size(), preparation.scale, row.topLeft()).lines,
+                        std::back_inserter(lines));
+    }
+    return done(std::move(lines));
   }
 
-  static std::vector<TextObservation> collectLines(tesseract::TessBaseAPI& api, QSize size, int scale) {
+  // What a reading found: its lines (with their boxes in the prepared picture's pixels) and, for the row check,
+  // every line and block of the layout.
+  struct PageReading {
+    std::vector<TextObservation> lines;
+    std::vector<QRect> pixelBoxes;
+    std::vector<TextRows::Piece> pieces;
+    std::vector<QRect> blocks;
+  };
+
+  // `offset`: where the picture the engine read lies in the prepared one.
+  static PageReading collectLines(tesseract::TessBaseAPI& api, QSize size, int scale, QPoint offset = {}) {
     const double w = size.width(), h = size.height(), k = scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
+      left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
       return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
     };
-    std::vector<TextObservation> lines;
+    PageReading page;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (!it || it->Empty(tesseract::RIL_TEXTLINE)) return lines;
+    if (!it || it->Empty(tesseract::RIL_TEXTLINE)) return page;
     do {
       int l = 0, t = 0, r = 0, b = 0;
+      if (it->IsAtBeginningOf(tesseract::RIL_BLOCK) && it->BoundingBox(tesseract::RIL_BLOCK, &l, &t, &r, &b))
+        page.blocks.push_back(QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset));
       if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) continue;
+      const QRect pixels = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset);
       TextObservation line;
       line.box = normalised(l, t, r, b);
+      std::vector<std::vector<double>> words;
       do {
-        if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
-          line.text += QLatin1Char(' ');
-          line.characterBoxes.push_back(std::nullopt);
+        if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+          if (!line.text.isEmpty()) {
+            line.text += QLatin1Char(' ');
+            line.characterBoxes.push_back(std::nullopt);
+          }
+          words.emplace_back();
         }
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
           line.text += QString::fromUtf8(symbol.get());
           line.characterBoxes.push_back(normalised(l, t, r, b));
+          if (!words.empty()) words.back().push_back((l + r) / 2.0);
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
-      if (!line.text.trimmed().isEmpty()) lines.push_back(std::move(line));
+      const QString read = line.text.trimmed();
+      page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
+      if (read.isEmpty()) continue;
+      page.pixelBoxes.push_back(pixels);
+      page.lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
-    return lines;
+    return page;
   }
 
   static std::vector<CodeObservation> readCodes(const QImage& grey) {
