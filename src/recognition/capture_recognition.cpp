@@ -66,6 +66,14 @@ bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& lang
   return true;
 }
 
+// What a capture's text is read from: its own pixels, kept in its project, so that the edits over them (a
+// spotlight that dims, a crop that cuts) neither hide nor change what it holds; its picture without a project.
+QImage ownPixels(const QUuid& id, CaptureStore& store, const std::filesystem::path& file) {
+  if (const auto document = store.document(id))
+    if (auto pixels = document->baseImage()) return *pixels;
+  return HistoryFiles::readImage(file);
+}
+
 bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTime& modified,
                             const RecognitionLanguages& languages, bool fromHistoryPass) {
   const std::filesystem::path file = store.imageURL(id);
@@ -74,7 +82,7 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
   };
   RecognitionCancellation token([wanted] { return !wanted(); });
   if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
-  const QImage image = HistoryFiles::readImage(file);
+  const QImage image = ownPixels(id, store, file);
   if (image.isNull()) return false;
   auto result = recognizeAnywhere(image, languages, token,
                                   fromHistoryPass ? RecognitionHelper::HelperPriority::background

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -85,6 +87,27 @@ TEST_F(CaptureRecognitionIndexing, AReadingTheRecogniserFailsIsAnErrorAndLeavesT
   EXPECT_FALSE(store.entry(id)->qrCount.has_value());
   EXPECT_EQ(store.entriesNeedingRecognition(), std::vector<QUuid>{id});
   VisionEngine::setShared(VisionEngine::tesseract());
+}
+
+TEST_F(CaptureRecognitionIndexing, TheHistoryPassReadsACapturesOwnPixelsNotTheEditsOverThem) {
+  std::vector<QSize> read;
+  std::mutex lock;
+  pictavo::testing::ScriptedVisionEngine::install(
+      [&](const QImage& image, const VisionRequests&, VisionMonitor&) -> std::expected<VisionResults, QString> {
+        std::lock_guard guard(lock);
+        read.push_back(image.size());
+        return VisionResults{{{QStringLiteral("Invoice"), QRectF(0.1, 0.5, 0.5, 0.1), {}}}, {}};
+      });
+  CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
+  document.crop = QRectF(5, 5, 20, 10);
+  ASSERT_TRUE(testsupport::writeNow(store, document));
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+  ASSERT_TRUE(processEventsUntil([&] { return store.entry(document.id)->qrCount.has_value(); }));
+  EXPECT_EQ(store.entry(document.id)->recognizedText, QStringLiteral("Invoice"));
+  std::lock_guard guard(lock);
+  EXPECT_EQ(read, std::vector<QSize>{QSize(40, 30)});
 }
 
 TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {

@@ -78,7 +78,14 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
   }
 
   const std::optional<CaptureEntry> current = entry(document.id);
-  const bool samePicture = hasSameContents(png, imageURL(document.id));
+  // The text is read from the capture's own pixels, kept in the project: an edit over them (a spotlight, arrows,
+  // a crop) keeps what was read; only new pixels are read again.
+  const auto sameOwnPixels = [&] {
+    if (!current || !current->qrCount) return false;
+    const auto stored = this->document(document.id);
+    return stored && stored->basePNG == document.basePNG;
+  };
+  const bool keepsText = hasSameContents(png, imageURL(document.id)) || sameOwnPixels();
   CaptureEntry built;
   built.id = document.id;
   built.title = document.title;
@@ -86,12 +93,12 @@ std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const Capture
   built.updatedAt = QDateTime::currentDateTimeUtc();
   built.pixelWidth = image.width();
   built.pixelHeight = image.height();
-  built.recognizedText = samePicture && current ? current->recognizedText : QString();
+  built.recognizedText = keepsText && current ? current->recognizedText : QString();
   built.kind = document.kind;
   built.sourceApp = document.sourceApp;
   built.frameCount = document.frameCount;
   built.annotationCount = std::int64_t(document.annotations.size());
-  if (samePicture && current) built.qrCount = current->qrCount;
+  if (keepsText && current) built.qrCount = current->qrCount;
   built.byteCount = png.size();
 
   // Room for the picture, the project that holds it again, and the rest, with the volume's reserve kept free:

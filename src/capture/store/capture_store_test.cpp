@@ -1,10 +1,12 @@
 #include "capture/store/capture_store.h"
 
+#include "capture/store/capture_index.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/files/disk_space.h"
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
+#include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,28 @@ TEST_F(CaptureStoreTest, AnUnchangedPictureKeepsItsRecognisedText) {
   EXPECT_TRUE(different.needsRecognition);
   EXPECT_EQ(store.entry(document.id)->recognizedText, QString());
   EXPECT_EQ(store.entry(document.id)->qrCount, std::nullopt);
+}
+
+TEST_F(CaptureStoreTest, AnEditOverItsOwnPixelsKeepsTheTextItIsFoundBy) {
+  CaptureDocument document = documentWith({40, 20}, {20, 10});
+  ASSERT_TRUE(writeNow(store, document));
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("Invoice 2024"), 0, document.id, [] { return true; }).value());
+
+  // A spotlight and a crop change the saved picture, not the pixels the text was read from.
+  document.annotations.push_back(AnnotationItem(AnnotationTool::spotlight, RgbaColor::fromRgb(0x000000),
+                                                StrokeSize::medium, QPointF(2, 2), QPointF(9, 7)));
+  document.crop = QRectF(1, 1, 15, 8);
+  const auto edited = writeNow(store, document).value();
+  EXPECT_FALSE(edited.needsRecognition);
+  EXPECT_NE(QImage(QString::fromStdString(store.imageURL(document.id).string())).size(), QSize(40, 20));
+  EXPECT_EQ(store.entry(document.id)->recognizedText, QStringLiteral("Invoice 2024"));
+  EXPECT_EQ(store.entry(document.id)->qrCount, 0);
+  const auto index = CaptureIndex::create(store);
+  index->entries();
+  ASSERT_TRUE(processEventsUntil([&] { return index->isLoaded(); }));
+  const auto found = index->search(QStringLiteral("invoice"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.front().id, document.id);
 }
 
 TEST_F(CaptureStoreTest, ThumbnailSizes) {
