@@ -27,7 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -97,35 +100,89 @@ bool helperReady() {
     if (!build) return false;
     RecognitionHelper::setBuildForTesting(*build);
     RecognitionHelper::setExecutableForTesting(testing::pictavoExecutable);
-    // As the application's warm-up at launch: a helper with its engine loaded waits in the pool.
+    // As the application's warm-up at launch: a helper with its engines loaded waits in the pool.
     RecognitionCancellation token;
-    const auto warmed =
-        RecognitionHelper::recognize(rendered({400, 100}, false).image, {QStringLiteral("en-US")}, false, token);
+    const auto warmed = RecognitionHelper::recognize(CaptureRecognition::warmPage(rendered({400, 100}, false).image),
+                                                     {QStringLiteral("en-US")}, false, token);
     return warmed && *warmed;
   }();
   return ready;
 }
 
-// cpuSeconds: every thread of this process and the ended children (the command line), not a helper's.
-void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read) {
-  const Picture& shown = picture(int(state.range(0)));
-  state.SetLabel(pictureName(int(state.range(0))));
+// CPU seconds of the children still running (the helpers), read from /proc.
+double liveChildrenCpuSeconds() {
+  double seconds = 0;
+  const double ticks = double(::sysconf(_SC_CLK_TCK));
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    QFile children(QString::fromStdString((task.path() / "children").string()));
+    if (!children.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& pid : children.readAll().split(' ')) {
+      if (pid.trimmed().isEmpty()) continue;
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
+      if (!stat.open(QIODevice::ReadOnly)) continue;
+      // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+      const QByteArray line = stat.readAll();
+      const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+      if (fields.size() > 12) seconds += (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    }
+  }
+  return seconds;
+}
+
+double cpuSecondsSoFar() { return bench::processCpuSeconds() + bench::childCpuSeconds() + liveChildrenCpuSeconds(); }
+
+// The command line's figures per picture, from its rows, which run first: the other rows report their ratio.
+struct PeerFigures {
+  double milliseconds = 0;
+  double cpuSeconds = 0;
+};
+std::map<int, PeerFigures>& peerFigures() {
+  static std::map<int, PeerFigures> figures;
+  return figures;
+}
+
+// cpuSeconds: every thread of this process, the ended children (the command line) and the running ones (the
+// helpers). vs_command_line and cpu_vs_command_line: the wall time and CPU over the command line's, same run.
+void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read, bool isPeer = false) {
+  const int which = int(state.range(0));
+  const Picture& shown = picture(which);
+  state.SetLabel(pictureName(which));
   qsizetype right = 0;
-  double cpu = 0;
+  double cpu = 0, milliseconds = 0;
   for (auto _ : state) {
-    const double before = bench::processCpuSeconds() + bench::childCpuSeconds();
+    const double before = cpuSecondsSoFar();
+    QElapsedTimer wall;
+    wall.start();
     const QString text = read(shown.image);
+    milliseconds = double(wall.nsecsElapsed()) / 1e6;
     state.PauseTiming();
-    cpu = bench::processCpuSeconds() + bench::childCpuSeconds() - before;
+    cpu = cpuSecondsSoFar() - before;
     right = testing::charactersRight(shown.truth, text);
     state.ResumeTiming();
   }
   state.counters["cpuSeconds"] = cpu;
   state.counters["charactersRight"] = double(right);
   state.counters["characters"] = double(shown.truth.simplified().size());
+  if (isPeer) {
+    peerFigures()[which] = {milliseconds, cpu};
+  } else if (const auto peer = peerFigures().find(which); peer != peerFigures().end()) {
+    state.counters["vs_command_line"] = milliseconds / peer->second.milliseconds;
+    state.counters["cpu_vs_command_line"] = cpu / peer->second.cpuSeconds;
+  }
+}
+
+// As the application's warm-up at launch leaves them: the engines a screenshot is read on have their models.
+void warmEnginesInProcess() {
+  static const bool warmed = [] {
+    RecognitionCancellation token;
+    return bool(CaptureRecognition::recognizeInProcess(CaptureRecognition::warmPage(rendered({400, 100}, false).image),
+                                                       {QStringLiteral("en-US")}, false, token));
+  }();
+  (void)warmed;
 }
 
 void InProcess(benchmark::State& state) {
+  warmEnginesInProcess();
   measure(state, [](const QImage& image) {
     RecognitionCancellation token;
     const auto result = CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token);
@@ -143,7 +200,7 @@ void ThroughTheHelper(benchmark::State& state) {
 }
 
 void CommandLine(benchmark::State& state) {
-  measure(state, [](const QImage& image) { return testing::commandLineReading(image); });
+  measure(state, [](const QImage& image) { return testing::commandLineReading(image); }, true);
 }
 
 // A history of `count` captures never scanned, each a small window of interface text.
@@ -219,9 +276,10 @@ void HistoryPass(benchmark::State& state) {
   state.counters["pagesSideBySide"] = double(VisionGuard::historyPages());
 }
 
-BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The command line first: the rows after it report their ratio to it.
+BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(HistoryPass)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -50,18 +50,19 @@ QImage whiteImage() {
 }
 
 // The warm-up's images, one after the other; stops at a skip, a helper error or a stall.
+// Each image is read as a warm page, so every engine a screenshot is read on has its models loaded.
 bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& languages) {
   for (const QImage& image : images) {
     if (CaptureRecognition::skipsBackgroundWork()) return false;
+    const QImage page = CaptureRecognition::warmPage(image);
+    RecognitionCancellation token;
     if (RecognitionHelper::isAvailable()) {
-      RecognitionCancellation token;
-      auto answered = RecognitionHelper::recognize(image, languages.codes, languages.detects, token);
+      auto answered = RecognitionHelper::recognize(page, languages.codes, languages.detects, token);
       if (!answered || !*answered) return false;
       continue;
     }
-    const VisionRequests requests{.text = true, .languages = languages.codes, .detectsLanguage = languages.detects,
-                                  .codes = true};
-    if (VisionGuard::run(requests, image, 300).stalled) return false;
+    const auto read = CaptureRecognition::recognizeInProcess(page, languages.codes, languages.detects, token);
+    if (!read && read.error().kind == RecognitionError::Kind::stalled) return false;
   }
   return true;
 }

@@ -3,6 +3,8 @@
 #include "capture/store/store_test_support.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/testing/event_loop.h"
+#include "recognition/in_process_recognition.h"
+#include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/testing/scripted_vision_engine.h"
 
@@ -133,6 +135,46 @@ TEST_F(CaptureRecognitionIndexing, WarmUpRunsOnceAMinuteWithItsSamples) {
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(CaptureRecognition::warmSampleTexts({"ja-JP", "en-US", "ko-KR"}),
             (QStringList{"Screenshots, arrows and text", "截图后可以添加箭头和文字", "スクリーンショットに文字を追加"}));
+}
+
+// The warm-up loads every engine a screenshot is read on: its page is read in as many pieces as a full-HD
+// screenshot, and each piece holds the whole sample.
+TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshot) {
+  // Per piece read, its rows holding ink.
+  std::vector<int> read;
+  std::mutex lock;
+  pictavo::testing::ScriptedVisionEngine::install(
+      [&](const QImage& image, const VisionRequests&, VisionMonitor&) -> std::expected<VisionResults, QString> {
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+              ++inked;
+              break;
+            }
+        std::lock_guard guard(lock);
+        read.push_back(inked);
+        return VisionResults{};
+      });
+  const auto pieces = [&](const QImage& image) {
+    {
+      std::lock_guard guard(lock);
+      read.clear();
+    }
+    RecognitionCancellation token;
+    EXPECT_TRUE(CaptureRecognition::recognizeInProcess(image, {QStringLiteral("en-US")}, false, token));
+    std::lock_guard guard(lock);
+    return read;
+  };
+  QImage screenshot(1920, 1080, QImage::Format_RGB32);
+  screenshot.fill(Qt::white);
+  QImage sample(800, 80, QImage::Format_RGB32);
+  sample.fill(Qt::white);
+  for (int x = 0; x < 800; x += 6) sample.setPixel(x, 40, qRgb(0, 0, 0));
+  const std::vector<int> page = pieces(CaptureRecognition::warmPage(sample));
+  EXPECT_EQ(page.size(), pieces(screenshot).size());
+  EXPECT_EQ(page, std::vector<int>(page.size(), 1));
+  VisionEngine::setShared(VisionEngine::tesseract());
 }
 
 }  // namespace

@@ -1,11 +1,37 @@
 #include "recognition/in_process_recognition.h"
 
 #include "recognition/block_assembly.h"
+#include "recognition/text_graphemes.h"
+#include "recognition/wide_line_joining.h"
 #include "recognition/vision_guard.h"
 
+#include <QPainter>
 #include <QSet>
 
 namespace pictavo {
+
+namespace {
+
+// Rows of a screen picture a worker reads at least: a full-HD screenshot is read in two pieces side by side.
+constexpr std::int64_t pieceRows = 540;
+
+std::int64_t piecesFor(std::int64_t height) {
+  return std::min<std::int64_t>(height / pieceRows, std::max(1, VisionGuard::usableCores() - 1));
+}
+
+}  // namespace
+
+QImage CaptureRecognition::warmPage(const QImage& sample) {
+  const std::int64_t pieces = piecesFor(1080);
+  if (pieces < 2 || sample.isNull() || sample.height() > pieceRows / 2) return sample;
+  QImage page(sample.width(), int(pieces * pieceRows), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  // In the middle of each piece: the cuts between them find empty rows on both sides.
+  const int inset = int(pieceRows - sample.height()) / 2;
+  for (std::int64_t k = 0; k < pieces; ++k) painter.drawImage(QPoint(0, int(k * pieceRows) + inset), sample);
+  return page;
+}
 
 Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(const QImage& image,
                                                                             const QStringList& languages,
@@ -13,6 +39,15 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(cons
                                                                             RecognitionCancellation& cancellation) {
   const RecognitionTiling tiling(image.width(), image.height());
   if (tiling.isTiled()) return recognizeTiles(image, tiling, languages, detectsLanguage, cancellation);
+  // The engine reads a picture on one thread: a tall enough one is cut through empty rows into pieces that
+  // are read side by side, no line cut.
+  const std::int64_t pieces = piecesFor(image.height());
+  if (pieces >= 2) {
+    std::vector<std::int64_t> ideals;
+    for (std::int64_t k = 1; k < pieces; ++k) ideals.push_back(k * image.height() / pieces);
+    if (const auto cuts = RecognitionTiling::emptyRowsNear(image, ideals, image.height() / pieces / 4))
+      return recognizePieces(image, *cuts, 1, languages, detectsLanguage, cancellation);
+  }
   const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
   auto results = VisionGuard::perform(requests, image, cancellation);
   if (!results) return std::unexpected(results.error());
@@ -26,6 +61,48 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(cons
     result.codes.push_back({code.payload, code.box});
   }
   result.blocks = assembleBlocks(lines, 1);
+  return result;
+}
+
+Recognized<CaptureRecognitionResult> CaptureRecognition::recognizePieces(const QImage& image,
+                                                                         const std::vector<std::int64_t>& cuts,
+                                                                         double verticalScale,
+                                                                         const QStringList& languages,
+                                                                         bool detectsLanguage,
+                                                                         RecognitionCancellation& cancellation) {
+  const double w = image.width(), h = image.height();
+  std::vector<QRect> pieces;
+  std::int64_t start = 0;
+  for (std::int64_t cut : cuts) {
+    pieces.push_back(QRect(0, int(start), image.width(), int(cut - start)));
+    start = cut;
+  }
+  pieces.push_back(QRect(0, int(start), image.width(), int(image.height() - start)));
+  const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
+  std::vector<VisionGuard::Job> jobs;
+  for (const QRect& piece : pieces) jobs.push_back({requests, image, piece});
+  auto results = VisionGuard::performAll(jobs, cancellation);
+  if (!results) return std::unexpected(results.error());
+  // A box normalised to its piece (origin bottom-left), normalised to the whole image.
+  const auto whole = [&](const QRectF& box, const QRect& piece) {
+    const QRectF pixels = pixelRect(box, piece);
+    return QRectF(pixels.left() / w, 1 - pixels.bottom() / h, pixels.width() / w, pixels.height() / h);
+  };
+  std::vector<NormalisedLine> lines;
+  CaptureRecognitionResult result;
+  QSet<QString> seen;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    for (const auto& observation : (*results)[i].lines) {
+      const QString text = trimmingSpacesAndTabs(observation.text);
+      if (!text.isEmpty()) lines.push_back({text, whole(observation.box, pieces[i])});
+    }
+    for (const auto& code : (*results)[i].codes) {
+      if (seen.contains(code.payload)) continue;
+      seen.insert(code.payload);
+      result.codes.push_back({code.payload, whole(code.box, pieces[i])});
+    }
+  }
+  result.blocks = assembleBlocks(lines, verticalScale);
   return result;
 }
 

@@ -16,6 +16,14 @@ namespace CaptureRecognition {
 // Recognises an image in this process: in one batch, or in tiles when the image is tall or wide.
 Recognized<CaptureRecognitionResult> recognizeInProcess(const QImage& image, const QStringList& languages,
                                                         bool detectsLanguage, RecognitionCancellation& cancellation);
+// A page of a full-HD screenshot's height holding `sample` (white behind it) in each piece such a screenshot is
+// read in: reading it loads every engine a screenshot uses. `sample` itself where a screenshot is read whole.
+QImage warmPage(const QImage& sample);
+// The pieces of an image between cuts through empty rows (pixel rows, in order), read side by side; boxes are
+// grouped into blocks as `assembleBlocks` does with `verticalScale`.
+Recognized<CaptureRecognitionResult> recognizePieces(const QImage& image, const std::vector<std::int64_t>& cuts,
+                                                     double verticalScale, const QStringList& languages,
+                                                     bool detectsLanguage, RecognitionCancellation& cancellation);
 // The tiled recognition of an image whose tiling has two or more spans.
 Recognized<CaptureRecognitionResult> recognizeTiles(const QImage& image, const RecognitionTiling& tiling,
                                                     const QStringList& languages, bool detectsLanguage,

@@ -65,13 +65,16 @@ TEST_F(RecognitionHelperClient, ReadsInAChildAndReusesIt) {
 }
 
 TEST_F(RecognitionHelperClient, LargeImagesTravelAsAPixelFileThatIsRemoved) {
-  const auto answer = recognize(image(2100, 2100));  // 17,640,000 bytes
+  // 17,640,000 bytes, with a light dot on every row: no row is empty, so the child reads it whole, in one piece.
+  QImage large = image(2100, 2100);
+  for (int y = 0; y < large.height(); ++y) large.setPixel(large.width() - 1, y, qRgb(255, 255, 255));
+  const auto answer = recognize(large);
   ASSERT_TRUE(answer && *answer);
   EXPECT_EQ((*answer)->plainText(), QStringLiteral("2100x2100 ff010203"));
   EXPECT_TRUE(pixelFolderIsEmpty());
   script("fail");
   RecognitionHelper::resetForTesting();
-  const auto failed = recognize(image(2100, 2100));
+  const auto failed = recognize(large);
   ASSERT_TRUE(failed && !*failed);
   EXPECT_EQ(failed->error(), RecognitionError::failed(QStringLiteral("the scripted recogniser failed")));
   EXPECT_TRUE(pixelFolderIsEmpty());

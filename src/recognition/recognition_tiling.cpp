@@ -54,4 +54,45 @@ std::vector<QRectF> RecognitionTiling::seamWindows() const {
   return windows;
 }
 
+std::optional<std::vector<std::int64_t>> RecognitionTiling::emptyRowCuts(const QImage& image) const {
+  if (!vertical || spans.size() < 2 || image.height() != height || image.width() != width) return std::nullopt;
+  std::vector<std::int64_t> ideals;
+  for (std::size_t k = 1; k < spans.size(); ++k) ideals.push_back((spans[k].start + spans[k - 1].end) / 2);
+  // Within a quarter of a tile of each boundary.
+  return emptyRowsNear(image, ideals, spans.front().length() / 4);
+}
+
+std::optional<std::vector<std::int64_t>> RecognitionTiling::emptyRowsNear(const QImage& image,
+                                                                          const std::vector<std::int64_t>& ideals,
+                                                                          std::int64_t reach) {
+  constexpr int spread = 16;
+  constexpr int gap = 3;
+  const std::int64_t height = image.height();
+  std::vector<std::int64_t> cuts;
+  for (const std::int64_t ideal : ideals) {
+    const std::int64_t top = std::max<std::int64_t>(1, ideal - reach);
+    const std::int64_t bottom = std::min<std::int64_t>(height - 1, ideal + reach);
+    if (bottom <= top) return std::nullopt;
+    const QImage rows = image.copy(0, int(top), image.width(), int(bottom - top)).convertToFormat(QImage::Format_RGB32);
+    std::optional<std::int64_t> best;
+    std::int64_t run = 0;
+    for (int y = 0; y < rows.height(); ++y) {
+      const auto* pixels = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+      int lightest = 0, darkest = 255;
+      for (int x = 0; x < rows.width() && lightest - darkest <= spread; ++x) {
+        const int grey = qGray(pixels[x]);
+        lightest = std::max(lightest, grey);
+        darkest = std::min(darkest, grey);
+      }
+      run = lightest - darkest <= spread ? run + 1 : 0;
+      if (run < gap) continue;
+      const std::int64_t middle = top + y - run / 2;
+      if (!best || std::abs(middle - ideal) < std::abs(*best - ideal)) best = middle;
+    }
+    if (!best || (!cuts.empty() && *best <= cuts.back())) return std::nullopt;
+    cuts.push_back(*best);
+  }
+  return cuts;
+}
+
 }  // namespace pictavo

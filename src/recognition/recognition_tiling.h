@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct RecognitionTiling {
   std::pair<double, double> ownBand(std::size_t tile) const;
   // One tile length centred on each boundary between consecutive tiles, clamped to the image.
   std::vector<QRectF> seamWindows() const;
+  // Where a tall image can be cut through rows that hold nothing, one cut near the middle of each overlap, so
+  // that every line lies whole in exactly one piece; none when a boundary has no empty rows near it.
+  std::optional<std::vector<std::int64_t>> emptyRowCuts(const QImage& image) const;
+  // A row that holds nothing within `reach` of each of `ideals` (in order), nearest to it; none when one has
+  // no empty rows near it (a row is empty when its lightest and darkest pixels are close, and a few such rows
+  // together make the gap between two lines).
+  static std::optional<std::vector<std::int64_t>> emptyRowsNear(const QImage& image,
+                                                                const std::vector<std::int64_t>& ideals,
+                                                                std::int64_t reach);
 };
 
 }  // namespace pictavo

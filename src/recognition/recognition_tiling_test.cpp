@@ -1,5 +1,7 @@
 #include "recognition/recognition_tiling.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -48,6 +50,50 @@ TEST(RecognitionTiling, BandsPartitionTheAxisAndWindowsSitOnSeams) {
   const RecognitionTiling wide(4097, 1024);
   EXPECT_EQ(wide.seamWindows().back(), QRectF(1537, 0, 2048, 1024));
   EXPECT_TRUE(RecognitionTiling(500, 500).seamWindows().empty());
+}
+
+// Bands of ink across a light page (first row, rows): cuts land in the empty rows nearest each ideal row, and a
+// boundary without a gap in reach has no cut at all.
+TEST(RecognitionTiling, CutsGoThroughTheEmptyRowsNearestEachIdealRow) {
+  QImage page(300, 1000, QImage::Format_RGB32);
+  page.fill(QColor(250, 250, 250));
+  QPainter painter(&page);
+  const std::pair<int, int> bands[] = {{0, 480}, {490, 300}, {800, 200}};  // gaps 480-489 and 790-799
+  // Ink as text has it: dark strokes with light between them (a band of one colour would be empty).
+  for (const auto& [first, rows] : bands)
+    for (int x = 0; x < 300; x += 4) painter.fillRect(x, first, 2, rows, QColor(20, 20, 20));
+  // A stroke in the middle of a light row is enough to make it not empty.
+  painter.fillRect(150, 484, 1, 1, QColor(120, 120, 120));
+  painter.end();
+  const struct {
+    std::vector<std::int64_t> ideals;
+    std::int64_t reach;
+    std::optional<std::vector<std::int64_t>> cuts;
+  } rows[] = {
+      {{500}, 40, std::vector<std::int64_t>{487}},       // the gap's lower part, below the stroke
+      {{500, 780}, 40, std::vector<std::int64_t>{487, 791}},
+      {{600}, 40, std::nullopt},                           // inside a band: nothing empty in reach
+      {{780, 500}, 300, std::nullopt},                     // not in order
+  };
+  for (const auto& row : rows) {
+    const auto cuts = RecognitionTiling::emptyRowsNear(page, row.ideals, row.reach);
+    EXPECT_EQ(cuts, row.cuts) << row.ideals.front();
+    if (!cuts) continue;
+    for (const std::int64_t cut : *cuts)
+      for (int x = 0; x < page.width(); ++x) ASSERT_GT(qGray(page.pixel(x, int(cut))), 200) << cut;
+  }
+  // A tall page's cuts sit one in each overlap of its tiles, so every line lies whole in one piece.
+  QImage tall(400, 5000, QImage::Format_RGB32);
+  tall.fill(Qt::white);
+  const RecognitionTiling tiling(tall.width(), tall.height());
+  const auto cuts = tiling.emptyRowCuts(tall);
+  ASSERT_TRUE(cuts);
+  ASSERT_EQ(cuts->size(), tiling.spans.size() - 1);
+  for (std::size_t k = 0; k < cuts->size(); ++k) {
+    EXPECT_GE((*cuts)[k], tiling.spans[k + 1].start);
+    EXPECT_LE((*cuts)[k], tiling.spans[k].end);
+  }
+  EXPECT_FALSE(tiling.emptyRowCuts(QImage(400, 4000, QImage::Format_RGB32)));  // another picture's size
 }
 
 }  // namespace

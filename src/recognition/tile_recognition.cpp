@@ -24,6 +24,14 @@ class TileRecognition {
         textOnly_{.text = true, .languages = languages, .detectsLanguage = detects, .codes = false} {}
 
   Recognized<CaptureRecognitionResult> run() {
+    // The engine reads each piece at its full size, so pieces cut through empty rows need neither overlaps nor
+    // seam windows: every line is read once, whole, in the one piece it lies in.
+    if (tiling_.vertical && !image_.isNull())
+      if (const auto cuts = tiling_.emptyRowCuts(image_))
+        return CaptureRecognition::recognizePieces(image_, *cuts,
+                                                   double(tiling_.height) / double(tiling_.spans.front().length()),
+                                                   textAndCodes_.languages, textAndCodes_.detectsLanguage,
+                                                   cancellation_);
     if (auto failed = tileAndSeamPass()) return std::unexpected(*failed);
     if (tiling_.vertical) {
       if (auto failed = edgeRetry(0)) return std::unexpected(*failed);
