@@ -138,6 +138,8 @@ void LibraryCollectionView::placeItems() {
   refill_ = false;
   for (const auto& [path, e] : missing) {
     LibraryItem* item = dequeueItem();
+    // Sized first: the tile asks for its thumbnail at the size it draws it.
+    item->setGeometry(layout_.itemRect(path).translated(0, -top));
     if (configureItem) configureItem(item, *e);
     item->setShowsCheckMark(showsCheckMarks_);
     item->setSelected(selection_.contains(e->id));

@@ -15,12 +15,14 @@
 #include "library/library_view_controller.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
 #include <cmath>
+#include <limits>
 
 namespace pictavo {
 namespace {
@@ -65,11 +67,12 @@ void LibraryItem::layoutViews() {
   badge_->move(thumb.left() + 8, thumb.top() + 8);
   durationBadge_->move(thumb.right() + 1 - 8 - durationBadge_->width(), thumb.bottom() + 1 - 8 - durationBadge_->height());
   checkMark_->move(thumb.right() + 1 - 8 - checkMark_->width(), thumb.top() + 8);
+  // One line each: their height is the font's, whatever the text (measuring the text costs a shaping).
   const int labelWidth = std::max(0, thumb.width() - 4);
-  const int titleHeight = titleLabel_->sizeHint().height();
-  titleLabel_->setGeometry(thumb.left() + 2, thumb.bottom() + 1 + 8, labelWidth, titleHeight);
+  titleLabel_->setGeometry(thumb.left() + 2, thumb.bottom() + 1 + 8, labelWidth,
+                           QFontMetrics(titleLabel_->font()).height());
   metaLabel_->setGeometry(thumb.left() + 2, titleLabel_->geometry().bottom() + 1 + 1, labelWidth,
-                          metaLabel_->sizeHint().height());
+                          QFontMetrics(metaLabel_->font()).height());
   if (actions_) {
     actions_->adjustSize();
     actions_->move(thumb.right() + 1 - 8 - actions_->width(), thumb.top() + 8);
@@ -79,7 +82,36 @@ void LibraryItem::layoutViews() {
   badge_->resize(std::min(badge_->sizeHint().width(), std::max(0, badgeRoom)), 18);
 }
 
-void LibraryItem::resizeEvent(QResizeEvent*) { layoutViews(); }
+void LibraryItem::resizeEvent(QResizeEvent*) {
+  layoutViews();
+  // A tile grown past the picture it asked for asks again, so it never shows one scaled up.
+  if (entryID_ && store_ && neededPixels() > loadedPixels_) loadThumbnail();
+}
+
+int LibraryItem::neededPixels() const {
+  const QSize frame = thumbFrame().size();
+  if (frame.isEmpty() || shownSize_.isEmpty()) return 0;
+  // The picture fills the frame (cropped to it), so its longer side goes past the frame by the aspect.
+  const double fill = std::max(double(frame.width()) / shownSize_.width(), double(frame.height()) / shownSize_.height());
+  const double side = std::max(shownSize_.width(), shownSize_.height()) * fill * devicePixelRatioF();
+  // In steps, so that tiles a little apart in size share the decoded picture.
+  constexpr int step = 64;
+  return (int(std::ceil(side)) + step - 1) / step * step;
+}
+
+void LibraryItem::loadThumbnail() {
+  cancelThumbnailLoad();
+  const int pixels = neededPixels();
+  loadedPixels_ = pixels > 0 ? pixels : std::numeric_limits<int>::max();
+  QPointer<LibraryItem> self(this);
+  const QUuid id = *entryID_;
+  // Decoded at the size the tile draws it, off the interface thread: the tile only copies it.
+  thumbnailLoad_ = ThumbnailLoader::shared().load(store_->thumbnailURL(id), thumbnailModified_,
+                                                  pixels > 0 ? std::optional(pixels) : std::nullopt,
+                                                  [self, id](std::optional<QImage> image) {
+                                                    if (self && image) self->thumbnailDidLoad(*image, id);
+                                                  });
+}
 
 void LibraryItem::configure(const CaptureEntry& entry, bool isPinned, bool showsDate, CaptureStore& store) {
   cancelThumbnailLoad();
@@ -117,12 +149,10 @@ void LibraryItem::configure(const CaptureEntry& entry, bool isPinned, bool shows
   updateActionLabels();
   layoutViews();
 
-  QPointer<LibraryItem> self(this);
-  const QUuid id = entry.id;
-  thumbnailLoad_ = ThumbnailLoader::shared().load(store.thumbnailURL(id), entry.updatedAt, std::nullopt,
-                                                  [self, id](std::optional<QImage> image) {
-                                                    if (self && image) self->thumbnailDidLoad(*image, id);
-                                                  });
+  store_ = &store;
+  thumbnailModified_ = entry.updatedAt;
+  shownSize_ = QSize(int(entry.pixelWidth), int(entry.pixelHeight));
+  loadThumbnail();
 }
 
 void LibraryItem::thumbnailDidLoad(const QImage& image, const std::optional<QUuid>& entryID) {

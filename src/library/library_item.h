@@ -80,12 +80,19 @@ class LibraryItem : public QWidget {
 
  private:
   void layoutViews();
+  // The longer side, in pixels, of the picture the thumbnail frame draws now; 0 when not known.
+  int neededPixels() const;
+  void loadThumbnail();
   void updateActionLabels();
   void hideActions();
   void cancelThumbnailLoad();
 
   std::optional<QUuid> entryID_;
   std::shared_ptr<ThumbnailLoader::Operation> thumbnailLoad_;
+  CaptureStore* store_ = nullptr;
+  QDateTime thumbnailModified_;
+  QSize shownSize_;      // the capture's pixel size, whose shape the thumbnail has
+  int loadedPixels_ = 0;  // what the last load asked for
   bool showsCheckMark_ = false;
   bool isSelected_ = false;
   bool isRecording_ = false;

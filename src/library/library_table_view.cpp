@@ -25,12 +25,24 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace pictavo {
 
 using LVC = LibraryViewController;
 
 namespace {
+
+// A cell's text shortened to its width, kept by font and width: a row painted again (a small scroll, hover,
+// selection, a grab) does not measure and shorten its texts again. Interface thread only.
+QString elided(const QFont& font, const QString& text, int width) {
+  static std::unordered_map<QString, QString> shortened;
+  QString key = font.key();
+  key += QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n') + text;
+  if (const auto found = shortened.find(key); found != shortened.end()) return found->second;
+  if (shortened.size() >= 4096) shortened.clear();
+  return shortened.emplace(std::move(key), QFontMetrics(font).elidedText(text, Qt::ElideRight, width)).first->second;
+}
 
 constexpr int listThumbnailPixels = 96;
 
@@ -117,8 +129,7 @@ class LibraryListDelegate : public QStyledItemDelegate {
       painter->setFont(column == LVC::ListColumn::type ? Theme::font(12) : Theme::digitsFont(12));
       painter->setPen(Theme::textTertiary().resolve(appearance));
       painter->drawText(option.rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(painter->font()).elidedText(model->text(*entry, column), Qt::ElideRight,
-                                                                 option.rect.width() - 12));
+                        elided(painter->font(), model->text(*entry, column), option.rect.width() - 12));
     }
     painter->restore();
   }
@@ -182,12 +193,12 @@ class LibraryListDelegate : public QStyledItemDelegate {
     painter.setFont(titleFont);
     painter.setPen(Theme::textPrimary().resolve(appearance));
     painter.drawText(QRect(x, y, textWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideRight, textWidth));
+                     elided(titleFont, entry.title, textWidth));
     if (!detail.isEmpty()) {
       painter.setFont(detailFont);
       painter.setPen(Theme::textTertiary().resolve(appearance));
       painter.drawText(QRect(x, y + titleHeight + 1, textWidth, detailHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(detailFont).elidedText(detail.join(QStringLiteral(" · ")), Qt::ElideRight, textWidth));
+                       elided(detailFont, detail.join(QStringLiteral(" · ")), textWidth));
     }
   }
 

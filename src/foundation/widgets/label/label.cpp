@@ -78,7 +78,10 @@ QStringList Label::visibleLines(int width) const {
   };
   QStringList lines;
   if (maximumLines_ == 1) {
-    lines.append(fitted(text().section('\n', 0, 0)));
+    const QString shown = text().section('\n', 0, 0);
+    if (fitted_.width != width || fitted_.text != shown || fitted_.font != font())
+      fitted_ = {shown, font(), width, fitted(shown)};
+    lines.append(fitted_.line);
     return lines;
   }
   // Each paragraph wraps on its own: a text layout does not break at "\n", and a line holding one would be

@@ -2,6 +2,7 @@
 
 #include "foundation/theme/theme.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QString>
 
@@ -50,6 +51,15 @@ class Label : public QLabel {
   int lineHeight() const;
 
   ThemeColor color_;
+  // A one-line label's fitted line for the text, font and width it was fitted to: a label painted again
+  // (hover, selection, a grab) does not measure and shorten its text again.
+  struct Fitted {
+    QString text;
+    QFont font;
+    int width = -1;
+    QString line;
+  };
+  mutable Fitted fitted_;
   int maximumLines_ = 1;
   bool selectable_ = false;
   int preferredMaxLayoutWidth_ = 0;

@@ -273,9 +273,12 @@ QImage ThumbnailView::bake(const QColor& fill, const QColor& edge, qreal scale) 
     painter.restore();
   }
   if (showsBorder_) {
-    QPainterPath inner;
-    inner.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), std::max(radius_ - 1, 0.0), std::max(radius_ - 1, 0.0));
-    painter.fillPath(tile.subtracted(inner), edge);
+    // A one-point ring along the edge, stroked: subtracting one rounded path from another cost more per tile
+    // than drawing its picture.
+    QPainterPath ring;
+    const double radius = std::max(radius_ - 0.5, 0.0);
+    ring.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.strokePath(ring, QPen(edge, 1));
   }
   return baked;
 }
