@@ -51,20 +51,26 @@ QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect
 
 const char* pageWords[] = {"invoice", "terminal", "error", "meeting", "diagram", "receipt", "build", "report"};
 
+// Three real pictures, "Real 0" the newest, saved as the application saves them; their ids, newest first.
+std::vector<QUuid> writeRealPictures(CaptureStore& store, const QDateTime& now) {
+  std::vector<QUuid> ids;
+  for (int i = 0; i < 3; ++i) {
+    CaptureDocument document = testsupport::documentWith(QSize(160 + 40 * i, 120), QSizeF(160 + 40 * i, 120));
+    document.createdAt = now.addSecs(-i);
+    document.title = QStringLiteral("Real %1").arg(i);
+    if (auto saved = testsupport::writeNow(store, document)) ids.push_back(saved->id);
+  }
+  return ids;
+}
+
 class LibraryPageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CaptureUI::setPresenter(widgetPresenter());
     // Three real pictures and a recording are the newest; the rest are metadata and thumbnails.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < 3; ++i) {
-      CaptureDocument document = testsupport::documentWith(QSize(160 + 40 * i, 120), QSizeF(160 + 40 * i, 120));
-      document.createdAt = now.addSecs(-i);
-      document.title = QStringLiteral("Real %1").arg(i);
-      auto saved = testsupport::writeNow(store, document);
-      ASSERT_TRUE(saved);
-      real.push_back(saved->id);
-    }
+    real = writeRealPictures(store, now);
+    ASSERT_EQ(real.size(), 3u);
     const auto source = store.directory().parent_path() / "take.mp4";
     ASSERT_TRUE(FileOps::writeAtomically(source, "recorded"));
     ASSERT_TRUE(store.addRecording({.fileURL = source, .duration = 2}, QStringLiteral("Take"), std::nullopt));
@@ -250,16 +256,8 @@ TEST(LibraryPageScreenReaderTest, FindsTheSearchFieldAndCopiesATileWithItsAction
   testsupport::AccessibilityBus screenReader;
 
   CaptureStore store{CaptureStore::defaultDirectory()};
-  std::vector<QUuid> ids;
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  for (int i = 0; i < 3; ++i) {
-    CaptureDocument document = testsupport::documentWith(QSize(160 + 40 * i, 120), QSizeF(160 + 40 * i, 120));
-    document.createdAt = now.addSecs(-i);
-    document.title = QStringLiteral("Real %1").arg(i);
-    auto saved = testsupport::writeNow(store, document);
-    ASSERT_TRUE(saved);
-    ids.push_back(saved->id);
-  }
+  const std::vector<QUuid> ids = writeRealPictures(store, QDateTime::currentDateTimeUtc());
+  ASSERT_EQ(ids.size(), 3u);
 
   QProcess host;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
