@@ -8,6 +8,7 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -128,7 +129,10 @@ class ItemAccessible final : public QAccessibleWidget {
     return state;
   }
   QStringList actionNames() const override { return item()->accessibilityActionNames(); }
-  void doAction(const QString& name) override { item()->performAccessibilityAction(name); }
+  // On the next turn, as every element's action: one that opens a window never holds the screen reader waiting.
+  void doAction(const QString& name) override {
+    QTimer::singleShot(0, item(), [item = item(), name] { item->performAccessibilityAction(name); });
+  }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
@@ -164,7 +168,9 @@ class MenuButtonAccessible final : public QAccessibleWidget {
   }
   QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
   void doAction(const QString& name) override {
-    if (name == pressAction() || name == showMenuAction()) static_cast<LibraryMenuButton*>(widget())->showMenu();
+    // The menu opens on the next turn, so the screen reader is answered before it shows.
+    if (name == pressAction() || name == showMenuAction())
+      QTimer::singleShot(0, widget(), [button = static_cast<LibraryMenuButton*>(widget())] { button->showMenu(); });
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };

@@ -2,6 +2,7 @@
 
 #include "capture/store/capture_store.h"
 #include "library/library_page_services.h"
+#include "platform/testing/event_loop.h"
 
 #include <QAccessible>
 #include <QTemporaryDir>
@@ -64,7 +65,9 @@ TEST_F(LibraryItemTest, ScreenReadersSeeAPictureWithItsSelectionAndActions) {
   item.onCopy = [&] { ++copies; };
   item.onPin = [&] { ++pins; };
   element->actionInterface()->doAction(QStringLiteral("Copy"));
-  EXPECT_EQ(copies, 1);
+  // On the next turn, so a screen reader is answered before a window opens.
+  EXPECT_EQ(copies, 0);
+  ASSERT_TRUE(processEventsUntil([&] { return copies == 1; }));
   EXPECT_EQ(pins, 0);
 
   // Selecting mode: clicks toggle tiles, and there is nothing else to do with one.
