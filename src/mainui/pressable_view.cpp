@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace pictavo::MainUI {
 namespace {
@@ -26,15 +27,17 @@ class PressableAccessible : public QAccessibleWidget {
   }
   QStringList actionNames() const override {
     QStringList names{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
-    for (const auto& [name, action] : static_cast<PressableView*>(widget())->accessibilityActions) names << name;
+    for (const AccessibleAction& action : static_cast<PressableView*>(widget())->accessibilityActions)
+      names << action.name;
     return names;
   }
   void doAction(const QString& name) override {
     auto* view = static_cast<PressableView*>(widget());
     if (name == QAccessibleActionInterface::pressAction()) view->activate();
     if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
-    for (const auto& [named, action] : view->accessibilityActions)
-      if (named == name && action) return action();
+    // A further action runs on the next turn: one that asks a question never holds the screen reader waiting.
+    for (const AccessibleAction& action : view->accessibilityActions)
+      if (action.name == name && action.perform) return QTimer::singleShot(0, view, action.perform);
   }
 };
 

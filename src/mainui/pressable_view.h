@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/widgets/accessibility/accessible_element.h"
+
 #include <QPainterPath>
 #include <QWidget>
 
-#include <functional>
-#include <utility>
 #include <vector>
 
 class QContextMenuEvent;
@@ -33,7 +33,7 @@ class PressableView : public QWidget {
   // Opens the context menu at the view's centre; false without a visible window or a menu.
   bool showMenu();
   // Actions a screen reader offers after press and show-menu ("Delete Tutorial"), by name, in order.
-  std::vector<std::pair<QString, std::function<void()>>> accessibilityActions;
+  std::vector<AccessibleAction> accessibilityActions;
 
   // The focus ring's shape in view coordinates.
   QPainterPath focusRingPath() const;

@@ -102,6 +102,9 @@ TEST(TutorialsViewControllerTest, AScreenReaderDeletesAGuideFromItsCardAfterTheQ
   ASSERT_NE(actions, nullptr);
   EXPECT_TRUE(actions->actionNames().contains(QStringLiteral("Delete Tutorial"))) << actions->actionNames().join(u',').toStdString();
   actions->doAction(QStringLiteral("Delete Tutorial"));
+  // Answered at once; the question comes on the next turn.
+  EXPECT_TRUE(asked.isEmpty());
+  ASSERT_TRUE(processEventsUntil([&] { return !asked.isEmpty(); }));
   EXPECT_EQ(asked, QStringList{QStringLiteral("Delete “Printer”?")});
   EXPECT_EQ(deleted, std::vector<QUuid>{guide.id});
   CaptureUI::setPresenter({});
