@@ -1,12 +1,12 @@
 #include "pins/pin_content_view.h"
 
+#include "foundation/image/picture_scaler.h"
 #include "foundation/l10n/l10n.h"
 #include "pins/pin_geometry.h"
 #include "pins/pin_hover_ring.h"
 #include "pins/pin_window_controller.h"
 
 #include <QApplication>
-#include <QColorSpace>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QNativeGestureEvent>
@@ -44,11 +44,7 @@ const QImage& PinContentView::displayImage() {
     return *displayImage_;
   }
   const QSize reduced(std::max(1, int(std::floor(image_.width() * *s))), std::max(1, int(std::floor(image_.height() * *s))));
-  QImage copy = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                    .scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (copy.isNull()) copy = image_;
-  if (!copy.colorSpace().isValid()) copy.setColorSpace(QColorSpace::SRgb);
-  displayImage_ = copy;
+  displayImage_ = PictureScaler::reduced(image_, reduced).value_or(image_);
   return *displayImage_;
 }
 
@@ -89,7 +85,7 @@ void PinContentView::requestScaledCopy(QSize size) {
   scaling_ = size;
   const QPointer self(this);
   QThreadPool::globalInstance()->start([self, picture = displayImage(), size] {
-    QImage copy = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage copy = PictureScaler::reduced(picture, size).value_or(QImage());
     QMetaObject::invokeMethod(qApp, [self, copy = std::move(copy)] {
       if (!self) return;
       self->scaling_.reset();

@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_image.h"
 
 #include "foundation/image/image_encoder.h"
+#include "foundation/image/picture_scaler.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -25,16 +26,18 @@ QImage scaled(const QImage& image, std::int64_t maxDimension, bool opaque) {
   }
   const int width = std::max(1, int(std::round(image.width() * scale)));
   const int height = std::max(1, int(std::round(image.height() * scale)));
+  const std::optional<QImage> reduced = PictureScaler::reduced(image, QSize(width, height));
+  if (!reduced) return image;
+  if (!opaque) return *reduced;
 
-  QImage bitmap(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-  if (bitmap.isNull()) return image;
-  bitmap.setColorSpace(QColorSpace::SRgb);
-  bitmap.fill(opaque ? Qt::white : Qt::transparent);
-  QPainter painter(&bitmap);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(0, 0, width, height), image);
+  QImage flat(width, height, QImage::Format_RGB32);
+  if (flat.isNull()) return *reduced;
+  flat.setColorSpace(reduced->colorSpace());
+  flat.fill(Qt::white);
+  QPainter painter(&flat);
+  painter.drawImage(0, 0, *reduced);
   painter.end();
-  return bitmap;
+  return flat;
 }
 
 std::expected<Encoded, PlatformError> encode(const QImage& image, const MCPImageOptions& options) {

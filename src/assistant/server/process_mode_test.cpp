@@ -36,7 +36,7 @@ TEST(ProcessModeTest, ChoosesTheRoleFromTheFirstArgumentThenTheName) {
       {{"/opt/Pictavo", "--mcp-launch"}, ProcessRole::application, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const ProcessChoice choice = ProcessMode::choose(c.arguments);
     EXPECT_EQ(choice.role, c.role);
     EXPECT_EQ(choice.commandArguments, c.commandArguments);
@@ -48,7 +48,7 @@ TEST(ProcessModeTest, RunsTheChosenRoleAndReturnsItsStatus) {
   const ProcessRoles roles{
       .assistantHelper = [&] { ran.push_back("helper"); return 0; },
       .recognitionHelper = [&] { ran.push_back("recognition"); return 7; },
-      .commandLine = [&](const Args& arguments) { ran.push_back("cli " + testing::PrintToString(arguments)); return 2; },
+      .commandLine = [&](const Args& arguments) { ran.push_back("cli " + ::testing::PrintToString(arguments)); return 2; },
   };
   EXPECT_EQ(ProcessMode::run({"/opt/Pictavo", "--mcp", "x"}, roles), 0);
   EXPECT_EQ(ProcessMode::run({"/opt/Pictavo", "--recognize"}, roles), 7);
