@@ -61,6 +61,10 @@ void MCPToolbox::recordingStatus(const Reply& reply) {
   if (!state.isIdle()) {
     answer["elapsed_seconds"] = std::round(recorder_->elapsed() * 10) / 10;
     answer["started_by"] = recording_ ? "assistant or command line" : "user";
+    if (const RecordingTarget* target = recorder_->target()) {
+      answer["frame"] = MCPToolboxAnswers::frameDictionary(ScreenGeometry::flipped(target->rect, primaryHeight()));
+      if (target->sourceApp) answer["app"] = target->sourceApp->toStdString();
+    }
   }
   reply(MCPToolResult::json(answer));
 }

@@ -5,6 +5,7 @@
 #include "capture/engine/screen_geometry.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
@@ -37,18 +38,19 @@ std::chrono::milliseconds recordingSeconds(double seconds) {
 
 MCPToolResult recordingFailure(const char* message) { return MCPToolResult::error(message, MCPErrorKind::failed); }
 
-// Answers with the file handed out for the recording, copied to the output path when the call gave one.
-void deliverRecordingFile(const RecordingActions::DeliverableResult& deliverable, const std::filesystem::path& master,
-                          MCPValue answer, const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply) {
-  const std::filesystem::path file = deliverable ? deliverable->url : master;
+// The stop answers by then even while the copy with the pointer drawn in is still being made: twenty seconds
+// inside stop_screen_recording's 200 s limit, so a filed recording is never answered as a time-out.
+constexpr auto recordingAnswerBudget = std::chrono::seconds(180);
+
+void appendNote(MCPValue& answer, const std::string& sentence) {
+  answer["note"] = answer.contains("note") ? answer["note"].get<std::string>() + " " + sentence : sentence;
+}
+
+// Answers with `file`, copied to the output path when the call gave one.
+void deliverRecordingFile(const std::filesystem::path& file, const std::filesystem::path& master, MCPValue answer,
+                          const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply) {
   answer["path"] = file.string();
   if (file != master) answer["master_path"] = master.string();
-  if (!deliverable) {
-    const std::string limitNote = answer.contains("note") ? answer["note"].get<std::string>() + " " : std::string();
-    answer["note"] = limitNote + "The pointer and camera recorded beside the video couldn't be drawn in (" +
-                     deliverable.error().message().toStdString() +
-                     "); path is the video as captured. The editor in Pictavo can still export it.";
-  }
   if (!outputPath) return reply(MCPToolResult::json(answer));
   // A movie can be large: copied off the main thread, answered back on it.
   QThreadPool::globalInstance()->start([file, master, output = *outputPath, answer, reply]() mutable {
@@ -83,12 +85,14 @@ void MCPToolbox::endRecordingSession() {
 
 MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget& target) const {
   const std::optional<QString> app = actions_.frontmostApp ? actions_.frontmostApp() : std::nullopt;
-  // A rectangle in bottom-left points, made whole and kept to the display it is mostly on.
-  auto area = [&](const QRectF& rect) -> Outcome<RecordingTarget> {
-    const auto found = displayForRegion(rect.toAlignedRect().toRectF());
+  const QString screenTitle = L10n::localized(QStringLiteral("Screen recording"));
+  // A rectangle in bottom-left points, kept to the display it is mostly on and made whole points.
+  auto area = [&](const QRectF& rect, RecordingTarget recorded) -> Outcome<RecordingTarget> {
+    const auto found = displayForRegion(rect);
     if (!found) return std::unexpected(MCPFailure{"That area isn't on any display. Call list_displays.", MCPErrorKind::usage});
-    return RecordingTarget{found->first.id, found->second.toAlignedRect().toRectF().intersected(found->first.frame),
-                           std::nullopt, QStringLiteral("Screen recording"), app};
+    recorded.displayID = found->first.id;
+    recorded.rect = found->second.toAlignedRect().toRectF().intersected(found->first.frame);
+    return recorded;
   };
   return std::visit(
       [&](const auto& kind) -> Outcome<RecordingTarget> {
@@ -96,17 +100,16 @@ MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget
         if constexpr (std::is_same_v<K, MCPTarget::Screen>) {
           const auto display = resolveDisplay(kind.displayID);
           if (!display) return std::unexpected(display.error());
-          return RecordingTarget{display->id, display->frame, std::nullopt, display->name, app};
+          return RecordingTarget{display->id, display->frame, std::nullopt, screenTitle, app};
         } else if constexpr (std::is_same_v<K, MCPTarget::Window>) {
           const auto window = resolveWindow(kind.id, kind.app, kind.title);
           if (!window) return std::unexpected(window.error());
-          const auto found = displayForRegion(window->frame);
-          if (!found) return std::unexpected(MCPFailure{"That window isn't on any display. Call list_windows.", MCPErrorKind::usage});
           const QString title = window->title.isEmpty() ? window->app : window->title;
-          return RecordingTarget{found->first.id, window->frame, window->id, title,
-                                 window->app.isEmpty() ? std::nullopt : std::optional(window->app)};
+          return area(window->frame, RecordingTarget{0, {}, window->id, title,
+                                                     window->app.isEmpty() ? std::nullopt : std::optional(window->app)});
         } else if constexpr (std::is_same_v<K, MCPTarget::Region>) {
-          return area(ScreenGeometry::flipped(QRectF(kind.x, kind.y, kind.width, kind.height), primaryHeight()));
+          return area(ScreenGeometry::flipped(QRectF(kind.x, kind.y, kind.width, kind.height), primaryHeight()),
+                      RecordingTarget{0, {}, std::nullopt, screenTitle, app});
         } else {
           const std::optional<QRectF> last = actions_.lastCaptureArea ? actions_.lastCaptureArea() : std::nullopt;
           if (!last) {
@@ -114,7 +117,7 @@ MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget
                 "There's no previous area yet: the user hasn't selected an area in Pictavo's capture overlay.",
                 MCPErrorKind::usage});
           }
-          return area(*last);
+          return area(*last, RecordingTarget{0, {}, std::nullopt, screenTitle, app});
         }
       },
       target.kind);
@@ -221,21 +224,23 @@ void MCPToolbox::stopScreenRecording(const std::optional<std::string>& outputPat
     return reply(MCPToolResult::text("The recording was cancelled before it started."));
   }
   if (recorderIn({Phase::recording, Phase::paused})) recorder_->stop();
+  const Clock::time_point answerBy = MainTimers::shared().now() + recordingAnswerBudget;
   std::shared_ptr<RecordingSession> session = recording_;
   std::weak_ptr<int> life = life_;
   const auto ended = [this, session] { return session->entryID || recorder_->state().isIdle(); };
-  waitUntil(ended, MainTimers::shared().now() + recordingStopWait, [this, life, session, outputPath, reply](bool) {
+  waitUntil(ended, MainTimers::shared().now() + recordingStopWait, [this, life, session, outputPath, answerBy, reply](bool) {
     if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
     waitUntil([session] { return session->entryID.has_value(); }, MainTimers::shared().now() + recordedEntryWait,
-              [this, life, session, outputPath, reply](bool) {
+              [this, life, session, outputPath, answerBy, reply](bool) {
                 if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
-                finishStoppedRecording(session, outputPath, reply);
+                finishStoppedRecording(session, outputPath, answerBy, reply);
               });
   });
 }
 
 void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> session,
-                                        const std::optional<std::string>& outputPath, const Reply& reply) {
+                                        const std::optional<std::string>& outputPath, Clock::time_point answerBy,
+                                        const Reply& reply) {
   if (recording_ != session) return reply(recordingFailure("Another request ended this recording first."));
   endRecordingSession();
   const std::optional<CaptureEntry> entry = session->entryID ? store_.entry(*session->entryID) : std::nullopt;
@@ -244,7 +249,7 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
         "The recording ended but its file didn't reach Pictavo's history. Pictavo showed the user what happened."));
   }
   const std::filesystem::path master = recordPath(*entry);
-  MCPValue answer = captureRecord(*entry, master, 0, true);
+  MCPValue answer = captureRecord(*entry, master, 0, false);
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
   if (outputPath) {
@@ -252,13 +257,32 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
       return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
                                         MCPErrorKind::usage));
   }
+  // Whichever comes first answers: the file with its edit drawn in (an edited recording renders first), or the
+  // budget's end with the recording as captured.
+  auto pending = std::make_shared<bool>(true);
+  auto budget = std::make_shared<MainTimers::Handle>();
   std::weak_ptr<int> life = life_;
-  // The movie with its edit drawn in when it has one; an edited recording renders first.
-  RecordingActions::deliverableFile(
-      entry->id, store_, [life, master, answer, outputPath, reply](RecordingActions::DeliverableResult deliverable) mutable {
-        if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
-        deliverRecordingFile(deliverable, master, std::move(answer), outputPath, reply);
-      });
+  const auto deliver = [life, pending, budget, master, answer, outputPath, reply](std::filesystem::path file,
+                                                                                  std::optional<std::string> note) {
+    if (!*pending) return;
+    *pending = false;
+    budget->cancel();
+    if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+    MCPValue delivered = answer;
+    if (note) appendNote(delivered, *note);
+    deliverRecordingFile(file, master, std::move(delivered), outputPath, reply);
+  };
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answerBy - MainTimers::shared().now());
+  *budget = MainTimers::shared().schedule(std::max(left, std::chrono::milliseconds(0)), [deliver, master] {
+    deliver(master, "The copy with the pointer and camera drawn in wasn't ready in time; path is the video as "
+                    "captured. The editor in Pictavo can still export it.");
+  });
+  RecordingActions::deliverableFile(entry->id, store_, [deliver, master](RecordingActions::DeliverableResult deliverable) {
+    if (deliverable) return deliver(deliverable->url, std::nullopt);
+    deliver(master, "The pointer and camera recorded beside the video couldn't be drawn in (" +
+                        deliverable.error().message().toStdString() +
+                        "); path is the video as captured. The editor in Pictavo can still export it.");
+  });
 }
 
 }  // namespace pictavo

@@ -92,6 +92,62 @@ TEST_F(RecordingToolsTest, StartRecordsWithTheUsersOptionsAsTheCallChangesThem) 
   EXPECT_EQ(fieldsOf(*call("get_recording_status"))["started_by"], "assistant or command line");
 }
 
+TEST_F(RecordingToolsTest, TheStatusTellsTheRecordedFrameAndApplication) {
+  struct Row {
+    Phase phase;
+    std::optional<RecordingTarget> target;
+    MCPValue answer;
+  };
+  const MCPValue bottomLeftCorner = {{"x", 0.0}, {"y", 0.0}, {"width", 320.0}, {"height", 240.0}};
+  const Row rows[] = {
+      {Phase::idle, std::nullopt, {{"state", "idle"}}},
+      {Phase::recording,
+       RecordingTarget{1, QRectF(0, 660, 320, 240), std::nullopt, QStringLiteral("Screen recording"), std::nullopt},
+       {{"state", "recording"}, {"elapsed_seconds", 4.3}, {"started_by", "user"}, {"frame", bottomLeftCorner}}},
+      {Phase::paused,
+       RecordingTarget{1, QRectF(0, 660, 320, 240), 7u, QStringLiteral("Notes"), QStringLiteral("Editor")},
+       {{"state", "paused"}, {"elapsed_seconds", 4.3}, {"started_by", "user"}, {"frame", bottomLeftCorner},
+        {"app", "Editor"}}},
+  };
+  for (const Row& row : rows) {
+    recorder.phase = row.phase;
+    recorder.started = row.target;
+    const auto answer = call("get_recording_status");
+    ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+    EXPECT_EQ(fieldsOf(*answer), row.answer);
+  }
+}
+
+TEST_F(RecordingToolsTest, RecordedAreasAreTitledAndKeptToWholePointsOfTheirDisplay) {
+  source.windowList = {{7, QStringLiteral("Editor"), 70, QStringLiteral("Past the edge"), QRectF(1240.5, 100.25, 300, 200)},
+                       {8, QStringLiteral("Editor"), 70, QStringLiteral("Inside"), QRectF(10.4, 20.6, 300.2, 200.3)}};
+  struct Row {
+    std::string target;
+    RecordingTarget recorded;
+  };
+  const Row rows[] = {
+      {R"({"target":"screen"})",
+       {1, QRectF(0, 0, 1440, 900), std::nullopt, QStringLiteral("Screen recording"), QStringLiteral("Editor")}},
+      {R"({"target":"window","window_id":7})",
+       {1, QRectF(1240, 100, 200, 201), 7u, QStringLiteral("Past the edge"), QStringLiteral("Editor")}},
+      {R"({"target":"window","window_id":8})",
+       {1, QRectF(10, 20, 301, 201), 8u, QStringLiteral("Inside"), QStringLiteral("Editor")}},
+      {R"({"target":"region","x":10.4,"y":679.1,"width":300.2,"height":200.3})",
+       {1, QRectF(10, 20, 301, 201), std::nullopt, QStringLiteral("Screen recording"), QStringLiteral("Editor")}},
+  };
+  for (const Row& row : rows) {
+    recorder = FakeRecorder();
+    toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, &recorder, &interactive, actions());
+    const auto answer = call("start_screen_recording", row.target);
+    ASSERT_TRUE(answer && !answer->isError()) << row.target << ": " << text(answer);
+    ASSERT_TRUE(recorder.started) << row.target;
+    EXPECT_EQ(*recorder.started, row.recorded) << row.target << ": " << recorder.started->rect.x() << ","
+                                                << recorder.started->rect.y() << " " << recorder.started->rect.width()
+                                                << "x" << recorder.started->rect.height() << " "
+                                                << recorder.started->title.toStdString();
+  }
+}
+
 TEST_F(RecordingToolsTest, AMicrophoneAskedForWithoutAChoiceIsTheDefaultInput) {
   toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, &recorder, &interactive, [this] {
     MCPToolboxActions table = actions();
@@ -200,6 +256,7 @@ TEST_F(StoppedRecordingTest, AnUneditedRecordingAnswersItsOwnFileAndCopiesItOver
   const MCPValue fields = fieldsOf(*answer);
   EXPECT_EQ(fields.value("path", ""), master.string());
   EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_FALSE(fields.contains("recognized_text")) << fields.dump();
   EXPECT_EQ(fields.value("output_path", ""), output.string());
   std::ifstream copied(output);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "movie");
@@ -229,6 +286,23 @@ TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
   EXPECT_FALSE(fields.contains("master_path"));
   EXPECT_EQ(fields.value("note", ""), "The pointer and camera recorded beside the video couldn't be drawn in (No encoder); "
                             "path is the video as captured. The editor in Pictavo can still export it.");
+}
+
+TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTheRecordingAsCaptured) {
+  auto never = std::make_shared<std::vector<RecordingHooks::Rendered>>();
+  RecordingHooks::renderShareable() = [never](const std::filesystem::path&, const nlohmann::json&,
+                                              RecordingHooks::Rendered done) { never->push_back(std::move(done)); };
+  const auto asked = timers.now();
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  EXPECT_EQ(never->size(), 1u);
+  // Inside the tool's 200 s, with room for the answer to travel.
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(190));
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_EQ(fields.value("note", ""), "The copy with the pointer and camera drawn in wasn't ready in time; path is "
+                                      "the video as captured. The editor in Pictavo can still export it.");
 }
 
 TEST_F(StoppedRecordingTest, ACopyThatFailsNamesTheRecordingInHistoryAndTheOutputPath) {
