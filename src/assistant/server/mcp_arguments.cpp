@@ -108,6 +108,12 @@ std::optional<QUuid> captureID(const MCPValue& arguments) {
   return uuid;
 }
 
+QUuid requiredCaptureID(const MCPValue& arguments) {
+  const std::optional<QUuid> id = captureID(arguments);
+  if (!id) refuse(quoted("capture_id") + " is required.");
+  return *id;
+}
+
 std::optional<std::string> outputPath(const MCPValue& arguments) {
   const std::optional<std::string> path = string("output_path", arguments);
   if (!path) return std::nullopt;

@@ -19,6 +19,8 @@ std::optional<bool> boolean(const std::string& key, const MCPValue& arguments);
 std::optional<std::int64_t> wholeNumber(const std::string& key, const MCPValue& arguments, std::int64_t min,
                                         std::int64_t max);
 std::optional<QUuid> captureID(const MCPValue& arguments);
+// "capture_id", refused with the capture-id-required message when absent.
+QUuid requiredCaptureID(const MCPValue& arguments);
 std::optional<std::string> outputPath(const MCPValue& arguments);
 MCPOutput output(const MCPValue& arguments);
 std::optional<MCPTarget> windowTarget(const MCPValue& arguments, bool required);

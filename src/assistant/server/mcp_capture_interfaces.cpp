@@ -14,7 +14,7 @@ std::string screenNotCaptured() { return "The screen couldn't be captured. Try a
 
 std::string windowNotCaptured(std::uint32_t windowID) {
   return "Window " + std::to_string(windowID) +
-         " couldn't be captured; it may have closed, been minimized or moved to another Space. Call list_windows.";
+         " couldn't be captured; it may have closed, been minimized or moved to another workspace. Call list_windows.";
 }
 
 }  // namespace pictavo::MCPCaptureMessages

@@ -19,12 +19,6 @@ MCPTools::NameSet unionOf(std::initializer_list<const MCPTools::NameSet*> sets,
   return result;
 }
 
-QUuid requiredCaptureID(const MCPValue& arguments) {
-  const std::optional<QUuid> id = captureID(arguments);
-  if (!id) throw MCPArgumentError{quoted("capture_id") + " is required."};
-  return *id;
-}
-
 MCPToolCall::Kind listDisplays(const MCPValue& arguments, const MCPTools::NameSet&) {
   checkAllowed(arguments, {});
   return MCPToolCall::ListDisplays{};

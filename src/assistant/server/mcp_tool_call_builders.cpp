@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::size_t largestEditPatch = 1000000;
 
-QUuid recordingCaptureID(const MCPValue& arguments) {
-  const std::optional<QUuid> id = captureID(arguments);
-  if (!id) throw MCPArgumentError{quoted("capture_id") + " is required."};
-  return *id;
-}
-
 template <typename List>
 bool oneOf(const std::string& value, const List& accepted) {
   return std::find(std::begin(accepted), std::end(accepted), value) != std::end(accepted);
@@ -60,7 +54,7 @@ MCPToolCall::Kind getRecordingStatus(const MCPValue& arguments, const Extra&) {
 
 MCPToolCall::Kind getVideoEdit(const MCPValue& arguments, const Extra&) {
   checkAllowed(arguments, {"capture_id"});
-  return MCPToolCall::GetVideoEdit{recordingCaptureID(arguments)};
+  return MCPToolCall::GetVideoEdit{requiredCaptureID(arguments)};
 }
 
 MCPToolCall::Kind setVideoEdit(const MCPValue& arguments, const Extra&) {
@@ -88,7 +82,7 @@ MCPToolCall::Kind exportRecording(const MCPValue& arguments, const Extra& extra)
   if (!extra.empty()) allowed.insert("output_path");
   checkAllowed(arguments, allowed);
   MCPToolCall::ExportRecording call;
-  call.captureID = recordingCaptureID(arguments);
+  call.captureID = requiredCaptureID(arguments);
   MCPVideoExportOptions& options = call.options;
   options.format = string("format", arguments).value_or("mp4");
   options.resolution = string("resolution", arguments).value_or("original");

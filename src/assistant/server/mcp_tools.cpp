@@ -2,13 +2,9 @@
 
 namespace pictavo::MCPTools {
 
-namespace {
-
 MCPValue property(const char* type, const char* description) {
   return MCPValue{{"type", type}, {"description", description}};
 }
-
-}  // namespace
 
 const MCPValue& targetProperties() {
   static const MCPValue value = [] {

@@ -24,6 +24,8 @@ const NameSet& imageOptionNames();
 const NameSet& outputOptionNames();
 
 // Shared pieces of the argument schemas.
+// {"type", "description"}: one argument's schema, to which ranges, choices and defaults are added.
+MCPValue property(const char* type, const char* description);
 const MCPValue& targetProperties();
 const MCPValue& imageProperties();
 const MCPValue& captureIDProperty();

@@ -5,18 +5,14 @@ namespace pictavo::MCPTools {
 
 namespace {
 
-MCPValue captureProperty(const char* type, const char* description) {
-  return MCPValue{{"type", type}, {"description", description}};
-}
-
 MCPValue captureBoolean(const char* description, std::optional<bool> defaultValue) {
-  MCPValue value = captureProperty("boolean", description);
+  MCPValue value = property("boolean", description);
   if (defaultValue) value["default"] = *defaultValue;
   return value;
 }
 
 MCPValue captureRange(const char* description, int minimum, int maximum, int defaultValue) {
-  MCPValue value = captureProperty("integer", description);
+  MCPValue value = property("integer", description);
   value["minimum"] = minimum;
   value["maximum"] = maximum;
   value["default"] = defaultValue;
@@ -38,7 +34,7 @@ std::vector<MCPValue> captureAndReadingEntries() {
       "list_windows", "List Windows", true,
       "Lists the windows on screen, frontmost first: id, app, title and frame in global points. Pictavo's own "
       "windows are left out. Use an id as window_id.",
-      objectSchema({{"app", captureProperty("string", "Only windows of applications whose name contains this text "
+      objectSchema({{"app", property("string", "Only windows of applications whose name contains this text "
                                                       "(case-insensitive).")}})));
 
   entries.push_back(entry(
@@ -78,10 +74,10 @@ std::vector<MCPValue> captureAndReadingEntries() {
       "window_id or app, uses the window under the pointer. Needs an X11 session.",
       objectSchema(merged(
           {imageProperties(),
-           {{"window_id", captureProperty("integer", "The window to scroll, from list_windows.")},
-            {"app", captureProperty("string", "The application whose frontmost window to scroll (case-insensitive "
+           {{"window_id", property("integer", "The window to scroll, from list_windows.")},
+            {"app", property("string", "The application whose frontmost window to scroll (case-insensitive "
                                               "substring).")},
-            {"title", captureProperty("string", "Only a window whose title contains this text.")},
+            {"title", property("string", "Only a window whose title contains this text.")},
             {"max_seconds", captureRange("Stop scrolling and keep what was captured after this many seconds.", 5,
                                          600, 90)}}}))));
 
@@ -92,7 +88,7 @@ std::vector<MCPValue> captureAndReadingEntries() {
       "each text block's bounding box.",
       objectSchema(merged(
           {targetProperties(),
-           {{"capture_id", captureProperty("string", "Read an earlier capture instead of the screen: an id from "
+           {{"capture_id", property("string", "Read an earlier capture instead of the screen: an id from "
                                                      "capture_screenshot or list_recent_captures.")},
             {"file_path", filePathProperty()},
             {"include_boxes",
@@ -115,7 +111,7 @@ std::vector<MCPValue> captureAndReadingEntries() {
         "Lists captures in Pictavo's history, newest first: id, date, kind, pixel size, file path and the start "
         "of the text recognized in it.",
         objectSchema({{"limit", limit},
-                      {"query", captureProperty("string", "Only captures whose title, app or recognized text "
+                      {"query", property("string", "Only captures whose title, app or recognized text "
                                                           "contains every word of this text, as History search in "
                                                           "Pictavo does.")}})));
   }

@@ -5,13 +5,9 @@ namespace pictavo::MCPTools {
 
 namespace {
 
-MCPValue recordingProperty(const char* type, const char* description) {
-  return MCPValue{{"type", type}, {"description", description}};
-}
-
 MCPValue recordingChoice(const char* description, std::vector<std::string> values,
                          std::optional<std::string> defaultValue = std::nullopt) {
-  MCPValue value = recordingProperty("string", description);
+  MCPValue value = property("string", description);
   value["enum"] = std::move(values);
   if (defaultValue) value["default"] = *defaultValue;
   return value;
@@ -24,7 +20,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
 
   {
     MCPValue maxDuration =
-        recordingProperty("integer", "Recording stops by itself after this many seconds.");
+        property("integer", "Recording stops by itself after this many seconds.");
     maxDuration["minimum"] = 1;
     maxDuration["maximum"] = 3600;
     maxDuration["default"] = 300;
@@ -35,15 +31,14 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
         "Pictavo Settings. Call stop_screen_recording to finish and get the file.",
         objectSchema(
             merged({targetProperties(),
-                    {{"microphone", recordingProperty("boolean", "Record the microphone chosen in Pictavo's recording bar (or "
-                                                                 "the default one). Omit to follow the user's "
-                                                                 "settings.")},
+                    {{"microphone", property("boolean", "Record the microphone chosen in Pictavo Settings (or the "
+                                                        "default one). Omit to follow the user's settings.")},
                      {"system_audio",
-                      recordingProperty("boolean", "Record the sound the computer plays. Omit to follow the user's settings.")},
+                      property("boolean", "Record the sound the computer plays. Omit to follow the user's settings.")},
                      {"camera",
-                      recordingProperty("boolean", "Show the camera in a bubble. Omit to follow the user's settings.")},
-                     {"clicks", recordingProperty("boolean", "Highlight mouse clicks. Omit to follow the user's settings.")},
-                     {"keystrokes", recordingProperty("boolean", "Show the keys pressed (needs an X11 session). Omit "
+                      property("boolean", "Show the camera in a bubble. Omit to follow the user's settings.")},
+                     {"clicks", property("boolean", "Highlight mouse clicks. Omit to follow the user's settings.")},
+                     {"keystrokes", property("boolean", "Show the keys pressed (needs an X11 session). Omit "
                                                                  "to follow the user's settings.")},
                      {"format", recordingChoice("video (MP4) or an animated GIF (at most 30 seconds).",
                                                 {"video", "gif"}, "video")},
@@ -69,7 +64,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
                           objectSchema({{"capture_id", captureIDProperty()}}, {"capture_id"})));
 
   {
-    MCPValue edit = recordingProperty(
+    MCPValue edit = property(
         "object",
         "Partial Codable VideoEdit: start, end, cuts, zooms, speeds, look, cursor, clicks, keys, masks, crop, "
         "captions, bubble, mutesMicrophone, mutesSystemAudio, microphoneVolume, systemVolume, evensOutVoice, "
@@ -85,7 +80,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
         objectSchema({{"capture_id", captureIDProperty()},
                       {"edit", edit},
                       {"expected_revision",
-                       recordingProperty("string", "Revision returned by get_video_edit; fails without writing if "
+                       property("string", "Revision returned by get_video_edit; fails without writing if "
                                                    "the edit changed meanwhile.")}},
                      {"capture_id", "edit"})));
   }
@@ -99,7 +94,7 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
            {"format", recordingChoice("Output format; mp4 by default.", {"mp4", "gif"})},
            {"resolution", recordingChoice("Output resolution, never larger than the recording; original by default.",
                                           {"original", "1080p", "720p", "480p"})},
-           {"fps", recordingProperty("integer", "Frame rate: 15, 30, 60 or 120. GIF is limited to 30; 120 requires "
+           {"fps", property("integer", "Frame rate: 15, 30, 60 or 120. GIF is limited to 30; 120 requires "
                                                 "a 120 fps recording.")},
            {"codec", recordingChoice("MP4 codec; h264 by default.", {"h264", "hevc"})},
            {"quality", recordingChoice("Encoding quality; standard by default.", {"high", "standard", "small"})}},
@@ -118,9 +113,9 @@ std::vector<MCPValue> recordingVideoAndPhoneEntries() {
       "(or first) phone is used.",
       objectSchema(merged(
           {imageProperties(),
-           {{"device", recordingProperty("string", "A phone's id from list_phones, or part of its name "
+           {{"device", property("string", "A phone's id from list_phones, or part of its name "
                                                    "(case-insensitive).")},
-            {"device_frame", recordingProperty("boolean", "Draw a device frame around the screen (with transparent "
+            {"device_frame", property("boolean", "Draw a device frame around the screen (with transparent "
                                                           "corners). Omit to follow the user's setting in the Phone "
                                                           "window.")},
             {"save_to_history", MCPValue{{"type", "boolean"},

@@ -1,6 +1,7 @@
 #include "assistant/tools/mcp_toolbox.h"
 
 #include "assistant/server/mcp_session.h"
+#include "assistant/tools/mcp_toolbox_fields.h"
 #include "capture/engine/screen_geometry.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/timing/main_timers.h"
@@ -17,8 +18,6 @@ struct ToolVisitor : F... {
 };
 
 using Millis = std::chrono::milliseconds;
-
-Millis secondsAsMillis(double seconds) { return Millis(std::llround(seconds * 1000)); }
 
 // One waitUntil: re-arms itself on the shared timers until its condition holds or its deadline passes.
 struct ToolboxPoll : std::enable_shared_from_this<ToolboxPoll> {
@@ -41,6 +40,12 @@ struct ToolboxPoll : std::enable_shared_from_this<ToolboxPoll> {
 };
 
 }  // namespace
+
+std::chrono::milliseconds toolboxDelay(double seconds) {
+  return std::chrono::milliseconds(std::llround(std::max(0.0, seconds) * 1000));
+}
+
+MCPToolbox::Clock::time_point toolboxDeadline(double seconds) { return MainTimers::shared().now() + toolboxDelay(seconds); }
 
 std::string MCPToolboxText::notAvailable(std::string_view tool) {
   return std::string(tool) + " isn't available in this build yet.";
@@ -192,7 +197,7 @@ void MCPToolbox::waitUntil(std::function<bool()> condition, Clock::time_point de
   poll->condition = std::move(condition);
   poll->deadline = deadline;
   poll->then = std::move(then);
-  poll->interval = secondsAsMillis(pollInterval);
+  poll->interval = toolboxDelay(pollInterval);
   poll->life = life_;
   poll->arm();
 }

@@ -1,17 +1,10 @@
 #include "assistant/tools/mcp_toolbox.h"
 
 #include "assistant/tools/mcp_capture_waiter.h"
+#include "assistant/tools/mcp_toolbox_fields.h"
 #include "foundation/widgets/timing/main_timers.h"
 
 namespace pictavo {
-
-namespace {
-
-MCPToolbox::Clock::time_point areaMoment(double secondsFromNow) {
-  return MainTimers::shared().now() + std::chrono::milliseconds(std::llround(secondsFromNow * 1000));
-}
-
-}  // namespace
 
 void MCPToolbox::captureAreaInteractive(const MCPToolCall::CaptureAreaInteractive& call, Reply reply) {
   if (!interactive_->beginAreaCapture(call.copyToClipboard, double(call.delay))) {
@@ -19,8 +12,8 @@ void MCPToolbox::captureAreaInteractive(const MCPToolCall::CaptureAreaInteractiv
                                       MCPErrorKind::failed));
   }
   auto waiter = CaptureWaiter::make(store_, [](const CaptureEntry& entry) { return !entry.isRecording(); });
-  const Clock::time_point grace = areaMoment(double(call.delay) + 2);
-  const Clock::time_point selectionDeadline = areaMoment(double(call.delay + call.timeout));
+  const Clock::time_point grace = toolboxDeadline(double(call.delay) + 2);
+  const Clock::time_point selectionDeadline = toolboxDeadline(double(call.delay + call.timeout));
   const std::int64_t timeout = call.timeout;
   const MCPOutput output = call.output;
   MCPInteractiveCapture* interactive = interactive_;
@@ -46,7 +39,7 @@ void MCPToolbox::captureAreaInteractive(const MCPToolCall::CaptureAreaInteractiv
   };
   auto settle = [this, waiter, interactive, finish](bool) {
     waitUntil([waiter, interactive] { return waiter->hasCapture() || interactive->isAreaCaptureBusy(); },
-              areaMoment(settleTime), [finish](bool) { finish(); });
+              toolboxDeadline(settleTime), [finish](bool) { finish(); });
   };
   waitUntil(
       [waiter, interactive, grace] {

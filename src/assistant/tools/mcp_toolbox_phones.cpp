@@ -112,10 +112,9 @@ void MCPToolbox::discoverPhones(bool preferLive, Reply reply, PhoneFound complet
     reply(result);
     onToolboxMain([made] { made->stop(); });
   };
-  const Clock::time_point deadline =
-      MainTimers::shared().now() + std::chrono::milliseconds(std::llround(phoneDiscoveryTime * 1000));
+  const Clock::time_point deadline = toolboxDeadline(phoneDiscoveryTime);
   std::weak_ptr<int> life = life_;
-  const auto settle = std::chrono::milliseconds(std::llround(std::min(phoneDiscoveryTime, 0.5) * 1000));
+  const auto settle = toolboxDelay(std::min(phoneDiscoveryTime, 0.5));
   // A source that has listed and found none is answered at once; a phone found waits a moment for the others.
   waitUntil([made] { return !made->devices().empty() || made->hasListed(); }, deadline,
             [life, made, answer, completion, settle](bool found) {

@@ -32,10 +32,6 @@ using Phase = MCPRecordingState::Phase;
 constexpr auto recordingStopWait = std::chrono::seconds(150);
 constexpr auto recordedEntryWait = std::chrono::seconds(2);
 
-std::chrono::milliseconds recordingSeconds(double seconds) {
-  return std::chrono::milliseconds(std::llround(std::max(0.0, seconds) * 1000));
-}
-
 MCPToolResult recordingFailure(const char* message) { return MCPToolResult::error(message, MCPErrorKind::failed); }
 
 // The stop answers by then even while the copy with the pointer drawn in is still being made: twenty seconds
@@ -178,7 +174,7 @@ void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& c
                      {"keystrokes", options.showsKeystrokes}};
   if (target->sourceApp) answer["app"] = target->sourceApp->toStdString();
 
-  const auto wait = recordingSeconds(std::max(0, options.countdown) + 20.0);
+  const auto wait = toolboxDelay(std::max(0, options.countdown) + 20.0);
   const std::int64_t limit = call.options.maxDuration;
   std::weak_ptr<int> life = life_;
   waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}); }, MainTimers::shared().now() + wait,
@@ -195,7 +191,7 @@ void MCPToolbox::confirmRecordingStarted(std::shared_ptr<RecordingSession> sessi
   if (recorderIn({Phase::recording, Phase::paused})) {
     std::weak_ptr<int> life = life_;
     std::weak_ptr<RecordingSession> weakSession = session;
-    session->limit = MainTimers::shared().schedule(recordingSeconds(double(limit)), [this, life, weakSession] {
+    session->limit = MainTimers::shared().schedule(toolboxDelay(double(limit)), [this, life, weakSession] {
       const auto alive = weakSession.lock();
       if (life.expired() || !alive || recording_ != alive) return;
       if (!recorderIn({Phase::recording, Phase::paused})) return;

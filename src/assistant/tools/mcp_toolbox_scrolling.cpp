@@ -9,10 +9,6 @@ namespace pictavo {
 
 namespace {
 
-MCPToolbox::Clock::time_point secondsFromNow(double seconds) {
-  return MainTimers::shared().now() + std::chrono::milliseconds(std::llround(seconds * 1000));
-}
-
 constexpr double minimumVisiblePoints = 60;
 constexpr double historyWaitAfterFinish = 120;
 constexpr double historyWait = 10;
@@ -97,7 +93,7 @@ void MCPToolbox::scrollingFirstFrame(std::expected<QImage, MCPFailure> grab, std
   }
   MCPInteractiveCapture* interactive = interactive_;
   waitUntil([interactive] { return !interactive->isScrollingCaptureBusy() || !interactive->isAutoScrolling(); },
-            secondsFromNow(double(scrolling->maxSeconds)),
+            toolboxDeadline(double(scrolling->maxSeconds)),
             [this, scrolling](bool) { scrollingAutoScrollEnded(scrolling); });
 }
 
@@ -109,7 +105,7 @@ void MCPToolbox::scrollingAutoScrollEnded(std::shared_ptr<Scrolling> scrolling) 
   }
   const double wait = scrolling->finishRequested ? historyWaitAfterFinish : historyWait;
   std::shared_ptr<CaptureWaiter> waiter = scrolling->waiter;
-  waitUntil([waiter] { return waiter->hasCapture(); }, secondsFromNow(wait),
+  waitUntil([waiter] { return waiter->hasCapture(); }, toolboxDeadline(wait),
             [this, scrolling](bool) { scrollingCaptureArrived(scrolling); });
 }
 
