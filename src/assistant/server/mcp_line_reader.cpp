@@ -1,5 +1,6 @@
 #include "assistant/server/mcp_line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -19,10 +20,12 @@ std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
                                                          std::chrono::duration<double>(*lineTimeLimit_)))
                      : std::nullopt;
   for (;;) {
-    const std::size_t end = buffer_.find('\n', consumed_);
+    // Bytes already searched hold no line end: each byte is looked at once, however long the line.
+    const std::size_t end = buffer_.find('\n', std::max(consumed_, searched_));
     if (end != std::string::npos) {
       const std::size_t start = consumed_;
       consumed_ = end + 1;
+      searched_ = consumed_;
       if (discarding_) {
         discarding_ = false;
         continue;
@@ -31,13 +34,16 @@ std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
       return Message{buffer_.substr(start, end - start)};
     }
 
+    searched_ = buffer_.size();
     // Keep the buffer from growing by the handed-out prefix.
     if (consumed_ > 0) {
       buffer_.erase(0, consumed_);
+      searched_ -= consumed_;
       consumed_ = 0;
     }
     if (static_cast<std::int64_t>(buffer_.size()) > maxBytes_) {
       buffer_.clear();
+      searched_ = 0;
       if (!discarding_) {
         discarding_ = true;
         return Oversize{};
@@ -46,10 +52,12 @@ std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
     if (reachedEnd_) {
       if (buffer_.empty() || discarding_) {
         buffer_.clear();
+        searched_ = 0;
         return std::nullopt;
       }
       Message last{std::move(buffer_)};
       buffer_.clear();
+      searched_ = 0;
       return last;
     }
 
@@ -60,6 +68,7 @@ std::optional<MCPLineReader::Line> MCPLineReader::readLine() {
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) {
         buffer_.clear();
+        searched_ = 0;
         reachedEnd_ = true;
         return std::nullopt;
       }

@@ -33,6 +33,7 @@ class MCPLineReader {
   std::int64_t maxBytes_;
   std::string buffer_;
   std::size_t consumed_ = 0;  // bytes at the front of buffer_ already handed out
+  std::size_t searched_ = 0;  // buffer_ holds no line end before this
   bool discarding_ = false;
   bool reachedEnd_ = false;
   std::optional<double> lineTimeLimit_;

@@ -1,0 +1,1 @@
+pictavo_add_benchmark(assistant_server_bench SOURCES assistant_server_bench.cpp LIBS pictavo_assistant_server)
