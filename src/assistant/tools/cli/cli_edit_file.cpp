@@ -1,5 +1,7 @@
 #include "assistant/tools/cli/cli_edit_file.h"
 
+#include "platform/json/json_depth.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -57,6 +59,9 @@ std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const 
   ::close(fd);
   if (!bytes) return std::unexpected(bytes.error());
 
+  // Writing the request and every later copy recurse: a deep file is refused before it is read, two levels
+  // short of the application's limit, since the request holds the edit under "arguments" and "edit".
+  if (!json::nestsWithin(*bytes, largestEditFileDepth)) return std::unexpected(refusal);
   MCPValue edit;
   try {
     edit = MCPValue::parse(*bytes);

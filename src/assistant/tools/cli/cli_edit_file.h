@@ -4,9 +4,10 @@
 
 namespace pictavo::PictavoCLI {
 
-// The refusal of a --set file that is no regular file, too large, or holds no JSON object.
+// The refusal of a --set file that is no regular file, too large or too deeply nested, or holds no JSON object.
 extern const std::string editFileRefusal;
 inline constexpr std::size_t largestEditFile = 1000000;
+inline constexpr int largestEditFileDepth = MCPJSON::maximumDepth - 2;
 
 // The JSON object in the regular file at `path` (absolute), read to at most largestEditFile bytes even while
 // the file grows. File-system and JSON errors come back as FileError with their own description.

@@ -1,7 +1,9 @@
+#include "assistant/server/mcp_relay.h"
 #include "assistant/tools/cli/cli_commands.h"
 #include "assistant/tools/cli/cli_edit_file.h"
 #include "assistant/tools/cli/cli_help_texts.h"
 #include "assistant/tools/cli/cli_test_support.h"
+#include "platform/testing/hostile_json.h"
 
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,20 @@ TEST(PictavoCLIRecordTest, SetFilesAreBoundedAndMustHoldAnObject) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(parsed.localAnswer()->status, 2);
   }
+}
+
+TEST(PictavoCLIRecordTest, SetFilesNestedDeeperThanARequestCanCarryAreRefused) {
+  const fs::path directory = freshDirectory("record-command");
+  const auto edited = [&](int depth) {
+    std::ofstream(directory / "deep.json") << testsupport::nestedJson(std::size_t(depth - 1));
+    return parse({"record", "edit", "--capture", "X", "--set", "deep.json"}, directory.string());
+  };
+  const Parsed deepest = edited(largestEditFileDepth);
+  ASSERT_NE(deepest.invocation(), nullptr) << deepest.localAnswer()->stderr_;
+  // The deepest file accepted still makes a request the application can read.
+  EXPECT_TRUE(MCPJSON::parse(MCPRelay::requestLine("set_video_edit", deepest.invocation()->arguments, "x", MCPChannel::cli)));
+  for (const int depth : {largestEditFileDepth + 1, 257, 100'000})
+    EXPECT_EQ(edited(depth), Parsed::local("", recordRefused(editFileRefusal), 2)) << depth;
 }
 
 // A regular file whose size reads as 0 but holds megabytes, as files that grow while being read do: the read
