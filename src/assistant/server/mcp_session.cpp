@@ -18,15 +18,57 @@ const char* const serverInstructions =
     "window or region capture over a whole screen when you only need part of it, and keep max_dimension low to "
     "save tokens. Every capture is visible to the user in Pictavo's history unless save_to_history is false.";
 
-// Ids are echoed exactly as they came: a text, or a whole finite number that is not a boolean.
-bool isValidRequestID(const MCPValue& id) {
-  if (id.is_string()) return true;
-  if (id.is_number_integer()) return true;
-  if (id.is_number_float()) {
-    const double value = id.get<double>();
-    return std::isfinite(value) && std::trunc(value) == value;
+// The text of a top-level "id" member that is a number with a fraction or an exponent, as the line writes it.
+class IDNumberText final : public nlohmann::json_sax<MCPValue> {
+ public:
+  std::optional<std::string> text;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t& written) override {
+    if (depth_ == 1 && key_ == "id") text = written;
+    return true;
   }
-  return false;
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t& name) override {
+    if (depth_ == 1) key_ = name;
+    return true;
+  }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool enter() {
+    ++depth_;
+    key_.clear();
+    return true;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+  std::string key_;
+};
+
+enum class RequestID { valid, invalid, notExact };
+
+// Ids are echoed exactly as they came: a text, or a whole number that is not a boolean and that writing it again
+// gives back as sent (7 and 7.0 do; 1e308, or an integer past 64 bits read as a double, would come back changed).
+RequestID requestID(const MCPValue& id, std::string_view line) {
+  if (id.is_string() || id.is_number_integer()) return RequestID::valid;
+  if (!id.is_number_float()) return RequestID::invalid;
+  const double value = id.get<double>();
+  if (!std::isfinite(value) || std::trunc(value) != value) return RequestID::invalid;
+  IDNumberText written;
+  MCPValue::sax_parse(line, &written);
+  return written.text == MCPJSON::string(id) ? RequestID::valid : RequestID::notExact;
 }
 
 bool isInvisibleScalar(char32_t scalar) {
@@ -117,8 +159,14 @@ void MCPSession::handle(std::string_view line) {
       }
       return;
     }
-    if (!isValidRequestID(*id))
-      return sendError(MCPErrorCode::invalidRequest, "Invalid request: id must be a string or an integer", nullptr);
+    switch (requestID(*id, line)) {
+      case RequestID::valid: break;
+      case RequestID::invalid:
+        return sendError(MCPErrorCode::invalidRequest, "Invalid request: id must be a string or an integer", nullptr);
+      case RequestID::notExact:
+        return sendError(MCPErrorCode::invalidRequest,
+                         "Invalid request: id must be a string or an integer of at most 64 bits", nullptr);
+    }
     const auto params = message.find("params");
     if (params != message.end() && !params->is_object())
       return sendError(MCPErrorCode::invalidParams, "Invalid params: expected an object", *id);
@@ -126,7 +174,7 @@ void MCPSession::handle(std::string_view line) {
   }
 
   if (message.contains("result") || message.contains("error")) return;
-  const MCPValue echoed = id != message.end() && isValidRequestID(*id) ? *id : MCPValue(nullptr);
+  const MCPValue echoed = id != message.end() && requestID(*id, line) == RequestID::valid ? *id : MCPValue(nullptr);
   sendError(MCPErrorCode::invalidRequest, "Invalid request: missing method", echoed);
 }
 

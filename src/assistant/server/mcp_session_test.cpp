@@ -70,6 +70,14 @@ TEST(MCPSessionTest, RefusedLinesGetExactErrors) {
        sessionError(-32600, "Invalid request: id must be a string or an integer", "null")},
       {R"({"jsonrpc":"2.0","id":null,"method":"ping"})",
        sessionError(-32600, "Invalid request: id must be a string or an integer", "null")},
+      // Numbers that written again would not be what the client sent, so it couldn't match the answer.
+      {R"({"jsonrpc":"2.0","id":123456789012345678901234567890,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":1e308,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":1E2,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", sessionError(-32700, "Parse error: not valid JSON", "null")},
       {R"({"jsonrpc":"2.0","id":4})", sessionError(-32600, "Invalid request: missing method", "4")},
       {R"({"jsonrpc":"2.0","id":[4],"method":5})", sessionError(-32600, "Invalid request: missing method", "null")},
       {R"({"jsonrpc":"2.0","id":"p","method":"ping","params":null})",
@@ -115,6 +123,12 @@ TEST(MCPSessionTest, RefusedCallsAfterInitializeGetExactErrors) {
        sessionError(-32602, "Invalid params: arguments must be an object", "1")},
       {R"({"jsonrpc":"2.0","id":"x","method":"prompts/list"})", sessionError(-32601, "Method not found: prompts/list", R"("x")")},
       {R"({"jsonrpc":"2.0","id":7.0,"method":"ping"})", R"({"id":7.0,"jsonrpc":"2.0","result":{}})"},
+      // Every id that fits 64 bits comes back digit for digit, with the "params" and "id" members in any order.
+      {R"({"jsonrpc":"2.0","id":18446744073709551615,"method":"ping"})",
+       R"({"id":18446744073709551615,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":-9223372036854775808,"method":"ping"})",
+       R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})"},
+      {R"({"method":"ping","params":{"id":1.5},"jsonrpc":"2.0","id":7.0})", R"({"id":7.0,"jsonrpc":"2.0","result":{}})"},
       {R"({"jsonrpc":"2.0","id":"7","method":"ping"})", R"({"id":"7","jsonrpc":"2.0","result":{}})"},
   };
   for (const Case& c : cases) {
