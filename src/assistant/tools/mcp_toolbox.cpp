@@ -4,6 +4,7 @@
 #include "assistant/tools/mcp_toolbox_fields.h"
 #include "capture/engine/screen_geometry.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/timing/main_timers.h"
 
 #include <cmath>
@@ -63,23 +64,32 @@ MCPToolbox::MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSou
 MCPToolbox::~MCPToolbox() = default;
 
 void MCPToolbox::handle(const std::string& request, Reply reply) {
+  const auto unreadable = [&reply](const std::string& why) {
+    reply(MCPToolResult::error("The request couldn't be read" + why + ".", MCPErrorKind::usage));
+  };
   const std::optional<MCPValue> parsed = MCPJSON::parse(request);
-  if (!parsed || !parsed->is_object() || !parsed->contains("tool") || !(*parsed)["tool"].is_string()) {
-    return reply(MCPToolResult::error("The request couldn't be read.", MCPErrorKind::usage));
-  }
+  if (!parsed || !parsed->is_object() || !parsed->contains("tool") || !(*parsed)["tool"].is_string())
+    return unreadable("");
   const MCPValue& object = *parsed;
   const std::string tool = object["tool"].get<std::string>();
-  const std::string rawClient = object.contains("client") && object["client"].is_string()
-                                    ? object["client"].get<std::string>()
-                                    : std::string();
-  std::string client = MCPSession::sanitizedClientName(rawClient);
+  // A member that is there must be what the relay writes: a request read another way would be answered as a
+  // question its sender didn't ask.
+  const MCPValue absent;
+  const MCPValue& rawClient = object.contains("client") ? object["client"] : absent;
+  if (!rawClient.is_null() && !rawClient.is_string()) return unreadable(": \"client\" must be text");
+  std::string client = MCPSession::sanitizedClientName(rawClient.is_string() ? rawClient.get<std::string>() : "");
   if (client.empty()) client = "AI assistant";
   MCPChannel channel = MCPChannel::mcp;
-  if (object.contains("channel") && object["channel"].is_string()) {
-    channel = mcpChannelFromRawValue(object["channel"].get<std::string>()).value_or(MCPChannel::mcp);
+  if (object.contains("channel")) {
+    const MCPValue& named = object["channel"];
+    const std::optional<MCPChannel> known =
+        named.is_string() ? mcpChannelFromRawValue(named.get<std::string>()) : std::nullopt;
+    if (!known) return unreadable(": \"channel\" must be \"mcp\" or \"cli\"");
+    channel = *known;
   }
-  const MCPValue arguments =
-      object.contains("arguments") && object["arguments"].is_object() ? object["arguments"] : MCPValue::object();
+  const MCPValue& given = object.contains("arguments") ? object["arguments"] : absent;
+  if (!given.is_null() && !given.is_object()) return unreadable(": \"arguments\" must be an object");
+  const MCPValue arguments = given.is_object() ? given : MCPValue::object();
 
   if (!settings_.allowMCP()) return reply(MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled));
   const auto call = MCPToolCall::make(tool, arguments, channel);
@@ -99,6 +109,9 @@ void MCPToolbox::announceIfNew(const QString& clientName) {
   QStringList known = settings_.mcpKnownClients();
   if (known.contains(clientName, Qt::CaseSensitive)) return;
   known.append(clientName);
+  // The stored list keeps its first names: the oldest go, so the newest is remembered.
+  if (known.size() > AppSettingsKeys::mcpKnownClientsLimit)
+    known.erase(known.begin(), known.end() - AppSettingsKeys::mcpKnownClientsLimit);
   settings_.setMcpKnownClients(known);
   if (actions_.announceClient) actions_.announceClient(clientName);
 }

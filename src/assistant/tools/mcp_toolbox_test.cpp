@@ -1,4 +1,5 @@
 #include "assistant/tools/mcp_toolbox_test_support.h"
+#include "foundation/settings/app_settings_keys.h"
 
 namespace pictavo::testing {
 namespace {
@@ -57,12 +58,43 @@ TEST_F(Toolbox, EachClientIsAnnouncedOnceUnderItsCleanedName) {
             (QStringList{QStringLiteral("AI assistant"), QStringLiteral("Claude"), QStringLiteral("claude")}));
 }
 
-TEST_F(Toolbox, OddMembersFallBackToTheirDefaults) {
-  // A channel written in capitals counts as mcp, where window frames are points; arguments that are an array
-  // count as none.
-  const auto answer = send(R"({"tool":"list_displays","channel":"CLI","arguments":[]})");
-  ASSERT_TRUE(answer);
-  EXPECT_FALSE(answer->isError()) << answer->joinedText();
+TEST_F(Toolbox, ANewClientPastAFullListIsKeptAndTheOldestGoes) {
+  QStringList known;
+  for (int i = 0; i < AppSettingsKeys::mcpKnownClientsLimit; ++i) known << QStringLiteral("Client %1").arg(i);
+  AppSettings::shared().setMcpKnownClients(known);
+  call("list_displays", "{}", "Newcomer");
+  call("list_displays", "{}", "Newcomer");
+  EXPECT_EQ(announced, std::vector<QString>{QStringLiteral("Newcomer")});
+  const QStringList kept = AppSettings::shared().mcpKnownClients();
+  EXPECT_EQ(kept.size(), AppSettingsKeys::mcpKnownClientsLimit);
+  EXPECT_EQ(kept.first(), QStringLiteral("Client 1"));
+  EXPECT_EQ(kept.last(), QStringLiteral("Newcomer"));
+}
+
+TEST_F(Toolbox, MembersOfAnotherTypeOrAnUnknownChannelAreRefused) {
+  const std::pair<const char*, const char*> rows[] = {
+      {R"({"tool":"list_displays","channel":"CLI","arguments":{}})",
+       "The request couldn't be read: \"channel\" must be \"mcp\" or \"cli\"."},
+      {R"({"tool":"list_displays","channel":"nope"})", "The request couldn't be read: \"channel\" must be \"mcp\" or \"cli\"."},
+      {R"({"tool":"list_displays","channel":1})", "The request couldn't be read: \"channel\" must be \"mcp\" or \"cli\"."},
+      {R"({"tool":"list_displays","client":42})", "The request couldn't be read: \"client\" must be text."},
+      {R"({"tool":"list_displays","arguments":[]})", "The request couldn't be read: \"arguments\" must be an object."},
+      {R"({"tool":"list_displays","arguments":"{}"})", "The request couldn't be read: \"arguments\" must be an object."},
+  };
+  AppSettings::shared().setMcpKnownClients({});
+  for (const auto& [request, refusal] : rows) {
+    const auto answer = send(request);
+    ASSERT_TRUE(answer && answer->isError()) << request;
+    EXPECT_EQ(answer->joinedText(), refusal) << request;
+    EXPECT_EQ(answer->errorKind(), MCPErrorKind::usage) << request;
+  }
+  EXPECT_TRUE(announced.empty());
+  // What is left out, or null, takes its default: the mcp channel, no name, no arguments.
+  const auto bare = send(R"({"tool":"list_displays","client":null,"arguments":null})");
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->isError()) << bare->joinedText();
+  EXPECT_EQ(announced, std::vector<QString>{QStringLiteral("AI assistant")});
+  expectEachAnsweredOnce();
 }
 
 TEST_F(Toolbox, ADelayedScreenshotCountsDownOnceASecondThenCaptures) {

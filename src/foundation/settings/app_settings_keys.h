@@ -42,7 +42,10 @@ inline const SettingKey<ImageFormat> imageFormat = Setting::enumeration("ImageFo
 inline const SettingKey<std::optional<QString>> saveFolder = Setting::text("SaveFolder");
 inline const SettingKey<std::optional<QString>> recordingFolder = Setting::text("RecordingFolder");
 inline const SettingKey<int> retentionDays = Setting::index("RetentionDays", 36500);
-inline const SettingKey<QStringList> mcpKnownClients = Setting::textList("MCPKnownClients", 100, {}, false);
+// The assistants already announced, oldest first; past the limit the oldest make room.
+inline constexpr qsizetype mcpKnownClientsLimit = 100;
+inline const SettingKey<QStringList> mcpKnownClients =
+    Setting::textList("MCPKnownClients", mcpKnownClientsLimit, {}, false);
 inline const SettingKey<int> colorFormat = Setting::index("ColorFormat", 2);
 
 }  // namespace pictavo::AppSettingsKeys
