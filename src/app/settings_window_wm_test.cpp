@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -116,8 +117,10 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   pressKeys(QStringLiteral("Tab"));
   pressKeys(QStringLiteral("space"));
   nlohmann::json configuration;
+  QByteArray pastedText;
   ASSERT_TRUE(eventually([&] {
     const ToolRun pasted = runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    pastedText = pasted.output;
     configuration = nlohmann::json::parse(pasted.output.toStdString(), nullptr, false);
     return configuration.is_object();
   }, std::chrono::seconds(20)));
@@ -135,6 +138,24 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   EXPECT_NE(helper.readLine().indexOf("\"serverInfo\""), -1);
   helper.closeWriteChannel();
   helper.waitForFinished(30'000);
+  // The same text as an assistant uses it: its protocol client starts the helper with the few variables it
+  // passes on by default and what the configuration adds, and a tool call reaches the running application.
+  const QString client = QString::fromStdString((testsupport::sourceFolder(__FILE__) / "../assistant/server/sdk_check").string());
+  if (QFileInfo::exists(client + QStringLiteral("/node_modules/.installed-lock.json"))) {
+    QProcess node;
+    node.setWorkingDirectory(client);
+    node.start(QStringLiteral("node"), {QStringLiteral("call_configured.mjs"), QString::fromUtf8(pastedText),
+                                        QStringLiteral("list_displays")});
+    ASSERT_TRUE(node.waitForFinished(120'000)) << running.output();
+    const QByteArray error = node.readAllStandardError();
+    const nlohmann::json result = nlohmann::json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+    ASSERT_TRUE(result.is_object()) << error.toStdString();
+    EXPECT_EQ(result["isError"], false) << result.dump();
+    EXPECT_NE(result["content"][0]["text"].get<std::string>().find("\"displays\""), std::string::npos) << result.dump();
+  } else {
+    std::cerr << "the protocol client is not installed in " << client.toStdString()
+              << " (scripts/install-deps installs it with npm): the pasted configuration was not given to it\n";
+  }
 
   QProcess history;
   history.start(builtApplication(), {QStringLiteral("--cli"), QStringLiteral("history")});

@@ -6,6 +6,7 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
+#include "platform/paths/app_paths.h"
 #include "settings/page_controls.h"
 #include "settings/settings_pages.h"
 #include "settings/settings_services.h"
@@ -130,7 +131,17 @@ QWidget* assistantsGroup(SettingsWindowController& controller) {
                                          });
   *weakInstall = install;
   const QString command = QString::fromStdString(CommandLineInstaller::manualCommand(executable));
-  const QString configuration = QString::fromStdString(MCPService::clientConfiguration(executable));
+  // The folders go with it: an assistant starts the helper with few variables of its own.
+  const std::expected<std::string, std::string> written =
+      MCPService::clientConfiguration(executable, AppPaths::folderEnvironment());
+  const QString configuration = QString::fromStdString(written.value_or(std::string()));
+  OBButton* copyConfiguration = SettingsUI::button(text("Copy Configuration"), OBButton::Style::secondary,
+                                                   QStringLiteral("settings.mcp.copy"), [configuration] {
+                                                     copy(configuration, text("Configuration copied"),
+                                                          text("Paste it into your AI assistant's MCP settings."),
+                                                          QStringLiteral("doc.on.doc"));
+                                                   });
+  copyConfiguration->setEnabled(written.has_value());
   return SettingsUI::group(
       text("AI Assistants and Command Line"), nullptr,
       {SettingsUI::row(text("Allow AI assistants and the command line"),
@@ -139,14 +150,9 @@ QWidget* assistantsGroup(SettingsWindowController& controller) {
                        Theme::textTertiary(), allow),
        recordingRow,
        SettingsUI::row(text("Assistant configuration"),
-                       text("Paste it into the MCP settings of Claude Desktop, Cursor or a similar app."),
-                       Theme::textTertiary(),
-                       SettingsUI::button(text("Copy Configuration"), OBButton::Style::secondary,
-                                          QStringLiteral("settings.mcp.copy"), [configuration] {
-                                            copy(configuration, text("Configuration copied"),
-                                                 text("Paste it into your AI assistant's MCP settings."),
-                                                 QStringLiteral("doc.on.doc"));
-                                          })),
+                       written ? text("Paste it into the MCP settings of Claude Desktop, Cursor or a similar app.")
+                               : QString::fromStdString(written.error()),
+                       Theme::textTertiary(), copyConfiguration),
        SettingsUI::row(text("Command line tool"),
                        text("Adds the pictavo command to /usr/local/bin. Pictavo asks for your password."),
                        Theme::textTertiary(), install),

@@ -3,6 +3,7 @@
 #include "assistant/server/mcp_line_reader.h"
 #include "assistant/server/mcp_socket.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/paths/app_paths.h"
 
 #include <chrono>
 #include <thread>
@@ -40,9 +41,17 @@ std::optional<std::string> runningExecutablePath() {
 
 MCPRelay::MCPRelay(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-std::string MCPRelay::requestLine(const std::string& tool, const MCPValue& arguments, const std::string& client,
-                                  MCPChannel channel) {
-  return MCPJSON::data(
+const std::string MCPRelay::withoutRuntimeFolderMessage =
+    "Pictavo was looked for only in its data folder: this assistant started Pictavo's server without "
+    "XDG_RUNTIME_DIR, where Pictavo's connection is. Copy the configuration again in Pictavo Settings › Automation "
+    "and paste it into the assistant's settings.";
+
+const std::string MCPRelay::unwritableRequestMessage =
+    "The request couldn't be sent: one of its texts isn't valid UTF-8.";
+
+std::optional<std::string> MCPRelay::requestLine(const std::string& tool, const MCPValue& arguments,
+                                                 const std::string& client, MCPChannel channel) {
+  return MCPJSON::written(
       {{"arguments", arguments}, {"channel", std::string(rawValue(channel))}, {"client", client}, {"tool", tool}});
 }
 
@@ -50,17 +59,22 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
                              MCPChannel channel) const {
   const std::expected<MCPToolCall, MCPArgumentError> validated = MCPToolCall::make(tool, arguments, channel);
   if (!validated) return MCPToolResult::error(validated.error().message, MCPErrorKind::usage);
+  const std::optional<std::string> request = requestLine(tool, arguments, client, channel);
+  if (!request) return MCPToolResult::error(unwritableRequestMessage, MCPErrorKind::usage);
 
   const std::optional<int> fd = connect();
   if (!fd) {
-    if (isEnabled()) return MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable);
-    return MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled);
+    if (!isEnabled()) return MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled);
+    // Looked for only where this process's own environment points: say so when it lacks the runtime folder.
+    if (AppPaths::runtimeFolderIsFallback())
+      return MCPToolResult::error(MCPMessages::notReachable + " " + withoutRuntimeFolderMessage, MCPErrorKind::unreachable);
+    return MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable);
   }
   const RelayConnection connection(*fd);
   MCPSocket::setReceiveTimeout(connection.fd(), validated->relayTimeout());
   // A listener that turns the connection away answers and closes at once, perhaps before the request is all
   // written: its answer is still there to read.
-  (void)MCPSocket::writeAll(connection.fd(), requestLine(tool, arguments, client, channel) + '\n');
+  (void)MCPSocket::writeAll(connection.fd(), *request + '\n');
   MCPLineReader reader(connection.fd(), largestReply);
   const std::optional<MCPLineReader::Line> line = reader.readLine();
   const auto* message = line ? std::get_if<MCPLineReader::Message>(&*line) : nullptr;

@@ -35,9 +35,13 @@ class MCPRelay {
   // Starts this executable with "--mcp-launch" in a new session, detached; the application's single-instance
   // lock keeps a second copy from staying up.
   static void defaultLaunchApp();
-  // The request line's JSON, without its line end.
-  static std::string requestLine(const std::string& tool, const MCPValue& arguments, const std::string& client,
-                                 MCPChannel channel);
+  // The request line's JSON, without its line end; none when a text in it is not UTF-8.
+  static std::optional<std::string> requestLine(const std::string& tool, const MCPValue& arguments,
+                                                const std::string& client, MCPChannel channel);
+  // Added to the not-reachable answer when this process has no runtime folder, where the socket would be.
+  static const std::string withoutRuntimeFolderMessage;
+  // The answer to a request that cannot be written.
+  static const std::string unwritableRequestMessage;
 
  private:
   std::string socketPath_;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 namespace pictavo {
@@ -55,12 +57,30 @@ std::thread rawServer(const std::string& path, std::optional<std::string> answer
 }
 
 TEST(MCPRelayTest, RefusedArgumentsNeverReachOrStartTheApplication) {
-  CountingRelay counting;
-  counting.enabled = true;
-  const MCPToolResult result = counting.relay.call("capture_screenshot", MCPValue::object(), "A", MCPChannel::mcp);
-  EXPECT_EQ(result, MCPToolResult::error("\"target\" is required: screen, window or region.", MCPErrorKind::usage));
-  EXPECT_EQ(counting.launches, 0);
-  EXPECT_EQ(counting.enabledReads, 0);
+  struct Row {
+    std::string tool;
+    MCPValue arguments;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"capture_screenshot", MCPValue::object(), "\"target\" is required: screen, window or region."},
+      // Bytes from a command line that cannot be written as JSON: refused rather than sent as "{}".
+      {"recognize_text", {{"file_path", "/tmp/caf\xE9.png"}}, MCPRelay::unwritableRequestMessage},
+  };
+  for (const Row& row : rows) {
+    std::string seen;
+    std::thread server = rawServer(relayTestPath(), std::nullopt, &seen);
+    CountingRelay counting;
+    counting.enabled = true;
+    const MCPToolResult result = counting.relay.call(row.tool, row.arguments, "A", MCPChannel::cli);
+    EXPECT_EQ(result, MCPToolResult::error(row.message, MCPErrorKind::usage)) << row.tool;
+    EXPECT_EQ(counting.launches, 0);
+    EXPECT_EQ(counting.enabledReads, 0);
+    // Let the waiting server go: the first connection it gets is this one.
+    if (const auto fd = MCPSocket::connect(relayTestPath())) ::close(*fd);
+    server.join();
+    EXPECT_EQ(seen, "") << row.tool;
+  }
 }
 
 TEST(MCPRelayTest, WithAssistantsOffTheApplicationIsNotStarted) {
@@ -76,6 +96,12 @@ TEST(MCPRelayTest, AnApplicationThatNeverListensIsNotReachable) {
   const MCPToolResult result = counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp);
   EXPECT_EQ(result, MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable));
   EXPECT_EQ(counting.launches, 1);
+
+  // Started as an assistant may start it, without the runtime folder: the answer says where it looked.
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
+            MCPToolResult::error(MCPMessages::notReachable + " " + MCPRelay::withoutRuntimeFolderMessage,
+                                 MCPErrorKind::unreachable));
 }
 
 TEST(MCPRelayTest, LaunchesTheApplicationAndSendsOneRequestLine) {

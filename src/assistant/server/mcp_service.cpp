@@ -96,10 +96,25 @@ void MCPService::handleRequest(const std::string& request, MCPListener::Reply re
 
 std::string MCPService::executablePath() { return runningExecutablePath().value_or(fallbackExecutablePath); }
 
-std::string MCPService::clientConfiguration(const std::string& command) {
-  const std::string list = MCPJSON::string(MCPValue::array({command}));
-  const std::string literal = list.substr(1, list.size() - 2);
-  return "{\"mcpServers\":{\"pictavo\":{\"command\":" + literal + ",\"args\":[\"--mcp\"]}}}";
+std::expected<std::string, std::string> MCPService::clientConfiguration(
+    const std::string& command, const std::vector<std::pair<std::string, std::string>>& environment) {
+  const auto unwritable = [](const std::string& what) {
+    return std::unexpected(what + " isn't valid UTF-8, so an assistant's configuration can't name it. Move it to a "
+                                  "folder whose name is, then copy the configuration again.");
+  };
+  // "command" before "args", as assistants' own examples write it: not the sorted order MCPJSON writes.
+  const std::optional<std::string> literal = MCPJSON::written(command);
+  if (!literal) return unwritable("Pictavo's path (" + command + ")");
+  std::string configuration = "{\"mcpServers\":{\"pictavo\":{\"command\":" + *literal + ",\"args\":[\"--mcp\"]";
+  if (!environment.empty()) {
+    MCPValue variables = MCPValue::object();
+    for (const auto& [name, value] : environment) {
+      if (!MCPJSON::written(MCPValue::array({name, value}))) return unwritable("The folder in " + name + " (" + value + ")");
+      variables[name] = value;
+    }
+    configuration += ",\"env\":" + MCPJSON::string(variables);
+  }
+  return configuration + "}}}";
 }
 
 }  // namespace pictavo

@@ -6,10 +6,14 @@
 
 #include <QString>
 
+#include <expected>
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pictavo {
 
@@ -58,8 +62,11 @@ class MCPService {
   std::shared_ptr<MCPListener> listener() const { return listener_; }
 
   static std::string executablePath();
-  // {"mcpServers":{"pictavo":{"command":<command>,"args":["--mcp"]}}}
-  static std::string clientConfiguration(const std::string& command);
+  // {"mcpServers":{"pictavo":{"command":<command>,"args":["--mcp"],"env":{<environment>}}}}, "env" only when
+  // given: an assistant starts the helper with few variables of its own, and these let it find the running
+  // application (AppPaths::folderEnvironment()). Fails, saying why, when the command or a value isn't UTF-8.
+  static std::expected<std::string, std::string> clientConfiguration(
+      const std::string& command, const std::vector<std::pair<std::string, std::string>>& environment = {});
 
   // The answer every request gets while no toolbox is installed.
   static const std::string toolsUnavailableMessage;

@@ -132,10 +132,31 @@ TEST(MCPServiceTest, WithoutToolboxRequestsAreAnsweredAsUnavailable) {
 TEST(MCPServiceTest, ClientConfigurationQuotesTheCommandAsJson) {
   EXPECT_EQ(MCPService::clientConfiguration("/usr/bin/Pictavo"),
             R"({"mcpServers":{"pictavo":{"command":"/usr/bin/Pictavo","args":["--mcp"]}}})");
-  const std::string odd = MCPService::clientConfiguration("/opt/My \"Apps\"\\x/Pictavo");
+  const std::string odd = *MCPService::clientConfiguration("/opt/My \"Apps\"\\x/Pictavo");
   EXPECT_EQ(odd, R"({"mcpServers":{"pictavo":{"command":"/opt/My \"Apps\"\\x/Pictavo","args":["--mcp"]}}})");
   EXPECT_EQ((*MCPJSON::parse(odd))["mcpServers"]["pictavo"]["command"], "/opt/My \"Apps\"\\x/Pictavo");
   EXPECT_FALSE(MCPService::executablePath().empty());
+}
+
+TEST(MCPServiceTest, ClientConfigurationCarriesTheFoldersThatFindTheApplication) {
+  EXPECT_EQ(MCPService::clientConfiguration("/usr/bin/Pictavo", {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"HOME", "/home/u"}}),
+            R"({"mcpServers":{"pictavo":{"command":"/usr/bin/Pictavo","args":["--mcp"],)"
+            R"("env":{"HOME":"/home/u","XDG_RUNTIME_DIR":"/run/user/1000"}}}})");
+  // What this process has: its runtime folder, where the socket is, and nothing unset.
+  const std::string here = *MCPService::clientConfiguration("/usr/bin/Pictavo", AppPaths::folderEnvironment());
+  const MCPValue environment = (*MCPJSON::parse(here))["mcpServers"]["pictavo"]["env"];
+  EXPECT_EQ(environment["XDG_RUNTIME_DIR"], std::getenv("XDG_RUNTIME_DIR"));
+  EXPECT_EQ(environment["HOME"], std::getenv("HOME"));
+}
+
+TEST(MCPServiceTest, AConfigurationThatCannotBeWrittenSaysWhy) {
+  EXPECT_EQ(MCPService::clientConfiguration("/opt/caf\xE9/Pictavo"),
+            std::unexpected(std::string("Pictavo's path (/opt/caf\xE9/Pictavo) isn't valid UTF-8, so an assistant's "
+                                        "configuration can't name it. Move it to a folder whose name is, then copy "
+                                        "the configuration again.")));
+  const auto folder = MCPService::clientConfiguration("/usr/bin/Pictavo", {{"XDG_RUNTIME_DIR", "/run/caf\xE9"}});
+  ASSERT_FALSE(folder);
+  EXPECT_TRUE(folder.error().starts_with("The folder in XDG_RUNTIME_DIR (/run/caf\xE9) isn't valid UTF-8")) << folder.error();
 }
 
 }  // namespace

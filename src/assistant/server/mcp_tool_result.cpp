@@ -142,13 +142,15 @@ const std::string unreadableReply = "Pictavo sent a response that couldn't be re
 
 namespace MCPJSON {
 
-std::string string(const MCPValue& value) {
+std::optional<std::string> written(const MCPValue& value) {
   try {
     return value.dump(-1, ' ', false, MCPValue::error_handler_t::strict);
   } catch (const nlohmann::json::exception&) {
-    return "{}";
+    return std::nullopt;
   }
 }
+
+std::string string(const MCPValue& value) { return written(value).value_or("{}"); }
 
 std::string data(const MCPValue& value) { return string(value); }
 

@@ -77,7 +77,9 @@ inline constexpr int invalidParams = -32602;
 
 // JSON as every line of the assistant server is written: compact, keys in code-point order, "/" as is.
 namespace MCPJSON {
-// "{}" when the value cannot be written (a text that is not UTF-8).
+// None when the value cannot be written: a text in it is not UTF-8.
+std::optional<std::string> written(const MCPValue& value);
+// "{}" when the value cannot be written.
 std::string string(const MCPValue& value);
 std::string data(const MCPValue& value);
 inline constexpr int maximumDepth = 256;

@@ -48,6 +48,20 @@ std::filesystem::path runtimeFolder() {
   return applicationSupport();
 }
 
+bool runtimeFolderIsFallback() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return !runtime || runtime[0] != '/';
+}
+
+std::vector<std::pair<std::string, std::string>> folderEnvironment() {
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* value = std::getenv(name);
+    if (value && value[0] == '/') variables.emplace_back(name, value);
+  }
+  return variables;
+}
+
 std::filesystem::path pictures() { return standardLocation(QStandardPaths::PicturesLocation, "Pictures"); }
 
 std::filesystem::path movies() { return standardLocation(QStandardPaths::MoviesLocation, "Videos"); }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pictavo {
 
@@ -22,6 +24,13 @@ std::filesystem::path caches();             // $XDG_CACHE_HOME/Orbeni
 std::filesystem::path runtimeFolder();      // $XDG_RUNTIME_DIR/Orbeni, or Application Support when unset
 std::filesystem::path pictures();
 std::filesystem::path movies();
+
+// The variables the folders above are found from, as this process has them: HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR, each only when set to an absolute path. Another process
+// given them finds the same folders, the assistant socket in the runtime folder among them.
+std::vector<std::pair<std::string, std::string>> folderEnvironment();
+// XDG_RUNTIME_DIR is not set: the runtime folder is Application Support.
+bool runtimeFolderIsFallback();
 
 // Creates `folder` and its parents with mode 0700 when missing, and checks that the final folder is a real
 // folder owned by this user (no link) before anyone writes into it.

@@ -3,6 +3,8 @@
 #include "assistant/tools/cli/cli_commands.h"
 #include "assistant/tools/cli/cli_help_texts.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <functional>
 
@@ -75,6 +77,40 @@ const std::vector<CommandEntry>& commandTable() {
   return table;
 }
 
+// The command-line words behind the tool arguments that carry a word as typed, to name one that isn't UTF-8;
+// the other arguments are chosen from fixed words or checked by the tool before anything is sent.
+struct TypedText {
+  std::string_view key;
+  std::string_view option;
+  bool isPath;
+};
+constexpr TypedText typedTexts[] = {
+    {"file_path", "FILE", true},     {"output_path", "-o", true},       {"app", "--app", false},
+    {"title", "--title", false},     {"query", "--query", false},       {"device", "--device", false},
+    {"expected_revision", "--if-revision", false},
+};
+
+bool isUtf8(std::string_view text) { return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8(); }
+
+// The request carries its words as JSON text, which must be UTF-8: say which word isn't, before anything is sent.
+std::optional<UsageError> textRefusal(const Invocation& invocation) {
+  for (const TypedText& typed : typedTexts) {
+    const auto found = invocation.arguments.find(typed.key);
+    if (found == invocation.arguments.end() || !found->is_string()) continue;
+    const std::string& text = found->get_ref<const std::string&>();
+    if (isUtf8(text)) continue;
+    std::string sentence = "the text isn't valid UTF-8.";
+    if (typed.isPath) {
+      const std::size_t slash = text.rfind('/');
+      sentence = isUtf8(std::string_view(text).substr(slash == std::string::npos ? 0 : slash + 1))
+                     ? "its folder's path isn't valid UTF-8; use a file in another folder."
+                     : "the name isn't valid UTF-8; rename the file.";
+    }
+    return UsageError{std::string(typed.option) + ": " + sentence, invocation.command};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Parsed helpAnswer(std::string_view command) {
@@ -100,6 +136,8 @@ Parsing parseCommand(const Words& arguments, const std::string& currentDirectory
 
 Parsed parse(const Words& arguments, const std::string& currentDirectory) {
   Parsing parsed = parseCommand(arguments, currentDirectory);
+  if (parsed && parsed->invocation())
+    if (std::optional<UsageError> refusal = textRefusal(*parsed->invocation())) parsed = std::unexpected(*refusal);
   if (parsed) return std::move(*parsed);
   if (const auto* usage = std::get_if<UsageError>(&parsed.error())) {
     const std::string hint = usage->command ? "Run 'pictavo " + *usage->command + " --help' for its options."

@@ -141,7 +141,9 @@ TEST(PictavoCLIRecordTest, SetFilesNestedDeeperThanARequestCanCarryAreRefused) {
   const Parsed deepest = edited(largestEditFileDepth);
   ASSERT_NE(deepest.invocation(), nullptr) << deepest.localAnswer()->stderr_;
   // The deepest file accepted still makes a request the application can read.
-  EXPECT_TRUE(MCPJSON::parse(MCPRelay::requestLine("set_video_edit", deepest.invocation()->arguments, "x", MCPChannel::cli)));
+  const auto request = MCPRelay::requestLine("set_video_edit", deepest.invocation()->arguments, "x", MCPChannel::cli);
+  ASSERT_TRUE(request);
+  EXPECT_TRUE(MCPJSON::parse(*request));
   for (const int depth : {largestEditFileDepth + 1, 257, 100'000})
     EXPECT_EQ(edited(depth), Parsed::local("", recordRefused(editFileRefusal), 2)) << depth;
 }

@@ -138,6 +138,39 @@ TEST(PictavoCLIRunTest, ArgumentsTheToolRefusesNeverLeaveTheProcess) {
   EXPECT_TRUE(application.requests.empty());
 }
 
+// A name in another encoding (Latin-1's "é" is the byte E9) can't travel as JSON text: the command says which
+// word it is and connects to nothing.
+TEST(PictavoCLIRunTest, WordsThatAreNotUTF8AreRefusedNamingTheirOption) {
+  FakeApplication application;
+  struct Row {
+    std::vector<std::string> words;
+    std::string refusal;
+  };
+  const Row rows[] = {
+      {{"ocr", "caf\xE9.png"}, "pictavo: FILE: the name isn't valid UTF-8; rename the file.\n"
+                               "Run 'pictavo ocr --help' for its options.\n"},
+      {{"pin", "caf\xE9.png"}, "pictavo: FILE: the name isn't valid UTF-8; rename the file.\n"
+                               "Run 'pictavo pin --help' for its options.\n"},
+      {{"capture", "screen", "-o", "caf\xE9.png"}, "pictavo: -o: the name isn't valid UTF-8; rename the file.\n"
+                                                   "Run 'pictavo capture --help' for its options.\n"},
+      {{"capture", "screen", "-o", "/tmp/caf\xE9/shot.png"},
+       "pictavo: -o: its folder's path isn't valid UTF-8; use a file in another folder.\n"
+       "Run 'pictavo capture --help' for its options.\n"},
+      {{"history", "--query", "caf\xE9"}, "pictavo: --query: the text isn't valid UTF-8.\n"
+                                          "Run 'pictavo history --help' for its options.\n"},
+  };
+  for (const Row& row : rows) {
+    const RunOutput output = runCommand(row.words, application.relay());
+    EXPECT_EQ(output.status, 2) << row.words.front();
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, row.refusal);
+  }
+  EXPECT_TRUE(application.requests.empty());
+  // A name that is UTF-8 goes through.
+  EXPECT_EQ(runCommand({"history", "--query", "caf\xC3\xA9"}, application.relay()).status, 0);
+  EXPECT_EQ(application.requests.size(), 1u);
+}
+
 TEST(PictavoCLIRunTest, WithAssistantsTurnedOffTheStatusIsFour) {
   MCPRelay relay((AppPaths::runtimeFolder() / "nobody.sock").string());
   relay.isEnabled = [] { return false; };
