@@ -1,5 +1,7 @@
 #include "assistant/tools/cli/cli_render.h"
 
+#include "assistant/tools/cli/cli_command_words.h"
+
 #include <array>
 #include <charconv>
 #include <functional>
@@ -196,7 +198,7 @@ std::string phoneRow(const MCPValue& phone) {
 Rendered render(const MCPToolResult& result, const std::string& tool, bool json) {
   const std::string text = result.joinedText();
   if (result.isError())
-    return {"", "pictavo: " + text + "\n", exitStatus(result.errorKind().value_or(MCPErrorKind::failed))};
+    return {"", "pictavo: " + commandWords(text) + "\n", exitStatus(result.errorKind().value_or(MCPErrorKind::failed))};
   const std::optional<MCPValue> parsed = MCPJSON::parse(text);
   // An answer may still say that part of the work failed (the picture came, its save did not): a script must
   // not take that for success.
@@ -208,8 +210,8 @@ Rendered render(const MCPToolResult& result, const std::string& tool, bool json)
     return {text.ends_with("\n") ? text : text + "\n", "", 0};
   }
   Rendered rendered{.status = status};
-  if (const auto note = textField(*parsed, "note")) rendered.stderr_ += *note + "\n";
-  if (const auto error = textField(*parsed, "error")) rendered.stderr_ += *error + "\n";
+  if (const auto note = textField(*parsed, "note")) rendered.stderr_ += commandWords(*note) + "\n";
+  if (const auto error = textField(*parsed, "error")) rendered.stderr_ += commandWords(*error) + "\n";
   const auto builder = toolLines().find(tool);
   const ToolLines lines = builder != toolLines().end() ? builder->second(*parsed) : ToolLines{{text}, ""};
   for (const std::string& line : lines.out) rendered.stdout_ += line + "\n";

@@ -23,6 +23,41 @@ TEST(PictavoCLIRenderTest, ErrorsGoToStandardErrorWithTheirKindsStatus) {
   }
 }
 
+// What the tools say to an assistant, said to the person who typed the command.
+TEST(PictavoCLIRenderTest, AnswersSpeakTheCommandsWords) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"No display with id 99. Connected displays: 1. Call list_displays.",
+       "No display with id 99. Connected displays: 1. Run pictavo displays."},
+      {"There's no capture with id X in Pictavo's history. Call list_recent_captures.",
+       "There's no capture with id X in Pictavo's history. Run pictavo history."},
+      {"No window with id 9 is on screen. Call list_windows for the current ids.",
+       "No window with id 9 is on screen. Run pictavo windows for the current ids."},
+      {"The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. Call "
+       "stop_screen_recording to cancel it.",
+       "The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. Run pictavo record "
+       "stop to cancel it."},
+      {"The edit changed since it was read. Call get_video_edit again, then apply the change to that revision.",
+       "The edit changed since it was read. Run pictavo record edit again, then apply the change to that revision."},
+      {"\"capture_id\" must be a capture id such as the ones list_recent_captures returns.",
+       "\"capture_id\" must be a capture id such as the ones pictavo history returns."},
+      {MCPMessages::turnedOff,
+       "Pictavo isn't allowing AI assistants or the command line right now. Open Pictavo Settings › Automation and "
+       "turn on \"Allow AI assistants and the command line\", then try again."},
+      {MCPMessages::noScreenRecordingPermission,
+       "Pictavo doesn't have screen capture permission, so it can't capture the screen. Open your desktop's settings "
+       "and turn on screen recording for Pictavo (Pictavo itself, not the terminal), then quit and reopen Pictavo."},
+      {MCPMessages::accessibilityNeeded,
+       "Automatic scrolling needs an X11 session: Wayland lets no application scroll another. Log in to an X11 "
+       "session, then try again."},
+  };
+  for (const auto& [assistants, commands] : rows) {
+    EXPECT_EQ(render(MCPToolResult::error(assistants, MCPErrorKind::usage), "capture_screenshot", false),
+              (Rendered{"", "pictavo: " + commands + "\n", 2}));
+    EXPECT_EQ(render(answer({{"path", "/a.png"}, {"note", assistants}}), "capture_screenshot", false),
+              (Rendered{"/a.png\n", commands + "\n", 0}));
+  }
+}
+
 TEST(PictavoCLIRenderTest, JsonIsPrintedUnchangedWithOneLineFeed) {
   const std::string text = "{\n  \"captures\": []\n}";
   EXPECT_EQ(render(MCPToolResult::text(text), "list_recent_captures", true), (Rendered{text + "\n", "", 0}));

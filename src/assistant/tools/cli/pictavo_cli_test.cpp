@@ -178,7 +178,9 @@ TEST(PictavoCLIRunTest, WithAssistantsTurnedOffTheStatusIsFour) {
   const RunOutput output = runCommand({"windows"}, relay);
   EXPECT_EQ(output.status, 4);
   EXPECT_EQ(output.out, "");
-  EXPECT_EQ(output.err, "pictavo: " + MCPMessages::turnedOff + "\n");
+  EXPECT_EQ(output.err, "pictavo: Pictavo isn't allowing AI assistants or the command line right now. Open Pictavo "
+                        "Settings › Automation and turn on \"Allow AI assistants and the command line\", then try "
+                        "again.\n");
 }
 
 // A user whose numbers use a decimal comma: built from the system's locale sources into a private folder.

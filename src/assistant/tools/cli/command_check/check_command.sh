@@ -100,7 +100,7 @@ expect_run 2 "$work/empty" "pictavo: $work/cwd/missing.json: No such file or dir
 run history --limit 0
 { [ "$status" = 2 ] && [ ! -s "$work/out" ] && grep -q '^pictavo: .*"limit"' "$work/err"; } ||
   fail "history --limit 0: status $status, '$(cat "$work/err")'"
-turned_off="pictavo: Pictavo isn't allowing AI assistants or the command line right now. Ask the user to open Pictavo Settings › Automation and turn on \"Allow AI assistants and the command line\", then try again."$'\n'
+turned_off="pictavo: Pictavo isn't allowing AI assistants or the command line right now. Open Pictavo Settings › Automation and turn on \"Allow AI assistants and the command line\", then try again."$'\n'
 expect_run 4 "$work/empty" "$turned_off" displays
 expect_run 4 "$work/empty" "$turned_off" capture screen --no-history -o a.png
 run version --json
@@ -135,8 +135,19 @@ if [ "$tools_built" = yes ]; then
   import -window root "$work/root.png"
   difference=$(compare -metric AE "$work/cwd/a.png" "$work/root.png" null: 2>&1)
   [ "$difference" = 0 ] || fail "the captured file differs from the screen in $difference pixels"
-  run capture window --id 999999 --no-history -o b.png
-  [ "$status" = 1 ] || fail "capture of a missing window: status $status"
+  # The application's answers in the command's own words: the first line and one status per kind of failure.
+  while IFS='|' read -r want_status first words; do
+    # shellcheck disable=SC2086
+    run $words
+    got=$(head -n 1 "$work/err")
+    [ "$status" = "$want_status" ] && [[ "$got" == $first ]] ||
+      fail "pictavo $words: status $status, '$got', not $want_status, '$first'"
+  done <<ROWS
+2|pictavo: No window with id 999999 is on screen. Run pictavo windows for the current ids.|capture window --id 999999 --no-history -o b.png
+2|pictavo: No display with id 99. Connected displays: *. Run pictavo displays.|capture screen --display 99 --no-history -o b.png
+2|pictavo: There's no capture with id 00000000-0000-0000-0000-000000000001 in Pictavo's history. Run pictavo history.|copy 00000000-0000-0000-0000-000000000001
+4|pictavo: Screen recording from AI assistants is off. Open Pictavo Settings › Automation and turn on "Allow screen recording from AI assistants", then try again.|record status
+ROWS
   # -o replaces a regular file only: a link's target stays as it was.
   printf 'keep' >"$work/kept.txt"
   ln -s "$work/kept.txt" link.png
