@@ -4,6 +4,7 @@
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "platform/display/desktop_coordinates.h"
+#include "platform/display/session_kind.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,6 +18,8 @@
 namespace pictavo {
 
 bool MCPLiveCaptureSource::canPostEvents() const {
+  // XWayland offers XTEST, but the events it posts reach only other XWayland clients.
+  if (display::sessionKind() == display::SessionKind::wayland) return false;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return false;
@@ -70,9 +73,14 @@ void MCPLiveCaptureSource::captureDisplay(const MCPDisplay& display, bool showsC
   if (!found) return completion(std::unexpected(MCPFailure{MCPCaptureMessages::displayGone(display.id)}));
   ScreenCaptureManager::shared().captureScreen(*found, showsCursor, true, [completion](ScreenCaptureManager::ScreenResult result) {
     if (result) return completion(*result);
-    completion(std::unexpected(MCPFailure{result.error() == ScreenCaptureFailure::ownWindowsOnScreen
-                                              ? MCPCaptureMessages::ownWindowsInShot()
-                                              : MCPCaptureMessages::screenNotCaptured()}));
+    switch (result.error()) {
+      case ScreenCaptureFailure::refused:
+        return completion(std::unexpected(MCPFailure{MCPMessages::noScreenRecordingPermission, MCPErrorKind::permission}));
+      case ScreenCaptureFailure::ownWindowsOnScreen:
+        return completion(std::unexpected(MCPFailure{MCPCaptureMessages::ownWindowsInShot()}));
+      case ScreenCaptureFailure::unavailable: break;
+    }
+    completion(std::unexpected(MCPFailure{MCPCaptureMessages::screenNotCaptured()}));
   });
 }
 

@@ -9,9 +9,10 @@ namespace pictavo {
 // The screens, windows and grabs of the capture engine as the tools see them. Main thread.
 class MCPLiveCaptureSource final : public MCPCaptureSource {
  public:
-  // Screen capture needs no permission on X11.
+  // Screen capture needs no permission on X11; on Wayland the portal asks, and a capture it refuses fails
+  // with the permission answer.
   bool canCaptureScreen() const override { return true; }
-  // Posting events is XTest.
+  // Posting events is XTest, in an X11 session only.
   bool canPostEvents() const override;
   QPointF pointerLocation() const override;
   std::vector<MCPDisplay> displays() const override;

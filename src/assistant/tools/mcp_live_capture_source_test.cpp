@@ -4,6 +4,9 @@
 #include "capture/engine/shareable_content_cache.h"
 #include "platform/testing/event_loop.h"
 #include "platform/display/fake_display_server.h"
+#include "platform/wayland/fake_portal.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_display_server.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,32 @@ TEST_F(LiveCaptureSource, AGoneDisplayAndAFailedGrabSayWhatToCallNext) {
   ASSERT_TRUE(processEventsUntil([&] { return window.has_value(); }));
   ASSERT_FALSE(*window);
   EXPECT_EQ(window->error().message, MCPCaptureMessages::windowNotCaptured(5));
+}
+
+// A Wayland desktop whose portal says no: the capture is answered as a missing permission, not as a failure
+// to try again.
+TEST(LiveCaptureSourceOnTheDesktopPortal, ARefusedScreenshotIsThePermissionAnswer) {
+  wayland::testing::PrivateBus bus;
+  ASSERT_TRUE(bus.started());
+  ASSERT_TRUE(bus.servePortal());
+  bus.portal().on(QStringLiteral("org.freedesktop.portal.Screenshot.Screenshot"),
+                  [](const QDBusMessage& call, const QDBusConnection& connection) {
+                    wayland::testing::FakePortal::answer(call, connection, 1, {});
+                    return true;
+                  });
+  wayland::PortalBus portalBus(bus.client());
+  CapturePlatform::install(std::make_shared<wayland::PortalDisplayServer>(portalBus));
+  ShareableContentCache::invalidate();
+  MCPLiveCaptureSource source;
+  ASSERT_FALSE(source.displays().empty());
+  std::optional<std::expected<QImage, MCPFailure>> result;
+  source.captureDisplay(source.displays().front(), false, [&](std::expected<QImage, MCPFailure> r) { result = r; });
+  ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+  ASSERT_FALSE(*result);
+  EXPECT_EQ(result->error(), (MCPFailure{MCPMessages::noScreenRecordingPermission, MCPErrorKind::permission}));
+  CapturePlatform::queue().sync([] {});
+  // The portal's connection goes with this test; nothing may grab through it later.
+  CapturePlatform::install(std::make_shared<display::FakeDisplayServer>(QSize(1, 1)));
 }
 
 }  // namespace

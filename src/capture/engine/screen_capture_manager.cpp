@@ -122,18 +122,20 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
       CapturePlatform::queue().async([request, finish] {
         const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
         std::optional<QImage> image;
+        bool refused = false;
         if (server) {
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
           if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
             image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+            refused = !image && server->refusedLastGrab();
           }
         }
         CapturePlatform::markShortcut("grab.done");
         const QSize size(roundAway(request->frame.width() * request->scale),
                          roundAway(request->frame.height() * request->scale));
         if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        MainQueue::async([finish, image = std::move(image)]() mutable {
-          if (!image) return finish(std::unexpected(ScreenCaptureFailure::unavailable));
+        MainQueue::async([finish, image = std::move(image), refused]() mutable {
+          if (!image) return finish(std::unexpected(refused ? ScreenCaptureFailure::refused : ScreenCaptureFailure::unavailable));
           finish(std::move(*image));
         });
       });

@@ -23,6 +23,8 @@ enum class ScreenCaptureFailure {
   // No exact picture could be taken and one of the application's own windows covers the display, so
   // nothing is delivered rather than a picture showing it.
   ownWindowsOnScreen,
+  // The desktop or its user refused the picture (the portal's "no"): it comes once they allow it.
+  refused,
 };
 
 // The one service for still pictures of a screen, an area (the caller crops) or a window. Called on the main

@@ -79,6 +79,9 @@ class DisplayServer {
                                            bool showsCursor, BareDesktop bare = BareDesktop::unknown) = 0;
   // The pixels of one window with its frame decorations, whether or not other windows cover it.
   virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
+  // Whether the last grabScreen this thread made was refused by the desktop or its user (a portal's "no"),
+  // rather than failing; such a grab succeeds only once the user allows it. False where nothing is asked.
+  virtual bool refusedLastGrab() const { return false; }
 
   // The pointer size the desktop asks cursor themes for, in pixels; none when the desktop sets none.
   virtual std::optional<int> cursorSize() = 0;

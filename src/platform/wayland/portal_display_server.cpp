@@ -44,6 +44,9 @@ class ScreenFollower : public QObject {
   std::function<void()> onChange_;
 };
 
+// Grabs run on several threads; each learns of its own last answer.
+thread_local bool lastGrabRefused = false;
+
 }  // namespace
 
 PortalDisplayServer::PortalDisplayServer(PortalBus& bus, PortalScreenshot::FileRules rules)
@@ -102,12 +105,18 @@ std::optional<QImage> PortalDisplayServer::cut(const QImage& desktop, const std:
 
 std::optional<QImage> PortalDisplayServer::grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                                       bool, display::BareDesktop) {
+  lastGrabRefused = false;
   if (!leftOut.empty()) return std::nullopt;
   const std::vector<LaidOutScreen> screens = layout();
   PortalScreenshot::Result desktop = PortalScreenshot::take(bus_, PortalRequest::kDefaultBound, rules_);
-  if (!desktop) return std::nullopt;
+  if (!desktop) {
+    lastGrabRefused = desktop.error() == PortalScreenshot::Failure::refused;
+    return std::nullopt;
+  }
   return cut(*desktop, screens, area);
 }
+
+bool PortalDisplayServer::refusedLastGrab() const { return lastGrabRefused; }
 
 std::optional<int> PortalDisplayServer::cursorSize() {
   const char* size = std::getenv("XCURSOR_SIZE");

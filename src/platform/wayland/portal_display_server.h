@@ -25,6 +25,7 @@ class PortalDisplayServer : public display::DisplayServer {
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut, bool showsCursor,
                                    display::BareDesktop bare = display::BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t, bool) override { return std::nullopt; }
+  bool refusedLastGrab() const override;
   std::optional<int> cursorSize() override;
   Subscription watchScreenChanges(std::function<void()> onChange) override;
 
