@@ -107,12 +107,15 @@ void openFile(const QString& name, const QByteArray& contents) {
   OpenedURLs::route({QUrl::fromLocalFile(localFile(name, contents))}, ShellSettings::shared());
 }
 
-// The assistant tools: until they are installed, every request is answered with the sentence that says so.
+// The assistant tools: until they are installed, every request is answered with the sentence that says so; once
+// they are, a request as the relay writes it is answered by its tool.
 bool assistantToolsInstalled() {
-  std::optional<std::string> answer;
-  MCPService::shared().toolbox().handle(R"({"name":"list_displays","arguments":{}})",
-                                        [&](const MCPToolResult& result) { answer = result.joinedText(); });
-  return answer != MCPService::toolsUnavailableMessage;
+  AppSettings::shared().setAllowMCP(true);
+  std::optional<MCPToolResult> answer;
+  MCPService::shared().toolbox().handle(R"({"client":"wiring","tool":"list_displays","arguments":{}})",
+                                        [&](const MCPToolResult& result) { answer = result; });
+  processEventsUntil([&] { return answer.has_value(); });
+  return answer && !answer->isError() && answer->joinedText().find("\"displays\"") != std::string::npos;
 }
 
 // A tool whose service is missing answers that it isn't available in this build.
