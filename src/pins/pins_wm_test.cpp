@@ -198,5 +198,23 @@ TEST_F(PinsWindowManagerTest, TheSamplerOverAnotherClientsWindowPicksItsColour) 
   EXPECT_EQ(other.clicks(), before + 1);
 }
 
+// A menu or a window manager's move holds the keyboard: Escape would never reach the frozen screens, so the
+// picker asks again once and then ends with a beep, reporting no colour, rather than leave them standing.
+TEST_F(PinsWindowManagerTest, TheSamplerEndsWithoutAColourWhenItCannotHaveTheKeyboard) {
+  testing::OtherXClient menu;
+  menu.holdKeyboard();
+  ASSERT_FALSE(testing::OtherXClient().canGrabKeyboard());
+  std::optional<std::optional<QColor>> picked;
+  ScreenColorPicker::pick([&](std::optional<QColor> color) { picked = color; });
+  ASSERT_TRUE(processEventsUntil([&] { return picked.has_value(); }, std::chrono::seconds(60)));
+  EXPECT_FALSE(*picked);
+  EXPECT_FALSE(ScreenColorPicker::isActive());
+  menu.letGoOfKeyboard();
+  // Nothing of the picker is left holding the pointer or on screen.
+  ASSERT_TRUE(processEventsUntil([] { return !QWidget::mouseGrabber() && !QWidget::keyboardGrabber(); }));
+  for (QWidget* top : QApplication::topLevelWidgets())
+    EXPECT_FALSE(top->objectName() == QStringLiteral("colorSampler.window") && top->isVisible());
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -4,6 +4,7 @@
 #include "capture/engine/capture_platform.h"
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <QApplication>
 #include <QColorSpace>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,7 @@ namespace pictavo::ScreenColorPicker {
 namespace {
 
 constexpr int loupePixels = 11;
+constexpr int grabRetryDelay = 200;  // milliseconds
 constexpr int loupeScale = 10;
 
 class PickerWindow;
@@ -40,6 +43,7 @@ std::unique_ptr<ActivePick>& activePick() {
 }
 
 void finish(std::optional<QColor> color);
+void grabInput(std::uint64_t number, bool mayRetry);
 
 // One screen's frozen picture, covering that screen above every window.
 class PickerWindow : public QWidget {
@@ -54,6 +58,12 @@ class PickerWindow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Painted means mapped: the keyboard and the pointer can be grabbed from now on.
+    if (!painted_) {
+      painted_ = true;
+      if (activePick() && activePick()->windows.front() == this)
+        QTimer::singleShot(0, this, [number = activePick()->number] { grabInput(number, true); });
+    }
     QPainter painter(this);
     painter.drawImage(rect(), frozen_);
     const QPoint pointer = mapFromGlobal(QCursor::pos());
@@ -92,7 +102,36 @@ class PickerWindow : public QWidget {
     return {point.x() * frozen_.width() / std::max(1, width()), point.y() * frozen_.height() / std::max(1, height())};
   }
   QImage frozen_;
+  bool painted_ = false;
 };
+
+// The picker ends on Escape and a click, which only reach it while it holds the keyboard and the pointer. The
+// grab is asked of the window system and checked; one that another client holds (an open menu, a window
+// manager's move) is asked once more a moment later, and if it is still refused the picker ends with a beep
+// rather than show screens nothing can close. Only X11 answers a window's grab; elsewhere Qt's own is used.
+void grabInput(std::uint64_t number, bool mayRetry) {
+  ActivePick* pick = activePick().get();
+  if (!pick || pick->number != number || pick->windows.empty() || !pick->windows.front()) return;
+  QWidget* first = pick->windows.front();
+  QWindow* handle = first->windowHandle();
+  const bool checked = QGuiApplication::platformName() == QLatin1String("xcb") && handle;
+  const bool keyboard = !checked || handle->setKeyboardGrabEnabled(true);
+  const bool mouse = keyboard && (!checked || handle->setMouseGrabEnabled(true));
+  if (keyboard && mouse) {
+    // Qt's own grab on top sends every event to this window's view, whichever picker window it is over.
+    first->grabKeyboard();
+    first->grabMouse();
+    return;
+  }
+  handle->setKeyboardGrabEnabled(false);
+  handle->setMouseGrabEnabled(false);
+  if (mayRetry) {
+    QTimer::singleShot(grabRetryDelay, first, [number] { grabInput(number, false); });
+    return;
+  }
+  QApplication::beep();
+  finish(std::nullopt);
+}
 
 // One screen's picture as it is taken: by the display server off the interface thread, else by Qt on it.
 struct ScreenShot {
@@ -116,11 +155,6 @@ void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
     window->raise();
     window->activateWindow();
   }
-  if (!pick->windows.empty()) {
-    QWidget* first = pick->windows.front();
-    first->grabKeyboard();
-    first->grabMouse();
-  }
 }
 
 void finish(std::optional<QColor> color) {
@@ -131,6 +165,10 @@ void finish(std::optional<QColor> color) {
     // Grabs are always released, whatever ends the pick.
     window->releaseKeyboard();
     window->releaseMouse();
+    if (QWindow* handle = window->windowHandle()) {
+      handle->setKeyboardGrabEnabled(false);
+      handle->setMouseGrabEnabled(false);
+    }
     window->close();
     window->deleteLater();
   }
