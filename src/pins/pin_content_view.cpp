@@ -4,8 +4,11 @@
 #include "foundation/l10n/l10n.h"
 #include "pins/pin_geometry.h"
 #include "pins/pin_hover_ring.h"
+#include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -14,10 +17,47 @@
 #include <QPainterPath>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
 namespace {
+
+using PinAction = std::pair<const char*, void (*)(PinWindowController&)>;
+
+// What a screen reader can do with a pin, in the order it lists them.
+constexpr PinAction pinActions[] = {
+    {"Copy Image", [](PinWindowController& pin) { pin.copyImage(); }},
+    {"Save As…", [](PinWindowController& pin) { pin.saveImage(); }},
+    {"Recognize Text & QR Codes", [](PinWindowController& pin) { pin.recognizeText(); }},
+    {"Open in Editor", [](PinWindowController& pin) { pin.openInEditor(); }},
+    {"Zoom In", [](PinWindowController& pin) { pin.setZoom(PinGeometry::nextStepUp(pin.zoomScale())); }},
+    {"Zoom Out", [](PinWindowController& pin) { pin.setZoom(PinGeometry::nextStepDown(pin.zoomScale())); }},
+    {"Actual Size (100%)", [](PinWindowController& pin) { pin.setZoom(1); }},
+    {"Lock and Click Through", [](PinWindowController& pin) { pin.setLocked(!pin.isLocked()); }},
+    {"Close Pin", [](PinWindowController& pin) { pin.closeImmediately(); }},
+};
+
+// The picture as a screen reader sees it: an image with the pin's actions and its menu.
+class PinContentAccessible : public QAccessibleWidget {
+ public:
+  explicit PinContentAccessible(PinContentView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+
+  QStringList actionNames() const override {
+    return PinContentView::accessibleActionNames() << QAccessibleActionInterface::showMenuAction();
+  }
+  void doAction(const QString& name) override {
+    auto* view = static_cast<PinContentView*>(widget());
+    if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
+    else view->performAccessibleAction(name);
+  }
+};
+
+QAccessibleInterface* pinContentAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("pictavo::PinContentView") && object && object->isWidgetType())
+    return new PinContentAccessible(static_cast<PinContentView*>(object));
+  return nullptr;
+}
 
 constexpr double pinCornerRadius = 6;
 constexpr double scrollZoomFactor = 1.06;
@@ -26,8 +66,40 @@ constexpr int pinCopyFactor = 2;
 
 }  // namespace
 
+QStringList PinContentView::accessibleActionNames() {
+  QStringList names;
+  for (const auto& [name, run] : pinActions) names << L10n::localized(QString::fromUtf8(name));
+  return names;
+}
+
+bool PinContentView::performAccessibleAction(const QString& name) {
+  for (const auto& [action, run] : pinActions) {
+    if (name != L10n::localized(QString::fromUtf8(action))) continue;
+    if (!owner_) return false;
+    QPointer<PinWindowController> pin = owner_;
+    run(*pin);
+    // "Close Pin" takes the pin from the manager, which lets it go once this call is over.
+    const auto& pins = PinManager::shared().controllers();
+    return pin && std::ranges::find(pins, pin.data()) != pins.end();
+  }
+  return bool(owner_);
+}
+
+bool PinContentView::showMenu() {
+  if (!owner_ || !window()->isVisible()) return false;
+  QMenu* menu = owner_->makeMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(mapToGlobal(rect().center()));
+  return true;
+}
+
 PinContentView::PinContentView(const QImage& image, QSizeF pinnedSize, PinWindowController* owner)
     : image_(image), owner_(owner), hoverRing_(new PinHoverRing(this)), pinnedSize_(pinnedSize) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(pinContentAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   setObjectName(QStringLiteral("pin.image"));
   setAccessibleName(L10n::localized(QStringLiteral("Pinned screenshot")));
   setFocusPolicy(Qt::StrongFocus);

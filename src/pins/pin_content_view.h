@@ -12,10 +12,21 @@ namespace pictavo {
 class PinHoverRing;
 class PinWindowController;
 
-// Draws a pin's picture and turns mouse, wheel, pinch and keys into the pin's operations.
+// Draws a pin's picture and turns mouse, wheel, pinch, keys and a screen reader's actions into the pin's
+// operations.
 class PinContentView : public QWidget {
+  Q_OBJECT
+
  public:
   PinContentView(const QImage& image, QSizeF pinnedSize, PinWindowController* owner);
+
+  // The actions a screen reader offers on the picture, in their order, localised.
+  static QStringList accessibleActionNames();
+  // Runs one of them; true while the pin still exists afterwards. A name it doesn't know does nothing.
+  bool performAccessibleAction(const QString& name);
+  // The pin's menu at the view's centre, as a screen reader's show-menu opens it; false without a pin or a
+  // shown window.
+  bool showMenu();
 
   PinHoverRing* hoverRing() const { return hoverRing_; }
   bool isHovered() const { return hovered_; }

@@ -1,5 +1,6 @@
 #include "pins/pin_window_controller.h"
 
+#include "capture/overlay/style/recording_motion.h"
 #include "pins/pin_accessory_panel.h"
 #include "pins/pin_content_view.h"
 #include "pins/pin_desktops.h"
@@ -28,8 +29,13 @@ QRectF visibleAreaOf(QWidget* window) {
   return screen ? QRectF(screen->availableGeometry()) : QRectF(window->frameGeometry());
 }
 
+const QString fadeName = QStringLiteral("pin.fade");
+
+// One fade of a window's opacity at a time: a new one takes over from where the last stopped.
 void fadeWindow(QWidget* window, double to, int milliseconds, std::function<void()> done) {
+  for (auto* running : window->findChildren<QPropertyAnimation*>(fadeName, Qt::FindDirectChildrenOnly)) running->stop();
   auto* animation = new QPropertyAnimation(window, "windowOpacity", window);
+  animation->setObjectName(fadeName);
   animation->setDuration(milliseconds);
   animation->setEndValue(to);
   QObject::connect(animation, &QPropertyAnimation::finished, window, [done = std::move(done)] {
@@ -69,8 +75,10 @@ PinWindowController::~PinWindowController() {
 }
 
 void PinWindowController::showWindow() {
+  const bool wasVisible = panel_->isVisible();
   panel_->show();
   panel_->raise();
+  if (!wasVisible) RecordingMotion::appear(pinView_, std::nullopt, 0, 0.96, 0.3);
 }
 
 void PinWindowController::applyLock(bool locked) {
@@ -131,8 +139,12 @@ void PinWindowController::showToolbar() {
   toolbar_->refresh();
   layoutAccessories();
   ++toolbarGeneration_;
+  const bool wasShowing = toolbarPanel_->isVisible() && toolbarPanel_->windowOpacity() > 0.5;
+  // Supersedes a fade-out in flight.
+  for (auto* fade : toolbarPanel_->findChildren<QPropertyAnimation*>(fadeName, Qt::FindDirectChildrenOnly)) fade->stop();
   toolbarPanel_->setWindowOpacity(1);
   toolbarPanel_->orderFrontRegardless();
+  if (!wasShowing) RecordingMotion::appear(toolbar_, std::nullopt, 4, 0.98, 0.24);
 }
 
 void PinWindowController::hideToolbar(bool animated) {
@@ -217,8 +229,14 @@ void PinWindowController::setHiddenByManager(bool hidden) {
 void PinWindowController::reveal() {
   if (PinManager::shared().pinsHidden()) PinManager::shared().setHidden(false);
   showWindow();
-  panel_->setWindowOpacity(0.3);
-  QTimer::singleShot(350, this, [this] { panel_->setWindowOpacity(storedOpacity_); });
+  if (RecordingMotion::isReduced()) {
+    panel_->setWindowOpacity(0.3);
+    QTimer::singleShot(350, this, [this] { panel_->setWindowOpacity(storedOpacity_); });
+    return;
+  }
+  fadeWindow(panel_, 0.3, 150, [self = QPointer(this)] {
+    if (self) fadeWindow(self->panel_, self->storedOpacity_, 200, nullptr);
+  });
 }
 
 void PinWindowController::closePin() {
@@ -227,7 +245,9 @@ void PinWindowController::closePin() {
     hideToolbar(false);
     hideLockHint();
     panel_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    fadeWindow(panel_, 0, 140, [self = QPointer(this)] {
+    const bool reduced = RecordingMotion::isReduced();
+    RecordingMotion::scaleTo(pinView_, 0.96, 0.14);
+    fadeWindow(panel_, 0, reduced ? 100 : 140, [self = QPointer(this)] {
       if (self) self->closeImmediately();
     });
     return;

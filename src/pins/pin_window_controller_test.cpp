@@ -1,10 +1,13 @@
 #include "pins/pin_window_controller.h"
 
 #include "app/test_pictures.h"
+#include "capture/overlay/style/overlay_surface_effect.h"
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/motion/animations.h"
 #include "pins/pin_accessory_panel.h"
 #include "pins/pin_content_view.h"
+#include "pins/pin_hover_ring.h"
 #include "pins/pin_hud_surface.h"
 #include "pins/pin_lock_hint.h"
 #include "pins/pin_manager.h"
@@ -13,6 +16,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -225,14 +230,169 @@ TEST_F(PinWindowControllerTest, ALargePictureIsSmoothedOnAWorkerWhileTheFirstPai
   EXPECT_EQ(view->scaledCopy()->size(), (view->size() * view->devicePixelRatioF()));
 }
 
-// A picture of a pin with its toolbar and of a locked pin with its hint, over a desktop backdrop.
+// The appearing of `view` moved to `milliseconds` in, as a frame drawn then shows it.
+void appearedFor(QWidget* view, int milliseconds) {
+  for (const char* key : {"rec.appear.opacity", "rec.appear.transform"})
+    if (QAbstractAnimation* running = Animations::find(view, QString::fromLatin1(key))) running->setCurrentTime(milliseconds);
+}
+
+// The window's fade under way, if any.
+QPropertyAnimation* windowFade(QWidget* window) {
+  return window->findChild<QPropertyAnimation*>(QStringLiteral("pin.fade"), Qt::FindDirectChildrenOnly);
+}
+
+TEST_F(PinWindowControllerTest, APinAppearsGrowingAndItsToolbarRisesIntoPlace) {
+  PinWindowController* controller = pin();
+  const OverlaySurfaceEffect* content = OverlaySurfaceEffect::find(controller->pinView());
+  ASSERT_NE(content, nullptr);
+  EXPECT_LT(content->scale(), 1);
+  EXPECT_GE(content->scale(), 0.96);
+  appearedFor(controller->pinView(), 150);
+  EXPECT_GT(content->scale(), 0.96);
+  EXPECT_LT(content->scale(), 1);
+  ASSERT_TRUE(processEventsUntilAnimationsEnd(*controller->pinView()));
+  EXPECT_DOUBLE_EQ(content->scale(), 1);
+  EXPECT_DOUBLE_EQ(content->opacity(), 1);
+
+  controller->showToolbar();
+  const OverlaySurfaceEffect* toolbar = OverlaySurfaceEffect::find(controller->toolbar());
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_DOUBLE_EQ(toolbar->lift(), 4);
+  EXPECT_DOUBLE_EQ(toolbar->scale(), 0.98);
+  ASSERT_TRUE(processEventsUntilAnimationsEnd(*controller->toolbar()));
+  // Shown already: no second rise.
+  controller->showToolbar();
+  EXPECT_DOUBLE_EQ(toolbar->lift(), 0);
+
+  // Back from "Hide All Pins", it appears again.
+  PinManager::shared().setHidden(true);
+  PinManager::shared().setHidden(false);
+  EXPECT_LT(content->scale(), 1);
+}
+
+TEST_F(PinWindowControllerTest, ClosingShrinksAndFadesAndUnderReduceMotionOnlyFadesQuicker) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "Reduce Motion" : "motion");
+    SystemAppearance::setCurrent({.reduceMotion = reduced});
+    PinWindowController* controller = pin();
+    ASSERT_TRUE(processEventsUntilAnimationsEnd(*controller->pinView()));
+    const QPointer<PinContentView> view = controller->pinView();
+    controller->closePin();
+    const QPropertyAnimation* fade = windowFade(controller->window());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), reduced ? 100 : 140);
+    EXPECT_EQ(fade->endValue(), QVariant(0.0));
+    double smallest = 1;
+    ASSERT_TRUE(processEventsUntil([&] {
+      if (view) smallest = std::min(smallest, OverlaySurfaceEffect::find(view)->scale());
+      return PinManager::shared().controllers().empty();
+    }));
+    if (reduced) {
+      EXPECT_DOUBLE_EQ(smallest, 1);
+    } else {
+      EXPECT_LT(smallest, 1);
+      EXPECT_GE(smallest, 0.96);
+    }
+  }
+  SystemAppearance::setCurrent({});
+}
+
+TEST_F(PinWindowControllerTest, RevealingFlashesThePinAndUnderReduceMotionJumps) {
+  PinWindowController* controller = pin();
+  controller->setOpacity(0.8);
+  controller->reveal();
+  QPropertyAnimation* fade = windowFade(controller->window());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->duration(), 150);
+  EXPECT_EQ(fade->endValue(), QVariant(0.3));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const QPropertyAnimation* back = windowFade(controller->window());
+    return back && back->duration() == 200 && back->endValue() == QVariant(0.8);
+  }));
+  ASSERT_TRUE(processEventsUntil([&] { return !windowFade(controller->window()); }));
+  // Window opacity is kept in 255ths.
+  EXPECT_NEAR(controller->window()->windowOpacity(), 0.8, 0.005);
+
+  SystemAppearance::setCurrent({.reduceMotion = true});
+  controller->reveal();
+  EXPECT_EQ(windowFade(controller->window()), nullptr);
+  EXPECT_NEAR(controller->window()->windowOpacity(), 0.3, 0.005);
+  ASSERT_TRUE(processEventsUntil([&] { return std::abs(controller->window()->windowOpacity() - 0.8) < 0.005; }));
+  SystemAppearance::setCurrent({});
+}
+
+TEST_F(PinWindowControllerTest, AScreenReaderHearsAnImageWithThePinsActions) {
+  PinWindowController* controller = pin();
+  QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(controller->pinView());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->role(), QAccessible::Graphic);
+  EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Pinned screenshot"));
+  QAccessibleActionInterface* actions = picture->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  EXPECT_EQ(actions->actionNames(),
+            (QStringList{QStringLiteral("Copy Image"), QStringLiteral("Save As…"), QStringLiteral("Recognize Text & QR Codes"),
+                         QStringLiteral("Open in Editor"), QStringLiteral("Zoom In"), QStringLiteral("Zoom Out"),
+                         QStringLiteral("Actual Size (100%)"), QStringLiteral("Lock and Click Through"),
+                         QStringLiteral("Close Pin"), QAccessibleActionInterface::showMenuAction()}));
+
+  controller->setZoom(4);
+  actions->doAction(QStringLiteral("Zoom In"));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 4);
+  actions->doAction(QStringLiteral("Zoom Out"));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 3);
+  actions->doAction(QStringLiteral("Actual Size (100%)"));
+  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1);
+  EXPECT_TRUE(controller->pinView()->performAccessibleAction(QStringLiteral("Lock and Click Through")));
+  EXPECT_TRUE(controller->isLocked());
+
+  // The pin's own menu, at the picture's centre.
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<QMenu*>(top); shown && shown->isVisible()) menu = shown;
+    return menu != nullptr;
+  }));
+  EXPECT_TRUE(menu->geometry().contains(controller->pinView()->mapToGlobal(controller->pinView()->rect().center())));
+  menu->close();
+
+  // At once, without the closing animation; the pin says it is gone.
+  EXPECT_FALSE(controller->pinView()->performAccessibleAction(QStringLiteral("Close Pin")));
+  EXPECT_TRUE(PinManager::shared().controllers().empty());
+}
+
+TEST_F(PinWindowControllerTest, TheHoverRingFadesInAndOut) {
+  PinWindowController* controller = pin();
+  PinContentView* view = controller->pinView();
+  const PinHoverRing* ring = view->hoverRing();
+  view->setHovered(true);
+  view->updateHoverRing();
+  QAbstractAnimation* in = Animations::find(ring, QStringLiteral("pin.hoverRing"));
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->duration(), 120);
+  ASSERT_TRUE(processEventsUntil([&] { return ring->presence() == 1; }));
+  view->setHovered(false);
+  view->updateHoverRing();
+  QAbstractAnimation* out = Animations::find(ring, QStringLiteral("pin.hoverRing"));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->duration(), 180);
+  ASSERT_TRUE(processEventsUntil([&] { return ring->presence() == 0; }));
+}
+
+// A picture of a pin with its toolbar, both halfway through appearing, and of a locked pin with its hint, over a
+// desktop backdrop.
 QImage renderPinSheet() {
   PinWindowController* open = PinManager::shared().pin(gradientPicture({360, 200}), {360, 200}, {}, QRectF(40, 40, 360, 200));
   open->showToolbar();
   open->pinView()->setHovered(true);
   open->pinView()->updateHoverRing();
+  appearedFor(open->pinView(), 50);
+  appearedFor(open->toolbar(), 40);
+  if (QAbstractAnimation* ring = Animations::find(open->pinView()->hoverRing(), QStringLiteral("pin.hoverRing")))
+    ring->setCurrentTime(ring->duration());
   PinWindowController* locked = PinManager::shared().pin(gradientPicture({360, 200}), {360, 200}, {}, QRectF(40, 40, 360, 200));
   locked->setLocked(true);
+  appearedFor(locked->pinView(), 300);
   const QSize toolbar = open->toolbarPanel()->size();
   const QSize hint = locked->lockHintPanel()->size();
   const int columnWidth = std::max({360, toolbar.width(), hint.width()}) + 40;

@@ -40,4 +40,17 @@ void appear(QWidget* view, std::optional<QPointF> anchor, double offset, double 
   Animations::add(view, QStringLiteral("rec.appear.transform"), spring);
 }
 
+void scaleTo(QWidget* view, double scale, double duration) {
+  if (!view || isReduced()) return;
+  auto* effect = OverlaySurfaceEffect::of(view);
+  auto* change = new QVariantAnimation;
+  change->setDuration(int(std::lround(duration * 1000)));
+  change->setStartValue(effect->scale());
+  change->setEndValue(scale);
+  change->setEasingCurve(QEasingCurve::InOutQuad);
+  QObject::connect(change, &QVariantAnimation::valueChanged, effect,
+                   [effect](const QVariant& v) { effect->setPlacement(effect->lift(), v.toDouble()); });
+  Animations::add(view, QStringLiteral("rec.appear.transform"), change);
+}
+
 }  // namespace pictavo::RecordingMotion
