@@ -1,5 +1,8 @@
 // A pin among other clients' windows on a desktop with a window manager, driven as a user would (XTest).
+#include "app/accessible_elements.h"
+#include "capture/overlay/style/overlay_surface_effect.h"
 #include "pins/pin_accessory_panel.h"
+#include "pins/pin_content_view.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_panel.h"
 #include "pins/pin_window_controller.h"
@@ -9,13 +12,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +203,90 @@ TEST_F(PinsWindowManagerTest, TheSamplerOverAnotherClientsWindowPicksItsColour) 
   clickAt(QPoint(400, 400));
   settle();
   EXPECT_EQ(other.clicks(), before + 1);
+}
+
+TEST_F(PinsWindowManagerTest, APinAppearsGrowingAndCtrlWShrinksItAway) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  PinWindowController* pin = PinManager::shared().pin(redPicture(), QSizeF(200, 120), {}, QRectF(300, 300, 200, 120));
+  const QPointer<PinContentView> view = pin->pinView();
+  const OverlaySurfaceEffect* effect = OverlaySurfaceEffect::find(view);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_LT(effect->scale(), 1);
+  ASSERT_TRUE(processEventsUntil([&] { return pin->window()->windowHandle()->isExposed() && effect->scale() == 1; }));
+
+  clickAt(pin->window()->frameGeometry().center());
+  ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == pin->window()->windowHandle(); },
+                                 std::chrono::seconds(3)));
+  xdotool({"key", "ctrl+w"});
+  double smallest = 1;
+  ASSERT_TRUE(processEventsUntil([&] {
+    if (view) smallest = std::min(smallest, OverlaySurfaceEffect::find(view)->scale());
+    return PinManager::shared().controllers().empty();
+  }, std::chrono::seconds(5)));
+  EXPECT_LT(smallest, 1);
+  EXPECT_GE(smallest, 0.96);
+}
+
+constexpr const char* screenReaderChildMarker = "PICTAVO_PIN_SCREEN_READER_MARKER";
+
+// Run only as the child of the test below, in a process whose accessibility bridge is on: one pin, kept until
+// something closes it.
+TEST_F(PinsWindowManagerTest, ChildPinForTheScreenReader) {
+  const char* marker = std::getenv(screenReaderChildMarker);
+  if (!marker) GTEST_SKIP() << "runs only as the child of the screen reader test";
+  PinWindowController* pin = PinManager::shared().pin(redPicture(), QSizeF(200, 120), {}, QRectF(300, 300, 200, 120));
+  ASSERT_TRUE(processEventsUntil([&] { return pin->window()->windowHandle()->isExposed(); }));
+  std::ofstream(marker) << "shown";
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }, std::chrono::seconds(120)));
+}
+
+// A screen reader finds the pin's picture by its name and zooms and closes it through its actions, over the
+// accessibility bus of a session of the test's own.
+TEST_F(PinsWindowManagerTest, AScreenReaderZoomsInAndClosesThePin) {
+  if (std::getenv(screenReaderChildMarker)) GTEST_SKIP();
+  QProcess bus;
+  bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+  ASSERT_TRUE(bus.waitForStarted(10'000) && bus.waitForReadyRead(10'000));
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+
+  QTemporaryDir scratch;
+  const QString marker = scratch.filePath(QStringLiteral("shown"));
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(screenReaderChildMarker), marker);
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  environment.insert(QStringLiteral("PICTAVO_TEST_DISPLAY"), QStringLiteral("wm"));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=PinsWindowManagerTest.ChildPinForTheScreenReader")});
+  ASSERT_TRUE(child.waitForStarted());
+  const auto output = [&] { return child.readAll().toStdString(); };
+  ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(marker); }, std::chrono::seconds(60))) << output();
+
+  testsupport::AccessibilityBus screenReader;
+  std::optional<testsupport::AccessibleElement> picture;
+  ASSERT_TRUE(processEventsUntil([&] {
+    picture = screenReader.find(QCoreApplication::applicationName(), [](const testsupport::AccessibleElement& element) {
+      return element.name == QStringLiteral("Pinned screenshot");
+    });
+    return picture.has_value();
+  }, std::chrono::seconds(60))) << output();
+  EXPECT_EQ(picture->extents.size(), QSize(200, 120));
+
+  ASSERT_TRUE(screenReader.doAction(*picture, QStringLiteral("Zoom In")));
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto read = screenReader.reread(*picture);
+    return read && read->extents.size() == QSize(250, 150);
+  }, std::chrono::seconds(10))) << output();
+
+  ASSERT_TRUE(screenReader.doAction(*picture, QStringLiteral("Close Pin")));
+  ASSERT_TRUE(child.waitForFinished(60'000)) << output();
+  EXPECT_EQ(child.exitCode(), 0) << output();
+  bus.terminate();
+  bus.waitForFinished(10'000);
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // A menu or a window manager's move holds the keyboard: Escape would never reach the frozen screens, so the
