@@ -6,6 +6,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/history_files.h"
 #include "capture/store/pasted_image.h"
+#include "capture/store/thumbnail_loader.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
@@ -24,6 +25,7 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSlider>
 
 #include <cmath>
@@ -32,6 +34,9 @@ namespace pictavo {
 namespace {
 
 QString compareText(const char* english) { return L10n::localized(QString::fromUtf8(english)); }
+
+// A history item's icon in the menu: 36 points at twice the pixels.
+constexpr int overlayIconPixels = 72;
 
 using LoadedOverlay = std::optional<QImage>;
 
@@ -136,12 +141,12 @@ QMenu* PixelInspectorWindow::makeOverlayMenu() {
     ++added;
     QAction* item = menu->addAction(Format::actionLabel(entry.title) + QStringLiteral("  ") + Format::pixelSize(entry.pixelWidth, entry.pixelHeight));
     item->setData(entry.id);
-    if (const auto thumbnail = store_.thumbnail(entry.id); thumbnail && !thumbnail->isNull()) {
-      const double scale = 36.0 / std::max({1, thumbnail->width(), thumbnail->height()});
-      item->setIcon(QPixmap::fromImage(thumbnail->scaled(QSize(std::max(1, int(thumbnail->width() * scale)),
-                                                              std::max(1, int(thumbnail->height() * scale))),
-                                                        Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
+    // The menu opens with its titles; each icon comes when its thumbnail is decoded, off the interface thread.
+    ThumbnailLoader::shared().load(store_.thumbnailURL(entry.id), entry.updatedAt, overlayIconPixels,
+                                   [item = QPointer<QAction>(item)](std::optional<QImage> thumbnail) {
+                                     if (item && thumbnail && !thumbnail->isNull())
+                                       item->setIcon(QPixmap::fromImage(*thumbnail));
+                                   });
     const QVariant id = entry.id;
     connect(item, &QAction::triggered, this, [this, id] { overlayFromHistory(id); });
   }

@@ -34,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace pictavo {
 namespace {
 
@@ -220,6 +223,27 @@ TEST_F(InspectorWindowTest, TheOverlayMenuListsTwelveScreenshotsThenFileAndClipb
   QGuiApplication::clipboard()->setMimeData(data);
   menu.reset(window->makeOverlayMenu());
   EXPECT_TRUE(menu->actions().back()->isEnabled());
+}
+
+// Opening the menu decodes nothing: the titles are there at once, the icons come from a background decode.
+TEST_F(InspectorWindowTest, TheOverlayMenuOpensWithTitlesAndItsIconsFollow) {
+  for (int i = 0; i < 3; ++i) {
+    const CaptureEntry entry = add(QStringLiteral("Shot %1").arg(i));
+    const std::filesystem::path thumbnail = store.thumbnailURL(entry.id);
+    std::filesystem::create_directories(thumbnail.parent_path());
+    ASSERT_TRUE(sceneOfBlocks(QSize(360, 240)).save(QString::fromStdString(thumbnail.string()), "PNG"));
+  }
+  loadHistory();
+  PixelInspectorWindow* window = open();
+  std::unique_ptr<QMenu> menu(window->makeOverlayMenu());
+  const QList<QAction*> shots = menu->actions().mid(0, 3);
+  for (QAction* shot : shots) {
+    EXPECT_TRUE(shot->text().startsWith(QStringLiteral("Shot "))) << shot->text().toStdString();
+    EXPECT_TRUE(shot->icon().isNull());
+  }
+  ASSERT_TRUE(processEventsUntil([&] {
+    return std::ranges::all_of(shots, [](QAction* shot) { return !shot->icon().isNull(); });
+  }));
 }
 
 TEST_F(InspectorWindowTest, AnEmptyHistoryOffersOnlyFileAndClipboardAndALoadingOneSaysSo) {
