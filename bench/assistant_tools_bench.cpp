@@ -1,11 +1,13 @@
 // capture_screenshot through the socket of the running application (the returned PNG, and a full-size output
-// file) beside the bare ScreenCaptureManager grab of the same screen in this process. Run it through
+// file) beside the bare ScreenCaptureManager grab of the same screen in this process, and how long the
+// interface takes to answer while 50 assistant clients call tools. Run it through
 // bench/assistant_tools_capture.sh, which starts the 3840 x 2160 display and the application.
 
 #include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_socket.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
+#include "platform/paths/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -50,7 +59,68 @@ void BM_BareScreenGrab(benchmark::State& state) {
   }
 }
 
+// How long the interface takes to answer the single-instance socket: a line it refuses, answered by closing the
+// connection once the interface thread has read it. No side effect in the application.
+double interfaceAnswerSeconds() {
+  const std::string path = (AppPaths::runtimeFolder() / "Pictavo.sock").string();
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<int> fd = MCPSocket::connect(path);
+  if (!fd) return -1;
+  (void)MCPSocket::writeAll(*fd, "{}\n");
+  char byte;
+  while (::read(*fd, &byte, 1) > 0) {
+  }
+  ::close(*fd);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Assistants looking for what to capture: each client lists the windows and the displays, one call after
+// another, as fast as they answer. (Screenshots among them slow the clients down more than the interface.)
+class BusyClients {
+ public:
+  explicit BusyClients(int count) {
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(i); });
+  }
+  ~BusyClients() {
+    stopping_ = true;
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  void work(int client) {
+    MCPRelay relay(MCPSocket::path());
+    relay.launchApp = [] {};
+    const std::vector<std::pair<std::string, MCPValue>> calls = {
+        {"list_windows", MCPValue::object()},
+        {"list_displays", MCPValue::object()},
+    };
+    for (std::size_t n = std::size_t(client); !stopping_; ++n) {
+      const auto& [tool, arguments] = calls[n % calls.size()];
+      relay.call(tool, arguments, "Pictavo command line", MCPChannel::cli);
+    }
+  }
+  std::atomic<bool> stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+void BM_InterfaceAnswerUnderClients(benchmark::State& state) {
+  const BusyClients clients(int(state.range(0)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the clients' first calls are under way
+  std::vector<double> answers;
+  for (auto _ : state) {
+    const double seconds = interfaceAnswerSeconds();
+    if (seconds < 0) return state.SkipWithError("the application's socket doesn't answer");
+    answers.push_back(seconds);
+    state.SetIterationTime(seconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::sort(answers.begin(), answers.end());
+  state.counters["median_ms"] = answers[answers.size() / 2] * 1000;
+  state.counters["worst_ms"] = answers.back() * 1000;
+}
+
 BENCHMARK(BM_BareScreenGrab)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InterfaceAnswerUnderClients)->Arg(0)->Arg(50)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolReturnedPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToolOutputFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,6 +7,8 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/timing/main_timers.h"
 
+#include <QThreadPool>
+
 #include <cmath>
 
 namespace pictavo {
@@ -54,14 +56,21 @@ std::string MCPToolboxText::notAvailable(std::string_view tool) {
 
 MCPToolbox::MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSource& source, MCPRecorder* recorder,
                        MCPInteractiveCapture* interactive, MCPToolboxActions actions)
-    : settings_(settings),
+    : readers_(std::make_unique<QThreadPool>()),
+      settings_(settings),
       store_(store),
       source_(source),
       recorder_(recorder),
       interactive_(interactive),
-      actions_(std::move(actions)) {}
+      actions_(std::move(actions)) {
+  readers_->setMaxThreadCount(1);
+}
 
-MCPToolbox::~MCPToolbox() = default;
+MCPToolbox::~MCPToolbox() { readers_->waitForDone(); }
+
+void MCPToolbox::onReader(std::function<void()> work) {
+  readers_->start(std::move(work));
+}
 
 void MCPToolbox::handle(const std::string& request, Reply reply) {
   const auto unreadable = [&reply](const std::string& why) {
@@ -124,8 +133,8 @@ bool MCPToolbox::answerUnavailable(bool missing, std::string_view tool, const Re
 void MCPToolbox::perform(const MCPToolCall& call, Reply reply) {
   std::visit(
       ToolVisitor{
-          [&](const MCPToolCall::ListDisplays&) { listDisplays(reply); },
-          [&](const MCPToolCall::ListWindows& c) { listWindows(c, reply); },
+          [&](const MCPToolCall::ListDisplays&) { onReader([this, reply] { listDisplays(reply); }); },
+          [&](const MCPToolCall::ListWindows& c) { onReader([this, c, reply] { listWindows(c, reply); }); },
           [&](const MCPToolCall::CaptureScreenshot& c) {
             if (c.delay < 1) return captureScreenshot(c, reply);
             countdown(int(c.delay), [this, c, reply] { captureScreenshot(c, reply); });

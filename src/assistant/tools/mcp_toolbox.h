@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace pictavo {
 
 class AppSettings;
@@ -27,7 +29,7 @@ class CaptureStore;
 struct CaptureDocument;
 
 // Runs tool calls inside the application. Every request is answered exactly once through its reply, at once
-// or later from a completion, timer or countdown. Main thread; only the image answer leaves it.
+// or later from a completion, timer or countdown. Main thread; the image answers and the two lists leave it.
 class MCPToolbox final : public MCPRequestHandler {
  public:
   using Reply = std::function<void(const MCPToolResult&)>;
@@ -95,9 +97,10 @@ class MCPToolbox final : public MCPRequestHandler {
   void perform(const MCPToolCall& call, Reply reply);
   bool answerUnavailable(bool missing, std::string_view tool, const Reply& reply);
 
-  // Directly answered tools.
+  // Directly answered tools; the lists are answered on readers_.
   void listDisplays(const Reply& reply);
   void listWindows(const MCPToolCall::ListWindows& call, const Reply& reply);
+  void onReader(std::function<void()> work);
   void recordingStatus(const Reply& reply);
   void openWindow(const MCPToolCall::OpenWindow& call, const Reply& reply);
 
@@ -174,6 +177,10 @@ class MCPToolbox final : public MCPRequestHandler {
   void recognize(const QImage& image, std::optional<QRectF> screenRect, double primary,
                  std::function<void(Outcome<Recognized>)> completion);
 
+  // Answers that only read the screens and windows are made here, off the interface thread: their window-system
+  // round trips, for many clients at once, kept the interface from answering the user. One thread, waited for
+  // when the toolbox goes.
+  std::unique_ptr<QThreadPool> readers_;
   AppSettings& settings_;
   CaptureStore& store_;
   MCPCaptureSource& source_;

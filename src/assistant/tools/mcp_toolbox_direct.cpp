@@ -24,9 +24,12 @@ std::string_view recordingPhaseName(MCPRecordingState::Phase phase) {
 }  // namespace
 
 void MCPToolbox::listDisplays(const Reply& reply) {
-  const double height = primaryHeight();
+  const std::vector<MCPDisplay> displays = source_.displays();
+  std::vector<QRectF> frames;
+  for (const MCPDisplay& display : displays) frames.push_back(display.frame);
+  const double height = ScreenGeometry::mainScreenHeight(frames);
   MCPValue list = MCPValue::array();
-  for (const MCPDisplay& display : source_.displays()) {
+  for (const MCPDisplay& display : displays) {
     list.push_back({{"id", display.id},
                     {"name", display.name.toStdString()},
                     {"frame", MCPToolboxAnswers::frameDictionary(ScreenGeometry::flipped(display.frame, height))},

@@ -139,6 +139,16 @@ TEST_F(Toolbox, WaitUntilPollsWithoutBlockingAndStopsAtTheDeadline) {
   EXPECT_EQ(timers.pendingCount(), 0u);
 }
 
+// The lists are read from the window system for every call; with many clients calling at once, doing that on
+// the interface thread kept it from answering the user.
+TEST_F(Toolbox, TheListsAreReadOffTheInterfaceThread) {
+  source.windowList = {{7, QStringLiteral("Editor"), 10, QStringLiteral("notes.txt"), QRectF(0, 600, 500, 300)}};
+  EXPECT_EQ(fieldsOf(*call("list_displays"))["displays"].size(), 1u);
+  EXPECT_EQ(fieldsOf(*call("list_windows"))["windows"].size(), 1u);
+  EXPECT_EQ(source.listsReadOnMain, 0);
+  expectEachAnsweredOnce();
+}
+
 TEST_F(Toolbox, DisplaysAndWindowsAreListedInTopLeftPoints) {
   source.displayList = {{4, QStringLiteral("Side"), QRectF(-1512, 100, 1512, 982), 2, false},
                         {1, QStringLiteral("Built-in"), QRectF(0, 0, 1440, 900), 1.5, true}};

@@ -6,12 +6,14 @@
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/timing/main_timers.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -28,12 +30,19 @@ class FakeCaptureSource final : public MCPCaptureSource {
   std::map<std::uint32_t, QImage> displayImages;  // by display id; missing: the grab fails
   std::map<std::uint32_t, QImage> windowImages;
   std::vector<std::string> grabs;  // "display 1 cursor", "window 7"
+  mutable std::atomic<int> listsReadOnMain = 0;
 
   bool canCaptureScreen() const override { return screenAccess; }
   bool canPostEvents() const override { return eventAccess; }
   QPointF pointerLocation() const override { return pointer; }
-  std::vector<MCPDisplay> displays() const override { return displayList; }
-  std::vector<MCPWindow> windows() const override { return windowList; }
+  std::vector<MCPDisplay> displays() const override {
+    if (MainQueue::isMainThread()) ++listsReadOnMain;
+    return displayList;
+  }
+  std::vector<MCPWindow> windows() const override {
+    if (MainQueue::isMainThread()) ++listsReadOnMain;
+    return windowList;
+  }
   void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) override {
     grabs.push_back("display " + std::to_string(display.id) + (showsCursor ? " cursor" : ""));
     const auto found = displayImages.find(display.id);
