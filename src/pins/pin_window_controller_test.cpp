@@ -365,18 +365,14 @@ TEST_F(PinWindowControllerTest, TheHoverRingFadesInAndOut) {
   PinWindowController* controller = pin();
   PinContentView* view = controller->pinView();
   const PinHoverRing* ring = view->hoverRing();
-  view->setHovered(true);
-  view->updateHoverRing();
-  QAbstractAnimation* in = Animations::find(ring, QStringLiteral("pin.hoverRing"));
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(in->duration(), 120);
-  ASSERT_TRUE(processEventsUntil([&] { return ring->presence() == 1; }));
-  view->setHovered(false);
-  view->updateHoverRing();
-  QAbstractAnimation* out = Animations::find(ring, QStringLiteral("pin.hoverRing"));
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out->duration(), 180);
-  ASSERT_TRUE(processEventsUntil([&] { return ring->presence() == 0; }));
+  for (const auto& [hovered, milliseconds] : {std::pair{true, 120}, std::pair{false, 180}}) {
+    view->setHovered(hovered);
+    view->updateHoverRing();
+    QAbstractAnimation* fade = Animations::find(ring, QStringLiteral("pin.hoverRing"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), milliseconds);
+    ASSERT_TRUE(processEventsUntil([&] { return ring->presence() == (hovered ? 1 : 0); }));
+  }
 }
 
 // A picture of a pin with its toolbar, both halfway through appearing, and of a locked pin with its hint, over a

@@ -88,10 +88,20 @@ ROWS
 
 wait
 
-# A --set file that is too large: usage error; one that is missing: the system's words, no hint.
+# A --set file that is too large or nested 257 deep: usage error; one that is missing: the system's words, no
+# hint.
 head -c 1000001 /dev/zero >"$work/cwd/big.json"
 expect_run 2 "$work/empty" "pictavo: --set needs an edit JSON object in a regular file no larger than 1 MB."$'\n'"$(hint record)"$'\n' \
   record edit --capture X --set big.json
+{ printf '{"a":%.0s' $(seq 256); printf '{}'; printf '}%.0s' $(seq 256); } >"$work/cwd/deep.json"
+expect_run 2 "$work/empty" "pictavo: --set needs an edit JSON object in a regular file no larger than 1 MB."$'\n'"$(hint record)"$'\n' \
+  record edit --capture X --set deep.json
+# A file named in Latin-1 ("café" with the byte E9) can't travel as JSON text: refused naming FILE, before anything
+# is sent.
+latin1_name=$(printf 'caf\351.png')
+: >"$work/cwd/$latin1_name"
+expect_run 2 "$work/empty" "pictavo: FILE: the name isn't valid UTF-8; rename the file."$'\n'"$(hint ocr)"$'\n' \
+  ocr "$latin1_name"
 expect_run 2 "$work/empty" "pictavo: $work/cwd/missing.json: No such file or directory"$'\n' \
   record edit --capture X --set missing.json
 

@@ -33,11 +33,12 @@ private_display() {
   export DISPLAY=:$(cat "$work/display")
 }
 
-# private_application [CLIENT]: the application of a user past onboarding, with assistants allowed (and CLIENT
-# already known, so its first-use card does not cover the screen); true once it listens (within 60 s).
+# private_application [CLIENT [SETTINGS]]: the application of a user past onboarding, with assistants allowed (and
+# CLIENT already known, so its first-use card does not cover the screen) and the further SETTINGS members
+# ('"Orbeni.X":true,…'); true once it listens (within 60 s).
 private_application() {
-  printf '{"Orbeni.OnboardingCompleted":true,"Orbeni.AllowMCP":true,"Orbeni.MCPKnownClients":["%s"]}' \
-    "${1:-Pictavo command line}" \
+  printf '{%s"Orbeni.OnboardingCompleted":true,"Orbeni.AllowMCP":true,"Orbeni.MCPKnownClients":["%s"]}' \
+    "${2:+$2,}" "${1:-Pictavo command line}" \
     >"$XDG_CONFIG_HOME/Orbeni/settings.json"
   "$executable" --mcp-launch >"$work/app.log" 2>&1 &
   app_pid=$!
