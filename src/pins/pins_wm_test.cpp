@@ -9,6 +9,7 @@
 #include "pins/screen_color_picker.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/private_session_bus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -244,10 +245,9 @@ TEST_F(PinsWindowManagerTest, ChildPinForTheScreenReader) {
 // accessibility bus of a session of the test's own.
 TEST_F(PinsWindowManagerTest, AScreenReaderZoomsInAndClosesThePin) {
   if (std::getenv(screenReaderChildMarker)) GTEST_SKIP();
-  QProcess bus;
-  bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-  ASSERT_TRUE(bus.waitForStarted(10'000) && bus.waitForReadyRead(10'000));
-  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 
   QTemporaryDir scratch;
@@ -284,9 +284,6 @@ TEST_F(PinsWindowManagerTest, AScreenReaderZoomsInAndClosesThePin) {
   ASSERT_TRUE(screenReader.doAction(*picture, QStringLiteral("Close Pin")));
   ASSERT_TRUE(child.waitForFinished(60'000)) << output();
   EXPECT_EQ(child.exitCode(), 0) << output();
-  bus.terminate();
-  bus.waitForFinished(10'000);
-  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // A menu or a window manager's move holds the keyboard: Escape would never reach the frozen screens, so the
