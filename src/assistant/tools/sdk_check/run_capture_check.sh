@@ -23,8 +23,9 @@ private_session "$executable"
 private_display "$screen"
 set -e
 if [ "$picture" = columns ]; then
-  convert -size 2x1 xc:black -fill white -draw 'point 1,0' -write mpr:pair +delete -size "$screen" tile:mpr:pair \
-    -depth 8 "PNG24:$work/picture.png"
+  # Tiled from a file: tiling from an in-memory pair takes ImageMagick minutes at this size.
+  convert -size 2x1 xc:black -fill white -draw 'point 1,0' "$work/pair.png"
+  convert -size "$screen" "tile:$work/pair.png" -depth 8 "PNG24:$work/picture.png"
 else
   convert -size "$screen" gradient:'#204080'-'#f0c020' -fill white -draw 'rectangle 100,100 300,200' \
     -fill black -draw 'circle 500,300 560,300' -depth 8 "PNG24:$work/picture.png"
