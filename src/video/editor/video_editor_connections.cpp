@@ -18,20 +18,21 @@ void VideoEditorWindowController::connectTimeline() {
     if (self->player_->isPlaying()) self->player_->pause();
     self->seek(time);
   };
-  timeline_->onTrim = [self](double start, double end, bool final) {
+  timeline_->onTrim = [self](double start, double end, bool final, VideoTimelineView::TrimHandle moved) {
     if (!self || !self->info_) return;
-    const double duration = self->info_->duration;
-    const double moved = std::abs(start - self->edit_.keptRange(duration).lower);
     self->edit_.start = start;
     self->edit_.end = end;
     if (final) {
       self->editChanged(true, true);
     } else {
-      self->edit_ = VideoEditExport::normalized(self->edit_, duration);
+      self->edit_ = VideoEditExport::normalized(self->edit_, self->info_->duration);
       self->refreshTimelineState();
+      // The Export tab's length and size follow the handle, not only its release.
+      self->editing_->refreshExportPane();
     }
+    // The frame at the handle that moved: the new start, or the frame just before the new end.
     double target = start;
-    if (moved <= 0.0001) target = std::max(start, end - self->timeline_->frameStep());
+    if (moved == VideoTimelineView::TrimHandle::end) target = std::max(start, end - self->timeline_->frameStep());
     if (self->player_->isPlaying()) self->player_->pause();
     self->seek(target);
   };

@@ -21,6 +21,9 @@
 #include "video/captions/video_caption_overlay.h"
 #include "video/captions/video_captions_pane.h"
 #include "video/editor/video_editor_editing_host.h"
+#include "video/timeline/video_editor_format.h"
+#include "media/export/video_edit_export.h"
+#include "video/editor/editing/video_export_pane.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_movie_preview.h"
 #include "video/editor/video_preview_player.h"
@@ -566,6 +569,57 @@ TEST(VideoEditorWindowController, TrimsAtThePlayhead) {
   editor->seek(2);
   editor->setTrimEndAtPlayhead();
   EXPECT_TRUE(resetEnabled());
+  close(editor);
+}
+
+// A trim handle dragged in the window: before the release the Export tab's length already follows it, and after
+// it the playhead stands where the handle was left (the new start, or the frame just before the new end).
+TEST(VideoEditorWindowController, ATrimDragIsFollowedByTheExportLengthAndLeavesThePlayheadAtTheHandle) {
+  const QUuid id = fileRecording(QStringLiteral("Dragged"), {.seconds = 6});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->window()->show();
+  editor->selectTab(Editor::Tab::export_);
+  VideoTimelineView& timeline = *editor->timeline();
+  const VideoExportPane& pane = *editor->editing().exportPane();
+  const double duration = editor->info()->duration;
+  const auto shownLength = [&] {
+    return pane.shown().estimateDetail.section(QStringLiteral(" · "), 0, 0).toStdString();
+  };
+  using timelinetest::dragTo;
+  using timelinetest::press;
+  using timelinetest::release;
+  struct Row {
+    const char* what;
+    bool startHandle;
+    double to;
+    double playhead;  // where the playhead stands after the release
+  };
+  const Row rows[] = {
+      {"the end handle", false, 4, 4 - timeline.frameStep()},
+      {"the start handle", true, 2, 2},
+  };
+  constexpr double y = 50;  // the filmstrip, which holds no cut
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const double from = row.startHandle ? timeline.xForTime(editor->edit().start) - 6
+                                        : timeline.xForTime(editor->edit().end.value_or(duration)) + 6;
+    const double to = timeline.xForTime(row.to) + (row.startHandle ? -6 : 6);
+    const std::string before = shownLength();
+    press(timeline, {from, y}, Qt::ControlModifier);
+    dragTo(timeline, {(from + to) / 2, y}, Qt::ControlModifier);
+    dragTo(timeline, {to, y}, Qt::ControlModifier);
+    EXPECT_NE(shownLength(), before);
+    EXPECT_EQ(shownLength(),
+              VideoEditorFormat::time(VideoEditExport::outputDuration(editor->edit(), duration), 1).toStdString())
+        << "before the release";
+    release(timeline, {to, y}, Qt::ControlModifier);
+    const VideoSourceRange kept = editor->edit().keptRange(duration);
+    EXPECT_NEAR(row.startHandle ? kept.lower : kept.upper, row.to, 0.02);
+    EXPECT_NEAR(editor->currentTime(), row.startHandle ? kept.lower : std::max(kept.lower, kept.upper - timeline.frameStep()),
+                1e-6);
+    EXPECT_NEAR(editor->currentTime(), row.playhead, 0.02);
+  }
   close(editor);
 }
 

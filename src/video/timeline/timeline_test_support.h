@@ -23,6 +23,7 @@ struct Reports {
   std::vector<VideoMask> masks;
   std::vector<VideoPointerHide> hides;
   std::vector<double> trim;  // start, end of the last trim report
+  std::vector<VideoTimelineView::TrimHandle> trimHandles;  // the handle of every trim report
   std::vector<bool> finals;  // the final flag of every list and trim report
 
   void clear() { *this = Reports(); }
@@ -43,9 +44,10 @@ inline void record(VideoTimelineView& view, Reports& r) {
   view.onLanes = [&r] { r.calls.push_back("lanes"); };
   view.onView = [&r] { r.calls.push_back("view"); };
   view.onScrub = [&r](double t) { r.calls.push_back("scrub " + number(t)); };
-  view.onTrim = [&r](double s, double e, bool final) {
+  view.onTrim = [&r](double s, double e, bool final, VideoTimelineView::TrimHandle moved) {
     r.calls.push_back("trim " + number(s) + " " + number(e) + (final ? " final" : ""));
     r.trim = {s, e};
+    r.trimHandles.push_back(moved);
     r.finals.push_back(final);
   };
   const auto list = [&r](const char* name, auto& store) {

@@ -197,11 +197,11 @@ void VideoTimelineView::stepTrim(bool isStart, double by) {
   if (isStart) {
     double s = start_ + by;
     if (!(s >= 0)) s = 0;
-    onTrim(std::min(s, end_ - minimum), end_, true);
+    onTrim(std::min(s, end_ - minimum), end_, true, TrimHandle::start);
   } else {
     double e = std::min(end_ + by, duration_);
     if (e <= start_ + minimum) e = start_ + minimum;
-    onTrim(start_, e, true);
+    onTrim(start_, e, true, TrimHandle::end);
   }
 }
 

@@ -202,9 +202,9 @@ void VideoTimelineView::updateDrag(bool final, double x) {
       }
       if (onTrim) {
         if (isStart)
-          onTrim(std::min(n, end_ - minimum), end_, final);
+          onTrim(std::min(n, end_ - minimum), end_, final, TrimHandle::start);
         else
-          onTrim(start_, std::max(n, start_ + minimum), final);
+          onTrim(start_, std::max(n, start_ + minimum), final, TrimHandle::end);
       }
       break;
     }

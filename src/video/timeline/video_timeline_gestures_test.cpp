@@ -143,10 +143,13 @@ TEST_F(GestureFixture, TrimHandlesReportAtOnceLiveAndOnceFinal) {
   dragTo(*view, {at(20) - 6, 300}, Qt::ControlModifier);
   release(*view, {at(20) - 6, 300}, Qt::ControlModifier);
   EXPECT_EQ(r.calls.back(), "trim 20 90 final");
+  using Handle = VideoTimelineView::TrimHandle;
+  EXPECT_EQ(r.trimHandles, std::vector<Handle>(r.calls.size(), Handle::start)) << "every report names the handle";
   r.clear();
   // The end handle cannot pass the start.
   drag(*view, {at(90) + 6, 300}, {at(5) + 6, 300}, 3, Qt::ControlModifier);
   EXPECT_EQ(r.calls.back(), "trim 10 10.1 final");
+  EXPECT_EQ(r.trimHandles, std::vector<Handle>(r.calls.size(), Handle::end));
 }
 
 TEST_F(GestureFixture, ACutEdgeDragShowsTheEdgeInThePlayer) {

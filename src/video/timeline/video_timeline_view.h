@@ -40,6 +40,8 @@ class VideoTimelineView : public QWidget {
 
   // The lanes that can be hidden, in their top-to-bottom order.
   enum class OptionalLane { masks, pointer, keys, captions, microphone, system };
+  // The trim handle a trim report moved.
+  enum class TrimHandle { start, end };
   static constexpr std::array<OptionalLane, 6> optionalLanes{OptionalLane::masks, OptionalLane::pointer,
                                                              OptionalLane::keys, OptionalLane::captions,
                                                              OptionalLane::microphone, OptionalLane::system};
@@ -149,7 +151,7 @@ class VideoTimelineView : public QWidget {
   std::function<void()> onLanes;
   std::function<void()> onView;
   std::function<void(double)> onScrub;
-  std::function<void(double start, double end, bool final)> onTrim;
+  std::function<void(double start, double end, bool final, TrimHandle moved)> onTrim;
   std::function<void(const std::vector<VideoZoom>&, bool final)> onZooms;
   std::function<void(std::optional<QUuid>)> onSelectZoom;
   std::function<void(double)> onAddZoom;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::puts(line.toUtf8().constData());
     std::fflush(stdout);
   };
-  view->onTrim = [report](double s, double e, bool final) {
+  view->onTrim = [report](double s, double e, bool final, pictavo::VideoTimelineView::TrimHandle) {
     report(QStringLiteral("trim %1 %2%3").arg(s).arg(e).arg(final ? QStringLiteral(" final") : QString()));
   };
   view->onSpeedRate = [report](const QUuid&, double rate) { report(QStringLiteral("rate %1").arg(rate)); };
