@@ -98,21 +98,23 @@ bool isFresh(const std::filesystem::path& voice, const std::filesystem::path& re
   return a && b && *a >= *b;
 }
 
-std::expected<VideoLoudness, VideoExportError> measure(const std::filesystem::path& file, int track) {
+std::expected<VideoLoudness, VideoExportError> measure(const std::filesystem::path& file, int track,
+                                                       std::stop_token stop) {
   auto reader = MovieReader::openSound(file);
   if (!reader) return std::unexpected(reader.error());
   const int channels = std::clamp((*reader)->audioChannels(track), 1, 8);
   VideoLoudnessMeter meter(channels);
   const bool read = (*reader)->readAudio(track, channels, [&](const float* samples, std::size_t frames) {
     meter.process(samples, frames * std::size_t(channels));
-    return true;
+    return !stop.stop_requested();
   });
+  if (stop.stop_requested()) return std::unexpected(VideoExportError::cancelled());
   if (!read) return std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read."))));
   return meter.loudness();
 }
 
 std::expected<std::optional<VideoLoudness>, VideoExportError> loudness(const std::filesystem::path& recording,
-                                                                       bool denoised) {
+                                                                       bool denoised, std::stop_token stop) {
   const auto record = sidecar(recording, ".voice.json");
   const auto stamp = fileStamp(recording);
   if (!stamp) return std::nullopt;
@@ -122,7 +124,7 @@ std::expected<std::optional<VideoLoudness>, VideoExportError> loudness(const std
   const auto track = voiceTrack(recording, denoised);
   if (!track) return std::unexpected(track.error());
   if (!*track) return std::nullopt;
-  const auto measured = measure((*track)->first, (*track)->second);
+  const auto measured = measure((*track)->first, (*track)->second, stop);
   if (!measured) return std::unexpected(measured.error());
   // Another lookup may have stored the other voice meanwhile: keep it.
   auto latest = readMeasured(record);
@@ -133,7 +135,8 @@ std::expected<std::optional<VideoLoudness>, VideoExportError> loudness(const std
 }
 
 std::expected<std::filesystem::path, VideoExportError> denoised(const std::filesystem::path& recording,
-                                                                std::function<void(double)> progress) {
+                                                                std::function<void(double)> progress,
+                                                                std::stop_token stop) {
   const auto voice = sidecar(recording, ".voice.m4a");
   if (isFresh(voice, recording)) return voice;
   return VideoVoiceWork::shared().run(voice, std::move(progress), [recording, voice](const auto& report,
@@ -160,7 +163,7 @@ std::expected<std::filesystem::path, VideoExportError> denoised(const std::files
       return std::unexpected(VideoExportError::failed(QString::fromStdString(error.message())));
     }
     return voice;
-  });
+  }, std::move(stop));
 }
 
 }  // namespace pictavo::VideoVoice

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace pictavo {
 
@@ -30,16 +31,19 @@ std::optional<QString> fileStamp(const std::filesystem::path& recording);
 bool isFresh(const std::filesystem::path& sidecar, const std::filesystem::path& recording);
 
 // The loudness of the recorded microphone or the noise-reduced voice, measured once and kept in ".voice.json";
-// none without a stamp or without that voice.
+// none without a stamp or without that voice. A stop request ends the reading early with `cancelled`.
 std::expected<std::optional<VideoLoudness>, VideoExportError> loudness(const std::filesystem::path& recording,
-                                                                       bool denoised);
+                                                                       bool denoised, std::stop_token stop = {});
 // Loudness of one audio track of a movie or sound file, read at 48 kHz.
-std::expected<VideoLoudness, VideoExportError> measure(const std::filesystem::path& file, int track);
+std::expected<VideoLoudness, VideoExportError> measure(const std::filesystem::path& file, int track,
+                                                       std::stop_token stop = {});
 
 // The noise-reduced voice file, made when missing or older than the recording. Callers asking at once share one
-// job, and each hears its progress from the moment it asked.
+// job, and each hears its progress from the moment it asked; a caller whose stop is requested stops waiting, and
+// the job ends once nobody waits for it.
 std::expected<std::filesystem::path, VideoExportError> denoised(const std::filesystem::path& recording,
-                                                                std::function<void(double)> progress = {});
+                                                                std::function<void(double)> progress = {},
+                                                                std::stop_token stop = {});
 
 }  // namespace VideoVoice
 }  // namespace pictavo

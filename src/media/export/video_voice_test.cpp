@@ -3,6 +3,7 @@
 #include "media/export/video_voice_work.h"
 
 #include "media/export/video_export_test_support.h"
+#include "platform/testing/event_loop.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace pictavo {
@@ -113,6 +115,48 @@ TEST(VideoVoice, QuittingCancelsARunningJob) {
   caller.join();
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), VideoExportError::cancelled());
+}
+
+// A caller that stops waiting leaves at once; the job is cancelled only when nobody waits for it any more, and then
+// its thread ends.
+TEST(VideoVoice, AJobIsCancelledWhenTheLastOfItsCallersStopsWaiting) {
+  struct Case {
+    const char* name;
+    int callers;
+    bool cancelled;
+  };
+  for (const Case& c : {Case{"its only caller", 1, true}, Case{"one of two callers", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path key = std::string("/stop/") + std::to_string(c.callers) + ".m4a";
+    std::atomic<bool> started = false, finish = false, sawCancel = false;
+    const auto work = [&](const auto&, const auto& cancelled) -> VideoVoiceWork::Result {
+      started = true;
+      while (!cancelled() && !finish) std::this_thread::yield();
+      sawCancel = cancelled();
+      if (sawCancel) return std::unexpected(VideoExportError::cancelled());
+      return key;
+    };
+    std::stop_source leaving;
+    VideoVoiceWork::Result left, stayed;
+    std::thread first([&] { left = VideoVoiceWork::shared().run(key, {}, work, leaving.get_token()); });
+    std::optional<std::thread> second;
+    if (c.callers == 2) second.emplace([&] { stayed = VideoVoiceWork::shared().run(key, {}, work); });
+    while (!started || VideoVoiceWork::shared().waiting(key) < c.callers) std::this_thread::yield();
+    leaving.request_stop();
+    first.join();
+    ASSERT_FALSE(left.has_value());
+    EXPECT_EQ(left.error(), VideoExportError::cancelled()) << "the caller that stopped waits no longer";
+    if (c.cancelled) {
+      ASSERT_TRUE(processEventsUntil([&] { return MediaWork::count() == 0; })) << "the job's thread ends";
+      EXPECT_TRUE(sawCancel);
+    } else {
+      EXPECT_FALSE(sawCancel);
+      finish = true;
+      second->join();
+      EXPECT_EQ(stayed, VideoVoiceWork::Result(key)) << "the other caller gets the file";
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return MediaWork::count() == 0; }));
+  }
 }
 
 TEST(VideoVoice, LoudnessIsMeasuredOnceAndKeptBySlot) {

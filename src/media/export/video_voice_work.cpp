@@ -2,6 +2,8 @@
 
 #include "foundation/media_work/media_work.h"
 
+#include <algorithm>
+
 namespace pictavo {
 
 VideoVoiceWork& VideoVoiceWork::shared() {
@@ -9,20 +11,21 @@ VideoVoiceWork& VideoVoiceWork::shared() {
   return *work;
 }
 
-void VideoVoiceWork::report(const std::filesystem::path& key, double fraction) {
+void VideoVoiceWork::report(const std::shared_ptr<Job>& job, double fraction) {
   std::vector<Progress> listeners;
   {
     std::lock_guard guard(lock_);
-    if (const auto found = listeners_.find(key); found != listeners_.end()) listeners = found->second;
+    for (const auto& [id, listener] : job->listeners) listeners.push_back(listener);
   }
   for (const Progress& listener : listeners) listener(fraction);
 }
 
-VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Progress progress, Work work) {
+VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Progress progress, Work work,
+                                           std::stop_token stop) {
   std::unique_lock guard(lock_);
-  if (progress) listeners_[key].push_back(std::move(progress));
   std::shared_ptr<Job> job;
-  if (const auto found = running_.find(key); found != running_.end()) {
+  // A job every caller left is winding down: a new caller starts afresh rather than hearing its cancellation.
+  if (const auto found = running_.find(key); found != running_.end() && !found->second->cancelled) {
     job = found->second;
   } else {
     job = std::make_shared<Job>();
@@ -31,19 +34,32 @@ VideoVoiceWork::Result VideoVoiceWork::run(const std::filesystem::path& key, Pro
     MediaWork::spawn(
         QStringLiteral("Orbeni.VideoVoice.isolate"),
         [this, key, job, work = std::move(work)] {
-          Result result = work([this, &key](double fraction) { report(key, fraction); },
+          Result result = work([this, job](double fraction) { report(job, fraction); },
                                [job] { return job->cancelled.load(); });
           std::lock_guard done(lock_);
           job->result = std::move(result);
           job->done = true;
-          running_.erase(key);
-          listeners_.erase(key);
+          job->listeners.clear();
+          if (const auto found = running_.find(key); found != running_.end() && found->second == job) running_.erase(found);
           job->finished.notify_all();
         },
         [job] { job->cancelled = true; });
   }
-  job->finished.wait(guard, [&] { return job->done; });
-  return job->result;
+  const std::int64_t listener = nextListener_++;
+  if (progress) job->listeners.emplace_back(listener, std::move(progress));
+  ++job->waiting;
+  const bool done = job->finished.wait(guard, stop, [&] { return job->done; });
+  --job->waiting;
+  if (done) return job->result;
+  std::erase_if(job->listeners, [listener](const auto& entry) { return entry.first == listener; });
+  if (job->waiting == 0) job->cancelled = true;
+  return std::unexpected(VideoExportError::cancelled());
+}
+
+int VideoVoiceWork::waiting(const std::filesystem::path& key) {
+  std::lock_guard guard(lock_);
+  const auto found = running_.find(key);
+  return found == running_.end() ? 0 : found->second->waiting;
 }
 
 }  // namespace pictavo

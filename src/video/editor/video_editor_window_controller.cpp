@@ -216,10 +216,12 @@ void VideoEditorWindowController::liveEditChanged() {
 }
 
 void VideoEditorWindowController::applyUndoneEdit(const VideoEdit& edit) {
+  const bool reducedNoise = edit_.reducesNoise, evenedOut = edit_.evensOutVoice;
   edit_ = edit;
   editChanged(false, true);
   refreshZoomPane();
-  if (editing_) editing_->startVoiceWork();
+  // Finished voice work is kept: only a restored switch starts, stops or redoes any.
+  if (editing_ && (edit_.reducesNoise != reducedNoise || edit_.evensOutVoice != evenedOut)) editing_->startVoiceWork();
 }
 
 void VideoEditorWindowController::saveEdit() {

@@ -19,21 +19,33 @@ double levelGain(const VideoLoudness& loudness) {
   return 20 * std::log10(VideoAudioGain::gain(edit, RecordingAudioRole::microphone, loudness));
 }
 
+bool wasCancelled(const VideoExportError& error) { return error.kind == VideoExportError::Kind::cancelled; }
+
 }  // namespace
 
 VideoEditorVoice::VideoEditorVoice() : alive_(std::make_shared<VideoEditorVoice*>(this)) {}
 
-VideoEditorVoice::~VideoEditorVoice() { *alive_ = nullptr; }
+VideoEditorVoice::~VideoEditorVoice() {
+  *alive_ = nullptr;
+  cancel(noiseRun_);
+  cancel(measureRun_);
+}
 
 void VideoEditorVoice::changed() {
   if (onChange) onChange();
 }
 
+void VideoEditorVoice::cancel(std::optional<Run>& run) {
+  if (run) run->stop.request_stop();
+  run.reset();
+}
+
 void VideoEditorVoice::start(const std::filesystem::path& recording, bool hasMicrophone, bool reducesNoise,
                              bool evensOut) {
-  const int generation = ++generation_;
   if (!hasMicrophone) return;
   if (recording != recording_) {
+    cancel(noiseRun_);
+    cancel(measureRun_);
     denoised_ = false;
     loudness_.reset();
     measured_ = false;
@@ -41,8 +53,14 @@ void VideoEditorVoice::start(const std::filesystem::path& recording, bool hasMic
   recording_ = recording;
   reducesNoise_ = reducesNoise;
   evensOut_ = evensOut;
-  if (!reducesNoise) noise_ = VideoSoundPane::Idle{};
-  if (!evensOut) voice_ = VideoSoundPane::Idle{};
+  if (!reducesNoise) {
+    cancel(noiseRun_);
+    noise_ = VideoSoundPane::Idle{};
+  }
+  if (!evensOut) {
+    cancel(measureRun_);
+    voice_ = VideoSoundPane::Idle{};
+  }
   if (!reducesNoise && denoised_) {
     // The loudness was of the noise-reduced voice.
     denoised_ = false;
@@ -50,45 +68,61 @@ void VideoEditorVoice::start(const std::filesystem::path& recording, bool hasMic
     measured_ = false;
     if (evensOut) voice_ = VideoSoundPane::Measuring{};
   }
-  std::weak_ptr<VideoEditorVoice*> alive = alive_;
   if (reducesNoise && !denoised_) {
-    noise_ = VideoSoundPane::Reducing{0};
+    // The voice is measured once the noise-reduced one exists: a measurement of the recorded one is of no use.
+    cancel(measureRun_);
+    if (!noiseRun_) reduceNoise();
     changed();
-    MediaWork::spawn(QStringLiteral("Orbeni.VideoEditor.voice"), [alive, generation, recording] {
-      auto result = VideoVoice::denoised(recording, [alive, generation](double fraction) {
-        MainQueue::async([alive, generation, fraction] {
-          const auto self = alive.lock();
-          if (!self || !*self || (*self)->generation_ != generation) return;
-          if (!std::holds_alternative<VideoSoundPane::Reducing>((*self)->noise_)) return;
-          (*self)->noise_ = VideoSoundPane::Reducing{fraction};
-          (*self)->changed();
-        });
-      });
-      MainQueue::async([alive, generation, result = std::move(result)] {
-        const auto self = alive.lock();
-        if (self && *self) (*self)->finishNoise(generation, result);
-      });
-    });
     return;
   }
-  finishNoise(generation, std::filesystem::path());
+  measure();
 }
 
-void VideoEditorVoice::finishNoise(int generation, std::expected<std::filesystem::path, VideoExportError> result) {
-  if (generation != generation_) return;
+void VideoEditorVoice::reduceNoise() {
+  noiseRun_ = Run{++runs_, {}, false};
+  noise_ = VideoSoundPane::Reducing{0};
+  std::weak_ptr<VideoEditorVoice*> alive = alive_;
+  const int run = noiseRun_->id;
+  MediaWork::spawn(QStringLiteral("Orbeni.VideoEditor.voice"),
+                   [alive, run, recording = recording_, stop = noiseRun_->stop.get_token()] {
+                     auto result = VideoVoice::denoised(
+                         recording,
+                         [alive, run](double fraction) {
+                           MainQueue::async([alive, run, fraction] {
+                             const auto self = alive.lock();
+                             if (!self || !*self || !(*self)->noiseRun_ || (*self)->noiseRun_->id != run) return;
+                             if (!std::holds_alternative<VideoSoundPane::Reducing>((*self)->noise_)) return;
+                             (*self)->noise_ = VideoSoundPane::Reducing{fraction};
+                             (*self)->changed();
+                           });
+                         },
+                         stop);
+                     MainQueue::async([alive, run, result = std::move(result)] {
+                       const auto self = alive.lock();
+                       if (self && *self) (*self)->finishNoise(run, result);
+                     });
+                   });
+}
+
+void VideoEditorVoice::finishNoise(int run, std::expected<std::filesystem::path, VideoExportError> result) {
+  if (!noiseRun_ || noiseRun_->id != run) return;
+  noiseRun_.reset();
   if (!result) {
+    if (wasCancelled(result.error())) return;
     noise_ = VideoSoundPane::Failed{
         L10n::localized(QStringLiteral("The noise couldn't be reduced: %@"), {result.error().errorDescription()})};
     changed();
     return;
   }
-  if (reducesNoise_ && !denoised_) {
-    denoised_ = true;
-    denoisedFile_ = *result;
-    loudness_.reset();
-    measured_ = false;
-    noise_ = VideoSoundPane::Idle{};
-  }
+  denoised_ = true;
+  denoisedFile_ = *result;
+  loudness_.reset();
+  measured_ = false;
+  noise_ = VideoSoundPane::Idle{};
+  measure();
+}
+
+void VideoEditorVoice::measure() {
   if (!evensOut_) {
     changed();
     return;
@@ -97,23 +131,32 @@ void VideoEditorVoice::finishNoise(int generation, std::expected<std::filesystem
     showLevel();
     return;
   }
+  const bool denoised = reducesNoise_ && denoised_;
+  if (measureRun_ && measureRun_->denoised == denoised) {
+    changed();
+    return;
+  }
+  cancel(measureRun_);
+  measureRun_ = Run{++runs_, {}, denoised};
   voice_ = VideoSoundPane::Measuring{};
   changed();
   std::weak_ptr<VideoEditorVoice*> alive = alive_;
-  const bool denoised = reducesNoise_ && denoised_;
-  MediaWork::spawn(QStringLiteral("Orbeni.VideoEditor.voice"), [alive, generation, recording = recording_, denoised] {
-    auto measured = VideoVoice::loudness(recording, denoised);
-    MainQueue::async([alive, generation, measured = std::move(measured)] {
-      const auto self = alive.lock();
-      if (self && *self) (*self)->finishMeasure(generation, measured);
-    });
-  });
+  MediaWork::spawn(QStringLiteral("Orbeni.VideoEditor.voice"),
+                   [alive, run = measureRun_->id, recording = recording_, denoised,
+                    stop = measureRun_->stop.get_token()] {
+                     auto measured = VideoVoice::loudness(recording, denoised, stop);
+                     MainQueue::async([alive, run, measured = std::move(measured)] {
+                       const auto self = alive.lock();
+                       if (self && *self) (*self)->finishMeasure(run, measured);
+                     });
+                   });
 }
 
-void VideoEditorVoice::finishMeasure(int generation,
-                                     std::expected<std::optional<VideoLoudness>, VideoExportError> result) {
-  if (generation != generation_) return;
+void VideoEditorVoice::finishMeasure(int run, std::expected<std::optional<VideoLoudness>, VideoExportError> result) {
+  if (!measureRun_ || measureRun_->id != run) return;
+  measureRun_.reset();
   if (!result) {
+    if (wasCancelled(result.error())) return;
     voice_ = VideoSoundPane::Failed{
         L10n::localized(QStringLiteral("Your voice couldn't be measured: %@"), {result.error().errorDescription()})};
     changed();

@@ -2,6 +2,7 @@
 
 #include "foundation/media_work/media_work.h"
 #include "media/export/movie_export_test_support.h"
+#include "media/export/video_voice.h"
 #include "platform/testing/event_loop.h"
 
 #include <QFile>
@@ -36,6 +37,38 @@ TEST(VideoEditorVoice, EvensOutFromOneMeasurementAndSwitchesBackToIdle) {
   ASSERT_EQ(shown.size(), 1u) << "the measured loudness is reused";
   EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Evened>(shown.front()));
   MediaWork::cancelAndJoin();
+}
+
+// Noise reduction that is no longer wanted stops: switched off or with its editor closed, its job is cancelled,
+// no media thread works on and no noise-reduced voice is written.
+TEST(VideoEditorVoice, NoiseReductionNoLongerWantedStopsItsJob) {
+  QTemporaryDir folder;
+  const auto movie = std::filesystem::path(folder.path().toStdString()) / "long.mp4";
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(movie.string()), {.size = QStringLiteral("64x36"), .rate = 5, .seconds = 120}));
+  struct Case {
+    const char* name;
+    bool closes;
+  };
+  for (const Case& c : {Case{"switched off", false}, Case{"editor closed", true}}) {
+    SCOPED_TRACE(c.name);
+    auto voice = std::make_unique<VideoEditorVoice>();
+    voice->start(movie, true, true, false);
+    ASSERT_TRUE(voice->isReducing());
+    ASSERT_TRUE(processEventsUntil([&] {
+      const auto* reducing = std::get_if<VideoSoundPane::Reducing>(&voice->noiseState());
+      return reducing && reducing->progress > 0;
+    }, std::chrono::seconds(60))) << "the job is under way";
+    if (c.closes) {
+      voice.reset();
+    } else {
+      voice->start(movie, true, false, false);
+      EXPECT_FALSE(voice->isReducing());
+      EXPECT_TRUE(std::holds_alternative<VideoSoundPane::Idle>(voice->noiseState()));
+    }
+    ASSERT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }, std::chrono::seconds(30)))
+        << "no media thread works on";
+    EXPECT_FALSE(std::filesystem::exists(VideoVoice::sidecar(movie, ".voice.m4a")));
+  }
 }
 
 TEST(VideoEditorVoice, NoMicrophoneStartsNothing) {
