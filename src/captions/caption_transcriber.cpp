@@ -58,9 +58,13 @@ Engines Engines::live() {
             if (!heard) return std::unexpected(captionError(heard.error()));
             return *heard;
           },
-          [](const std::filesystem::path& audio, const QString& locale, double, const Progress&,
+          [](const std::filesystem::path& audio, const QString& locale, double, const Progress& progress,
              const std::atomic<bool>& cancelled) -> std::expected<Words, CaptionError> {
-            auto heard = Speech::recognizerWords(audio, locale, cancelled);
+            // After the 5 % the extracted sound stands for, the share of it that was heard.
+            const auto heardShare = [&progress](double share) {
+              if (progress) progress(extractedShare + (1 - extractedShare) * share);
+            };
+            auto heard = Speech::recognizerWords(audio, locale, cancelled, heardShare);
             if (!heard) return std::unexpected(captionError(heard.error()));
             return Words{CaptionText::splitWords(heard->words), heard->language};
           }};
@@ -134,7 +138,7 @@ std::expected<RecordingCaptions, CaptionError> transcribe(const Request& request
 
   const auto measured = Speech::microphoneAudio(request.recording, audio, cancelled);
   if (!measured) return std::unexpected(captionError(measured.error()));
-  if (request.progress) request.progress(0.05);
+  if (request.progress) request.progress(extractedShare);
   const EngineRun& run = *chosen == Engine::speechRecognizer ? engines.recognizer : engines.analyzer;
   const auto heard = run(audio, locale, *measured, request.progress, cancelled);
   if (!heard) return std::unexpected(heard.error());

@@ -23,6 +23,8 @@ enum class Engine { speechTranscriber, speechRecognizer };
 enum class Availability { ready, needsModel, needsPermission, denied, unsupportedLanguage, unavailable };
 
 using Progress = std::function<void(double)>;
+// The progress reported once the recording's sound is extracted.
+inline constexpr double extractedShare = 0.05;
 
 // The words an engine heard, in seconds of the recording, and the BCP-47 identifier of the language it used.
 using Words = HeardWords;
@@ -51,7 +53,7 @@ struct Request {
   std::optional<double> duration{};    // the measured one when none
   std::optional<Engine> engine{};      // the one engine() picks when none
   bool asks = true;
-  Progress progress{};                 // 0.05 once the audio is out, 1.0 when the words are in
+  Progress progress{};                 // 0.05 once the audio is out, the share heard after it, 1.0 at the end
 };
 // The temporary audio file is removed on every path.
 std::expected<RecordingCaptions, CaptionError> transcribe(const Request& request, const std::atomic<bool>& cancelled,

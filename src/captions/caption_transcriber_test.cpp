@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace pictavo {
@@ -145,8 +146,17 @@ TEST(LiveTranscriber, HearsMostWordsInOrderWithinTheSpokenSpan) {
   const QString movie = folder.filePath("speech.mkv");
   ASSERT_TRUE(speechtest::makeSpeechMovie(movie, {.offset = 1.5}));
   std::atomic<bool> cancelled = false;
-  const auto captions = transcribe({.recording = movie.toStdString(), .locale = QStringLiteral("en-US")}, cancelled);
+  std::vector<double> progress;
+  const auto captions = transcribe({.recording = movie.toStdString(), .locale = QStringLiteral("en-US"),
+                                    .progress = [&](double fraction) { progress.push_back(fraction); }},
+                                   cancelled);
   ASSERT_TRUE(captions) << captions.error().message().toStdString();
+  // The share of the sound heard, after the 5 % of its extraction.
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_EQ(progress.front(), 0.05);
+  EXPECT_EQ(progress.back(), 1.0);
+  EXPECT_TRUE(std::ranges::is_sorted(progress));
+  EXPECT_GT(std::ranges::count_if(progress, [](double f) { return f > 0.1 && f < 0.9; }), 2);
   QStringList heard;
   for (const CaptionWord& word : captions->words) {
     heard << word.text;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace pictavo {
 namespace {
 
@@ -38,8 +41,8 @@ TEST(VideoCaptionMaker, TranscribesAndCanBeCalledOff) {
   ASSERT_TRUE(speechtest::makeSpeechMovie(movie, {.text = {}, .offset = 0}));
   const VideoCaptionMaker maker = VideoCaptionMaker::live();
   std::optional<VideoCaptionMaker::Result> made;
-  std::atomic<int> progressCalls = 0;
-  maker.transcribe(movie.toStdString(), QStringLiteral("en-US"), 4.0, [&](double) { ++progressCalls; },
+  std::vector<double> progress;  // from the work's thread, read once it has answered
+  maker.transcribe(movie.toStdString(), QStringLiteral("en-US"), 4.0, [&](double share) { progress.push_back(share); },
                    [&](VideoCaptionMaker::Result result) {
                      EXPECT_TRUE(MainQueue::isMainThread());
                      made = std::move(result);
@@ -47,7 +50,12 @@ TEST(VideoCaptionMaker, TranscribesAndCanBeCalledOff) {
   ASSERT_TRUE(settleUntil([&] { return made.has_value(); }));
   ASSERT_TRUE(*made) << made->error().message().toStdString();
   EXPECT_TRUE((*made)->words.empty());
-  EXPECT_EQ(progressCalls, 2);
+  // The extracted sound first, then the share of it heard, moving through the run up to the whole.
+  ASSERT_GT(progress.size(), 2u);
+  EXPECT_DOUBLE_EQ(progress.front(), 0.05);
+  EXPECT_TRUE(std::ranges::is_sorted(progress));
+  EXPECT_GT(progress.back(), 0.05);
+  EXPECT_LE(progress.back(), 1.0);
 
   made.reset();
   const auto cancel = maker.transcribe(movie.toStdString(), QStringLiteral("en-US"), std::nullopt, {},

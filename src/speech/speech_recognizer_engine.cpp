@@ -7,6 +7,7 @@
 
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace pictavo::Speech {
@@ -21,7 +22,8 @@ bool recognizerServes(const QString& locale) {
 }
 
 std::expected<HeardWords, SpeechError> recognizerWords(const std::filesystem::path& audio, const QString& locale,
-                                                       const std::atomic<bool>& cancelled) {
+                                                       const std::atomic<bool>& cancelled,
+                                                       const std::function<void(double)>& progress) {
   if (!recognizerServes(locale)) return std::unexpected(SpeechError::unsupportedLanguage(locale));
   // Silence stays in: removing it shifts every later word by what was removed.
   const auto decoder = SpeechDecoder::make(SpeechDecoder::Silence::kept);
@@ -32,11 +34,19 @@ std::expected<HeardWords, SpeechError> recognizerWords(const std::filesystem::pa
   const bool expected = format.channels == 1 && format.samplerate == SpeechDecoder::sampleRate;
   std::vector<std::int16_t> chunk(std::size_t(SpeechDecoder::sampleRate) / 4);
   bool decoded = expected && decoder->startUtterance();
+  sf_count_t done = 0;
+  int percent = 0;
   while (decoded) {
     if (cancelled) break;
     const sf_count_t read = sf_read_short(file, chunk.data(), sf_count_t(chunk.size()));
     if (read <= 0) break;
     decoded = decoder->process(std::span(chunk).first(std::size_t(read)));
+    done += read;
+    if (const int now = format.frames > 0 ? int(std::min<sf_count_t>(100, done * 100 / format.frames)) : 0;
+        progress && now > percent) {
+      percent = now;
+      progress(now / 100.0);
+    }
   }
   sf_close(file);
   if (cancelled) return std::unexpected(SpeechError{SpeechError::Kind::cancelled, {}});

@@ -462,8 +462,7 @@ void VideoEditorExports::addSavedRecording(const std::filesystem::path& file, co
 
 void VideoEditorExports::exportCaptions() {
   QWidget* window = host_.window();
-  const auto captions = host_.captions();
-  if (!window || !captions || captions->lines.empty()) return;
+  if (!window) return;
   const QString baseName = exportFileName(host_.title());
   const QString srtFilter = QStringLiteral("SubRip (*.srt)");
   const QString vttFilter = QStringLiteral("WebVTT (*.vtt)");
@@ -480,8 +479,11 @@ void VideoEditorExports::exportCaptions() {
     const auto captions = self->host_.captions();
     const auto info = self->host_.info();
     const VideoTimeMap timeMap = info ? VideoTimeMap(self->host_.edit(), info->duration) : VideoTimeMap();
-    if (auto written = writeText(file, RecordingCaptions::subtitleText(captions, subtitleFormat(file), &timeMap));
-        !written) {
+    // Without lines the file is empty, in either format.
+    const QString text = captions && !captions->lines.empty()
+                             ? captions->subtitleText(subtitleFormat(file), &timeMap)
+                             : QString();
+    if (auto written = writeText(file, text); !written) {
       CaptureUI::present(written.error());
       return;
     }

@@ -274,6 +274,32 @@ TEST_F(VideoEditorExportsTest, ExportCaptionsWritesTheChosenFormatOnTheEditsTime
   panel->reject();
 }
 
+TEST_F(VideoEditorExportsTest, ExportCaptionsWithoutLinesWritesAnEmptyFile) {
+  host.start(VideoEdit{});
+  struct Case {
+    const char* what;
+    std::optional<RecordingCaptions> captions;
+    const char* file;
+  };
+  RecordingCaptions noLines = oneLine(0.5, 1.5, "Hello there");
+  noLines.lines.clear();
+  for (const Case& c : {Case{"no captions", std::nullopt, "none.vtt"}, Case{"no lines", noLines, "empty.srt"}}) {
+    SCOPED_TRACE(c.what);
+    host.recordingCaptions = c.captions;
+    VideoEditorExports exports(host);
+    exports.exportCaptions();
+    auto* panel = host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
+    ASSERT_NE(panel, nullptr) << "the panel opens";
+    Q_EMIT panel->fileSelected(QString::fromStdString(path(c.file).string()));
+    QFile written(QString::fromStdString(path(c.file).string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().isEmpty());
+    QPointer<QFileDialog> closed = panel;
+    panel->reject();
+    ASSERT_TRUE(processEventsUntil([&] { return !closed; }));
+  }
+}
+
 TEST_F(VideoEditorExportsTest, SaveAsNewRecordingFilesASecondHistoryEntry) {
   auto& store = RecordingServices::store();
   const auto before = store.allEntries();
