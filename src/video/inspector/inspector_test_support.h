@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <string>
 #include <QApplication>
@@ -20,6 +21,17 @@ inline void key(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
   QCoreApplication::sendEvent(view, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QCoreApplication::sendEvent(view, &release);
+}
+
+// A press at `from`, a move to `to` and a release there, all with `button`, as a hand would make them.
+inline void dragWith(QWidget& view, Qt::MouseButton button, QPointF from, QPointF to) {
+  const auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton changed, Qt::MouseButtons held) {
+    QMouseEvent event(type, p, view.mapToGlobal(p), changed, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+  };
+  send(QEvent::MouseButtonPress, from, button, button);
+  send(QEvent::MouseMove, to, Qt::NoButton, button);
+  send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
 }
 
 // The inspector column's width in the video editor.

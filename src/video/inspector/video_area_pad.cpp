@@ -24,7 +24,7 @@ VideoAreaPad::VideoAreaPad(const QString& label, bool dimsOutside, double smalle
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAccessibleName(label);
-  setToolTip(L10n::localized(QStringLiteral("Arrow keys move it; with Option they resize it.")));
+  setToolTip(L10n::localized(QStringLiteral("Arrow keys move it; with Alt they resize it.")));
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -79,6 +79,8 @@ QRectF VideoAreaPad::clamped(QRectF rect) const {
 }
 
 void VideoAreaPad::mousePressEvent(QMouseEvent* event) {
+  // Only the left button grabs; the others are the window's.
+  if (event->button() != Qt::LeftButton) return event->ignore();
   setFocus(Qt::MouseFocusReason);
   const QPointF p = event->position();
   const QRectF r = areaInView();
@@ -126,7 +128,8 @@ void VideoAreaPad::mouseMoveEvent(QMouseEvent* event) {
   if (onChange) onChange(area_, false);
 }
 
-void VideoAreaPad::mouseReleaseEvent(QMouseEvent*) {
+void VideoAreaPad::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !grab_) return event->ignore();
   const std::optional<Grab> grab = std::exchange(grab_, std::nullopt);
   if (!moved_) {
     const auto* draw = grab ? std::get_if<Draw>(&*grab) : nullptr;

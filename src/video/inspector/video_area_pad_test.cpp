@@ -2,6 +2,7 @@
 #include "video/timeline/timeline_test_support.h"
 
 #include "video/inspector/inspector_test_support.h"
+#include "video/inspector/video_focus_pad.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,28 @@ TEST(VideoAreaPad, DrawMoveAndResizeByTheGrab) {
     EXPECT_TRUE(p.reports.back().second);
     EXPECT_FALSE(p.pad.grab());
   }
+}
+
+// The right and middle buttons belong to the window: neither the area pad nor the focus pad takes them.
+TEST(VideoAreaPad, OnlyTheLeftButtonGrabsAPad) {
+  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(int(button));
+    Pad p;
+    p.pad.setArea({0.2, 0.2, 0.4, 0.4});
+    inspectortest::dragWith(p.pad, button, Pad::at(0.4, 0.4), Pad::at(0.8, 0.9));
+    expectRect(p.pad.area(), {0.2, 0.2, 0.4, 0.4});
+    EXPECT_TRUE(p.reports.empty());
+    EXPECT_FALSE(p.pad.grab());
+
+    VideoFocusPad focus;
+    focus.resize(320, 180);
+    int reports = 0;
+    focus.onChange = [&](QPointF, bool) { ++reports; };
+    inspectortest::dragWith(focus, button, {30, 30}, {300, 170});
+    EXPECT_EQ(focus.focus(), QPointF(0.5, 0.5));
+    EXPECT_EQ(reports, 0);
+  }
+  EXPECT_EQ(Pad().pad.toolTip(), QStringLiteral("Arrow keys move it; with Alt they resize it.")) << "the key here";
 }
 
 TEST(VideoAreaPad, TiesBetweenEdgesGoToTheLeftAndTop) {

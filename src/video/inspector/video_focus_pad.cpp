@@ -102,6 +102,8 @@ void VideoFocusPad::handlePointer(QPointF at, bool final) {
 }
 
 void VideoFocusPad::mousePressEvent(QMouseEvent* event) {
+  // Only the left button places the point; the others are the window's.
+  if (event->button() != Qt::LeftButton) return event->ignore();
   setFocus(Qt::MouseFocusReason);
   handlePointer(event->position(), false);
 }
@@ -110,7 +112,10 @@ void VideoFocusPad::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) handlePointer(event->position(), false);
 }
 
-void VideoFocusPad::mouseReleaseEvent(QMouseEvent* event) { handlePointer(event->position(), true); }
+void VideoFocusPad::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return event->ignore();
+  handlePointer(event->position(), true);
+}
 
 void VideoFocusPad::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();

@@ -213,7 +213,8 @@ void VideoTimelineView::updateCursor(QPointF p) {
 
 void VideoTimelineView::updateHover(QPointF p) {
   std::optional<double> zoom, speed, hide, mask;
-  if (duration_ > 0) {
+  // As a tracking area active in the key window: a window in the background shows no previews.
+  if (duration_ > 0 && isActiveWindow()) {
     const double t = timeForX(p.x());
     if (containsHalfOpen(bandRect(zoomBand), p) && !zoomDrag(p))
       zoom = newZoomStart(t);
@@ -233,6 +234,15 @@ void VideoTimelineView::updateHover(QPointF p) {
 
 void VideoTimelineView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  clearHover();
+}
+
+void VideoTimelineView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) clearHover();
+}
+
+void VideoTimelineView::clearHover() {
   if (!hoverTime_ && !hoverSpeedTime_ && !hoverHideTime_ && !hoverMaskTime_) return;
   hoverTime_.reset();
   hoverSpeedTime_.reset();

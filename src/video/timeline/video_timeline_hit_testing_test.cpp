@@ -1,5 +1,6 @@
 #include "video/timeline/video_timeline_view.h"
 
+#include "platform/testing/event_loop.h"
 #include "video/timeline/timeline_test_support.h"
 
 #include <gtest/gtest.h>
@@ -92,9 +93,16 @@ TEST(TimelineHitTest, ResizeCursorsCoverTrimHandlesAndWideSegmentEdges) {
   EXPECT_TRUE(view->cursorRects().empty());
 }
 
+// Hover previews come with the active window, as the key window's tracking does.
+void activate(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(processEventsUntil([&] { return window.isActiveWindow(); }));
+}
+
 TEST(TimelineHover, PreviewsShowWhereAClickWouldAddASegment) {
   auto view = makeView();
-  view->show();
+  activate(*view);
   hover(*view, {22, 95});  // t 1 s in the zoom lane
   EXPECT_EQ(view->hoverTime(), 0);
   view->setZooms({segment<VideoZoom>(10, 20)});
@@ -121,6 +129,21 @@ TEST(TimelineHover, PreviewsShowWhereAClickWouldAddASegment) {
   hover(*view, {22, 95});
   QCoreApplication::sendEvent(view.get(), &leave);
   EXPECT_EQ(view->hoverTime(), std::nullopt);
+}
+
+TEST(TimelineHover, AWindowInTheBackgroundShowsNoPreview) {
+  auto view = makeView();
+  activate(*view);
+  hover(*view, {22, 95});
+  ASSERT_EQ(view->hoverTime(), 0);
+  QWidget other;
+  other.resize(100, 100);
+  activate(other);
+  EXPECT_EQ(view->hoverTime(), std::nullopt) << "put away as the window goes to the background";
+  hover(*view, {22, 95});
+  EXPECT_EQ(view->hoverTime(), std::nullopt);
+  hover(*view, {at(50), 130});
+  EXPECT_EQ(view->hoverSpeedTime(), std::nullopt);
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ class VideoTimelineView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -278,6 +279,7 @@ class VideoTimelineView : public QWidget {
   // Pointer handling.
   void press(QPointF point, int clickCount, Qt::KeyboardModifiers modifiers);
   void updateHover(QPointF point);
+  void clearHover();
   void updateCursor(QPointF point);
   void updateDrag(bool final, double x);
   void clearSelection();

@@ -8,6 +8,7 @@
 
 #include "foundation/widgets/symbols/symbol_image.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -201,6 +202,29 @@ TEST(SegmentedControlTest, OnlyTheUsersClicksReportAChoice) {
   EXPECT_EQ(chosen, 1);
   control.setSelectedSegment(-1);
   EXPECT_EQ(control.selectedSegment(), -1);
+}
+
+// Segments shown as pictures (the camera bubble's corners) are read by their tips, set before or after the
+// picture, and every tip is also the segment's description.
+TEST(SegmentedControlTest, PictureSegmentsAreReadByTheirTips) {
+  QImage picture(13, 13, QImage::Format_ARGB32);
+  picture.fill(Qt::black);
+  for (const bool tipFirst : {true, false}) {
+    SCOPED_TRACE(tipFirst ? "tip first" : "picture first");
+    SegmentedControl control({QString(), QStringLiteral("Titled")});
+    for (int i = 0; i < 2; ++i) {
+      if (!tipFirst) control.setSegmentIcon(i, picture);
+      control.setSegmentToolTip(i, i == 0 ? QStringLiteral("Top Left") : QStringLiteral("A titled segment"));
+      if (tipFirst) control.setSegmentIcon(i, picture);
+    }
+    QAccessibleInterface* corner = QAccessible::queryAccessibleInterface(control.segment(0));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->text(QAccessible::Name), QStringLiteral("Top Left"));
+    EXPECT_EQ(corner->text(QAccessible::Description), QStringLiteral("Top Left"));
+    QAccessibleInterface* titled = QAccessible::queryAccessibleInterface(control.segment(1));
+    EXPECT_EQ(titled->text(QAccessible::Name), QStringLiteral("Titled")) << "a title stays the name";
+    EXPECT_EQ(titled->text(QAccessible::Description), QStringLiteral("A titled segment"));
+  }
 }
 
 TEST(ThemedCheckBoxTest, TheBoxTakesTheAppearanceItDrawsIn) {

@@ -66,13 +66,23 @@ void SegmentedControl::setSelectedSegment(int index) {
 
 void SegmentedControl::setSegmentTitle(int index, const QString& title) { segment(index)->setText(title); }
 
-void SegmentedControl::setSegmentToolTip(int index, const QString& tip) { segment(index)->setToolTip(tip); }
+void SegmentedControl::setSegmentToolTip(int index, const QString& tip) {
+  QToolButton* button = segment(index);
+  button->setToolTip(tip);
+  button->setAccessibleDescription(tip);
+  nameFromToolTip(button);
+}
 
 void SegmentedControl::setSegmentIcon(int index, const QImage& icon) {
   QToolButton* button = segment(index);
   button->setIcon(QIcon(QPixmap::fromImage(icon)));
   button->setIconSize(icon.deviceIndependentSize().toSize());
-  button->setAccessibleName(button->toolTip());
+  nameFromToolTip(button);
+}
+
+void SegmentedControl::nameFromToolTip(QToolButton* button) {
+  // A picture without a title is read by its tool tip, whichever of the two came first.
+  if (button->text().isEmpty() && !button->icon().isNull()) button->setAccessibleName(button->toolTip());
 }
 
 }  // namespace pictavo

@@ -26,6 +26,7 @@ class SegmentedControl final : public QWidget {
   void setSelectedSegment(int index);
   QToolButton* segment(int index) const { return buttons_.at(std::size_t(index)); }
   void setSegmentTitle(int index, const QString& title);
+  // The tip is also the segment's description for a screen reader, and the name of a segment shown as a picture.
   void setSegmentToolTip(int index, const QString& tip);
   void setSegmentIcon(int index, const QImage& icon);
 
@@ -36,6 +37,7 @@ class SegmentedControl final : public QWidget {
 
  private:
   void restyle(const Appearance& appearance);
+  static void nameFromToolTip(QToolButton* button);
 
   Appearance styledFor_;
   QButtonGroup* group_;
