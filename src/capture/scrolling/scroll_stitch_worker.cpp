@@ -2,6 +2,8 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,6 +70,11 @@ std::optional<QImage> ScrollStitchWorker::thumbnail(const QImage& image, int wid
   QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (scaled.isNull()) return std::nullopt;
+  // In sRGB, whatever the frames were grabbed in; an untagged picture is taken as sRGB already.
+  if (const QColorSpace space = image.colorSpace(); space.isValid() && space != QColorSpace::SRgb)
+    scaled.convertToColorSpace(QColorSpace::SRgb);
+  else
+    scaled.setColorSpace(QColorSpace::SRgb);
   return scaled;
 }
 

@@ -2,6 +2,8 @@
 #include "capture/scrolling/scroll_stitch_worker.h"
 #include "platform/testing/event_loop.h"
 
+#include <QColorSpace>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -69,6 +71,31 @@ TEST(ScrollStitchWorkerTest, ThumbnailSizes) {
             QSize(300, 100));
   EXPECT_EQ(ScrollStitchWorker::preview(QImage(800, 2400, QImage::Format_RGB32), ScrollAxis::vertical)->size(),
             QSize(192, 576));
+}
+
+// The thumbnail is in sRGB: frames grabbed in another colour space are converted, untagged ones taken as sRGB.
+TEST(ScrollStitchWorkerTest, ThumbnailsAreInSRGB) {
+  struct Case {
+    const char* name;
+    QColorSpace space;
+  };
+  for (const Case& c : {Case{"Adobe RGB", QColorSpace(QColorSpace::AdobeRgb)}, Case{"untagged", QColorSpace()}}) {
+    SCOPED_TRACE(c.name);
+    QImage frame(400, 600, QImage::Format_RGB32);
+    frame.fill(QColor(200, 120, 60));
+    frame.setColorSpace(c.space);
+    const QColor expected = c.space.isValid() ? frame.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0)
+                                              : frame.pixelColor(0, 0);
+    if (c.space.isValid()) ASSERT_NE(expected, QColor(200, 120, 60)) << "the conversion changes this colour";
+    const auto thumbnail = ScrollStitchWorker::thumbnail(frame, 192);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->colorSpace(), QColorSpace(QColorSpace::SRgb));
+    const QColor shown = thumbnail->pixelColor(96, 144);
+    EXPECT_LE(std::abs(shown.red() - expected.red()) + std::abs(shown.green() - expected.green()) +
+                  std::abs(shown.blue() - expected.blue()),
+              3)
+        << shown.name().toStdString() << " for " << expected.name().toStdString();
+  }
 }
 
 }  // namespace
