@@ -46,8 +46,9 @@ class ProjectEditorController final : public QObject {
   Q_OBJECT
 
  public:
-  // Throws nothing: an error value fails the save.
-  using WriteBack = std::function<std::optional<PlatformError>(const CaptureDocument&, const QByteArray& png)>;
+  // Throws nothing: an error handed to `done` fails the save. It may answer later, from the main thread.
+  using WriteBack = std::function<void(const CaptureDocument&, const QByteArray& png,
+                                       std::function<void(std::optional<PlatformError>)> done)>;
 
   // Openers; main thread, none fails.
   static void open(const CaptureDocument& document);

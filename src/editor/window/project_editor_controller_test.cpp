@@ -102,15 +102,15 @@ TEST_F(Editor, WriteBackEditorsKeepTheFirstClosureAndNeverTouchTheHistory) {
   const CaptureDocument document = filed();
   std::vector<QByteArray> written;
   ProjectEditorController* editor = ProjectEditorController::open(
-      document, QStringLiteral("Update Step"), [&](const CaptureDocument&, const QByteArray& png) {
+      document, QStringLiteral("Update Step"), [&](const CaptureDocument&, const QByteArray& png, auto done) {
         written.push_back(png);
-        return std::optional<PlatformError>();
+        done(std::nullopt);
       });
   bool secondCalled = false;
   EXPECT_EQ(ProjectEditorController::open(document, QStringLiteral("Other"),
-                                          [&](const CaptureDocument&, const QByteArray&) {
+                                          [&](const CaptureDocument&, const QByteArray&, auto done) {
                                             secondCalled = true;
-                                            return std::optional<PlatformError>();
+                                            done(std::nullopt);
                                           }),
             editor);
   EXPECT_EQ(editor->views().saveButton->title(), QStringLiteral("Update Step"));

@@ -77,7 +77,7 @@ bool ProjectEditorController::save(CaptureStore& store, std::function<void(bool)
         },
         [finish, writeBack, snapshot](Rendered rendered) {
           if (!rendered) return finish(rendered.error());
-          finish(writeBack(snapshot, *rendered));
+          writeBack(snapshot, *rendered, finish);
         });
   } else {
     EditorHooks::shared().save(store, snapshot, finish);

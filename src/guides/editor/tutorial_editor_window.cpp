@@ -793,41 +793,49 @@ void TutorialEditorWindow::editScreenshot() {
         if (!prepared) return CaptureUI::present(prepared.error());
         if (!hooks().openImageEditor) return;
         hooks().openImageEditor(*prepared, L10n::localized(QStringLiteral("Save to Guide")),
-                                [guide, stepID, folder](const CaptureDocument& edited, const QByteArray& png) {
-                                  return writeEditedScreenshot(guide, stepID, folder, edited, png);
+                                [guide, stepID, folder](const CaptureDocument& edited, const QByteArray& png,
+                                                        std::function<void(std::optional<PlatformError>)> done) {
+                                  writeEditedScreenshot(guide, stepID, folder, edited, png, std::move(done));
                                 });
       });
 }
 
-std::optional<PlatformError> TutorialEditorWindow::writeEditedScreenshot(const QUuid& guideID, const QUuid& stepID,
-                                                                         const fs::path& folder,
-                                                                         const CaptureDocument& edited,
-                                                                         const QByteArray& png) {
+void TutorialEditorWindow::writeEditedScreenshot(const QUuid& guideID, const QUuid& stepID, const fs::path& folder,
+                                                 const CaptureDocument& edited, const QByteArray& png,
+                                                 std::function<void(std::optional<PlatformError>)> done) {
   const auto failure = [](const QString& text) { return PlatformError::other(QStringLiteral("Orbeni.Error"), 0, text); };
   if (hooks().isBeingRecorded && hooks().isBeingRecorded(guideID))
-    return failure(message(TutorialScreenshotError::recording));
+    return done(failure(message(TutorialScreenshotError::recording)));
   if (TutorialEditorWindow* window = editor(guideID)) {
     const auto found = std::ranges::find(window->guide_.steps, stepID, &TutorialStep::id);
-    if (found == window->guide_.steps.end()) return failure(message(TutorialScreenshotError::stepMissing));
+    if (found == window->guide_.steps.end()) return done(failure(message(TutorialScreenshotError::stepMissing)));
     auto updated = found->applyingEditedScreenshot(edited, png);
-    if (!updated) return failure(message(updated.error()));
+    if (!updated) return done(failure(message(updated.error())));
     const std::size_t index = std::size_t(found - window->guide_.steps.begin());
     window->recordChange("Edit Screenshot", [window, index, &updated] { window->guide_.steps[index] = std::move(*updated); });
-    return std::nullopt;
+    return done(std::nullopt);
   }
-  // No editor: the guide's file, once the queued saves are written.
-  TutorialLibrary::saveQueue().sync([] {});
-  auto guide = TutorialLibrary::load(guideID, folder);
-  if (!guide) return failure(message(TutorialScreenshotError::stepMissing));
-  const auto found = std::ranges::find(guide->steps, stepID, &TutorialStep::id);
-  if (found == guide->steps.end()) return failure(message(TutorialScreenshotError::stepMissing));
-  auto updated = found->applyingEditedScreenshot(edited, png);
-  if (!updated) return failure(message(updated.error()));
-  *found = std::move(*updated);
-  if (auto saved = TutorialLibrary::save(*guide, folder); !saved) return failure(saved.error().message());
-  Toast::show(L10n::localized(QStringLiteral("Saved to “%@”"), {windowTitleFor(*guide)}), std::nullopt,
-              QStringLiteral("checkmark.circle"));
-  return std::nullopt;
+  // No editor: the guide's file, after the saves queued before it, read and written off the interface thread.
+  using Written = std::expected<QString, QString>;  // the guide's title, or why nothing was written
+  CaptureWork::performOn<Written>(
+      TutorialLibrary::saveQueue(), L10n::localized(QStringLiteral("Saving screenshot…")),
+      [guideID, stepID, folder, edited, png]() -> Written {
+        auto guide = TutorialLibrary::load(guideID, folder);
+        if (!guide) return std::unexpected(message(TutorialScreenshotError::stepMissing));
+        const auto found = std::ranges::find(guide->steps, stepID, &TutorialStep::id);
+        if (found == guide->steps.end()) return std::unexpected(message(TutorialScreenshotError::stepMissing));
+        auto updated = found->applyingEditedScreenshot(edited, png);
+        if (!updated) return std::unexpected(message(updated.error()));
+        *found = std::move(*updated);
+        if (auto saved = TutorialLibrary::save(*guide, folder); !saved) return std::unexpected(saved.error().message());
+        return windowTitleFor(*guide);
+      },
+      [failure, done = std::move(done)](Written written) {
+        if (!written) return done(failure(written.error()));
+        Toast::show(L10n::localized(QStringLiteral("Saved to “%@”"), {*written}), std::nullopt,
+                    QStringLiteral("checkmark.circle"));
+        done(std::nullopt);
+      });
 }
 
 bool TutorialEditorWindow::reorder(int from, int to) {

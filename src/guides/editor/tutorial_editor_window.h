@@ -37,8 +37,10 @@ class TutorialEditorWindow : public QWidget {
   // What to do with a guide that could not be written when its window closes.
   enum class UnsavedChoice { saveAs, discard, cancel };
 
-  // The image editor's save command for a step's screenshot: the edited document and its PNG.
-  using ScreenshotWriteBack = std::function<std::optional<PlatformError>(const CaptureDocument&, const QByteArray&)>;
+  // The image editor's save command for a step's screenshot: the edited document and its PNG; `done` hears the
+  // outcome on the main thread.
+  using ScreenshotWriteBack = std::function<void(const CaptureDocument&, const QByteArray&,
+                                                 std::function<void(std::optional<PlatformError>)> done)>;
 
   struct Hooks {
     // Registers and shows the window with the shell (a work window).
@@ -118,11 +120,12 @@ class TutorialEditorWindow : public QWidget {
   void editScreenshot();
   // The image editor's document id for a step: the same every time, so its open editor is found again.
   static QUuid screenshotDocumentID(const QUuid& guide, const QUuid& step);
-  // Puts an edited screenshot in place of its step: in the guide's open editor as an undoable change, else in
-  // the guide's file in `folder`.
-  static std::optional<PlatformError> writeEditedScreenshot(const QUuid& guide, const QUuid& step,
-                                                            const std::filesystem::path& folder,
-                                                            const CaptureDocument& edited, const QByteArray& png);
+  // Puts an edited screenshot in place of its step: in the guide's open editor as an undoable change, at once;
+  // else in the guide's file in `folder`, read and written on the guides' save queue, and `done` hears the
+  // outcome later.
+  static void writeEditedScreenshot(const QUuid& guide, const QUuid& step, const std::filesystem::path& folder,
+                                    const CaptureDocument& edited, const QByteArray& png,
+                                    std::function<void(std::optional<PlatformError>)> done);
   // Moves step `from` to insertion position `to`, counted before the move as a drop gives it; false when
   // nothing moves. The moved step stays selected.
   bool reorder(int from, int to);

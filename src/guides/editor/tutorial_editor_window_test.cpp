@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -573,6 +574,17 @@ TEST_F(TutorialEditorTest, CanvasEditsReorderingAndMarkerColourAreUndoableChange
   EXPECT_EQ(editor->guide(), guide) << "every change undoes";
 }
 
+// The outcome a write-back hands to its `done`, once it has answered.
+std::optional<std::optional<PlatformError>> answerOf(
+    const std::function<void(std::function<void(std::optional<PlatformError>)>)>& write) {
+  std::optional<std::optional<PlatformError>> answer;
+  write([&](std::optional<PlatformError> error) { answer = std::move(error); });
+  EXPECT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+  return answer;
+}
+
+bool succeeded(const std::optional<std::optional<PlatformError>>& answer) { return answer && !*answer; }
+
 TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplacesTheStep) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Edited"), 2);
   guide.steps[1].title.clear();
@@ -618,7 +630,8 @@ TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplac
   // Saved while the guide is being recorded: refused, nothing changes.
   TutorialEditorWindow::hooks().isBeingRecorded = [&](const QUuid& id) { return id == guide.id; };
   const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
-  const std::optional<PlatformError> refused = writeBack(*opened, png);
+  const auto written = [&](auto done) { writeBack(*opened, png, std::move(done)); };
+  const std::optional<PlatformError> refused = answerOf(written).value_or(std::nullopt);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->message(),
             QStringLiteral("This guide is being recorded. Save again when the recording has finished."));
@@ -626,7 +639,7 @@ TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplac
 
   // Saved into the open editor: one undoable change, the selection kept.
   TutorialEditorWindow::hooks().isBeingRecorded = {};
-  EXPECT_FALSE(writeBack(*opened, png));
+  EXPECT_TRUE(succeeded(answerOf(written)));
   EXPECT_EQ(editor->guide().steps[1].imagePNG, png);
   EXPECT_TRUE(editor->guide().steps[1].redactions.isEmpty());
   EXPECT_EQ(editor->selected(), 1);
@@ -635,7 +648,7 @@ TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplac
 
   // A step deleted since cannot take it.
   editor->deleteSelected();
-  const std::optional<PlatformError> missing = writeBack(*opened, png);
+  const std::optional<PlatformError> missing = answerOf(written).value_or(std::nullopt);
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->message().startsWith(QStringLiteral("This step is no longer in its guide")));
 }
@@ -650,15 +663,52 @@ TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile)
   const CaptureDocument edited =
       *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
 
-  EXPECT_FALSE(TutorialEditorWindow::writeEditedScreenshot(guide.id, guide.steps[0].id, folder, edited, png));
+  const auto writing = [&](QUuid guideID, QUuid stepID) {
+    return answerOf([&, guideID, stepID](auto done) {
+      TutorialEditorWindow::writeEditedScreenshot(guideID, stepID, folder, edited, png, std::move(done));
+    });
+  };
+  EXPECT_TRUE(succeeded(writing(guide.id, guide.steps[0].id)));
   const auto reread = TutorialLibrary::load(guide.id, folder);
   ASSERT_TRUE(reread);
   EXPECT_EQ(reread->steps[0].imagePNG, png);
   EXPECT_EQ(reread->steps[1], guide.steps[1]);
 
-  EXPECT_TRUE(TutorialEditorWindow::writeEditedScreenshot(guide.id, QUuid::createUuid(), folder, edited, png));
-  EXPECT_TRUE(TutorialEditorWindow::writeEditedScreenshot(QUuid::createUuid(), guide.steps[0].id, folder, edited, png))
-      << "a guide no longer there";
+  EXPECT_TRUE(writing(guide.id, QUuid::createUuid()).value_or(std::nullopt));
+  EXPECT_TRUE(writing(QUuid::createUuid(), guide.steps[0].id).value_or(std::nullopt)) << "a guide no longer there";
+}
+
+// Saving into a guide that no editor holds waits for the guides' save queue without holding the interface: the
+// write-back answers at once, the interface goes on meanwhile, and the file takes the picture once the queue
+// gets to it.
+TEST_F(TutorialEditorTest, SaveToAGuideThatIsNotOpenLeavesTheInterfaceAnswering) {
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Large"), 60);
+  for (TutorialStep& step : guide.steps) step.imagePNG = guidetest::pngOf(QSize(1200, 800));
+  const fs::path folder = TutorialLibrary::directory();
+  ASSERT_TRUE(TutorialLibrary::save(guide, folder));
+  const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
+  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  const CaptureDocument edited =
+      *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+
+  // A save of another guide is still being written.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  TutorialLibrary::saveQueue().async([released] { released.wait(); });
+  std::optional<std::optional<PlatformError>> answer;
+  TutorialEditorWindow::writeEditedScreenshot(guide.id, guide.steps[30].id, folder, edited, png,
+                                              [&](std::optional<PlatformError> error) { answer = std::move(error); });
+  EXPECT_FALSE(answer) << "written later, on the save queue";
+  bool answered = false;
+  QTimer::singleShot(0, [&] { answered = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return answered; })) << "the interface goes on";
+  release.set_value();
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(succeeded(answer));
+  const auto reread = TutorialLibrary::load(guide.id, folder);
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(reread->steps[30].imagePNG, png);
 }
 
 TEST_F(TutorialEditorTest, StepRowsGetTheirPicturesFromTheBackgroundNoneDecodedOnTheInterfaceThread) {
