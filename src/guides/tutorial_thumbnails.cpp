@@ -49,6 +49,10 @@ QString renderedKey(const TutorialStep& step, const QColor& markerColor) {
   return key + QLatin1Char('|') + markerColor.name(QColor::HexArgb);
 }
 
+QString decodedKey(const TutorialStep& step, int maxPixelSize) {
+  return step.imageIdentity() + QLatin1Char('|') + QString::number(maxPixelSize);
+}
+
 QSize scaledToFit(QSize size, int maxPixelSize) {
   const int longSide = std::max(size.width(), size.height());
   if (longSide <= maxPixelSize) return size;
@@ -60,13 +64,17 @@ QSize scaledToFit(QSize size, int maxPixelSize) {
 
 namespace TutorialThumbnails {
 
-QImage decodedImage(const TutorialStep& step, int maxPixelSize) {
-  const QString key = step.imageIdentity() + QLatin1Char('|') + QString::number(maxPixelSize);
+QImage cachedImage(const TutorialStep& step, int maxPixelSize) {
   DecodedCache& cache = decodedCache();
-  {
-    std::lock_guard guard(cache.lock);
-    if (const QImage* found = cache.images.object(key)) return *found;
-  }
+  std::lock_guard guard(cache.lock);
+  const QImage* found = cache.images.object(decodedKey(step, maxPixelSize));
+  return found ? *found : QImage();
+}
+
+QImage decodedImage(const TutorialStep& step, int maxPixelSize) {
+  const QString key = decodedKey(step, maxPixelSize);
+  if (QImage found = cachedImage(step, maxPixelSize); !found.isNull()) return found;
+  DecodedCache& cache = decodedCache();
   QByteArray data = step.imagePNG;
   QBuffer buffer(&data);
   QImageReader reader(&buffer, "png");
@@ -102,28 +110,36 @@ QImage drawnImage(const TutorialStep& step, const QColor& markerColor) {
   return renderedCache().value(renderedKey(step, markerColor));
 }
 
-void decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done) {
+QThreadPool& decodePool() {
   static QThreadPool* pool = [] {
     auto* made = new QThreadPool(QCoreApplication::instance());
     made->setObjectName(QStringLiteral("Orbeni.GuidePreviews"));
     made->setMaxThreadCount(2);
     return made;
   }();
+  return *pool;
+}
+
+Decode decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done) {
   // Each request outranks every earlier one: the row or step just asked for comes first.
   static int order = 0;
   order = order == std::numeric_limits<int>::max() ? 0 : order + 1;
+  Decode decode;
+  decode.cancelled_ = std::make_shared<std::atomic<bool>>(false);
   QPointer<QObject> target(receiver);
-  pool->start(
-      [step, maxPixelSize, target, done = std::move(done)] {
+  decodePool().start(
+      [step, maxPixelSize, target, done = std::move(done), cancelled = decode.cancelled_] {
+        if (*cancelled) return;
         QImage picture = decodedImage(step, maxPixelSize);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [target, done, picture = std::move(picture)] {
-              if (target) done(picture);
+            [target, done, cancelled, picture = std::move(picture)] {
+              if (target && !*cancelled) done(picture);
             },
             Qt::QueuedConnection);
       },
       order);
+  return decode;
 }
 
 QImage image(const TutorialStep& step, const QColor& markerColor, const std::optional<QImage>& thumbnail) {

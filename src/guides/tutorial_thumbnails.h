@@ -3,10 +3,13 @@
 #include <QColor>
 #include <QImage>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
+class QThreadPool;
 
 namespace pictavo {
 
@@ -29,10 +32,29 @@ QImage downscaled(const QImage& image);
 // The list picture when it was drawn before; null otherwise. Never decodes. Main thread.
 QImage drawnImage(const TutorialStep& step, const QColor& markerColor);
 
+// The picture decoded at `maxPixelSize` when the cache holds it; null otherwise. Never decodes. Any thread.
+QImage cachedImage(const TutorialStep& step, int maxPixelSize);
+
+// A background decode that may be called off: one not started yet then never decodes, and none delivers.
+class Decode {
+ public:
+  Decode() = default;
+  void cancel() {
+    if (cancelled_) *cancelled_ = true;
+  }
+  bool isCancelled() const { return cancelled_ && *cancelled_; }
+
+ private:
+  friend Decode decodeInBackground(const TutorialStep&, int, QObject*, std::function<void(QImage)>);
+  std::shared_ptr<std::atomic<bool>> cancelled_;
+};
+
 // Decodes `decodedImage(step, maxPixelSize)` on the guides' own pool (two threads, so Qt's pool stays free for
 // painting), the newest request first, and hands the picture to `done` on the main thread while `receiver`
-// lives; null when the picture can't be decoded.
-void decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done);
+// lives and the decode is not cancelled; null when the picture can't be decoded.
+Decode decodeInBackground(const TutorialStep& step, int maxPixelSize, QObject* receiver, std::function<void(QImage)> done);
+// That pool.
+QThreadPool& decodePool();
 
 }  // namespace TutorialThumbnails
 }  // namespace pictavo

@@ -160,11 +160,23 @@ void TutorialStepCanvas::loadPreview() {
   if (key == imageKey_) return;
   imageKey_ = key;
   const std::uint64_t generation = ++generation_;
-  TutorialThumbnails::decodeInBackground(*step_, pixels, this, [this, generation](QImage image) {
+  decode_.cancel();
+  if (QImage cached = TutorialThumbnails::cachedImage(*step_, pixels); !cached.isNull()) {
+    picture_ = std::move(cached);
+    return;
+  }
+  // Until the picture arrives at this size a new step shows its list thumbnail, never a blank card.
+  if (picture_.isNull()) picture_ = standIn(*step_);
+  decode_ = TutorialThumbnails::decodeInBackground(*step_, pixels, this, [this, generation](QImage image) {
     if (generation_ != generation) return;
     picture_ = std::move(image);
     update();
   });
+}
+
+QImage TutorialStepCanvas::standIn(const TutorialStep& step) const {
+  QImage thumbnail = TutorialThumbnails::cachedImage(step, TutorialThumbnails::maxPixels);
+  return thumbnail.isNull() ? TutorialThumbnails::drawnImage(step, markerColor_) : thumbnail;
 }
 
 void TutorialStepCanvas::prefetch(int pixels) {
@@ -172,8 +184,14 @@ void TutorialStepCanvas::prefetch(int pixels) {
   for (const TutorialStep& step : nearbySteps_) key += QLatin1Char('|') + step.imageIdentity();
   if (key == prefetchKey_) return;
   prefetchKey_ = key;
+  // Steps no longer near are not decoded ahead; those still near are asked again, cheaply when done already.
+  for (TutorialThumbnails::Decode& decode : prefetches_) decode.cancel();
+  prefetches_.clear();
   // The decoded pictures stay in the shared cache; the result here is dropped.
-  for (const TutorialStep& step : nearbySteps_) TutorialThumbnails::decodeInBackground(step, pixels, this, [](QImage) {});
+  for (const TutorialStep& step : nearbySteps_) {
+    if (!TutorialThumbnails::cachedImage(step, pixels).isNull()) continue;
+    prefetches_.push_back(TutorialThumbnails::decodeInBackground(step, pixels, this, [](QImage) {}));
+  }
 }
 
 void TutorialStepCanvas::resizeEvent(QResizeEvent* event) {

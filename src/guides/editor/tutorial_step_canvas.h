@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guides/tutorial_document.h"
+#include "guides/tutorial_thumbnails.h"
 
 #include <QImage>
 #include <QWidget>
@@ -59,6 +60,7 @@ class TutorialStepCanvas : public QWidget {
   void setStep(std::optional<TutorialStep> step);
   void loadPreview();
   void prefetch(int pixels);
+  QImage standIn(const TutorialStep& step) const;
   double viewScale() const;
   QPointF clamped(QPointF image) const;
   void refreshCursor();
@@ -71,6 +73,8 @@ class TutorialStepCanvas : public QWidget {
   QString imageKey_;
   std::vector<TutorialStep> nearbySteps_;
   QString prefetchKey_;
+  TutorialThumbnails::Decode decode_;
+  std::vector<TutorialThumbnails::Decode> prefetches_;
   std::uint64_t generation_ = 0;
   std::optional<int> selectedRedaction_;
   std::optional<QPointF> dragStart_;

@@ -2,12 +2,17 @@
 #include "guides/editor/tutorial_step_canvas.h"
 
 #include "guides/guide_test_support.h"
+#include "guides/tutorial_thumbnails.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace pictavo {
 namespace {
@@ -47,6 +52,55 @@ class TutorialStepCanvasTest : public ::testing::Test {
   std::vector<TutorialStep> commits_;
   std::vector<Mode> modes_;
 };
+
+// The guides' decoding pool kept busy by two pictures still being decoded, so that new requests wait in line.
+struct HeldPool {
+  std::promise<void> release;
+  HeldPool() {
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 2; ++i) TutorialThumbnails::decodePool().start([released] { released.wait(); });
+    EXPECT_TRUE(processEventsUntil([] { return TutorialThumbnails::decodePool().activeThreadCount() == 2; }));
+  }
+  void let() {
+    release.set_value();
+    TutorialThumbnails::decodePool().waitForDone();
+  }
+};
+
+// Whether the step's picture was decoded at any of the sizes the canvas asks for.
+bool decodedAtSomeSize(const TutorialStep& step) {
+  for (int pixels = 256; pixels <= 8192; pixels += 256)
+    if (!TutorialThumbnails::cachedImage(step, pixels).isNull()) return true;
+  return false;
+}
+
+TEST_F(TutorialStepCanvasTest, ANewStepShowsItsThumbnailUntilItsPictureIsDecoded) {
+  const TutorialStep next = guidetest::step(QStringLiteral("Next"), QSize(1600, 800), QSizeF(800, 400));
+  // The step list has drawn its row.
+  const QImage thumbnail = TutorialThumbnails::decodedImage(next, TutorialThumbnails::maxPixels);
+  HeldPool held;
+  canvas_.show(next, 4, Qt::red);
+  EXPECT_EQ(canvas_.picture().size(), thumbnail.size()) << "never blank while the picture is decoded";
+  held.let();
+  ASSERT_TRUE(processEventsUntil([&] { return canvas_.picture().width() > thumbnail.width(); }));
+}
+
+TEST_F(TutorialStepCanvasTest, PicturesNoLongerWantedAreNotDecoded) {
+  std::vector<TutorialStep> steps;
+  for (int i = 0; i < 6; ++i)
+    steps.push_back(guidetest::step(QStringLiteral("Step %1").arg(i), QSize(1200 + i, 600), QSizeF(600, 300)));
+  HeldPool held;
+  canvas_.setNearbySteps({steps[0], steps[1]});
+  canvas_.show(steps[2], 3, Qt::red);
+  // Moved on before any of them was decoded.
+  canvas_.setNearbySteps({steps[3], steps[4]});
+  canvas_.show(steps[5], 6, Qt::red);
+  held.let();
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(decodedAtSomeSize(steps[std::size_t(i)])) << "left behind: " << i;
+  for (int i = 3; i < 6; ++i) EXPECT_TRUE(decodedAtSomeSize(steps[std::size_t(i)])) << "wanted: " << i;
+  EXPECT_TRUE(processEventsUntil([&] { return !canvas_.picture().isNull(); })) << "the step shown gets its picture";
+}
 
 TEST_F(TutorialStepCanvasTest, ThePictureFitsAtMostTwiceItsSize) {
   TutorialStep wide = guidetest::step(QStringLiteral("Wide"), QSize(100, 60), QSizeF(1000, 600));
