@@ -25,7 +25,6 @@ constexpr double kMinimumAlpha = 0.05;
 constexpr double kMinimumSide = 24;
 constexpr double kRaisedMinimumWidth = 120;
 constexpr double kRaisedMinimumHeight = 80;
-constexpr double kMinimumVisibleSide = 20;
 
 bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 
@@ -343,10 +342,14 @@ bool ScreenCaptureManager::isListable(int layer, const QString& owner, double wi
 
 std::optional<std::vector<ScreenCaptureManager::ListedWindow>> ScreenCaptureManager::listedWindows(
     display::DisplayServer& server) {
+  return listedWindows(server, display::DesktopCoordinates::current(server));
+}
+
+std::optional<std::vector<ScreenCaptureManager::ListedWindow>> ScreenCaptureManager::listedWindows(
+    display::DisplayServer& server, const display::DesktopCoordinates& coordinates) {
   const auto windows = server.windows(true);
   if (!windows) return std::nullopt;
   std::vector<ListedWindow> result;
-  const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(server);
   const std::int32_t ownPID = ::getpid();
   for (const display::TopLevelWindow& w : *windows) {
     if (!w.pid || *w.pid == ownPID) continue;
@@ -369,7 +372,7 @@ std::vector<DetectedWindow> ScreenCaptureManager::visibleWindows(const ScreenInf
   if (!windows) return result;
   for (const auto& [w, frame] : *windows) {
     const QRectF visible = frame.intersected(screen.frame);
-    if (visible.isEmpty() || visible.width() < kMinimumVisibleSide || visible.height() < kMinimumVisibleSide) continue;
+    if (visible.isEmpty() || visible.width() < minimumVisibleSide || visible.height() < minimumVisibleSide) continue;
     result.push_back({w.id, w.className, w.title, visible.translated(-screen.frame.topLeft())});
   }
   result.push_back({0, QStringLiteral("Screen"), L10n::localized(QStringLiteral("Full Screen")),

@@ -3,6 +3,7 @@
 #include "annotate/resize_handle.h"
 #include "capture/engine/screen_info.h"
 #include "capture/engine/window_shadow_memory.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/display/display_server.h"
 
 #include <QImage>
@@ -59,6 +60,8 @@ class ScreenCaptureManager {
   void captureWindow(std::uint32_t windowID, std::optional<bool> showsCursor, bool includesShadow,
                      std::function<void(WindowImage)> completion);
 
+  // The least a window must show of itself on a screen, in points each way, to be offered there.
+  static constexpr double minimumVisibleSide = 20;
   // The windows a user may pick on `screen`, front to back, frames relative to the screen (bottom-left
   // origin), then the whole screen. Empty when the window list cannot be read.
   std::vector<DetectedWindow> visibleWindows(const ScreenInfo& screen);
@@ -72,6 +75,9 @@ class ScreenCaptureManager {
   // The other applications' windows that may be offered, front to back: not nearly transparent, not tiny,
   // listable at their level. None when the window list cannot be read.
   static std::optional<std::vector<ListedWindow>> listedWindows(display::DisplayServer& server);
+  // The same with the screens' scales given.
+  static std::optional<std::vector<ListedWindow>> listedWindows(display::DisplayServer& server,
+                                                                const display::DesktopCoordinates& coordinates);
 
  private:
   ScreenCaptureManager() = default;

@@ -1,5 +1,6 @@
 #include "guides/recorder/step_recorder.h"
 
+#include "capture/engine/screen_capture_manager.h"
 #include "capture/store/capture_document.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -9,6 +10,7 @@
 #include "guides/tutorial_library.h"
 #include "guides/tutorial_thumbnails.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/display/display_server.h"
 #include "platform/log/log.h"
 
@@ -31,18 +33,29 @@ DispatchQueue& encodeQueue() {
 
 QString text(const char* key) { return L10n::localized(QString::fromUtf8(key)); }
 
-// The clicked application's window under `pixel`: the frontmost one of another process, never the desktop.
-std::optional<display::TopLevelWindow> windowUnder(display::DisplayServer& display, QPoint pixel) {
-  const auto windows = display.windows(true);
+// The clicked application's window under `point` (model points): the frontmost window of another process that
+// the window choice of a screenshot offers and that shows at least 20 × 20 points of itself on the screen, with
+// that visible part; never the desktop.
+std::optional<ScreenCaptureManager::ListedWindow> windowUnder(display::DisplayServer& display,
+                                                               const display::DesktopCoordinates& coordinates,
+                                                               const QRectF& screen, QPointF point) {
+  const auto windows = ScreenCaptureManager::listedWindows(display, coordinates);
   if (!windows) return std::nullopt;
-  const std::int32_t own = std::int32_t(::getpid());
-  for (const display::TopLevelWindow& window : *windows) {
-    if (window.id == 0 || window.hidden || (window.pid && *window.pid == own)) continue;
-    if (window.type == display::WindowType::desktop) continue;
-    const QRect frame = window.frameGeometry.isValid() ? window.frameGeometry : window.geometry;
-    if (frame.contains(pixel)) return window;
+  for (const auto& [window, frame] : *windows) {
+    if (window.id == 0 || window.hidden) continue;
+    const QRectF visible = frame.intersected(screen);
+    if (visible.width() < ScreenCaptureManager::minimumVisibleSide ||
+        visible.height() < ScreenCaptureManager::minimumVisibleSide)
+      continue;
+    if (visible.contains(point)) return ScreenCaptureManager::ListedWindow{window, visible};
   }
   return std::nullopt;
+}
+
+// A rectangle of model points (bottom-left origin, y up) in the points of `screen` from its top-left corner.
+QRectF onScreen(const QRectF& points, const QRectF& screen) {
+  return {points.x() - screen.x(), screen.y() + screen.height() - (points.y() + points.height()), points.width(),
+          points.height()};
 }
 
 bool isRecordingActivity(const CaptureActivity& activity) {
@@ -64,6 +77,7 @@ StepRecorder::StepRecorder() {
   hooks.canRecordScreen = [] { return true; };
   hooks.isQuitting = [] { return false; };
   hooks.ownWindows = [] { return std::vector<std::uint32_t>{}; };
+  hooks.coordinates = [](display::DisplayServer& display) { return display::DesktopCoordinates::current(display); };
 }
 
 StepRecorder::~StepRecorder() { *alive_ = false; }
@@ -371,23 +385,33 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   const double ratio = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
   hud().showRipple(guide_.markerQColor(), int(guide_.steps.size()) + pending_ + 1, style.rightClick,
                     QPointF(pixel) / ratio);
-  const QPoint local = pixel - screen->geometry.topLeft();
-  QRect crop = screen->geometry;
+  // What a step keeps is in the screen's points; only the grab is in pixels.
+  const display::DesktopCoordinates coordinates = hooks.coordinates(*display);
+  const display::DesktopCoordinates::Screen* place = coordinates.screenWithId(screen->id);
+  if (!place) return;
+  const QRectF screenFrame = coordinates.frame(*place);
+  const QPointF clicked = coordinates.toPoints(pixel);
+  const QPointF local(clicked.x() - screenFrame.x(), screenFrame.y() + screenFrame.height() - clicked.y());
+  QRectF crop(QPointF(), screenFrame.size());
+  QRect grabbed = screen->geometry;
   TutorialStep step;
   std::optional<std::uint32_t> process;
-  if (const auto window = windowUnder(*display, pixel)) {
-    if (window->pid) process = std::uint32_t(*window->pid);
-    crop = (window->frameGeometry.isValid() ? window->frameGeometry : window->geometry) & screen->geometry;
+  if (const auto window = windowUnder(*display, coordinates, screenFrame, clicked)) {
+    if (window->window.pid) process = std::uint32_t(*window->window.pid);
+    crop = onScreen(window->frame, screenFrame);
+    grabbed = coordinates.toPixels(window->frame) & screen->geometry;
     // Another application names its own window: only what a step can show is kept.
-    if (!window->className.isEmpty()) step.appName = TutorialStep::bounded(window->className, TutorialStep::maxAppTextLength);
-    if (!window->title.isEmpty()) step.windowTitle = TutorialStep::bounded(window->title, TutorialStep::maxAppTextLength);
+    if (!window->window.className.isEmpty())
+      step.appName = TutorialStep::bounded(window->window.className, TutorialStep::maxAppTextLength);
+    if (!window->window.title.isEmpty())
+      step.windowTitle = TutorialStep::bounded(window->window.title, TutorialStep::maxAppTextLength);
   }
-  step.title = stepTitle(style, std::nullopt, std::nullopt, QPointF(local), step.appName);
+  step.title = stepTitle(style, std::nullopt, std::nullopt, local, step.appName);
   step.sequence = sequence_++;
   step.logicalSize = crop.size();
   // In the picture from its bottom-left corner; the screen point from the screen's top-left corner.
-  step.clickPoint = QPointF(pixel.x() - crop.x(), crop.y() + crop.height() - pixel.y());
-  step.screenPoint = QPointF(local);
+  step.clickPoint = QPointF(local.x() - crop.x(), crop.y() + crop.height() - local.y());
+  step.screenPoint = local;
   step.isRightClick = style.rightClick;
   if (!style.modifiers.isEmpty()) step.modifiers = style.modifiers;
   ++pending_;
@@ -395,7 +419,7 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   if (hooks.describeElement) {
     std::weak_ptr<bool> alive = alive_;
     hooks.describeElement(pixel, process, [this, alive, session = session_, id = step.id, first = step.title, style,
-                                           point = QPointF(local), app = step.appName](std::optional<QString> label,
+                                           point = local, app = step.appName](std::optional<QString> label,
                                                                                         std::optional<QString> noun) {
       if (!alive.lock() || (!label && !noun)) return;
       const QString title = stepTitle(style, label, noun, point, app);
@@ -407,7 +431,7 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   // that part reads as black where nothing else is known beneath it, rather than losing the step. Taken now: a
   // picture that waited for the queue could hold the ripple of a later click, which is not among those left out.
   std::optional<QImage> shot =
-      display->grabScreen(crop, hooks.ownWindows(), hooks.showsCursor && hooks.showsCursor(), display::BareDesktop::black);
+      display->grabScreen(grabbed, hooks.ownWindows(), hooks.showsCursor && hooks.showsCursor(), display::BareDesktop::black);
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, shot = std::move(shot), session = session_, step = std::move(step)]() mutable {
     std::optional<QByteArray> png;

@@ -24,6 +24,7 @@ class QImage;
 namespace pictavo {
 
 namespace display {
+class DesktopCoordinates;
 class DisplayServer;
 }
 class HUDPanel;
@@ -51,6 +52,8 @@ class StepRecorder {
     // clicks can't be watched.
     std::function<std::shared_ptr<void>(std::function<void(const StepMouseEvent&)>)> watchClicks;
     std::function<display::DisplayServer*()> display;
+    // The screens with their scales (device pixels per point), which step pictures are measured by.
+    std::function<display::DesktopCoordinates(display::DisplayServer&)> coordinates;
     // The application's own windows, left out of every picture.
     std::function<std::vector<std::uint32_t>()> ownWindows;
     std::function<bool()> canRecordScreen;
@@ -72,6 +75,7 @@ class StepRecorder {
     void forEachHook(V&& visit) {
       visit("watchClicks", watchClicks);
       visit("display", display);
+      visit("coordinates", coordinates);
       visit("ownWindows", ownWindows);
       visit("canRecordScreen", canRecordScreen);
       visit("showsCursor", showsCursor);

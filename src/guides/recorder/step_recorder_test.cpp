@@ -9,6 +9,7 @@
 #include "capture/overlay/hud/rec_pill_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/display/fake_display_server.h"
 #include "platform/testing/event_loop.h"
 
@@ -104,6 +105,50 @@ TEST_F(StepRecorderTest, EachClickBecomesAStepCroppedToTheClickedWindow) {
   EXPECT_GE(saves_, 1);
   EXPECT_FALSE(recorder_.activity());
   EXPECT_TRUE(std::holds_alternative<CaptureActivity::Idle>(ActivityMonitor::shared().current().value));
+}
+
+// On a screen of two pixels a point, steps are measured in points as the screen shows them, and the clicked
+// window is one that is listed and shows at least 20 × 20 points on the screen; the picture keeps its pixels.
+TEST_F(StepRecorderTest, StepsAreMeasuredInPointsAtTwoPixelsAPoint) {
+  recorder_.hooks.coordinates = [](display::DisplayServer& server) {
+    return display::DesktopCoordinates({{server.monitors().front(), 2.0}});
+  };
+  display::TopLevelWindow files;
+  files.id = 5;
+  files.frame = 6;
+  files.pid = 999'999;
+  files.className = QStringLiteral("Files");
+  files.geometry = files.frameGeometry = QRect(100, 100, 300, 200);
+  files.viewable = true;
+  display::TopLevelWindow tiny = files;  // 15 × 15 points
+  tiny.id = 9;
+  tiny.frame = 10;
+  tiny.className = QStringLiteral("Tiny");
+  tiny.geometry = tiny.frameGeometry = QRect(500, 400, 30, 30);
+  display::TopLevelWindow edge = files;  // 50 × 50 points, but only 16 of them across on the screen
+  edge.id = 11;
+  edge.frame = 12;
+  edge.className = QStringLiteral("Edge");
+  edge.geometry = edge.frameGeometry = QRect(768, 300, 100, 100);
+  display_.setWindows({{tiny, QColor(Qt::blue)}, {edge, QColor(Qt::yellow)}, {files, QColor(Qt::darkGreen)}});
+  recorder_.start();
+  click(QPoint(150, 250));
+  click(QPoint(510, 410));
+  click(QPoint(780, 320));
+  ASSERT_TRUE(settled());
+  const auto& steps = recorder_.guide().steps;
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].logicalSize, QSizeF(150, 100));
+  EXPECT_EQ(steps[0].clickPoint, QPointF(25, 25)) << "from the picture's bottom-left corner";
+  EXPECT_EQ(steps[0].screenPoint, QPointF(75, 125));
+  EXPECT_EQ(steps[0].pixelSize(), QSize(300, 200));
+  EXPECT_EQ(steps[0].appName, QStringLiteral("Files"));
+  for (const std::size_t i : {std::size_t(1), std::size_t(2)}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i].logicalSize, QSizeF(400, 300)) << "too little of it: the whole screen";
+    EXPECT_EQ(steps[i].pixelSize(), QSize(800, 600));
+    EXPECT_FALSE(steps[i].appName);
+  }
 }
 
 // The screen as it was at the click: a window that comes up over it afterwards, such as the ripple of the next
