@@ -17,9 +17,9 @@ SpokenLabelAutoStop::Decision SpokenLabelAutoStop::update(double level, double s
     // The floor follows quiet chunks only, falling fast and rising slowly.
     noiseFloor = level < noiseFloor ? (noiseFloor + level) / 2 : 0.95 * noiseFloor + 0.05 * level;
   }
-  if (!hasHeard()) return elapsed >= 5 ? Decision::giveUp : Decision::keep;
-  if (elapsed >= 30) return Decision::finish;
-  return !isSpeech && silence >= 1.2 ? Decision::finish : Decision::keep;
+  if (!hasHeard()) return elapsed >= 5 - slack ? Decision::giveUp : Decision::keep;
+  if (elapsed >= 30 - slack) return Decision::finish;
+  return !isSpeech && silence >= 1.2 - slack ? Decision::finish : Decision::keep;
 }
 
 }  // namespace pictavo

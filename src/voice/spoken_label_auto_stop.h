@@ -14,7 +14,11 @@ struct SpokenLabelAutoStop {
   double quiet = 0;    // since the last speech
   bool heardWords = false;
 
-  bool hasHeard() const { return heardWords || speech >= 0.2; }
+  // Durations add up from chunks such as 0.1 s that binary fractions only approach: a sum within this of a
+  // limit has reached it, so a decision never comes one chunk late.
+  static constexpr double slack = 1e-6;
+
+  bool hasHeard() const { return heardWords || speech >= 0.2 - slack; }
   Decision update(double level, double seconds);
 
   bool operator==(const SpokenLabelAutoStop&) const = default;

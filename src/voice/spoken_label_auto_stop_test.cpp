@@ -52,6 +52,34 @@ TEST(SpokenLabelAutoStop, EndsByTheTable) {
   }
 }
 
+// The microphone's chunks of 0.1 s, which add up to a little under each limit: every decision comes on the chunk
+// that reaches it.
+TEST(SpokenLabelAutoStop, TenthsOfASecondDecideOnTheChunkThatReachesTheLimit) {
+  struct Row {
+    const char* name;
+    std::vector<double> levels;
+    Decision decision;
+    int chunk;  // counted from 1
+  };
+  const std::vector<Row> rows{
+      {"silence gives up on the 50th", chunks({{0.1, 80}}), Decision::giveUp, 50},
+      {"two chunks of speech are heard, then 1.2 s of silence finishes", chunks({{0.8, 2}, {0.1, 30}}),
+       Decision::finish, 14},
+      {"steady sound finishes on the 300th", chunks({{0.8, 400}}), Decision::finish, 300},
+  };
+  for (const Row& row : rows) {
+    SpokenLabelAutoStop stop;
+    int chunk = 0;
+    Decision decision = Decision::keep;
+    for (double level : row.levels) {
+      ++chunk;
+      if ((decision = stop.update(level, 0.1)) != Decision::keep) break;
+    }
+    EXPECT_EQ(decision, row.decision) << row.name;
+    EXPECT_EQ(chunk, row.chunk) << row.name;
+  }
+}
+
 TEST(SpokenLabelAutoStop, FloorMovesOnlyOnQuietChunks) {
   SpokenLabelAutoStop stop;
   stop.update(0.05, 0.1);

@@ -2,6 +2,7 @@
 
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "sharing/share_upload.h"
 #include "voice/voice_settings.h"
 
 #include <QCoreApplication>
@@ -66,10 +67,10 @@ std::optional<VoiceKey> VoiceKey::fromReply(const QVariantMap& reply, const QDat
     if (!seconds) return std::nullopt;
     key.expires = now.addMSecs(std::llround(*seconds * 1000));
   } else {
-    const QDateTime at =
-        QDateTime::fromString(keyText(reply, QStringLiteral("expires_at")).value_or(QString()), Qt::ISODateWithMs);
-    if (!at.isValid()) return std::nullopt;
-    key.expires = at;
+    // An internet date-time carries its offset; one without is refused rather than read as local time.
+    const auto at = ShareUpload::parseDate(keyText(reply, QStringLiteral("expires_at")).value_or(QString()));
+    if (!at) return std::nullopt;
+    key.expires = *at;
   }
   key.model = keyText(reply, QStringLiteral("model")).value_or(QStringLiteral("stt-rt-v5"));
   const auto session = keyNumber(reply, QStringLiteral("max_session_seconds"), -2e9, 2e9);

@@ -141,6 +141,13 @@ TEST(VoiceKeyClient, RepliesAreClassified) {
        VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", start.addSecs(90), 30, false}},
       {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00.5Z","model":"m"})"),
        VoiceKey{"k", QUrl("wss://x/y"), "m", QDateTime::fromString("2027-01-15T08:00:00.5Z", Qt::ISODateWithMs), 60, false}},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T10:00:00+02:00"})"),
+       VoiceKey{"k", QUrl("wss://x/y"), "stt-rt-v5", QDateTime::fromString("2027-01-15T08:00:00Z", Qt::ISODate), 60, false}},
+      // Without its offset the time could be anyone's.
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15T08:00:00"})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
+      {replyFacts(200, R"({"api_key":"k","websocket_url":"wss://x/y","expires_at":"2027-01-15"})"),
+       std::unexpected(VoiceKeyError::invalidResponse())},
   };
   for (const Row& row : rows) EXPECT_EQ(VoiceKeyClient::classify(row.reply, start), row.result) << row.reply.body.toStdString();
 }
