@@ -1,8 +1,8 @@
 #include "app/app_updater.h"
 
-#include "app/https_url.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/format/https_url.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"

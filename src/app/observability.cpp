@@ -1,6 +1,6 @@
 #include "app/observability.h"
 
-#include "app/https_url.h"
+#include "foundation/format/https_url.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"

@@ -1,4 +1,4 @@
-#include "app/https_url.h"
+#include "foundation/format/https_url.h"
 
 namespace pictavo {
 
