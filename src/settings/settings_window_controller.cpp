@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
@@ -43,8 +44,21 @@ class SettingsWindow : public QWidget {
  public:
   std::function<void()> onDeactivate;
   std::function<void()> onHide;
+  // The keyboard loop of the page shown: Tab past its last view comes round to its first, and back.
+  QList<QPointer<QWidget>> keyViewLoop;
 
  protected:
+  bool focusNextPrevChild(bool next) override {
+    if (keyViewLoop.size() > 1 && keyViewLoop.front() && keyViewLoop.back()) {
+      QWidget* from = next ? keyViewLoop.back() : keyViewLoop.front();
+      QWidget* to = next ? keyViewLoop.front() : keyViewLoop.back();
+      if (QWidget* focused = focusWidget(); focused && (focused == from || from->isAncestorOf(focused))) {
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return QWidget::focusNextPrevChild(next);
+  }
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && onDeactivate) onDeactivate();
     QWidget::changeEvent(event);
@@ -356,6 +370,9 @@ void SettingsWindowController::updateKeyViewLoop() {
         for (QWidget* view : allSubviews(group))
           if (takesFocus(view, grid_)) loop << view;
   for (int i = 0; i + 1 < loop.size(); ++i) QWidget::setTabOrder(loop[i], loop[i + 1]);
+  auto* window = static_cast<SettingsWindow*>(window_);
+  window->keyViewLoop.clear();
+  for (QWidget* view : loop) window->keyViewLoop << view;
 }
 
 void SettingsWindowController::chooseFolder(bool forRecordings) {

@@ -13,6 +13,7 @@
 #include "settings/settings_section_row.h"
 #include "settings/settings_services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollArea>
 
@@ -133,6 +134,25 @@ TEST_F(SettingsWindowControllerTest, TabGoesThroughTheRowsThenThePageColumnByCol
   EXPECT_EQ(order[8], QStringLiteral("settings.section.automation"));
   EXPECT_EQ(order[9], QStringLiteral("settings.urlAutomation"));
   EXPECT_EQ(order[10], QStringLiteral("settings.urlAutomation.confirm"));
+}
+
+// The keyboard loop is closed: Tab on the page's last control comes back to the first row, Shift+Tab goes round.
+TEST_F(SettingsWindowControllerTest, TabFromTheLastControlComesBackToTheFirstRow) {
+  QWidget* window = controller->window();
+  window->show();
+  controller->show(S::general);
+  QApplication::setActiveWindow(window);
+  QWidget* first = controller->row(S::general);
+  first->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  testing::sendKey(first, Qt::Key_Backtab, Qt::ShiftModifier);
+  QWidget* last = QApplication::focusWidget();
+  ASSERT_NE(last, nullptr);
+  ASSERT_NE(last, first);
+  EXPECT_TRUE(controller->grid()->isAncestorOf(last)) << "round to the page's last control, not "
+                                                      << last->objectName().toStdString();
+  testing::sendKey(last, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 // Pictures of every page for people to look at, light and dark: no microphone answers, as on many test machines.
