@@ -1,6 +1,7 @@
 #include "onboarding/onboarding_views.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/label/label.h"
@@ -301,6 +302,8 @@ OnboardingKeys::OnboardingKeys(const KeyCombo& combo, const QString& actionTitle
   setAlignment(Alignment::center);
   for (const QString& text : keyTexts(combo)) addArrangedView(new OnboardingKeyCap(text));
   setIdentifier(this, QStringLiteral("onboarding.try.keys"));
+  // One text to a screen reader; the row speaks for its caps.
+  setAccessibleRole(this, QAccessible::StaticText);
   setAccessibleName(L10n::localized(QStringLiteral("%@ shortcut"), {actionTitle}) + QStringLiteral(", ") +
                     combo.displayString());
 }

@@ -3,6 +3,7 @@
 #include "onboarding/onboarding_page_kit.h"
 #include "onboarding/onboarding_views.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,12 @@ TEST(OnboardingKeyCapTest, OneCapPerModifierAndOneForTheKeyAtLeastFiftyFourWide)
   OnboardingKeys keys(KeyCombo{6, KeyCombo::option}, QStringLiteral("Capture Area"));
   EXPECT_EQ(keys.arrangedViews().size(), 2);
   EXPECT_EQ(keys.accessibleName(), QStringLiteral("Capture Area shortcut, Alt+Z"));
+  // A screen reader meets one static text with that name, and no unnamed caps after it.
+  QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&keys);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->role(), QAccessible::StaticText);
+  EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Capture Area shortcut, Alt+Z"));
+  EXPECT_EQ(row->childCount(), 0);
 }
 
 TEST(OnboardingStepRowTest, ConnectorsFollowTheCurrentStep) {
