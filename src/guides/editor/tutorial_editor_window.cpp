@@ -32,8 +32,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -92,10 +94,9 @@ TutorialEditorWindow::UnsavedChoice askWithDialog(TutorialEditorWindow& editor) 
 
 std::optional<fs::path> saveFileWithDialog(QWidget* parent, const QString& name, const QString& filter,
                                            const QString& message) {
-  // The panel's own title line carries the message, native panel or not.
-  const QString chosen = QFileDialog::getSaveFileName(parent, message, name, filter);
-  if (chosen.isEmpty()) return std::nullopt;
-  return fs::path(chosen.toStdString());
+  std::unique_ptr<QFileDialog> panel(TutorialEditorWindow::savePanel(parent, name, filter, message));
+  if (panel->exec() != QDialog::Accepted || panel->selectedFiles().isEmpty()) return std::nullopt;
+  return fs::path(panel->selectedFiles().front().toStdString());
 }
 
 // The editor window's frame, kept from one editor to the next as the main window keeps its own.
@@ -249,6 +250,13 @@ void TutorialEditorWindow::presentFailure(const StoreError& error) {
   // Not the raw path and errno of the temporary file the write went to.
   if (const PosixError* posix = error.posix(); posix && posix->code == ENOSPC)
     return CaptureUI::present(PlatformError::fromPosix(*posix));
+  // A refused guide is named as a guide, not as the image project the store's sentence speaks of.
+  if (error.is(CaptureError::Kind::invalidProject)) {
+    PlatformError refused = toPlatformError(error);
+    refused.description = L10n::localized(
+        QStringLiteral("This Pictavo guide can't be opened. Its format, version or image size isn't supported."));
+    return CaptureUI::present(refused);
+  }
   CaptureUI::present(error);
 }
 
@@ -1108,6 +1116,24 @@ void TutorialEditorWindow::chooseExport() {
   sheet->adjustSize();
   sheet->move(exportButton_->mapToGlobal(QPoint(exportButton_->width() - sheet->width(), exportButton_->height() + 4)));
   sheet->show();
+}
+
+QFileDialog* TutorialEditorWindow::savePanel(QWidget* parent, const QString& name, const QString& filter,
+                                             const QString& message) {
+  auto* panel = new QFileDialog(parent);
+  panel->setAcceptMode(QFileDialog::AcceptSave);
+  panel->setFileMode(QFileDialog::AnyFile);
+  if (!filter.isEmpty()) panel->setNameFilter(filter);
+  panel->selectFile(name);
+  if (!message.isEmpty()) {
+    // The message is read in the panel, under its file list, as a hint; a native panel has no room for one.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    auto* hint = new QLabel(message, panel);
+    hint->setObjectName(QStringLiteral("guide.savePanel.message"));
+    hint->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) grid->addWidget(hint, grid->rowCount(), 0, 1, -1);
+  }
+  return panel;
 }
 
 QString TutorialEditorWindow::exportBaseName(const QString& title) {

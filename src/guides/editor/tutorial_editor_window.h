@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -110,6 +111,9 @@ class TutorialEditorWindow : public QWidget {
   // The name an export's save panel suggests, without extension: the title made a file name, "Guide" for a
   // blank title.
   static QString exportBaseName(const QString& title);
+  // The save panel of a guide export or copy: the suggested name, a file-type filter (empty: any) and a message
+  // read inside the panel (empty: none). The caller owns it.
+  static QFileDialog* savePanel(QWidget* parent, const QString& name, const QString& filter, const QString& message);
   // Runs the export off the main thread on a copy of the guide, counted as media work so quitting waits.
   void exportGuide(TutorialExportOptions::Format format, const std::filesystem::path& destination,
                    const TutorialExportOptions& options);

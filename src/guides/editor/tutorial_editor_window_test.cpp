@@ -27,7 +27,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -324,6 +326,37 @@ TEST_F(TutorialEditorTest, AFullDiskIsSaidInWordsNotAsTheTemporaryFilesErrno) {
   EXPECT_EQ(titles, (std::vector<QString>{QStringLiteral("Not enough disk space"), QStringLiteral("Something went wrong")}));
 }
 
+TEST_F(TutorialEditorTest, AGuideThatCannotBeOpenedIsCalledAGuide) {
+  const fs::path file = AppPaths::caches() / "refused.orbeniguide";
+  fs::create_directories(file.parent_path());
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Refused"), 1);
+  guide.version = 99;
+  std::ofstream(file, std::ios::binary) << *guide.encoded();
+  std::vector<QString> messages;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { messages.push_back(notice.message); }});
+  TutorialEditorWindow::openFileInBackground(file, TutorialLibrary::directory());
+  EXPECT_TRUE(processEventsUntil([&] { return !messages.empty(); }));
+  CaptureUI::setPresenter({});
+  EXPECT_EQ(messages, (std::vector<QString>{
+                          QStringLiteral("This Pictavo guide can't be opened. Its format, version or image size isn't supported.")}));
+}
+
+// The Markdown export's hint is read in the panel, not as its title.
+TEST_F(TutorialEditorTest, TheSavePanelShowsItsMessageInsideIt) {
+  const QString hint = QStringLiteral("Markdown exports a folder with README.md and an images folder.");
+  std::unique_ptr<QFileDialog> panel(TutorialEditorWindow::savePanel(nullptr, QStringLiteral("Guide"), QString(), hint));
+  EXPECT_NE(panel->windowTitle(), hint);
+  panel->show();
+  const auto* label = panel->findChild<QLabel*>(QStringLiteral("guide.savePanel.message"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), hint);
+  EXPECT_TRUE(label->isVisible());
+  panel->hide();
+  std::unique_ptr<QFileDialog> plain(
+      TutorialEditorWindow::savePanel(nullptr, QStringLiteral("Guide.pdf"), QStringLiteral("PDF (*.pdf)"), QString()));
+  EXPECT_EQ(plain->findChild<QLabel*>(QStringLiteral("guide.savePanel.message")), nullptr);
+}
+
 TEST_F(TutorialEditorTest, TheNextEditorOpensWithTheFrameTheLastOneClosedWith) {
   TutorialEditorWindow* first = TutorialEditorWindow::open(guidetest::guide(QStringLiteral("First"), 1));
   first->resize(1010, 640);
@@ -585,6 +618,13 @@ std::optional<std::optional<PlatformError>> answerOf(
 
 bool succeeded(const std::optional<std::optional<PlatformError>>& answer) { return answer && !*answer; }
 
+// What the image editor hands back for a step's screenshot.
+CaptureDocument editedScreenshot() {
+  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::white);
+  return *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+}
+
 TEST_F(TutorialEditorTest, EditScreenshotOpensTheFilledInPictureAndItsSaveReplacesTheStep) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Edited"), 2);
   guide.steps[1].title.clear();
@@ -658,10 +698,7 @@ TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile)
   const fs::path folder = TutorialLibrary::directory();
   ASSERT_TRUE(TutorialLibrary::save(guide, folder));
   const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
-  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::white);
-  const CaptureDocument edited =
-      *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+  const CaptureDocument edited = editedScreenshot();
 
   const auto writing = [&](QUuid guideID, QUuid stepID) {
     return answerOf([&, guideID, stepID](auto done) {
@@ -687,10 +724,7 @@ TEST_F(TutorialEditorTest, SaveToAGuideThatIsNotOpenLeavesTheInterfaceAnswering)
   const fs::path folder = TutorialLibrary::directory();
   ASSERT_TRUE(TutorialLibrary::save(guide, folder));
   const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);
-  QImage picture(160, 120, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::white);
-  const CaptureDocument edited =
-      *CaptureDocument::make(picture, QSizeF(80, 60), {}, QStringLiteral("Step"), CaptureKind::area, std::nullopt);
+  const CaptureDocument edited = editedScreenshot();
 
   // A save of another guide is still being written.
   std::promise<void> release;
