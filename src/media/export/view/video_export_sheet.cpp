@@ -171,6 +171,7 @@ void VideoExportSheet::updateTimeLeft(double fraction) {
 
 void VideoExportSheet::finish(const QString& title, const QString& detail) {
   finished_ = true;
+  setWindowTitle(title);
   heading_->setText(title);
   detail_->setText(detail);
   icon_->show();

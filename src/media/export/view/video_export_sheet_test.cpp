@@ -78,6 +78,7 @@ TEST(VideoExportSheet, EscapeCancelsWhileRunningAndClosesWhenDone) {
   EXPECT_FALSE(press(Qt::ShiftModifier));
   EXPECT_EQ(cancels, 1);
   sheet.finish(QStringLiteral("Exported"), QStringLiteral("1920 × 1080 · 12.4 MB"));
+  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Exported")) << "the title says what the sheet says";
   EXPECT_TRUE(press(Qt::NoModifier));
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(dones, 1);
