@@ -13,9 +13,13 @@
 #include "video/inspector/video_zoom_pane.h"
 #include "video/timeline/timeline_test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +301,47 @@ TEST(VideoSoundPane, ReportsVolumesAndSwitchesAndTakesAnAppendedView) {
   auto* extra = new QWidget;
   pane.append(extra);
   EXPECT_EQ(pane.content()->arrangedViews().back(), extra);
+}
+
+// Notches over the Sound pane scroll it, even as a slider passes under the pointer; a slider clicked or tabbed
+// to takes them.
+TEST(VideoSoundPane, TheWheelScrollsThePaneAndMovesOnlyAFocusedSlider) {
+  VideoSoundPane pane;
+  pane.update(1.0, 1.0, false, false, VideoSoundPane::Idle{}, VideoSoundPane::Idle{});
+  pane.resize(inspectortest::paneWidth, 140);
+  pane.show();
+  QApplication::setActiveWindow(&pane);
+  auto* scroll = pane.findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the pane has more than it shows";
+  int volumes = 0;
+  pane.onVolume = [&](RecordingAudioRole, double, bool) { ++volumes; };
+  QSlider* slider = pane.systemVolume()->slider();
+  const int before = slider->value();
+  // A notch over the slider as the window system delivers it: to the view under the pointer, then up to each
+  // parent while none takes it (Qt passes on only notches of the window system's own).
+  const auto notch = [&](int delta) {
+    const QPoint global = slider->mapToGlobal(QPoint(slider->width() / 2, slider->height() / 2));
+    for (QWidget* view = slider; view; view = view->parentWidget()) {
+      const QPointF at = view->mapFromGlobal(QPointF(global));
+      QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view, &wheel);
+      if (wheel.isAccepted()) return;
+    }
+  };
+  notch(-120);
+  EXPECT_GT(bar->value(), 0) << "the pane scrolled";
+  EXPECT_EQ(slider->value(), before);
+  EXPECT_EQ(volumes, 0);
+  slider->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(slider->hasFocus());
+  const int scrolled = bar->value();
+  notch(-120);
+  EXPECT_NE(slider->value(), before) << "focused, the slider takes the notch";
+  EXPECT_EQ(bar->value(), scrolled);
+  EXPECT_GT(volumes, 0);
 }
 
 }  // namespace
