@@ -1,7 +1,8 @@
 // One output frame of an edited recording at 1080p and 4K: passed through, with a look and a zoom, and with a zoom,
 // a drawn pointer and 8-sample motion blur; and a preview frame of a typical edit (look, zoom, drawn pointer) of a
 // 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps);
-// and a frame of that edit's motion-blurred zoom move as an export draws it.
+// a frame of that edit's motion-blurred zoom move as an export draws it; and a frame under the most masks an edit
+// holds.
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "media/scene/scene_raster.h"
@@ -95,6 +96,26 @@ void BM_ZoomMoveFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ZoomMoveFrame)->Arg(1080)->Arg(2160)->ArgName("height")->Unit(benchmark::kMillisecond);
+
+// A frame under the most masks an edit holds, every one over the whole picture, blur and pixelate in turn: the
+// worst a frame's masks can cost, at 480p and 1080p.
+void BM_MostMasksFrame(benchmark::State& state) {
+  const QSize size = state.range(0) == 480 ? QSize(854, 480) : QSize(1920, 1080);
+  const QImage frame = screenFrame(size);
+  VideoEdit edit;
+  for (std::size_t i = 0; i < VideoMask::maxCount; ++i)
+    edit.masks.push_back(VideoMask::make(0, 20, QRectF(0, 0, 1, 1),
+                                         i % 2 ? VideoMask::Kind::pixelate : VideoMask::Kind::blur));
+  const VideoSceneRenderer renderer(edit, {nullptr, nullptr, VideoColorRange::standard, nullptr, QSizeF(size), 20});
+  double t = 2;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(frame, std::nullopt, t, size, 1.0 / 30));
+    t += 1.0 / 30;
+    if (t > 18) t = 2;
+  }
+  state.counters["masks"] = double(VideoMask::maxCount);
+}
+BENCHMARK(BM_MostMasksFrame)->Arg(480)->Arg(1080)->ArgName("height")->Unit(benchmark::kMillisecond);
 
 // The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold.
 void BM_PreviewFrame(benchmark::State& state) {

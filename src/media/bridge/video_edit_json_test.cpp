@@ -72,6 +72,21 @@ TEST(VideoEditJSONApply, RefusesEveryValueTheEditWouldNotHoldAsGiven) {
   EXPECT_EQ(VideoEditJSON::apply(R"({"end": null})", trimmed, 10)->end, std::nullopt);
 }
 
+// An assistant may give as many masks as an edit holds, and no more: each one is drawn into every frame it covers.
+TEST(VideoEditJSONApply, RefusesMoreMasksThanAnEditHolds) {
+  const auto masks = [](std::size_t count) {
+    Json list = Json::array();
+    for (std::size_t i = 0; i < count; ++i) list.push_back(VideoMask::make(1, 4, QRectF(0, 0, 1, 1)).toJson());
+    return Json{{"masks", list}}.dump();
+  };
+  const auto most = VideoEditJSON::apply(masks(VideoMask::maxCount), VideoEdit(), 10);
+  ASSERT_TRUE(most) << most.error();
+  EXPECT_EQ(most->masks.size(), VideoMask::maxCount);
+  const auto more = VideoEditJSON::apply(masks(VideoMask::maxCount + 1), VideoEdit(), 10);
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.error(), invalidAt("edit.masks"));
+}
+
 TEST(VideoEditJSONApply, AcceptsWhatNormalisationOnlyRewritesInForm) {
   // An end at the recording's end is stored as none, and an identifier in lower case is the same identifier.
   const auto atEnd = VideoEditJSON::apply(R"({"end": 9.9997})", VideoEdit{}, 10);

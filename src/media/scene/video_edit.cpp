@@ -142,6 +142,7 @@ std::optional<VideoEdit> VideoEdit::fromJson(const Json& object) {
   edit.reducesNoise = boolean(object, "reducesNoise").value_or(false);
   edit.bubble = memberOf<VideoBubble>(object, "bubble");
   edit.masks = list<VideoMask>(object, "masks").value_or(std::vector<VideoMask>{});
+  if (edit.masks.size() > VideoMask::maxCount) edit.masks.resize(VideoMask::maxCount);
   edit.crop = VideoCrop::normalized(rect(object, "crop"));
   edit.captions = memberOf<VideoCaptionOptions>(object, "captions");
   return edit;

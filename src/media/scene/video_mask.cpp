@@ -56,6 +56,7 @@ std::vector<VideoMask> VideoMask::clamped(const std::vector<VideoMask>& masks, d
   std::vector<VideoMask> out;
   if (d < minimumDuration) return out;
   for (VideoMask mask : masks) {
+    if (out.size() == maxCount) break;
     if (!std::isfinite(mask.start) || !std::isfinite(mask.end)) continue;
     mask.start = std::min(d - minimumDuration, std::max(0.0, mask.start));
     mask.end = std::min(d, std::max(mask.end, mask.start + minimumDuration));

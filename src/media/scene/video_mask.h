@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct VideoMask {
   static constexpr double defaultDuration = 3.0;
   static constexpr double minimumSize = 0.02;
   static constexpr double defaultAmount = 0.6;
+  // The most masks an edit holds: each one is drawn into every frame it covers, so their number bounds the work
+  // of a frame. An edit read with more keeps the first ones.
+  static constexpr std::size_t maxCount = 50;
   static inline const QRectF defaultRect{0.35, 0.4, 0.3, 0.2};
 
   QUuid id = QUuid::createUuid();
@@ -42,7 +46,7 @@ struct VideoMask {
   // Not finite: the default amount; otherwise within 0...1.
   static double normalizedAmount(double amount);
   // The masks fitted to a recording of `duration` seconds: each inside it and at least 0.3 s long; masks with a
-  // non-finite time are dropped, and a recording too short for a mask keeps none.
+  // non-finite time are dropped, and a recording too short for a mask keeps none. At most `maxCount`, the first.
   static std::vector<VideoMask> clamped(const std::vector<VideoMask>& masks, double duration);
 
   // How strongly the mask acts at source time t: none outside start...end; a highlight eases in and out over

@@ -77,6 +77,21 @@ TEST(VideoMask, FitsToTheRecording) {
   for (double duration : {0.29, maskNaN, -4.0, maskInf * 0}) EXPECT_TRUE(VideoMask::clamped(masks, duration).empty());
 }
 
+// However many masks an edit's file or the renderer is given, it keeps the first ones up to the most it holds.
+TEST(VideoMask, AnEditKeepsAtMostTheMostMasks) {
+  std::vector<VideoMask> many;
+  for (int i = 0; i < 2000; ++i) many.push_back(VideoMask::make(0, 10, QRectF(0, 0, 1, 1)));
+  const auto fitted = VideoMask::clamped(many, 10);
+  ASSERT_EQ(fitted.size(), VideoMask::maxCount);
+  EXPECT_EQ(fitted.back().id, many[VideoMask::maxCount - 1].id);
+  VideoEdit edit;
+  edit.masks = many;
+  const auto read = VideoEdit::fromJson(edit.toJson());
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->masks.size(), VideoMask::maxCount);
+  EXPECT_EQ(read->masks.front().id, many.front().id);
+}
+
 TEST(VideoCrop, PixelGeometry) {
   struct Row {
     std::optional<QRectF> crop;

@@ -1,6 +1,8 @@
 #include "video/editor/editing/video_segment_edits.h"
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "foundation/l10n/l10n.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "media/scene/video_auto_edits.h"
 
 #include <algorithm>
@@ -204,6 +206,11 @@ void VideoSegmentEdits::appendMask(const VideoMask& mask) {
   const auto duration = host_.duration();
   if (!duration) return;
   VideoEdit edit = host_.edit();
+  if (edit.masks.size() >= VideoMask::maxCount) {
+    Toast::show(L10n::localized(QStringLiteral("A recording can have at most %d masks."), {qint64(VideoMask::maxCount)}),
+                std::nullopt, QStringLiteral("exclamationmark.triangle"));
+    return;
+  }
   edit.masks.push_back(mask);
   edit.masks = VideoMask::clamped(edit.masks, *duration);
   host_.commit(edit);

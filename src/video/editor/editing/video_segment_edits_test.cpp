@@ -1,5 +1,7 @@
 #include "video/editor/editing/video_segment_edits.h"
 
+#include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 #include "video/editor/editing/video_edit_test_host.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,22 @@ TEST(VideoSegmentEdits, NothingIsAddedBeforeTheFileLoadsOrWhenThePointerCannotBe
   host.pointerDrawn = false;
   edits.addPointerHide(1);
   EXPECT_EQ(host.commits, 0);
+}
+
+// At the most masks an edit holds, adding one changes nothing and the toast says why.
+TEST(VideoSegmentEdits, NoMaskIsAddedPastTheMostAnEditHolds) {
+  FakeEditHost host;
+  VideoEdit edit;
+  for (std::size_t i = 0; i < VideoMask::maxCount; ++i) edit.masks.push_back(VideoMask::make(0.1 * double(i), 5));
+  host.start(edit);
+  VideoSegmentEdits edits(host);
+  edits.addMask(1);
+  edits.addMaskAtPlayhead();
+  EXPECT_EQ(host.commits, 0);
+  EXPECT_EQ(host.current.masks.size(), VideoMask::maxCount);
+  ASSERT_NE(Toast::panel(), nullptr);
+  EXPECT_TRUE(Toast::panel()->isVisible()) << "the refusal is said";
+  Toast::hide();
 }
 
 TEST(VideoSegmentEdits, KeyCardToggleMatchesWithinHalfAMillisecond) {
