@@ -7,6 +7,7 @@
 #include "editor/window/editor_zoom.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QFontMetricsF>
@@ -62,7 +63,7 @@ void ProjectEditorController::updateZoomLabel() {
   views_.zoomLabel->setText(EditorZoom::label(zoom()));
   // A flat push button draws with the palette, which does not follow the theme by itself.
   QPalette palette = views_.zoomLabel->palette();
-  palette.setColor(QPalette::ButtonText, Theme::textPrimary());
+  palette.setColor(QPalette::ButtonText, Theme::textPrimary().resolve(effectiveAppearance(views_.zoomLabel)));
   views_.zoomLabel->setPalette(palette);
 }
 

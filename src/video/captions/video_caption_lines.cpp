@@ -104,8 +104,9 @@ class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
     painter->save();
     if (index.data(Qt::UserRole).toBool()) painter->setOpacity(0.45);
     const QRect cell = option.rect;
-    if (option.state & QStyle::State_Selected) painter->fillRect(cell, QColor(255, 255, 255, 26));
     const Appearance appearance = effectiveAppearance(option.widget);
+    // The line chosen or being spoken, in the theme's selection colour, under which both texts read.
+    if (option.state & QStyle::State_Selected) painter->fillRect(cell, Theme::accentSoft().resolve(appearance));
     painter->setFont(Theme::monoFont(11));
     painter->setPen(Theme::textSecondary().resolve(appearance));
     painter->drawText(QRect(cell.left() + 8, cell.top() + 7, 48, 16), Qt::AlignLeft | Qt::AlignTop,
@@ -225,7 +226,9 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
   table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setFocusPolicy(Qt::StrongFocus);
   table_->setFrameShape(QFrame::NoFrame);
-  table_->setStyleSheet(QStringLiteral("QTableView { background: #20232A; border-radius: 8px; }"));
+  // The rows draw their own selection: the style's would lie under their text in the desktop's colour.
+  table_->setStyleSheet(QStringLiteral(
+      "QTableView { background: #20232A; border-radius: 8px; selection-background-color: transparent; }"));
   setIdentifier(table_, QStringLiteral("video.captions.lines"));
   table_->setAccessibleName(L10n::localized(QStringLiteral("Caption Lines")));
   table_->setFixedHeight(264);

@@ -1,19 +1,25 @@
 // Pictures of the inspector panes and the caption views, dark like the video editor, for people to look at
-// (build/test/video-pane-*.png and video-caption-overlay.png).
+// (build/test/video-pane-*.png, video-export-presets.png and video-caption-overlay.png).
 #include "app/test_pictures.h"
 #include "captions/caption_renderer.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "video/captions/video_caption_lines.h"
 #include "video/captions/video_caption_overlay.h"
 #include "video/captions/video_captions_pane.h"
 #include "video/inspector/inspector_test_support.h"
+#include "video/inspector/video_backdrop_swatch.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_sound_pane.h"
 #include "video/inspector/video_speed_pane.h"
 #include "video/inspector/video_zoom_pane.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -127,6 +133,56 @@ TEST(VideoPanePictures, EveryPaneDark) {
     pane.refresh(std::nullopt, VideoCaptionOptions{}, {});
     save(paneShot(pane), "video-pane-captions-making.png");
   }
+}
+
+// The line being spoken reads in the Captions pane: its time and its words against the row's selection.
+TEST(VideoPanePictures, ThePlayingLineReadsInTheCaptionsPane) {
+  VideoCaptionsPane pane;
+  pane.setLanguages({QStringLiteral("en-US")}, QStringLiteral("en-US"));
+  pane.showStatus(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready});
+  pane.refresh(pictureCaptions(), VideoCaptionOptions{}, {false, false, true, false});
+  EXPECT_EQ(inspectortest::laidOutProblems(pane, 1400), "");
+  // A light desktop: the editor is dark all the same.
+  SystemAppearance::setCurrent({.dark = false});
+  pane.setCurrentLine(1);
+  const QImage shot = paneShot(pane);
+  save(shot, "video-pane-captions-playing.png");
+  VideoCaptionTable* table = pane.lines()->table();
+  ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1) << "the playing line is shown as chosen";
+  const QRect row = table->visualRect(table->model()->index(1, 0))
+                        .translated(table->viewport()->mapTo(&pane, QPoint(0, 0)));
+  const QRect time(row.left() + 8, row.top() + 7, 48, 16);
+  const QRect words(row.left() + 60, row.top() + 4, row.width() - VideoCaptionLines::textInset, row.height() - 8);
+  for (const auto& [name, area] : {std::pair{"time", time}, std::pair{"words", words}}) {
+    const std::optional<double> ratio = paintedTextContrast(shot, area);
+    ASSERT_TRUE(ratio) << name;
+    EXPECT_GE(*ratio, 4.5) << name;
+  }
+}
+
+// The Export pane's preset tiles show their names and sizes, chosen or not, in the dark editor on a light desktop.
+TEST(VideoPanePictures, PresetTilesReadInTheDarkEditor) {
+  SystemAppearance::setCurrent({.dark = false});
+  QWidget host;
+  forceAppearance(&host, Appearance{.dark = true});
+  QPalette palette = host.palette();
+  palette.setColor(QPalette::Window, VideoEditorStyle::background());
+  host.setPalette(palette);
+  host.setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(&host);
+  const char* titles[] = {"Best", "1080p", "Small", "GIF"};
+  const char* sizes[] = {"48 MB", "21 MB", "6 MB", "12 MB"};
+  for (int i = 0; i < 4; ++i) {
+    auto* tile = new VideoPresetButton(QString::fromLatin1(titles[i]));
+    tile->setByteSize(QString::fromLatin1(sizes[i]));
+    tile->setChosen(i == 1);
+    row->addWidget(tile);
+  }
+  host.resize(inspectortest::paneWidth, 64);
+  host.show();
+  QApplication::processEvents();
+  EXPECT_EQ(contrastProblems(&host).join(u'\n').toStdString(), "");
+  ASSERT_TRUE(host.grab().save(testing::picturePath(QStringLiteral("video-export-presets.png"))));
 }
 
 TEST(VideoPanePictures, CaptionOverlayLightAndDark) {

@@ -109,10 +109,13 @@ void VideoPresetButton::updateAccessibilityValue() {
 void VideoPresetButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  // Every colour in the appearance the tile is shown in (the editor is dark), the fill as well as the text.
+  const Appearance appearance = effectiveAppearance(this);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-  painter.fillPath(shape, QColor(chosen_ ? Theme::accentSoft() : isDown() ? Theme::fillSecondary() : Theme::controlSurface()));
-  painter.setPen(QPen(QColor(chosen_ ? Theme::accentAdaptive() : Theme::separatorStrong()), 1));
+  painter.fillPath(shape, (chosen_ ? Theme::accentSoft() : isDown() ? Theme::fillSecondary() : Theme::controlSurface())
+                              .resolve(appearance));
+  painter.setPen(QPen((chosen_ ? Theme::accentAdaptive() : Theme::separatorStrong()).resolve(appearance), 1));
   painter.drawPath(shape);
   const QFont titleFont = Theme::font(12, Theme::FontWeight::semibold);
   const QFont sizeFont = Theme::monoFont(10);
@@ -122,7 +125,6 @@ void VideoPresetButton::paintEvent(QPaintEvent*) {
   const double h2 = sizeMetrics.height();
   const double top = (height() - h1 - h2 - 1) / 2;
   painter.setFont(titleFont);
-  const Appearance appearance = effectiveAppearance(this);
   painter.setPen((chosen_ ? Theme::accentText() : Theme::textPrimary()).resolve(appearance));
   painter.drawText(QRectF(0, top, width(), h1), Qt::AlignHCenter | Qt::AlignTop, text());
   if (byteSize_.isEmpty()) return;

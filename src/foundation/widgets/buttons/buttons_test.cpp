@@ -4,6 +4,7 @@
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/status/status_views.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 
 #include "foundation/widgets/symbols/symbol_image.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -103,6 +105,28 @@ TEST(OBButtonTest, EachStateDrawsTheColoursOfItsTable) {
     // Left of the title, inside the border.
     const QColor drawn = pixelAt(button, 4, button.sizeHint().height() / 2);
     EXPECT_EQ(drawn.rgb(), c.fill.rgb()) << int(c.style) << c.hover << c.pressed;
+  }
+}
+
+// A key hint is quieter than its title but reads on the fill of every filled button, light and dark.
+TEST(OBButtonTest, KeyHintsReadOnFilledButtons) {
+  for (const bool dark : {false, true}) {
+    for (const OBButton::Style style : {OBButton::Style::primary, OBButton::Style::dangerFilled, OBButton::Style::record,
+                                        OBButton::Style::secondary}) {
+      OBButton button("Capture", style);
+      button.setShortcutHint(QString("Ctrl+Return"));
+      forceAppearance(&button, Appearance{.dark = dark});
+      button.resize(button.sizeHint());
+      QImage shot(button.size(), QImage::Format_ARGB32);
+      shot.fill(Qt::transparent);
+      button.render(&shot);
+      const double hintWidth = QFontMetricsF(Theme::font(12)).horizontalAdvance("Ctrl+Return");
+      const int right = button.width() - OBButton::metrics(OBButton::Size::regular, style).padding / 2;
+      const QRect hint(int(right - hintWidth), 2, int(hintWidth), button.height() - 4);
+      const std::optional<double> ratio = paintedTextContrast(shot, hint);
+      ASSERT_TRUE(ratio);
+      EXPECT_GE(*ratio, 4.5) << int(style) << (dark ? " dark" : " light");
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/widgets/buttons/ob_button.h"
 
+#include "foundation/theme/color_code.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 
@@ -197,7 +198,17 @@ void OBButton::paintEvent(QPaintEvent*) {
   if (colors.border) painter.strokePath(path, QPen(*colors.border, 1));
 
   const QColor textColor = scaledAlpha(colors.text, isEnabled() ? 1 : 0.4);
-  const QColor hintColor = scaledAlpha(textColor, 0.65);
+  // The key hint is quieter than the title, but never too faint to read on the button's own fill (a primary
+  // button's accent): there it takes the title's colour.
+  QColor hintColor = scaledAlpha(textColor, 0.65);
+  if (colors.fill && isEnabled()) {
+    const QColor ground = *colors.fill;
+    const double a = hintColor.alphaF();
+    const QColor drawn = QColor::fromRgbF(float(hintColor.redF() * a + ground.redF() * (1 - a)),
+                                          float(hintColor.greenF() * a + ground.greenF() * (1 - a)),
+                                          float(hintColor.blueF() * a + ground.blueF() * (1 - a)));
+    if (ground.alpha() == 255 && ColorCode::contrastRatio(drawn, ground) < 4.5) hintColor = textColor;
+  }
   const Metrics m = metrics(size_, style_);
   const QFont title = titleFont();
   const QFontMetricsF titleMetrics(title);

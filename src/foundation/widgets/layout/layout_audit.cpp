@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QTextDocument>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <numeric>
@@ -127,7 +129,36 @@ QColor over(const QColor& ink, const QColor& ground) {
                           float(ink.blueF() * a + ground.blueF() * (1 - a)));
 }
 
+// A button that paints its own title, in colours the audit can only read off the picture. One dimmed with its
+// section (an opacity effect over it) says it is unavailable, as a turned-off control does.
+bool paintsItsTitle(const QWidget* view) {
+  const auto* button = qobject_cast<const QAbstractButton*>(view);
+  if (!button || qobject_cast<const QCheckBox*>(view) || qobject_cast<const QRadioButton*>(view)) return false;
+  for (const QWidget* w = view; w; w = w->parentWidget())
+    if (w->graphicsEffect()) return false;
+  return button->isEnabled() && !button->text().isEmpty();
+}
+
 }  // namespace
+
+std::optional<double> paintedTextContrast(const QImage& picture, const QRect& area) {
+  const QRect inside = area & picture.rect();
+  if (inside.isEmpty()) return std::nullopt;
+  const QImage pixels = picture.format() == QImage::Format_ARGB32 ? picture
+                                                                   : picture.convertToFormat(QImage::Format_ARGB32);
+  // Black counts as the ink to set aside; where most of the area is black, black is the ground.
+  const std::optional<QColor> ground = commonColour(pixels, inside, QColor(Qt::black));
+  if (!ground) return std::nullopt;
+  double best = 1;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (qAlpha(line[x]) < 128) continue;
+      best = std::max(best, ColorCode::contrastRatio(over(QColor::fromRgba(line[x]), *ground), *ground));
+    }
+  }
+  return best;
+}
 
 QStringList contrastProblems(const QWidget* surface) {
   constexpr double readable = 4.5;
@@ -140,13 +171,26 @@ QStringList contrastProblems(const QWidget* surface) {
   for (QWidget* view : allSubviews(surface)) {
     if (!shownWithin(view, surface)) continue;
     const std::optional<QColor> ink = textColour(view);
+    const bool painted = !ink && paintsItsTitle(view);
     // A clear colour hides text on purpose (a stepper showing only its arrows).
-    if (!ink || ink->alpha() == 0) continue;
+    if (!painted && (!ink || ink->alpha() == 0)) continue;
     const QRect bounds = visibleBoundsInWindow(view);
     if (bounds.isEmpty()) continue;
     const double scale = picture.devicePixelRatio();
     const QRect area =
         QRect((QPointF(bounds.topLeft()) * scale).toPoint(), (QSizeF(bounds.size()) * scale).toSize()) & picture.rect();
+    if (painted) {
+      // Only a button shown whole: a part cut off by a scrolled pane may hold no text at all.
+      if (bounds != boundsIn(view, window)) continue;
+      // Inside its outline, which may be fainter than any text on purpose.
+      const int inset = int(std::ceil(2 * scale));
+      const std::optional<double> ratio = paintedTextContrast(picture, area.adjusted(inset, inset, -inset, -inset));
+      if (ratio && *ratio < readable)
+        problems << QStringLiteral("%1 paints \"%2\" at a contrast of %3:1")
+                        .arg(describe(view), view->property("text").toString().left(40))
+                        .arg(*ratio, 0, 'f', 1);
+      continue;
+    }
     const std::optional<QColor> ground = commonColour(picture, area, *ink);
     if (!ground) continue;
     const QColor drawn = over(*ink, *ground);
