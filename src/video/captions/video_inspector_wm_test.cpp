@@ -7,6 +7,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/pointer_drag.h"
 #include "video/captions/video_caption_lines.h"
 #include "video/captions/video_captions_pane.h"
 #include "video/inspector/video_area_pad.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QProcess>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
@@ -33,13 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool inspectorXdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 QStringList at(QPoint p) { return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()), QString::number(p.y())}; }
 
 // Press at `from`, travel to `to` in small steps, release.
@@ -52,13 +45,13 @@ bool handDrag(QPoint from, QPoint to) {
           << QStringLiteral("0.05");
   }
   moves << QStringLiteral("mouseup") << QStringLiteral("1");
-  return inspectorXdotool(moves);
+  return testing::runXdotool(moves);
 }
 
 bool handClick(QPoint p, int repeat = 1) {
   QStringList click = at(p);
   click << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(repeat) << QStringLiteral("1");
-  return inspectorXdotool(click);
+  return testing::runXdotool(click);
 }
 
 void settle() { processEventsUntil([] { return false; }, 400ms); }
@@ -177,10 +170,10 @@ TEST_F(InspectorWindow, AHandDragsSlidersDrawsAreasAppliesALookAndRetypesALine) 
   const QRect rowRect = table->visualRect(table->model()->index(1, 0));
   ASSERT_TRUE(handClick(centre(table->viewport(), QPointF(rowRect.center().x() - 20, rowRect.center().y())), 2));
   ASSERT_TRUE(processEventsUntil([&] { return table->isEditing(); }, 5s));
-  ASSERT_TRUE(inspectorXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-  ASSERT_TRUE(inspectorXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                                 QStringLiteral("See you soon")}));
-  ASSERT_TRUE(inspectorXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("key"), QStringLiteral("Return")}));
   ASSERT_TRUE(processEventsUntil([&] { return !texts.empty(); }, 5s));
   EXPECT_EQ(texts.back(), (std::pair<int, QString>{1, QStringLiteral("See you soon")}));
   EXPECT_EQ(texts.size(), 1u);

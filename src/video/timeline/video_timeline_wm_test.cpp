@@ -6,13 +6,13 @@
 #include "mainui/action_menu.h"
 #include "media/export/movie_reader.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/pointer_drag.h"
 #include "video/timeline/timeline_test_support.h"
 #include "video/timeline/video_editor_media.h"
 #include "video/timeline/video_editor_style.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,13 +82,6 @@ void load(VideoTimelineView& view, const std::filesystem::path& movie) {
   view.setMicrophone(VideoEditorMedia::waveform(movie, 0, 2000, info.duration));
 }
 
-bool timelineXdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  processEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30s);
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Press at `from`, travel to `to` in small steps, release: all through XTest.
 bool userDrag(QPoint from, QPoint to) {
   QStringList moves{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
@@ -99,7 +92,7 @@ bool userDrag(QPoint from, QPoint to) {
           << QStringLiteral("0.05");
   }
   moves << QStringLiteral("mouseup") << QStringLiteral("1");
-  return timelineXdotool(moves);
+  return testing::runXdotool(moves);
 }
 
 struct TimelineWindowFixture : ::testing::Test {
@@ -181,7 +174,7 @@ TEST_F(TimelineWindowFixture, AUsersPointerTrimsResizesMovesCutsAndDeletes) {
   // A secondary click on the zoom opens the menu; "Delete Zoom" asks the editor to delete the selection.
   r.clear();
   const QPoint onZoom = global(5, zoomY);
-  ASSERT_TRUE(timelineXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onZoom.x()),
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onZoom.x()),
                                QString::number(onZoom.y()), QStringLiteral("click"), QStringLiteral("3")}));
   ASSERT_TRUE(processEventsUntil([] { return qobject_cast<MainUI::ActionMenu*>(QApplication::activePopupWidget()); },
                                  10s));
@@ -190,7 +183,7 @@ TEST_F(TimelineWindowFixture, AUsersPointerTrimsResizesMovesCutsAndDeletes) {
   ASSERT_EQ(menu->actions().size(), 1);
   const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().front()).center());
   EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Delete Zoom"));
-  ASSERT_TRUE(timelineXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(item.x()),
+  ASSERT_TRUE(testing::runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(item.x()),
                                QString::number(item.y()), QStringLiteral("click"), QStringLiteral("1")}));
   ASSERT_TRUE(processEventsUntil([&] { return r.count("delete") == 1; }, 10s));
   EXPECT_EQ(r.calls.front(), "selectZoom " + idText(zoom.id));
