@@ -2,26 +2,12 @@
 
 #include "capture/store/capture_store.h"
 #include "recording/session/recording_library_calls.h"
+#include "recording/session/unavailable_recording_library.h"
 
 #include <gtest/gtest.h>
 
 namespace pictavo {
 namespace {
-
-// Files nothing: every change fails as unavailable, every question has no answer.
-class UnavailableRecordingLibrary final : public RecordingLibrary {
- public:
-  std::expected<CaptureEntry, StoreError> addRecording(const Recording&, const QString&,
-                                                       const std::optional<QString>&) override {
-    return std::unexpected(StoreError(CaptureError::unavailable()));
-  }
-  std::optional<std::filesystem::path> mediaURL(const QUuid&) const override { return std::nullopt; }
-  nlohmann::json videoEdit(const QUuid&) const override { return defaultVideoEdit(); }
-  std::expected<void, StoreError> setVideoEdit(const nlohmann::json&, const QUuid&) override {
-    return std::unexpected(StoreError(CaptureError::unavailable()));
-  }
-  std::optional<nlohmann::json> recordingEvents(const QUuid&) const override { return std::nullopt; }
-};
 
 TEST(RecordingServicesTest, TheLibraryIsTheSharedStoreEveryTime) {
   RecordingLibrary& first = RecordingServices::library();
