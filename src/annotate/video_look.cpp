@@ -1,6 +1,6 @@
 #include "annotate/video_look.h"
 
-#include "annotate/rgba_color.h"
+#include "foundation/theme/color_code.h"
 #include "foundation/l10n/l10n.h"
 
 #include <algorithm>
@@ -10,10 +10,45 @@ namespace pictavo {
 
 using Json = nlohmann::json;
 
+namespace {
+
+struct BuiltInBackdrop {
+  const char* id;
+  std::vector<const char*> colors;
+};
+
+// The one list of built-in backdrops, in the order they are offered.
+const std::vector<BuiltInBackdrop>& builtInBackdrops() {
+  static const std::vector<BuiltInBackdrop> backdrops = {
+      {"aurora", {"#4257E8", "#9B4FD6", "#FF9A8B"}}, {"sunset", {"#FF7E5F", "#FEB47B"}},
+      {"ocean", {"#1C92D2", "#7FE3F0"}},             {"forest", {"#134E5E", "#71B280"}},
+      {"peach", {"#FDE2C8", "#F7B4C6"}},             {"sky", {"#C9E7FF", "#A7B8F8"}},
+      {"midnight", {"#0F2027", "#2C5364", "#5B4B8A"}}, {"graphite", {"#232526", "#4B4E52"}},
+      {"mist", {"#EEF1F6", "#D9DFEA"}},              {"white", {"#FFFFFF"}},
+      {"mint", {"#D7EBDF"}},                          {"black", {"#0B0C0E"}},
+  };
+  return backdrops;
+}
+
+}  // namespace
+
 const std::vector<QString>& VideoLook::builtInBackdropIds() {
-  static const std::vector<QString> ids = {"aurora",   "sunset",   "ocean", "forest", "peach", "sky",
-                                           "midnight", "graphite", "mist",  "white",  "mint",  "black"};
+  static const std::vector<QString> ids = [] {
+    std::vector<QString> made;
+    for (const BuiltInBackdrop& backdrop : builtInBackdrops()) made.push_back(QString::fromLatin1(backdrop.id));
+    return made;
+  }();
   return ids;
+}
+
+std::vector<QString> VideoLook::builtInBackdropColors(const QString& id) {
+  for (const BuiltInBackdrop& backdrop : builtInBackdrops()) {
+    if (id != QLatin1String(backdrop.id)) continue;
+    std::vector<QString> codes;
+    for (const char* code : backdrop.colors) codes.push_back(QString::fromLatin1(code));
+    return codes;
+  }
+  return {};
 }
 
 bool VideoLook::isBuiltInBackdrop(const QString& id) { return std::ranges::count(builtInBackdropIds(), id) > 0; }
@@ -45,8 +80,7 @@ VideoLook VideoLook::normalized() const {
   look.padding = std::isfinite(padding) && padding > 0 ? std::min(padding, maximumPadding) : 0;
   look.roundness = std::isfinite(roundness) ? std::clamp(roundness, 0.0, 1.0) : 0;
   look.shadow = std::isfinite(shadow) ? std::clamp(shadow, 0.0, 1.0) : 0;
-  if (look.background && !isBuiltInBackdrop(*look.background) &&
-      !(look.background->startsWith(QLatin1Char('#')) && RgbaColor::fromColorCode(*look.background)))
+  if (look.background && !isBuiltInBackdrop(*look.background) && !ColorCode::isValid(*look.background))
     look.background.reset();
   if (look.device) look.framing = VideoFraming::fit;
   return look;

@@ -53,6 +53,8 @@ struct VideoLook {
   static bool isBuiltInBackdrop(const QString& id);
   // The twelve built-in backdrop ids in the order they are offered.
   static const std::vector<QString>& builtInBackdropIds();
+  // A built-in backdrop's colour codes, top-left first (one for a plain colour); empty for any other id.
+  static std::vector<QString> builtInBackdropColors(const QString& id);
   // The localised name of a built-in backdrop; any other id as it stands.
   static QString backdropTitle(const QString& id);
   // "None", "Studio", "Light" and "Midnight", with localised names.

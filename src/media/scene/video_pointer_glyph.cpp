@@ -2,6 +2,7 @@
 
 #include "annotate/gaussian_blur.h"
 #include "foundation/image/pixel_budget.h"
+#include "foundation/theme/color_code.h"
 #include "media/scene/video_overlay_styles.h"
 
 #include <QBuffer>
@@ -217,19 +218,9 @@ std::optional<VideoPointerGlyph> VideoPointerGlyph::recorded(const QByteArray& p
 
 namespace VideoClickGlyph {
 
-std::optional<QColor> parseHex(const QString& text) {
-  QString digits = text.trimmed();
-  digits.remove(QLatin1Char('#'));
-  if (digits.size() != 6) return std::nullopt;
-  bool ok = false;
-  const uint value = digits.toUInt(&ok, 16);
-  if (!ok) return std::nullopt;
-  return QColor::fromRgb(int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff));
-}
-
 std::optional<QImage> make(const QString& color) {
-  auto ink = parseHex(color);
-  if (!ink) ink = parseHex(VideoClickStyle::defaultColor);
+  auto ink = ColorCode::parse(color);
+  if (!ink) ink = ColorCode::parse(VideoClickStyle::defaultColor);
   if (!ink) return std::nullopt;
   QImage ring(256, 256, QImage::Format_ARGB32_Premultiplied);
   ring.fill(Qt::transparent);

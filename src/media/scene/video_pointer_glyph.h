@@ -29,10 +29,8 @@ struct VideoPointerGlyph {
 
 // The click ring: a 256-pixel circle, lightly filled and stroked in the click colour.
 namespace VideoClickGlyph {
-// The colour text as "#RRGGBB"; when it does not read, the default click colour; none without any colour.
+// The colour code (`ColorCode::parse`); when it does not read, the default click colour.
 std::optional<QImage> make(const QString& color);
-// The hexadecimal colour parser: spaces trimmed, every "#" removed, then exactly six hexadecimal digits.
-std::optional<QColor> parseHex(const QString& text);
 }  // namespace VideoClickGlyph
 
 }  // namespace pictavo

@@ -1,6 +1,7 @@
 #include "recording/interface/chrome/recording_click_rings.h"
 
 #include "capture/overlay/style/recording_motion.h"
+#include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
 #include "recording/interface/chrome/recording_chrome_window.h"
 
@@ -88,18 +89,8 @@ RecordingClickRings::RecordingClickRings(QColor color) : color_(color) {}
 
 RecordingClickRings::~RecordingClickRings() { removeAll(); }
 
-std::optional<QColor> RecordingClickRings::parseColor(const QString& text) {
-  QString digits = text.trimmed();
-  digits.remove(QLatin1Char('#'));
-  if (digits.size() != 6) return std::nullopt;
-  bool ok = false;
-  const uint rgb = digits.toUInt(&ok, 16);
-  if (!ok) return std::nullopt;
-  return QColor::fromRgb(QRgb(rgb));
-}
-
 QColor RecordingClickRings::colorFor(const QString& clickColor) {
-  if (auto color = parseColor(clickColor)) return *color;
+  if (auto color = ColorCode::parse(clickColor)) return *color;
   const auto& palette = Theme::annotationPalette();
   return palette.size() > 1 ? palette[1].color : QColor(Qt::yellow);
 }

@@ -36,9 +36,8 @@ class RecordingClickRings {
   const std::vector<std::unique_ptr<RecordingChromeWindow>>& pool() const { return pool_; }
   std::size_t busyCount() const { return busy_.size(); }
 
-  // "#RRGGBB" with spaces around and any "#" ignored; none for anything else.
-  static std::optional<QColor> parseColor(const QString& text);
-  // The option's click colour, or the annotation palette's second colour when it does not read.
+  // The option's click colour (`ColorCode::parse`), or the annotation palette's second colour when it does not
+  // read.
   static QColor colorFor(const QString& clickColor);
 
  private:
