@@ -1,22 +1,21 @@
 #include "media/export/video_export_error.h"
 
+#include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
-
-#include <QCoreApplication>
 
 namespace pictavo {
 
 QString VideoExportError::errorDescription() const {
   switch (kind) {
     case Kind::failed: return message;
-    case Kind::cancelled: return QCoreApplication::translate("VideoExportError", "The export was cancelled.");
-    case Kind::noVideo: return QCoreApplication::translate("VideoExportError", "This file has no video to export.");
+    case Kind::cancelled: return L10n::localized(QStringLiteral("The export was cancelled."));
+    case Kind::noVideo: return L10n::localized(QStringLiteral("This file has no video to export."));
     case Kind::wouldOverwriteSource:
-      return QCoreApplication::translate("VideoExportError",
-                                         "The export can't replace the original recording. Choose another name.");
+      return L10n::localized(
+          QStringLiteral("The export can't replace the original recording. Choose another name."));
     case Kind::busy:
-      return QCoreApplication::translate("VideoExportError",
-                                         "Another export of this recording is still running. Try again when it ends.");
+      return L10n::localized(
+          QStringLiteral("Another export of this recording is still running. Try again when it ends."));
   }
   return message;
 }

@@ -1,5 +1,6 @@
 #include "media/export/video_still_frame.h"
 
+#include "media/export/video_export_error.h"
 #include "media/export/video_export_test_support.h"
 #include "media/scene/video_edit.h"
 

@@ -1,8 +1,7 @@
 #include "media/scene/video_edit_ranges.h"
 
+#include "foundation/l10n/l10n.h"
 #include "media/scene/video_json_fields.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -12,9 +11,9 @@ using namespace video_json;
 
 QString title(VideoZoomMotion motion) {
   switch (motion) {
-    case VideoZoomMotion::focused: return QCoreApplication::translate("VideoZoomMotion", "Focused");
-    case VideoZoomMotion::smooth: return QCoreApplication::translate("VideoZoomMotion", "Smooth");
-    case VideoZoomMotion::instant: return QCoreApplication::translate("VideoZoomMotion", "Instant");
+    case VideoZoomMotion::focused: return L10n::localized(QStringLiteral("Focused"));
+    case VideoZoomMotion::smooth: return L10n::localized(QStringLiteral("Smooth"));
+    case VideoZoomMotion::instant: return L10n::localized(QStringLiteral("Instant"));
   }
   return {};
 }

@@ -1,8 +1,7 @@
 #include "media/scene/video_mask.h"
 
+#include "foundation/l10n/l10n.h"
 #include "media/scene/video_json_fields.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +12,9 @@ using namespace video_json;
 
 QString title(VideoMask::Kind kind) {
   switch (kind) {
-    case VideoMask::Kind::blur: return QCoreApplication::translate("VideoMask", "Blur");
-    case VideoMask::Kind::pixelate: return QCoreApplication::translate("VideoMask", "Pixelate");
-    case VideoMask::Kind::highlight: return QCoreApplication::translate("VideoMask", "Highlight");
+    case VideoMask::Kind::blur: return L10n::localized(QStringLiteral("Blur"));
+    case VideoMask::Kind::pixelate: return L10n::localized(QStringLiteral("Pixelate"));
+    case VideoMask::Kind::highlight: return L10n::localized(QStringLiteral("Highlight"));
   }
   return {};
 }

@@ -1,9 +1,8 @@
 #include "media/scene/video_overlay_styles.h"
 
+#include "foundation/l10n/l10n.h"
 #include "foundation/theme/color_code.h"
 #include "media/scene/video_json_fields.h"
-
-#include <QCoreApplication>
 
 namespace pictavo {
 
@@ -11,16 +10,16 @@ using namespace video_json;
 
 QString title(VideoPointerEnding ending) {
   switch (ending) {
-    case VideoPointerEnding::recorded: return QCoreApplication::translate("VideoPointerEnding", "As Recorded");
-    case VideoPointerEnding::loop: return QCoreApplication::translate("VideoPointerEnding", "Back to Start");
-    case VideoPointerEnding::freeze: return QCoreApplication::translate("VideoPointerEnding", "Hold Still");
+    case VideoPointerEnding::recorded: return L10n::localized(QStringLiteral("As Recorded"));
+    case VideoPointerEnding::loop: return L10n::localized(QStringLiteral("Back to Start"));
+    case VideoPointerEnding::freeze: return L10n::localized(QStringLiteral("Hold Still"));
   }
   return {};
 }
 
 QString title(VideoKeysStyle::Position position) {
-  return position == VideoKeysStyle::Position::top ? QCoreApplication::translate("VideoKeysStyle", "Top")
-                                                   : QCoreApplication::translate("VideoKeysStyle", "Bottom");
+  return position == VideoKeysStyle::Position::top ? L10n::localized(QStringLiteral("Top"))
+                                                   : L10n::localized(QStringLiteral("Bottom"));
 }
 
 VideoCursorStyle VideoCursorStyle::forRecording(std::optional<double> cursorScale) {

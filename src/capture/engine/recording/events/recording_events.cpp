@@ -1,8 +1,7 @@
 #include "capture/engine/recording/events/recording_events.h"
 
+#include "foundation/l10n/l10n.h"
 #include "platform/json/json_qt.h"
-
-#include <QCoreApplication>
 
 #include <cmath>
 #include <limits>
@@ -12,11 +11,10 @@ namespace pictavo {
 QString RecordingEventsError::message() const {
   switch (kind) {
     case Kind::encoding:
-      return QCoreApplication::translate("RecordingEvents",
-                                         "The recording's events hold a value that cannot be saved.");
+      return L10n::localized(QStringLiteral("The recording's events hold a value that cannot be saved."));
     case Kind::fileSystem:
-      return QCoreApplication::translate("RecordingEvents", "The recording's events could not be saved: %1")
-          .arg(QString::fromStdString(posix.message()));
+      return L10n::localized(QStringLiteral("The recording's events could not be saved: %@"),
+                             {QString::fromStdString(posix.message())});
   }
   return {};
 }
