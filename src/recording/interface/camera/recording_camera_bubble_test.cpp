@@ -142,20 +142,25 @@ struct BubbleWithFakeCameras : ::testing::Test {
   std::mutex lock;
   std::vector<MediaTime> recorded;
   QSize recordedSize;
+  // Shared with the camera queue, which may open a camera after the test ended.
+  std::shared_ptr<std::atomic<int>> listings = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> opens = std::make_shared<std::atomic<int>>(0);
 
   void SetUp() override {
     auto& devices = RecordingCameraFeed::devices();
     const std::filesystem::path root = folder.path().toStdString();
     devices.watched = root;
-    devices.list = [root] {
+    devices.list = [listings = listings, root] {
+      ++*listings;
       std::vector<CameraDevice> found;
       for (const QString& name : QDir(QString::fromStdString(root.string())).entryList({"video*"}, QDir::Files,
                                                                                        QDir::Name))
         found.push_back({root / name.toStdString(), name});
       return found;
     };
-    devices.open = [](CameraCapture& capture, const CameraDevice&, CameraCapture::FrameHandler frame,
-                      CameraCapture::FailureHandler failure) {
+    devices.open = [opens = opens](CameraCapture& capture, const CameraDevice&, CameraCapture::FrameHandler frame,
+                                   CameraCapture::FailureHandler failure) {
+      ++*opens;
       capture.start(QStringLiteral("lavfi"), QStringLiteral("testsrc2=size=320x240:rate=30,realtime"),
                     std::move(frame), std::move(failure));
     };
@@ -206,18 +211,48 @@ TEST_F(BubbleWithFakeCameras, UnpluggingShowsThePlaceholderAndPluggingBackResume
       << "the same receiver gets the camera's frames again";
 }
 
-TEST_F(BubbleWithFakeCameras, AMissingChosenCameraIsNotReplacedByAnother) {
+TEST_F(BubbleWithFakeCameras, TheFeedOpensTheChosenCameraElseTheFirstOneListed) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> listed;
+    std::optional<const char*> chosen;
+    std::optional<const char*> opened;
+  };
+  const std::vector<Row> rows = {
+      {"chosen present", {"video0", "video2"}, "video2", "video2"},
+      {"chosen absent, two others", {"video0", "video1"}, "video4", "video0"},
+      {"no choice, two", {"video3", "video5"}, std::nullopt, "video3"},
+      {"none listed", {}, "video4", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) QFile::remove(folder.filePath(name));
+    for (const char* name : row.listed) plug(name);
+    std::optional<QString> chosen;
+    if (row.chosen) chosen = folder.filePath(QString::fromLatin1(*row.chosen));
+    const auto feed = RecordingCameraFeed::make(chosen, false, QSize(60, 60), [](const QImage&) {},
+                                                [](const CameraCaptureError&) {});
+    ASSERT_EQ(feed != nullptr, row.opened.has_value());
+    if (row.opened) {
+      EXPECT_EQ(feed->deviceID(), folder.filePath(QString::fromLatin1(*row.opened)));
+    }
+  }
+}
+
+TEST_F(BubbleWithFakeCameras, AMissingChosenCameraFallsBackToOneThatIsThereAndKeepsIt) {
   RecordingOptions chosen = bubbleOptions();
   chosen.cameraID = folder.filePath(QStringLiteral("video4"));
-  RecordingCameraBubble waiting(chosen, QRectF(0, 0, 800, 600));
-  RecordingCameraBubble anyCamera(bubbleOptions(), QRectF(0, 0, 800, 600));
-  EXPECT_FALSE(waiting.showsCamera());
+  RecordingCameraBubble bubble(chosen, QRectF(0, 0, 800, 600));
+  EXPECT_FALSE(bubble.showsCamera());
   plug("video1");
-  ASSERT_TRUE(processEventsUntil([&] { return anyCamera.showsCamera(); }));
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-  EXPECT_FALSE(waiting.showsCamera());
+  ASSERT_TRUE(processEventsUntil([&] { return bubble.showsCamera() && !bubble.view()->showsPlaceholder(); }));
+  // The chosen camera arriving later does not interrupt the one already showing.
+  const int opened = *opens;
+  const int listed = *listings;
   plug("video4");
-  EXPECT_TRUE(processEventsUntil([&] { return waiting.showsCamera(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return *listings > listed; }));
+  EXPECT_EQ(*opens, opened);
+  EXPECT_TRUE(bubble.showsCamera());
 }
 
 TEST_F(BubbleWithFakeCameras, APreviewedCameraHandsNoFramesOnAndAClosedBubbleNeverStartsAgain) {

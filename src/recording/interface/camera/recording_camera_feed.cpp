@@ -46,12 +46,11 @@ std::unique_ptr<RecordingCameraFeed> RecordingCameraFeed::make(const std::option
   if (status && status(RecordingAccess::MediaType::video) != RecordingAccess::Status::authorized) return nullptr;
   const Devices& source = devices();
   const std::vector<CameraDevice> present = source.list ? source.list() : std::vector<CameraDevice>{};
+  // The chosen camera, else the default (first listed) one: the bubble shows a camera whenever one is there.
   std::optional<CameraDevice> device;
   for (const CameraDevice& candidate : present)
-    if (!cameraID || QString::fromStdString(candidate.path.string()) == *cameraID) {
-      device = candidate;
-      break;
-    }
+    if (cameraID && QString::fromStdString(candidate.path.string()) == *cameraID) device = candidate;
+  if (!device && !present.empty()) device = present.front();
   if (!device || !source.open) return nullptr;
 
   std::unique_ptr<RecordingCameraFeed> feed(new RecordingCameraFeed);

@@ -33,8 +33,8 @@ class RecordingCameraFeed {
 
   // `preview` gets the latest picture, cut down to cover `previewSize` off the main thread, on the main thread
   // (pictures that arrive faster are skipped); `lost`
-  // runs once on the main thread when the camera stops by itself. None when devices may not be opened,
-  // video is not allowed, or the camera (`cameraID`, else the first one) is not there.
+  // runs once on the main thread when the camera stops by itself. Opens `cameraID` when it is listed, else the
+  // first camera listed; none when devices may not be opened, video is not allowed, or no camera is there.
   static std::unique_ptr<RecordingCameraFeed> make(const std::optional<QString>& cameraID, bool records,
                                                    QSize previewSize, std::function<void(const QImage&)> preview,
                                                    std::function<void(const CameraCaptureError&)> lost);
@@ -42,6 +42,7 @@ class RecordingCameraFeed {
   RecordingCameraFeed(const RecordingCameraFeed&) = delete;
   RecordingCameraFeed& operator=(const RecordingCameraFeed&) = delete;
 
+  // The camera opened, which may be the default one standing in for the chosen one.
   const QString& deviceID() const { return deviceID_; }
   // None when the camera is only previewed.
   RecordingCameraFrames* frames() const { return frames_.get(); }
