@@ -98,6 +98,8 @@ MCPRecorder& recordingMCPRecorder() {
 }
 
 void finishRecordingForQuit(std::function<void(bool)> reply) {
+  // A repair still running from the launch is done again at the next one: quitting does not wait for it.
+  RecordingRecovery::stopLaunchScan();
   RecordingCoordinator::shared().prepareForQuit(std::move(reply));
 }
 

@@ -7,11 +7,17 @@
 #include "capture/engine/recording/screen_recorder_registry.h"
 #include "foundation/l10n/l10n.h"
 #include "media/scene/video_edit.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/files/file_ops.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace pictavo::RecordingRecovery {
 namespace {
@@ -37,11 +43,24 @@ QDateTime recoveryFolderCreation(const std::filesystem::path& folder) {
   return birth.isValid() ? birth.toUTC() : QDateTime::currentDateTimeUtc();
 }
 
+// The repaired copy takes the movie's name only once its bytes are on the disk, and the new name is synced
+// too: a power cut right after a repair never leaves the only copy empty.
+bool replaceWithCopy(const std::filesystem::path& copy, const std::filesystem::path& movie) {
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = FileOps::syncFile(fd, copy).has_value();
+  ::close(fd);
+  if (!synced || ::rename(copy.c_str(), movie.c_str()) != 0) return false;
+  (void)FileOps::syncFolder(movie.parent_path());
+  return true;
+}
+
 // A probeable camera track is described in the events unless the camera was drawn into the movie.
 std::optional<std::filesystem::path> recoveryCamera(const std::filesystem::path& folder,
-                                                    const std::filesystem::path& eventsURL) {
+                                                    const std::filesystem::path& eventsURL, const StopFlag* stop) {
   const auto camera = folder / RecordingCameraWriter::fileName;
-  const auto media = recoveryFileExists(camera) ? probe(camera) : std::nullopt;
+  const auto media = recoveryFileExists(camera) ? prober()(camera, stop) : std::nullopt;
+  if (stop && stop->load()) return std::nullopt;
   if (!media) {
     recoveryRemove(camera);
     return std::nullopt;
@@ -69,26 +88,26 @@ std::filesystem::path damagedDirectory(const std::filesystem::path& root) {
   return RecordingFolders::standardized(root).parent_path() / "Recordings-damaged";
 }
 
-Repair repair(const std::filesystem::path& folder) {
+Repair repair(const std::filesystem::path& folder, const StopFlag* stop) {
+  const auto stopped = [stop] { return stop && stop->load(); };
   const auto movie = folder / videoFileName;
   std::error_code error;
   const auto size = std::filesystem::is_regular_file(movie, error) ? std::filesystem::file_size(movie, error) : 0;
   if (error || size == 0) return {Verdict::noMovie, std::nullopt};
-  auto media = probe(movie);
+  auto media = prober()(movie, stop);
+  if (stopped()) return {Verdict::interrupted, std::nullopt};
   if (!media) return {Verdict::unplayable, std::nullopt};
   const auto info = recoveryReadInfo(folder);
 
   const auto copy = folder / copyFileName;
   recoveryRemove(copy);
-  if (remux(movie, copy)) {
+  if (remux(movie, copy, remuxLimit, stop)) {
     // The copy's facts describe the movie only once the copy has replaced it.
-    if (const auto copied = probe(copy); copied && copied->duration > 0) {
-      std::error_code replaced;
-      std::filesystem::rename(copy, movie, replaced);
-      if (!replaced) media = copied;
-    }
+    if (const auto copied = prober()(copy, stop); copied && copied->duration > 0 && replaceWithCopy(copy, movie))
+      media = copied;
   }
   recoveryRemove(copy);
+  if (stopped()) return {Verdict::interrupted, std::nullopt};
 
   RecordingResult result;
   result.fileURL = movie;
@@ -105,7 +124,8 @@ Repair repair(const std::filesystem::path& folder) {
       (void)events->write(eventsURL);
     }
   }
-  result.cameraURL = recoveryCamera(folder, eventsURL);
+  result.cameraURL = recoveryCamera(folder, eventsURL, stop);
+  if (stopped()) return {Verdict::interrupted, std::nullopt};
   if (recoveryFileExists(eventsURL)) result.eventsURL = eventsURL;
   if (result.eventsURL) {
     if (const auto edit = VideoEdit::initial(RecordingEvents::load(*result.eventsURL))) {
@@ -133,7 +153,7 @@ std::optional<RecordingResult> recoverResult(const std::filesystem::path& folder
   return std::move(recovered->result);
 }
 
-std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root) {
+std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root, const StopFlag* stop) {
   std::vector<std::filesystem::path> folders;
   std::error_code error;
   for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
@@ -147,9 +167,10 @@ std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root) {
   std::vector<RecoveredRecording> recovered;
   for (const auto& folder : folders) {
     if (ScreenRecorder::isWriting(folder)) continue;
-    Repair outcome = repair(folder);
+    Repair outcome = repair(folder, stop);
     std::error_code ignored;
     switch (outcome.verdict) {
+      case Verdict::interrupted: return {};
       case Verdict::repaired:
         recovered.push_back(std::move(*outcome.recording));
         break;
@@ -169,15 +190,25 @@ std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root) {
   return recovered;
 }
 
-void discardFolder(const std::filesystem::path& fileURL, const std::filesystem::path& root) {
+std::optional<std::filesystem::path> discardFolder(const std::filesystem::path& fileURL,
+                                                   const std::filesystem::path& root) {
   const auto folder = RecordingFolders::standardized(fileURL).parent_path();
-  if (folder.parent_path() != RecordingFolders::standardized(root) || ScreenRecorder::isWriting(folder)) return;
+  if (folder.parent_path() != RecordingFolders::standardized(root) || ScreenRecorder::isWriting(folder))
+    return std::nullopt;
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  std::erase_if(pending(), [&](const RecoveredRecording& r) { return RecordingFolders::standardized(r.folder) == folder; });
+  return folder;
+}
+
+void forgetPending(const std::filesystem::path& folder) {
+  const auto standardized = RecordingFolders::standardized(folder);
+  std::erase_if(pending(), [&](const RecoveredRecording& r) {
+    return RecordingFolders::standardized(r.folder) == standardized;
+  });
 }
 
 std::vector<RecoveredRecording>& pending() {
+  Q_ASSERT_X(MainQueue::isMainThread(), "RecordingRecovery::pending", "touched off the main thread");
   static std::vector<RecoveredRecording> list;
   return list;
 }

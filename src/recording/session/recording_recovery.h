@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,34 +43,48 @@ struct Media {
 inline constexpr std::chrono::seconds probeLimit{30};
 inline constexpr std::chrono::seconds remuxLimit{120};
 
-// None without a video track, without a duration above 0, unreadable, or not answered within `limit`.
-std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::milliseconds limit = probeLimit);
-// Copies every stream's samples into a new MP4 with its index first; false when it fails or runs past `limit`.
-bool remux(const std::filesystem::path& source, const std::filesystem::path& destination,
-           std::chrono::milliseconds limit = remuxLimit);
+// Set once the work should give up early (quitting): a probe or remux in progress stops at its next read.
+using StopFlag = std::atomic<bool>;
 
-// What a folder holds when it cannot be repaired.
-enum class Verdict { repaired, noMovie, unplayable };
+// None without a video track, without a duration above 0, unreadable, not answered within `limit`, or stopped.
+std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::milliseconds limit = probeLimit,
+                           const StopFlag* stop = nullptr);
+// Copies every stream's samples into a new MP4 with its index first; false when it fails, runs past `limit` or
+// is stopped.
+bool remux(const std::filesystem::path& source, const std::filesystem::path& destination,
+           std::chrono::milliseconds limit = remuxLimit, const StopFlag* stop = nullptr);
+// The probe repairs use: `probe` unless a test replaces it.
+using Prober = std::function<std::optional<Media>(const std::filesystem::path& movie, const StopFlag* stop)>;
+Prober& prober();
+
+// What a folder holds when it cannot be repaired; `interrupted` when the work was stopped first, which leaves
+// the folder for the next launch.
+enum class Verdict { repaired, noMovie, unplayable, interrupted };
 struct Repair {
   Verdict verdict = Verdict::noMovie;
   std::optional<RecoveredRecording> recording;
 };
 // Repairs one session folder in place. Blocks while it probes and remuxes: never on the main thread.
-Repair repair(const std::filesystem::path& folder);
+Repair repair(const std::filesystem::path& folder, const StopFlag* stop = nullptr);
 // The repaired recording, none when the folder holds nothing playable.
 std::optional<RecoveredRecording> recover(const std::filesystem::path& folder);
 // For the screen recorder whose finishing failed.
 std::optional<RecordingResult> recoverResult(const std::filesystem::path& folder);
 
 // Repairs every leftover folder of `root` in name order; folders being written are skipped, folders without a
-// movie deleted, unplayable ones moved aside. Sorted by start time.
-std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root);
+// movie deleted, unplayable ones moved aside. Sorted by start time. Once `stop` is set nothing is returned and
+// the folders not yet judged stay as they are.
+std::vector<RecoveredRecording> recoverAll(const std::filesystem::path& root, const StopFlag* stop = nullptr);
 
-// Deletes the session folder holding `fileURL` when it is a direct child of `root` and not being written.
-// Main thread.
-void discardFolder(const std::filesystem::path& fileURL, const std::filesystem::path& root);
+// Deletes the session folder holding `fileURL` when it is a direct child of `root` and not being written, and
+// returns that folder. Any thread: the filing threads call it once the history holds the recording, then
+// `forgetPending` on the main thread.
+std::optional<std::filesystem::path> discardFolder(const std::filesystem::path& fileURL,
+                                                   const std::filesystem::path& root);
+// Main thread: drops the recordings waiting in `pending()` that came from `folder`.
+void forgetPending(const std::filesystem::path& folder);
 
-// Repaired recordings waiting to be filed; main thread only.
+// Repaired recordings waiting to be filed; main thread only (checked in debug builds).
 std::vector<RecoveredRecording>& pending();
 
 // What filing does after a recording reached the history; the recording session fills them.
@@ -89,8 +104,10 @@ struct Hooks {
 Hooks& hooks();
 
 // Main thread, once at launch: observes the recovered notification, then scans `directory()` off the main
-// thread. Returns at once.
+// thread as media work that quitting can stop. Returns at once.
 void recoverAtLaunch();
+// Main thread: stops the launch scan if it still runs; what it had not filed waits for the next launch.
+void stopLaunchScan();
 // Files everything pending through the recording library on a thread of its own, then announces each filed
 // recording on the main thread. Call on the main thread.
 void fileRecovered();

@@ -7,22 +7,47 @@
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
 
-#include <QThreadPool>
+#include <memory>
 
 namespace pictavo::RecordingRecovery {
+
+namespace {
+
+// The running launch scan's stop; main thread. The scan holds its own reference.
+std::shared_ptr<StopFlag>& launchScanStop() {
+  static std::shared_ptr<StopFlag> stop;
+  return stop;
+}
+
+void raise(StopFlag& stop) {
+  stop.store(true);
+  stop.notify_all();
+}
+
+}  // namespace
 
 void recoverAtLaunch() {
   // Registered before the scan starts, so its announcement cannot be missed; kept for the whole run.
   static NotificationCenter::Observation observation = NotificationCenter::defaultCenter().addObserver(
       recoveredNotification, [](const Notification&) { fileRecovered(); });
-  QThreadPool::globalInstance()->start([root = directory()] {
-    std::vector<RecoveredRecording> recovered = recoverAll(root);
-    if (recovered.empty()) return;
-    MainQueue::async([recovered = std::move(recovered)] {
-      pending().insert(pending().end(), recovered.begin(), recovered.end());
-      NotificationCenter::defaultCenter().post(recoveredNotification, QVariant::fromValue(recovered));
-    });
-  });
+  auto stop = std::make_shared<StopFlag>(false);
+  launchScanStop() = stop;
+  // Probes and remuxes can take minutes: media work, which quitting stops and the end of the process waits for.
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.RecordingRecovery.scan"),
+      [root = directory(), stop] {
+        std::vector<RecoveredRecording> recovered = recoverAll(root, stop.get());
+        if (recovered.empty() || stop->load()) return;
+        MainQueue::async([recovered = std::move(recovered)] {
+          pending().insert(pending().end(), recovered.begin(), recovered.end());
+          NotificationCenter::defaultCenter().post(recoveredNotification, QVariant::fromValue(recovered));
+        });
+      },
+      [stop] { raise(*stop); });
+}
+
+void stopLaunchScan() {
+  if (const auto stop = std::exchange(launchScanStop(), nullptr)) raise(*stop);
 }
 
 void fileRecovered() {
@@ -33,15 +58,17 @@ void fileRecovered() {
       QStringLiteral("Orbeni.RecordingFiling"),
       [taken = std::move(taken)] {
         std::vector<std::pair<CaptureEntry, double>> filed;
+        std::vector<std::filesystem::path> discarded;
         for (const RecoveredRecording& recording : taken) {
           // A refused recording keeps its repaired folder and is filed at the next launch.
           const auto entry = RecordingLibraryCalls::addRecording(RecordingServices::library(), recording.result,
                                                                  recording.title, recording.sourceApp);
           if (!entry) continue;
-          discardFolder(recording.result.fileURL, directory());
+          if (auto folder = discardFolder(recording.result.fileURL, directory())) discarded.push_back(*folder);
           filed.emplace_back(*entry, recording.result.duration);
         }
-        MainQueue::async([filed = std::move(filed)] {
+        MainQueue::async([filed = std::move(filed), discarded = std::move(discarded)] {
+          for (const auto& folder : discarded) forgetPending(folder);
           for (const auto& [entry, duration] : filed) {
             if (!hooks().announceRecovered) continue;
             const QUuid id = entry.id;

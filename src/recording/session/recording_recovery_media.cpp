@@ -12,9 +12,11 @@ namespace {
 
 using RecoveryClock = std::chrono::steady_clock;
 
+// The time limit of one probe or remux, or an earlier stop.
 struct RecoveryDeadline {
   RecoveryClock::time_point at;
-  bool passed() const { return RecoveryClock::now() >= at; }
+  const StopFlag* stop = nullptr;
+  bool passed() const { return (stop && stop->load()) || RecoveryClock::now() >= at; }
 };
 
 // FFmpeg asks this during every blocking read or write; a nonzero answer makes the call give up.
@@ -69,8 +71,8 @@ double recoveryScannedDuration(AVFormatContext* context, int videoIndex, Recover
 
 }  // namespace
 
-std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::milliseconds limit) {
-  RecoveryDeadline deadline{RecoveryClock::now() + limit};
+std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::milliseconds limit, const StopFlag* stop) {
+  RecoveryDeadline deadline{RecoveryClock::now() + limit, stop};
   RecoveryInput input = recoveryOpen(movie, deadline);
   if (!input) return std::nullopt;
   const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -91,8 +93,8 @@ std::optional<Media> probe(const std::filesystem::path& movie, std::chrono::mill
 }
 
 bool remux(const std::filesystem::path& source, const std::filesystem::path& destination,
-           std::chrono::milliseconds limit) {
-  RecoveryDeadline deadline{RecoveryClock::now() + limit};
+           std::chrono::milliseconds limit, const StopFlag* stop) {
+  RecoveryDeadline deadline{RecoveryClock::now() + limit, stop};
   RecoveryInput input = recoveryOpen(source, deadline);
   if (!input) return false;
 
@@ -145,6 +147,13 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& des
   }
   if (deadline.passed() || written == 0) return false;
   return av_write_trailer(output.get()) >= 0 && !deadline.passed();
+}
+
+Prober& prober() {
+  static Prober installed = [](const std::filesystem::path& movie, const StopFlag* stop) {
+    return probe(movie, probeLimit, stop);
+  };
+  return installed;
 }
 
 }  // namespace pictavo::RecordingRecovery

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -254,7 +255,7 @@ TEST_F(RecordingRecoveryTest, DiscardingTouchesOnlyDirectChildrenOfTheRoot) {
 
   for (const fs::path& file : {elsewhere / "clip.mp4", nested / "x.mp4", root / "I" / ".." / ".." / "x.mp4",
                                root / "x.mp4", writing / "recording.mp4"}) {
-    RecordingRecovery::discardFolder(file, root);
+    EXPECT_FALSE(RecordingRecovery::discardFolder(file, root)) << file;
   }
   RecordingFolders::remove(writing);
   EXPECT_TRUE(fs::exists(elsewhere / "clip.mp4"));
@@ -263,9 +264,34 @@ TEST_F(RecordingRecoveryTest, DiscardingTouchesOnlyDirectChildrenOfTheRoot) {
   EXPECT_TRUE(fs::exists(writing));
 
   RecordingRecovery::pending().push_back({{}, {}, {}, {}, RecordingFormat::video, root / "I" / "." });
-  RecordingRecovery::discardFolder(root / "I" / "recording.mp4", root / "." );
+  const auto discarded = RecordingRecovery::discardFolder(root / "I" / "recording.mp4", root / "." );
+  ASSERT_TRUE(discarded);
   EXPECT_FALSE(fs::exists(inside));
+  // The list of waiting recordings is the main thread's: deleting, which filing threads do, leaves it alone.
+  EXPECT_EQ(RecordingRecovery::pending().size(), 1u);
+  RecordingRecovery::forgetPending(*discarded);
   EXPECT_TRUE(RecordingRecovery::pending().empty());
+}
+
+TEST_F(RecordingRecoveryTest, TheWaitingListIsTouchedOnTheMainThreadOnly) {
+  EXPECT_DEATH(std::thread([] { RecordingRecovery::pending(); }).join(), "off the main thread");
+}
+
+// Quitting stops a scan in the middle of a probe: nothing is filed, and the folder is neither deleted nor put
+// aside as damaged, so the next launch repairs it.
+TEST_F(RecordingRecoveryTest, AStoppedScanLeavesTheFolderForTheNextLaunch) {
+  const fs::path f = folder("P");
+  ASSERT_TRUE(makeMovie(f / "recording.mp4", 1, 0));
+  const RecordingRecovery::Prober saved = RecordingRecovery::prober();
+  RecordingRecovery::StopFlag stop = false;
+  RecordingRecovery::prober() = [&](const fs::path&, const RecordingRecovery::StopFlag* asked) {
+    stop = true;
+    return asked && asked->load() ? std::nullopt : std::optional(RecordingRecovery::Media{1, QSizeF(320, 240), 0});
+  };
+  EXPECT_TRUE(RecordingRecovery::recoverAll(root, &stop).empty());
+  RecordingRecovery::prober() = saved;
+  EXPECT_TRUE(fs::exists(f / "recording.mp4"));
+  EXPECT_FALSE(fs::exists(RecordingRecovery::damagedDirectory(root)));
 }
 
 TEST_F(RecordingRecoveryTest, FilingMovesTheRecordingIntoTheHistoryAndAnnouncesIt) {

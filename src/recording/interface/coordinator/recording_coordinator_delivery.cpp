@@ -98,14 +98,16 @@ void RecordingCoordinator::deliver(RecordingResult result, const std::filesystem
       QStringLiteral("Orbeni.RecordingFiling"),
       [this, alive, &filing, result = std::move(result), recordedFile, gifFailed, title, sourceApp] {
         auto filed = RecordingLibraryCalls::addRecording(filing, result, title, sourceApp);
+        std::optional<std::filesystem::path> discarded;
         if (filed) {
-          RecordingRecovery::discardFolder(recordedFile, RecordingRecovery::directory());
+          discarded = RecordingRecovery::discardFolder(recordedFile, RecordingRecovery::directory());
           if (result.fileURL != recordedFile) {
             std::error_code ignored;
             std::filesystem::remove(recordedFile, ignored);
           }
         }
-        MainQueue::async([this, alive, result, filed = std::move(filed), gifFailed] {
+        MainQueue::async([this, alive, result, filed = std::move(filed), gifFailed, discarded] {
+          if (discarded) RecordingRecovery::forgetPending(*discarded);
           if (!alive.expired()) delivered(result, filed, gifFailed);
         });
       },

@@ -1,10 +1,14 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
 #include "recording/interface/coordinator/recording_coordinator_fixture.h"
+#include "recording/session/recording_recovery.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -51,6 +55,49 @@ TEST_F(CoordinatorTest, AfterRecordingChoices) {
   EXPECT_EQ(library.titles.front(), QStringLiteral("Area"));
   EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "Recording saved"), 4);
   EXPECT_TRUE(notices.empty());
+}
+
+// The launch scan hands its batch to the main thread while a recording's filing thread still works: the filing
+// thread deletes the in-progress folder and leaves the waiting list to the main thread.
+TEST_F(CoordinatorTest, FilingBesideALaunchBatchLeavesTheWaitingListToTheMainThread) {
+  struct HeldLibrary : testing::MemoryLibrary {
+    std::mutex lock;
+    std::condition_variable released;
+    bool held = true;
+    std::atomic<bool> entered = false;
+    std::expected<CaptureEntry, StoreError> addRecording(const Recording& recording, const QString& title,
+                                                         const std::optional<QString>& app) override {
+      entered = true;
+      std::unique_lock guard(lock);
+      released.wait(guard, [this] { return !held; });
+      return testing::MemoryLibrary::addRecording(recording, title, app);
+    }
+  } held;
+  coordinator->library = &held;
+  const auto folder = RecordingRecovery::directory() / "F1";
+  std::filesystem::create_directories(folder);
+  QFile(QString::fromStdString((folder / "recording.mp4").string())).open(QIODevice::WriteOnly);
+  record();
+  coordinator->stop();
+  RecordingResult recorded = result(3);
+  recorded.fileURL = folder / "recording.mp4";
+  engine().onFinish(recorded);
+  ASSERT_TRUE(processEventsUntil([&] { return held.entered.load(); }));
+
+  const auto other = RecordingRecovery::directory() / "F0";
+  RecordingRecovery::pending().push_back({{}, {}, {}, {}, RecordingFormat::video, folder});
+  RecordingRecovery::pending().push_back({{}, {}, {}, {}, RecordingFormat::video, other});
+  {
+    std::lock_guard guard(held.lock);
+    held.held = false;
+  }
+  held.released.notify_all();
+  testing::ScriptedEngine::letFilingFinish();
+  ASSERT_EQ(held.filed.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  ASSERT_EQ(RecordingRecovery::pending().size(), 1u);
+  EXPECT_EQ(RecordingRecovery::pending().front().folder, other);
+  RecordingRecovery::pending().clear();
 }
 
 TEST_F(CoordinatorTest, WithAQuitWaitingTheRecordingIsFiledAndNothingElseRuns) {
