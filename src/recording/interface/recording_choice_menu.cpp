@@ -3,6 +3,7 @@
 #include "capture/overlay/hud/overlay_hud_button.h"
 #include "capture/overlay/style/overlay_style.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -17,7 +18,8 @@ RecordingChoiceMenu::RecordingChoiceMenu(const std::optional<QString>& title, st
     : OverlayHUDBar(parent), rows_(std::move(rows)) {
   setCornerRadius(10);
   setIdentifier(this, identifier);
-  setAccessibleDescription(title.value_or(QString()));
+  setAccessibleRole(this, QAccessible::PopupMenu);
+  setAccessibleName(title.value_or(QString()));
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const Row& row = rows_[i];
     auto* button = new OverlayHUDButton(OverlayHUDButton::Kind::iconText,

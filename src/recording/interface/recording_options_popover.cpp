@@ -7,6 +7,7 @@
 #include "capture/overlay/views/overlay_sliding_highlight.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/fitting_text_width.h"
@@ -35,7 +36,8 @@ double segmentGroupWidth(const std::vector<std::pair<int, RecordingBarButton*>>&
 
 RecordingOptionsPopover::RecordingOptionsPopover(QWidget* parent) : QWidget(parent) {
   setIdentifier(this, QStringLiteral("rec.setup.optionsPanel"));
-  setAccessibleDescription(popoverText("Recording Options"));
+  setAccessibleRole(this, QAccessible::Dialog);
+  setAccessibleName(popoverText("Recording Options"));
   setCursor(Qt::ArrowCursor);
   surface_ = new RecordingBarSurface(this);
   surface_->radius = 14;

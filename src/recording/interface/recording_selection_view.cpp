@@ -6,6 +6,7 @@
 #include "capture/overlay/views/overlay_mode_bar.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/recording_devices.h"
@@ -71,7 +72,8 @@ RecordingSelectionView::RecordingSelectionView(const QRectF& screenFrame, std::u
   setupBar_ = new RecordingSetupBar(options, keystrokesAllowed, snapshot ? snapshot->microphones : std::vector<RecordingDevices::Device>{},
                                     snapshot ? snapshot->cameras : std::vector<RecordingDevices::Device>{}, this);
   setIdentifier(this, QStringLiteral("rec.overlay"));
-  setAccessibleDescription(viewText("Select the area to record"));
+  setAccessibleRole(this, QAccessible::Grouping);
+  setAccessibleName(viewText("Select the area to record"));
   setMouseTracking(true);
   setCursor(Qt::CrossCursor);
   setFocusPolicy(Qt::StrongFocus);
@@ -128,8 +130,8 @@ void RecordingSelectionView::selectionDidChange() {
     setupBar_->setSelectionPixelSize(std::nullopt);
   layoutBars();
   refreshChrome();
-  setProperty("accessibilityValue",
-              selection_ ? L10n::localized(QStringLiteral("Selected %@"), {pixelText(*selection_)}) : QString());
+  setAccessibleValue(this, selection_ ? L10n::localized(QStringLiteral("Selected %@"), {pixelText(*selection_)})
+                                      : QString());
   if (onSelectionChange) onSelectionChange();
 }
 

@@ -8,6 +8,7 @@
 #include "capture/overlay/style/recording_motion.h"
 #include "capture/overlay/views/overlay_sliding_highlight.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/microphone_level_monitor.h"
 #include "recording/interface/recording_choice_menu.h"
@@ -62,7 +63,8 @@ RecordingSetupBar::~RecordingSetupBar() {
 void RecordingSetupBar::build() {
   setCornerRadius(RecordingBarStyle::barRadius);
   setIdentifier(this, QStringLiteral("rec.setup"));
-  setAccessibleDescription(setupText("Recording Settings"));
+  setAccessibleRole(this, QAccessible::ToolBar);
+  setAccessibleName(setupText("Recording Settings"));
   blur_ = RecordingBlurView::make(RecordingBarStyle::barRadius, this);
   surface_ = new RecordingBarSurface(this);
   tileHighlight_ = new OverlaySlidingHighlight(RecordingBarStyle::selectedFill(), 12, surface_);

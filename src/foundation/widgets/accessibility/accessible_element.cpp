@@ -75,9 +75,12 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
  private:
   AccessibleActions actions() const { return widget()->property(actionsProperty).value<AccessibleActions>(); }
 
-  // A tool bar or a group holds its parts; any other element only the parts that are elements themselves.
+  // A container (tool bar, pop-up menu, popover, group) holds its parts; any other element only the parts that
+  // are elements themselves.
   std::vector<QAccessibleInterface*> parts() const {
-    const bool holdsAll = role() == QAccessible::ToolBar || role() == QAccessible::Grouping;
+    const QAccessible::Role own = role();
+    const bool holdsAll = own == QAccessible::ToolBar || own == QAccessible::PopupMenu || own == QAccessible::Dialog ||
+                          own == QAccessible::Grouping;
     std::vector<QAccessibleInterface*> kept;
     for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
       QAccessibleInterface* part = QAccessibleWidget::child(i);

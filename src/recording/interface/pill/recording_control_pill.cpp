@@ -87,7 +87,7 @@ RecordingControlPill::RecordingControlPill(const RecordingOptions& options, cons
   noteCard_ = new RecordingHUDCard(13, 10, 4, this);
   card_ = new RecordingHUDCard(18, 18, 10, this);
   setAccessibleRole(card_, QAccessible::ToolBar);
-  card_->setAccessibleDescription(L10n::localized(QStringLiteral("Recording Controls")));
+  card_->setAccessibleName(L10n::localized(QStringLiteral("Recording Controls")));
   // The pointer is an arrow over the pill whatever the recorded application shows.
   card_->setCursor(Qt::ArrowCursor);
 

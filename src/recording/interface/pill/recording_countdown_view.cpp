@@ -168,7 +168,7 @@ void RecordingCountdownView::setSeconds(int seconds) {
 
 void RecordingCountdownView::showSeconds(int value, int previous, bool animated) {
   number_->setText(QString::number(value));
-  setAccessibleDescription(L10n::localized(QStringLiteral("Recording starts in %d s"), {value}));
+  setAccessibleName(L10n::localized(QStringLiteral("Recording starts in %d s"), {value}));
   if (!animated || !isVisible()) return;
   const bool reduced = RecordingMotion::isReduced();
   leaving_->setText(QString::number(previous));

@@ -113,13 +113,13 @@ TEST_F(CountdownFixture, TheCallbackMayDeleteTheView) {
 TEST_F(CountdownFixture, ANewNumberChangesTextAndSpokenLabelTheSameOneNothing) {
   auto view = make(3);
   EXPECT_EQ(view->numberText(), QStringLiteral("3"));
-  EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Recording starts in 3 s"));
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("Recording starts in 3 s"));
   view->setSeconds(2);
   EXPECT_EQ(view->numberText(), QStringLiteral("2"));
-  EXPECT_EQ(view->accessibleDescription(), QStringLiteral("Recording starts in 2 s"));
-  view->setAccessibleDescription(QStringLiteral("marker"));
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("Recording starts in 2 s"));
+  view->setAccessibleName(QStringLiteral("marker"));
   view->setSeconds(2);
-  EXPECT_EQ(view->accessibleDescription(), QStringLiteral("marker"));
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("marker"));
 }
 
 TEST_F(CountdownFixture, TheRingDrainsEachSecondUnlessMotionIsReduced) {
