@@ -48,7 +48,13 @@ bool openOverlay(const RecordingOptions& options, const std::optional<RecordingL
     bar->setShowsNotes(RecordingNotes::stored(AppSettings::shared()).isShown);
     bar->onToggleEditor = callbacks.toggleEditor;
     bar->onToggleNotes = callbacks.toggleNotes;
-    bar->onAllowKeystrokes = [] {
+    // The explanation is a notice: it needs the screen the full-screen selection covers, so the selection ends
+    // first, and with access granted meanwhile nothing more is said.
+    bar->onAllowKeystrokes = [cancel = callbacks.cancel] {
+      RecordingSelectionOverlay::shared().close();
+      if (cancel) cancel();
+      const auto& keys = RecordingAccess::canListenToKeys();
+      if (keys && keys()) return;
       if (const auto& explain = RecordingAccess::explainInputAccess()) explain();
     };
   }

@@ -4,6 +4,7 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
 #include "app/test_pictures.h"
+#include "capture/overlay/hud/recording_bar_button.h"
 #include "capture/session/overlay_panel.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
@@ -13,6 +14,7 @@
 #include "recording/interface/notes/recording_notes.h"
 #include "recording/interface/notes/recording_notes_window.h"
 #include "recording/interface/recording_access.h"
+#include "recording/interface/recording_options_popover.h"
 #include "recording/interface/recording_selection_overlay.h"
 #include "recording/interface/recording_selection_view.h"
 #include "recording/interface/recording_setup_bar.h"
@@ -88,6 +90,46 @@ TEST(RecordingSelectionChromeWmTest, TheCameraPreviewAndTheNotesStandOverTheSele
   EXPECT_TRUE(processEventsUntil([&] { return coordinator.state().is(Kind::idle); }, std::chrono::seconds(5)));
   EXPECT_EQ(chrome.camera(), nullptr);
   EXPECT_EQ(chrome.notes(), nullptr);
+  RecordingAccess::opensDevices() = true;
+}
+
+// "Allow…" for keystrokes: the explanation needs the screen, so the selection ends first; with access granted
+// meanwhile there is nothing to explain.
+TEST(RecordingSelectionChromeWmTest, AllowingKeystrokesEndsTheSelectionBeforeItExplains) {
+  RecordingAccess::opensDevices() = false;
+  AppSettings& settings = AppSettings::shared();
+  RecordingOptions options;
+  options.showsKeystrokes = true;
+  options.microphoneID.reset();
+  RecordingSettings::setRecordingOptions(settings, options);
+  RecordingCoordinator& coordinator = RecordingCoordinator::shared();
+  coordinator.setChrome(std::make_unique<RecordingSessionChrome>(settings));
+  RecordingSelectionOverlay& overlay = RecordingSelectionOverlay::shared();
+  for (const bool grantedMeanwhile : {false, true}) {
+    SCOPED_TRACE(grantedMeanwhile ? "granted meanwhile" : "not granted");
+    bool granted = false;
+    RecordingAccess::canListenToKeys() = [&granted] { return granted; };
+    std::vector<std::pair<bool, bool>> explained;  // idle, overlay open
+    RecordingAccess::explainInputAccess() = [&] {
+      explained.emplace_back(coordinator.state().is(Kind::idle), overlay.isOpen());
+    };
+    coordinator.beginSelection(std::nullopt, false);
+    ASSERT_TRUE(processEventsUntil([&] { return overlay.panel() && overlay.panel()->isVisible(); }));
+    RecordingSetupBar* bar = overlay.view()->setupBar();
+    bar->optionsButton()->click();
+    ASSERT_TRUE(bar->optionsPopover() && bar->optionsPopover()->allowButton()->isVisible());
+    granted = grantedMeanwhile;
+    bar->optionsPopover()->allowButton()->click();
+    EXPECT_TRUE(coordinator.state().is(Kind::idle));
+    EXPECT_FALSE(overlay.isOpen());
+    if (grantedMeanwhile) {
+      EXPECT_TRUE(explained.empty());
+    } else {
+      EXPECT_EQ(explained, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    }
+  }
+  RecordingAccess::canListenToKeys() = nullptr;
+  RecordingAccess::explainInputAccess() = nullptr;
   RecordingAccess::opensDevices() = true;
 }
 
