@@ -57,6 +57,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
 #include "library/library_page_services.h"
+#include "media/export/recording_share_cache.h"
 #include "media/scene/video_edit.h"
 #include "recording/session/recording_recovery.h"
 #include "recording/session/recording_services.h"
@@ -267,7 +268,10 @@ void installHistoryPage(ShellServices& services) {
 // password check its keys go through.
 void installRecordingLiveControls() {
   RecordingCoordinator& coordinator = RecordingCoordinator::shared();
-  coordinator.setChrome(std::make_unique<RecordingSessionChrome>(AppSettings::shared()));
+  auto chrome = std::make_unique<RecordingSessionChrome>(AppSettings::shared());
+  // Nothing of ours is recorded: the share renders' pill is left out like the recording's own windows.
+  chrome->live().extraWindows().sharePill = &RecordingShareCache::visiblePillWindow;
+  coordinator.setChrome(std::move(chrome));
   coordinator.hooks.isSecureInput = &RecordingLiveControls::isSecureInput;
 }
 

@@ -15,6 +15,10 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "imagelib/bridge/webp_encoder.h"
+#include "media/export/recording_share_cache.h"
+#include "platform/testing/event_loop.h"
+#include "recording/interface/coordinator/recording_coordinator_fixture.h"
+#include "recording/session/recording_services.h"
 
 #include <QImage>
 
@@ -79,6 +83,51 @@ TEST(InterfaceServices, OpeningAWindowOpensItsPage) {
   EXPECT_EQ(actions.openWindow(QStringLiteral("history")), std::nullopt);
   EXPECT_EQ(sections, std::vector<QString>{QStringLiteral("settings.section.general")});
   EXPECT_EQ(shown, std::vector<MainPage>{MainPage::library});
+}
+
+}  // namespace
+}  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// The share renders' pill is Pictavo's own: a recording made while it shows leaves it out of the picture with the
+// recording's own windows, and one made without it leaves out just those.
+TEST(InterfaceServices, ARecordingMadeWhileTheSharePillShowsLeavesItOut) {
+  installInterfaceServices();
+  const RecordingServices::EngineFactory saved = RecordingServices::engine();
+  std::vector<std::shared_ptr<testing::ScriptedEngine>> engines;
+  RecordingServices::engine() = [&] {
+    engines.push_back(std::make_shared<testing::ScriptedEngine>());
+    return engines.back();
+  };
+  RecordingCoordinator& coordinator = RecordingCoordinator::shared();
+  RecordingTarget target;
+  target.rect = QRectF(100, 100, 640, 480);
+  target.title = QStringLiteral("Area");
+  RecordingOptions options;
+  options.microphoneID.reset();
+  // The countdown prepares the engine with what it leaves out; cancelling it ends the recording.
+  const auto leftOut = [&] {
+    EXPECT_TRUE(coordinator.start(target, options));
+    const std::vector<std::uint32_t> excluding = engines.back()->preparedExcluding;
+    coordinator.cancel();
+    return excluding;
+  };
+
+  const std::vector<std::uint32_t> alone = leftOut();
+  ASSERT_FALSE(alone.empty()) << "the frame, the control pill and the countdown";
+  auto [job, finish] = RecordingShareCache::temporaryJob([](RecordingShareCache::Result) {});
+  ASSERT_TRUE(processEventsUntil([] { return RecordingShareCache::visiblePillWindow().has_value(); }));
+  const std::uint32_t pill = *RecordingShareCache::visiblePillWindow();
+  const std::vector<std::uint32_t> beside = leftOut();
+  EXPECT_EQ(beside.size(), alone.size() + 1);
+  EXPECT_EQ(std::count(beside.begin(), beside.end(), pill), 1);
+
+  finish(std::unexpected(VideoExportError::cancelled()));
+  EXPECT_FALSE(RecordingShareCache::visiblePillWindow());
+  EXPECT_EQ(leftOut().size(), alone.size());
+  RecordingServices::engine() = saved;
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ void installShareCache() {
       },
       [] {
         if (pill) pill->hide();
-      });
+      },
+      []() -> std::optional<std::uint32_t> { return pill ? pill->visibleWindow() : std::nullopt; });
   // Old share renders go with the store's leftover sweep.
   CaptureStore::shared().setShareCopySweep(
       [](const std::filesystem::path& folder, const QDateTime& now) { RecordingShareCache::sweep(folder, now); });

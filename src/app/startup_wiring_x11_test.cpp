@@ -70,6 +70,7 @@
 #include "voice/spoken_label_controller.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
+#include "recording/interface/live/recording_live_controls.h"
 #include "recording/interface/recording_devices.h"
 #include "settings/settings_services.h"
 
@@ -287,6 +288,8 @@ std::vector<Hook> everyHook() {
   collect(hooks, "DeliveryHooks", DeliveryHooks::shared());
   collect(hooks, "QuickCapturePanel::Hooks", QuickCapturePanel::shared().hooks);
   collect(hooks, "RecordingCoordinator::Hooks", RecordingCoordinator::shared().hooks);
+  if (auto* chrome = dynamic_cast<RecordingSessionChrome*>(&RecordingCoordinator::shared().chrome()))
+    collect(hooks, "RecordingLiveControls::ExtraWindows", chrome->live().extraWindows());
   collect(hooks, "EditorHooks", EditorHooks::shared());
   collect(hooks, "VideoEditorHooks", VideoEditorHooks::shared());
   collect(hooks, "TutorialEditorWindow::Hooks", TutorialEditorWindow::hooks());

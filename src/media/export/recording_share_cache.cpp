@@ -26,6 +26,7 @@ struct RecordingShareCacheState {
   bool pillShown = false;
   std::function<void(int, double)> showPill;
   std::function<void()> hidePill;
+  std::function<std::optional<std::uint32_t>()> pillWindow;
 
   static RecordingShareCacheState& shared() {
     static RecordingShareCacheState state;
@@ -245,10 +246,17 @@ bool needsRender(const VideoEdit& edit) {
   return VideoEditExport::isUnchanged(plain) && !VideoEditExport::isUnchanged(edit);
 }
 
-void setPill(std::function<void(int, double)> show, std::function<void()> hide) {
+void setPill(std::function<void(int, double)> show, std::function<void()> hide,
+             std::function<std::optional<std::uint32_t>()> visibleWindow) {
   State& state = State::shared();
   state.showPill = std::move(show);
   state.hidePill = std::move(hide);
+  state.pillWindow = std::move(visibleWindow);
+}
+
+std::optional<std::uint32_t> visiblePillWindow() {
+  const State& state = State::shared();
+  return state.pillWindow ? state.pillWindow() : std::nullopt;
 }
 
 QString sharingSettingsText() {

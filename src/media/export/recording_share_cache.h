@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,8 +73,12 @@ void remove(const std::filesystem::path& recordingFolder);
 // sharing the recording as captured then loses only those.
 bool needsRender(const VideoEdit& edit);
 
-// The pill that shows running renders (count, mean fraction); installed by the interface.
-void setPill(std::function<void(int count, double fraction)> show, std::function<void()> hide);
+// The pill that shows running renders (count, mean fraction), installed by the interface: its show and hide, and
+// the window number of its panel while it is on screen, which screen recordings leave out.
+void setPill(std::function<void(int count, double fraction)> show, std::function<void()> hide,
+             std::function<std::optional<std::uint32_t>()> visibleWindow);
+// The pill's window while it is on screen.
+std::optional<std::uint32_t> visiblePillWindow();
 
 // The history's render for sharing: a movie of the edit into a fresh quick-export folder, fed to the current job.
 void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit, std::function<void(Result)> finish);

@@ -152,7 +152,7 @@ TEST_F(ShareFixture, ARenderHandingBackTheRecordingLeavesTheFolderAlone) {
 TEST_F(ShareFixture, ThePillShowsOnlyForRendersLongerThanItsDelay) {
   std::vector<std::pair<int, double>> shown;
   int hidden = 0;
-  RecordingShareCache::setPill([&](int n, double f) { shown.emplace_back(n, f); }, [&] { ++hidden; });
+  RecordingShareCache::setPill([&](int n, double f) { shown.emplace_back(n, f); }, [&] { ++hidden; }, {});
   prepare(trimmed(1));
   manual.finish(0, "quick");
   processEventsUntil([] { return false; }, std::chrono::milliseconds(500));
@@ -167,7 +167,7 @@ TEST_F(ShareFixture, ThePillShowsOnlyForRendersLongerThanItsDelay) {
   manual.finish(1, "a");
   manual.finish(2, "b");
   EXPECT_GE(hidden, 1);
-  RecordingShareCache::setPill({}, {});
+  RecordingShareCache::setPill({}, {}, {});
 }
 
 TEST(RecordingShareCache, SweepKeepsTheTenNewestAndNothingOlderThanAWeek) {

@@ -66,6 +66,12 @@ QRect RecordingSharePill::place(QRect frame, const QList<QRect>& avoiding) {
 
 HUDPanel* RecordingSharePill::visiblePanel() const { return panel_ && panel_->isVisible() ? panel_.data() : nullptr; }
 
+std::optional<std::uint32_t> RecordingSharePill::visibleWindow() const {
+  const HUDPanel* shown = visiblePanel();
+  if (!shown || shown->internalWinId() == 0) return std::nullopt;
+  return std::uint32_t(shown->internalWinId());
+}
+
 void RecordingSharePill::build() {
   panel_ = new HUDPanel(QSize(minimumWidth, height), HUDPanel::statusBarLevel);
   panel_->setObjectName(QLatin1String(ProgressPills::recordingIdentifier));

@@ -7,7 +7,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QWidget;
@@ -42,6 +44,8 @@ class RecordingSharePill {
   HUDPanel* panel() const { return panel_; }
   // The panel while it is on screen, else null.
   HUDPanel* visiblePanel() const;
+  // Its window number while it is on screen, for the capture to leave it out.
+  std::optional<std::uint32_t> visibleWindow() const;
 
   static QString labelText(int count);
   static QString percentText(double fraction);

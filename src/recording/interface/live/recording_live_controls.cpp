@@ -273,6 +273,8 @@ std::optional<QRectF> RecordingLiveControls::pillCardFrame() const {
   return RecordingChromeWindow::modelRect(card);
 }
 
+RecordingLiveControls::ExtraWindows& RecordingLiveControls::extraWindows() { return d_->extra; }
+
 std::vector<std::uint32_t> RecordingLiveControls::excludedWindows() const {
   std::vector<std::uint32_t> numbers;
   auto add = [&](std::optional<std::uint32_t> number) {

@@ -36,6 +36,15 @@ class RecordingLiveControls : public RecordingChrome {
     std::function<bool()> notesHaveFocus;
     std::function<std::optional<std::uint32_t>()> camera;
     std::function<std::optional<std::uint32_t>()> sharePill;
+
+    // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
+    template <class V>
+    void forEachHook(V&& visit) {
+      visit("notes", notes);
+      visit("notesHaveFocus", notesHaveFocus);
+      visit("camera", camera);
+      visit("sharePill", sharePill);
+    }
   };
 
   explicit RecordingLiveControls(ExtraWindows extra = {});
@@ -69,6 +78,9 @@ class RecordingLiveControls : public RecordingChrome {
   // content frames in the panel (model orientation), and the visible frame of the screen.
   static QPointF positionPill(const QRectF& area, const QRectF& card, const QRectF& content,
                               const QRectF& visibleFrame);
+
+  // The other parts' windows; the shell fills the share pill's at start-up.
+  ExtraWindows& extraWindows();
 
   // The live windows, for tests and pictures.
   HUDPanel* pillPanel() const;
