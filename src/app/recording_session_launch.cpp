@@ -15,6 +15,9 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
+#include "media/export/quick_export.h"
+#include "media/export/video_export.h"
+#include "media/scene/video_edit.h"
 #include "platform/notifications/notification_center.h"
 #include "recording/interface/coordinator/recording_coordinator.h"
 #include "recording/session/recording_recovery.h"
@@ -59,6 +62,19 @@ class CoordinatorMCPRecorder final : public MCPRecorder {
 
 CaptureStore& recordingStore() { return RecordingServices::store(); }
 
+// A GIF recording's conversion: the quick export of the movie as it was recorded, its progress shown on the
+// finishing card.
+void convertRecordingToGIF(const std::filesystem::path& movie, int framesPerSecond, std::function<void(double)> progress,
+                           std::function<void(RecordingCoordinator::GIFResult)> completion) {
+  const auto destination =
+      QuickExport::quickExportURL(QString::fromLatin1(QuickExport::defaultExportTitle), QStringLiteral("gif"));
+  VideoExport::startQuickExport(movie, VideoEdit{}, nullptr, framesPerSecond, VideoResolution::original, destination,
+                                std::move(progress), [completion = std::move(completion)](VideoExport::Result made) {
+                                  if (!made) return completion(std::unexpected(made.error().errorDescription()));
+                                  completion(*made);
+                                });
+}
+
 void installCoordinatorHooks() {
   RecordingCoordinator::Hooks& hooks = RecordingCoordinator::shared().hooks;
   hooks.isQuitting = AppQuitPreparation::isQuitting;
@@ -78,6 +94,7 @@ void installCoordinatorHooks() {
     NotificationCenter::defaultCenter().post(CaptureStore::completedNotification, id);
   };
   hooks.revealFile = CaptureActions::revealFile;
+  hooks.convertToGIF = convertRecordingToGIF;
   hooks.warmUp = [] {
     if (const auto& warm = RecordingServices::editorWarmUp()) warm();
   };

@@ -37,7 +37,10 @@ class RecordingCoordinator {
   using State = RecordingState;
   using Kind = RecordingState::Kind;
   using GIFResult = std::expected<std::filesystem::path, QString>;
-  using GIFConverter = std::function<void(const std::filesystem::path& movie, std::function<void(double)> progress,
+  // Makes the GIF of `movie` at `framesPerSecond`, reporting fractions 0...1 and then the GIF or why not, on the
+  // main thread.
+  using GIFConverter = std::function<void(const std::filesystem::path& movie, int framesPerSecond,
+                                          std::function<void(double)> progress,
                                           std::function<void(GIFResult)> completion)>;
 
   // The replaceable actions and the reach into the rest of the application; the initialiser installs the
@@ -50,7 +53,7 @@ class RecordingCoordinator {
     std::function<void(const QUuid&)> saveRecording;
     std::function<void(const QUuid&)> copyRecording;
     std::function<void(const QString&)> announce;
-    // Empty: the export's GIF renderer when installed, else the movie is filed with a notice.
+    // Empty: the movie is filed with a notice.
     GIFConverter convertToGIF;
     std::function<std::optional<CaptureActivity>()> otherActivity;
     std::function<RecordedWindowState(std::uint32_t)> locateWindow;
@@ -109,6 +112,7 @@ class RecordingCoordinator {
       visit("saveRecording", saveRecording);
       visit("copyRecording", copyRecording);
       visit("announce", announce);
+      visit("convertToGIF", convertToGIF);
       visit("otherActivity", otherActivity);
       visit("locateWindow", locateWindow);
       visit("isSecureInput", isSecureInput);
@@ -178,6 +182,8 @@ class RecordingCoordinator {
   // has Shift already, or another action holds the result.
   static std::optional<KeyCombo> pauseShortcut(const std::optional<KeyCombo>& recordScreen,
                                                const std::vector<KeyCombo>& allShortcuts);
+  // The frame rate a GIF recording is made at: the recording's own below 30, else 15.
+  static int gifFramesPerSecond(int recorded);
 
  private:
   void setState(const State& state);

@@ -1,7 +1,6 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
 #include "capture/engine/recording/recording_latency.h"
-#include "capture/store/recording_actions.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
@@ -60,23 +59,13 @@ void RecordingCoordinator::finish(RecordingEngine::Outcome outcome) {
 void RecordingCoordinator::convertToGIF(RecordingResult result) {
   setFinishingProgress(0.0);
   scheduleFinishingCard();
-  GIFConverter converter = hooks.convertToGIF;
-  if (!converter && RecordingHooks::makeGIF()) {
-    converter = [](const std::filesystem::path& movie, std::function<void(double)>,
-                   std::function<void(GIFResult)> completion) {
-      RecordingHooks::makeGIF()(movie, RecordingLibrary::defaultVideoEdit(),
-                                [completion](std::expected<std::filesystem::path, PlatformError> made) {
-                                  if (made) return completion(*made);
-                                  completion(std::unexpected(made.error().message()));
-                                });
-    };
-  }
+  const GIFConverter& converter = hooks.convertToGIF;
   const auto movie = result.fileURL;
   if (!converter) return deliver(std::move(result), movie, true);
   const std::weak_ptr<RecordingCoordinator*> alive = alive_;
   auto shared = std::make_shared<RecordingResult>(std::move(result));
   converter(
-      movie,
+      movie, gifFramesPerSecond(options_.framesPerSecond),
       [this, alive](double fraction) {
         if (!alive.expired() && state_.is(Kind::finishing)) setFinishingProgress(fraction);
       },
@@ -85,6 +74,12 @@ void RecordingCoordinator::convertToGIF(RecordingResult result) {
         if (made) shared->fileURL = *made;
         deliver(std::move(*shared), movie, !made.has_value());
       });
+}
+
+int RecordingCoordinator::gifFramesPerSecond(int recorded) {
+  // Faster recordings are thinned to 15: a GIF's frames cost far more than a movie's.
+  constexpr int thinned = 15;
+  return recorded < 30 ? std::max(recorded, 1) : thinned;
 }
 
 void RecordingCoordinator::deliver(RecordingResult result, const std::filesystem::path& recordedFile, bool gifFailed) {

@@ -178,7 +178,7 @@ TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
   QFile(QString::fromStdString(movie.string())).open(QIODevice::WriteOnly);
   std::vector<double> shown;
   std::function<void(RecordingCoordinator::GIFResult)> complete;
-  coordinator->hooks.convertToGIF = [&](const std::filesystem::path& from, std::function<void(double)> progress,
+  coordinator->hooks.convertToGIF = [&](const std::filesystem::path& from, int, std::function<void(double)> progress,
                                         std::function<void(RecordingCoordinator::GIFResult)> done) {
     EXPECT_EQ(from, movie);
     progress(0.25);
@@ -203,6 +203,30 @@ TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
   EXPECT_TRUE(notices.empty());
 }
 
+// A GIF keeps a slow recording's own rate; anything from 30 frames a second on is made at 15.
+TEST_F(CoordinatorTest, AGIFIsMadeAtTheRecordedRateBelowThirtyElseFifteen) {
+  struct Row {
+    int recorded;
+    int made;
+  };
+  for (const Row row : {Row{10, 10}, Row{24, 24}, Row{30, 15}, Row{60, 15}}) {
+    SCOPED_TRACE(row.recorded);
+    std::optional<int> handed;
+    coordinator->hooks.convertToGIF = [&](const std::filesystem::path&, int framesPerSecond, auto,
+                                          std::function<void(RecordingCoordinator::GIFResult)> done) {
+      handed = framesPerSecond;
+      done(std::unexpected(QStringLiteral("not needed")));
+    };
+    RecordingOptions options;
+    options.format = RecordingFormat::gif;
+    options.framesPerSecond = row.recorded;
+    record(options);
+    coordinator->stop();
+    engine().finishWith(result(2));
+    EXPECT_EQ(handed, row.made);
+  }
+}
+
 // A failed conversion must not lose the recording, nor pass silently.
 TEST_F(CoordinatorTest, AFailedOrMissingGIFConversionFilesTheMovieWithANotice) {
   struct Case {
@@ -215,7 +239,7 @@ TEST_F(CoordinatorTest, AFailedOrMissingGIFConversionFilesTheMovieWithANotice) {
     library.filed.clear();
     coordinator->hooks.convertToGIF = nullptr;
     if (c.converter) {
-      coordinator->hooks.convertToGIF = [](const std::filesystem::path&, std::function<void(double)>,
+      coordinator->hooks.convertToGIF = [](const std::filesystem::path&, int, std::function<void(double)>,
                                            std::function<void(RecordingCoordinator::GIFResult)> done) {
         done(std::unexpected(QStringLiteral("encoder failed")));
       };

@@ -56,6 +56,7 @@ class RecordingSessionChrome final : public RecordingChrome {
   RecordingCountdownView* countdownView() const;
   RecordingNotesWindow* notes() const { return notes_.get(); }
   RecordingCameraBubble* camera() const { return camera_.get(); }
+  RecordingFinishingCard& finishingCard() const { return *finishing_; }
 
  private:
   void followWithNotes(const RecordingState& state);

@@ -174,7 +174,8 @@ void RecordingFinishingView::refresh(bool relayout) {
   percent_->setText(progress_ ? percentString(std::clamp(*progress_, 0.0, 1.0)) : QString());
   percent_->setHidden(!progress_);
   card_->setAccessibleName(label_->text());
-  setAccessibleValue(card_, percent_->text());
+  // A progress indicator: its number too, for what reads values rather than texts.
+  setAccessibleProgress(card_, progress_ ? std::clamp(*progress_, 0.0, 1.0) * 100 : 0, percent_->text());
   if (!relayout) return;
   ++layouts_;
   const auto in = [](QWidget* view, double x, double y, double w, double h) { view->setGeometry(hudFrame(x, y, w, h, 40)); };

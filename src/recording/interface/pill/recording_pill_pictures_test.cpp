@@ -76,7 +76,7 @@ TEST(RecordingPillPictures, PillInEachState) {
 TEST(RecordingPillPictures, FinishingCard) {
   RecordingFinishingView view;
   savePicture(&view, QStringLiteral("finishing-saving"));
-  view.setProgress(0.42);
+  view.setProgress(0.25);
   savePicture(&view, QStringLiteral("finishing-gif"));
 }
 
