@@ -10,6 +10,7 @@
 #include "peak_memory.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
+#include "media/export/gif_export.h"
 #include "media/export/movie_encoder.h"
 #include "media/export/recording_audio_role.h"
 #include "media/export/video_export.h"
@@ -154,6 +155,25 @@ BENCHMARK(BM_Export)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// A GIF of the 1080p clip at 15 frames a second, as a GIF recording is made (scaled to 1280 wide): output frames a
+// second, and the CPU seconds of one export over every thread, the encoders' quantisation included.
+void BM_GIFExport(benchmark::State& state) {
+  constexpr int gifRate = 15;
+  const QString source = clip(sizeFor(1080));
+  const auto output = scratch().filePath(QStringLiteral("out.gif")).toStdString();
+  const double cpu = bench::processCpuSeconds();
+  for (auto _ : state) {
+    VideoExportTask task;
+    if (!VideoExport::writeGIF(source.toStdString(), VideoEdit{}, nullptr, gifRate, VideoResolution::original, output,
+                               task, {}))
+      state.SkipWithError("GIF export failed");
+  }
+  const double frames = clipSeconds * gifRate * double(state.iterations());
+  state.counters["cpu_s"] = (bench::processCpuSeconds() - cpu) / double(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GIFExport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // FFmpeg's own transcode of the same clip at the preset and bit rate the export uses.
 void BM_FFmpegReference(benchmark::State& state) {

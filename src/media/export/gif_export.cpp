@@ -1,6 +1,7 @@
 #include "media/export/gif_export.h"
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "foundation/files/disk_space.h"
 #include "foundation/l10n/l10n.h"
 #include "media/export/frame_pipeline.h"
 #include "media/export/gif_assembler.h"
@@ -11,12 +12,13 @@
 #include "media/export/video_bubble_camera.h"
 #include "media/export/video_edit_export.h"
 #include "media/export/video_export_captions.h"
+#include "media/scene/scene_raster.h"
 #include "media/scene/video_scene_renderer.h"
 #include "platform/files/file_ops.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <thread>
 
 namespace pictavo::VideoExport {
 namespace {
@@ -68,7 +70,8 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   const QSize decoded = passThrough ? size : decodingSize(renderer, edit, oriented, size);
   // Half a recorded frame ahead, so the frame nearest each moment is taken rather than the one before it.
   const double nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
-  const int workers = GIFFramePlan::encodingWorkers(int(std::thread::hardware_concurrency()));
+  // Counted as the movie export counts them: the cores this process may run on.
+  const int workers = GIFFramePlan::encodingWorkers(SceneRaster::usableCores());
   std::shared_ptr<VideoBubbleCamera> camera;
   if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
   if (camera) task.onCancel([camera] { camera->cancel(); });
@@ -130,9 +133,18 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
   if (progress) progress(1.0);
   const GIFAssembler::Bytes file = assembler.finished();
+  // What the frames take is known now, to the byte: the check asks for exactly that.
+  const auto folder = output.parent_path();
+  if (!DiskSpace::ensureAvailable(std::int64_t(file.size()), folder, 0))
+    return std::unexpected(VideoExportError::outOfSpace(folder));
   auto written = FileOps::writeAtomically(
       output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()), FileOps::userFileMode());
-  if (!written) return std::unexpected(VideoExportError::failed(QString::fromStdString(written.error().message())));
+  if (!written) {
+    // The system's words would name the hidden file being written: a full disk has a notice of its own.
+    const int code = written.error().code;
+    if (code == ENOSPC || code == EDQUOT) return std::unexpected(VideoExportError::outOfSpace(folder));
+    return std::unexpected(gifWriteFailure());
+  }
   return {};
 }
 

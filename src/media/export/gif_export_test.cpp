@@ -1,8 +1,14 @@
 #include "media/export/gif_export.h"
 
+#include "foundation/files/disk_space.h"
+#include "foundation/presentation/capture_ui.h"
+#include "media/export/gif_frame_encoder.h"
+#include "media/export/video_export.h"
 #include "media/export/video_export_test_support.h"
 #include "media/scene/video_edit.h"
+#include "platform/testing/event_loop.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -10,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -186,6 +193,71 @@ TEST(GIFExport, ACancelAtAnyPointEndsCancelledAndWritesNothing) {
     EXPECT_EQ(written.error(), VideoExportError::cancelled()) << at;
     EXPECT_FALSE(std::filesystem::exists(gif)) << at;
   }
+}
+
+// The threads of this process, as the kernel counts them.
+int threadCount() {
+  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Each encoder quantises on its own thread: libimagequant's OpenMP team on top of the encoders would only make
+// them wait on each other.
+TEST(GIFExport, AFrameIsQuantisedOnTheEncodersThreadAlone) {
+  QImage frame(640, 360, QImage::Format_RGB32);
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) frame.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+  // Qt's own pool converts large pictures: started here, it is not the encoder's.
+  (void)frame.convertToFormat(QImage::Format_RGBX8888);
+  const int before = threadCount();
+  ASSERT_TRUE(VideoExport::encodeGIFFrame(frame));
+  // An OpenMP team stays parked for the next parallel region, so any thread it started would still be counted.
+  EXPECT_EQ(threadCount(), before);
+}
+
+// The free space asked for is what the GIF takes, to the byte, once its frames are made; a disk without it shows
+// the full-disk notice, never the system's sentence about a hidden file, and leaves nothing behind.
+TEST(GIFExport, TheSpaceAskedForIsTheGIFsOwnAndAFullDiskSaysSo) {
+  QTemporaryDir folder;
+  const auto movie = testMovie(folder, "clip.mp4", 160, 90, 30, 2);
+  struct Asked {
+    std::mutex lock;
+    std::vector<std::int64_t> bytes;
+    bool short_ = false;  // the frames find one byte too few
+  };
+  auto asked = std::make_shared<Asked>();
+  VideoExport::gifWriter() = VideoExport::writeGIF;
+  DiskSpace::setCapacityProvider([asked](const std::filesystem::path&, std::int64_t needed) {
+    std::lock_guard guard(asked->lock);
+    asked->bytes.push_back(needed);
+    const bool frames = needed != DiskSpace::safetyMargin;
+    return std::optional<std::int64_t>(asked->short_ && frames ? needed - 1 : needed);
+  });
+  const auto quickExport = [&](const std::filesystem::path& gif) {
+    std::optional<VideoExport::Result> result;
+    VideoExport::startQuickExport(movie, VideoEdit{}, nullptr, 10, VideoResolution::original, gif, {},
+                                  [&](VideoExport::Result r) { result = std::move(r); });
+    EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }, std::chrono::seconds(60)));
+    return result.value_or(std::unexpected(VideoExportError::failed(QStringLiteral("no answer"))));
+  };
+
+  const std::filesystem::path roomy = folder.filePath("roomy.gif").toStdString();
+  const auto made = quickExport(roomy);
+  ASSERT_TRUE(made) << made.error().errorDescription().toStdString();
+  {
+    std::lock_guard guard(asked->lock);
+    // Before writing only the reserve, since a quarter of the movie says nothing of a GIF; then its bytes.
+    EXPECT_EQ(asked->bytes, (std::vector<std::int64_t>{DiskSpace::safetyMargin,
+                                                       std::int64_t(std::filesystem::file_size(roomy))}));
+    asked->short_ = true;
+  }
+  const std::filesystem::path full = folder.filePath("full.gif").toStdString();
+  const auto refused = quickExport(full);
+  DiskSpace::setCapacityProvider({});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(CaptureUI::isDiskFull(toPlatformError(refused.error())));
+  EXPECT_FALSE(refused.error().errorDescription().contains(QStringLiteral(".partial")));
+  EXPECT_FALSE(std::filesystem::exists(full));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("partial")), QStringList());
 }
 
 }  // namespace

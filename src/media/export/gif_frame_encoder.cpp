@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
+#include <omp.h>
 
 #include <memory>
 #include <vector>
@@ -30,6 +31,9 @@ struct QuantizedFrame {
 };
 
 std::optional<QuantizedFrame> quantize(const QImage& rgbx) {
+  // The encoders are as many as the cores allow: libimagequant's own OpenMP team on top of each only adds
+  // threads that wait on each other (the same bytes come out of one thread, sooner).
+  omp_set_num_threads(1);
   const int width = rgbx.width(), height = rgbx.height();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr) return std::nullopt;

@@ -52,14 +52,15 @@ std::expected<void, VideoExportError> place(const std::filesystem::path& partial
 }
 
 std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                       Writer write, Progress progress, Completion completion) {
+                                       Writer write, Progress progress, Completion completion,
+                                       std::optional<std::int64_t> needed = std::nullopt) {
   auto task = std::make_shared<VideoExportTask>();
   // Held by the media work, so quitting waits for the export or cancels it, and the partial file goes with it.
   MediaWork::spawn(
       QStringLiteral("Orbeni.VideoExport.run"),
       [destination, source, task, write = std::move(write), progress = std::move(progress),
-       completion = std::move(completion)]() mutable {
-        exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion));
+       completion = std::move(completion), needed]() mutable {
+        exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion), needed);
       },
       [task] { task->cancel(); });
   return task;
@@ -104,10 +105,12 @@ std::filesystem::path partialURL(const std::filesystem::path& destination) {
 std::shared_ptr<VideoExportTask> export_(const std::filesystem::path& source, const VideoEdit& edit, Events events,
                                          const VideoExportSettings& settings, const std::filesystem::path& destination,
                                          Progress progress, Completion completion) {
-  Writer write = settings.format == RecordingFormat::gif
-                     ? gifWriterFor(source, edit, std::move(events), settings.framesPerSecond, settings.resolution)
-                     : movieWriterFor(source, edit, std::move(events), settings);
-  return start(source, destination, std::move(write), std::move(progress), std::move(completion));
+  if (settings.format == RecordingFormat::gif)
+    return start(source, destination,
+                 gifWriterFor(source, edit, std::move(events), settings.framesPerSecond, settings.resolution),
+                 std::move(progress), std::move(completion), 0);
+  return start(source, destination, movieWriterFor(source, edit, std::move(events), settings), std::move(progress),
+               std::move(completion));
 }
 
 std::shared_ptr<VideoExportTask> startQuickExport(const std::filesystem::path& source, const VideoEdit& edit,
@@ -115,7 +118,7 @@ std::shared_ptr<VideoExportTask> startQuickExport(const std::filesystem::path& s
                                                   const std::filesystem::path& destination, Progress progress,
                                                   Completion completion) {
   return start(source, destination, gifWriterFor(source, edit, std::move(events), framesPerSecond, resolution),
-               std::move(progress), std::move(completion));
+               std::move(progress), std::move(completion), 0);
 }
 
 std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& source, const VideoEdit& edit,
@@ -127,7 +130,8 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
 }
 
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
-                std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion) {
+                std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion,
+                std::optional<std::int64_t> needed) {
   // Counted until the completion has run, not only while the thread does.
   std::function<void()> endWork = MediaWork::begin();
   auto throttle = std::make_shared<ProgressThrottle>(progress);
@@ -138,10 +142,12 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return std::unexpected(VideoExportError::failed(QString::fromStdString(error.message())));
-    const auto size = std::filesystem::file_size(source, error);
-    const std::int64_t needed = error ? 0 : std::int64_t(size / 4);
-    if (auto space = DiskSpace::ensureAvailable(needed, folder); !space)
-      return std::unexpected(VideoExportError::failed(space.error().message()));
+    if (!needed) {
+      const auto size = std::filesystem::file_size(source, error);
+      needed = error ? 0 : std::int64_t(size / 4);
+    }
+    if (auto space = DiskSpace::ensureAvailable(*needed, folder); !space)
+      return std::unexpected(VideoExportError::outOfSpace(folder));
     // Made here so that nothing planted under the name is followed or overwritten.
     auto made = FileOps::createExclusive(partial, FileOps::userFileMode());
     if (!made) return std::unexpected(placingError(made.error()));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pictavo {
 
@@ -53,9 +54,12 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
                                                Completion completion);
 
 // The body every entry runs on a thread of its own: guards the source, makes the destination's folder, checks the
-// free space, writes a hidden partial file beside the destination and moves it into place.
+// free space, writes a hidden partial file beside the destination and moves it into place. `needed`: the bytes
+// to find free before writing; none, a quarter of the source (a movie's estimate). A GIF asks for none here: its
+// writer asks for exactly the bytes of its frames before it writes them.
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
-                std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion);
+                std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion,
+                std::optional<std::int64_t> needed = std::nullopt);
 
 // "." + UUID + ".partial." + the destination's extension, beside the destination.
 std::filesystem::path partialURL(const std::filesystem::path& destination);

@@ -20,11 +20,17 @@ QString VideoExportError::errorDescription() const {
   return message;
 }
 
+VideoExportError VideoExportError::outOfSpace(const std::filesystem::path& folder) {
+  const PlatformError full = PlatformError::fileWriteOutOfSpace(folder);
+  return {Kind::failed, full.message(), full};
+}
+
 PlatformError toPlatformError(const VideoExportError& error) {
   static_assert(int(VideoExportError::Kind::cancelled) == CaptureUI::videoExportCancelledCode);
   static_assert(int(VideoExportError::Kind::wouldOverwriteSource) == CaptureUI::videoExportWouldOverwriteSourceCode);
-  return PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain), std::int64_t(error.kind),
-                              error.errorDescription());
+  const PlatformError presented = PlatformError::other(QString::fromLatin1(CaptureUI::videoExportErrorDomain),
+                                                       std::int64_t(error.kind), error.errorDescription());
+  return error.cause ? presented.causedBy(*error.cause) : presented;
 }
 
 }  // namespace pictavo

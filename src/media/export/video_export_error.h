@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <filesystem>
+#include <optional>
+
 namespace pictavo {
 
 // The error of every export, with its user-facing sentence.
@@ -12,13 +15,17 @@ struct VideoExportError {
 
   Kind kind = Kind::failed;
   QString message;  // only for `failed`
+  // What made a failure, when the error presentation should know it (a full disk shows its own notice).
+  std::optional<PlatformError> cause;
 
-  static VideoExportError failed(QString message) { return {Kind::failed, std::move(message)}; }
-  static VideoExportError cancelled() { return {Kind::cancelled, {}}; }
-  static VideoExportError noVideo() { return {Kind::noVideo, {}}; }
-  static VideoExportError wouldOverwriteSource() { return {Kind::wouldOverwriteSource, {}}; }
+  static VideoExportError failed(QString message) { return {Kind::failed, std::move(message), std::nullopt}; }
+  // The disk of `folder` has no room for what is written there.
+  static VideoExportError outOfSpace(const std::filesystem::path& folder);
+  static VideoExportError cancelled() { return {Kind::cancelled, {}, std::nullopt}; }
+  static VideoExportError noVideo() { return {Kind::noVideo, {}, std::nullopt}; }
+  static VideoExportError wouldOverwriteSource() { return {Kind::wouldOverwriteSource, {}, std::nullopt}; }
   // Another export of the same editor is still running.
-  static VideoExportError busy() { return {Kind::busy, {}}; }
+  static VideoExportError busy() { return {Kind::busy, {}, std::nullopt}; }
 
   bool operator==(const VideoExportError& other) const {
     return kind == other.kind && (kind != Kind::failed || message == other.message);
@@ -29,7 +36,7 @@ struct VideoExportError {
 };
 
 // As the error presentation sees it: the export's domain, the case's index as code (a cancel is the one it stays
-// quiet about), the sentence.
+// quiet about), the sentence, and the cause beneath it.
 PlatformError toPlatformError(const VideoExportError& error);
 
 }  // namespace pictavo
