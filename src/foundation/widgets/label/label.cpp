@@ -56,6 +56,11 @@ void Label::setPreferredMaxLayoutWidth(int width) {
   updateGeometry();
 }
 
+void Label::setTruncation(Qt::TextElideMode mode) {
+  truncation_ = mode;
+  update();
+}
+
 void Label::setTextAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
   setAlignment(alignment);
@@ -74,7 +79,7 @@ int Label::naturalWidth() const {
 QStringList Label::visibleLines(int width) const {
   const QFontMetricsF metrics(font());
   const auto fitted = [&](const QString& line) {
-    return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, Qt::ElideRight, width);
+    return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, truncation_, width);
   };
   QStringList lines;
   if (maximumLines_ == 1) {

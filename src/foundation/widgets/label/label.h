@@ -9,9 +9,10 @@
 
 namespace pictavo {
 
-// The kit's text label. One line truncates at the tail and gives up its width first when its container is
-// short of room; more lines wrap at words up to `maximumLines` (0: no limit), the last one truncated. A
-// wrapping label asks for at most `preferredMaxLayoutWidth` points of width when that is set.
+// The kit's text label. One line truncates at the tail (or where `truncation` says: a file name in the middle,
+// so its extension stays) and gives up its width first when its container is short of room; more lines wrap at
+// words up to `maximumLines` (0: no limit), the last one truncated. A wrapping label asks for at most
+// `preferredMaxLayoutWidth` points of width when that is set.
 class Label : public QLabel {
   Q_OBJECT
 
@@ -31,6 +32,8 @@ class Label : public QLabel {
   int preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
   void setPreferredMaxLayoutWidth(int width);
   void setTextAlignment(Qt::Alignment alignment);
+  Qt::TextElideMode truncation() const { return truncation_; }
+  void setTruncation(Qt::TextElideMode mode);
 
   // The lines as drawn at `width`: wrapped and cut to the line limit, the last one truncated.
   QStringList visibleLines(int width) const;
@@ -64,6 +67,7 @@ class Label : public QLabel {
   bool selectable_ = false;
   int preferredMaxLayoutWidth_ = 0;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+  Qt::TextElideMode truncation_ = Qt::ElideRight;
 };
 
 // The one label factory: a one-line label truncates at the tail; any other line count (0 included) wraps.

@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
@@ -22,7 +23,15 @@ namespace pictavo {
 namespace {
 
 constexpr int sheetWidth = 400;
+constexpr int markSide = 18;
+constexpr int markGap = 8;
 const QColor panelColor(24, 26, 31);
+
+QSpacerItem* sheetGap(QBoxLayout* column, int height) {
+  auto* gap = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addSpacerItem(gap);
+  return gap;
+}
 
 QHBoxLayout* sheetRow(int spacing) {
   auto* row = new QHBoxLayout;
@@ -43,6 +52,7 @@ VideoExportSheet::VideoExportSheet(const QString& heading, const QString& fileNa
 
   heading_ = makeLabel(heading, 15, Theme::textPrimary(), 1, false, Theme::FontWeight::bold);
   fileName_ = makeLabel(fileName, 12, Theme::textSecondary());
+  fileName_->setTruncation(Qt::ElideMiddle);
   fileName_->setToolTip(fileName);
   percent_ = makeLabel(QString(), 12, Theme::textPrimary());
   percent_->setFont(Theme::monoFont(12, Theme::FontWeight::semibold));
@@ -55,16 +65,13 @@ VideoExportSheet::VideoExportSheet(const QString& heading, const QString& fileNa
   setIdentifier(remaining_, QStringLiteral("video.exportSheet.remaining"));
   setIdentifier(detail_, QStringLiteral("video.exportSheet.detail"));
 
-  icon_ = new QLabel;
-  if (const auto mark = symbolImage(QStringLiteral("checkmark.circle.fill"), 18, Theme::FontWeight::semibold))
-    icon_->setPixmap(QPixmap::fromImage(mark->rendered(Theme::successText().resolve(Appearance{.dark = true}), 2)));
-  icon_->setFixedSize(18, 18);
-  icon_->setScaledContents(true);
-  icon_->hide();
+  if (const auto mark = symbolImage(QStringLiteral("checkmark.circle.fill"), markSide, Theme::FontWeight::semibold))
+    mark_ = QPixmap::fromImage(mark->rendered(Theme::successText().resolve(Appearance{.dark = true}), 2));
 
   progressLine_ = new ProgressLine;
   progressLine_->trackColor = Theme::fillSecondary();
   progressLine_->setFixedHeight(6);
+  setAccessibleRole(progressLine_, QAccessible::ProgressBar);
 
   cancelButton_ = new OBButton(L10n::localized(QStringLiteral("Cancel")), OBButton::Style::secondary);
   revealButton_ = new OBButton(L10n::localized(QStringLiteral("Show in Folder")), OBButton::Style::secondary,
@@ -88,8 +95,9 @@ VideoExportSheet::VideoExportSheet(const QString& heading, const QString& fileNa
   runs(copyButton_, &VideoExportSheet::onCopy);
   runs(doneButton_, &VideoExportSheet::onDone);
 
-  auto* headRow = sheetRow(8);
-  headRow->addWidget(icon_, 0, Qt::AlignVCenter);
+  auto* headRow = sheetRow(0);
+  markRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  headRow->addSpacerItem(markRoom_);
   headRow->addWidget(heading_, 1, Qt::AlignVCenter);
   auto* percentRow = new QWidget;
   auto* percentLayout = sheetRow(0);
@@ -110,23 +118,26 @@ VideoExportSheet::VideoExportSheet(const QString& heading, const QString& fileNa
   finishedLayout->addSpacing(12);
   finishedLayout->addStretch(1);
   finishedLayout->addWidget(doneButton_);
-  // The gap after the detail, which shows only with it.
-  finishedLayout->setContentsMargins(0, 18 - 8, 0, 0);
   finishedRow->setLayout(finishedLayout);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(22, 20, 22, 18);
-  column->setSpacing(8);
-  column->setSizeConstraint(QLayout::SetFixedSize);
-  column->addLayout(headRow);
-  column->addWidget(fileName_);
-  column->addSpacing(14 - 8);  // spacers take no layout spacing of their own
-  column->addWidget(progressLine_);
-  column->addWidget(percentRow);
-  column->addSpacing(18 - 8);
-  column->addWidget(detail_);
-  column->addWidget(cancelRow);
-  column->addWidget(finishedRow);
+  // Every gap is its own item, so a hidden row leaves none behind: 8 between rows, 14 after the file name, 18
+  // after the percent row and after the summary.
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(22, 20, 22, 18);
+  column_->setSpacing(0);
+  column_->setSizeConstraint(QLayout::SetFixedSize);
+  column_->addLayout(headRow);
+  sheetGap(column_, 8);
+  column_->addWidget(fileName_);
+  sheetGap(column_, 14);
+  column_->addWidget(progressLine_);
+  beforePercent_ = sheetGap(column_, 8);
+  column_->addWidget(percentRow);
+  afterPercent_ = sheetGap(column_, 18);
+  column_->addWidget(detail_);
+  afterDetail_ = sheetGap(column_, 0);
+  column_->addWidget(cancelRow);
+  column_->addWidget(finishedRow);
   for (QWidget* wide : {static_cast<QWidget*>(fileName_), static_cast<QWidget*>(progressLine_), percentRow,
                         static_cast<QWidget*>(detail_), cancelRow, finishedRow})
     wide->setFixedWidth(sheetWidth - 44);
@@ -164,7 +175,7 @@ void VideoExportSheet::updateTimeLeft(double fraction) {
   progressLine_->setIndeterminate(fraction >= 1);
   const QString percent = percentText(fraction);
   percent_->setText(percent);
-  progressLine_->setAccessibleDescription(percent);
+  setAccessibleProgress(progressLine_, 100 * fraction, percent);
   const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
   remaining_->setText(timeLeftText(fraction, elapsed));
 }
@@ -174,10 +185,15 @@ void VideoExportSheet::finish(const QString& title, const QString& detail) {
   setWindowTitle(title);
   heading_->setText(title);
   detail_->setText(detail);
-  icon_->show();
+  markRoom_->changeSize(markSide + markGap, markSide, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  beforePercent_->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  afterPercent_->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  afterDetail_->changeSize(0, 18, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column_->invalidate();
   progressLine_->setIndeterminate(false);
   for (QWidget* view : progressViews_) view->hide();
   for (QWidget* view : finishedViews_) view->show();
+  update();
   doneButton_->setFocus();
   announce(this, title + QStringLiteral(", ") + detail, AnnouncementPriority::high);
 }
@@ -196,6 +212,10 @@ void VideoExportSheet::keyPressEvent(QKeyEvent* event) {
 void VideoExportSheet::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), panelColor);
+  if (!finished_ || mark_.isNull()) return;
+  const QRect room = markRoom_->geometry();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(room.left(), room.center().y() - markSide / 2, markSide, markSide), mark_);
 }
 
 }  // namespace pictavo

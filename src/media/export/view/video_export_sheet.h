@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -7,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-class QLabel;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace pictavo {
 
@@ -49,7 +51,14 @@ class VideoExportSheet : public QWidget {
 
  private:
   bool finished_ = false;
-  QLabel* icon_ = nullptr;
+  // The success mark is drawn in its room of the head row: a picture, not an element a screen reader meets.
+  QPixmap mark_;
+  QSpacerItem* markRoom_ = nullptr;
+  // The gaps that change with the state: the progress rows' and the summary's.
+  QSpacerItem* beforePercent_ = nullptr;
+  QSpacerItem* afterPercent_ = nullptr;
+  QSpacerItem* afterDetail_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
   Label* heading_ = nullptr;
   Label* fileName_ = nullptr;
   ProgressLine* progressLine_ = nullptr;

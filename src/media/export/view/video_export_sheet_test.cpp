@@ -6,11 +6,14 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/progress/progress_line.h"
 
-#include <QKeyEvent>
+#include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -106,6 +109,87 @@ TEST(VideoExportSheet, PicturesOfBothStates) {
   EXPECT_EQ(reveals, 1);
   EXPECT_EQ(copies, 1);
   EXPECT_TRUE(sheet.grab().toImage().save(testing::picturePath(QStringLiteral("video-export-sheet-finished.png"))));
+}
+
+// Everything a screen reader meets in the sheet, as role and name, depth first.
+void readTree(QAccessibleInterface* element, std::vector<std::pair<QAccessible::Role, QString>>& read) {
+  for (int i = 0; element && i < element->childCount(); ++i) {
+    QAccessibleInterface* child = element->child(i);
+    if (!child) continue;
+    read.emplace_back(child->role(), child->text(QAccessible::Name));
+    readTree(child, read);
+  }
+}
+
+TEST(VideoExportSheet, TheProgressIsAProgressBarAndTheCheckMarkIsNoElement) {
+  VideoExportSheet sheet(QStringLiteral("Exporting…"), QStringLiteral("Demo.mp4"));
+  sheet.updateTimeLeft(0.42);
+  QAccessibleInterface* line = QAccessible::queryAccessibleInterface(sheet.findChild<ProgressLine*>());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(line->text(QAccessible::Value), QStringLiteral("42%"));
+  ASSERT_TRUE(line->valueInterface());
+  EXPECT_DOUBLE_EQ(line->valueInterface()->currentValue().toDouble(), 42);
+
+  sheet.finish(QStringLiteral("Exported"), QStringLiteral("1920 × 1080 · 12.4 MB"));
+  sheet.show();
+  QApplication::processEvents();
+  std::vector<std::pair<QAccessible::Role, QString>> read;
+  readTree(QAccessible::queryAccessibleInterface(&sheet), read);
+  for (const auto& [role, name] : read) EXPECT_NE(role, QAccessible::Graphic) << name.toStdString();
+  EXPECT_TRUE(std::ranges::count(read, std::pair(QAccessible::StaticText, QStringLiteral("Exported"))) == 1);
+}
+
+// A file name too long for the sheet's column is cut in the middle, so its end and extension stay.
+TEST(VideoExportSheet, ALongFileNameKeepsItsEnd) {
+  const char* names[] = {
+      "Demo.mp4",
+      "Screen Recording 2026-12-16 at 19.42.07.mp4",
+      "Screen Recording of the quarterly review with everyone on the team 2026-12-16 at 19.42.07.mp4",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const QString full = QString::fromUtf8(name);
+    VideoExportSheet sheet(QStringLiteral("Exporting…"), full);
+    sheet.show();
+    QApplication::processEvents();
+    auto* label = firstSubview<Label>(&sheet, QStringLiteral("video.exportSheet.name"));
+    EXPECT_EQ(label->width(), 356);
+    const QString shown = label->visibleLines(label->width()).front();
+    const bool fits = QFontMetricsF(label->font()).horizontalAdvance(full) <= 356;
+    if (fits) {
+      EXPECT_EQ(shown, full);
+    } else {
+      EXPECT_TRUE(shown.startsWith(QStringLiteral("Screen Rec"))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QStringLiteral("19.42.07.mp4"))) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    }
+    EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(shown), 356);
+  }
+}
+
+// The gaps of each state: 14 after the file name, 18 after the percent row or the summary, whichever rows show.
+TEST(VideoExportSheet, EachStateKeepsItsGaps) {
+  VideoExportSheet sheet(QStringLiteral("Exporting…"), QStringLiteral("Demo.mp4"));
+  sheet.show();
+  QApplication::processEvents();
+  const auto view = [&](const char* identifier) { return firstSubview<QWidget>(&sheet, QString::fromLatin1(identifier)); };
+  const auto gap = [](const QWidget* above, const QWidget* below) {
+    return below->y() - (above->y() + above->height());
+  };
+  QWidget* name = view("video.exportSheet.name");
+  QWidget* line = sheet.findChild<ProgressLine*>();
+  QWidget* percentRow = view("video.exportSheet.percent")->parentWidget();
+  QWidget* cancelRow = view("video.exportSheet.cancel")->parentWidget();
+  EXPECT_EQ(gap(name, line), 14);
+  EXPECT_EQ(gap(percentRow, cancelRow), 18);
+
+  sheet.finish(QStringLiteral("Exported"), QStringLiteral("1920 × 1080 · 12.4 MB"));
+  QApplication::processEvents();
+  QWidget* detail = view("video.exportSheet.detail");
+  QWidget* finishedRow = view("video.exportSheet.done")->parentWidget();
+  EXPECT_EQ(gap(name, detail), 14);
+  EXPECT_EQ(gap(detail, finishedRow), 18);
 }
 
 }  // namespace
