@@ -1,1 +1,2 @@
-pictavo_add_benchmark(capture_bench SOURCES capture_bench.cpp LIBS pictavo_platform_x11)
+pkg_check_modules(PICTAVO_CAPTURE_BENCH_XCB REQUIRED IMPORTED_TARGET xcb)
+pictavo_add_benchmark(capture_bench SOURCES capture_bench.cpp LIBS pictavo_platform_x11 PkgConfig::PICTAVO_CAPTURE_BENCH_XCB)

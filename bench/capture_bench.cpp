@@ -1,9 +1,12 @@
 // Full-screen grabs of a 3840 x 2160 private Xvfb screen: shared memory against plain GetImage, and the
-// ImageMagick `import -window root` tool as an outside reference.
+// ImageMagick `import -window root` tool as an outside reference. Finding one window among 200, as following a
+// recorded window does twenty times a second: the whole window list walked, against the one window asked for.
 
 #include "platform/x11/x11_display_server.h"
 
 #include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -68,13 +72,18 @@ BenchDisplay& display() {
   return instance;
 }
 
-void grab(benchmark::State& state, bool shm) {
+std::unique_ptr<pictavo::display::DisplayServer> connected(bool shm) {
   std::unique_ptr<pictavo::display::DisplayServer> server;
   // The server may still be settling after the previous run's connection closed.
   for (int attempt = 0; attempt < 50 && !server && !display().name().empty(); ++attempt) {
     server = pictavo::x11::connectX11({QString::fromStdString(display().name()), shm});
     if (!server) ::usleep(100000);
   }
+  return server;
+}
+
+void grab(benchmark::State& state, bool shm) {
+  auto server = connected(shm);
   if (!server) return state.SkipWithError("no X server (is xvfb installed?)");
   const QRect whole(0, 0, kWidth, kHeight);
   for (auto _ : state) {
@@ -106,8 +115,61 @@ void BM_FullScreenImportWindowRoot(benchmark::State& state) {
   ::unlink(out.c_str());
 }
 
+// 200 small titled windows of another client, mapped side by side, kept for the run.
+class ManyWindows {
+ public:
+  static constexpr int count = 200;
+  explicit ManyWindows(const std::string& name) : c_(xcb_connect(name.c_str(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    for (int i = 0; i < count; ++i) {
+      const xcb_window_t window = xcb_generate_id(c_);
+      const std::uint32_t background = screen->white_pixel;
+      xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen->root, std::int16_t(i % 20 * 180),
+                        std::int16_t(i / 20 * 200), 160, 180, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                        XCB_CW_BACK_PIXEL, &background);
+      const std::string title = "Window " + std::to_string(i);
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                          std::uint32_t(title.size()), title.data());
+      xcb_map_window(c_, window);
+      ids_.push_back(window);
+    }
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+  ~ManyWindows() { xcb_disconnect(c_); }
+  bool ready() const { return ids_.size() == std::size_t(count); }
+  xcb_window_t middle() const { return ids_[count / 2]; }
+
+ private:
+  xcb_connection_t* c_;
+  std::vector<xcb_window_t> ids_;
+};
+
+void BM_LocateOneWindowAmong200(benchmark::State& state) {
+  const bool alone = state.range(0) == 1;
+  auto server = connected(true);
+  if (!server) return state.SkipWithError("no X server (is xvfb installed?)");
+  static ManyWindows windows(display().name());
+  if (!windows.ready()) return state.SkipWithError("the windows could not be made");
+  const std::uint32_t wanted = windows.middle();
+  for (auto _ : state) {
+    if (alone) {
+      const auto found = server->window(wanted);
+      if (!found) return state.SkipWithError("not found");
+      benchmark::DoNotOptimize(found->frameGeometry);
+    } else {
+      const auto all = server->windows(false);
+      const auto found = all ? std::ranges::find_if(*all, [&](const auto& w) { return w.id == wanted; })
+                             : decltype(all->end()){};
+      if (!all || found == all->end()) return state.SkipWithError("not found");
+      benchmark::DoNotOptimize(found->frameGeometry);
+    }
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_LocateOneWindowAmong200)->Arg(0)->Arg(1)->ArgName("alone")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullScreenGrabSharedMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenGrabGetImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenImportWindowRoot)->Unit(benchmark::kMillisecond);

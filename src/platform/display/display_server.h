@@ -73,6 +73,10 @@ class DisplayServer {
   // Top-level windows, front to back. `onScreenOnly` keeps the viewable ones. None when the list cannot be
   // read at all.
   virtual std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) = 0;
+  // One window by its id (client or root child), with where it is and whether it shows (`frame`, `frameGeometry`,
+  // `geometry`, `hidden`, `viewable`; its names and owner are not read): for following a window many times a
+  // second. None when there is no such window. This default finds it in the whole list.
+  virtual std::optional<TopLevelWindow> window(std::uint32_t id);
   // The pixels of `area` of the root window, with the windows `leftOut` (client or frame ids) taken out as if
   // they were not there. None when that cannot be done exactly: a left-out window is never shown instead.
   virtual std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,

@@ -186,6 +186,7 @@ class X11DisplayServer final : public DisplayServer {
   DisplayCapabilities capabilities() override { return {true, true, true, true}; }
   std::vector<Monitor> monitors() override;
   std::optional<std::vector<TopLevelWindow>> windows(bool onScreenOnly) override;
+  std::optional<TopLevelWindow> window(std::uint32_t id) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
@@ -428,6 +429,46 @@ std::optional<std::vector<TopLevelWindow>> X11DisplayServer::windows(bool onScre
   }
   std::ranges::reverse(result);  // the tree is bottom to top
   return result;
+}
+
+// Its attributes, geometry, place on the root and _NET_WM_STATE asked at once, then the root child holding it:
+// a few round trips, where the list asks for every window of the desktop.
+std::optional<TopLevelWindow> X11DisplayServer::window(std::uint32_t id) {
+  if (xcb_connection_has_error(connection_) || id == 0) return std::nullopt;
+  const auto attributesCookie = xcb_get_window_attributes(connection_, id);
+  const auto geometryCookie = xcb_get_geometry(connection_, id);
+  const auto placeCookie = xcb_translate_coordinates(connection_, id, root_, 0, 0);
+  const auto statesCookie = xcb_get_property(connection_, 0, id, atoms_[kWmState], XCB_ATOM_ATOM, 0, 64);
+  auto attributes = xreply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+  auto geometry = xreply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+  auto place = xreply(xcb_translate_coordinates_reply(connection_, placeCookie, nullptr));
+  auto states = xreply(xcb_get_property_reply(connection_, statesCookie, nullptr));
+  if (!attributes || !geometry || !place || id == root_) return std::nullopt;
+  TopLevelWindow window;
+  window.id = id;
+  window.overrideRedirect = attributes->override_redirect;
+  window.geometry = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+  if (states && states->format == 32) {
+    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / 4;
+    for (int i = 0; i < count; ++i) {
+      window.above |= list[i] == atoms_[kStateAbove];
+      window.below |= list[i] == atoms_[kStateBelow];
+      window.hidden |= list[i] == atoms_[kStateHidden];
+    }
+  }
+  window.frame = topLevelOf(id);
+  window.frameGeometry = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                               geometry->height + 2 * geometry->border_width);
+  if (window.frame != id) {
+    auto frame = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.frame), nullptr));
+    if (!frame) return std::nullopt;  // unframed meanwhile
+    window.frameGeometry = QRect(frame->x, frame->y, frame->width + 2 * frame->border_width,
+                                 frame->height + 2 * frame->border_width);
+  }
+  // A mapped window inside an unmapped frame is not viewable: its own map state says so.
+  window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !window.hidden;
+  return window;
 }
 
 QImage::Format X11DisplayServer::formatFor(std::uint8_t depth) const {

@@ -34,6 +34,10 @@ class OtherClient : public testing::OtherXClient {
     setClassAndTitle(w, className, title);
     return w;
   }
+  void destroy(xcb_window_t w) {
+    xcb_destroy_window(c_, w);
+    sync();
+  }
 };
 
 QImage pattern(QSize size, int seed) {
@@ -84,6 +88,37 @@ TEST(X11DisplayServerTest, ListsTopLevelWindowsFrontToBackWithTheirDescriptions)
   auto hidden = std::ranges::find_if(*all, [&](const auto& w) { return w.id == lower; });
   ASSERT_NE(hidden, all->end());
   EXPECT_FALSE(hidden->viewable);
+}
+
+// One window asked for by itself is placed as the list places it, and follows it when it hides or goes.
+TEST(X11DisplayServerTest, OneWindowAskedForAloneIsWhereTheListSaysItIs) {
+  auto server = connectX11();
+  ASSERT_TRUE(server);
+  OtherClient other;
+  const xcb_window_t shown = other.window(QRect(10, 20, 200, 100), solid({200, 100}, 0xff0000), 4242, "Alpha", "one");
+  const xcb_window_t unmapped = other.window(QRect(50, 60, 300, 150), solid({300, 150}, 0x00ff00), 4343, "Beta", "two");
+  other.map(shown);
+  const auto listed = [&](xcb_window_t id) {
+    const auto all = server->windows(false);
+    const auto found = std::ranges::find_if(*all, [&](const auto& w) { return w.id == id; });
+    return found == all->end() ? std::optional<TopLevelWindow>() : std::optional(*found);
+  };
+  for (const xcb_window_t id : {shown, unmapped}) {
+    SCOPED_TRACE(id);
+    const auto alone = server->window(id);
+    const auto inList = listed(id);
+    ASSERT_TRUE(alone && inList);
+    EXPECT_EQ(alone->frame, inList->frame);
+    EXPECT_EQ(alone->geometry, inList->geometry);
+    EXPECT_EQ(alone->frameGeometry, inList->frameGeometry);
+    EXPECT_EQ(alone->viewable, inList->viewable);
+    EXPECT_EQ(alone->hidden, inList->hidden);
+  }
+  EXPECT_TRUE(server->window(shown)->viewable);
+  EXPECT_FALSE(server->window(unmapped)->viewable);
+  other.destroy(shown);
+  EXPECT_FALSE(server->window(shown));
+  EXPECT_FALSE(server->window(0x7ffffff));
 }
 
 TEST(X11DisplayServerTest, AWindowWithoutItsProcessIsOwnedByTheClientThatMadeIt) {

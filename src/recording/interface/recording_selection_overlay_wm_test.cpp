@@ -134,7 +134,6 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
   processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
   user.click(row->mapToGlobal(row->rect().center()));
   EXPECT_TRUE(processEventsUntil([&] { return !view->setupBar()->openMenuKind(); })) << "the row closes its menu";
-  EXPECT_TRUE(view->noteChip()->isHidden()) << view->noteChip()->text().toStdString();
   QSize clientSize;
   EXPECT_TRUE(processEventsUntil([&] {
     auto* geometry = xcb_get_geometry_reply(user.connection(), xcb_get_geometry(user.connection(), other), nullptr);
@@ -143,8 +142,13 @@ TEST(RecordingSelectionOverlayWMTest, AUserDrawsAnAreaPicksAWindowStartsAndLeave
     return clientSize == QSize(1280, 720) - decoration;
   }, std::chrono::seconds(10))) << clientSize.width() << "x" << clientSize.height() << " selection "
                                  << view->selection()->width() << "x" << view->selection()->height();
+  // The selection takes the window manager's answer once the resize has settled.
+  EXPECT_TRUE(processEventsUntil([&] {
+    return view->selectedWindow() && view->selectedWindow()->frame.size() == QSizeF(1280, 720);
+  }, std::chrono::seconds(10)));
   ASSERT_TRUE(view->selectedWindow());
   EXPECT_EQ(view->selectedWindow()->frame.size(), QSizeF(1280, 720));
+  EXPECT_TRUE(view->noteChip()->isHidden()) << view->noteChip()->text().toStdString();
 
   // Return (focus on a group of several tiles) hands the target over and closes the overlay first.
   user.tap(returnKeysym);

@@ -533,8 +533,17 @@ void RecordingSelectionView::resizeWindow(QSizeF size) {
     return;
   }
   const auto& resize = RecordingWindowSize::resize();
-  const RecordingWindowSize::Result result =
-      resize ? resize(selectedWindow_->windowID, size, visibleFrame_) : std::unexpected(Failure::notFound);
+  if (!resize) return windowResized(size, std::unexpected(Failure::notFound));
+  // The window manager answers in its own time; the selection may be gone by then.
+  QPointer<RecordingSelectionView> self(this);
+  resize(selectedWindow_->windowID, size, visibleFrame_, [self, size](RecordingWindowSize::Result result) {
+    if (self) self->windowResized(size, result);
+  });
+}
+
+void RecordingSelectionView::windowResized(QSizeF size, const RecordingWindowSize::Result& result) {
+  using Failure = RecordingWindowSize::Failure;
+  if (!selectedWindow_) return;
   if (!result) {
     switch (result.error()) {
       case Failure::notAllowed:

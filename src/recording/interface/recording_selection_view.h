@@ -5,6 +5,7 @@
 #include "foundation/actions/capture_mode.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "recording/session/recording_last_source.h"
+#include "recording/session/recording_window_size.h"
 #include "recording/interface/recording_setup_bar.h"
 
 #include <QRectF>
@@ -70,6 +71,7 @@ class RecordingSelectionView : public QWidget {
   bool isRestored() const { return isRestored_; }
   std::optional<Handle> handle(QPointF point) const;
   std::optional<DetectedWindow> window(QPointF point) const;
+  // Asks the window manager for `size`; the outcome comes back later, as a new selection or a note.
   void resizeWindow(QSizeF size);
   void showNote(const QString& text);
 
@@ -103,6 +105,7 @@ class RecordingSelectionView : public QWidget {
   void layoutBars();
   void refreshChrome();
   void showWindowSizes();
+  void windowResized(QSizeF size, const RecordingWindowSize::Result& result);
   RecordingChoiceMenu* windowSizeMenu();
   void pointerMoved(QPointF p);
   bool isDragging() const { return isDragging_; }

@@ -16,7 +16,7 @@ struct RecordedWindowState {
   static RecordedWindowState hidden() { return {Kind::hidden, {}}; }
   static RecordedWindowState closed() { return {Kind::closed, {}}; }
 
-  // From the display server's window list: closed when the window is not listed, hidden when it is minimised
+  // Asked of the display server for this one window: closed when there is none, hidden when it is minimised
   // (_NET_WM_STATE_HIDDEN) or not viewable.
   static RecordedWindowState locate(std::uint32_t windowID);
 

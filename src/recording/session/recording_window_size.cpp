@@ -2,10 +2,8 @@
 
 #include "capture/engine/capture_platform.h"
 #include "capture/engine/screen_geometry.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/desktop_coordinates.h"
-
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -18,8 +16,7 @@
 namespace pictavo::RecordingWindowSize {
 namespace {
 
-constexpr int windowSizeReadBackMilliseconds = 500;
-
+// The one connection the resize requests and size hints go through; main thread.
 struct WindowSizeConnection {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   ~WindowSizeConnection() { xcb_disconnect(c); }
@@ -31,6 +28,13 @@ struct WindowSizeConnection {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
   }
 };
+
+// Opened on first use and again after it broke.
+WindowSizeConnection* windowSizeConnection() {
+  static std::unique_ptr<WindowSizeConnection> shared;
+  if (!shared || !shared->ok()) shared = std::make_unique<WindowSizeConnection>();
+  return shared->ok() ? shared.get() : nullptr;
+}
 
 // WM_NORMAL_HINTS with equal minimum and maximum sizes: the application pins its size.
 bool windowSizePinned(const WindowSizeConnection& x, xcb_window_t window) {
@@ -51,13 +55,12 @@ struct WindowSizeLookup {
   display::DesktopCoordinates coordinates;
 };
 
+// The one window, asked of the display server by itself.
 std::optional<WindowSizeLookup> windowSizeLookup(std::uint32_t windowID) {
   const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
   if (!server) return std::nullopt;
-  const auto windows = server->windows(false);
-  if (!windows) return std::nullopt;
-  const auto found = std::ranges::find_if(*windows, [&](const auto& w) { return w.id == windowID; });
-  if (found == windows->end() || found->frameGeometry.isEmpty()) return std::nullopt;
+  const auto found = server->window(windowID);
+  if (!found || found->frameGeometry.isEmpty()) return std::nullopt;
   return WindowSizeLookup{*found, display::DesktopCoordinates::current(*server)};
 }
 
@@ -67,6 +70,34 @@ QRectF windowSizeFlip(const QRectF& rect, const display::DesktopCoordinates& coo
 }
 
 bool windowSizeClose(double a, double b) { return std::abs(a - b) < 1; }
+
+// One resize being read back: what the window was and where it should go.
+struct WindowSizeReadBack {
+  std::uint32_t windowID = 0;
+  WindowSizeLookup before;
+  QRect target;
+  QSizeF planned;
+  int ticksLeft = 0;
+  Completion done;
+};
+
+void judgeResize(const WindowSizeReadBack& run, const std::optional<WindowSizeLookup>& after) {
+  if (!after) return run.done(std::unexpected(Failure::notFound));
+  const QRectF frame = windowSizeFlip(after->coordinates.toPoints(after->window.frameGeometry), after->coordinates);
+  const QRectF old = run.before.coordinates.toPoints(run.before.window.frameGeometry);
+  const bool resized = !windowSizeClose(frame.width(), old.width()) || !windowSizeClose(frame.height(), old.height());
+  if (!resized && !isSize(frame, run.planned)) return run.done(std::unexpected(Failure::fixedSize));
+  run.done(frame);
+}
+
+// Reads the window once a tick until its frame settles on the plan or the read-back time is up.
+void readResizeBack(std::shared_ptr<WindowSizeReadBack> run) {
+  MainQueue::asyncAfter(std::chrono::milliseconds(readBackInterval), [run] {
+    const auto after = windowSizeLookup(run->windowID);
+    if ((after && after->window.frameGeometry == run->target) || --run->ticksLeft <= 0) return judgeResize(*run, after);
+    readResizeBack(run);
+  });
+}
 
 }  // namespace
 
@@ -90,9 +121,13 @@ bool isSize(const QRectF& frame, QSizeF size) {
 }
 
 std::optional<WindowInfo> windowInfo(std::uint32_t windowID) {
-  const auto lookup = windowSizeLookup(windowID);
-  if (!lookup || !lookup->window.pid) return std::nullopt;
-  return WindowInfo{*lookup->window.pid, lookup->coordinates.toPoints(lookup->window.frameGeometry)};
+  // The owner is not part of the one-window query: the list names it.
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
+  const auto windows = server ? server->windows(false) : std::nullopt;
+  if (!windows) return std::nullopt;
+  const auto found = std::ranges::find_if(*windows, [&](const auto& w) { return w.id == windowID; });
+  if (found == windows->end() || found->frameGeometry.isEmpty() || !found->pid) return std::nullopt;
+  return WindowInfo{*found->pid, display::DesktopCoordinates::current(*server).toPoints(found->frameGeometry)};
 }
 
 Result plannedFrame(const QRectF& window, QSizeF size, const QRectF& visible) {
@@ -105,23 +140,23 @@ Result plannedFrame(const QRectF& window, QSizeF size, const QRectF& visible) {
   return QRectF(x, y, w, h);
 }
 
-Result resizeWindow(std::uint32_t windowID, QSizeF size, QRectF visibleFrame) {
-  if (!isTrusted()()) return std::unexpected(Failure::notAllowed);
+void resizeWindow(std::uint32_t windowID, QSizeF size, QRectF visibleFrame, Completion done) {
+  if (!isTrusted()()) return done(std::unexpected(Failure::notAllowed));
   const auto lookup = windowSizeLookup(windowID);
-  if (!lookup) return std::unexpected(Failure::notFound);
+  if (!lookup) return done(std::unexpected(Failure::notFound));
   const QRectF window = windowSizeFlip(lookup->coordinates.toPoints(lookup->window.frameGeometry), lookup->coordinates);
   const Result planned = plannedFrame(window, size, visibleFrame);
-  if (!planned) return planned;
-  return apply(*planned, windowID);
+  if (!planned) return done(planned);
+  apply(*planned, windowID, std::move(done));
 }
 
-Result apply(const QRectF& planned, std::uint32_t windowID) {
-  if (!isTrusted()()) return std::unexpected(Failure::notAllowed);
+void apply(const QRectF& planned, std::uint32_t windowID, Completion done) {
+  if (!isTrusted()()) return done(std::unexpected(Failure::notAllowed));
   const auto lookup = windowSizeLookup(windowID);
-  if (!lookup) return std::unexpected(Failure::notFound);
-  WindowSizeConnection x;
-  if (!x.ok()) return std::unexpected(Failure::notFound);
-  if (windowSizePinned(x, windowID)) return std::unexpected(Failure::fixedSize);
+  if (!lookup) return done(std::unexpected(Failure::notFound));
+  WindowSizeConnection* x = windowSizeConnection();
+  if (!x) return done(std::unexpected(Failure::notFound));
+  if (windowSizePinned(*x, windowID)) return done(std::unexpected(Failure::fixedSize));
 
   const display::TopLevelWindow& before = lookup->window;
   const QRect target = lookup->coordinates.toPixels(windowSizeFlip(planned, lookup->coordinates));
@@ -132,33 +167,26 @@ Result apply(const QRectF& planned, std::uint32_t windowID) {
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = windowID;
-  message.type = x.atom("_NET_MOVERESIZE_WINDOW");
+  message.type = x->atom("_NET_MOVERESIZE_WINDOW");
   // North-west gravity (the frame's corner), x, y, width and height given, sent as a pager would.
   message.data.data32[0] = 1u | (0xFu << 8) | (2u << 12);
   message.data.data32[1] = std::uint32_t(target.x());
   message.data.data32[2] = std::uint32_t(target.y());
   message.data.data32[3] = std::uint32_t(std::max(1, target.width() - decorationWidth));
   message.data.data32[4] = std::uint32_t(std::max(1, target.height() - decorationHeight));
-  xcb_send_event(x.c, 0, x.root(),
+  xcb_send_event(x->c, 0, x->root(),
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
-  xcb_flush(x.c);
+  xcb_flush(x->c);
 
-  // Read back from the window list until the frame settles on the plan or the time is up.
-  std::optional<WindowSizeLookup> after;
-  QElapsedTimer clock;
-  clock.start();
-  do {
-    QThread::msleep(20);
-    after = windowSizeLookup(windowID);
-    if (after && after->window.frameGeometry == target) break;
-  } while (clock.elapsed() < windowSizeReadBackMilliseconds);
-  if (!after) return std::unexpected(Failure::notFound);
-  const QRectF frame = windowSizeFlip(after->coordinates.toPoints(after->window.frameGeometry), after->coordinates);
-  const QRectF old = lookup->coordinates.toPoints(before.frameGeometry);
-  const bool resized = !windowSizeClose(frame.width(), old.width()) || !windowSizeClose(frame.height(), old.height());
-  if (!resized && !isSize(frame, planned.size())) return std::unexpected(Failure::fixedSize);
-  return frame;
+  auto run = std::make_shared<WindowSizeReadBack>();
+  run->windowID = windowID;
+  run->before = *lookup;
+  run->target = target;
+  run->planned = planned.size();
+  run->ticksLeft = readBackMilliseconds / readBackInterval;
+  run->done = std::move(done);
+  readResizeBack(std::move(run));
 }
 
 }  // namespace pictavo::RecordingWindowSize

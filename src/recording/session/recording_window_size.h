@@ -17,6 +17,12 @@ namespace RecordingWindowSize {
 
 enum class Failure { notAllowed, notFound, fixedSize, tooLarge };
 using Result = std::expected<QRectF, Failure>;  // the frame after the change, global points, origin bottom-left
+// Called once on the main thread with the outcome.
+using Completion = std::function<void(Result)>;
+
+// How long the window manager is given to carry a resize out, and how often the window is read meanwhile.
+inline constexpr int readBackMilliseconds = 500;
+inline constexpr int readBackInterval = 20;
 
 const std::vector<QSizeF>& presets();
 
@@ -27,14 +33,16 @@ struct WindowInfo {
 
 // X11 has no accessibility trust to ask for: true.
 std::function<bool()>& isTrusted();
-using Resize = std::function<Result(std::uint32_t windowID, QSizeF size, QRectF visibleFrame)>;
+// Main thread; it never waits there: the window is read back on the main queue's timer until it settles or the
+// read-back time is up, and `done` then has the outcome. A failure found at once is answered at once.
+using Resize = std::function<void(std::uint32_t windowID, QSizeF size, QRectF visibleFrame, Completion done)>;
 Resize& resize();
 
-Result resizeWindow(std::uint32_t windowID, QSizeF size, QRectF visibleFrame);
+void resizeWindow(std::uint32_t windowID, QSizeF size, QRectF visibleFrame, Completion done);
 // The frame of `size` keeping `window`'s top-left corner, moved just enough to lie inside `visibleFrame`.
 Result plannedFrame(const QRectF& window, QSizeF size, const QRectF& visibleFrame);
 std::optional<WindowInfo> windowInfo(std::uint32_t windowID);
-Result apply(const QRectF& planned, std::uint32_t windowID);
+void apply(const QRectF& planned, std::uint32_t windowID, Completion done);
 bool isSize(const QRectF& frame, QSizeF size);
 
 }  // namespace RecordingWindowSize

@@ -40,7 +40,10 @@ TEST(RecordingWindowSizeTest, SizesMatchWithinOnePoint) {
 TEST(RecordingWindowSizeTest, UntrustedProcessesAreRefusedBeforeAnythingIsTouched) {
   auto saved = Size::isTrusted();
   Size::isTrusted() = [] { return false; };
-  EXPECT_EQ(Size::resize()(1, QSizeF(1280, 720), QRectF(0, 0, 2000, 2000)), std::unexpected(Size::Failure::notAllowed));
+  std::vector<Size::Result> answers;
+  Size::resize()(1, QSizeF(1280, 720), QRectF(0, 0, 2000, 2000), [&](Size::Result result) { answers.push_back(result); });
+  // Answered at once, before any window is looked up.
+  EXPECT_EQ(answers, (std::vector<Size::Result>{std::unexpected(Size::Failure::notAllowed)}));
   Size::isTrusted() = saved;
 }
 

@@ -1,6 +1,7 @@
 #include "recording/session/recording_window_size.h"
 
 #include "capture/engine/capture_platform.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/display/desktop_coordinates.h"
@@ -53,6 +54,14 @@ class SizedClient : public testing::OtherXClient {
   xcb_window_t window_ = XCB_NONE;
 };
 
+// A resize as the selection asks for it: its answer comes on the main queue, which runs meanwhile.
+Size::Result resized(std::uint32_t id, QSizeF size, QRectF visible) {
+  std::optional<Size::Result> answer;
+  Size::resize()(id, size, visible, [&](Size::Result result) { answer = result; });
+  EXPECT_TRUE(processEventsUntil([&] { return answer.has_value(); }, 5s));
+  return answer.value_or(std::unexpected(Size::Failure::notFound));
+}
+
 // Global points of the screen, origin bottom-left.
 QRectF screenFrame() {
   auto* server = CapturePlatform::displayServer();
@@ -70,18 +79,28 @@ TEST(RecordingWindowSizeWm, ResizesWithinTheVisibleFrameAndReportsWhatTheWindowT
   // The window manager lists a client a moment after framing it.
   ASSERT_TRUE(processEventsUntil([&] { return RecordedWindowState::locate(id).kind == RecordedWindowState::Kind::at; }, 5s));
   const auto before = RecordedWindowState::locate(id);
-  const auto resized = Size::resize()(id, QSizeF(500, 400), visible);
-  ASSERT_TRUE(resized) << int(resized.error());
-  EXPECT_TRUE(Size::isSize(*resized, QSizeF(500, 400)));
+  const auto made = resized(id, QSizeF(500, 400), visible);
+  ASSERT_TRUE(made) << int(made.error());
+  EXPECT_TRUE(Size::isSize(*made, QSizeF(500, 400)));
   // The top-left corner stays where it was (y-up: the top edge is bottom()).
-  EXPECT_NEAR(resized->left(), before.rect.left(), 1);
-  EXPECT_NEAR(resized->bottom(), before.rect.bottom(), 1);
-  EXPECT_EQ(RecordedWindowState::locate(id), RecordedWindowState::at(*resized));
+  EXPECT_NEAR(made->left(), before.rect.left(), 1);
+  EXPECT_NEAR(made->bottom(), before.rect.bottom(), 1);
+  EXPECT_EQ(RecordedWindowState::locate(id), RecordedWindowState::at(*made));
 
-  EXPECT_EQ(Size::resize()(id, QSizeF(visible.width() + 1, 300), visible), std::unexpected(Size::Failure::tooLarge));
-  EXPECT_EQ(RecordedWindowState::locate(id), RecordedWindowState::at(*resized));
+  EXPECT_EQ(resized(id, QSizeF(visible.width() + 1, 300), visible), std::unexpected(Size::Failure::tooLarge));
+  EXPECT_EQ(RecordedWindowState::locate(id), RecordedWindowState::at(*made));
+  // The interface thread is not held while the window manager acts: work queued after the request runs first.
+  std::optional<Size::Result> answer;
+  bool ranMeanwhile = false;
+  Size::resize()(id, QSizeF(520, 410), visible, [&](Size::Result result) { answer = result; });
+  EXPECT_FALSE(answer);
+  MainQueue::async([&] { ranMeanwhile = !answer; });
+  ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }, 5s));
+  EXPECT_TRUE(ranMeanwhile);
+  EXPECT_TRUE(*answer);
+
   // Too close to the right edge: moved left just far enough.
-  const auto atEdge = Size::resize()(id, QSizeF(visible.width() - 10, 300), visible);
+  const auto atEdge = resized(id, QSizeF(visible.width() - 10, 300), visible);
   ASSERT_TRUE(atEdge);
   EXPECT_NEAR(atEdge->right(), visible.right(), 1);
 }
@@ -94,15 +113,15 @@ TEST(RecordingWindowSizeWm, ConstrainedAndPinnedWindows) {
   ASSERT_TRUE(processEventsUntil([&] { return constrained.framed() && pinned.framed(); }, 5s));
   const QRectF visible = screenFrame();
 
-  const auto taken = Size::resize()(limited, QSizeF(640, 480), visible);
+  const auto taken = resized(limited, QSizeF(640, 480), visible);
   ASSERT_TRUE(taken) << int(taken.error());
   EXPECT_FALSE(Size::isSize(*taken, QSizeF(640, 480)));
   EXPECT_LT(taken->width(), 640);
 
   const auto before = RecordedWindowState::locate(fixed);
-  EXPECT_EQ(Size::resize()(fixed, QSizeF(640, 480), visible), std::unexpected(Size::Failure::fixedSize));
+  EXPECT_EQ(resized(fixed, QSizeF(640, 480), visible), std::unexpected(Size::Failure::fixedSize));
   EXPECT_EQ(RecordedWindowState::locate(fixed), before);
-  EXPECT_EQ(Size::resize()(0x7ffffff, QSizeF(640, 480), visible), std::unexpected(Size::Failure::notFound));
+  EXPECT_EQ(resized(0x7ffffff, QSizeF(640, 480), visible), std::unexpected(Size::Failure::notFound));
 }
 
 TEST(RecordingWindowSizeWm, LocatesHiddenAndClosedWindows) {
