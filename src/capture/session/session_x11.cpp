@@ -1,6 +1,7 @@
 #include "capture/session/session_x11.h"
 
 #include "capture/engine/capture_platform.h"
+#include "platform/x11/compositing_manager.h"
 #include "platform/x11/cursor_image.h"
 #include "platform/display/desktop_coordinates.h"
 
@@ -41,18 +42,7 @@ std::optional<display::DesktopCoordinates> coordinates() {
 
 }  // namespace
 
-bool hasCompositor() {
-  xcb_connection_t* c = connection();
-  if (!c) return false;
-  // One screen per display here: the first.
-  static const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
-  Reply<xcb_intern_atom_reply_t> atom(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr));
-  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-  Reply<xcb_get_selection_owner_reply_t> owner(
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
-  return owner && owner->owner != XCB_NONE;
-}
+bool hasCompositor() { return x11::compositingManagerRuns().value_or(false); }
 
 std::optional<QPointF> pointerLocation() {
   xcb_connection_t* c = connection();

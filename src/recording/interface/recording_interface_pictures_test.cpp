@@ -67,7 +67,7 @@ TEST_F(PicturesFixture, SetupBarForEachTargetKindAndFormat) {
   view->choose(RecordingSetupBar::Target::window);
   save(QStringLiteral("setup-window"));
   view->choose(RecordingSetupBar::Target::area);
-  save(QStringLiteral("setup-area"));
+  save(QStringLiteral("setup-area-solid"));
   view->setupBar()->gifSegment()->click();
   save(QStringLiteral("setup-gif"));
   view->setupBar()->videoSegment()->click();

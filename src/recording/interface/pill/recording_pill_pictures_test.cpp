@@ -46,7 +46,7 @@ RecordingOptions pictureOptions(RecordingFormat format) {
 TEST(RecordingPillPictures, Countdown) {
   KeyboardGrab keyboard{KeyboardGrab::Backend{}};
   RecordingCountdownView view(3, nullptr, &keyboard);
-  savePicture(&view, QStringLiteral("countdown-3"));
+  savePicture(&view, QStringLiteral("countdown-3-solid"));
 }
 
 TEST(RecordingPillPictures, PillInEachState) {
