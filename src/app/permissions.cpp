@@ -8,7 +8,6 @@
 #include "platform/notifications/notification_center.h"
 #include "recording/interface/recording_devices.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -177,10 +176,6 @@ void snapshot() {
 }
 
 std::optional<QUrl> settingsURL(Permission) { return std::nullopt; }
-
-void openSettings(Permission permission) {
-  if (const std::optional<QUrl> url = settingsURL(permission)) QDesktopServices::openUrl(*url);
-}
 
 void resetSnapshotForTesting() { lastPosted().clear(); }
 

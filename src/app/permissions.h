@@ -53,7 +53,6 @@ void request(Permission permission, std::function<void(bool)> completion);
 void snapshot();
 // The desktop has no privacy pane for these: there is no link to open.
 std::optional<QUrl> settingsURL(Permission permission);
-void openSettings(Permission permission);
 
 // For tests: forget the last posted list.
 void resetSnapshotForTesting();

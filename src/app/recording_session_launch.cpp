@@ -2,7 +2,6 @@
 
 #include "app/app_actions.h"
 #include "app/app_quit_preparation.h"
-#include "app/permissions.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "assistant/server/mcp_capture_interfaces.h"
@@ -97,9 +96,6 @@ void installCoordinatorHooks() {
   hooks.convertToGIF = convertRecordingToGIF;
   hooks.warmUp = [] {
     if (const auto& warm = RecordingServices::editorWarmUp()) warm();
-  };
-  hooks.openPrivacySettings = [](const QString& pane) {
-    Permissions::openSettings(pane == QStringLiteral("camera") ? Permission::camera : Permission::microphone);
   };
   hooks.startStepRecording = [] { AppActions::perform(AppAction::recordSteps); };
   hooks.openRecordingSettings = [] {

@@ -68,7 +68,6 @@ class RecordingCoordinator {
     std::function<void(const std::filesystem::path&)> revealFile;
     std::function<void(const QUuid&)> captureCompleted;
     std::function<void()> warmUp;
-    std::function<void(const QString& pane)> openPrivacySettings;
 
     // The screenshot session beside us.
     std::function<bool()> screenshotActive;
@@ -124,7 +123,6 @@ class RecordingCoordinator {
       visit("revealFile", revealFile);
       visit("captureCompleted", captureCompleted);
       visit("warmUp", warmUp);
-      visit("openPrivacySettings", openPrivacySettings);
       visit("screenshotActive", screenshotActive);
       visit("screenshotCapturing", screenshotCapturing);
       visit("screenshotHandOver", screenshotHandOver);

@@ -8,6 +8,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "recording/interface/recording_access.h"
+#include "recording/interface/recording_devices.h"
 #include "recording/session/recording_services.h"
 #include "recording/session/recording_settings.h"
 
@@ -162,15 +163,24 @@ void RecordingCoordinator::checkDevice(bool microphone, std::function<void()> ne
 
 void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::function<void()> next) {
   const std::weak_ptr<RecordingCoordinator*> alive = alive_;
+  // The desktop has no privacy setting for devices: most often there is simply none to use.
+  const auto devices = RecordingDevices::snapshot();
+  const bool noneConnected = devices && (microphone ? devices->microphones.empty() : devices->cameras.empty());
   Notice notice;
   notice.style = Notice::Style::permission;
   notice.key = QStringLiteral("recording.permission");
-  notice.title = startText(microphone ? "Microphone permission needed" : "Camera permission needed");
-  notice.message = startText(microphone
-                                 ? "Without it, your voice won't be in the recording. Record without the microphone, "
-                                   "or connect it and start again."
-                                 : "Without it, the camera won't be in the recording. Record without the camera, or "
-                                   "connect it and start again.");
+  if (noneConnected) {
+    notice.title = startText(microphone ? "No microphone is connected" : "No camera is connected");
+    notice.message = startText(microphone ? "Connect one and choose it in Settings, or record without the microphone."
+                                          : "Connect one and choose it in Settings, or record without the camera.");
+  } else {
+    notice.title = startText(microphone ? "Microphone permission needed" : "Camera permission needed");
+    notice.message = startText(microphone
+                                   ? "Without it, your voice won't be in the recording. Record without the microphone, "
+                                     "or connect it and start again."
+                                   : "Without it, the camera won't be in the recording. Record without the camera, or "
+                                     "connect it and start again.");
+  }
   notice.actions.push_back({startText(microphone ? "Record Without Microphone" : "Record Without Camera"), false,
                             [this, alive, microphone, next] {
                               if (alive.expired() || !state_.is(Kind::countdown)) return;
@@ -180,13 +190,12 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
                               else options_.showsCamera = false;
                               next();
                             }});
-  notice.actions.push_back({startText("Open Settings"), true, [this, alive, microphone] {
-                              if (alive.expired()) return;
+  // Settings › Video Recording chooses the devices; the start waits meanwhile, with this card back on screen.
+  notice.actions.push_back({startText("Open Settings"), true, [this, alive, microphone, next] {
+                              if (alive.expired() || !state_.is(Kind::countdown)) return;
                               permissionNoticeOpen_ = false;
-                              cancel();
-                              if (hooks.openPrivacySettings)
-                                hooks.openPrivacySettings(microphone ? QStringLiteral("microphone")
-                                                                     : QStringLiteral("camera"));
+                              if (hooks.openRecordingSettings) hooks.openRecordingSettings();
+                              showDevicePermissionNotice(microphone, next);
                             }});
   // Closing the card answers nothing: the start ends, as it would with Esc.
   notice.onClose = [this, alive] {

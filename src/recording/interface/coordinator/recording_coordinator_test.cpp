@@ -4,6 +4,7 @@
 #include "foundation/actions/capture_mode.h"
 #include "recording/session/recording_settings.h"
 #include "recording/interface/coordinator/recording_coordinator_fixture.h"
+#include "recording/interface/recording_devices.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,40 @@ TEST_F(CoordinatorTest, ClosingThePermissionNoticeEndsTheStart) {
   ASSERT_TRUE(coordinator->start(area(), options));
   EXPECT_EQ(notices.size(), 2u);
   EXPECT_EQ(coordinator->state(), RecordingState::countdown(3));
+}
+
+// With no camera at all the card says so; its button opens the recording settings, where cameras are chosen,
+// and the start goes on waiting for an answer.
+TEST_F(CoordinatorTest, WithNoCameraListedTheCardSaysNoneIsConnected) {
+  const auto savedLister = RecordingDevices::lister();
+  RecordingDevices::lister() = [] { return RecordingDevices::Snapshot{{{QStringLiteral("mic-1"), "Mic"}}, {}}; };
+  RecordingDevices::resetForTesting();
+  bool listed = false;
+  RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+  RecordingAccess::authorizationStatus() = [](RecordingAccess::MediaType type) {
+    return type == RecordingAccess::MediaType::video ? RecordingAccess::Status::denied
+                                                     : RecordingAccess::Status::authorized;
+  };
+  int settingsOpened = 0;
+  coordinator->hooks.openRecordingSettings = [&] { ++settingsOpened; };
+  RecordingOptions options = optionsWith(3);
+  options.showsCamera = true;
+  ASSERT_TRUE(coordinator->start(area(), options));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title.toStdString(), "No camera is connected");
+  ASSERT_EQ(notices[0].actions.size(), 2u);
+  EXPECT_EQ(notices[0].actions[0].title.toStdString(), "Record Without Camera");
+  EXPECT_EQ(notices[0].actions[1].title.toStdString(), "Open Settings");
+
+  notices[0].actions[1].handler();
+  EXPECT_EQ(settingsOpened, 1);
+  EXPECT_EQ(coordinator->state(), RecordingState::countdown(3));
+  ASSERT_EQ(notices.size(), 2u) << "the card comes back: the start still waits for its answer";
+  notices[1].actions[0].handler();  // "Record Without Camera"
+  EXPECT_FALSE(coordinator->options().showsCamera);
+  RecordingDevices::lister() = savedLister;
+  RecordingDevices::resetForTesting();
 }
 
 TEST_F(CoordinatorTest, RecordWithoutMicrophoneKeepsTheSavedChoice) {
