@@ -259,11 +259,18 @@ std::optional<std::uint32_t> visiblePillWindow() {
   return state.pillWindow ? state.pillWindow() : std::nullopt;
 }
 
+VideoExportSettings sharingSettings() {
+  VideoExportSettings settings = VideoExportSettings::standard();
+  settings.framesPerSecond = VideoExportSettings::recordedFrameRate;
+  return settings;
+}
+
 QString sharingSettingsText() {
-  const VideoExportSettings settings = VideoExportSettings::standard();
-  return QStringLiteral("%1 %2 %3")
-      .arg(rawValue(settings.codec), rawValue(settings.quality))
-      .arg(settings.framesPerSecond);
+  const VideoExportSettings settings = sharingSettings();
+  const QString rate = settings.framesPerSecond == VideoExportSettings::recordedFrameRate
+                           ? QStringLiteral("recorded")
+                           : QString::number(settings.framesPerSecond);
+  return QStringLiteral("%1 %2 %3").arg(rawValue(settings.codec), rawValue(settings.quality), rate);
 }
 
 void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit, std::function<void(Result)> finish) {
@@ -276,7 +283,7 @@ void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit
   const auto destination = QuickExport::quickExportURL(QString::fromLatin1(QuickExport::defaultExportTitle),
                                                        QStringLiteral("mp4"));
   auto task = VideoExport::runForSharing(
-      source, edit, nullptr, VideoExportSettings::standard(), destination,
+      source, edit, nullptr, sharingSettings(), destination,
       [job](double fraction) { job->setFraction(fraction); },
       [finish = std::move(finish)](VideoExport::Result result) { finish(std::move(result)); });
   job->onStop([task] { task->cancel(); });

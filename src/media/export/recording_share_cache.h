@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/export/video_export_error.h"
+#include "media/export/video_export_settings.h"
 #include "media/scene/video_edit.h"
 
 #include <QByteArray>
@@ -82,7 +83,10 @@ std::optional<std::uint32_t> visiblePillWindow();
 
 // The history's render for sharing: a movie of the edit into a fresh quick-export folder, fed to the current job.
 void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit, std::function<void(Result)> finish);
-// The settings text of that render: codec, quality and frame rate.
+// The settings of that render: the standard codec and quality at the recording's own frame rate, so the copy a
+// 60 fps recording is saved or handed out as plays at 60.
+VideoExportSettings sharingSettings();
+// Their text for the cache key: codec, quality and "recorded" for the frame rate.
 QString sharingSettingsText();
 
 }  // namespace RecordingShareCache

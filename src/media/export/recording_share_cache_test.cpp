@@ -1,5 +1,6 @@
 #include "media/export/recording_share_cache.h"
 
+#include "media/export/movie_export_test_support.h"
 #include "platform/testing/event_loop.h"
 
 #include <QTemporaryDir>
@@ -168,6 +169,25 @@ TEST_F(ShareFixture, ThePillShowsOnlyForRendersLongerThanItsDelay) {
   manual.finish(2, "b");
   EXPECT_GE(hidden, 1);
   RecordingShareCache::setPill({}, {}, {});
+}
+
+// The copy handed out, saved to a folder or written by `record stop -o` is this render: a 60 fps recording stays
+// a 60 fps movie, as another decoder reads it.
+TEST(RecordingShareCache, TheRenderForSharingKeepsTheRecordingsFrameRate) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath(QStringLiteral("video.mp4"));
+  ASSERT_TRUE(exporttest::makeRecording(movie, {.rate = 60, .seconds = 1}));
+  VideoEdit edit;
+  edit.start = 0.2;
+  std::optional<Result> made;
+  RecordingShareCache::renderForSharing(movie.toStdString(), edit, [&](Result result) { made = std::move(result); });
+  ASSERT_TRUE(processEventsUntil([&] { return made.has_value(); }, std::chrono::seconds(60)));
+  ASSERT_TRUE(*made) << made->error().errorDescription().toStdString();
+  const auto probed = exporttest::probe(QString::fromStdString((*made)->string()));
+  const auto* video = exporttest::stream(probed, "video");
+  ASSERT_TRUE(video);
+  EXPECT_EQ(video->value("r_frame_rate", ""), "60/1");
+  EXPECT_TRUE(RecordingShareCache::sharingSettingsText().endsWith(QStringLiteral(" recorded")));
 }
 
 TEST(RecordingShareCache, SweepKeepsTheTenNewestAndNothingOlderThanAWeek) {

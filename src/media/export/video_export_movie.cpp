@@ -122,7 +122,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   sizing.codec = range == VideoColorRange::hdr ? VideoCodec::hevc : settings.codec;
   const QSizeF pixels = sizing.pixelSize(renderer->canvasSize());
   const QSize size(int(pixels.width()), int(pixels.height()));
-  const int fps = VideoEditComposition::frameRate(settings.framesPerSecond);
+  const int fps = VideoEditComposition::frameRate(settings.frameRateFor(info.framesPerSecond));
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
   MovieEncoderSettings encoding{size,    fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
                                 sizing.codec, range, hasAudio};

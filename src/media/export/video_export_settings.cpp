@@ -39,6 +39,18 @@ int VideoExportSettings::suggestedFrameRate(bool hasMotion, double sourceFPS) {
   return hasMotion || sourceFPS > 45 ? 60 : 30;
 }
 
+int VideoExportSettings::nearestFrameRate(double sourceFPS) {
+  if (!std::isfinite(sourceFPS) || sourceFPS <= 0) return 30;
+  int nearest = frameRates[0];
+  for (int rate : frameRates)
+    if (std::abs(rate - sourceFPS) < std::abs(nearest - sourceFPS)) nearest = rate;
+  return nearest;
+}
+
+int VideoExportSettings::frameRateFor(double sourceFPS) const {
+  return framesPerSecond == recordedFrameRate ? nearestFrameRate(sourceFPS) : framesPerSecond;
+}
+
 QString VideoExportSettings::fileExtension() const {
   return format == RecordingFormat::gif ? QStringLiteral("gif") : QStringLiteral("mp4");
 }

@@ -32,6 +32,8 @@ std::vector<VideoResolution> resolutionChoices(QSizeF sourceSize);
 struct VideoExportSettings {
   static constexpr int frameRates[] = {120, 60, 30, 15};
   static constexpr int gifMaximumFrameRate = 30;
+  // As `framesPerSecond`: a movie at the recording's own rate, the nearest of `frameRates`.
+  static constexpr int recordedFrameRate = 0;
 
   RecordingFormat format = RecordingFormat::video;
   VideoResolution resolution = VideoResolution::original;
@@ -45,6 +47,10 @@ struct VideoExportSettings {
   static VideoExportSettings standard() { return {}; }
   static std::vector<int> frameRateChoices(double sourceFPS);
   static int suggestedFrameRate(bool hasMotion, double sourceFPS);
+  // The one of `frameRates` nearest `sourceFPS` (the higher on a tie); 30 for a rate that is not known.
+  static int nearestFrameRate(double sourceFPS);
+  // `framesPerSecond` for a source of `sourceFPS`: its own, or the source's for `recordedFrameRate`.
+  int frameRateFor(double sourceFPS) const;
 
   QString fileExtension() const;
   // Whole even sides of at least 2: the shorter side within the resolution, a GIF at most 1280 wide, a movie

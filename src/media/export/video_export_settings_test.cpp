@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 namespace pictavo {
@@ -101,6 +103,22 @@ TEST(VideoExportSettings, Choices) {
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(false, 45), 30);
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(false, 45.01), 60);
   EXPECT_EQ(VideoExportSettings::suggestedFrameRate(true, 24), 60);
+}
+
+// A movie at the recording's own rate takes the export rate nearest it.
+TEST(VideoExportSettings, TheRecordedRateIsTheNearestExportRate) {
+  struct Row {
+    double source;
+    int rate;
+  };
+  for (const Row row : {Row{60, 60}, Row{59.94, 60}, Row{120, 120}, Row{30, 30}, Row{29.97, 30}, Row{24, 30},
+                        Row{10, 15}, Row{0, 30}, Row{std::nan(""), 30}}) {
+    VideoExportSettings settings;
+    settings.framesPerSecond = VideoExportSettings::recordedFrameRate;
+    EXPECT_EQ(settings.frameRateFor(row.source), row.rate) << row.source;
+    settings.framesPerSecond = 30;
+    EXPECT_EQ(settings.frameRateFor(row.source), 30) << row.source;
+  }
 }
 
 TEST(VideoExportSettings, OutputSizeLaysTheSourceOutFirst) {
