@@ -126,6 +126,18 @@ class AccessibilityBus {
     return done.type() == QDBusMessage::ReplyMessage && !done.arguments().isEmpty() && done.arguments().front().toBool();
   }
 
+  // The element's number (a progress indicator's percentage), as a screen reader reads it; none without one.
+  std::optional<double> currentValue(const AccessibleElement& element) {
+    if (!connection_ || !connection_->isConnected()) return std::nullopt;
+    const QDBusMessage reply = call(element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"),
+                                    {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue")});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = reply.arguments().front().value<QDBusVariant>().variant().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+  }
+
  private:
   using Reference = std::pair<QString, QString>;  // bus name, object path
 

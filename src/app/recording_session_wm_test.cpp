@@ -1,7 +1,12 @@
-// One screen recording made with the built `Pictavo` as a user makes it: the record shortcut opens the
-// selection, Return starts the full screen, the shortcut stops it, and the movie reaches the history.
+// Screen recordings made with the built `Pictavo` as a user makes them: the record shortcut opens the
+// selection, Return starts the full screen, the shortcut stops it, and the movie reaches the history; the share
+// pill stays out of the picture, a screen reader hears the bar and the countdown, a GIF shows its progress, and
+// `record stop -o` keeps the recording's rate.
+#include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
+#include "media/export/movie_export_test_support.h"
+#include "media/scene/video_edit.h"
 #include "recording/session/recording_settings.h"
 
 #include <QElapsedTimer>
@@ -11,7 +16,9 @@
 namespace pictavo {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace testsupport;
+using namespace std::chrono_literals;
 
 TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   setRecordingSettings(0, false);
@@ -43,6 +50,239 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   EXPECT_LT(duration, stopPress + 5.0);
   // Filed: the recording's in-progress folder is gone.
   EXPECT_TRUE(nothingInProgress());
+}
+
+// The brightness of each picture of `movie` inside `area` (root pixels), four pictures a second, as another
+// decoder reads them.
+std::vector<double> meanBrightness(const std::filesystem::path& movie, const QRect& area) {
+  QProcess decoder;
+  decoder.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QString::fromStdString(movie.string()),
+                 QStringLiteral("-vf"),
+                 QStringLiteral("fps=4,crop=%1:%2:%3:%4,format=gray")
+                     .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                 QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
+  if (!decoder.waitForFinished(120'000)) return {};
+  const QByteArray bytes = decoder.readAllStandardOutput();
+  const qsizetype frame = qsizetype(area.width()) * area.height();
+  std::vector<double> means;
+  for (qsizetype at = 0; frame > 0 && at + frame <= bytes.size(); at += frame) {
+    double sum = 0;
+    for (qsizetype i = at; i < at + frame; ++i) sum += static_cast<unsigned char>(bytes[i]);
+    means.push_back(sum / double(frame));
+  }
+  return means;
+}
+
+// The frame of the share pill's window on the screen; none while it is not shown.
+std::optional<QRect> sharePillFrame(qint64 pid) {
+  const QStringList ids = visibleWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
+                                          QStringLiteral("--name"), QStringLiteral("^Preparing the video")});
+  if (ids.isEmpty()) return std::nullopt;
+  for (const ShownWindow& window : shownWindows(pid))
+    if (window.id == ids.front()) return window.frame;
+  return std::nullopt;
+}
+
+// The running recording has lasted `seconds`, as `pictavo record status` tells (the command line may ask once
+// Settings › Automation allows it).
+bool recordedFor(double seconds) {
+  const CommandRun status = pictavoCommand({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--json")});
+  return status.answer().value("elapsed_seconds", 0.0) >= seconds;
+}
+
+void allowTheCommandLine() {
+  AppSettings::shared().setAllowMCP(true);
+  AppSettings::shared().setAllowMCPRecording(true);
+}
+
+// A share render held open while the screen is recorded under it: the pill is Pictavo's own, so no picture of
+// the recording shows it; the white window behind it is there instead.
+TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
+  setRecordingSettings(0, false);
+  allowTheCommandLine();
+  // A white window of another application behind everything of Pictavo's (managed, so the window manager keeps
+  // the heads-up displays above it).
+  testing::OtherXClient desktop;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const xcb_window_t white = desktop.plainWindow(screen, 0xffffff, false);
+  desktop.map(white);
+  ASSERT_TRUE(eventually([&] { return desktop.framed(white); }, 20s));
+  // A long edited recording in the history: copying it renders it first, which shows the pill.
+  const fs::path work = fs::path(std::getenv("TMPDIR")) / "long";
+  fs::create_directories(work);
+  const QString source = QString::fromStdString((work / "take.mp4").string());
+  ASSERT_TRUE(exporttest::makeRecording(source, {.size = QStringLiteral("1280x720"), .seconds = 60}));
+  std::optional<CaptureEntry> filed;
+  {
+    CaptureStore store(CaptureStore::defaultDirectory(), false);
+    VideoEdit edit;
+    edit.start = 0.5;
+    auto added = store.addRecording({.fileURL = source.toStdString(), .duration = 60, .pixelSize = {1280, 720},
+                                     .hasMicrophone = true, .edit = edit.toJson()},
+                                    QStringLiteral("Take"), std::nullopt);
+    ASSERT_TRUE(added);
+    filed = *added;
+  }
+  const std::vector<fs::path> before = filedMovies();
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  QProcess copying;
+  copying.start(builtApplication(),
+                {QStringLiteral("--cli"), QStringLiteral("copy"), filed->id.toString(QUuid::WithoutBraces)});
+  std::optional<QRect> pill;
+  ASSERT_TRUE(eventually([&] { return (pill = sharePillFrame(running.pid())).has_value(); }, 60s))
+      << copying.readAll().toStdString() << output();
+
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << output();
+  ASSERT_TRUE(eventually([] { return recordedFor(3); }, 60s)) << output();
+  // Still shown at the end, moved up above the recording's own pill.
+  const std::optional<QRect> pillAtEnd = sharePillFrame(running.pid());
+  ASSERT_TRUE(pillAtEnd) << "the render ended before the recording did: the pill was not under test";
+  pressKeys(QStringLiteral("super+alt+m"));
+
+  std::vector<fs::path> movies;
+  ASSERT_TRUE(eventually([&] {
+    movies = filedMovies();
+    std::erase_if(movies, [&](const fs::path& movie) { return std::ranges::count(before, movie) > 0; });
+    return !movies.empty();
+  }, 90s)) << output();
+  for (const QRect& area : {*pill, *pillAtEnd}) {
+    const std::vector<double> brightness = meanBrightness(movies.front(), area);
+    ASSERT_FALSE(brightness.empty());
+    for (const double mean : brightness) EXPECT_GT(mean, 200) << "a recorded picture shows the pill at " << area.x() << "," << area.y();
+  }
+  copying.kill();
+  copying.waitForFinished(5000);
+}
+
+// What a screen reader finds of the application, for a failure's message.
+std::string shownNames(AccessibilityBus& screenReader) {
+  QStringList names;
+  for (const AccessibleElement& element : screenReader.shownElements(QStringLiteral("Pictavo")))
+    names << element.window + QStringLiteral(" › ") + element.name;
+  return names.join(u'\n').toStdString();
+}
+
+// The setup bar and the countdown as a screen reader reads them in the running application.
+TEST(RecordingSessionWmTest, AScreenReaderHearsTheSetupBarAndTheCountdownsSeconds) {
+  setRecordingSettings(5, false);
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  RunningApplication running;
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
+  AccessibilityBus screenReader;
+  const auto named = [&](const QString& name) {
+    return screenReader.find(QStringLiteral("Pictavo"), [&](const AccessibleElement& e) { return e.name == name; });
+  };
+  EXPECT_TRUE(eventually([&] { return named(QStringLiteral("Recording Settings")).has_value(); }, 60s)) << output();
+
+  pressKeys(QStringLiteral("Return"));
+  std::optional<AccessibleElement> countdown;
+  ASSERT_TRUE(eventually([&] {
+    countdown = screenReader.find(QStringLiteral("Pictavo"), [](const AccessibleElement& e) {
+      return e.name.startsWith(QStringLiteral("Recording starts in "));
+    });
+    return countdown.has_value();
+  }, 30s)) << shownNames(screenReader) << output();
+  // The same element is read again as its name changes each second.
+  for (const QString& heard : {QStringLiteral("Recording starts in 3 s"), QStringLiteral("Recording starts in 2 s")}) {
+    EXPECT_TRUE(eventually([&] {
+      const auto now = screenReader.reread(*countdown);
+      return now && now->name == heard;
+    }, 10s)) << heard.toStdString();
+  }
+  pressKeys(QStringLiteral("Escape"));
+  EXPECT_TRUE(eventually([] { return !keyboardTaken(); }, 20s));
+}
+
+// A GIF recording: its finishing card tells how far the GIF is, and the GIF filed plays at the rate a GIF of a
+// 30 frames a second recording is made at, 15.
+TEST(RecordingSessionWmTest, AGIFRecordingShowsItsProgressAndIsFiledAtItsRate) {
+  setRecordingSettings(0, false);
+  RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
+  options.format = RecordingFormat::gif;
+  options.framesPerSecond = 30;
+  RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
+  allowTheCommandLine();
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  RunningApplication running;
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << output();
+  ASSERT_TRUE(eventually([] { return recordedFor(4); }, 60s)) << output();
+  pressKeys(QStringLiteral("super+alt+m"));
+
+  AccessibilityBus screenReader;
+  std::optional<AccessibleElement> card;
+  ASSERT_TRUE(eventually([&] {
+    card = screenReader.find(QStringLiteral("Pictavo"),
+                             [](const AccessibleElement& e) { return e.name == QStringLiteral("Making GIF…"); });
+    return card.has_value();
+  }, 60s)) << output();
+  EXPECT_TRUE(eventually([&] { return screenReader.currentValue(*card).value_or(0) > 0; }, 60s))
+      << "the card closed at 0 %";
+
+  std::vector<fs::path> gifs;
+  ASSERT_TRUE(eventually([&] { return !(gifs = filesNamed(CaptureStore::defaultDirectory(), CaptureFiles::gif)).empty(); },
+                         120s)) << output();
+  const QStringList rate = probed(gifs.front(), QStringLiteral("stream=avg_frame_rate"));
+  ASSERT_FALSE(rate.isEmpty());
+  const QStringList parts = rate.front().trimmed().split(u'/');
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_NEAR(parts[0].toDouble() / parts[1].toDouble(), 15, 0.5) << rate.front().toStdString();
+}
+
+// `record stop -o` writes the recording as it is handed out, at the rate it was recorded, and says where.
+TEST(RecordingSessionWmTest, RecordStopOutputKeepsASixtyFrameRecordingsRate) {
+  setRecordingSettings(0, false);
+  RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
+  options.framesPerSecond = 60;
+  RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
+  allowTheCommandLine();
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+
+  const CommandRun started = pictavoCommand({QStringLiteral("record"), QStringLiteral("start")});
+  ASSERT_EQ(started.exitCode, 0) << started.output << "\n" << output();
+  ASSERT_TRUE(eventually([] { return recordedFor(3); }, 60s)) << output();
+  const QString copy = QString::fromLocal8Bit(std::getenv("TMPDIR")) + QStringLiteral("/copy.mp4");
+  const CommandRun stopped = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("-o"), copy});
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.output << "\n" << output();
+  EXPECT_EQ(QString::fromStdString(stopped.output).section(u'\n', 0, 0).trimmed(), copy) << stopped.output;
+  const auto frameRate = [](const fs::path& movie) {
+    const QStringList rate = probed(movie, QStringLiteral("stream=r_frame_rate"));
+    return rate.isEmpty() ? QString() : rate.front().trimmed();
+  };
+  const std::vector<fs::path> movies = filedMovies();
+  ASSERT_EQ(movies.size(), 1u);
+  ASSERT_EQ(frameRate(movies.front()), QStringLiteral("60/1")) << "the recording itself";
+  EXPECT_EQ(frameRate(copy.toStdString()), QStringLiteral("60/1")) << stopped.output;
 }
 
 }  // namespace

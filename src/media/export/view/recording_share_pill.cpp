@@ -118,6 +118,8 @@ QList<QRect> RecordingSharePill::occupiedFrames() const {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     auto* other = qobject_cast<HUDPanel*>(window);
     if (!other || other == panel_ || !other->isVisible() || other->windowOpacity() <= 0.01) continue;
+    // Click-through chrome (a recording's frame, its click rings) is drawn over what lies behind, not a panel.
+    if (other->ignoresMouseEvents()) continue;
     frames.append(other->frameGeometry());
   }
   return frames;

@@ -68,6 +68,17 @@ TEST(RecordingSharePill, SitsAboveTheScreenBottomAndClimbsOverOtherPanels) {
   EXPECT_EQ(pill.panel()->geometry().bottom() + 1, toast.geometry().top() - 8);
   EXPECT_EQ(pill.panel()->geometry().x(), alone.x());
   toast.orderOut();
+
+  // A click-through window drawn over the screen (a recording's frame around the whole display) is no panel to
+  // climb over: the pill stays where it was, on the screen.
+  const QRect before = pill.panel()->geometry();
+  HUDPanel frame(visible.size());
+  frame.setIgnoresMouseEvents(true);
+  frame.move(visible.topLeft());
+  frame.orderFrontRegardless();
+  pill.show(1, 0.4);
+  EXPECT_EQ(pill.panel()->geometry(), before);
+  frame.orderOut();
 }
 
 TEST(RecordingSharePill, PlaceClimbsOverEveryPanelItMeetsLowestFirst) {
