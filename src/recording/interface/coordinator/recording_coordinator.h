@@ -37,11 +37,6 @@ class RecordingCoordinator {
   using State = RecordingState;
   using Kind = RecordingState::Kind;
   using GIFResult = std::expected<std::filesystem::path, QString>;
-  // Makes the GIF of `movie` at `framesPerSecond`, reporting fractions 0...1 and then the GIF or why not, on the
-  // main thread.
-  using GIFConverter = std::function<void(const std::filesystem::path& movie, int framesPerSecond,
-                                          std::function<void(double)> progress,
-                                          std::function<void(GIFResult)> completion)>;
 
   // The replaceable actions and the reach into the rest of the application; the initialiser installs the
   // defaults.
@@ -53,8 +48,11 @@ class RecordingCoordinator {
     std::function<void(const QUuid&)> saveRecording;
     std::function<void(const QUuid&)> copyRecording;
     std::function<void(const QString&)> announce;
-    // Empty: the movie is filed with a notice.
-    GIFConverter convertToGIF;
+    // Makes the GIF of `movie` at `framesPerSecond`, reporting fractions 0...1 and then the GIF or why not, on the
+    // main thread. Empty: the movie is filed with a notice.
+    std::function<void(const std::filesystem::path& movie, int framesPerSecond, std::function<void(double)> progress,
+                       std::function<void(GIFResult)> completion)>
+        convertToGIF;
     std::function<std::optional<CaptureActivity>()> otherActivity;
     std::function<RecordedWindowState(std::uint32_t)> locateWindow;
     // True while a password field has the keyboard; none when that cannot be told.

@@ -59,7 +59,7 @@ void RecordingCoordinator::finish(RecordingEngine::Outcome outcome) {
 void RecordingCoordinator::convertToGIF(RecordingResult result) {
   setFinishingProgress(0.0);
   scheduleFinishingCard();
-  const GIFConverter& converter = hooks.convertToGIF;
+  const auto& converter = hooks.convertToGIF;
   const auto movie = result.fileURL;
   if (!converter) return deliver(std::move(result), movie, true);
   const std::weak_ptr<RecordingCoordinator*> alive = alive_;
