@@ -161,6 +161,18 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
   copying.waitForFinished(5000);
 }
 
+// The application started on a session bus of the test's own with its accessibility on, as a screen reader
+// finds it.
+bool startReadable(PrivateSessionBus& bus, RunningApplication& running) {
+  const QString address = bus.start();
+  if (address.isEmpty()) return false;
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start();
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  return started;
+}
+
 // What a screen reader finds of the application, for a failure's message.
 std::string shownNames(AccessibilityBus& screenReader) {
   QStringList names;
@@ -173,14 +185,8 @@ std::string shownNames(AccessibilityBus& screenReader) {
 TEST(RecordingSessionWmTest, AScreenReaderHearsTheSetupBarAndTheCountdownsSeconds) {
   setRecordingSettings(5, false);
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   RunningApplication running;
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(startReadable(bus, running)) << running.output();
   const auto output = [&] { return running.output(); };
 
   ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
@@ -220,14 +226,8 @@ TEST(RecordingSessionWmTest, AGIFRecordingShowsItsProgressAndIsFiledAtItsRate) {
   RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
   allowTheCommandLine();
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   RunningApplication running;
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(startReadable(bus, running)) << running.output();
   const auto output = [&] { return running.output(); };
 
   ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();

@@ -218,6 +218,8 @@ class X11DisplayServer final : public DisplayServer {
                                             std::uint32_t length = 1024);
   std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type = XCB_ATOM_CARDINAL);
   void describe(xcb_window_t client, TopLevelWindow& window);
+  // _NET_WM_STATE's above, below and hidden.
+  void readStates(const xcb_get_property_reply_t& states, TopLevelWindow& window) const;
   std::optional<std::int32_t> clientProcess(xcb_window_t window);
 
   std::optional<QImage> getImage(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
@@ -358,6 +360,16 @@ std::optional<std::int32_t> X11DisplayServer::clientProcess(xcb_window_t window)
   return std::nullopt;
 }
 
+void X11DisplayServer::readStates(const xcb_get_property_reply_t& states, TopLevelWindow& window) const {
+  const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(&states));
+  const int count = xcb_get_property_value_length(&states) / 4;
+  for (int i = 0; i < count; ++i) {
+    window.above |= list[i] == atoms_[kStateAbove];
+    window.below |= list[i] == atoms_[kStateBelow];
+    window.hidden |= list[i] == atoms_[kStateHidden];
+  }
+}
+
 void X11DisplayServer::describe(xcb_window_t client, TopLevelWindow& window) {
   if (auto pid = cardinal(client, atoms_[kWmPid])) window.pid = static_cast<std::int32_t>(*pid);
   else window.pid = clientProcess(client);
@@ -387,15 +399,7 @@ void X11DisplayServer::describe(xcb_window_t client, TopLevelWindow& window) {
       }
     }
   }
-  if (auto states = property(client, atoms_[kWmState], XCB_ATOM_ATOM, 64)) {
-    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-    const int count = xcb_get_property_value_length(states.get()) / 4;
-    for (int i = 0; i < count; ++i) {
-      window.above |= list[i] == atoms_[kStateAbove];
-      window.below |= list[i] == atoms_[kStateBelow];
-      window.hidden |= list[i] == atoms_[kStateHidden];
-    }
-  }
+  if (auto states = property(client, atoms_[kWmState], XCB_ATOM_ATOM, 64)) readStates(*states, window);
   if (auto opacity = cardinal(client, atoms_[kOpacity])) window.opacity = double(*opacity) / 0xffffffffu;
 }
 
@@ -448,15 +452,7 @@ std::optional<TopLevelWindow> X11DisplayServer::window(std::uint32_t id) {
   window.id = id;
   window.overrideRedirect = attributes->override_redirect;
   window.geometry = QRect(place->dst_x, place->dst_y, geometry->width, geometry->height);
-  if (states && states->format == 32) {
-    const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-    const int count = xcb_get_property_value_length(states.get()) / 4;
-    for (int i = 0; i < count; ++i) {
-      window.above |= list[i] == atoms_[kStateAbove];
-      window.below |= list[i] == atoms_[kStateBelow];
-      window.hidden |= list[i] == atoms_[kStateHidden];
-    }
-  }
+  if (states && states->format == 32) readStates(*states, window);
   window.frame = topLevelOf(id);
   window.frameGeometry = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                                geometry->height + 2 * geometry->border_width);
