@@ -35,6 +35,8 @@ QColor accentFill() {
 }
 QColor accentText() { return ColorCode::fromRgb(0x8FB0FF); }
 QColor stopFill() { return ColorCode::fromRgb(0x3A3B41); }
+// The record buttons' red, deep enough that their white titles read at 4.5:1, hovered too.
+QColor recordFill() { return ColorCode::fromRgb(0xB73A3E); }
 QColor recordingFill() {
   QColor c = ColorCode::fromRgb(0xE5484D);
   c.setAlphaF(0.16f);
@@ -237,7 +239,7 @@ void PhoneBarButton::paintEvent(QPaintEvent*) {
     case Kind::neutral:
       fill = pressed ? RecordingBarStyle::activeFill() : hovered() ? RecordingBarStyle::hoverFill() : white(0.08);
       break;
-    case Kind::record: fill = tinted(RecordingBarStyle::recordRed(), pressed, hovered(), 0.10); break;
+    case Kind::record: fill = tinted(PhoneStyle::recordFill(), pressed, hovered(), 0.10); break;
     case Kind::stop: fill = tinted(PhoneStyle::stopFill(), pressed, hovered()); break;
   }
   QPainterPath shape;
@@ -337,7 +339,7 @@ void PhoneCompactButton::paintEvent(QPaintEvent*) {
       break;
     case Style::well: fill = pressed ? RecordingBarStyle::activeFill() : white(hovered() ? 0.14 : 0.08); break;
     case Style::record:
-      fill = tinted(RecordingBarStyle::recordRed(), pressed, hovered());
+      fill = tinted(PhoneStyle::recordFill(), pressed, hovered());
       content = Qt::white;
       break;
     case Style::stop:

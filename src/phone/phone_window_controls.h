@@ -26,6 +26,7 @@ QColor idleDot();
 QColor accentFill();
 QColor accentText();
 QColor stopFill();
+QColor recordFill();
 QColor recordingFill();
 QColor recordingText();
 }  // namespace PhoneStyle
