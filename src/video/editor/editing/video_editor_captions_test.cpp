@@ -144,6 +144,26 @@ TEST_F(VideoEditorCaptionsTest, NothingHeardKeepsThePreviousCaptions) {
   EXPECT_FALSE(host.recordingCaptions);
 }
 
+TEST_F(VideoEditorCaptionsTest, MakingAgainWhenNothingIsHeardKeepsTheStoredCaptions) {
+  auto captions = makeCaptions();
+  captions.makeCaptions();
+  ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+  const auto before = host.recordingCaptions;
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(storedSoon(*host.entry, [&](const auto& stored) { return stored == before; }));
+  const std::size_t steps = undos.size();
+
+  made = heard({});
+  captions.makeCaptions();
+  ASSERT_TRUE(processEventsUntil([&] { return !captions.isMaking(); }));
+  const auto* failed = std::get_if<VideoCaptionsPane::Failed>(&captions.state());
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->message, "No speech was heard in this recording.");
+  EXPECT_EQ(host.recordingCaptions, before);
+  EXPECT_EQ(undos.size(), steps) << "no step to undo";
+  EXPECT_EQ(storedCaptions(*host.entry), before) << "the history keeps the lines made before";
+}
+
 TEST_F(VideoEditorCaptionsTest, ARecordingWithoutMicrophoneSaysSoAtOnce) {
   host.facts->audioRoles.clear();
   auto captions = makeCaptions();
