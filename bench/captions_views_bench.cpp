@@ -1,18 +1,22 @@
 // The editor's caption pill while a 10-minute recording with 300 caption lines plays at 60 frames a second on a
 // 1280 × 720 player: one playback step (new time, caption area, repaint of the old and new pill); and one full
 // refresh of the Look pane, which the editor runs after every change of the edit. Both against the 16.7 ms of a
-// 60 Hz frame.
+// 60 Hz frame. Then the Captions pane opened on a long recording's lines: the time to show them and the peak memory.
 
 #include "captions/caption_renderer.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "video/captions/video_caption_lines.h"
 #include "video/captions/video_caption_overlay.h"
+#include "video/captions/video_captions_pane.h"
 #include "video/inspector/video_look_pane.h"
 #include "offscreen_main.h"
+#include "peak_memory.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +71,37 @@ void BM_LookPaneRefresh(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LookPaneRefresh)->Unit(benchmark::kMicrosecond);
+
+RecordingCaptions manyLines(int count) {
+  RecordingCaptions captions;
+  captions.language = QStringLiteral("en-US");
+  captions.lines.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const double start = i * 2.0;
+    captions.lines.push_back({start, start + 1.8, {QStringLiteral("Line %1 of what was said,").arg(i),
+                                                   QStringLiteral("long enough to wrap in the list")},
+                              std::nullopt});
+  }
+  return captions;
+}
+
+void BM_CaptionsPaneOpensOnLines(benchmark::State& state) {
+  const RecordingCaptions captions = manyLines(int(state.range(0)));
+  long peak = 0;
+  for (auto _ : state) {
+    bench::resetResidentPeak();
+    VideoCaptionsPane pane;
+    pane.resize(316, 900);
+    pane.show();
+    pane.refresh(captions, VideoCaptionOptions{}, {});
+    QApplication::processEvents();
+    pane.lines()->table()->verticalScrollBar()->setValue(pane.lines()->table()->verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+    peak = std::max(peak, bench::residentPeakKilobytes());
+  }
+  state.counters["peak_MB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_CaptionsPaneOpensOnLines)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -84,7 +84,9 @@ std::optional<std::vector<QStringList>> CaptionGrouping::rows(const QStringList&
 QStringList CaptionGrouping::rowsForText(const QString& text) const {
   const QStringList all = CaptionText::tokens(text);
   if (all.isEmpty()) return {};
-  if (auto laid = rows(all)) return joinedRows(*laid);
+  // A pasted page cannot fit the rows; weighing every balanced cut of it would take minutes.
+  if (fill(all) <= maxRows + 1)
+    if (auto laid = rows(all)) return joinedRows(*laid);
   return joinedRows(*greedyRows(*this, all, std::numeric_limits<int>::max()));
 }
 

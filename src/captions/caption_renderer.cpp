@@ -227,7 +227,7 @@ std::optional<CaptionRenderer::Layout> CaptionRenderer::layout(double t, QRectF 
   double f = std::clamp(style.size, CaptionStyle::minimumSize, CaptionStyle::maximumSize) * m;
   const auto spoken = style.highlightsWords ? unspokenStart(line, t) : std::nullopt;
   std::vector<Row> rows;
-  for (int r = 0; r < line.rows.size(); ++r)
+  for (int r = 0; r < std::min(int(line.rows.size()), CaptionText::mostRows); ++r)
     rows.push_back({line.rows[r], !spoken || r < spoken->row ? -1 : r == spoken->row ? spoken->offset : 0});
 
   QImage device = metricsDevice();

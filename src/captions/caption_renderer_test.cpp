@@ -1,6 +1,7 @@
 #include "captions/caption_renderer.h"
 
 #include "app/test_pictures.h"
+#include "captions/caption_text.h"
 #include "media/scene/video_time_map.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,21 @@ TEST(CaptionRenderer, WideRowsShrinkThenTruncate) {
   ASSERT_TRUE(truncated);
   EXPECT_TRUE(truncated->rows[0].text.endsWith(u'…'));
   EXPECT_LE(truncated->rows[0].width, 0.9 * 600 - 1.6 * truncated->fontSize + 1);
+}
+
+TEST(CaptionRenderer, ALineOfManyRowsIsDrawnWithTheRowsALineHoldsInsideTheFrame) {
+  QStringList many;
+  for (int i = 0; i < 10'000; ++i) many << QStringLiteral("row %1").arg(i);
+  RecordingCaptions captions = lone(1, 2, many);
+  captions.lines[0].words.reset();
+  const CaptionRenderer renderer(captions);
+  for (const CaptionStyle& style : {CaptionStyle{}, CaptionStyle{.size = 0.2}}) {
+    const auto laid = renderer.layout(1.5, fullHD, style);
+    ASSERT_TRUE(laid);
+    ASSERT_EQ(laid->rows.size(), std::size_t(CaptionText::mostRows));
+    EXPECT_EQ(laid->rows.front().text, "row 0");
+    EXPECT_TRUE(fullHD.contains(laid->pill)) << "the pill stays in the frame";
+  }
 }
 
 TEST(CaptionRenderer, TheMarkOfACutRowIsNotDimmedWithTheUnspokenWords) {

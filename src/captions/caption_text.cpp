@@ -282,8 +282,10 @@ bool keeps(const CaptionLine& line, const VideoTimeMap& map) {
 QStringList cleanRows(const QStringList& rows) {
   QStringList out;
   for (const QString& row : rows)
-    for (const QString& piece : splitAt(row, isLineBreak))
+    for (const QString& piece : splitAt(row, isLineBreak)) {
       if (QString trimmed = trimmedOfHorizontalSpace(piece); !trimmed.isEmpty()) out << trimmed;
+      if (out.size() == mostRows) return out;
+    }
   return out;
 }
 

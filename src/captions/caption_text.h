@@ -45,7 +45,11 @@ std::vector<CaptionLine> retime(const std::vector<CaptionLine>& lines, const Vid
 // Whether the edited video keeps a line, by the same rule.
 bool keeps(const CaptionLine& line, const VideoTimeMap& map);
 
+// The most rows a caption line holds: more would not fit a frame, and a pasted page would be drawn whole.
+inline constexpr int mostRows = 6;
+
 // Subtitle text.
+// Rows split at line breaks and trimmed, empty ones dropped, at most `mostRows` of them.
 QStringList cleanRows(const QStringList& rows);
 struct Milliseconds {
   long long start = 0;

@@ -47,6 +47,24 @@ TEST(CaptionText, JoiningALineOfTenThousandRowsCostsTimeInProportionToItsText) {
   EXPECT_EQ(text, expected);
 }
 
+TEST(CaptionText, CleanRowsKeepAtMostTheRowsALineHolds) {
+  QStringList tenThousand;
+  for (int i = 0; i < 10'000; ++i) tenThousand << QStringLiteral("row %1").arg(i);
+  const struct {
+    const char* what;
+    QStringList rows;
+    QStringList clean;
+  } cases[] = {
+      {"many rows", tenThousand, tenThousand.mid(0, CaptionText::mostRows)},
+      {"one row of many line breaks", {tenThousand.join(u'\n')}, tenThousand.mid(0, CaptionText::mostRows)},
+      {"empty pieces do not count", {"a\n\n \nb", "", "c", "d", "e", "f", "g"}, {"a", "b", "c", "d", "e", "f"}},
+      {"fewer rows stay", {"a", "b"}, {"a", "b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CaptionText::cleanRows(c.rows), c.clean) << c.what;
+  std::vector<CaptionLine> lines{{1, 2, tenThousand, std::nullopt}};
+  EXPECT_EQ(CaptionText::srt(lines).count(u'\n'), 2 + CaptionText::mostRows + 1) << "number, times, rows, blank line";
+}
+
 TEST(CaptionText, TokensJoinBackToTheText) {
   EXPECT_EQ(CaptionText::tokens(u"你好，世界"_qs), (QStringList{u"你"_qs, u"好，"_qs, u"世"_qs, u"界"_qs}));
   EXPECT_EQ(CaptionText::joined(CaptionText::tokens(u"你好，世界"_qs)), u"你好，世界"_qs);

@@ -203,7 +203,7 @@ std::optional<int> RecordingCaptions::lineIndex(double time) const { return capt
 
 void RecordingCaptions::setText(const QString& text, int line) {
   if (line < 0 || line >= int(lines.size())) return;
-  const QStringList rows = grouping.rowsForText(text);
+  const QStringList rows = CaptionText::cleanRows(grouping.rowsForText(text));
   if (rows.isEmpty()) {
     removeLine(line);
     return;

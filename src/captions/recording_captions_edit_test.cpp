@@ -1,5 +1,7 @@
 #include "captions/recording_captions.h"
 
+#include "captions/caption_text.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -24,6 +26,13 @@ TEST(CaptionLineEditing, SetText) {
   captions.setText("Hello world", 0);
   EXPECT_EQ(captions.lines[0], (CaptionLine{0, 1, {"Hello world"}}));
   EXPECT_TRUE(captions.edited);
+
+  // A pasted page is kept to the rows a line holds.
+  QString page;
+  for (int i = 0; i < 2'000; ++i) page += QStringLiteral("word%1 ").arg(i);
+  captions.setText(page, 0);
+  EXPECT_EQ(captions.lines[0].rows.size(), CaptionText::mostRows);
+  EXPECT_TRUE(captions.lines[0].rows[0].startsWith(QStringLiteral("word0 ")));
 
   captions.setText("  ", 0);
   EXPECT_TRUE(captions.lines.empty());

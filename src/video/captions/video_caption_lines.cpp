@@ -1,5 +1,6 @@
 #include "video/captions/video_caption_lines.h"
 
+#include "captions/caption_text.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -253,12 +254,17 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
   Label* note = VideoInspector::note(L10n::localized(QStringLiteral(
       "Click a line to go to it, and click it again to change its words. Lines the video cuts are dimmed.")));
   setIdentifier(note, QStringLiteral("video.captions.linesNote"));
+  // Shown while a line holds as many rows as a line may: words typed past them are left out.
+  rowsNote_ = VideoInspector::note(L10n::localized(
+      QStringLiteral("A line shows at most %d rows; words after them are left out."), {CaptionText::mostRows}));
+  setIdentifier(rowsNote_, QStringLiteral("video.captions.rowsNote"));
+  rowsNote_->hide();
   OBButton* removeAll = VideoInspector::textButton(QStringLiteral("Remove Captions"), OBButton::Style::link,
                                                    OBButton::Size::regular, std::nullopt,
                                                    QStringLiteral("video.captions.removeAll"), QString(), [weak] {
                                                      if (weak && weak->onRemoveAll) weak->onRemoveAll();
                                                    });
-  StackView* stack = VideoInspector::column({header, table_, note, removeAll}, {removeAll}, 8);
+  StackView* stack = VideoInspector::column({header, table_, note, rowsNote_, removeAll}, {removeAll}, 8);
   stack->setCustomSpacing(10, note);
   pinEdges(stack, this);
 }
@@ -297,6 +303,8 @@ void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const st
   }
   lines_ = lines;
   cut_ = cut;
+  rowsNote_->setVisible(std::ranges::any_of(
+      lines_, [](const CaptionLine& line) { return line.rows.size() >= CaptionText::mostRows; }));
   heights_ = measuredHeights();
   currentLine_.reset();
   following_ = true;
@@ -324,26 +332,35 @@ bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void VideoCaptionLines::placeRemoveButtons() {
-  // One real button a row, so that a screen reader finds "Remove Line" and Tab reaches it.
-  while (removeButtons_.size() > lines_.size()) {
+  // Real buttons, so that a screen reader finds "Remove Line" and Tab reaches it, but only on the rows in view.
+  int first = 0, last = -1;
+  if (!lines_.empty()) {
+    const int height = table_->viewport()->height();
+    first = std::max(table_->rowAt(0), 0);
+    last = table_->rowAt(std::max(height - 1, 0));
+    if (last < 0) last = std::min(int(lines_.size()) - 1, first + std::max(height, 0) / defaultRowHeight);
+  }
+  const std::size_t wanted = std::size_t(std::max(last - first + 1, 0));
+  while (removeButtons_.size() > wanted) {
     delete removeButtons_.back();
     removeButtons_.pop_back();
   }
-  while (removeButtons_.size() < lines_.size()) {
-    const int row = int(removeButtons_.size());
+  while (removeButtons_.size() < wanted) {
+    const int slot = int(removeButtons_.size());
     auto* button = new SymbolButton(QStringLiteral("xmark"), L10n::localized(QStringLiteral("Remove Line")),
                                     SymbolButton::Style::plain, removeSide, table_->viewport());
     button->setObjectName(QStringLiteral("video.captions.removeLine"));
     button->setFocusPolicy(Qt::TabFocus);
     QPointer<VideoCaptionLines> weak = this;
-    connect(button, &QAbstractButton::clicked, this, [weak, row] {
-      if (weak && weak->onRemoveLine) weak->onRemoveLine(row);
+    connect(button, &QAbstractButton::clicked, this, [weak, slot] {
+      if (weak && weak->onRemoveLine) weak->onRemoveLine(weak->firstButtonRow_ + slot);
     });
     removeButtons_.push_back(button);
   }
-  for (std::size_t row = 0; row < removeButtons_.size(); ++row) {
-    removeButtons_[row]->setGeometry(removeRect(int(row)));
-    removeButtons_[row]->show();
+  firstButtonRow_ = first;
+  for (std::size_t slot = 0; slot < removeButtons_.size(); ++slot) {
+    removeButtons_[slot]->setGeometry(removeRect(first + int(slot)));
+    removeButtons_[slot]->show();
   }
 }
 

@@ -67,7 +67,10 @@ class VideoCaptionLines : public QWidget {
   bool isEditing() const;
   // Where the remove button of a row goes, in the table's viewport.
   QRect removeRect(int row) const;
+  // The remove buttons of the rows in view, the first for row `firstButtonRow()`.
   const std::vector<SymbolButton*>& removeButtons() const { return removeButtons_; }
+  int firstButtonRow() const { return firstButtonRow_; }
+  Label* rowsNote() const { return rowsNote_; }
 
   // For the delegate.
   void finishEditing(int row, const QString& text);
@@ -91,7 +94,10 @@ class VideoCaptionLines : public QWidget {
   Label* count_;
   VideoCaptionTable* table_;
   Model* model_;
-  std::vector<SymbolButton*> removeButtons_;  // one a row, in the table's viewport
+  Label* rowsNote_;
+  // Buttons only for the rows in view, in the table's viewport: a long recording has tens of thousands of lines.
+  std::vector<SymbolButton*> removeButtons_;
+  int firstButtonRow_ = 0;
 };
 
 }  // namespace pictavo

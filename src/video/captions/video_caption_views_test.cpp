@@ -255,6 +255,60 @@ TEST_F(Lines, EachRowHasARemoveButtonAScreenReaderFinds) {
   EXPECT_EQ(pane.lines()->removeButtons().size(), 2u);
 }
 
+RecordingCaptions manyLines(int count) {
+  RecordingCaptions captions;
+  for (int i = 0; i < count; ++i)
+    captions.lines.push_back(line(i * 2.0, i * 2.0 + 1.8, "A line of what was said, long enough to wrap"));
+  return captions;
+}
+
+TEST(VideoCaptionLines, ManyLinesMakeNoWidgetPerLineAndTheButtonsInViewRemoveTheirOwnRow) {
+  VideoCaptionsPane pane;
+  std::vector<int> removed;
+  pane.onRemoveLine = [&](int line) { removed.push_back(line); };
+  laidOutProblems(pane);
+  pane.refresh(manyLines(20), VideoCaptionOptions{}, {});
+  QApplication::processEvents();
+  const auto widgets = pane.findChildren<QWidget*>().size();
+  pane.refresh(manyLines(5'000), VideoCaptionOptions{}, {});
+  QApplication::processEvents();
+  EXPECT_EQ(pane.findChildren<QWidget*>().size(), widgets) << "as many widgets for 5,000 lines as for 20";
+
+  VideoCaptionLines& lines = *pane.lines();
+  QScrollBar* scroll = lines.table()->verticalScrollBar();
+  scroll->setValue(scroll->maximum() / 2);
+  QApplication::processEvents();
+  const int first = lines.firstButtonRow();
+  EXPECT_GT(first, 1000);
+  const auto& buttons = lines.removeButtons();
+  ASSERT_FALSE(buttons.empty());
+  EXPECT_LT(buttons.size(), 20u);
+  for (std::size_t slot = 0; slot < buttons.size(); ++slot) {
+    EXPECT_EQ(buttons[slot]->accessibleName(), QStringLiteral("Remove Line"));
+    EXPECT_EQ(buttons[slot]->focusPolicy(), Qt::TabFocus) << "Tab reaches it";
+    EXPECT_EQ(buttons[slot]->geometry(), lines.removeRect(first + int(slot))) << "on its row";
+    EXPECT_TRUE(buttons[slot]->isVisibleTo(&pane));
+  }
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(buttons[1]);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Remove Line"));
+  EXPECT_EQ(reader->role(), QAccessible::Button);
+  buttons[1]->click();
+  EXPECT_EQ(removed, std::vector<int>{first + 1});
+}
+
+TEST(VideoCaptionLines, ALineAtTheMostRowsSaysThatWordsAfterThemAreLeftOut) {
+  VideoCaptionsPane pane;
+  laidOutProblems(pane);
+  RecordingCaptions captions = threeLines();
+  pane.refresh(captions, VideoCaptionOptions{}, {});
+  EXPECT_FALSE(shown(pane.lines()->rowsNote(), pane));
+  captions.lines[1].rows = QStringList{"one", "two", "three", "four", "five", "six"};
+  pane.refresh(captions, VideoCaptionOptions{}, {});
+  EXPECT_TRUE(shown(pane.lines()->rowsNote(), pane));
+  EXPECT_EQ(pane.lines()->rowsNote()->text(), "A line shows at most 6 rows; words after them are left out.");
+}
+
 TEST_F(Lines, EditingSendsTrimmedNewWordsOnceAndEscapePutsTheOldOnesBack) {
   pane.revealLine(0);
   QPlainTextEdit* field = editor();
