@@ -286,10 +286,14 @@ std::vector<int> VideoCaptionLines::measuredHeights() const {
 
 void VideoCaptionLines::applyHeights() {
   int total = 2;
+  // A header that may repaint places each resized row on screen, which costs a walk over all the rows before it.
+  QHeaderView* rows = table_->verticalHeader();
+  rows->setUpdatesEnabled(false);
   for (std::size_t row = 0; row < heights_.size(); ++row) {
     table_->setRowHeight(int(row), heights_[row]);
     total += heights_[row];
   }
+  rows->setUpdatesEnabled(true);
   table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
   placeRemoveButtons();
 }
