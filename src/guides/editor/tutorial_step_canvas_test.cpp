@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <limits>
+#include <memory>
 
 namespace pictavo {
 namespace {
@@ -54,12 +57,21 @@ class TutorialStepCanvasTest : public ::testing::Test {
 };
 
 // The guides' decoding pool kept busy by two pictures still being decoded, so that new requests wait in line.
+// Both decoding threads busy until let(): held only once both blocking jobs run, since a thread still busy with
+// an earlier decode would otherwise take a queued request (they outrank these jobs) before the second one.
 struct HeldPool {
   std::promise<void> release;
+  std::shared_ptr<std::atomic<int>> running = std::make_shared<std::atomic<int>>(0);
   HeldPool() {
     std::shared_future<void> released = release.get_future().share();
-    for (int i = 0; i < 2; ++i) TutorialThumbnails::decodePool().start([released] { released.wait(); });
-    EXPECT_TRUE(processEventsUntil([] { return TutorialThumbnails::decodePool().activeThreadCount() == 2; }));
+    for (int i = 0; i < 2; ++i)
+      TutorialThumbnails::decodePool().start(
+          [released, running = running] {
+            ++*running;
+            released.wait();
+          },
+          std::numeric_limits<int>::max());
+    EXPECT_TRUE(processEventsUntil([this] { return running->load() == 2; }));
   }
   void let() {
     release.set_value();
