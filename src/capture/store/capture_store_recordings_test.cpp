@@ -286,6 +286,8 @@ TEST_F(RecordingStoreTest, AFiledRecordingWithoutAThumbnailGetsOneAtTheNextLaunc
   ASSERT_EQ(store.allEntries().value().size(), 1u);
   ASSERT_TRUE(processEventsUntil([&] { return store.thumbnail(id).has_value(); }));
   EXPECT_EQ(store.thumbnail(id)->size(), QSize(320, 180));
+  // The new thumbnail's notice may follow the file by a turn of the loop.
+  ASSERT_TRUE(processEventsUntil([&] { return !changes.posts.empty(); }));
   // Once a run: a second listing does not probe the movie again.
   store.allEntries();
   QCoreApplication::processEvents();
