@@ -366,8 +366,14 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       << running.output();
   std::optional<QPoint> thumbnail;
   click(historyFrame.topLeft() + QPoint(90, 127));
-  ASSERT_TRUE(eventually([&] { return (thumbnail = findColour(historyFrame, colour)).has_value(); },
-                         std::chrono::seconds(30)))
+  // The tile is where it was a moment ago: the grid has laid the page out, so the right click lands on it.
+  ASSERT_TRUE(eventually(
+                  [&] {
+                    const std::optional<QPoint> before = thumbnail;
+                    thumbnail = findColour(historyFrame, colour);
+                    return thumbnail && thumbnail == before;
+                  },
+                  std::chrono::seconds(30)))
       << running.output();
   movePointer(*thumbnail + QPoint(6, 6));
   xdotool({QStringLiteral("click"), QStringLiteral("3")});
