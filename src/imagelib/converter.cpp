@@ -4,6 +4,7 @@
 #include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
 #include "imagelib/sniffer.h"
+#include "imagelib/webp_path.h"
 
 namespace pictavo::imagelib {
 
@@ -31,11 +32,17 @@ LibResult<Bytes> convert_image(Bytes owned, std::uint32_t target, const Paramete
   }
   if (targetKind == ImageKind::jpeg) *image = withoutAlpha(*image);
 
-  auto encoded = encode_in_format(*image, targetKind);
-  if (!encoded) return failure(10404, encoded.error());
-  *image = Image();
-
-  auto compressed = compress_in_memory(std::move(*encoded), parameters, orientation);
+  LibResult<Bytes> compressed;
+  if (targetKind == ImageKind::webp) {
+    // The WebP path would decode a lossless WebP back to these very pixels; it is given them instead.
+    if (auto problem = webp_size_problem(*image); !problem.empty()) return failure(10404, problem);
+    compressed = compress_webp_pixels(std::move(*image), parameters, orientation);
+  } else {
+    auto encoded = encode_in_format(*image, targetKind);
+    if (!encoded) return failure(10404, encoded.error());
+    *image = Image();
+    compressed = compress_in_memory(std::move(*encoded), parameters, orientation);
+  }
   if (!compressed) return failure(10405, compressed.error().rendered());
   if (parameters.keepMetadata != 1) return compressed;
 

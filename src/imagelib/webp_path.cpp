@@ -10,6 +10,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <cstring>
 #include <memory>
 
 namespace pictavo::imagelib {
@@ -169,7 +170,65 @@ LibResult<Bytes> encodeAnimation(const Animation& animation, const std::vector<I
   return bytes;
 }
 
+LibResult<Bytes> encodeStillFrame(Image image, const Parameters& parameters) {
+  const bool resizing = parameters.resizing();
+  if (resizing) {
+    const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, image.width, image.height);
+    if (std::uint64_t{size.width} * size.height * 4 > kMaxAnimationBytes)
+      return failure(20307, "The scaled image would be too large");
+    image = scaleLanczos3(image, size.width, size.height);
+  }
+  const bool lossless = parameters.webpLossless != 0 && !resizing;
+  const float quality = parameters.webpLossless == 0 ? static_cast<float>(parameters.webpQuality)
+                        : resizing                   ? 100.0f
+                                                     : 75.0f;
+  return encodeStill(image, lossless, quality);
+}
+
+LibResult<Bytes> withMetadata(LibResult<Bytes> encoded, const std::optional<Bytes>& icc,
+                              const std::optional<Bytes>& exif) {
+  if (!encoded) return encoded;
+  if (!icc && !exif) return encoded;
+  auto written = write_container_metadata(*encoded, icc, exif);
+  if (written) return std::move(*written);
+  if (written.error().kind == ContainerWriteFailure::serializing) return failure(20308, written.error().message);
+  return encoded;
+}
+
+// The pixels a lossless WebP of the image decodes to: RGBA, and a fully transparent pixel all zero, as libwebp's
+// encoder stores it unless told to keep hidden colours.
+Image asLosslessWebPDecodes(Image image) {
+  if (image.channels != 4) {
+    Image rgba{image.width, image.height, 4, {}};
+    const std::size_t count = std::size_t{image.width} * image.height;
+    rgba.pixels.resize(count * 4);
+    const std::uint8_t* in = image.pixels.data();
+    std::uint8_t* out = rgba.pixels.data();
+    const unsigned c = image.channels;
+    for (std::size_t i = 0; i < count; ++i, in += c, out += 4) {
+      if (c <= 2) out[0] = out[1] = out[2] = in[0];
+      else out[0] = in[0], out[1] = in[1], out[2] = in[2];
+      out[3] = image.hasAlpha() ? in[c - 1] : 255;
+    }
+    image = std::move(rgba);
+  }
+  if (image.channels == 4)
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+      if (image.pixels[i + 3] == 0) std::memset(&image.pixels[i], 0, 4);
+  return image;
+}
+
 }  // namespace
+
+std::string webp_size_problem(const Image& image) { return sizeProblem(image); }
+
+LibResult<Bytes> compress_webp_pixels(Image image, const Parameters& parameters, std::uint16_t sourceOrientation) {
+  // What the path would read back from a plain lossless WebP of these pixels: no container metadata, and the
+  // same limits its decoder applies.
+  if (exceedsDecodeLimit(image.width, image.height, 4)) return failure(20304, kTooLarge);
+  const std::optional<Bytes> exif = orientation_only_exif({}, parameters, sourceOrientation);
+  return withMetadata(encodeStillFrame(asLosslessWebPDecodes(std::move(image)), parameters), std::nullopt, exif);
+}
 
 LibResult<Bytes> compress_webp(ByteView input, const Parameters& parameters,
                                std::optional<std::uint16_t> sourceOrientation) {
@@ -186,43 +245,22 @@ LibResult<Bytes> compress_webp(ByteView input, const Parameters& parameters,
   auto animation = decodeFrames(input);
   if (!animation) return std::unexpected(animation.error());
   if (animation->frames.empty()) return failure(20311, "Cannot get first frame");
-  const bool resizing = parameters.resizing();
 
-  LibResult<Bytes> encoded;
-  if (animation->frames.size() == 1) {
-    Image image = std::move(animation->frames.front().image);
-    if (resizing) {
-      const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, image.width, image.height);
-      if (std::uint64_t{size.width} * size.height * 4 > kMaxAnimationBytes)
-        return failure(20307, "The scaled image would be too large");
-      image = scaleLanczos3(image, size.width, size.height);
+  if (animation->frames.size() == 1)
+    return withMetadata(encodeStillFrame(std::move(animation->frames.front().image), parameters), icc, exif);
+  std::vector<Image> scaled;
+  if (parameters.resizing()) {
+    std::size_t total = 0;
+    for (const auto& frame : animation->frames) {
+      const auto size =
+          target_dimensions(parameters.targetWidth, parameters.targetHeight, frame.image.width, frame.image.height);
+      total += std::size_t{size.width} * size.height * 4;
+      if (total > kMaxAnimationBytes)
+        return failure(20304, "The animation is too large: its frames need more than 1 GiB of memory");
+      scaled.push_back(scaleLanczos3(frame.image, size.width, size.height));
     }
-    const bool lossless = parameters.webpLossless != 0 && !resizing;
-    const float quality = parameters.webpLossless == 0 ? static_cast<float>(parameters.webpQuality)
-                          : resizing                   ? 100.0f
-                                                       : 75.0f;
-    encoded = encodeStill(image, lossless, quality);
-  } else {
-    std::vector<Image> scaled;
-    if (resizing) {
-      std::size_t total = 0;
-      for (const auto& frame : animation->frames) {
-        const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, frame.image.width,
-                                            frame.image.height);
-        total += std::size_t{size.width} * size.height * 4;
-        if (total > kMaxAnimationBytes)
-          return failure(20304, "The animation is too large: its frames need more than 1 GiB of memory");
-        scaled.push_back(scaleLanczos3(frame.image, size.width, size.height));
-      }
-    }
-    encoded = encodeAnimation(*animation, scaled, parameters);
   }
-  if (!encoded) return encoded;
-  if (!icc && !exif) return encoded;
-  auto written = write_container_metadata(*encoded, icc, exif);
-  if (written) return std::move(*written);
-  if (written.error().kind == ContainerWriteFailure::serializing) return failure(20308, written.error().message);
-  return encoded;
+  return withMetadata(encodeAnimation(*animation, scaled, parameters), icc, exif);
 }
 
 }  // namespace pictavo::imagelib
