@@ -251,6 +251,111 @@ TEST(ImageLibPngLossy, SmoothPicturesAreDitheredAsFaithfullyAsPngquantDoes) {
   }
 }
 
+// A page of text on white as a capture shows it: dark words and a blue link, their edges smoothed by 4 × 4
+// coverage, so the page holds a few dozen colours, fewer than a palette can hold.
+Image textPage(std::uint32_t width, std::uint32_t height) {
+  Image image{width, height, 4, {}};
+  image.pixels.resize(std::size_t{width} * height * 4);
+  const auto ink = [](std::uint32_t sx, std::uint32_t sy) {  // in quarter pixels
+    const std::uint32_t line = sy / 56, row = sy % 56, column = sx / 26, cell = sx % 26;
+    if (row < 8 || row > 42 || cell > 21 || (column * 7 + line * 3) % 9 == 0) return 0;  // leading, gaps, spaces
+    const std::uint32_t glyph = (column * 2654435761u + line * 40503u) >> 7;
+    const bool stem = cell >= 2 + glyph % 9 && cell < 7 + glyph % 9;
+    const bool bar = (row >= 20 + glyph % 5 && row < 25 + glyph % 5) || (glyph & 8 ? row > 37 : row < 13);
+    return stem || (bar && cell > 2 && cell < 20) ? (column % 11 == 5 ? 2 : 1) : 0;
+  };
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      int dark = 0, blue = 0;
+      for (std::uint32_t j = 0; j < 4; ++j)
+        for (std::uint32_t i = 0; i < 4; ++i) {
+          const int k = ink(x * 4 + i, y * 4 + j);
+          dark += k == 1, blue += k == 2;
+        }
+      const int white = 16 - dark - blue;
+      std::uint8_t* p = &image.pixels[(std::size_t{y} * width + x) * 4];
+      p[0] = static_cast<std::uint8_t>((white * 255 + dark * 32 + blue * 30) / 16);
+      p[1] = static_cast<std::uint8_t>((white * 255 + dark * 32 + blue * 96) / 16);
+      p[2] = static_cast<std::uint8_t>((white * 255 + dark * 36 + blue * 200) / 16);
+      p[3] = 255;
+    }
+  return image;
+}
+
+// A strip of a photo: soft colour fields under fine noise, many colours and no two rows alike.
+Image photoStrip(std::uint32_t width, std::uint32_t height) {
+  Image image{width, height, 3, {}};
+  image.pixels.resize(std::size_t{width} * height * 3);
+  std::uint32_t seed = 99;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const double n = double(seed >> 24) / 255.0 - 0.5;
+      std::uint8_t* p = &image.pixels[(std::size_t{y} * width + x) * 3];
+      p[0] = ramp(120 + 90 * std::sin(x / 17.0) + 20 * n);
+      p[1] = ramp(110 + 70 * std::cos((x + 2.0 * y) / 23.0) + 16 * n);
+      p[2] = ramp(90 + 60 * std::sin(y / 9.0) - 18 * n);
+    }
+  return image;
+}
+
+std::uint64_t pixelHash(const QImage& image) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (int y = 0; y < image.height(); ++y) {
+    const uchar* line = image.constScanLine(y);
+    for (int i = 0; i < image.width() * 4; ++i) h = (h ^ line[i]) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+// The pixels the lossy path gave these pictures before its writer learnt other ways to store them; however the
+// palette and rows are stored, another decoder must read back exactly these.
+TEST(ImageLibPngLossy, TheWriterKeepsTheQuantisedPixels) {
+  const Gradient backdrop{"backdrop", [](std::uint32_t x, std::uint32_t y) {
+                            const double t = (x + y) / 300.0;
+                            return std::array{ramp(40 + 180 * t), ramp(90 + 60 * t), ramp(200 - 120 * t), std::uint8_t(255)};
+                          }};
+  const struct {
+    const char* name;
+    Image image;
+    std::uint64_t expected;
+  } rows[] = {
+      {"text on white", textPage(240, 90), 0x45f24fb00f6a12f6ull},
+      {"gradient", paint(backdrop, 200, 100), 0x5f50a7a5d2f8fde3ull},
+      {"photo strip", photoStrip(220, 36), 0xef18e94391c5ac33ull},
+      {"window with a translucent edge", screenshot(150, 80, 4), 0x66b07a26e3dade25ull},
+  };
+  Parameters p;
+  p.pngQuality = 80;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Bytes out = compress_png(pngOf(row.image), p, std::nullopt).value();
+    EXPECT_EQ(runTool("pngcheck -q", out, "lossy.png").status, 0);
+    const QImage decoded = peerDecode(out);
+    ASSERT_EQ(decoded.size(), QSize(int(row.image.width), int(row.image.height)));
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(pixelHash(decoded)));
+    EXPECT_EQ(pixelHash(decoded), row.expected) << "0x" << hash << ", " << out.size() << " bytes";
+  }
+}
+
+// A page of few colours is where pngquant's usual range (65-80) and ours (0-80) part: the library aims finer when
+// a picture has no more colours than a palette holds and the minimum is above 0, so pngquant at 65-80 scores about
+// a decibel higher there. At the same range the two must agree.
+TEST(ImageLibPngLossy, AFewColourTextPageIsQuantisedAsPngquantDoesAtTheSameRange) {
+  const Image original = textPage(480, 200);
+  const Bytes png = pngOf(original);
+  Parameters p;
+  p.pngQuality = 80;
+  const Image ours = decodePngRgba(compress_png(png, p, std::nullopt).value()).value();
+  const auto peerFile = tempFile("pngquant-text.png");
+  std::filesystem::remove(peerFile);
+  ASSERT_EQ(runTool("pngquant --quality=0-80 --force --output '" + peerFile.string() + "'", png, "text.png").status, 0);
+  const Image theirs = decodePngRgba(readFile(peerFile)).value();
+  const double ourPsnr = blurredPsnr(original, ours), theirPsnr = blurredPsnr(original, theirs);
+  EXPECT_NEAR(ourPsnr, theirPsnr, 0.1) << "ours " << ourPsnr << " dB, pngquant " << theirPsnr << " dB";
+}
+
 TEST(ImageLibPngLossy, CarriesProfileAndExifIntoPlace) {
   const Bytes profile(500, 3);
   Bytes png = write_container_metadata(pngOf(screenshot(40, 30)), profile, orientationBlock(6)).value();
