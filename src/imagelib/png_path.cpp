@@ -35,9 +35,12 @@ struct LiqDeleter {
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
 
-// Deflate level of the indexed image data, unfiltered (filters do little for palette indices): a tenth fewer
-// bytes than zlib's default level for a few percent of the quantiser's time; higher levels cost far more.
-constexpr int kIndexedDeflateLevel = 9;
+// Deflate level of the indexed image data, rows unfiltered. Level 10, libdeflate's first level that searches for
+// the cheapest parse, stores 3 % fewer bytes than level 9 for about a sixth more time on a capture; 11 and 12 save
+// 2 and 5 % more but take 2 and 5 times as long again, more than the quantiser itself. Filters only add bytes to
+// palette indices, and another palette order maps each byte to another one by one, which no deflate stream
+// sees without filters.
+constexpr int kIndexedDeflateLevel = 10;
 
 // Writes indices as an indexed PNG, packed to 1, 2 or 4 bits when the palette allows it; rows unfiltered.
 Bytes writeIndexedPng(const Bytes& indices, std::uint32_t width, std::uint32_t height, const liq_palette& palette) {
