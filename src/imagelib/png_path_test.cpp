@@ -313,7 +313,8 @@ std::uint64_t pixelHash(const QImage& image) {
 TEST(ImageLibPngLossy, TheWriterKeepsTheQuantisedPixels) {
   const Gradient backdrop{"backdrop", [](std::uint32_t x, std::uint32_t y) {
                             const double t = (x + y) / 300.0;
-                            return std::array{ramp(40 + 180 * t), ramp(90 + 60 * t), ramp(200 - 120 * t), std::uint8_t(255)};
+                            return std::array{ramp(40 + 180 * t), ramp(90 + 60 * t), ramp(200 - 120 * t),
+                                              std::uint8_t(255)};
                           }};
   const struct {
     const char* name;
