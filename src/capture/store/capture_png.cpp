@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -178,8 +179,15 @@ std::optional<QByteArray> encode(const QImage& image, const QByteArray& chunks, 
   }
   {
     std::vector<std::jthread> helpers;
-    for (int i = 1; i < bands; ++i) helpers.emplace_back([&, i] { encodeBand(image, alpha, parts[std::size_t(i)]); });
+    int started = 1;
+    try {
+      for (; started < bands; ++started)
+        helpers.emplace_back([&, i = started] { encodeBand(image, alpha, parts[std::size_t(i)]); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the bands left are done here.
+    }
     encodeBand(image, alpha, parts[0]);
+    for (int i = started; i < bands; ++i) encodeBand(image, alpha, parts[std::size_t(i)]);
   }
   uLong adler = 1;
   std::size_t size = 0;
