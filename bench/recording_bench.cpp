@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <vector>
 #include <string>
 #include <thread>
@@ -61,6 +62,22 @@ int benchBusyThreads() {
 }
 
 void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
+
+// What ffmpeg's grab kept at a rate and options in this run, for the live row of the same rate and options that
+// follows it: the share of the screen's changes it kept and its CPU a recorded second.
+struct GrabReference {
+  double share = 0;
+  double cpuPerSecond = 0;
+};
+std::map<std::pair<int, int>, GrabReference>& grabReferences() {
+  static std::map<std::pair<int, int>, GrabReference> references;
+  return references;
+}
+
+// Distinct pictures against the frame slots in which the screen changed.
+double keptShare(const pictavo::bench::RecordedFrames& recorded, double changes) {
+  return changes > 0 ? recorded.distinct / changes : 0;
+}
 
 void BM_RecordingWriterSustained(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
@@ -260,6 +277,15 @@ void BM_RecordingX11Live(benchmark::State& state) {
   std::filesystem::remove(url);
   recorded.report(state, fps, seconds);
   state.counters["screen_changes"] = changed;
+  const double share = keptShare(recorded, changed);
+  state.counters["kept_share"] = share;
+  // Against ffmpeg's row of the same rate and options in this run: above 1 keeps more; CPU above 1 costs more.
+  if (auto found = grabReferences().find({fps, int(state.range(1))}); found != grabReferences().end()) {
+    const GrabReference& reference = found->second;
+    if (reference.share > 0) state.counters["vs_x11grab"] = share / reference.share;
+    const double cpuPerSecond = recorded.cpuSeconds / (seconds * double(state.iterations()));
+    if (reference.cpuPerSecond > 0) state.counters["vs_x11grab_cpu"] = cpuPerSecond / reference.cpuPerSecond;
+  }
   benchReportStages(state, pictavo::RecordingStageTimes::take());
 }
 
@@ -311,21 +337,32 @@ void BM_X11GrabReference(benchmark::State& state) {
   std::filesystem::remove(url);
   recorded.report(state, fps, seconds);
   state.counters["screen_changes"] = changed;
+  state.counters["kept_share"] = keptShare(recorded, changed);
+  grabReferences()[{fps, int(state.range(1))}] = {keptShare(recorded, changed),
+                                                   recorded.cpuSeconds / (seconds * double(state.iterations()))};
 }
 
 }  // namespace
 
-// {frames per second, a new user's options}
-BENCHMARK(BM_RecordingX11Live)
-    ->ArgsProduct({{30, 60}, {0, 1}})
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(BM_X11GrabReference)
-    ->ArgsProduct({{30, 60}, {0, 1}})
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// {frames per second, a new user's options}: ffmpeg's row just before ours of the same rate and options, so that
+// the two meet the same load and ours can report its ratio to ffmpeg's.
+const bool registeredLiveRows = [] {
+  for (const int fps : {30, 60}) {
+    for (const int defaults : {0, 1}) {
+      benchmark::RegisterBenchmark("BM_X11GrabReference", BM_X11GrabReference)
+          ->Args({fps, defaults})
+          ->Unit(benchmark::kSecond)
+          ->UseRealTime()
+          ->Iterations(1);
+      benchmark::RegisterBenchmark("BM_RecordingX11Live", BM_RecordingX11Live)
+          ->Args({fps, defaults})
+          ->Unit(benchmark::kSecond)
+          ->UseRealTime()
+          ->Iterations(1);
+    }
+  }
+  return true;
+}();
 
 BENCHMARK(BM_RecordingWriterSustained)
     ->Args({1920, 1080, 30})

@@ -1,8 +1,9 @@
 // The road of one screenshot in the built application on a 3840 × 2160 private display with a window
 // manager, driven from outside with XTest: the area shortcut to the overlay (mapped, seen from outside, and
 // usable, as the application logs it), cold after launch and warm; the full-screen shortcut to the
-// clipboard; Return to the clipboard for a 1600 × 900 area; and a common screenshot command's whole screen
-// to the clipboard, timed the same way. Each reports the median and 95th percentile of its runs.
+// clipboard; Return to the clipboard for a 1600 × 900 area; and two common screenshot tools' whole screen to
+// the clipboard, timed the same way (flameshot through its daemon on the same display). Each reports the median
+// and 95th percentile of its runs.
 
 #include "application_log.h"
 #include "session_timings.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -293,6 +295,106 @@ void measureOverlay(benchmark::State& state, bool cold) {
 void BM_AreaShortcutToOverlayCold(benchmark::State& state) { measureOverlay(state, true); }
 void BM_AreaShortcutToOverlayWarm(benchmark::State& state) { measureOverlay(state, false); }
 
+// The peer's median and 95th percentile from its row, run just before ours.
+struct PeerTimes {
+  double median = 0;
+  double p95 = 0;
+};
+std::optional<PeerTimes>& flameshotTimes() {
+  static std::optional<PeerTimes> times;
+  return times;
+}
+
+PeerTimes medianAndP95(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) { return samples[std::min(samples.size() - 1, std::size_t(q * samples.size()))]; };
+  return {at(0.5), at(0.95)};
+}
+
+// flameshot's daemon on the bench's display, on a session bus of its own (its command line reaches the daemon
+// over the bus), with its own settings folder.
+class FlameshotDaemon {
+ public:
+  explicit FlameshotDaemon(const QProcessEnvironment& base) : environment_(base) {
+    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+    if (!bus_.waitForReadyRead(10000)) return;
+    const QString address = QString::fromUtf8(bus_.readLine()).trimmed();
+    if (address.isEmpty()) return;
+    environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    daemon_.setProcessEnvironment(environment_);
+    daemon_.setProcessChannelMode(QProcess::MergedChannels);
+    daemon_.setStandardOutputFile(QProcess::nullDevice());
+    daemon_.start(QStringLiteral("flameshot"), {});
+    if (!daemon_.waitForStarted(10000)) return;
+    // Its bus name stands once the daemon is up.
+    for (int i = 0; i < 100 && !started_; ++i) {
+      QProcess ask;
+      ask.setProcessEnvironment(environment_);
+      ask.start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                              QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
+                                              QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                                              QStringLiteral("string:org.flameshot.Flameshot")});
+      ask.waitForFinished(5000);
+      started_ = ask.readAllStandardOutput().contains("true");
+      if (!started_) QThread::msleep(100);
+    }
+  }
+  ~FlameshotDaemon() {
+    for (QProcess* p : {&daemon_, &bus_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished();
+    }
+  }
+  bool ok() const { return started_; }
+  const QProcessEnvironment& environment() const { return environment_; }
+
+ private:
+  QProcessEnvironment environment_;
+  QProcess bus_;
+  QProcess daemon_;
+  bool started_ = false;
+};
+
+// The peer the full-screen copy is measured against: flameshot's whole screen to the clipboard through its
+// running daemon, timed to the clipboard's new owner as ours is. Runs before our row, which reports its ratios.
+void BM_FlameshotFullScreenToClipboard(benchmark::State& state) {
+  if (!desk().ok()) return state.SkipWithError("no X server");
+  if (QStandardPaths::findExecutable(QStringLiteral("flameshot")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+    return state.SkipWithError("flameshot (or dbus-daemon) is not installed: no peer row, no vs_flameshot ratios");
+  }
+  FlameshotDaemon daemon(desk().environment());
+  if (!daemon.ok()) return state.SkipWithError("flameshot's daemon did not start");
+  auto once = [&]() -> std::optional<double> {
+    desk().takeClipboard();
+    QProcess command;
+    command.setProcessEnvironment(daemon.environment());
+    const auto start = Clock::now();
+    command.start(QStringLiteral("flameshot"), {QStringLiteral("full"), QStringLiteral("-c")});
+    const bool owned = desk().waitFor(Desk::Seen::clipboardOwner, std::chrono::milliseconds(60000));
+    const double ms = msSince(start);
+    command.waitForFinished(60000);
+    if (!owned) return std::nullopt;
+    return ms;
+  };
+  // The daemon's first capture loads what later ones keep: thrown away, as our warm row's first session is.
+  if (!once()) return state.SkipWithError("flameshot did not reach the clipboard");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const std::optional<double> ms = once();
+    if (!ms) return state.SkipWithError("flameshot did not reach the clipboard");
+    samples.push_back(*ms);
+    state.SetIterationTime(*ms / 1000);
+    QThread::msleep(300);
+  }
+  report(state, samples);
+  flameshotTimes() = medianAndP95(samples);
+}
+
 void BM_FullScreenShortcutToClipboard(benchmark::State& state) {
   if (!ready(state)) return;
   if (!desk().ensureRunning()) return state.SkipWithError("the application did not start");
@@ -309,6 +411,12 @@ void BM_FullScreenShortcutToClipboard(benchmark::State& state) {
     QThread::msleep(300);
   }
   report(state, samples);
+  // Against flameshot's row of this run: below 1 reaches the clipboard sooner.
+  if (const auto& peer = flameshotTimes(); peer && !samples.empty()) {
+    const PeerTimes ours = medianAndP95(samples);
+    state.counters["vs_flameshot_median"] = ours.median / peer->median;
+    state.counters["vs_flameshot_p95"] = ours.p95 / peer->p95;
+  }
 }
 
 void BM_ReturnToClipboard1600x900(benchmark::State& state) {
@@ -362,6 +470,7 @@ void BM_OtherToolFullScreenToClipboard(benchmark::State& state) {
 
 BENCHMARK(BM_AreaShortcutToOverlayCold)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaShortcutToOverlayWarm)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlameshotFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenShortcutToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnToClipboard1600x900)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);

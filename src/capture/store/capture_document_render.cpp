@@ -1,5 +1,6 @@
 #include "capture/store/capture_document.h"
 
+#include "capture/store/capture_png.h"
 #include "capture/store/capture_renderers.h"
 #include "capture/store/encoded_pixels.h"
 #include "capture/store/image_header.h"
@@ -10,7 +11,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -202,6 +205,21 @@ std::expected<QByteArray, CaptureError> CaptureDocument::renderPNG() const {
 }
 
 std::expected<QByteArray, CaptureError> CaptureDocument::pngData(const QImage& image) {
+  if (CapturePng::writes(image.format()) && !image.isNull()) {
+    // The general writer's chunks (colour space, density, text) as it writes them for a picture of one pixel.
+    QImage stamp(1, 1, image.format());
+    stamp.fill(0);
+    stamp.setColorSpace(image.colorSpace());
+    stamp.setDotsPerMeterX(image.dotsPerMeterX());
+    stamp.setDotsPerMeterY(image.dotsPerMeterY());
+    for (const QString& key : image.textKeys()) stamp.setText(key, image.text(key));
+    if (auto small = ImageEncoder::encode(stamp, ImageFormat::png, false, ImageEncoder::defaultQuality)) {
+      // About a band a million pixels, on the cores there are.
+      const int threads = std::clamp(int(double(image.width()) * image.height() / 1e6), 1,
+                                     std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+      if (auto bytes = CapturePng::encode(image, CapturePng::ancillaryChunks(*small), threads)) return std::move(*bytes);
+    }
+  }
   auto bytes = ImageEncoder::encode(image, ImageFormat::png, false, ImageEncoder::defaultQuality);
   if (!bytes) return std::unexpected(CaptureError::imageUnavailable());
   return std::move(*bytes);

@@ -10,8 +10,8 @@
 namespace pictavo {
 
 // 32-bit BGRX screen pixels (the fourth byte ignored) to 8-bit 4:2:0 BT.709 video range at the same size, the
-// rows split among a few threads of its own. Plain integer loops the compiler vectorises: several times faster
-// than the general scaler for the one conversion every recorded frame needs.
+// rows split among a few threads of its own. Integer sums, sixteen pixels a step with AVX2 where the processor has
+// it: several times faster than the general scaler for the one conversion every recorded frame needs.
 class PictureConverter {
  public:
   struct Planes {

@@ -1,4 +1,5 @@
 #include "capture/engine/recording/picture_converter.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -100,6 +101,50 @@ TEST(PictureConverterTest, ThreadsSplitTheRowsWithoutChangingAByteAndIgnoreTheFo
     EXPECT_EQ(many.y, one.y) << round;
     EXPECT_EQ(many.u, one.u) << round;
     EXPECT_EQ(many.v, one.v) << round;
+  }
+}
+
+// The integer sums per pixel and per 2x2 block, written out plainly.
+Yuv420 byFormula(const std::vector<std::uint8_t>& bgrx, int width, int height) {
+  using namespace Bt709VideoRange;
+  Yuv420 out(width, height);
+  auto at = [&](int x, int y, int channel) { return int(bgrx[(std::size_t(y) * width + x) * 4 + channel]); };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out.y[std::size_t(y) * width + x] =
+          std::uint8_t(((yr * at(x, y, 2) + yg * at(x, y, 1) + yb * at(x, y, 0) + half) >> shift) + 16);
+    }
+  }
+  for (int j = 0; j < height / 2; ++j) {
+    for (int i = 0; i < width / 2; ++i) {
+      int sum[3] = {};
+      for (int c = 0; c < 3; ++c)
+        sum[c] = at(2 * i, 2 * j, c) + at(2 * i + 1, 2 * j, c) + at(2 * i, 2 * j + 1, c) + at(2 * i + 1, 2 * j + 1, c);
+      const std::size_t k = std::size_t(j) * (width / 2) + i;
+      out.u[k] = std::uint8_t(((ur * sum[2] + ug * sum[1] + ub * sum[0] + (half << 2)) >> (shift + 2)) + 128);
+      out.v[k] = std::uint8_t(((vr * sum[2] + vg * sum[1] + vb * sum[0] + (half << 2)) >> (shift + 2)) + 128);
+    }
+  }
+  return out;
+}
+
+TEST(PictureConverterTest, EveryWidthGetsTheFormulasBytesAcrossTheWholeRow) {
+  // Rows are taken sixteen pixels at a time where the processor allows: widths below, at and around a step, and
+  // with a remainder, on noise and on the extremes (black and white).
+  for (const int width : {2, 6, 14, 16, 18, 30, 32, 34, 50, 130}) {
+    const int height = 6;
+    for (unsigned seed : {1u, 2u}) {
+      auto pixels = noise(width, height, seed * 100 + unsigned(width));
+      if (seed == 2) {
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i / 4) % 3 == 0 ? 0 : 255;
+      }
+      Yuv420 ours(width, height);
+      PictureConverter(1).convert(pixels.data(), width * 4, width, height, ours.planes());
+      const Yuv420 expected = byFormula(pixels, width, height);
+      EXPECT_EQ(ours.y, expected.y) << width << " seed " << seed;
+      EXPECT_EQ(ours.u, expected.u) << width << " seed " << seed;
+      EXPECT_EQ(ours.v, expected.v) << width << " seed " << seed;
+    }
   }
 }
 

@@ -300,6 +300,65 @@ TEST_F(RecordingWriterTest, IntermediateKeepsAConstantRateWhenTheScreenStands) {
   EXPECT_NEAR(number(info["format"]["duration"]), 2.0, 0.02);
 }
 
+// A screen large enough that its frames are converted on several threads, each thread a band of rows: the top and
+// bottom halves of every picture come from different bands. Every frame must keep its time, in order, at the
+// movie's rate, and show its own picture.
+TEST_F(RecordingWriterTest, FramesConvertedOnSeveralThreadsKeepTheirTimesOrderAndPictures) {
+  const QSize size(2304, 1800);  // over four million pixels: two conversion threads
+  const int frames = 10;
+  auto colour = [](int i, bool top) { return QColor::fromHsv((i * 67 + (top ? 0 : 180)) % 360, 230, 220); };
+  RecordingOptions o = plainOptions();
+  o.showsClicks = true;  // the intermediate: a constant rate, reordered frames
+  const fs::path movie = folder / "threaded.mp4";
+  auto created = RecordingWriter::create(movie, o, false, false, true, false, size);
+  ASSERT_TRUE(created) << created.error().message().toStdString();
+  auto& w = *created;
+  for (int i = 0; i < frames; ++i) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour(i, true));
+    for (int y = size.height() / 2; y < size.height(); ++y) {
+      std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), colour(i, false).rgb());
+    }
+    w->deliver(VideoSample{image, at(i / 30.0)});
+  }
+  const auto summary = finish(*w, at(frames / 30.0));
+  ASSERT_TRUE(summary) << summary.error().message().toStdString();
+  EXPECT_EQ(summary->frameCount, frames);
+
+  const auto info = probe(movie, true);
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_EQ(info["streams"][0]["r_frame_rate"], "30/1");
+  EXPECT_EQ(info["streams"][0]["nb_read_frames"], std::to_string(frames));
+
+  // Presentation times in the order ffmpeg shows the frames, and each frame's two halves.
+  QProcess times;
+  times.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time",
+                                          "-of", "csv=p=0", QString::fromStdString(movie.string())});
+  ASSERT_TRUE(times.waitForFinished(60000));
+  std::vector<double> pts;
+  for (const QByteArray& line : times.readAllStandardOutput().split('\n')) {
+    if (!line.trimmed().isEmpty()) pts.push_back(line.trimmed().toDouble());
+  }
+  ASSERT_EQ(int(pts.size()), frames);
+  for (int i = 1; i < frames; ++i) EXPECT_NEAR(pts[std::size_t(i)] - pts[std::size_t(i - 1)], 1 / 30.0, 1e-3) << i;
+
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", QString::fromStdString(movie.string()),
+                                          "-vf", "scale=4:4:flags=neighbor", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+  const QByteArray pixels = ffmpeg.readAllStandardOutput();
+  ASSERT_EQ(pixels.size(), qsizetype(frames) * 4 * 4 * 3);
+  for (int i = 0; i < frames; ++i) {
+    for (const bool top : {true, false}) {
+      const auto* p = reinterpret_cast<const unsigned char*>(pixels.constData()) + (i * 16 + (top ? 0 : 12)) * 3;
+      const QColor expected = colour(i, top);
+      EXPECT_NEAR(p[0], expected.red(), 16) << "frame " << i << (top ? " top" : " bottom");
+      EXPECT_NEAR(p[1], expected.green(), 16) << "frame " << i << (top ? " top" : " bottom");
+      EXPECT_NEAR(p[2], expected.blue(), 16) << "frame " << i << (top ? " top" : " bottom");
+    }
+  }
+}
+
 TEST_F(RecordingWriterTest, WithoutConstantRateTheLastPictureIsWrittenOnceAtTheEnd) {
   auto w = make(plainOptions());
   ASSERT_TRUE(w);
