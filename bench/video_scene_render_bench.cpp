@@ -120,11 +120,15 @@ void BM_MostMasksFrame(benchmark::State& state) {
 BENCHMARK(BM_MostMasksFrame)->Arg(480)->Arg(1080)->ArgName("height")->Unit(benchmark::kMillisecond);
 
 // The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold: on a quiet machine,
-// then with half its cores kept busy ("busy:1"), where a frame must not wait for band threads that get no core.
+// then with half its cores kept busy ("busy:1"), where a frame must not wait for band threads that get no core. A
+// 30 fps recording: a new recorded frame every other refresh.
 void BM_PreviewFrame(benchmark::State& state) {
   const bench::BusyLoad load(state.range(0) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   const QSize size(1920, 1080);
-  const QImage frame = screenFrame(size);
+  QImage frame = screenFrame(size);
+  QImage next = screenFrame(size);
+  QPainter(&next).fillRect(QRect(0, 0, size.width() / 4, size.height() / 4), QColor(40, 90, 160));
+  int refresh = 0;
   const VideoSceneRenderer renderer(scenetest::typicalEdit(), {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
                                            QSizeF(size), 20});
   double t = 1.5;
@@ -136,6 +140,7 @@ void BM_PreviewFrame(benchmark::State& state) {
     walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     t += 1.0 / 60;
     if (t > 6) t = 1.5;
+    if (++refresh % 2 == 0) std::swap(frame, next);
   }
   // Every thread's CPU time per frame, the band threads' too: comparable on a shared machine.
   state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
