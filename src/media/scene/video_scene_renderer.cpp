@@ -364,8 +364,8 @@ QSize VideoSceneRenderer::previewSize(QSize display) const {
 }
 
 QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                                   double frameDuration) const {
-  return renderScene(frame, camera, t, previewSize(display), frameDuration, defaultSampleLimit, true);
+                                   double frameDuration, int sampleLimit) const {
+  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true);
 }
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,

@@ -92,7 +92,7 @@ class VideoSceneRenderer {
   // One frame for a preview shown at `display` pixels: the same scene on the canvas scaled down to fit the display
   // (never up), for playback that asks for a frame per refresh. Its size is `previewSize(display)`.
   QImage preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                 double frameDuration) const;
+                 double frameDuration, int sampleLimit = defaultSampleLimit) const;
   QSize previewSize(QSize display) const;
 
   QSizeF canvasSize() const;
