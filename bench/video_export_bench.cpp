@@ -1,7 +1,8 @@
 // Export speed of a 10 s screen clip at 1920 x 1080 and 3840 x 2160, in output frames per second: passed
 // through, and with a typical edit (look, zoom, drawn pointer); beside it, FFmpeg's own tool re-encoding the same
 // clip with libx264 at the same preset and bit rate, and doing a similar edit as a filter graph, in the same run
-// (vs_filter_graph: the typical edit's frame rate over the filter graph's). The gap is the cost of decoding into
+// (vs_filter_graph: the typical edit's frame rate over the filter graph's; vs_reencode: each export's over the plain
+// re-encode's, and vs_reencode_cpu its CPU a frame over the re-encode's). The gap is the cost of decoding into
 // pictures, drawing and converting, over bare transcoding. cpu_ms is the CPU time (all threads, or the child
 // process) per output frame: on a shared machine it stays comparable when the frame rate does not.
 // Peak memory of exporting a 60-minute recording beside a 1-minute one at one frame a second, and of the 1-minute
@@ -126,6 +127,42 @@ void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// Frames a second and CPU milliseconds a frame of FFmpeg's plain re-encode, by height: every export row reports
+// its pace (vs_reencode) and its CPU a frame (vs_reencode_cpu) against it.
+struct ReencodeRun {
+  double fps = 0, cpuMs = 0;
+};
+std::map<int, ReencodeRun>& reencodeRuns() {
+  static std::map<int, ReencodeRun> runs;
+  return runs;
+}
+
+// FFmpeg's own transcode of the same clip at the preset and bit rate the export uses.
+void BM_FFmpegReference(benchmark::State& state) {
+  const QSize size = sizeFor(int(state.range(0)));
+  const QString source = clip(size);
+  const auto rate =
+      RecordingWriter::exportBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
+  const QString output = scratch().filePath(QStringLiteral("reference.mp4"));
+  const double cpu = bench::childCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                    QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
+                    QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate), QStringLiteral("-c:a"),
+                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"),
+                    QStringLiteral("+faststart"), output}))
+      state.SkipWithError("ffmpeg failed");
+  }
+  const double frames = clipSeconds * clipRate * double(state.iterations());
+  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / frames;
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  reencodeRuns()[size.height()] = {
+      frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+      state.counters["cpu_ms"]};
+}
+BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void BM_Export(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const bool edited = state.range(1) == 1;
@@ -144,10 +181,13 @@ void BM_Export(benchmark::State& state) {
   const double frames = clipSeconds * clipRate * double(state.iterations());
   state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / frames;
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  const double rate = frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto graph = filterGraphRates().find(size.height());
-  if (edited && graph != filterGraphRates().end())
-    state.counters["vs_filter_graph"] =
-        frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / graph->second;
+  if (edited && graph != filterGraphRates().end()) state.counters["vs_filter_graph"] = rate / graph->second;
+  if (const auto reencode = reencodeRuns().find(size.height()); reencode != reencodeRuns().end()) {
+    state.counters["vs_reencode"] = rate / reencode->second.fps;
+    state.counters["vs_reencode_cpu"] = state.counters["cpu_ms"] / reencode->second.cpuMs;
+  }
 }
 BENCHMARK(BM_Export)
     ->ArgsProduct({{1080, 2160}, {0, 1}})
@@ -174,28 +214,6 @@ void BM_GIFExport(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GIFExport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-// FFmpeg's own transcode of the same clip at the preset and bit rate the export uses.
-void BM_FFmpegReference(benchmark::State& state) {
-  const QSize size = sizeFor(int(state.range(0)));
-  const QString source = clip(size);
-  const auto rate =
-      RecordingWriter::exportBitRate(clipRate, VideoQuality::standard, VideoCodec::h264, size.width(), size.height());
-  const QString output = scratch().filePath(QStringLiteral("reference.mp4"));
-  const double cpu = bench::childCpuSeconds();
-  for (auto _ : state) {
-    if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                    QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
-                    QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate), QStringLiteral("-c:a"),
-                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"),
-                    QStringLiteral("+faststart"), output}))
-      state.SkipWithError("ffmpeg failed");
-  }
-  const double frames = clipSeconds * clipRate * double(state.iterations());
-  state.counters["cpu_ms"] = (bench::childCpuSeconds() - cpu) * 1000 / frames;
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A 1920 x 1080 recording of `minutes` whose picture changes once a second (a key frame a minute), with a mono
 // voice and a stereo system sound named as the recorder names them. Made once and kept beside the program, under

@@ -1,6 +1,7 @@
 // One output frame of an edited recording at 1080p and 4K: passed through, with a look and a zoom, and with a zoom,
 // a drawn pointer and 8-sample motion blur; and a preview frame of a typical edit (look, zoom, drawn pointer) of a
-// 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps);
+// 1080p recording shown at 960 x 540, as the editor's playback asks for one per refresh (under 8 ms to keep 60 fps,
+// quiet and with half the cores busy);
 // a frame of that edit's motion-blurred zoom move as an export draws it; and a frame under the most masks an edit
 // holds.
 
@@ -8,6 +9,7 @@
 #include "media/scene/scene_raster.h"
 #include "media/scene/video_scene_renderer.h"
 #include "media/scene/video_scene_test_support.h"
+#include "busy_load.h"
 #include "cpu_seconds.h"
 #include "offscreen_main.h"
 
@@ -117,10 +119,16 @@ void BM_MostMasksFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MostMasksFrame)->Arg(480)->Arg(1080)->ArgName("height")->Unit(benchmark::kMillisecond);
 
-// The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold.
+// The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold: on a quiet machine,
+// then with half its cores kept busy ("busy:1"), where a frame must not wait for band threads that get no core. A
+// 30 fps recording: a new recorded frame every other refresh.
 void BM_PreviewFrame(benchmark::State& state) {
+  const bench::BusyLoad load(state.range(0) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   const QSize size(1920, 1080);
-  const QImage frame = screenFrame(size);
+  QImage frame = screenFrame(size);
+  QImage next = screenFrame(size);
+  QPainter(&next).fillRect(QRect(0, 0, size.width() / 4, size.height() / 4), QColor(40, 90, 160));
+  int refresh = 0;
   const VideoSceneRenderer renderer(scenetest::typicalEdit(), {movingPointer(size), nullptr, VideoColorRange::standard, nullptr,
                                            QSizeF(size), 20});
   double t = 1.5;
@@ -132,6 +140,7 @@ void BM_PreviewFrame(benchmark::State& state) {
     walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     t += 1.0 / 60;
     if (t > 6) t = 1.5;
+    if (++refresh % 2 == 0) std::swap(frame, next);
   }
   // Every thread's CPU time per frame, the band threads' too: comparable on a shared machine.
   state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
@@ -139,7 +148,7 @@ void BM_PreviewFrame(benchmark::State& state) {
   std::sort(walls.begin(), walls.end());
   if (!walls.empty()) state.counters["p95_ms"] = walls[std::min(walls.size() - 1, walls.size() * 95 / 100)];
 }
-BENCHMARK(BM_PreviewFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFrame)->Arg(0)->Arg(1)->ArgName("busy")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -346,6 +346,31 @@ std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::convert(con
   return converted();
 }
 
+std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::adopt(const AVFrame& planes) const {
+  const AVCodecContext* v = d_->video.get();
+  if (planes.format != v->pix_fmt || planes.width != v->width || planes.height != v->height || !planes.buf[0] ||
+      planes.color_range == AVCOL_RANGE_JPEG)
+    return std::unexpected(notWritten());
+  Picture picture;
+  picture.frame_.reset(av_frame_alloc());
+  if (!picture.frame_) return std::unexpected(notWritten());
+  AVFrame* frame = picture.frame_.get();
+  frame->format = v->pix_fmt;
+  frame->width = v->width;
+  frame->height = v->height;
+  frame->color_range = v->color_range;
+  frame->color_primaries = v->color_primaries;
+  frame->color_trc = v->color_trc;
+  frame->colorspace = v->colorspace;
+  for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+    frame->data[i] = planes.data[i];
+    frame->linesize[i] = planes.linesize[i];
+    if (planes.buf[i] && !(frame->buf[i] = av_buffer_ref(planes.buf[i]))) return std::unexpected(notWritten());
+  }
+  picture.borrowed_ = true;
+  return picture;
+}
+
 std::expected<void, VideoExportError> MovieEncoder::appendVideo(Picture picture, std::int64_t index) {
   State& d = *d_;
   if (d.videoDone || picture.isNull()) return std::unexpected(notWritten());
@@ -356,7 +381,7 @@ std::expected<void, VideoExportError> MovieEncoder::appendVideo(Picture picture,
     // Enough spares for every picture an export holds converted ahead of the encoder.
     constexpr std::size_t spares = 32;
     std::lock_guard guard(d.spareLock);
-    if (d.spareFrames.size() < spares) d.spareFrames.emplace_back(picture.frame_.release());
+    if (d.spareFrames.size() < spares && !picture.borrowed_) d.spareFrames.emplace_back(picture.frame_.release());
   }
   if (sent < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(sent)));
   return d.drain(d.video.get(), d.videoStream, d.videoPacket.get());

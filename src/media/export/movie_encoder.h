@@ -58,11 +58,15 @@ class MovieEncoder {
       void operator()(AVFrame* frame) const;
     };
     std::unique_ptr<AVFrame, Freer> frame_;
+    bool borrowed_ = false;  // holds another's buffers: not kept to convert into
   };
 
   // The frame converted for appending (scaled to the output size when it differs). Any thread may convert, several
   // at once, so that the conversion is not left to the one thread that appends in order.
   std::expected<Picture, VideoExportError> convert(const QImage& frame) const;
+  // A decoded picture already in the movie's pixel format and size, appended as it is (its buffers shared, its
+  // range and colour tags taken as the movie's); fails for any other picture.
+  std::expected<Picture, VideoExportError> adopt(const AVFrame& planes) const;
   // The bytes one converted picture holds.
   std::size_t pictureBytes() const;
 

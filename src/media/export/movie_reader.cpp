@@ -126,6 +126,7 @@ struct MovieReader::State {
   std::vector<std::uint8_t> wide;  // HDR: the frame as 16-bit RGB, kept between frames
   // The decoded pictures' buffers, reused once their frames are drawn: as many as an export keeps in flight.
   FrameBufferPool pictures{16};
+  QSize planesSize;  // frames of this size are handed out as planes
 
   ~State() { sws_freeContext(scaler); }
 };
@@ -194,6 +195,8 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openF
 
 MovieReader::~MovieReader() = default;
 
+void MovieReader::keepPlanes(QSize size) { d_->planesSize = size; }
+
 int MovieReader::audioChannels(int track) const {
   if (track < 0 || track >= int(d_->audioStreams.size())) return 0;
   return d_->format->streams[d_->audioStreams[track]]->codecpar->ch_layout.nb_channels;
@@ -242,6 +245,21 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   const auto source = AVPixelFormat(decoded->format);
   const bool bt2020 = decoded->colorspace == AVCOL_SPC_BT2020_NCL || decoded->colorspace == AVCOL_SPC_BT2020_CL;
   const bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || source == AV_PIX_FMT_YUVJ420P;
+  if (!hdr && !bt2020 && !fullRange && source == AV_PIX_FMT_YUV420P && QSize(w, h) == d.planesSize && decoded->buf[0]) {
+    // A reference to the decoder's buffers, without its side data: nothing is copied.
+    std::shared_ptr<AVFrame> planes(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!planes) return std::nullopt;
+    planes->format = decoded->format;
+    planes->width = w;
+    planes->height = h;
+    planes->color_range = decoded->color_range;
+    planes->colorspace = decoded->colorspace;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS && decoded->buf[i]; ++i)
+      if (!(planes->buf[i] = av_buffer_ref(decoded->buf[i]))) return std::nullopt;
+    for (int i = 0; i < 3; ++i) planes->data[i] = decoded->data[i], planes->linesize[i] = decoded->linesize[i];
+    out.planes = std::move(planes);
+    return out;
+  }
   if (!hdr && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUVJ420P)) {
     // The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only).
     QImage image = d.pictures.take(QSize(w, h));

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+struct AVFrame;
+
 namespace pictavo {
 
 // The one FFmpeg layer of the video side: a movie file's facts, its video frames as pictures and its audio tracks as
@@ -23,7 +25,9 @@ namespace pictavo {
 class MovieReader {
  public:
   struct Frame {
-    QImage image;  // premultiplied ARGB32, rows from the top, in the stored orientation
+    QImage image;  // premultiplied ARGB32, rows from the top, in the stored orientation; null when `planes` holds it
+    // The decoder's own picture, where the reader was asked to keep it (see keepPlanes).
+    std::shared_ptr<const AVFrame> planes;
     double time = 0;  // seconds from the movie's start
     VideoColorTags tags;
   };
@@ -43,6 +47,10 @@ class MovieReader {
   const std::vector<std::vector<QString>>& audioTrackNames() const { return audioNames_; }
   int audioChannels(int track) const;
   VideoColorTags videoTags() const;
+
+  // From here on, limited-range 8-bit 4:2:0 frames of `size` outside BT.2020 come as the decoder's planes, with no
+  // picture: a movie written as it was read then skips two colour conversions. Other frames still come as pictures.
+  void keepPlanes(QSize size);
 
   // Frames in decoding order. HDR frames (PQ, HLG) arrive tone-mapped into sRGB: the scene is drawn on 8-bit
   // pictures.

@@ -31,6 +31,7 @@ struct ExportDecoded {
   std::int64_t index = 0;
   double time = 0;  // output seconds
   QImage recorded;
+  std::shared_ptr<const AVFrame> planes;  // in place of `recorded`, for a movie written as it was read
   std::optional<QImage> camera;
 };
 
@@ -131,6 +132,9 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
 
   const bool passThrough = renderer->isPassThrough();
+  // Nothing drawn, turned or scaled: the decoder's pictures go to the encoder as they are.
+  if (passThrough && reader->orientation().isIdentity() && range == VideoColorRange::standard)
+    reader->keepPlanes(size);
   auto scene = std::make_shared<VideoSceneSource>(renderer, map, reader->orientation(),
                                                   VideoSceneRenderer::defaultSampleLimit);
   VideoEditComposition::prepare(*scene, fps);
@@ -149,20 +153,21 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   auto cursor = std::make_shared<MovieFrameCursor>(*reader);
   auto cameraCursor = cameraReader ? std::make_shared<MovieFrameCursor>(*cameraReader) : nullptr;
   std::int64_t nextIndex = 0;
-  QImage lastRecorded;
+  MovieReader::Frame lastRecorded;
   auto decode = [&]() -> std::optional<ExportDecoded> {
     if (nextIndex >= frameCount) return std::nullopt;
     ExportDecoded out;
     out.index = nextIndex++;
     out.time = double(out.index) / fps;
-    if (auto frame = cursor->at(map.sourceTime(out.time))) lastRecorded = frame->image;
+    if (auto frame = cursor->at(map.sourceTime(out.time))) lastRecorded = std::move(*frame);
     // A decoder that fails part-way leaves the last picture standing rather than a black frame.
-    if (lastRecorded.isNull()) {
+    if (lastRecorded.image.isNull() && !lastRecorded.planes) {
       std::lock_guard guard(errors->lock);
       errors->reader = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
       return std::nullopt;
     }
-    out.recorded = lastRecorded;
+    out.recorded = lastRecorded.image;
+    out.planes = lastRecorded.planes;
     if (cameraCursor)
       if (auto at = composition.cameraTime(out.time))
         if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
@@ -171,6 +176,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   // Drawing, on a pool of threads ahead of the encoder.
   const QTransform orientation = reader->orientation();
   auto draw = [=](ExportDecoded& sample) {
+    if (sample.planes) return ExportDrawn{sample.index, sample.time, encoder->adopt(*sample.planes)};
     QImage frame = sample.recorded;
     if (!passThrough) frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
     else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);

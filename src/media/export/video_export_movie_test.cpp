@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -133,6 +135,74 @@ TEST(VideoExportMovie, EditedFramesKeepTheirOrder) {
     ASSERT_EQ(brightness.size(), 90u);
     for (std::size_t i = 1; i < brightness.size(); ++i)
       EXPECT_GT(brightness[i], brightness[i - 1] + 0.5) << "frame " << i << (edit.zooms ? ", zoomed" : "");
+  }
+}
+
+// Each frame's mean luma and chroma levels (signalstats), in order.
+std::vector<std::array<double, 3>> planeMeans(const QString& file) {
+  const auto measured = ffmpeg({QStringLiteral("-i"), file, QStringLiteral("-vf"),
+                                QStringLiteral("signalstats,metadata=print:file=-"), QStringLiteral("-f"),
+                                QStringLiteral("null"), QStringLiteral("-")});
+  std::vector<std::array<double, 3>> means;
+  const QString keys[] = {QStringLiteral("lavfi.signalstats.YAVG="), QStringLiteral("lavfi.signalstats.UAVG="),
+                          QStringLiteral("lavfi.signalstats.VAVG=")};
+  for (const QString& line : measured.out.split(QLatin1Char('\n')))
+    for (std::size_t k = 0; k < 3; ++k)
+      if (line.startsWith(keys[k])) {
+        if (k == 0) means.push_back({});
+        if (!means.empty()) means.back()[k] = line.section(QLatin1Char('='), 1).toDouble();
+      }
+  return means;
+}
+
+// Presentation times of the video's frames, in seconds, in order.
+std::vector<double> framePresentationTimes(const QString& file) {
+  const auto run = runTool(QStringLiteral("ffprobe"),
+                           {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                            QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("frame=pts_time"),
+                            QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+  std::vector<double> times;
+  for (const QString& line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) times.push_back(line.toDouble());
+  return times;
+}
+
+// An export with nothing to draw hands the decoded pictures to the encoder as they are: every frame at its time, in
+// the source's range, at the source's levels. A flat picture darker than black and saturated beyond what RGB holds
+// keeps its levels only so; a noisy one checks that no plane is shifted or mixed up.
+TEST(VideoExportMovie, PassThroughKeepsTheDecodedPictures) {
+  QTemporaryDir folder;
+  const QString clips[] = {
+      QStringLiteral("nullsrc=size=320x180:rate=30:duration=2,geq=lum=10:cb=60:cr=210"),
+      QStringLiteral("testsrc2=size=320x180:rate=30:duration=2,noise=alls=40:allf=t+u"),
+  };
+  for (const QString& clip : clips) {
+    SCOPED_TRACE(clip.toStdString());
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), clip,
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                      QStringLiteral("yuv420p"), QStringLiteral("-color_range"), QStringLiteral("tv"), source})
+                  .exitCode,
+              0);
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    ASSERT_TRUE(write(source, VideoEdit{}, VideoExportSettings{}, out));
+
+    const auto sourceProbed = probe(source);
+    const auto* sourceVideo = stream(sourceProbed, "video");
+    const auto probed = probe(out);
+    const auto* video = stream(probed, "video");
+    ASSERT_TRUE(sourceVideo && video);
+    EXPECT_EQ(video->value("color_range", ""), sourceVideo->value("color_range", ""));
+    const auto sourceTimes = framePresentationTimes(source), times = framePresentationTimes(out);
+    ASSERT_EQ(times.size(), 60u);
+    ASSERT_EQ(times.size(), sourceTimes.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+      EXPECT_NEAR(times[i] - times[0], sourceTimes[i] - sourceTimes[0], 1e-3) << "frame " << i;
+
+    const auto sourceMeans = planeMeans(source), means = planeMeans(out);
+    ASSERT_EQ(means.size(), sourceMeans.size());
+    for (std::size_t i = 0; i < means.size(); ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(means[i][k], sourceMeans[i][k], 1.0) << "frame " << i << ", plane " << k;
   }
 }
 

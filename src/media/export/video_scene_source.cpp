@@ -44,8 +44,8 @@ QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QIm
                                  QSize display, double frameDuration, int samples) const {
   const auto renderer = this->renderer();
   if (!renderer) return {};
-  return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), renderer->previewSize(display),
-                          frameDuration, samples);
+  return renderer->preview(oriented(recorded), camera, timeMap_.sourceTime(outputTime), display, frameDuration,
+                           samples);
 }
 
 QImage VideoSceneSource::oriented(const QImage& recorded) const {

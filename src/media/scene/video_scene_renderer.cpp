@@ -293,6 +293,11 @@ VideoSceneRenderer::Samples VideoSceneRenderer::samples(double t, QSize size, do
 
 QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
                                   double frameDuration, int sampleLimit) const {
+  return renderScene(frame, camera, t, size, frameDuration, sampleLimit, false);
+}
+
+QImage VideoSceneRenderer::renderScene(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
+                                       double frameDuration, int sampleLimit, bool keepsPicture) const {
   if (size.isEmpty()) return {};
   const QImage masked = VideoMask::apply(masks_, SceneRaster::premultiplied(frame), t);
   const bool opaque = precision_ == SceneRaster::Precision::fast && SceneRaster::opaque(masked);
@@ -335,7 +340,7 @@ QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImag
     for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, opaque, ti));
     image = SceneRaster::average(composed);
   } else {
-    image = compose(masked, layout, backdrop, plan.pointer, true, opaque, t);
+    image = compose(masked, layout, backdrop, plan.pointer, true, opaque, t, {}, keepsPicture);
   }
   if (bubble_ && camera && !camera->isNull())
     image = drawBubble(*bubble_, *camera, std::move(image), bubble_->frame(QSizeF(size), camera_->zoomAmount(t)));
@@ -359,13 +364,13 @@ QSize VideoSceneRenderer::previewSize(QSize display) const {
 }
 
 QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                                   double frameDuration) const {
-  return render(frame, camera, t, previewSize(display), frameDuration);
+                                   double frameDuration, int sampleLimit) const {
+  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true);
 }
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                                    const std::vector<double>& pointerTimes, bool highQuality, bool opaque,
-                                   double t, QImage reused) const {
+                                   double t, QImage reused, bool keepsPicture) const {
   const QSizeF extent(frame.size());
   const double H = layout.canvas.height();
   double scale = 1;
@@ -388,12 +393,33 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const double radius = layout.cornerRadius * scale;
   // Extended edges reach every pixel of the layer, so it needs no clearing first.
   auto drawLayer = [&](QImage& layer) {
-    SceneRaster::draw(layer, visible,
-                      {SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer,
-                       SceneRaster::Edges::extended,
-                       lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
-                       SceneRaster::Blend::replace, precision_},
-                      layer.rect());
+    const QTransform transform = SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer;
+    auto copyRows = [](const QImage& from, QImage& to) {
+      for (int y = 0; y < to.height(); ++y)
+        std::copy_n(from.constScanLine(y), std::size_t(to.width()) * 4, to.scanLine(y));
+    };
+    bool kept = false;
+    if (keepsPicture) {
+      std::lock_guard guard(lock_);
+      if (keptPicture_ && keptPicture_->frame == frame.cacheKey() && keptPicture_->size == layer.size() &&
+          keptPicture_->lanczos == lanczos && sameTransform(keptPicture_->transform, transform)) {
+        copyRows(keptPicture_->pixels, layer);
+        kept = true;
+      }
+    }
+    if (!kept) {
+      SceneRaster::draw(layer, visible,
+                        {transform, SceneRaster::Edges::extended,
+                         lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
+                         SceneRaster::Blend::replace, precision_},
+                        layer.rect());
+      if (keepsPicture) {
+        QImage pixels(layer.size(), QImage::Format_ARGB32_Premultiplied);
+        copyRows(layer, pixels);
+        std::lock_guard guard(lock_);
+        keptPicture_ = KeptPicture{frame.cacheKey(), transform, layer.size(), lanczos, std::move(pixels)};
+      }
+    }
     if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
     if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
   };

@@ -92,7 +92,7 @@ class VideoSceneRenderer {
   // One frame for a preview shown at `display` pixels: the same scene on the canvas scaled down to fit the display
   // (never up), for playback that asks for a frame per refresh. Its size is `previewSize(display)`.
   QImage preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                 double frameDuration) const;
+                 double frameDuration, int sampleLimit = defaultSampleLimit) const;
   QSize previewSize(QSize display) const;
 
   QSizeF canvasSize() const;
@@ -136,9 +136,12 @@ class VideoSceneRenderer {
 
  private:
   struct Frame;
+  QImage renderScene(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
+                     double frameDuration, int sampleLimit, bool keepsPicture) const;
+  // keepsPicture: the drawn picture is kept for the next call that draws the same frame the same way.
   QImage compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                  const std::vector<double>& pointerTimes, bool highQuality, bool opaque, double t,
-                 QImage reused = {}) const;
+                 QImage reused = {}, bool keepsPicture = false) const;
   QTransform placement(QSizeF extent, const QRectF& content, double t) const;
   QTransform zoom(const QRectF& content, double t, double* scale = nullptr) const;
   void drawRings(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform, double t,
@@ -194,6 +197,16 @@ class VideoSceneRenderer {
 
     bool isFor(QSize of, const QRectF& rect, double r) const;
   };
+  // The last preview's picture as drawn, before rings and pointer: playback shows a recorded frame on more than one
+  // refresh, and an unzoomed or held zoom draws it the same way each time.
+  struct KeptPicture {
+    qint64 frame = 0;  // QImage::cacheKey
+    QTransform transform;
+    QSize size;
+    bool lanczos = false;
+    QImage pixels;
+  };
+  mutable std::optional<KeptPicture> keptPicture_;
   mutable std::optional<ZoomedBackdrop> zoomedBackdrop_;
   mutable std::optional<OutlineCoverage<QImage>> cornerCoverage_;
   mutable std::optional<OutlineCoverage<CoveragePieces>> edgeCoverage_;

@@ -376,6 +376,51 @@ TEST(VideoSceneRenderer, PreviewIsTheFullFrameScaledDown) {
   EXPECT_TRUE(r.previewSize({0, 540}).isEmpty());
 }
 
+// Playback shows a recorded frame on more than one refresh, so a preview keeps its drawn picture for the next: each
+// preview of a run, through repeated, changed and repainted frames, a held and a moving zoom and another display, is
+// the one a renderer that never drew before gives.
+TEST(VideoSceneRenderer, PreviewsInARunAreThoseOfAFreshRenderer) {
+  VideoEdit edit;
+  edit.look = framedLook();
+  VideoZoom zoom;
+  zoom.start = 2, zoom.end = 8, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+  edit.zooms = std::vector{zoom};
+  edit.cursor = VideoCursorStyle{};
+  auto recorded = events(10);
+  for (int i = 0; i <= 600; ++i) recorded->cursor.push_back({i / 60.0, 40 + 0.4 * i, 90});
+  const QSize source(640, 360);
+  const QImage first = testCard(source);
+  QImage second = testCard(source);
+  second.fill(QColor(30, 140, 200));
+  QImage repainted = testCard(source);
+  const auto kept = renderer(edit, recorded, 10, QSizeF(source));
+  struct Step {
+    const QImage* frame;
+    double t;
+    QSize display;
+    bool repaint;  // the frame's pixels changed in place first
+  };
+  const Step steps[] = {
+      {&first, 1, {320, 180}, false},      {&first, 1, {320, 180}, false},   // shown twice, unzoomed
+      {&second, 1, {320, 180}, false},     {&first, 1.1, {320, 180}, false}, // another frame, same drawing
+      {&first, 5, {320, 180}, false},      {&first, 5.1, {320, 180}, false}, // held zoom, pointer moving
+      {&first, 2.3, {320, 180}, false},    {&first, 2.4, {320, 180}, false}, // zooming in
+      {&first, 5, {400, 240}, false},                                         // another display
+      {&repainted, 5, {320, 180}, false},  {&repainted, 5, {320, 180}, true},
+  };
+  for (const Step& step : steps) {
+    if (step.repaint) {
+      QPainter p(&repainted);
+      p.fillRect(QRect(0, 0, 320, 180), QColor(200, 40, 40));
+    }
+    const auto fresh = renderer(edit, recorded, 10, QSizeF(source));
+    EXPECT_EQ(changedPixels(kept.preview(*step.frame, std::nullopt, step.t, step.display, 1.0 / 60),
+                            fresh.preview(*step.frame, std::nullopt, step.t, step.display, 1.0 / 60), 0),
+              0)
+        << step.t << " " << step.display.width() << (step.repaint ? " repainted" : "");
+  }
+}
+
 TEST(VideoSceneRenderer, LayoutCacheKeepsFourSizes) {
   const auto r = renderer(VideoEdit{}, nullptr);
   const QImage first = r.layout({100, 50}).second;
