@@ -1,11 +1,11 @@
 #include "capture/store/capture_document.h"
 
-#include "capture/store/capture_png.h"
 #include "capture/store/capture_renderers.h"
 #include "capture/store/encoded_pixels.h"
 #include "capture/store/image_header.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/image/pixel_budget.h"
+#include "imagelib/bridge/banded_png.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -205,7 +205,7 @@ std::expected<QByteArray, CaptureError> CaptureDocument::renderPNG() const {
 }
 
 std::expected<QByteArray, CaptureError> CaptureDocument::pngData(const QImage& image) {
-  if (CapturePng::writes(image.format()) && !image.isNull()) {
+  if (BandedPng::writes(image.format()) && !image.isNull()) {
     // The general writer's chunks (colour space, density, text) as it writes them for a picture of one pixel.
     QImage stamp(1, 1, image.format());
     stamp.fill(0);
@@ -217,7 +217,7 @@ std::expected<QByteArray, CaptureError> CaptureDocument::pngData(const QImage& i
       // About a band a million pixels, on the cores there are.
       const int threads = std::clamp(int(double(image.width()) * image.height() / 1e6), 1,
                                      std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
-      if (auto bytes = CapturePng::encode(image, CapturePng::ancillaryChunks(*small), threads)) return std::move(*bytes);
+      if (auto bytes = BandedPng::encode(image, BandedPng::ancillaryChunks(*small), threads)) return std::move(*bytes);
     }
   }
   auto bytes = ImageEncoder::encode(image, ImageFormat::png, false, ImageEncoder::defaultQuality);

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace pictavo::CapturePng {
+namespace pictavo::BandedPng {
 
 // Whether `encode` writes pictures of this format: 8-bit RGB, ARGB and premultiplied ARGB.
 bool writes(QImage::Format format);
@@ -16,7 +16,8 @@ bool writes(QImage::Format format);
 // PNG). Nothing for a format it does not write, or an empty picture.
 std::optional<QByteArray> encode(const QImage& image, const QByteArray& chunks, int threads);
 
-// The chunks of a PNG between its header chunk and its first picture data, as `encode` takes them.
+// The chunks of a PNG between its header chunk and its first picture data, as `encode` takes them; nothing
+// from a damaged PNG.
 QByteArray ancillaryChunks(const QByteArray& png);
 
-}  // namespace pictavo::CapturePng
+}  // namespace pictavo::BandedPng

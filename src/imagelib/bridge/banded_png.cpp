@@ -1,4 +1,7 @@
-#include "capture/store/capture_png.h"
+#include "imagelib/bridge/banded_png.h"
+
+#include "imagelib/png_chunks.h"
+#include "imagelib/png_filters.h"
 
 #include <zlib.h>
 
@@ -9,62 +12,37 @@
 #include <thread>
 #include <vector>
 
-namespace pictavo::CapturePng {
+namespace pictavo::BandedPng {
 namespace {
+
+using imagelib::Bytes;
 
 // The general writer's deflate settings for filtered rows.
 constexpr int level = Z_DEFAULT_COMPRESSION;
 constexpr int memoryLevel = 8;
 constexpr std::size_t outputStep = 1 << 16;
+// The zlib stream's header for a 32 KB window at the default level, before the first band.
+constexpr std::uint8_t zlibHeader[] = {0x78, 0x9c};
 
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void putBigEndian(Bytes& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
-void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
-  putBigEndian(out, std::uint32_t(size));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  if (size) out.insert(out.end(), data, data + size);
-  putBigEndian(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
-int cost(const std::uint8_t* row, int n) {
+int cost(const std::uint8_t* row, std::size_t n) {
   int sum = 0;
-  for (int i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+  for (std::size_t i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
   return sum;
-}
-
-std::uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
 // The row under each of the five filters, the one whose bytes sum least (as signed) taken, as the general
 // writer's heuristic does; `into` gets the filter's type and its bytes.
-void filterRow(const std::uint8_t* raw, const std::uint8_t* prior, int n, int bpp,
-               std::vector<std::uint8_t> (&candidates)[4], std::uint8_t* into) {
-  std::uint8_t* sub = candidates[0].data();
-  std::uint8_t* up = candidates[1].data();
-  std::uint8_t* average = candidates[2].data();
-  std::uint8_t* predicted = candidates[3].data();
-  for (int i = 0; i < bpp; ++i) {
-    sub[i] = raw[i];
-    up[i] = std::uint8_t(raw[i] - prior[i]);
-    average[i] = std::uint8_t(raw[i] - (prior[i] >> 1));
-    predicted[i] = std::uint8_t(raw[i] - prior[i]);
-  }
-  for (int i = bpp; i < n; ++i) {
-    sub[i] = std::uint8_t(raw[i] - raw[i - bpp]);
-    up[i] = std::uint8_t(raw[i] - prior[i]);
-    average[i] = std::uint8_t(raw[i] - ((raw[i - bpp] + prior[i]) >> 1));
-    predicted[i] = std::uint8_t(raw[i] - paeth(raw[i - bpp], prior[i], prior[i - bpp]));
-  }
+void filterRow(const std::uint8_t* raw, const std::uint8_t* prior, std::size_t n, unsigned bpp,
+               Bytes (&candidates)[4], std::uint8_t* into) {
   int best = cost(raw, n);
   const std::uint8_t* chosen = raw;
   std::uint8_t type = 0;
   for (int f = 0; f < 4; ++f) {
+    imagelib::filterRow(f + 1, raw, prior, n, bpp, candidates[f].data());
     const int c = cost(candidates[f].data(), n);
     if (c < best) {
       best = c;
@@ -73,15 +51,15 @@ void filterRow(const std::uint8_t* raw, const std::uint8_t* prior, int n, int bp
     }
   }
   into[0] = type;
-  std::memcpy(into + 1, chosen, std::size_t(n));
+  std::memcpy(into + 1, chosen, n);
 }
 
-// One band of rows as raw deflate (no header), ending flushed to a byte unless it is the last, and the
-// Adler-32 of its filtered bytes.
+// One band of rows as raw deflate, ending flushed to a byte unless it is the last, and the Adler-32 of its
+// filtered bytes. The first band's bytes start with the stream's header.
 struct Band {
   int first = 0, end = 0;
   bool last = false;
-  std::vector<std::uint8_t> deflated;
+  Bytes deflated;
   uLong adler = 1;
   std::size_t length = 0;
   bool ok = false;
@@ -89,8 +67,7 @@ struct Band {
 
 void encodeBand(const QImage& image, bool alpha, Band& band) {
   const int width = image.width();
-  const int bpp = alpha ? 4 : 3;
-  const int n = width * bpp;
+  const unsigned bpp = alpha ? 4 : 3;
   // Premultiplied rows become straight ones as the general writer makes them: Qt's own conversion, a band at a time.
   QImage straight;
   const bool converts = image.format() == QImage::Format_ARGB32_Premultiplied;
@@ -121,16 +98,20 @@ void encodeBand(const QImage& image, bool alpha, Band& band) {
       }
     }
   };
-  const auto bytes = static_cast<std::size_t>(n);
-  std::vector<std::uint8_t> prior(bytes, 0), raw(bytes, 0), filtered(bytes + 1, 0);
-  std::vector<std::uint8_t> candidates[4];
-  for (auto& c : candidates) c.resize(bytes);
+  const std::size_t n = std::size_t(width) * bpp;
+  Bytes prior(n, 0), raw(n, 0), filtered(n + 1, 0);
+  Bytes candidates[4];
+  for (auto& c : candidates) c.resize(n);
   if (band.first > 0) toBytes(band.first - 1, prior.data());
 
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, -15, memoryLevel, Z_FILTERED) != Z_OK) return;
   band.deflated.resize(outputStep);
   std::size_t written = 0;
+  if (band.first == 0) {
+    std::memcpy(band.deflated.data(), zlibHeader, sizeof zlibHeader);
+    written = sizeof zlibHeader;
+  }
   bool ok = true;
   auto feed = [&](const std::uint8_t* data, std::size_t size, int flush) {
     z.next_in = const_cast<Bytef*>(data);
@@ -190,52 +171,48 @@ std::optional<QByteArray> encode(const QImage& image, const QByteArray& chunks, 
     for (int i = started; i < bands; ++i) encodeBand(image, alpha, parts[std::size_t(i)]);
   }
   uLong adler = 1;
-  std::size_t size = 0;
   for (const Band& band : parts) {
     if (!band.ok) return std::nullopt;
     adler = adler32_combine(adler, band.adler, z_off_t(band.length));
-    size += band.deflated.size();
   }
+  putBigEndian(parts.back().deflated, std::uint32_t(adler));
 
-  std::vector<std::uint8_t> out;
-  out.reserve(size + std::size_t(chunks.size()) + 128);
-  const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.insert(out.end(), std::begin(signature), std::end(signature));
-  std::uint8_t header[13];
-  for (int i = 0; i < 4; ++i) {
-    header[i] = std::uint8_t(std::uint32_t(image.width()) >> (24 - 8 * i));
-    header[4 + i] = std::uint8_t(std::uint32_t(image.height()) >> (24 - 8 * i));
-  }
-  header[8] = 8;                   // bits a channel
-  header[9] = alpha ? 6 : 2;       // RGBA or RGB
-  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
-  putChunk(out, "IHDR", header, sizeof header);
-  out.insert(out.end(), chunks.begin(), chunks.end());
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::vector<std::uint8_t> data;
-    // The zlib stream's header (32 KB window, default level) before the first band, its checksum after the last.
-    if (i == 0) data = {0x78, 0x9c};
-    data.insert(data.end(), parts[i].deflated.begin(), parts[i].deflated.end());
-    if (i + 1 == parts.size()) putBigEndian(data, std::uint32_t(adler));
-    putChunk(out, "IDAT", data.data(), data.size());
-  }
-  putChunk(out, "IEND", nullptr, 0);
-  return QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size()));
+  Bytes header;
+  putBigEndian(header, std::uint32_t(image.width()));
+  putBigEndian(header, std::uint32_t(image.height()));
+  header.push_back(8);              // bits a channel
+  header.push_back(alpha ? 6 : 2);  // RGBA or RGB
+  header.insert(header.end(), {0, 0, 0});  // deflate, adaptive filters, not interlaced
+  const Bytes head = imagelib::serializePngChunks({imagelib::makePngChunk("IHDR", std::move(header))});
+  std::vector<imagelib::PngChunk> rest;
+  rest.reserve(parts.size() + 1);
+  for (Band& band : parts) rest.push_back(imagelib::makePngChunk("IDAT", std::move(band.deflated)));
+  rest.push_back(imagelib::makePngChunk("IEND", {}));
+  const Bytes tail = imagelib::serializePngChunks(rest);
+  rest.clear();
+
+  // The ancillary chunks go between the two, as they stand; the tail's own signature is left off.
+  const std::size_t signature = imagelib::kPngSignature.size();
+  QByteArray out;
+  out.reserve(qsizetype(head.size() + std::size_t(chunks.size()) + tail.size() - signature));
+  out.append(reinterpret_cast<const char*>(head.data()), qsizetype(head.size()));
+  out.append(chunks);
+  out.append(reinterpret_cast<const char*>(tail.data() + signature), qsizetype(tail.size() - signature));
+  return out;
 }
 
 QByteArray ancillaryChunks(const QByteArray& png) {
-  QByteArray chunks;
-  qsizetype at = 8;
-  while (at + 12 <= png.size()) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(png.constData() + at);
-    const std::uint32_t length = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-    if (length > std::uint32_t(png.size() - at - 12)) break;
-    const QByteArray type = png.mid(at + 4, 4);
-    if (type == "IDAT" || type == "IEND") break;
-    if (type != "IHDR") chunks += png.mid(at, 12 + qsizetype(length));
-    at += 12 + qsizetype(length);
+  const auto parsed =
+      imagelib::parsePngChunks({reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size())});
+  if (!parsed) return {};
+  std::vector<imagelib::PngChunk> kept;
+  for (const imagelib::PngChunk& chunk : *parsed) {
+    if (chunk.is("IDAT") || chunk.is("IEND")) break;
+    if (!chunk.is("IHDR")) kept.push_back(chunk);
   }
-  return chunks;
+  const Bytes bytes = imagelib::serializePngChunks(kept);
+  const std::size_t signature = imagelib::kPngSignature.size();
+  return QByteArray(reinterpret_cast<const char*>(bytes.data() + signature), qsizetype(bytes.size() - signature));
 }
 
-}  // namespace pictavo::CapturePng
+}  // namespace pictavo::BandedPng
