@@ -102,6 +102,7 @@ struct SessionServices {
     visit("watchScreenChanges", watchScreenChanges);
     visit("hasCompositor", hasCompositor);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
+    visit("unavailableModes", unavailableModes);
     visit("deliver", deliver);
     visit("record", record);
     visit("pin", pin);
