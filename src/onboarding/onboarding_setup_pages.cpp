@@ -86,7 +86,10 @@ QWidget* OnboardingWindowController::choiceGroup(const QString& key, const QStri
     auto* card = new OnboardingChoiceCard(options[i][0], options[i][1], options[i][2], i == selected);
     setIdentifier(card, QStringLiteral("onboarding.style.%1.%2").arg(key).arg(i));
     card->setAccessibleName(options[i][1]);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Equal stretch shares the row out evenly, whatever each card's text would ask for.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    card->setSizePolicy(policy);
     cards.append(card);
     row->addArrangedView(card);
   }

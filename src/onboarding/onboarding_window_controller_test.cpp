@@ -379,6 +379,21 @@ TEST_F(OnboardingControllerTest, KeyboardSettingsAreOfferedOnlyWhereTheyOpen) {
   SettingsServices::shared().keyboardSettingsOpener = nullptr;
 }
 
+// Each choice's cards share their row evenly, however long their texts.
+TEST_F(OnboardingControllerTest, TheCaptureStyleCardsOfAChoiceAreEquallyWide) {
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.go(OnboardingStep::captureStyle, std::nullopt, false);
+  QCoreApplication::processEvents();
+  for (const char* key : {"area", "text"}) {
+    auto* first = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.style.%1.0").arg(key));
+    auto* second = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.style.%1.1").arg(key));
+    ASSERT_TRUE(first && second) << key;
+    EXPECT_LE(std::abs(first->width() - second->width()), 1) << key << ": " << first->width() << " and " << second->width();
+    EXPECT_GT(first->width(), 150) << key;
+  }
+}
+
 TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
   OnboardingWindowController& guide = make();
   guide.show();
