@@ -5,6 +5,7 @@
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
+#include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
@@ -175,6 +176,58 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
     for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
   EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
   EXPECT_TRUE(running.isRunning()) << output();
+}
+
+// The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
+// a utility window.
+TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  const QImage wallpaper =
+      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(wallpaper.isNull());
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  const auto onScreen = [&] {
+    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+               ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+               : QImage();
+  };
+  // How many sampled points of `area` show something other than the wallpaper.
+  const auto covered = [&](const QImage& now, const QRect& area) {
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+      for (int x = area.left(); x <= area.right(); x += 4) differing += now.pixel(x, y) != wallpaper.pixel(x, y);
+    return differing;
+  };
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << output();
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = onScreen();
+    return !now.isNull() && covered(now, now.rect()) == 0;
+  }, std::chrono::seconds(20))) << "the desktop does not settle\n" << output();
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+
+  const QRect corner(wallpaper.width() - 240, wallpaper.height() - 200, 220, 180);
+  const QRect middle(wallpaper.width() / 2 - 100, wallpaper.height() / 2 - 80, 200, 160);
+  QImage standing;
+  ASSERT_TRUE(eventually([&] {
+    standing = onScreen();
+    return !standing.isNull() && covered(standing, corner) > 100;
+  }, std::chrono::seconds(20))) << "nothing stands in the bottom right corner\n" << output();
+  EXPECT_EQ(covered(standing, middle), 0) << "the panel stands mid-screen";
+  ASSERT_TRUE(standing.save(testing::picturePath(QStringLiteral("quick-overlay-wayland.png"))));
 }
 
 }  // namespace
