@@ -21,6 +21,7 @@
 #include "app/status_bar_controller.h"
 #include "app/termination_signal.h"
 #include "assistant/server/mcp_service.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 
 #include <QApplication>
@@ -86,7 +87,8 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     manager.onAction = [](AppAction action) { AppActions::perform(action); };
     manager.registerAll();
     if (manager.bindsInDesktop()) {
-      DesktopShortcuts::publish(manager);
+      // Once the launch has opened its windows (the guide): the desktop stacks the window mapped last on top.
+      MainQueue::async([] { DesktopShortcuts::publish(HotKeyManager::shared()); });
       // A binding changed later (settings, onboarding) reaches the desktop too.
       static const auto following = AppSettings::shared().notificationCenter().addObserver(
           HotKeyManager::shortcutsChangedNotification,

@@ -35,6 +35,12 @@ QString explanation(Desktop desktop, const QString& problem) {
   return problem.isEmpty() ? text : problem + u' ' + text;
 }
 
+}  // namespace
+
+QString explanation(Desktop desktop) { return explanation(desktop, QString()); }
+
+namespace {
+
 void showWindow(const QString& commands, Desktop desktop, const QString& problem) {
   ShortcutCommandsWindow::present(explanation(desktop, problem), commands);
 }

@@ -34,6 +34,8 @@ QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QS
 // Pictavo (under one of `installedFolders`), or shows the notice when the commands changed since it was last
 // shown (or GNOME's settings could not take them, or this Pictavo is not installed).
 void publish(HotKeyManager& manager, const QStringList& installedFolders = InstalledProgram::defaultFolders());
+// How to bind the keys on this desktop, one or two sentences.
+QString explanation(Desktop desktop);
 // The window with the commands (the tray's "Keyboard Shortcuts…").
 void showCommands(HotKeyManager& manager);
 

@@ -235,6 +235,7 @@ void installScreenshotSession(ShellServices& services) {
     notAvailable(L10n::localized(QStringLiteral("Screen recording")));
   };
   services.startCapture = [](CaptureMode mode, std::optional<AfterCapture> then, double delay) {
+    if (explainUnavailableMode(mode)) return;
     ScreenshotCoordinator::shared().start(mode, then, delay);
   };
   services.capturePreviousArea = [](std::optional<AfterCapture> then, double delay) {

@@ -1,5 +1,7 @@
 #include "app/onboarding_installation.h"
 
+#include "app/desktop_shortcuts.h"
+#include "app/hot_key_manager.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
@@ -7,6 +9,8 @@
 #include "app/whats_new.h"
 #include "onboarding/onboarding_services.h"
 #include "onboarding/onboarding_window_controller.h"
+
+#include <QCoreApplication>
 
 namespace pictavo {
 
@@ -22,6 +26,13 @@ void installOnboarding(ShellServices& services) {
     if (const auto& show = ShellServices::shared().showMainWindow) show(MainPage::home);
   };
   onboarding.markWhatsNewSeen = [] { WhatsNew::markSeen(ShellSettings::shared()); };
+  onboarding.desktopBinding = [] {
+    const DesktopShortcuts::Desktop desktop = DesktopShortcuts::current();
+    return OnboardingServices::DesktopBinding{
+        DesktopShortcuts::explanation(desktop),
+        DesktopShortcuts::commandList(DesktopShortcuts::entries(HotKeyManager::shared()), desktop,
+                                      QCoreApplication::applicationFilePath())};
+  };
   services.showOnboarding = [] { OnboardingWindowController::shared().show(); };
 }
 

@@ -57,6 +57,9 @@ class CoordinatorMCPRecorder final : public MCPRecorder {
   }
   void stop() override { RecordingCoordinator::shared().stop(); }
   void cancel() override { RecordingCoordinator::shared().cancel(); }
+  std::string lastStartFailure() const override {
+    return RecordingCoordinator::shared().lastStartFailure().toStdString();
+  }
 };
 
 CaptureStore& recordingStore() { return RecordingServices::store(); }

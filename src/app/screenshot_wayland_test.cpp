@@ -5,9 +5,11 @@
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
+#include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
 
@@ -102,6 +104,130 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   EXPECT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)))
       << "Escape did not reach the overlay\n" << output();
   EXPECT_TRUE(running.isRunning()) << output();
+}
+
+
+// An open main window steps off the screen for the portal's picture; it must not come back above the overlay,
+// where it would take the pointer and the keys from it. The area dragged over its place is what is copied.
+TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneReturn) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(true);
+  CompressionSettings::setCompressImages(settings, false);
+  const QImage wallpaper = QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER")));
+  ASSERT_FALSE(wallpaper.isNull());
+
+  std::string error;
+  const std::unique_ptr<testing::VirtualPointer> pointer =
+      testing::VirtualPointer::attach(wallpaper.width(), wallpaper.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  const auto output = [&] { return running.output(); };
+  const auto swaymsg = [](const QString& command) { return runTool(QStringLiteral("swaymsg"), {command}).ok; };
+  // The launch's shortcut notice goes; the main window stays, focused and over the whole output.
+  ASSERT_TRUE(eventually([&] { return swaymsg(QStringLiteral("[title=\"^Add Pictavo\"] kill")); })) << output();
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
+           !tree.output.contains("Add Pictavo");
+  })) << output();
+
+  // The pointer rests in the yellow quarter until the overlay stands.
+  ASSERT_TRUE(pointer->moveTo(wallpaper.width() * 3 / 4, wallpaper.height() * 3 / 4));
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(swaymsg(*line));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+  ASSERT_TRUE(eventually([&] { return output().find("Shortcut to overlay") != std::string::npos; })) << output();
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  const QPoint probe(wallpaper.width() / 4, wallpaper.height() / 4);
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+                           ? QImage(shot)
+                           : QImage();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper.pixel(probe));
+  }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
+
+  // A drag inside the red quarter, where the main window stood.
+  const QRect area(100, 80, 240, 160);
+  ASSERT_TRUE(pointer->moveTo(area.left(), area.top()));
+  ASSERT_TRUE(pointer->press());
+  for (int step = 1; step <= 4; ++step)
+    ASSERT_TRUE(pointer->moveTo(area.left() + area.width() * step / 4, area.top() + area.height() * step / 4));
+  ASSERT_TRUE(pointer->release());
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << output();
+  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
+  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
+  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
+  int others = 0;
+  for (int y = 0; y < red.height(); ++y)
+    for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
+  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+  EXPECT_TRUE(running.isRunning()) << output();
+}
+
+// The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
+// a utility window.
+TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  const QImage wallpaper =
+      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(wallpaper.isNull());
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  const auto onScreen = [&] {
+    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+               ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+               : QImage();
+  };
+  // How many sampled points of `area` show something other than the wallpaper.
+  const auto covered = [&](const QImage& now, const QRect& area) {
+    int differing = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 4)
+      for (int x = area.left(); x <= area.right(); x += 4) differing += now.pixel(x, y) != wallpaper.pixel(x, y);
+    return differing;
+  };
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << output();
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = onScreen();
+    return !now.isNull() && covered(now, now.rect()) == 0;
+  }, std::chrono::seconds(20))) << "the desktop does not settle\n" << output();
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+
+  const QRect corner(wallpaper.width() - 240, wallpaper.height() - 200, 220, 180);
+  const QRect middle(wallpaper.width() / 2 - 100, wallpaper.height() / 2 - 80, 200, 160);
+  QImage standing;
+  ASSERT_TRUE(eventually([&] {
+    standing = onScreen();
+    return !standing.isNull() && covered(standing, corner) > 100;
+  }, std::chrono::seconds(20))) << "nothing stands in the bottom right corner\n" << output();
+  EXPECT_EQ(covered(standing, middle), 0) << "the panel stands mid-screen";
+  ASSERT_TRUE(standing.save(testing::picturePath(QStringLiteral("quick-overlay-wayland.png"))));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/wheel_poster.h"
 
+#include <algorithm>
+
 namespace pictavo {
 
 namespace {
@@ -109,6 +111,16 @@ void showWaylandNotice() {
   NoticeCenter::shared().show(notice);
 }
 
+void showWindowsNotListedNotice() {
+  Notice notice;
+  notice.style = Notice::Style::info;
+  notice.title = shellText("Window capture is not available on Wayland");
+  notice.message = shellText("Wayland shows no application the other applications' windows, so there is no window to "
+                             "pick. Capture an area or the full screen instead; windows can be picked in an X11 session.");
+  notice.actions = {{shellText("OK"), true, [] {}}};
+  NoticeCenter::shared().show(notice);
+}
+
 Controller::Platform livePlatform() {
   Controller::Platform p;
   p.grab = grabArea;
@@ -166,6 +178,16 @@ MCPScrollingSession scrollingAssistantSession() {
   s.startAutoScroll = [] { Controller::shared().startAutoScroll(); };
   s.finish = [] { Controller::shared().finishCapture(); };
   return s;
+}
+
+bool explainUnavailableMode(CaptureMode mode) {
+  const auto& unavailable = SessionServices::shared().unavailableModes;
+  const std::vector<CaptureMode> modes = unavailable ? unavailable() : std::vector<CaptureMode>{};
+  const bool scrollingFails = mode == CaptureMode::scrolling && !canCapture();
+  if (!scrollingFails && std::find(modes.begin(), modes.end(), mode) == modes.end()) return false;
+  if (mode == CaptureMode::scrolling) showWaylandNotice();
+  else showWindowsNotListedNotice();
+  return true;
 }
 
 void finishScrollingForQuit(std::function<void(bool)> reply) { Controller::shared().prepareToQuit(std::move(reply)); }

@@ -42,5 +42,30 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
   EXPECT_TRUE(running.isRunning()) << running.output();
 }
 
+// The name of the window sway gives the keys, from its tree.
+std::string focusedName(const nlohmann::json& node) {
+  if (node.value("focused", false)) return node.value("name", std::string());
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!node.contains(children)) continue;
+    for (const nlohmann::json& child : node[children])
+      if (std::string name = focusedName(child); !name.empty()) return name;
+  }
+  return {};
+}
+
+// A first launch opens the guide and the notice that says how to add the shortcuts to sway: the notice is
+// what the user sees on top, not hidden behind the guide.
+TEST(ShortcutCommandWaylandTest, TheFirstLaunchsShortcutNoticeStandsAboveTheGuide) {
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  std::string focused;
+  EXPECT_TRUE(eventually([&] {
+    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!tree.ok || !tree.output.contains("Add Pictavo") || !tree.output.contains("Welcome to Pictavo")) return false;
+    focused = focusedName(nlohmann::json::parse(tree.output.toStdString(), nullptr, false));
+    return focused.rfind("Add Pictavo", 0) == 0;
+  }, std::chrono::seconds(20))) << "focused: " << focused << "\n" << running.output();
+}
+
 }  // namespace
 }  // namespace pictavo

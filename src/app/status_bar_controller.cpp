@@ -17,20 +17,23 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPalette>
+#include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace pictavo {
 namespace {
 
-QIcon trayIcon(const QString& name, const QColor& color) {
-  std::optional<SymbolImage> image = symbolImage(name, 22, Theme::FontWeight::medium);
-  if (!image) image = symbolImage(QStringLiteral("viewfinder"), 22, Theme::FontWeight::medium);
-  if (!image) return {};
+QIcon trayIcon(const QString& name, bool red) {
   QIcon icon;
-  for (const qreal ratio : {1.0, 2.0}) icon.addPixmap(QPixmap::fromImage(image->rendered(color, ratio)));
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QImage image = StatusBarController::trayImage(name, red, ratio);
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+  }
   return icon;
 }
 
@@ -71,6 +74,30 @@ StatusBarController::Face StatusBarController::face(const CaptureActivity& activ
                                 : QStringLiteral("Pictavo");
   }
   return face;
+}
+
+QImage StatusBarController::trayImage(const QString& symbol, bool red, qreal ratio) {
+  // Two points under the tray glyphs' usual 22, so the rim keeps the icon at their size.
+  std::optional<SymbolImage> image = symbolImage(symbol, 20, Theme::FontWeight::medium);
+  if (!image) image = symbolImage(QStringLiteral("viewfinder"), 20, Theme::FontWeight::medium);
+  if (!image) return {};
+  const QColor ink = red ? Theme::recordingRed().resolve() : QColor(246, 246, 246);
+  // Painted in device pixels; the ratio is set once done.
+  QImage glyph = image->rendered(ink, ratio).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage rim = image->rendered(QColor(24, 24, 24, 235), ratio).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  glyph.setDevicePixelRatio(1);
+  rim.setDevicePixelRatio(1);
+  const int width = std::max(1, int(std::lround(ratio)));
+  QImage out(glyph.width() + 2 * width, glyph.height() + 2 * width, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  for (int dy = -width; dy <= width; ++dy)
+    for (int dx = -width; dx <= width; ++dx)
+      if (dx || dy) painter.drawImage(QPoint(width + dx, width + dy), rim);
+  painter.drawImage(QPoint(width, width), glyph);
+  painter.end();
+  out.setDevicePixelRatio(ratio);
+  return out;
 }
 
 StatusBarController& StatusBarController::shared() {
@@ -135,9 +162,7 @@ void StatusBarController::refreshStatusItem() {
                             QDateTime::currentDateTimeUtc());
   clickStops_ = current.clickStops;
   statusItem_->setContextMenu(current.clickStops ? nullptr : menu_.get());
-  const QColor ink = current.red ? Theme::recordingRed().resolve()
-                                 : QGuiApplication::palette().color(QPalette::WindowText);
-  statusItem_->setIcon(trayIcon(current.symbol, ink));
+  statusItem_->setIcon(trayIcon(current.symbol, current.red));
   statusItem_->setToolTip(current.toolTip);
   if (current.refreshMs > 0) {
     timer_ = new QTimer(this);

@@ -31,7 +31,7 @@ class StatusBarController : public QObject {
   // What the icon shows in one state.
   struct Face {
     QString symbol;
-    bool red = false;  // tinted with the recording red, else drawn in the panel's text colour
+    bool red = false;  // tinted with the recording red, else light
     QString toolTip;
     bool clickStops = false;
     int refreshMs = 0;  // how often the time in the tooltip changes; 0: never
@@ -39,6 +39,11 @@ class StatusBarController : public QObject {
   };
   static Face face(const CaptureActivity& activity, bool screenAccess, const std::optional<KeyCombo>& areaShortcut,
                    double recordingElapsed, const QDateTime& now);
+
+  // The icon's picture at `ratio`: the glyph over a dark rim, so it stands out on a dark panel and a light one
+  // alike (a panel's colour is not known to the application, and an icon in the text colour vanishes on
+  // the black bars many desktops draw).
+  static QImage trayImage(const QString& symbol, bool red, qreal ratio);
 
   static StatusBarController& shared();
   StatusBarController();

@@ -223,6 +223,40 @@ TEST(StatusBarControllerTest, DuringAScreenRecordingOnlyAClickOnTheIconStopsIt) 
 }
 
 // build/test/status-menu.png: the menu idle, during a screen recording and during a step recording.
+// The icon on the panels desktops draw, black and white: in every state a good part of it stands out.
+TEST(StatusBarIconTest, TheIconStandsOutOnADarkAndALightPanel) {
+  struct Row {
+    const char* symbol;
+    bool red;
+  };
+  const Row rows[] = {{"viewfinder", false}, {"stop.circle.fill", true}, {"pause.circle.fill", false}};
+  std::vector<QImage> shots;
+  for (const Row& row : rows) {
+    for (const qreal ratio : {1.0, 2.0}) {
+      const QImage icon = StatusBarController::trayImage(QString::fromUtf8(row.symbol), row.red, ratio);
+      ASSERT_FALSE(icon.isNull()) << row.symbol;
+      for (const QColor panel : {QColor(0, 0, 0), QColor(255, 255, 255)}) {
+        QImage onPanel(icon.size(), QImage::Format_RGB32);
+        onPanel.fill(panel);
+        QPainter painter(&onPanel);
+        QImage plain = icon;
+        plain.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, plain);
+        painter.end();
+        int standing = 0;
+        for (int y = 0; y < onPanel.height(); ++y)
+          for (int x = 0; x < onPanel.width(); ++x)
+            standing += std::abs(qGray(onPanel.pixel(x, y)) - qGray(panel.rgb())) >= 100;
+        // A tenth of the glyph's box at least: a whole glyph, not a few edge pixels.
+        EXPECT_GE(standing, onPanel.width() * onPanel.height() / 10)
+            << row.symbol << " at " << ratio << " on " << panel.name().toStdString();
+        if (ratio == 2.0) shots.push_back(onPanel);
+      }
+    }
+  }
+  ASSERT_TRUE(testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("status-icon-on-panels.png"))));
+}
+
 TEST(StatusMenuTest, WritesAPictureOfTheMenuInThreeStates) {
   std::vector<QImage> shots;
   StatusMenu::State idle = idleState();

@@ -26,6 +26,12 @@ struct OnboardingServices {
   std::function<std::optional<QString>(Permission)> missing;
   std::function<void()> showMainWindow;
   std::function<void()> markWhatsNewSeen;
+  // Where the desktop binds the keys: how to bind them there and the commands to copy.
+  struct DesktopBinding {
+    QString explanation;
+    QString commands;
+  };
+  std::function<DesktopBinding()> desktopBinding;
 
   template <class V>
   void forEachHook(V&& visit) {
@@ -34,6 +40,7 @@ struct OnboardingServices {
     visit("missing", missing);
     visit("showMainWindow", showMainWindow);
     visit("markWhatsNewSeen", markWhatsNewSeen);
+    visit("desktopBinding", desktopBinding);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/widgets/status/status_views.h"
 #include "mainui/main_ui.h"
 #include "onboarding/onboarding_page_kit.h"
+#include "onboarding/onboarding_services.h"
 #include "onboarding/onboarding_views.h"
 #include "onboarding/onboarding_window_controller.h"
 #include "settings/hot_keys.h"
@@ -18,7 +19,9 @@
 #include "settings/settings_ui.h"
 #include "settings/shortcut_recorder_button.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 
 namespace pictavo {
 namespace {
@@ -67,9 +70,25 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
     self->rebuildStepList();
     self->buildPage();
   });
+  // Where the desktop binds the keys they work only once bound there: the page says how, with the commands.
+  const auto& binding = OnboardingServices::shared().desktopBinding;
+  if (hotKeys_.bindsInDesktop() && binding) {
+    const OnboardingServices::DesktopBinding how = binding();
+    OBButton* copy = SettingsUI::button(pageText("Copy Commands"), OBButton::Style::secondary,
+                                        QStringLiteral("onboarding.shortcuts.copyCommands"),
+                                        [commands = how.commands] { QGuiApplication::clipboard()->setText(commands); });
+    Label* explanation = makeLabel(how.explanation, 12.5, Theme::textSecondary(), 0);
+    setIdentifier(explanation, QStringLiteral("onboarding.shortcuts.desktopBinding"));
+    rows.prepend(SettingsUI::wrap(hStack({explanation, new Spacer, copy}, 12), 6, 44,
+                                  QStringLiteral("onboarding.shortcuts.bindInDesktop")));
+  }
+  const QString subtitle =
+      hotKeys_.bindsInDesktop()
+          ? pageText("Your desktop holds the keys: once it binds them, they work in every app. Click one and press "
+                     "new keys; Delete removes it.")
+          : pageText("They work in every app. Click one and press new keys; Delete removes it.");
   return {
-      onboardingPageHeader(pageText("Your capture shortcuts"),
-                           pageText("They work in every app. Click one and press new keys; Delete removes it.")),
+      onboardingPageHeader(pageText("Your capture shortcuts"), subtitle),
       SettingsUI::group(pageText("Shortcuts"), restore, rows),
       SettingsUI::group(pageText("Desktop Screenshot Shortcuts"), nullptr,
                         {systemShortcutsPanel(systemShortcuts_, QStringLiteral("onboarding"), false,
@@ -86,7 +105,10 @@ QWidget* OnboardingWindowController::choiceGroup(const QString& key, const QStri
     auto* card = new OnboardingChoiceCard(options[i][0], options[i][1], options[i][2], i == selected);
     setIdentifier(card, QStringLiteral("onboarding.style.%1.%2").arg(key).arg(i));
     card->setAccessibleName(options[i][1]);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Equal stretch shares the row out evenly, whatever each card's text would ask for.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    card->setSizePolicy(policy);
     cards.append(card);
     row->addArrangedView(card);
   }
@@ -146,6 +168,11 @@ QList<QWidget*> OnboardingWindowController::tryCapturePage() {
                                {area->displayString()});
   else if (area)
     subtitle = L10n::localized(QStringLiteral("Press %@ anywhere, drag over what you need, then press Enter or Ctrl+C."),
+                               {area->displayString()});
+  // The key does nothing until the desktop binds it; the button always works.
+  if (area && hotKeys_.bindsInDesktop())
+    subtitle = L10n::localized(QStringLiteral("Once your desktop binds %@ (step 4), press it anywhere and drag over "
+                                              "what you need, or click Capture Now."),
                                {area->displayString()});
 
   auto* stage = new OnboardingStage(progress_.captured);

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -377,6 +378,52 @@ TEST_F(OnboardingControllerTest, KeyboardSettingsAreOfferedOnlyWhereTheyOpen) {
   }
   EXPECT_EQ(opened, 1);
   SettingsServices::shared().keyboardSettingsOpener = nullptr;
+}
+
+// Each choice's cards share their row evenly, however long their texts.
+TEST_F(OnboardingControllerTest, TheCaptureStyleCardsOfAChoiceAreEquallyWide) {
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.go(OnboardingStep::captureStyle, std::nullopt, false);
+  QCoreApplication::processEvents();
+  for (const char* key : {"area", "text"}) {
+    auto* first = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.style.%1.0").arg(key));
+    auto* second = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.style.%1.1").arg(key));
+    ASSERT_TRUE(first && second) << key;
+    EXPECT_LE(std::abs(first->width() - second->width()), 1) << key << ": " << first->width() << " and " << second->width();
+    EXPECT_GT(first->width(), 150) << key;
+  }
+}
+
+// Where the desktop binds the keys, the shortcuts step says how and copies the commands, and the first
+// capture's step does not promise a key that nothing holds yet.
+TEST_F(OnboardingControllerTest, WhereTheDesktopBindsTheKeysTheGuideSaysHow) {
+  OnboardingServices::shared().desktopBinding = [] {
+    return OnboardingServices::DesktopBinding{QStringLiteral("Add these lines to your sway configuration and reload it."),
+                                              QStringLiteral("bindsym Mod1+z exec pictavo --shortcut captureArea")};
+  };
+  const auto texts = [](QWidget* page) {
+    QStringList all;
+    for (QLabel* label : page->findChildren<QLabel*>()) all << label->text();
+    return all.join(u'\n');
+  };
+  for (const bool inDesktop : {false, true}) {
+    SCOPED_TRACE(inDesktop);
+    hotKeys.inDesktop = inDesktop;
+    OnboardingWindowController& guide = make();
+    guide.show();
+    guide.go(OnboardingStep::shortcuts, std::nullopt, false);
+    auto* copy = firstSubview<QAbstractButton>(guide.page(), QStringLiteral("onboarding.shortcuts.copyCommands"));
+    EXPECT_EQ(copy != nullptr, inDesktop);
+    EXPECT_EQ(texts(guide.page()).contains(QStringLiteral("They work in every app")), !inDesktop);
+    EXPECT_EQ(texts(guide.page()).contains(QStringLiteral("Add these lines to your sway configuration")), inDesktop);
+    if (copy) {
+      copy->click();
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bindsym Mod1+z exec pictavo --shortcut captureArea"));
+    }
+    guide.go(OnboardingStep::tryCapture, std::nullopt, false);
+    EXPECT_EQ(texts(guide.page()).contains(QStringLiteral("Once your desktop binds")), inDesktop) << texts(guide.page()).toStdString();
+  }
 }
 
 TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {

@@ -91,6 +91,8 @@ class MCPRecorder {
   // The same path as the user's own stop command.
   virtual void stop() = 0;
   virtual void cancel() = 0;
+  // Why the last recording that was to start did not, as the user was told; empty when none failed.
+  virtual std::string lastStartFailure() const { return {}; }
 };
 
 class MCPInteractiveCapture {

@@ -202,6 +202,9 @@ void MCPToolbox::confirmRecordingStarted(std::shared_ptr<RecordingSession> sessi
   }
   if (recorder_->state().isIdle()) {
     endRecordingSession();
+    // The reason the user was shown, where the recorder knows it.
+    if (const std::string why = recorder_->lastStartFailure(); !why.empty())
+      return reply(MCPToolResult::error("The recording didn't start. " + why, MCPErrorKind::failed));
     return reply(recordingFailure(
         "The recording didn't start. Pictavo showed the user why (for example a missing permission)."));
   }

@@ -40,6 +40,8 @@ class FakeRecorder final : public MCPRecorder {
     calls.push_back("cancel");
     phase = Phase::idle;
   }
+  std::string lastStartFailure() const override { return failure; }
+  std::string failure;
 };
 
 class RecordingToolsTest : public ToolboxTest {
@@ -173,6 +175,27 @@ TEST_F(RecordingToolsTest, TheUsersRecordingIsLeftAlone) {
   EXPECT_EQ(fieldsOf(*call("get_recording_status"))["started_by"], "user");
   recorder.phase = Phase::idle;
   EXPECT_EQ(text(call("stop_screen_recording")), "Nothing is being recorded. Call start_screen_recording first.");
+}
+
+// A start the desktop refused answers with the reason the user was shown, not a pointer to it.
+TEST_F(RecordingToolsTest, AStartThatFailedSaysWhyAsTheUserWasTold) {
+  struct Row {
+    const char* failure;
+    const char* answer;
+  };
+  const Row rows[] = {
+      {"The desktop refused to record the screen: a desktop drawn without a GPU can't share the screen.",
+       "The recording didn't start. The desktop refused to record the screen: a desktop drawn without a GPU can't "
+       "share the screen."},
+      {"", "The recording didn't start. Pictavo showed the user why (for example a missing permission)."},
+  };
+  for (const Row& row : rows) {
+    recorder.afterStart = Phase::idle;
+    recorder.failure = row.failure;
+    const auto answer = call("start_screen_recording", R"({"target":"screen"})");
+    ASSERT_TRUE(answer && answer->isError()) << text(answer);
+    EXPECT_EQ(answer->joinedText(), row.answer);
+  }
 }
 
 TEST_F(RecordingToolsTest, APromptThatOutlastsTheWaitIsCancelledByStop) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -14,6 +15,18 @@ namespace {
 constexpr int kFrameMs = 35;
 constexpr int kPollMs = 10;
 constexpr int kLimitMs = 1000;
+
+int holds = 0;
+std::vector<QPointer<QWindow>>& heldBack() {
+  static std::vector<QPointer<QWindow>> windows;
+  return windows;
+}
+
+void showAgain(const std::vector<QPointer<QWindow>>& windows) {
+  for (const QPointer<QWindow>& window : windows) {
+    if (window && !window->isVisible()) window->show();
+  }
+}
 
 }  // namespace
 
@@ -50,10 +63,19 @@ void OwnWindowsAside::whenGone(std::function<void()> then) const {
 }
 
 void OwnWindowsAside::restore() {
-  for (const QPointer<QWindow>& window : windows_) {
-    if (window && !window->isVisible()) window->show();
+  if (holds > 0) {
+    heldBack().insert(heldBack().end(), windows_.begin(), windows_.end());
+  } else {
+    showAgain(windows_);
   }
   windows_.clear();
+}
+
+OwnWindowsAside::Hold::Hold() { ++holds; }
+
+OwnWindowsAside::Hold::~Hold() {
+  if (--holds > 0) return;
+  showAgain(std::exchange(heldBack(), {}));
 }
 
 }  // namespace pictavo

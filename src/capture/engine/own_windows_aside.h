@@ -22,8 +22,20 @@ class OwnWindowsAside {
   // Runs `then` on the main queue once the hidden windows have left the screen and the compositor has had a
   // frame to draw the screen without them; at once when nothing was hidden.
   void whenGone(std::function<void()> then) const;
-  // Shows again the windows that are still hidden and still exist.
+  // Shows again the windows that are still hidden and still exist; while a Hold lives, only once the last
+  // one goes.
   void restore();
+
+  // Kept while an overlay stands over the screens: a window shown again comes back above it in X's stacking
+  // (sway draws the override-redirect overlay on top, but XWayland hands the pointer and the keys to the
+  // window above it), so windows set aside stay off until the overlay is gone.
+  class Hold {
+   public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
 
  private:
   std::vector<QPointer<QWindow>> windows_;

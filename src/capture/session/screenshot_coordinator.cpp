@@ -137,6 +137,7 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
   if (services_.prepareSpokenLabels && mode != CaptureMode::fullscreen) services_.prepareSpokenLabels();
   mode_ = mode;
   if (mode == CaptureMode::fullscreen) return beginFullScreen(*pointerScreen);
+  asideHold_ = std::make_unique<OwnWindowsAside::Hold>();
 
   ++session_;
   compositor_ = services_.hasCompositor && services_.hasCompositor();
@@ -177,6 +178,7 @@ void ScreenshotCoordinator::tearDown(bool keepingInsertion) {
   CaptureLatency::cancel();
   screenObserver_.reset();
   if (keyboard_) keyboard_->release();
+  asideHold_.reset();
   std::weak_ptr<int> alive = lifetime_;
   for (OverlayPanel* panel : panels_) {
     panel->setAlpha(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/engine/own_windows_aside.h"
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/engine/screen_info.h"
 #include "capture/session/model/screenshot_canvas_delegate.h"
@@ -144,6 +145,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   AppSettings& settings_;
   SessionServices& services_;
   KeyboardGrab* keyboard_;
+  // Our windows set aside for the screens' pictures stay off while the overlay stands.
+  std::unique_ptr<OwnWindowsAside::Hold> asideHold_;
 
   OverlayPanel* activeWindow_ = nullptr;
   std::vector<OverlayPanel*> panels_;

@@ -57,6 +57,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   model.setCursorSnapshot(std::move(cursor));
   model.setDelegate(this);
   if (OverlayModeBar* modeBar = canvas->modeBar()) {
+    if (services_.unavailableModes) modeBar->leaveOut(services_.unavailableModes());
     modeBar->onRecordScreen = [this, alive = std::weak_ptr<int>(lifetime_)] {
       if (alive.lock()) switchToRecording();
     };

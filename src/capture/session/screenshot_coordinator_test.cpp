@@ -252,6 +252,20 @@ TEST_F(CoordinatorTest, InsertionIsRefusedWhileASessionRunsAndCancelAnswersWithN
   EXPECT_FALSE(answer->value());
 }
 
+// A display server that lists no windows and cannot leave ours out: Window and Scrolling are not offered.
+TEST_F(CoordinatorTest, ModesThatCannotWorkAreLeftOutOfTheModeBar) {
+  services_.unavailableModes = [] { return std::vector<CaptureMode>{CaptureMode::window, CaptureMode::scrolling}; };
+  openSession();
+  ScreenshotCanvasView* view = coordinator_->panels().at(0)->canvas();
+  ASSERT_TRUE(view && view->modeBar());
+  OverlayModeBar* bar = view->modeBar();
+  EXPECT_TRUE(bar->modeButton(CaptureMode::window)->isHidden());
+  EXPECT_TRUE(bar->modeButton(CaptureMode::scrolling)->isHidden());
+  EXPECT_FALSE(bar->modeButton(CaptureMode::area)->isHidden());
+  // The next mode sits where the left-out one would have.
+  EXPECT_EQ(bar->modeButton(CaptureMode::fullscreen)->x(), bar->modeButton(CaptureMode::area)->geometry().right() + 1 + 2);
+}
+
 TEST_F(CoordinatorTest, TheModeBarsRecordScreenHandsTheOverlaysScreenToTheRecordingSelection) {
   twoMonitors();
   std::vector<QRectF> selections;

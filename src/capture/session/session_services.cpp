@@ -79,6 +79,15 @@ SessionServices SessionServices::defaults() {
     const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     return !server || server->capabilities().leavesWindowsOut;
   };
+  s.unavailableModes = [] {
+    std::vector<CaptureMode> modes;
+    const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
+    if (!server) return modes;
+    const display::DisplayCapabilities can = server->capabilities();
+    if (!can.windowList) modes.push_back(CaptureMode::window);
+    if (!can.leavesWindowsOut) modes.push_back(CaptureMode::scrolling);
+    return modes;
+  };
 
   s.deliver = [](const CaptureDocument& document, std::optional<AfterCapture> then, const ClipboardRequest& clipboard,
                  bool autoBeautify) {

@@ -54,6 +54,9 @@ struct SessionServices {
   // Whether screen pictures can leave the application's windows out; where they cannot, no overlay may wait
   // on screen for its picture.
   std::function<bool()> leavesOwnWindowsOut;
+  // Modes that cannot work on this display server (window modes where no windows are listed, scrolling where
+  // pictures cannot leave our windows out): the overlay leaves them out.
+  std::function<std::vector<CaptureMode>()> unavailableModes;
 
   // where outcomes go
   std::function<void(const CaptureDocument&, std::optional<AfterCapture>, const ClipboardRequest&, bool autoBeautify)>
@@ -99,6 +102,7 @@ struct SessionServices {
     visit("watchScreenChanges", watchScreenChanges);
     visit("hasCompositor", hasCompositor);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
+    visit("unavailableModes", unavailableModes);
     visit("deliver", deliver);
     visit("record", record);
     visit("pin", pin);

@@ -56,18 +56,27 @@ std::vector<PortalDisplayServer::LaidOutScreen> PortalDisplayServer::layout() co
   std::vector<LaidOutScreen> result;
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return result;
   const QScreen* primary = QGuiApplication::primaryScreen();
+  int place = 0;
   for (QScreen* screen : QGuiApplication::screens()) {
+    ++place;
     const QRect logical = screen->geometry();
     const double scale = screen->devicePixelRatio();
     display::Monitor monitor;
     monitor.id = screenNumber(screen->name());
-    monitor.name = screen->name();
+    monitor.name = displayName(screen->manufacturer(), screen->model(), place);
     monitor.geometry = QRect(logical.topLeft(), QSize(int(std::lround(logical.width() * scale)),
                                                       int(std::lround(logical.height() * scale))));
     monitor.primary = screen == primary;
     result.push_back({monitor, logical});
   }
   return result;
+}
+
+QString PortalDisplayServer::displayName(const QString& manufacturer, const QString& model, int place) {
+  const QString maker = manufacturer.simplified();
+  QString name = model.simplified();
+  if (!maker.isEmpty() && !name.startsWith(maker, Qt::CaseInsensitive)) name = (maker + u' ' + name).trimmed();
+  return name.isEmpty() ? QStringLiteral("Display %1").arg(place) : name;
 }
 
 std::vector<display::Monitor> PortalDisplayServer::monitors() {

@@ -37,6 +37,11 @@ class PortalDisplayServer : public display::DisplayServer {
   };
   static std::optional<QImage> cut(const QImage& desktop, const std::vector<LaidOutScreen>& screens, const QRect& area);
 
+  // What a user is shown for a screen (a full-screen capture's title): the monitor's maker and model when the
+  // desktop tells them, otherwise its place among the screens, counted from 1. XWayland calls every screen
+  // "XWAYLAND<n>", which names nothing a user knows.
+  static QString displayName(const QString& manufacturer, const QString& model, int place);
+
  private:
   std::vector<LaidOutScreen> layout() const;
 

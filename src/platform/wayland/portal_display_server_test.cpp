@@ -35,6 +35,28 @@ QImage desktopPicture(int scale) {
   return image;
 }
 
+TEST(PortalDisplayServerNames, AScreenIsNamedByItsMonitorOrItsPlace) {
+  struct Case {
+    const char* manufacturer;
+    const char* model;
+    int place;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"", "", 1, "Display 1"},
+      {"  ", " ", 2, "Display 2"},
+      {"Dell", "U2720Q", 1, "Dell U2720Q"},
+      {"", "U2720Q", 3, "U2720Q"},
+      {"LG", "", 1, "LG"},
+      {"Dell", "Dell  U2720Q ", 1, "Dell U2720Q"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PortalDisplayServer::displayName(QString::fromUtf8(c.manufacturer), QString::fromUtf8(c.model), c.place),
+              QString::fromUtf8(c.name))
+        << c.manufacturer << "|" << c.model;
+  }
+}
+
 TEST(PortalDisplayServerCut, AreasAreCutByScreenGeometryAndScaledToTheirPixels) {
   struct Case {
     const char* what;

@@ -36,7 +36,11 @@ TEST(PortalDisplayServerWaylandTest, EachScreenIsCutAsGrimSeesIt) {
   PortalDisplayServer server(PortalBus::session());
   const std::vector<display::Monitor> monitors = server.monitors();
   ASSERT_EQ(monitors.size(), 2u);
-  // Under XWayland the screens have X11's names; grim is given each output's place in the layout instead.
+  // XWayland's own names for its screens say nothing to a user; no monitor tells its maker here.
+  EXPECT_EQ(monitors[0].name, QStringLiteral("Display 1"));
+  EXPECT_EQ(monitors[1].name, QStringLiteral("Display 2"));
+  EXPECT_NE(monitors[0].id, monitors[1].id);
+  // grim is given each output's place in the layout, as it knows the outputs by the desktop's names.
   const auto grim = [](const display::Monitor& monitor) {
     const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/grim.png");
     const QRect& g = monitor.geometry;

@@ -291,3 +291,15 @@ void PortalScreenCast::setOnClosed(std::function<void()> onClosed) {
 }
 
 }  // namespace pictavo::wayland
+
+namespace pictavo::wayland {
+
+bool hasRenderNode(const std::filesystem::path& devices) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(devices, ignored)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+}  // namespace pictavo::wayland

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,5 +56,9 @@ class ScreenCastPortal {
   // Runs (on a thread of the portal's choosing) when the desktop closes the session by itself.
   virtual void setOnClosed(std::function<void()> onClosed) = 0;
 };
+
+// Whether the machine has a GPU render node (`renderD*` in `devices`). Portals that cast from shared GPU
+// buffers, as the wlroots one does, refuse every cast of a desktop drawn without one.
+bool hasRenderNode(const std::filesystem::path& devices = "/dev/dri");
 
 }  // namespace pictavo::wayland

@@ -103,6 +103,9 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
     backdrop->hide();
   }
   view->restore(setup.lastSource);
+  if (const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
+      server && !server->capabilities().windowList)
+    view->leaveOutWindows();
   view->setupBar()->onChange = [this, alive](const RecordingOptions& options) {
     if (alive.lock() && onChange) onChange(options);
   };

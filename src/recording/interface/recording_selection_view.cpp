@@ -192,7 +192,13 @@ void RecordingSelectionView::restore(const std::optional<RecordingLastSource>& s
   isRestored_ = selection_.has_value();
 }
 
+void RecordingSelectionView::leaveOutWindows() {
+  setupBar_->setOffersWindows(false);
+  if (setupBar_->target() == Target::window && !selection_) selectFullScreen();
+}
+
 void RecordingSelectionView::choose(Target target) {
+  if (target == Target::window && !setupBar_->offersWindows()) return;
   const std::optional<QRectF> previous = selection_;
   hovered_.reset();
   isRestored_ = false;

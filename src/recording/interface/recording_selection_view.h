@@ -60,6 +60,9 @@ class RecordingSelectionView : public QWidget {
   std::optional<RecordingTarget> currentTarget() const;
   std::optional<RecordingLastSource> lastSource() const;
   void restore(const std::optional<RecordingLastSource>& source);
+  // For a display server that lists no windows: no Window tile, and a view still waiting for a window
+  // opens on the whole display instead.
+  void leaveOutWindows();
   void start();
   void choose(RecordingSetupBar::Target target);
   RecordingSetupBar::Target target() const;

@@ -43,6 +43,32 @@ struct SelectionFixture : ::testing::Test {
   }
 };
 
+// A desktop that lists no windows: the view opens on the whole display, Return records it, and no road leads
+// back to a window mode with nothing to pick.
+TEST_F(SelectionFixture, WithoutAWindowListTheViewOpensOnTheDisplayWithoutAWindowTile) {
+  ASSERT_EQ(view->target(), Target::window);
+  const int fullWidth = view->setupBar()->width();
+  view->leaveOutWindows();
+  EXPECT_EQ(view->target(), Target::fullScreen);
+  EXPECT_EQ(view->selection(), QRectF(0, 0, view->width(), view->height()));
+  EXPECT_TRUE(view->setupBar()->windowTile()->isHidden());
+  EXPECT_LT(view->setupBar()->width(), fullWidth);
+  EXPECT_EQ(view->setupBar()->areaTile()->x(), view->setupBar()->fullScreenTile()->geometry().right() + 1 + 4);
+  view->choose(Target::window);
+  EXPECT_EQ(view->target(), Target::fullScreen);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(view.get(), &enter);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started.front().title, "Full Screen");
+}
+
+TEST_F(SelectionFixture, WithoutAWindowListARestoredAreaStays) {
+  view->restore(RecordingLastSource{RecordingLastSource::Kind::area, QRectF(100, 100, 300, 200), std::nullopt});
+  view->leaveOutWindows();
+  EXPECT_EQ(view->target(), Target::area);
+  EXPECT_EQ(view->selection(), QRectF(100, 100, 300, 200));
+}
+
 TEST_F(SelectionFixture, DragsUnder16PointsMakeNoAreaAndLargerOnesDo) {
   view->choose(Target::area);
   drag(QPointF(300, 300), QPointF(315, 400));

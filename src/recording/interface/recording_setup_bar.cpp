@@ -125,7 +125,7 @@ void RecordingSetupBar::layOut() {
   double right = place(cancelButton_, 8);
   const double divider1 = right + 10;
   right = place(fullScreenTile_, divider1 + 11);
-  right = place(windowTile_, right + 4);
+  if (offersWindows_) right = place(windowTile_, right + 4);
   right = place(areaTile_, right + 4);
   const double divider2 = right + 10;
   right = place(cameraPill_, divider2 + 11);
@@ -278,6 +278,13 @@ void RecordingSetupBar::changeOptions(const std::function<void(RecordingOptions&
   options_ = options_.normalized();
   refresh();
   if (onChange) onChange(options_);
+}
+
+void RecordingSetupBar::setOffersWindows(bool offers) {
+  if (offers == offersWindows_) return;
+  offersWindows_ = offers;
+  windowTile_->setHidden(!offers);
+  layOut();
 }
 
 void RecordingSetupBar::chooseTarget(Target target) {

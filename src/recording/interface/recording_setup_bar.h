@@ -42,6 +42,9 @@ class RecordingSetupBar : public OverlayHUDBar {
 
   Target target() const { return target_; }
   void setTarget(Target target);
+  // Where the display server lists no windows the Window tile is left out.
+  bool offersWindows() const { return offersWindows_; }
+  void setOffersWindows(bool offers);
   bool canStart() const { return canStart_; }
   void setCanStart(bool canStart);
   const RecordingOptions& options() const { return options_; }
@@ -156,6 +159,7 @@ class RecordingSetupBar : public OverlayHUDBar {
   OverlaySlidingHighlight* formatKnob_ = nullptr;
   RecordingBarButton* cancelButton_ = nullptr;
   RecordingBarButton* fullScreenTile_ = nullptr;
+  bool offersWindows_ = true;
   RecordingBarButton* windowTile_ = nullptr;
   RecordingBarButton* areaTile_ = nullptr;
   RecordingBarButton* cameraPill_ = nullptr;

@@ -33,6 +33,10 @@ ScreenRecorderError startError(ScreenCastPortal::Failure failure) {
           L10n::localized(QStringLiteral("This desktop does not offer screen recording.")));
     case ScreenCastPortal::Failure::failed: break;
   }
+  // The portal gives no reason; the one it fails for without fail is a desktop drawn in software.
+  if (!wayland::hasRenderNode())
+    return ScreenRecorderError::writer(L10n::localized(
+        QStringLiteral("The desktop refused to record the screen: a desktop drawn without a GPU can't share the screen.")));
   return ScreenRecorderError::writer(L10n::localized(QStringLiteral("The desktop refused to record the screen.")));
 }
 

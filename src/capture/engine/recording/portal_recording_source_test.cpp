@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <atomic>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -271,6 +274,26 @@ TEST_F(PortalRecordingSourceTest, PortalRefusalsEndTheStart) {
   std::ranges::sort(messages);
   EXPECT_EQ(std::ranges::unique(messages).begin(), messages.end());
   EXPECT_EQ(got_.frameCount(), 0);
+}
+
+// A portal that failed without a word on a machine without a render node: the user learns the reason.
+TEST_F(PortalRecordingSourceTest, AFailedCastSaysADesktopDrawnWithoutAGpuCannotShareTheScreen) {
+  portal_->answer = [] { return ScreenCastPortal::Failure::failed; };
+  const auto error = startAndWait(request());
+  ASSERT_TRUE(error);
+  const QString reason = QStringLiteral("a desktop drawn without a GPU can't share the screen");
+  EXPECT_EQ(error->message().contains(reason), !wayland::hasRenderNode()) << error->message().toStdString();
+  source_->stop();
+}
+
+TEST(RenderNodeTest, OnlyARenderNodeCounts) {
+  const std::filesystem::path folder = std::filesystem::path(QDir::tempPath().toStdString()) / "dri";
+  EXPECT_FALSE(wayland::hasRenderNode(folder));  // no such folder
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "card0");
+  EXPECT_FALSE(wayland::hasRenderNode(folder));
+  std::ofstream(folder / "renderD128");
+  EXPECT_TRUE(wayland::hasRenderNode(folder));
 }
 
 TEST_F(PortalRecordingSourceTest, AStartWithoutThePortalSaysNotAvailableYet) {

@@ -101,6 +101,12 @@ OverlayHUDButton* OverlayModeBar::modeButton(CaptureMode mode) const {
   return found == modeButtons_.end() ? nullptr : found->second;
 }
 
+void OverlayModeBar::leaveOut(const std::vector<CaptureMode>& left) {
+  for (auto& [mode, button] : modeButtons_)
+    button->setHidden(std::find(left.begin(), left.end(), mode) != left.end());
+  fitToMaximumWidth();
+}
+
 void OverlayModeBar::setOnPhone(std::function<void()> handler) {
   onPhone_ = std::move(handler);
   phoneButton_->setVisible(bool(onPhone_));
@@ -195,7 +201,9 @@ int OverlayModeBar::layoutButtons() {
     dividers.push_back(x + 6);
     x += 13;
   };
-  for (CaptureMode mode : modes) place(modeButtons_.at(mode));
+  for (CaptureMode mode : modes) {
+    if (!modeButtons_.at(mode)->isHidden()) place(modeButtons_.at(mode));
+  }
   place(recordButton_);
   place(recordScreenButton_);
   if (!phoneButton_->isHidden()) place(phoneButton_);

@@ -4,10 +4,12 @@
 #include "capture/session/model/selection_preset.h"
 #include "foundation/actions/capture_mode.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace pictavo {
 
@@ -36,6 +38,8 @@ class OverlayModeBar : public OverlayHUDBar {
 
   // The phone button is shown only while this is set; the last-area and size buttons likewise.
   void setOnPhone(std::function<void()> handler);
+  // Hides the buttons of modes that cannot work here.
+  void leaveOut(const std::vector<CaptureMode>& modes);
   void setOnSize(std::function<void(OverlayHUDButton*)> handler);
   void setOnLastArea(std::function<void()> handler);
 

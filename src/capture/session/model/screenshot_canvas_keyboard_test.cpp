@@ -195,5 +195,24 @@ TEST_F(CanvasKeyboardTest, PickingInColourModeCopiesAndEnds) {
   EXPECT_EQ(other.toasts, QStringList{"Copied hsl(0, 100%, 50%) | eyedropper"});
 }
 
+// The pointer was over the overlay before its picture came: the loupe shows where it rests once the picture
+// is there, not only after the pointer moves.
+TEST_F(CanvasKeyboardTest, ThePickersLoupeShowsAtTheRestingPointerOnceThePictureArrives) {
+  FakeCanvasChrome chrome;
+  QImage green(100, 100, QImage::Format_RGB32);
+  green.fill(QColor(40, 160, 60));
+  ScreenshotCanvasModel picker(QImage(), {}, CaptureMode::colorPicker, settings_, QSizeF(100, 100), chrome.chrome());
+  picker.awaitScreenImage(1);
+  picker.setMouseInside(true);
+  picker.pointerMoved(QPointF(30, 40));
+  EXPECT_FALSE(picker.overlayFeedback()->loupeOrigin);
+  const int before = chrome.overlayUpdates;
+  picker.provideScreenImage(green);
+  EXPECT_GT(chrome.overlayUpdates, before);
+  const auto feedback = picker.overlayFeedback();
+  ASSERT_TRUE(feedback->loupeOrigin);
+  EXPECT_EQ(feedback->loupePixel, picker.pixel(QPointF(30, 40)));
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -83,6 +83,8 @@ void ScreenshotCanvasModel::provideScreenImage(const QImage& image) {
   pixelScale_ = image.width() / std::max(size_.width(), 1.0);
   isAwaitingScreenImage_ = false;
   if (chrome_.refresh) chrome_.refresh->redraw();
+  // A pointer that rested over the canvas while it waited gets its loupe now, not at its next move.
+  if (chrome_.refresh) chrome_.refresh->updateOverlay(false);
   if (auto action = std::exchange(actionAwaitingImage_, nullptr)) action();
 }
 

@@ -161,6 +161,8 @@ class RecordingCoordinator {
   void cancelSelection();
   // The assistant's start: no selection, the options not saved, the target never remembered.
   bool start(const RecordingTarget& target, const RecordingOptions& options);
+  // What the user was told when the last start failed; empty once another start begins.
+  const QString& lastStartFailure() const { return lastStartFailure_; }
   void stop();
   void stop(const RecordingStopReason& reason);
   void cancel();
@@ -226,6 +228,7 @@ class RecordingCoordinator {
   AppSettings& settings_;
   std::unique_ptr<RecordingChrome> chrome_;
   State state_;
+  QString lastStartFailure_;
   RecordingOptions options_;
   std::optional<RecordingTarget> target_;
   std::optional<RecordingLastSource> chosenSource_;

@@ -213,6 +213,7 @@ void RecordingCoordinator::showStartFailure(const RecordingEngineError& error) {
   notice.style = Notice::Style::error;
   notice.title = deliveryText("Recording couldn't start");
   notice.message = engineErrorText(error);
+  lastStartFailure_ = notice.message;
   notice.autoDismiss = 10;
   notice.key = QStringLiteral("recording.failed");
   notify(notice);

@@ -121,6 +121,7 @@ bool RecordingCoordinator::start(const RecordingTarget& target, const RecordingO
   if (hooks.screenshotCapturing && hooks.screenshotCapturing()) return false;
   if (hooks.cancelScreenshotTimer) hooks.cancelScreenshotTimer();
   RecordingLatency::begin(RecordingLatency::Run::start);
+  lastStartFailure_.clear();
   options_ = options;
   target_ = target;
   chosenSource_.reset();

@@ -233,6 +233,16 @@ TEST_F(CoordinatorTest, APreparationThatFailsShowsTheStartFailure) {
   EXPECT_TRUE(coordinator->state().is(Kind::idle));
   EXPECT_EQ(notices.back().title.toStdString(), "Recording couldn't start");
   EXPECT_EQ(std::count(log.begin(), log.end(), "teardown"), 1);
+  // The command that asked for the start reads what the user was told; the next start forgets it.
+  EXPECT_EQ(coordinator->lastStartFailure(), notices.back().message);
+  EXPECT_FALSE(coordinator->lastStartFailure().isEmpty());
+  RecordingServices::engine() = [this] {
+    auto engine = std::make_shared<testing::ScriptedEngine>();
+    engines.push_back(engine);
+    return engine;
+  };
+  ASSERT_TRUE(coordinator->start(area(), optionsWith(3)));
+  EXPECT_TRUE(coordinator->lastStartFailure().isEmpty());
 }
 
 // Options with a microphone the desktop refuses, so the start shows the permission card.
