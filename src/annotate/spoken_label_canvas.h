@@ -17,7 +17,9 @@ class QWidget;
 namespace pictavo {
 
 // The state of "Speak After Each Shape" as the spoken-label controller computes it.
-enum class SpokenLabelAvailability { on, off, needsMicrophone, microphoneDenied };
+// `noSpeechModel` and `speechPaused`: on, with a microphone, but a shape could not listen: no recogniser serves
+// the user's language (and no voice service is set), or the voice service rests for a while.
+enum class SpokenLabelAvailability { on, off, needsMicrophone, microphoneDenied, noSpeechModel, speechPaused };
 
 // A canvas that takes spoken labels. Canvas coordinates are annotation points (y up).
 class SpokenLabelCanvas {

@@ -11,11 +11,13 @@ namespace pictavo {
 struct SpokenLabelLook {
   QString symbol;           // "mic.fill" on, "mic.slash" off, else "mic"
   bool accent = false;      // tinted with the accent: on
-  bool warningDot = false;  // the microphone is missing
+  bool warningDot = false;  // on, yet a shape cannot listen: no microphone, no recogniser
   QString toolTip;
-  QString value;  // for a screen reader: "On" or "Off"
+  QString value;  // for a screen reader: "On", "Off" or "Unavailable"
 
   static SpokenLabelLook of(SpokenLabelAvailability availability);
+  // What a shape says, and the button, when no recogniser serves the user's language.
+  static QString noSpeechModelText();
 };
 
 }  // namespace pictavo

@@ -1,7 +1,8 @@
 // Phone capture with the built `Pictavo` as a user makes it, against a fake `adb` that logs its arguments: the
 // tray's Phone… opens the window, which lists the phone and goes live; Ctrl+S files the phone's picture in its
 // frame, Ctrl+R twice files the phone's own recording with its events, and `pictavo phones` lists the phone. The
-// compact window moves, resizes and returns by hand, and a phone taken off the cable ends its recording.
+// compact window shows the phone, moves, resizes and returns by hand, and a phone taken off the cable ends its
+// recording.
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "foundation/actions/app_action.h"
@@ -10,6 +11,7 @@
 #include "phone/phone_bezel.h"
 #include "phone/phone_compact_geometry.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/other_x_client.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,6 +34,31 @@ QImage phoneScreen() {
   for (int row = 0; row < 8; ++row)
     painter.fillRect(QRect(100, 200 + row * 280, 970, 160), QColor::fromHsv(row * 40, 180, 230));
   return screen;
+}
+
+// Whether `window` shows the phone's picture in its own pixels as the X server holds them: a window that was never
+// painted holds black or what lay behind it.
+bool showsPhone(const ShownWindow& window) {
+  testing::OtherXClient x;
+  const auto id = xcb_window_t(window.id.toULong());
+  auto* geometry = xcb_get_geometry_reply(x.connection(), xcb_get_geometry(x.connection(), id), nullptr);
+  if (!geometry) return false;
+  const int width = geometry->width, height = geometry->height;
+  std::free(geometry);
+  auto* reply = xcb_get_image_reply(
+      x.connection(),
+      xcb_get_image(x.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u),
+      nullptr);
+  int blue = 0;
+  if (reply && xcb_get_image_data_length(reply) >= width * height * 4) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+    for (int i = 0; i < width * height; ++i) {
+      const QRgb p = pixels[i];
+      blue += std::abs(qRed(p) - 0x2E) < 10 && std::abs(qGreen(p) - 0x5B) < 10 && std::abs(qBlue(p) - 0xD0) < 10;
+    }
+  }
+  std::free(reply);
+  return blue > width * height / 20;
 }
 
 // A phone on USB debugging: its listing, density and screenshots, and a screen recorder that runs until told to
@@ -193,6 +220,8 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
     return second;
   };
   ASSERT_TRUE(eventually([&] { return (window = settledCompact()).has_value(); }, std::chrono::seconds(30))) << output();
+  EXPECT_TRUE(eventually([&] { return (window = settledCompact()) && showsPhone(*window); }, std::chrono::seconds(15)))
+      << "the compact window shows the phone\n" << output();
 
   // A drag from the phone's middle moves it; towards the screen's middle, so no edge snaps it.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -227,6 +256,8 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
            QStringLiteral("80"), QStringLiteral("1")});
   ASSERT_TRUE(eventually(fullWindow, std::chrono::seconds(30))) << output();
+  EXPECT_TRUE(eventually([&] { return fullWindow() && showsPhone(*window); }, std::chrono::seconds(15)))
+      << "the full window shows the phone again\n" << output();
 
   // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept.
   click(window->frame.center());

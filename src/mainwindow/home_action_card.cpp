@@ -81,6 +81,10 @@ void HomeActionCard::resizeEvent(QResizeEvent* event) {
   if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
   const int titleWidth = static_cast<int>(std::max(width() - 36.0 - 16 - accessory_->sizeHint().width(), 40.0));
   if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
+  // The layouts size a wrapping label by its one-line hint and give the rest to the stretch: each label asks for
+  // the height of its lines at the width it gets, as the card's height was reckoned with them.
+  titleLabel_->setMinimumHeight(titleLabel_->heightForWidth(titleWidth));
+  subtitleLabel_->setMinimumHeight(subtitleLabel_->heightForWidth(subtitleWidth));
   ClickableCard::resizeEvent(event);
   if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
     shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));

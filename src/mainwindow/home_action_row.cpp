@@ -92,6 +92,9 @@ void HomeActionRow::resizeEvent(QResizeEvent* event) {
   const int text = static_cast<int>(textWidth(width()));
   if (titleLabel_->preferredMaxLayoutWidth() != text) titleLabel_->setPreferredMaxLayoutWidth(text);
   if (subtitleLabel_->preferredMaxLayoutWidth() != text) subtitleLabel_->setPreferredMaxLayoutWidth(text);
+  // The height was reckoned with these lines; the layout gives each label no less.
+  titleLabel_->setMinimumHeight(titleLabel_->heightForWidth(text));
+  subtitleLabel_->setMinimumHeight(subtitleLabel_->heightForWidth(text));
   ClickableCard::resizeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "mainwindow/home_action_card.h"
@@ -33,6 +34,20 @@ struct ServicesGuard {
   MainWindowServices saved = MainWindowServices::shared();
   ~ServicesGuard() { MainWindowServices::shared() = saved; }
 };
+
+// At 1080 × 700 every card and group keeps the room it asks for: the page scrolls rather than squeeze them.
+TEST(HomeViewControllerTest, ASmallWindowScrollsThePageRatherThanSqueezeItsCards) {
+  MainWindowFixture fixture(12);
+  ASSERT_TRUE(fixture.loadHistory());
+  HomeViewController& home = homeOf(fixture);
+  fixture.main->window()->resize(1080, 700);
+  fixture.main->window()->show();
+  QWidget* page = home.view();
+  // Laid out once the wrapped texts have settled; a squeezed card never settles.
+  processEventsUntil([&] { return layoutProblems(page).isEmpty(); }, std::chrono::seconds(5));
+  const QStringList problems = layoutProblems(page);
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
 
 TEST(HomeViewControllerTest, ASearchHandsOnlyTheWordsToHistory) {
   struct Case {

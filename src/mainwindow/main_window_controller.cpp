@@ -202,6 +202,11 @@ void MainWindowController::select(MainPage page) {
   }
   controller.refreshPage();
   refreshSidebar();
+  // The keyboard's place follows the page shown, whoever chose it: a ring left on another row, or on the page
+  // left, would mark what is no longer in use.
+  QWidget* focused = window_->focusWidget();
+  if (!focused || sidebar_->isAncestorOf(focused) || !focused->isVisibleTo(window_))
+    sidebar_->row(page)->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindowController::refreshSidebar() {

@@ -62,6 +62,21 @@ TEST(MainWindowControllerTest, ShowingHistoryFirstMakesOnlyThatPageAndMarksItsRo
   EXPECT_EQ(main.currentView(), main.library().view());
 }
 
+// A page chosen from elsewhere (the tray, a shortcut) takes the keyboard's place with it: no ring stays on the row
+// of the page left.
+TEST(MainWindowControllerTest, TheFocusMovesToTheRowOfThePageShown) {
+  MainWindowFixture fixture(0);
+  MainWindowController& main = *fixture.main;
+  main.show(MainPage::home);
+  QApplication::setActiveWindow(main.window());
+  main.sidebar()->row(MainPage::home)->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), main.sidebar()->row(MainPage::home));
+  for (const MainPage page : {MainPage::library, MainPage::pins, MainPage::home}) {
+    main.show(page);
+    EXPECT_EQ(QApplication::focusWidget(), main.sidebar()->row(page)) << int(page);
+  }
+}
+
 TEST(MainWindowControllerTest, TheSidebarOpensSettingsAtTheSectionsItNames) {
   MainWindowFixture fixture(0);
   std::vector<QString> opened;

@@ -49,6 +49,10 @@ PhoneWindowView::PhoneWindowView(AppSettings& settings) : settings_(settings) {
   setObjectName(QStringLiteral("phone.window"));
   setWindowTitle(L10n::localized(QStringLiteral("Phone")));
   setAttribute(Qt::WA_DeleteOnClose);
+  // See-through in both modes: the compact window needs it, and a window's depth cannot change once it is shown
+  // (Qt makes the window system's window again under a back buffer of the old depth, and nothing painted reaches
+  // it). The full window paints every pixel of itself.
+  setAttribute(Qt::WA_TranslucentBackground);
   // Dark whatever the desktop's appearance, like the recording bars.
   forceAppearance(this, Appearance{.dark = true});
   setMinimumSize(520, 600);
@@ -275,7 +279,6 @@ void PhoneWindowView::setCompact(bool compact, bool keepOnTop) {
   compactControls_->setVisible(compact);
   compactControls_->setAlwaysShown(compact && QAccessible::isActive());
   compactControls_->setShown(false, false);
-  setAttribute(Qt::WA_TranslucentBackground, compact);
   setMinimumSize(compact ? QSize(100, 100) : QSize(520, 600));
   Qt::WindowFlags flags = Qt::Window;
   if (compact) flags |= Qt::FramelessWindowHint;

@@ -61,6 +61,21 @@ TEST_F(HistoryPageTest, TheFileNameExampleFollowsTheTemplateFormatAndCounter) {
 }
 
 // "Clear History…" asks only when there is something to delete, names how many, and deletes only when told to.
+// A template longer than its field opens at its start, where the name begins, on both pages that show one.
+TEST_F(HistoryPageTest, ALongFileNameTemplateOpensAtItsStart) {
+  const QString longTemplate = QStringLiteral("{app} {title} {date} {time} {counter} {width}x{height} from the long afternoon of testing every field");
+  AppSettings::shared().setFilenameTemplate(longTemplate);
+  AppSettings::shared().setRecordingFilenameTemplate(longTemplate);
+  for (const SettingsSection section : {SettingsSection::history, SettingsSection::recording}) {
+    show(section);
+    auto* field = find<QLineEdit>(section == SettingsSection::history ? "settings.filename" : "settings.recording.filename");
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << "the test needs a long text";
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_LT(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 12)
+        << "the field shows the template's first letters";
+  }
+}
+
 TEST_F(HistoryPageTest, ClearHistoryAsksWithTheCountAndDeletesEverythingOnlyWhenTold) {
   std::vector<QString> asked;
   bool answer = false;

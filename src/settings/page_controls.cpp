@@ -52,6 +52,8 @@ QLineEdit* templateField(const QString& stored, const QString& placeholder, cons
   field->setObjectName(identifier);
   field->setAccessibleName(text("File name"));
   field->setMinimumWidth(260);
+  // A name wider than the field shows where it begins, not its end.
+  field->setCursorPosition(0);
   QObject::connect(field, &QLineEdit::textEdited, field, std::move(edited));
   return field;
 }

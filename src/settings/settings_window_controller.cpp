@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -241,6 +242,11 @@ void SettingsWindowController::select(SettingsSection section) {
   updatePermissionsAttention();
   window_->setWindowTitle(SettingsSections::title(section));
   showCurrentPage(true);
+  // The keyboard's place follows the page shown, whoever chose it: a ring left on another row would say that row
+  // is the one in use.
+  QWidget* focused = window_->focusWidget();
+  const bool onARow = std::any_of(rows_.begin(), rows_.end(), [&](const auto& entry) { return entry.second == focused; });
+  if (!focused || onARow) rows_.at(section)->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsWindowController::updatePermissionsAttention() {

@@ -136,6 +136,21 @@ TEST_F(SettingsWindowControllerTest, TabGoesThroughTheRowsThenThePageColumnByCol
   EXPECT_EQ(order[10], QStringLiteral("settings.urlAutomation.confirm"));
 }
 
+// A page chosen from elsewhere (the tray, a link) takes the keyboard's place with it: no ring stays on the row
+// of the page left.
+TEST_F(SettingsWindowControllerTest, TheFocusMovesToTheRowOfThePageShown) {
+  QWidget* window = controller->window();
+  window->show();
+  controller->show(S::general);
+  QApplication::setActiveWindow(window);
+  controller->row(S::general)->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), controller->row(S::general));
+  for (const S section : {S::shortcuts, S::history, S::general}) {
+    controller->show(section);
+    EXPECT_EQ(QApplication::focusWidget(), controller->row(section)) << SettingsSections::identifier(section).toStdString();
+  }
+}
+
 // The keyboard loop is closed: Tab on the page's last control comes back to the first row, Shift+Tab goes round.
 TEST_F(SettingsWindowControllerTest, TabFromTheLastControlComesBackToTheFirstRow) {
   QWidget* window = controller->window();

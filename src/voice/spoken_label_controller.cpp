@@ -1,5 +1,7 @@
 #include "voice/spoken_label_controller.h"
 
+#include "annotate/spoken_label_look.h"
+
 #include "foundation/actions/key_combo_events.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -157,6 +159,9 @@ SpokenLabelAvailability SpokenLabelController::availability() const {
   if (!settings_.speakAfterEachShape()) return SpokenLabelAvailability::off;
   switch (services_.microphoneStatus ? services_.microphoneStatus() : MicrophoneStatus::denied) {
     case MicrophoneStatus::authorized:
+      // Said once a shape could not listen; until then a recogniser still looking may yet be found.
+      if (unusable_ && !speechUsable()) return relayPaused() ? SpokenLabelAvailability::speechPaused
+                                                           : SpokenLabelAvailability::noSpeechModel;
       return SpokenLabelAvailability::on;
     case MicrophoneStatus::notDetermined:
       return SpokenLabelAvailability::needsMicrophone;
@@ -184,7 +189,8 @@ void SpokenLabelController::availabilityChanged() {
   const SpokenLabelAvailability now = availability();
   if (toggle_) toggle_->setAvailability(now);
   if (onAvailabilityChange_) onAvailabilityChange_(now);
-  if (now == SpokenLabelAvailability::on) {
+  if (now == SpokenLabelAvailability::on || now == SpokenLabelAvailability::noSpeechModel ||
+      now == SpokenLabelAvailability::speechPaused) {
     if (services_.local) services_.local->prepare();
     return;
   }
@@ -279,6 +285,10 @@ void SpokenLabelController::settingTurnedOn(AppSettings& settings) {
   showMicrophoneAlert(settings, services);
 }
 
+bool SpokenLabelController::relayPaused() const {
+  return services_.keys && services_.makeStream && services_.keys->hasRelay() && services_.keys->isPaused();
+}
+
 bool SpokenLabelController::speechUsable() const {
   const bool remote = services_.keys && services_.makeStream && !services_.keys->isPaused();
   return remote || (services_.local && services_.local->isReady());
@@ -302,6 +312,10 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
   }
   const auto status = services_.microphoneStatus ? services_.microphoneStatus() : MicrophoneStatus::denied;
   if (settings_.speakAfterEachShape() && status == MicrophoneStatus::authorized) {
+    if (unusable_ && speechUsable()) {
+      unusable_ = false;
+      availabilityChanged();
+    }
     if (!speechUsable()) {
       sayUnusable(*anchor);
     } else if (item.tool == AnnotationTool::brush) {
@@ -319,6 +333,8 @@ void SpokenLabelController::shapeFinished(const AnnotationItem& item) {
     }
   } else if (settings_.speakAfterEachShape() && status == MicrophoneStatus::notDetermined) {
     showTip(item, *anchor);
+  } else if (settings_.speakAfterEachShape()) {
+    sayNoMicrophone(*anchor);
   }
   dropMonitorIfIdle();
 }
@@ -407,6 +423,8 @@ void SpokenLabelController::sessionEnded(SpokenLabelSession* session, const Spok
         saidPause_ = *until;
       }
     }
+    // With no recogniser on this computer the next shapes cannot listen: the button says so now.
+    if (!speechUsable()) markUnusable();
   }
   dropMonitorIfIdle();
   refreshOverlay();
@@ -435,16 +453,43 @@ void SpokenLabelController::sayPause(const SpokenLabelPlacement::Anchor& anchor)
 }
 
 void SpokenLabelController::sayUnusable(const SpokenLabelPlacement::Anchor& anchor) {
+  markUnusable();
   // A relay that refused has its own note, once per pause.
   if (services_.keys && services_.keys->pausedUntil() && pauseReason() &&
       pauseReason()->second == *services_.keys->pausedUntil()) {
     sayPause(anchor);
     return;
   }
-  if (saidUnavailable_) return;
-  saidUnavailable_ = true;
+  const QString note = relayPaused() ? SpokenLabelFailure{SpokenLabelFailure::Kind::unavailable, std::nullopt}.message()
+                                     : SpokenLabelLook::noSpeechModelText();
+  if (saidUnavailable_ == note) return;
+  saidUnavailable_ = note;
   Log(QStringLiteral("SpokenLabels")).info(QStringLiteral("A shape can't listen: %1").arg(whyUnusable()));
-  addNote(SpokenLabelFailure{SpokenLabelFailure::Kind::unavailable, std::nullopt}.message(), anchor);
+  addNote(note, anchor);
+  refreshOverlay();
+}
+
+void SpokenLabelController::markUnusable() {
+  if (unusable_) return;
+  unusable_ = true;
+  availabilityChanged();
+  // Back to the button's look once the relay's rest is over.
+  if (const auto until = services_.keys ? services_.keys->pausedUntil() : std::nullopt; until && relayPaused()) {
+    const auto wait = std::chrono::milliseconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(*until)));
+    services_.clock().schedule(wait + 10ms, [self = std::weak_ptr(self_)] {
+      if (auto c = self.lock(); c && *c) {
+        (*c)->unusable_ = !(*c)->speechUsable();
+        (*c)->availabilityChanged();
+      }
+    });
+  }
+}
+
+void SpokenLabelController::sayNoMicrophone(const SpokenLabelPlacement::Anchor& anchor) {
+  if (saidNoMicrophone_) return;
+  saidNoMicrophone_ = true;
+  Log(QStringLiteral("SpokenLabels")).info(QStringLiteral("A shape can't listen: the sound server offers no microphone"));
+  addNote(SpokenLabelFailure{SpokenLabelFailure::Kind::microphoneUnavailable, std::nullopt}.message(), anchor);
   refreshOverlay();
 }
 

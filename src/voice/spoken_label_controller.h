@@ -83,6 +83,12 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   std::optional<AnnotationItem> labelFor(const AnnotationItem& shape, const QString& text) const;
   void sayPause(const SpokenLabelPlacement::Anchor& anchor);
   void sayUnusable(const SpokenLabelPlacement::Anchor& anchor);
+  // The button shows that shapes cannot listen, until they can again.
+  void markUnusable();
+  // Setting on, no microphone: the shape says so, once per canvas.
+  void sayNoMicrophone(const SpokenLabelPlacement::Anchor& anchor);
+  // The voice service is set but rests after a refusal.
+  bool relayPaused() const;
   QString whyUnusable() const;
   void addNote(const QString& text, const SpokenLabelPlacement::Anchor& anchor);
   void showTip(const AnnotationItem& item, const SpokenLabelPlacement::Anchor& anchor);
@@ -98,7 +104,10 @@ class SpokenLabelController final : public QObject, public SpokenLabelControl {
   std::vector<std::shared_ptr<SpokenLabelSession>> sessions_;
   std::optional<Note> note_;
   int noteGeneration_ = 0;
-  bool saidUnavailable_ = false;
+  QString saidUnavailable_;  // the last "can't listen" note, said once per canvas and reason
+  bool saidNoMicrophone_ = false;
+  // A shape could not listen for want of a recogniser; the button shows it until one is usable.
+  bool unusable_ = false;
   // A propagated event reaches the filter once per receiver; the last one seen, to act on each event once.
   std::tuple<const QEvent*, int, quint64> lastEvent_{};
   std::optional<Tip> tip_;

@@ -9,6 +9,7 @@
 #include "foundation/settings/settings_test_support.h"
 #include "voice/spoken_label_views.h"
 #include "annotate/spoken_label_look.h"
+#include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "platform/log/log.h"
 #include "voice/voice_settings.h"
@@ -392,7 +393,7 @@ TEST_F(SpokenLabelControllerTest, WithNeitherRelayNorRecogniserAShapeSaysSoOnceP
   canvas.draw(AnnotationTool::arrow, {50, 50}, {150, 50});
   Log::setTestSink(nullptr);
   EXPECT_TRUE(controller->sessions().empty());
-  EXPECT_EQ(notes(), std::vector<QString>{"Spoken labels aren't available right now. Try again later."});
+  EXPECT_EQ(notes(), std::vector<QString>{"Spoken labels need a speech model for your language, and none is installed."});
   EXPECT_TRUE(loggedLines().filter("no voice relay is set").size() == 1 &&
               loggedLines().filter("no model for ja-JP").size() == 1)
       << loggedLines().join('\n').toStdString();
@@ -406,6 +407,70 @@ TEST_F(SpokenLabelControllerTest, WithNeitherRelayNorRecogniserAShapeSaysSoOnceP
   other.draw(AnnotationTool::rectangle);
   ASSERT_TRUE(second.overlay());
   EXPECT_EQ(second.overlay()->pillViews().size(), 1u) << "a new canvas says it again";
+}
+
+// Why a shape cannot listen, said beside it at once, and the button showing it until the cause is gone.
+TEST_F(SpokenLabelControllerTest, AShapeThatCannotListenSaysWhyAndTheButtonShowsIt) {
+  struct Case {
+    const char* cause;
+    MicrophoneStatus microphone;
+    bool model;
+    bool pausedRelay;
+    QString note;
+    SpokenLabelAvailability button;
+  };
+  const Case cases[] = {
+      {"no microphone", MicrophoneStatus::denied, true, false, "The microphone isn't available right now.",
+       SpokenLabelAvailability::microphoneDenied},
+      {"no model", MicrophoneStatus::authorized, false, false,
+       "Spoken labels need a speech model for your language, and none is installed.",
+       SpokenLabelAvailability::noSpeechModel},
+      {"paused relay", MicrophoneStatus::authorized, false, true,
+       "Spoken labels aren't available right now. Try again later.", SpokenLabelAvailability::speechPaused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause);
+    status = c.microphone;
+    local.ready = c.model;
+    VoiceKeyClient relay{QUrl("https://relay.test"), nullptr, [](auto done) { done(QString()); }};
+    relay.pause(false, 600);
+    SpokenLabelServices s = services;
+    if (c.pausedRelay) {
+      s.keys = &relay;
+      s.makeStream = [](const VoiceKey&) { return std::make_unique<Stream>(); };
+    }
+    FakeCanvas other;
+    SpokenLabelController fresh(other, settings_, s);
+    auto* toggle = static_cast<SpokenLabelToggle*>(fresh.toggleButton());
+    std::vector<SpokenLabelAvailability> toolbar;
+    fresh.setOnAvailabilityChange([&](SpokenLabelAvailability a) { toolbar.push_back(a); });
+    loggedLines().clear();
+    Log::setTestSink([](const QString& line) { loggedLines() << line; });
+    other.draw(AnnotationTool::rectangle);
+    Log::setTestSink(nullptr);
+    EXPECT_TRUE(fresh.sessions().empty());
+    ASSERT_TRUE(fresh.overlay());
+    ASSERT_EQ(fresh.overlay()->pillViews().size(), 1u);
+    EXPECT_EQ(fresh.overlay()->pillViews()[0]->accessibleName(), c.note);
+    EXPECT_EQ(loggedLines().filter("A shape can't listen").size(), 1) << loggedLines().join('\n').toStdString();
+    EXPECT_EQ(toggle->availability(), c.button);
+    EXPECT_EQ(toolbar.back(), c.button);
+    EXPECT_TRUE(toggle->dot()->isVisibleTo(toggle));
+    EXPECT_EQ(toggle->button()->toolTip(), SpokenLabelLook::of(c.button).toolTip);
+    EXPECT_NE(toggle->button()->accessibleDescription(), "On");
+  }
+
+  // The model found: the next shape listens, and the button is on again.
+  status = MicrophoneStatus::authorized;
+  local.ready = false;
+  FakeCanvas canvasWithout;
+  SpokenLabelController later(canvasWithout, settings_, services);
+  canvasWithout.draw(AnnotationTool::rectangle);
+  ASSERT_EQ(later.availability(), SpokenLabelAvailability::noSpeechModel);
+  local.ready = true;
+  canvasWithout.draw(AnnotationTool::ellipse);
+  EXPECT_EQ(later.sessions().size(), 1u);
+  EXPECT_EQ(later.availability(), SpokenLabelAvailability::on);
 }
 
 TEST_F(SpokenLabelControllerTest, EachNoteLivesItsOwnFourSeconds) {

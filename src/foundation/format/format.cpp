@@ -18,11 +18,13 @@
 namespace pictavo::Format {
 namespace {
 
-icu::Locale appLocale() {
+icu::Locale localeOf(const QString& language) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::Locale locale = icu::Locale::forLanguageTag(L10n::appLanguage().toStdString(), status);
+  icu::Locale locale = icu::Locale::forLanguageTag(language.toStdString(), status);
   return U_SUCCESS(status) ? locale : icu::Locale::getEnglish();
 }
+
+icu::Locale appLocale() { return localeOf(L10n::appLanguage()); }
 
 QString fromIcu(const icu::UnicodeString& text) {
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
@@ -172,7 +174,8 @@ QString relativeTime(const QDateTime& date, const QDateTime& reference, bool mid
   }
   const double amount = std::floor(interval / chosen.seconds);
   UErrorCode status = U_ZERO_ERROR;
-  icu::RelativeDateTimeFormatter formatter(appLocale(), nullptr, UDAT_STYLE_SHORT,
+  // In the words around it: "2 min ago" beside English texts, even on a system in a language not translated.
+  icu::RelativeDateTimeFormatter formatter(localeOf(L10n::interfaceLanguage()), nullptr, UDAT_STYLE_SHORT,
                                            midSentence ? UDISPCTX_CAPITALIZATION_FOR_MIDDLE_OF_SENTENCE
                                                        : UDISPCTX_CAPITALIZATION_FOR_STANDALONE,
                                            status);

@@ -1,5 +1,9 @@
 #include "foundation/format/format.h"
 
+#include "foundation/l10n/l10n.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -48,6 +52,22 @@ TEST_F(FormatTest, RelativeTimes) {
   const QString minutes = Format::relativeTime(reference.addSecs(-300), reference);
   EXPECT_TRUE(minutes.contains(QStringLiteral("5 min"))) << minutes.toStdString();
   EXPECT_TRUE(Format::relativeTime(reference.addDays(-3), reference).contains(u'3'));
+}
+
+// Each test runs in a process of its own, so the system language set here is this process's launch language.
+// Without translations into it the interface speaks English, and so do its relative times.
+TEST(FormatLaunchTest, RelativeTimesSpeakTheInterfacesLanguageNotAnUntranslatedSystemLanguage) {
+  qputenv("LANGUAGE", "ja");
+  qputenv("LC_ALL", "ja_JP.UTF-8");
+  QEvent changed(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+  ASSERT_TRUE(QLocale::system().uiLanguages().value(0).startsWith(QStringLiteral("ja")))
+      << QLocale::system().uiLanguages().join(u',').toStdString();
+  ASSERT_EQ(L10n::appLanguage(), QStringLiteral("ja"));
+  ASSERT_EQ(L10n::localized(QStringLiteral("Cancel")), QStringLiteral("Cancel")) << "no translations installed";
+  const QDateTime reference = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+  const QString minutes = Format::relativeTime(reference.addSecs(-11 * 60), reference);
+  EXPECT_EQ(minutes, QStringLiteral("11 min. ago"));
 }
 
 TEST_F(FormatTest, DatesAndTimes) {

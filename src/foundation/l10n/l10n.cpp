@@ -199,15 +199,36 @@ QString localized(const QString& key, const QList<L10nArgument>& arguments) {
   return fromEnglish.value_or(english);
 }
 
-QString appLanguage() {
-  static const QString language = [] {
-    if (auto chosen = languageOverride()) return *chosen;
+namespace {
+
+struct LaunchLanguage {
+  QString code;
+  bool chosen = false;  // by the user, rather than taken from the system's languages
+};
+
+const LaunchLanguage& launchLanguage() {
+  static const LaunchLanguage language = [] {
+    if (auto chosen = languageOverride()) return LaunchLanguage{*chosen, true};
     for (const QString& identifier : QLocale::system().uiLanguages()) {
-      if (auto code = supportedPrefix(identifier)) return *code;
+      if (auto code = supportedPrefix(identifier)) return LaunchLanguage{*code, false};
     }
-    return QStringLiteral("en");
+    return LaunchLanguage{QStringLiteral("en"), false};
   }();
   return language;
+}
+
+}  // namespace
+
+QString appLanguage() { return launchLanguage().code; }
+
+QString interfaceLanguage() {
+  const LaunchLanguage& launch = launchLanguage();
+  if (launch.chosen || launch.code == QLatin1StringView("en")) return launch.code;
+  // A system language without installed translations leaves every text in English.
+  translation(QString());
+  TranslationTable& table = translationTable();
+  std::shared_lock lock(table.mutex);
+  return table.strings.isEmpty() ? QStringLiteral("en") : launch.code;
 }
 
 std::span<const SupportedLanguage> supportedLanguages() { return languageTable; }

@@ -56,6 +56,10 @@ QString lookup(const QString& key);
 // The language the interface runs in, chosen once per launch: the user's choice, else the first system
 // language that the application is translated into, else "en".
 QString appLanguage();
+// The language the interface's texts appear in: the launch language when the user chose it or translations into
+// it are installed, else "en". Texts written by other means (relative times) follow it, so they never speak a
+// system language the rest of the interface does not.
+QString interfaceLanguage();
 
 std::span<const SupportedLanguage> supportedLanguages();
 

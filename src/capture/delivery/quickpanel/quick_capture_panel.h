@@ -200,7 +200,8 @@ class QuickCapturePanel : public QObject {
   void pruneScrubFrames();
   void loadScrubFrames(const QUuid& id);
   void layoutNewestCard(const QuickCaptureItem& newest, const QRect& cardFrame, const QRect& previewFrame);
-  void placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, const QUuid& capture);
+  // The badge centred on the preview, its top edge `top` below the preview's.
+  void placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, int top, const QUuid& capture);
   void layoutRows(const QuickPanelGeometry::Frames& frames);
   std::optional<QImage> previewImage(const QUuid& id, const std::optional<QDateTime>& updatedAt, bool isLong);
   std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id) const;

@@ -389,8 +389,10 @@ TEST_F(Panel, ARecordingCopyEndingAfterThePanelWentTouchesNothingOfIt) {
 
 TEST_F(Panel, TheLargePreviewAndTheVideoCardEachCarryAnUploadBadgeFollowingTheirCapture) {
   std::vector<std::pair<QWidget*, std::optional<QUuid>>> shown;
+  std::vector<QWidget*> badges;
   panel->hooks.uploadBadge = [&](QWidget* parent) {
     auto* view = new QWidget(parent);
+    badges.push_back(view);
     return QuickCapturePanel::Hooks::UploadBadge{view, [&shown, view](const std::optional<QUuid>& id) {
                                                    shown.emplace_back(view->parentWidget(), id);
                                                  }};
@@ -403,6 +405,19 @@ TEST_F(Panel, TheLargePreviewAndTheVideoCardEachCarryAnUploadBadgeFollowingTheir
   const QUuid shot = showShot(QStringLiteral("Shot"));
   EXPECT_EQ(shown.back().first, static_cast<QWidget*>(panel->preview()));
   EXPECT_EQ(shown.back().second, shot);
+
+  // The badge covers none of the preview's controls or texts shown on hover, so each reads whole.
+  QWidget* badge = badges.back();
+  ASSERT_EQ(badge->parentWidget(), static_cast<QWidget*>(panel->preview()));
+  int checked = 0;
+  for (QWidget* control : panel->preview()->findChildren<QWidget*>()) {
+    if (control == badge || control->objectName().isEmpty() || control->isHidden()) continue;
+    const QRect frame(control->mapTo(panel->preview(), QPoint()), control->size());
+    EXPECT_FALSE(frame.intersects(badge->geometry()))
+        << control->objectName().toStdString() << " under the badge";
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
 }
 
 TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {

@@ -109,12 +109,13 @@ void QuickCapturePanel::layoutRows(const QuickPanelGeometry::Frames& frames) {
   rows_ = std::move(kept);
 }
 
-void QuickCapturePanel::placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, const QUuid& capture) {
+void QuickCapturePanel::placeUploadBadge(const Hooks::UploadBadge& badge, QSize preview, int top,
+                                         const QUuid& capture) {
   if (!badge.view) return;
-  // Centred, 9 points above the preview's bottom edge.
+  // Centred near the top edge, between the corner buttons: at the bottom it would cover the drag hint and the
+  // link button.
   constexpr int badgeWidth = 104, badgeHeight = 22;
-  badge.view->setGeometry((preview.width() - badgeWidth) / 2, preview.height() - 9 - badgeHeight, badgeWidth,
-                          badgeHeight);
+  badge.view->setGeometry(int(std::lround((preview.width() - badgeWidth) / 2.0)), top, badgeWidth, badgeHeight);
   badge.view->raise();
   badge.showCapture(capture);
 }
@@ -136,7 +137,7 @@ void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const Q
                                                         : std::optional<std::vector<std::optional<QImage>>>(frames->second),
                            RecordingActions::canMakeGIF());
     if (!videoUploadBadge_.view && hooks.uploadBadge) videoUploadBadge_ = hooks.uploadBadge(videoCard_->preview());
-    placeUploadBadge(videoUploadBadge_, videoCard_->preview()->size(), newest.id);
+    placeUploadBadge(videoUploadBadge_, videoCard_->preview()->size(), 9, newest.id);
     if (progress_->parentWidget() != videoCard_) progress_->setParent(videoCard_);
     progress_->setGeometry(0, 0, m.width, 3);
     progress_->setVisible(countdownShown);
@@ -151,7 +152,7 @@ void QuickCapturePanel::layoutNewestCard(const QuickCaptureItem& newest, const Q
   preview_->isLong = newest.isLong;
   preview_->fileURL = store_.imageURL(newest.id);
   if (!uploadBadge_.view && hooks.uploadBadge) uploadBadge_ = hooks.uploadBadge(preview_);
-  placeUploadBadge(uploadBadge_, previewFrame.size(), newest.id);
+  placeUploadBadge(uploadBadge_, previewFrame.size(), 13, newest.id);
   preview_->setAccessibleName(L10n::localized(QStringLiteral("%@, %@. Drag to deliver the PNG."),
                                               {newest.title, Format::pixelSize(newest.pixelSize)}));
   preview_->update();
