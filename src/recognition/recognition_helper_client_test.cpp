@@ -1,5 +1,6 @@
 #include "recognition/recognition_helper_client.h"
 
+#include "capture/store/store_test_support.h"
 #include "platform/testing/event_loop.h"
 #include "recognition/capture_recognition.h"
 
@@ -149,6 +150,18 @@ TEST_F(RecognitionHelperClient, OnlyATextCapturesWarmUpKeepsItsChild) {
     ASSERT_TRUE(processEventsUntil([&] { return warmed; }, 60s)) << preparation;
     EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, preparation ? 0 : 1) << preparation;
   }
+}
+
+TEST_F(RecognitionHelperClient, TheHistoryPassLetsItsChildrenGoWhenItEnds) {
+  CaptureStore store{testsupport::historyFolder()};
+  ASSERT_TRUE(store.ensureDirectory());
+  const auto saved = testsupport::writeNow(store, testsupport::documentWith(QSize(40, 30), QSizeF(40, 30)));
+  ASSERT_TRUE(saved);
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }, 60s));
+  ASSERT_TRUE(processEventsUntil([&] { return store.entry(saved->id)->qrCount.has_value(); }));
+  EXPECT_EQ(RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background)->readings, 0);
 }
 
 TEST_F(RecognitionHelperClient, AHelperProcessNeverUsesHelpers) {
