@@ -100,7 +100,7 @@ bool helperReady() {
     if (!build) return false;
     RecognitionHelper::setBuildForTesting(*build);
     RecognitionHelper::setExecutableForTesting(testing::pictavoExecutable);
-    // As the application's warm-up at launch: a helper with its engines loaded waits in the pool.
+    // As a text capture primes it when the overlay opens: a helper with its engines loaded waits in the pool.
     RecognitionCancellation token;
     const auto warmed = RecognitionHelper::recognize(CaptureRecognition::warmPage(rendered({400, 100}, false).image),
                                                      {QStringLiteral("en-US")}, false, token);
@@ -171,7 +171,7 @@ void measure(benchmark::State& state, const std::function<QString(const QImage&)
   }
 }
 
-// As the application's warm-up at launch leaves them: the engines a screenshot is read on have their models.
+// As a text capture's priming leaves them: the engines a screenshot is read on have their models.
 void warmEnginesInProcess() {
   static const bool warmed = [] {
     RecognitionCancellation token;

@@ -475,6 +475,82 @@ BENCHMARK(BM_FullScreenShortcutToClipboard)->Iterations(kRuns)->UseManualTime()-
 BENCHMARK(BM_ReturnToClipboard1600x900)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Idle memory: 15 s after a first start on the bench's display, the proportional set size of the
+// application's processes (it and any helper it keeps) beside a common screenshot tool's daemon, each
+// started alone with a home of its own. Runs alternate; the medians are reported.
+namespace {
+
+constexpr int kIdleRuns = 3;
+constexpr unsigned long kIdleAfterSeconds = 15;
+
+// Kilobytes of proportional set size of a process and all its descendants.
+double treePssKiB(qint64 pid) {
+  double total = 0;
+  QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  if (rollup.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+      if (line.startsWith("Pss:")) total += line.mid(4).trimmed().split(' ').value(0).toDouble();
+  }
+  QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile children(tasks.filePath(task + QStringLiteral("/children")));
+    if (!children.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& child : children.readAll().split(' '))
+      if (!child.trimmed().isEmpty()) total += treePssKiB(child.trimmed().toLongLong());
+  }
+  return total;
+}
+
+// Starts `program` alone on the desk with a fresh home, waits, and returns the tree's PSS in megabytes.
+std::optional<double> idlePssMB(const QString& program, const QStringList& arguments) {
+  desk().quitApplication();
+  const QString home = QDir::tempPath() + QStringLiteral("/pictavo-idle-%1").arg(QCoreApplication::applicationPid());
+  QDir(home).removeRecursively();
+  QProcessEnvironment environment = desk().environment();
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    environment.insert(QString::fromLatin1(variable), home + QLatin1Char('/') + QString::fromLatin1(variable));
+  environment.insert(QStringLiteral("HOME"), home);
+  QDir().mkpath(home);
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  std::optional<double> pss;
+  if (process.waitForStarted(30000)) {
+    QThread::sleep(kIdleAfterSeconds);
+    if (process.state() == QProcess::Running) pss = treePssKiB(process.processId()) / 1024;
+  }
+  process.terminate();
+  if (!process.waitForFinished(10000)) process.kill();
+  process.waitForFinished(5000);
+  QDir(home).removeRecursively();
+  return pss;
+}
+
+void BM_IdleMemoryAfterStart(benchmark::State& state) {
+  if (!ready(state)) return;
+  const QString other = QStandardPaths::findExecutable(QStringLiteral("flameshot"));
+  if (other.isEmpty()) return state.SkipWithError("flameshot is not installed");
+  std::vector<double> ours, theirs;
+  for (auto _ : state) {
+    const auto mine = idlePssMB(builtApplication(), {QStringLiteral("--autostart")});
+    const auto peer = idlePssMB(other, {});
+    if (!mine || !peer) return state.SkipWithError("a process ended before it was measured");
+    ours.push_back(*mine);
+    theirs.push_back(*peer);
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  state.counters["pictavo_pss_mb"] = ours[ours.size() / 2];
+  state.counters["flameshot_pss_mb"] = theirs[theirs.size() / 2];
+  state.counters["vs_flameshot"] = ours[ours.size() / 2] / theirs[theirs.size() / 2];
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdleMemoryAfterStart)->Iterations(kIdleRuns)->Unit(benchmark::kSecond);
+
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);

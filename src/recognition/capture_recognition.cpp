@@ -16,6 +16,10 @@
 #include <atomic>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace pictavo {
 
 namespace {
@@ -150,7 +154,13 @@ void CaptureRecognition::warm(bool withSamples, std::function<void()> completion
     } else {
       images.push_back(whiteImage());
     }
-    if (runWarm(images, languages) && completion) MainQueue::async(completion);
+    const bool warmed = runWarm(images, languages);
+    // The model preparation is for later captures, not one waiting now: its helper is not kept loaded.
+    if (withSamples) {
+      RecognitionHelper::letIdleHelpersGo();
+      CaptureRecognition::releaseFreedMemory();
+    }
+    if (warmed && completion) MainQueue::async(completion);
   });
 }
 
@@ -215,11 +225,22 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
     for (int k = 1; k < VisionGuard::historyPages() && std::size_t(k) < ids.size(); ++k) readers.emplace_back(reader);
     reader();
     for (auto& thread : readers) thread.join();
+    if (!ids.empty()) {
+      RecognitionHelper::letIdleHelpersGo();
+      CaptureRecognition::releaseFreedMemory();
+    }
     MainQueue::async([completion] {
       entryState().historyPassRunning = false;
       if (completion) completion();
     });
   });
+}
+
+void CaptureRecognition::releaseFreedMemory() {
+#if defined(__GLIBC__)
+  // glibc keeps what a worker thread freed in that thread's arena; a loaded recogniser leaves megabytes there.
+  ::malloc_trim(0);
+#endif
 }
 
 QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recognitionBuildNumber); }

@@ -1,5 +1,9 @@
 #include "recognition/recognition_helper_client.h"
 
+#include "capture/store/store_test_support.h"
+#include "platform/testing/event_loop.h"
+#include "recognition/capture_recognition.h"
+
 #include "platform/log/log.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
@@ -133,6 +137,31 @@ TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {
   EXPECT_EQ(clientLog.filter(QStringLiteral("Text recognition runs in Pictavo itself: a helper isn't used because it's "
                                          "another build (1 0.0 (0) OTHER)")).size(), 1);
   EXPECT_FALSE(RecognitionHelper::isAvailable());
+}
+
+// A text capture's warm-up leaves its child loaded for the reading to come; the model preparation, which no
+// capture waits for, lets its child go.
+TEST_F(RecognitionHelperClient, OnlyATextCapturesWarmUpKeepsItsChild) {
+  for (const bool preparation : {false, true}) {
+    RecognitionHelper::resetForTesting();
+    CaptureRecognition::resetForTesting();
+    bool warmed = false;
+    CaptureRecognition::warm(preparation, [&] { warmed = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return warmed; }, 60s)) << preparation;
+    EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, preparation ? 0 : 1) << preparation;
+  }
+}
+
+TEST_F(RecognitionHelperClient, TheHistoryPassLetsItsChildrenGoWhenItEnds) {
+  CaptureStore store{testsupport::historyFolder()};
+  ASSERT_TRUE(store.ensureDirectory());
+  const auto saved = testsupport::writeNow(store, testsupport::documentWith(QSize(40, 30), QSizeF(40, 30)));
+  ASSERT_TRUE(saved);
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }, 60s));
+  ASSERT_TRUE(processEventsUntil([&] { return store.entry(saved->id)->qrCount.has_value(); }));
+  EXPECT_EQ(RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background)->readings, 0);
 }
 
 TEST_F(RecognitionHelperClient, AHelperProcessNeverUsesHelpers) {

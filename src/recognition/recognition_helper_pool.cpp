@@ -62,6 +62,15 @@ void putBack(std::shared_ptr<Helper> helper) {
   poolState().pool.push_back(std::move(helper));
 }
 
+void letIdleHelpersGo() {
+  std::vector<std::shared_ptr<Helper>> pool;
+  {
+    std::lock_guard guard(lock());
+    pool.swap(poolState().pool);
+  }
+  for (const auto& helper : pool) helper->end();
+}
+
 std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
   std::string executable;
   for (;;) {
@@ -122,13 +131,9 @@ void setExecutableForTesting(std::optional<std::string> executable) {
 }
 
 void resetForTesting() {
-  std::vector<std::shared_ptr<Helper>> pool;
-  {
-    std::lock_guard guard(lock());
-    pool.swap(poolState().pool);
-    poolState().fallbackReason.reset();
-  }
-  for (const auto& helper : pool) helper->end();
+  letIdleHelpersGo();
+  std::lock_guard guard(lock());
+  poolState().fallbackReason.reset();
 }
 
 }  // namespace pictavo::RecognitionHelper

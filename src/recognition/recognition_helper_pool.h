@@ -24,6 +24,8 @@ std::optional<QString> fallbackReason();
 // when it starts a child.
 std::shared_ptr<Helper> acquireHelper(HelperPriority priority = HelperPriority::user);
 void putBack(std::shared_ptr<Helper> helper);
+// Ends the idle children: what no capture waits for needn't keep a recogniser loaded.
+void letIdleHelpersGo();
 // Gives helpers up for the rest of the run, with one line in the log.
 void stopUsingHelpers(const QString& reason);
 

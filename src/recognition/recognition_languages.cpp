@@ -1,6 +1,7 @@
 #include "recognition/recognition_languages.h"
 
 #include "foundation/l10n/l10n.h"
+#include "recognition/capture_recognition.h"
 #include "recognition/vision_engine.h"
 
 #include <QThreadPool>
@@ -65,7 +66,11 @@ QStringList CaptureRecognition::supportedLanguages() {
 void CaptureRecognition::warmUp() {
   // On the shared pool, which the application's end waits for: a detached thread could still be loading the
   // recogniser's models while the process frees them.
-  QThreadPool::globalInstance()->start([] { supportedLanguages(); });
+  QThreadPool::globalInstance()->start([] {
+    supportedLanguages();
+    // Listing the languages loads a recogniser once; what it freed is not kept for the idle application.
+    releaseFreedMemory();
+  });
 }
 
 }  // namespace pictavo

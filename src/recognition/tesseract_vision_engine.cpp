@@ -47,15 +47,25 @@ void quietenTesseract(tesseract::TessBaseAPI& api) {
 
 QStringList installedTesseractLanguages() {
   static const QStringList installed = [] {
-    QStringList found;
-    tesseract::TessBaseAPI api;
-    quietenTesseract(api);
-    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0) {
+    const auto listed = [](const char* language) {
+      QStringList found;
+      tesseract::TessBaseAPI api;
+      quietenTesseract(api);
+      api.Init(nullptr, language, tesseract::OEM_LSTM_ONLY);
       std::vector<std::string> names;
       api.GetAvailableLanguagesAsVector(&names);
       for (const auto& name : names) found << QString::fromStdString(name);
+      api.End();
+      return found;
+    };
+    // A language no data folder holds: the engine finds its folder and stops before loading a model, so
+    // listing costs no recogniser in a process that may never read a picture.
+    QStringList found = listed("-");
+    if (found.isEmpty()) {
+      found = listed("eng");
+      // Its dictionaries stay cached after it ends; only those no other engine holds are dropped.
+      tesseract::TessBaseAPI::ClearPersistentCache();
     }
-    api.End();
     return found;
   }();
   return installed;
