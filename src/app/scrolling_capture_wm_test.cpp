@@ -258,7 +258,8 @@ fileevent stdin readable answer
   ASSERT_FALSE(filed.isNull());
 
   // The whole text as the window shows it, screen by screen from the top.
-  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [](const QRect& f) { return f.width() == 340; }); }));
+  // Once no window of the application (the panel, the mask over the screen) stands over the text.
+  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& f) { return f.intersects(text); }); }));
   const int total = ask(".t count -update -ypixels 1.0 end").toInt();
   ASSERT_GT(total, 150 * 14);
   QImage expected(text.width(), total, QImage::Format_RGB32);
