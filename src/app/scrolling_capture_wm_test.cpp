@@ -222,7 +222,8 @@ fileevent stdin readable answer
                                  QStringLiteral("--name"), QStringLiteral("^Alike notes$")});
   ASSERT_TRUE(found.ok) << found.output.toStdString();
   QThread::msleep(500);
-  const QStringList place = ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
+  const QStringList place =
+      ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
   ASSERT_EQ(place.size(), 4);
   const QRect text(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
   ASSERT_GT(text.height(), 200);
@@ -259,7 +260,8 @@ fileevent stdin readable answer
 
   // The whole text as the window shows it, screen by screen from the top.
   // Once no window of the application (the panel, the mask over the screen) stands over the text.
-  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& f) { return f.intersects(text); }); }));
+  ASSERT_TRUE(eventually(
+      [&] { return !windowWhere(running.pid(), [&](const QRect& f) { return f.intersects(text); }); }));
   const int total = ask(".t count -update -ypixels 1.0 end").toInt();
   ASSERT_GT(total, 150 * 14);
   QImage expected(text.width(), total, QImage::Format_RGB32);
