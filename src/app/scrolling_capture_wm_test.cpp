@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -228,6 +229,8 @@ fileevent stdin readable answer
   const QRect text(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
   ASSERT_GT(text.height(), 200);
 
+  const std::vector<std::filesystem::path> filedBefore =
+      filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json");
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
@@ -250,11 +253,14 @@ fileevent stdin readable answer
   EXPECT_FALSE(logged("Scrolling capture problem")) << output();
   EXPECT_EQ(ask("lindex [.t yview] 1"), QStringLiteral("1.0"));
   click(hud->frame.topLeft() + QPoint(249, hud->frame.height() - 33));
-  std::vector<std::filesystem::path> entries;
+  // The capture filed now, not one an earlier test left in the history.
+  std::optional<std::filesystem::path> entry;
   ASSERT_TRUE(eventually([&] {
-    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json")).empty();
+    for (const auto& found : filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json"))
+      if (std::find(filedBefore.begin(), filedBefore.end(), found) == filedBefore.end()) entry = found;
+    return entry.has_value();
   }, std::chrono::seconds(60))) << output();
-  const QImage filed = QImage(QString::fromStdString((entries.front().parent_path() / "image.png").string()))
+  const QImage filed = QImage(QString::fromStdString((entry->parent_path() / "image.png").string()))
                            .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(filed.isNull());
 
