@@ -61,6 +61,28 @@ void stitchFrames(benchmark::State& state, int width, int length, int shift, int
 void BM_Stitch40Frames1080p(benchmark::State& state) { stitchFrames(state, 1920, 1080, 540, 40); }
 void BM_Stitch40Frames2160p(benchmark::State& state) { stitchFrames(state, 3840, 2160, 550, 40); }
 
+// The second frame of a picked 1920×1080 window whose title bar and tool bar (90 rows) changed colour between
+// the frozen first frame and the next: the match that sets such bands aside is what this frame costs.
+void BM_StitchAfterBarsChanged1080p(benchmark::State& state) {
+  const auto framed = [](int offset, QColor bars) {
+    QImage frame = pageFrame(1920, 1080, offset);
+    QPainter painter(&frame);
+    painter.fillRect(QRect(0, 0, 1920, 90), bars);
+    painter.fillRect(QRect(24, 30, 400, 30), Qt::white);
+    return frame;
+  };
+  const QImage first = framed(0, QColor(59, 111, 182));
+  const QImage second = framed(300, QColor(228, 228, 228));
+  for (auto _ : state) {
+    ScrollStitcher stitcher(first, 60'000, ScrollAxis::vertical);
+    const auto appended = stitcher.append(second);
+    if (!appended || !*appended) state.SkipWithError("the frame did not stitch");
+    benchmark::DoNotOptimize(stitcher.image().constBits());
+  }
+  state.counters["of_step"] = benchmark::Counter(double(state.iterations()) * stepSeconds,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // 1,600 wide to 60,000 rows: 96 megapixels, just under the pixel limit. Run first, so that the peak is its own.
 void BM_PeakMemoryAtTheLengthLimit(benchmark::State& state) {
   const int width = 1600, length = 1200, shift = 600;
@@ -78,6 +100,7 @@ void BM_PeakMemoryAtTheLengthLimit(benchmark::State& state) {
 
 BENCHMARK(BM_PeakMemoryAtTheLengthLimit)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_Stitch40Frames1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StitchAfterBarsChanged1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stitch40Frames2160p)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -168,6 +169,142 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
                                     QString::fromStdString((entries.front().parent_path() / "image.png").string()), drawn,
                                     QStringLiteral("null:")});
   EXPECT_EQ(compared.output.trimmed(), "0") << compared.output.toStdString();
+}
+
+// Another toolkit's text window, picked whole in the overlay and scrolled by Auto-Scroll: the frozen first
+// frame shows its tool bar as it was, the later ones grey, as the window shows itself once the panel has the
+// focus, above lines that look alike; each wheel click moves them 50 pixels, ending mid-line. The filed picture holds every line once and
+// in order, as the window itself shows them when scrolled afterwards.
+TEST(ScrollingCaptureWmTest, AutoScrollStitchesAPickedTextWindowOfAnotherToolkit) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(false);
+  CompressionSettings::setCompressImages(settings, false);
+
+  const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/alike-notes.tcl");
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(wm title . "Alike notes"
+wm geometry . 520x320+260+160
+frame .bar -height 40 -background #3b6fb6
+label .bar.name -text "Alike notes" -foreground white -background #3b6fb6
+pack .bar.name -side left -padx 8
+pack .bar -fill x
+pack propagate .bar 0
+proc unfocused {} { .bar configure -background #e4e4e4; .bar.name configure -background #e4e4e4 -foreground #555555 }
+text .t -wrap none -borderwidth 0 -highlightthickness 0 -font {Courier 12}
+pack .t -fill both -expand 1
+for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word } [expr {($i * 7) % 13}]]\n" }
+.t configure -state disabled
+proc answer {} {
+  if {[gets stdin line] < 0} { exit }
+  puts [eval $line]
+  flush stdout
+}
+fileevent stdin readable answer
+)");
+  }
+  QProcess notes;
+  notes.start(QStringLiteral("wish"), {script});
+  ASSERT_TRUE(notes.waitForStarted()) << "wish (Debian's tk) is needed";
+  const auto ask = [&](const QByteArray& command) {
+    notes.write(command + '\n');
+    QByteArray said;
+    eventually([&] {
+      notes.waitForReadyRead(100);
+      said += notes.readAllStandardOutput();
+      return said.contains('\n');
+    });
+    return QString::fromUtf8(said).trimmed();
+  };
+  const ToolRun found = runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), QStringLiteral("^Alike notes$")});
+  ASSERT_TRUE(found.ok) << found.output.toStdString();
+  QThread::msleep(500);
+  const QStringList place =
+      ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
+  ASSERT_EQ(place.size(), 4);
+  const QRect text(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
+  ASSERT_GT(text.height(), 200);
+
+  const std::vector<std::filesystem::path> filedBefore =
+      filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json");
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+s"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
+  click(text.center());
+  QThread::msleep(500);
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually([&] { return logged("Scrolling capture started"); }, std::chrono::seconds(30))) << output();
+  std::optional<ShownWindow> hud;
+  ASSERT_TRUE(eventually([&] {
+    return (hud = windowWhere(running.pid(), [](const QRect& frame) { return frame.width() == 340; })).has_value();
+  }, std::chrono::seconds(90))) << output();
+  // The panel took the focus: the window greys its bars, as toolkits show a window without it.
+  ask("unfocused");
+  click(hud->frame.topLeft() + QPoint(91, hud->frame.height() - 74));
+  ASSERT_TRUE(eventually([&] { return logged("Automatic scrolling reached the end"); }, std::chrono::seconds(120)))
+      << output();
+  EXPECT_FALSE(logged("Scrolling capture problem")) << output();
+  EXPECT_EQ(ask("lindex [.t yview] 1"), QStringLiteral("1.0"));
+  click(hud->frame.topLeft() + QPoint(249, hud->frame.height() - 33));
+  // The capture filed now, not one an earlier test left in the history.
+  std::optional<std::filesystem::path> entry;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& found : filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json"))
+      if (std::find(filedBefore.begin(), filedBefore.end(), found) == filedBefore.end()) entry = found;
+    return entry.has_value();
+  }, std::chrono::seconds(60))) << output();
+  const QImage filed = QImage(QString::fromStdString((entry->parent_path() / "image.png").string()))
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(filed.isNull());
+
+  // The whole text as the window shows it, screen by screen from the top.
+  // Once no window of the application (the panel, the mask over the screen) stands over the text.
+  ASSERT_TRUE(eventually(
+      [&] { return !windowWhere(running.pid(), [&](const QRect& f) { return f.intersects(text); }); }));
+  const int total = ask(".t count -update -ypixels 1.0 end").toInt();
+  ASSERT_GT(total, 150 * 14);
+  QImage expected(text.width(), total, QImage::Format_RGB32);
+  testing::OtherXClient screen;
+  {
+    QPainter painter(&expected);
+    // The first rows of a screen scrolled to a pixel may be drawn short of the glyphs above them: each screen
+    // after the first gives only its rows from the tenth on.
+    constexpr int skipped = 10;
+    for (int top = 0;; top = std::min(top + text.height() - 4 * skipped, total - text.height())) {
+      ask(QByteArray(".t yview moveto 0; .t yview scroll ") + QByteArray::number(top) + " pixels; update idletasks");
+      // Drawn once two looks a moment apart agree.
+      QImage shown;
+      ASSERT_TRUE(eventually([&] {
+        QImage before = screen.screenArea(text);
+        QThread::msleep(150);
+        shown = screen.screenArea(text);
+        return shown == before;
+      }));
+      const int from = top == 0 ? 0 : skipped;
+      painter.drawImage(QPoint(0, top + from), shown.convertToFormat(QImage::Format_RGB32),
+                        QRect(0, from, text.width(), text.height() - from));
+      if (top == total - text.height()) break;
+    }
+  }
+  // Where the text stands in the picked window's picture.
+  std::optional<QPoint> at;
+  for (int y = 0; y < 80 && !at; ++y)
+    for (int x = 0; x < 40 && !at; ++x)
+      if (x + expected.width() <= filed.width() && y + 60 <= filed.height() &&
+          samePicture(filed.copy(x, y, expected.width(), 60), expected.copy(0, 0, expected.width(), 60)))
+        at = QPoint(x, y);
+  ASSERT_TRUE(at.has_value()) << "the first lines are not in the picture";
+  EXPECT_LE(filed.height() - at->y() - total, 40) << "the picture is longer than the text";
+  EXPECT_TRUE(samePicture(filed.copy(at->x(), at->y(), expected.width(), total), expected)) << output();
+  notes.kill();
+  notes.waitForFinished();
 }
 
 // A plain Tk text window of another application, 500 × 400 with 240 lines of differing lengths, scrolled to its

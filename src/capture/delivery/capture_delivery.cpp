@@ -282,8 +282,11 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
   else prepared.history = std::unexpected(toPlatformError(written.error()));
 
   if (!prepared.history || plan.copy) prepared.png = renderedPNG;
-  if (plan.save)
-    prepared.savedURL = imageError ? FileResult(std::unexpected(*imageError)) : writeImageFile(document, plan.export_, image);
+  if (plan.save) {
+    ExportOptions automatic = plan.export_;
+    automatic.automatic = true;
+    prepared.savedURL = imageError ? FileResult(std::unexpected(*imageError)) : writeImageFile(document, automatic, image);
+  }
   if (plan.pin)
     prepared.pinImage = imageError ? std::expected<QImage, PlatformError>(std::unexpected(*imageError))
                                    : std::expected<QImage, PlatformError>(*image);

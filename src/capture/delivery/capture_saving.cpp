@@ -15,7 +15,11 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/files/file_ops.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <map>
+#include <mutex>
 
 namespace pictavo::CaptureActions {
 namespace {
@@ -32,6 +36,47 @@ std::expected<QByteArray, PlatformError> encodedOutput(const CaptureDocument& do
   }
   const QImage output = ImageEncoder::outputImage(rendered, document.contentSize(), options.fullResolution);
   return ImageEncoder::encode(output, options.format, options.sRGB, ImageEncoder::defaultQuality);
+}
+
+// The files automatic saving wrote this session, by capture, with a digest of the encoded picture.
+struct AutomaticFile {
+  std::filesystem::path file;
+  QByteArray digest;
+};
+
+std::mutex& automaticFilesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<QUuid, AutomaticFile>& automaticFiles() {
+  static std::map<QUuid, AutomaticFile> files;
+  return files;
+}
+
+QByteArray digestOf(const QByteArray& data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
+
+// The file automatic saving wrote for the capture, while it is still there.
+std::optional<std::filesystem::path> automaticFile(const QUuid& id) {
+  std::optional<std::filesystem::path> file;
+  {
+    const std::lock_guard guard(automaticFilesLock());
+    const auto found = automaticFiles().find(id);
+    if (found != automaticFiles().end()) file = found->second.file;
+  }
+  std::error_code ignored;
+  if (file && !std::filesystem::is_regular_file(*file, ignored)) return std::nullopt;
+  return file;
+}
+
+// The same, when it holds exactly the picture of `digest`.
+std::optional<std::filesystem::path> automaticFile(const QUuid& id, const QByteArray& digest) {
+  {
+    const std::lock_guard guard(automaticFilesLock());
+    const auto found = automaticFiles().find(id);
+    if (found == automaticFiles().end() || found->second.digest != digest) return std::nullopt;
+  }
+  return automaticFile(id);
 }
 
 // Writes inline when small and idle, else on the capture work queue; the completion runs on the main thread.
@@ -64,10 +109,18 @@ FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& 
   const QString name = options.name.value_or(fileName(document, options.template_, std::nullopt));
   auto data = encodedOutput(document, options, image);
   if (!data) return std::unexpected(data.error());
+  const QByteArray digest = options.automatic || options.reusesAutomatic ? digestOf(*data) : QByteArray();
+  if (options.reusesAutomatic) {
+    if (auto kept = automaticFile(document.id, digest)) return *kept;
+  }
   if (auto space = DiskSpace::ensureAvailable(data->size(), options.folder); !space)
     return std::unexpected(space.error());
   auto written = FileNaming::writeUnique(*data, options.folder, name, fileExtension(options.format));
   if (!written) return std::unexpected(written.error());
+  if (options.automatic) {
+    const std::lock_guard guard(automaticFilesLock());
+    automaticFiles()[document.id] = AutomaticFile{*written, digest};
+  }
   ImageCompressor::compressFile(*written, options.compression);
   return *written;
 }
@@ -114,8 +167,18 @@ void saveToFolder(const CaptureDocument& document, AppSettings& settings, std::f
     return;
   }
   options.name = fileName(document, options.template_, counter);
-  DeliverySettings::consumeFileCounter(settings, counter, *options.name);
-  writeThroughWork(document, options, std::move(completion));
+  options.reusesAutomatic = true;
+  const std::optional<std::filesystem::path> automatic = automaticFile(document.id);
+  if (!automatic) {
+    DeliverySettings::consumeFileCounter(settings, counter, *options.name);
+    return writeThroughWork(document, options, std::move(completion));
+  }
+  // The counter is taken only when a new file was written.
+  writeThroughWork(document, options,
+                   [&settings, counter, name = *options.name, automatic, completion](FileResult result) {
+                     if (result && *result != *automatic) DeliverySettings::consumeFileCounter(settings, counter, name);
+                     completion(result);
+                   });
 }
 
 std::function<FileResult()> dragFileWriter(const CaptureDocument& document, const AppSettings& settings) {

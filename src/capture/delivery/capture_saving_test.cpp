@@ -48,6 +48,51 @@ TEST_F(Saving, ATakenNameGetsASpaceAndTwoAndTheOldFileStays) {
   EXPECT_EQ(*FileOps::readFile(folder / "Shot 7.png"), "older");
 }
 
+// Save after automatic saving is the file automatic saving wrote while the picture is the same: no copy beside
+// it and no counter taken, with or without a counter in the name. A changed picture, or a file that was taken
+// away, is saved anew.
+TEST_F(Saving, SavingAnAutomaticallySavedPictureIsThatFile) {
+  for (const QString& template_ : {QStringLiteral("Shot {counter}"), QStringLiteral("Shot")}) {
+    SCOPED_TRACE(template_.toStdString());
+    std::filesystem::remove_all(folder);
+    settings.setFilenameTemplate(template_);
+    settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
+    document.id = QUuid::createUuid();
+    document.annotations.clear();
+    const bool counts = template_.contains(QStringLiteral("{counter}"));
+    const std::filesystem::path first = folder / (counts ? "Shot 7.png" : "Shot.png");
+    const std::filesystem::path second = folder / (counts ? "Shot 8.png" : "Shot 2.png");
+    CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+    ASSERT_EQ(filesIn(folder), std::vector{first});
+    const auto save = [&](const CaptureDocument& saved) {
+      std::optional<CaptureActions::FileResult> result;
+      CaptureActions::saveToFolder(saved, settings, [&](CaptureActions::FileResult r) { result = r; });
+      EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+      return result.value_or(CaptureActions::FileResult(std::unexpected(PlatformError::userCancelled())));
+    };
+
+    const auto same = save(document);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, first);
+    EXPECT_EQ(filesIn(folder), std::vector{first});
+    EXPECT_EQ(DeliverySettings::fileCounter(settings), counts ? 8 : 7);
+
+    CaptureDocument edited = document;
+    edited.annotations = {AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::small,
+                                         QPointF(4, 4), QPointF(30, 20))};
+    const auto changed = save(edited);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, second);
+    EXPECT_EQ(DeliverySettings::fileCounter(settings), counts ? 9 : 7);
+
+    std::filesystem::remove(first);
+    const auto gone = save(document);
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(std::filesystem::exists(*gone));
+    EXPECT_NE(*gone, second);
+  }
+}
+
 TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
   std::filesystem::create_directories(folder.parent_path());
   FileOps::writeAtomically(folder, std::string_view("a file"));

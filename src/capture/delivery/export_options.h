@@ -21,6 +21,10 @@ struct ExportOptions {
   std::optional<ImageCompression> compression;
   bool sRGB = false;
   std::optional<QString> name;  // without extension, when already decided
+  // Automatic saving after a capture: the file is remembered with its picture.
+  bool automatic = false;
+  // A save of a picture that automatic saving already wrote, unchanged, is that file rather than a copy.
+  bool reusesAutomatic = false;
 
   // Read fresh every time a save starts; no name.
   static ExportOptions fromSettings(const AppSettings& settings);

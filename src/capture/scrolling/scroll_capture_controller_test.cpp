@@ -2,11 +2,13 @@
 // from it, time moved by hand.
 #include "capture/scrolling/scroll_controller_fixture.h"
 #include "foundation/widgets/layout/accessibility_audit.h"
+#include "foundation/widgets/layout/layout_audit.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace pictavo {
@@ -40,6 +42,37 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   EXPECT_EQ(fake.delivered[0].kind, CaptureKind::scrolling);
   EXPECT_EQ(fake.delivered[0].frameCount, frames);
   EXPECT_EQ(fake.delivered[0].logicalSize, QSizeF(400, 1900));
+}
+
+// More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
+// scroll bars draw theirs, not a box standing out around a faint mark.
+TEST_F(ScrollCaptureControllerTest, TheFrameListsScrollBarDrawsItsArrows) {
+  fake.page = scrollPage(400, 7000);
+  start();
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }, 2000));
+  ASSERT_GE(controller.stitched()->frameCount, 14);
+  QWidget* panel = controller.panel();
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  QScrollBar* bar = nullptr;
+  for (QScrollBar* candidate : panel->findChildren<QScrollBar*>())
+    if (candidate->orientation() == Qt::Vertical && candidate->isVisible()) bar = candidate;
+  ASSERT_NE(bar, nullptr) << "the frame list does not scroll";
+  const QImage picture = panel->window()->grab().toImage();
+  const QRect barRect(bar->mapTo(panel->window(), QPoint()), bar->size());
+  const int side = barRect.width();
+  for (const QRect button : {QRect(barRect.topLeft(), QSize(side, side)),
+                             QRect(barRect.bottomLeft() - QPoint(0, side - 1), QSize(side, side))}) {
+    SCOPED_TRACE(button.top());
+    // The button's middle, inside any outline it draws.
+    const QRect middle = button.adjusted(side / 4, side / 4, -side / 4, -side / 4);
+    const std::optional<double> arrow = paintedTextContrast(picture, middle);
+    const std::optional<double> anything = paintedTextContrast(picture, button);
+    ASSERT_TRUE(arrow && anything);
+    EXPECT_GE(*arrow, 2.0);
+    // A bright box around a faint mark reads as an empty square.
+    EXPECT_LE(*anything, 1.5 * *arrow);
+  }
 }
 
 TEST_F(ScrollCaptureControllerTest, AutoScrollDistanceIsHalfTheArea) {

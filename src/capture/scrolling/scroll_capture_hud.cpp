@@ -74,9 +74,11 @@ void ScrollCaptureController::buildHUD() {
   frameScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   frameScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   frameScroll_->setWidget(frames_);
+  // The scroll area fills what it holds; the rows paint their own cards on the panel.
+  frames_->setAutoFillBackground(false);
   frameScroll_->setWidgetResizable(false);
   frameScroll_->viewport()->setAutoFillBackground(false);
-  frameScroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+  frameScroll_->setAutoFillBackground(false);
   frameScroll_->setMinimumHeight(30);
 
   warning_ = new RecHUDSurface(10, [] { return Theme::hudCautionFill().resolve(); });

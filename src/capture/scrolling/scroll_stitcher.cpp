@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <utility>
 
 namespace pictavo {
 
@@ -191,6 +192,60 @@ bool bandsScrolled(const ScrollStitcher::Samples& before, const ScrollStitcher::
   return true;
 }
 
+// Whether the two rows read the same over the columns, giving up as soon as they cannot.
+bool rowsAlike(const std::uint8_t* a, const std::uint8_t* b, const std::vector<int>& columns) {
+  const int limit = int(columns.size()) * 3;
+  int sum = 0;
+  for (int c : columns) {
+    const int o = c * 4;
+    sum += std::abs(a[o] - b[o]) + std::abs(a[o + 1] - b[o + 1]) + std::abs(a[o + 2] - b[o + 2]);
+    if (sum >= limit) return false;
+  }
+  return true;
+}
+
+// A row of one colour but for a few pixels (a window's border at either end), as edges and the gaps between
+// lines are: that another such row matches it proves nothing.
+bool plainRow(const std::uint8_t* row) {
+  const std::uint8_t* middle = row + (sampleWidth / 2) * 4;
+  int others = 0;
+  for (int c = 0; c < sampleWidth; ++c) {
+    const std::uint8_t* p = row + c * 4;
+    if (std::abs(p[0] - middle[0]) + std::abs(p[1] - middle[1]) + std::abs(p[2] - middle[2]) > 6 && ++others > 8)
+      return false;
+  }
+  return true;
+}
+
+// Bands that did not scroll, some of their rows changed in place, as a window's title bar and tool bar do when
+// the window loses the focus between the frozen first frame and the next: leading rows of the new frame that
+// read as before, are of one colour, or that no row of the previous one moved on by a shift explains; trailing
+// rows of the previous frame likewise. Counted up to the first row only scrolling explains, at most a quarter
+// of the frame each.
+std::pair<int, int> changedBands(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                                 const std::vector<int>& columns) {
+  const int L = before.length;
+  const int cap = L / 4;
+  // No match may leave less of the frame than bestShift's minimum overlap.
+  const int largestShift = L - (L < 200 ? 40 : L / 5);
+  const auto explained = [&](const ScrollStitcher::Samples& from, int y, int direction) {
+    for (int l = 1; l <= largestShift; ++l) {
+      const int other = y + direction * l;
+      if (other < 0 || other >= L) return false;
+      if (rowsAlike(from.row(other), (direction > 0 ? after : before).row(y), columns)) return true;
+    }
+    return false;
+  };
+  const auto fixed = [&](int y) { return rowsAlike(before.row(y), after.row(y), columns); };
+  int header = 0;
+  while (header < cap && (fixed(header) || plainRow(after.row(header)) || !explained(before, header, 1))) ++header;
+  int footer = 0;
+  while (footer < cap &&
+         (fixed(L - 1 - footer) || plainRow(before.row(L - 1 - footer)) || !explained(after, L - 1 - footer, -1)))
+    ++footer;
+  return {header, footer};
+}
+
 int colour15(const std::uint8_t* pixel) { return (pixel[0] / 8) * 1024 + (pixel[1] / 8) * 32 + pixel[2] / 8; }
 
 // The most frequent colour of the middle half of a frame (even sample columns); ties go to the lower value.
@@ -352,6 +407,16 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
       if (unbanded && bandsScrolled(before, after, *unbanded, header, footer)) {
         shift = unbanded;
         header = footer = 0;
+      }
+    }
+    // Bands that changed in place score badly at every shift alike, which can lift the true shift over the bar
+    // or leave alike lines below them without a clear winner: matched without them, the rows that scrolled decide.
+    if (!shift) {
+      const auto [changedHeader, changedFooter] = changedBands(before, after, columns);
+      if (changedHeader > header || changedFooter > footer) {
+        header = std::max(header, changedHeader);
+        footer = std::max(footer, changedFooter);
+        shift = bestShift(before, after, columns, header, footer);
       }
     }
     if (!shift) return result;

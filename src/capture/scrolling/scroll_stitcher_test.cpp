@@ -1,6 +1,10 @@
 #include "capture/scrolling/scroll_page_fixture.h"
 #include "capture/scrolling/scroll_stitcher.h"
 
+#include <QFont>
+
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -159,6 +163,79 @@ TEST(ScrollStitcherTest, LinesAllAlikeButOneMatchOnTheOddLine) {
   const auto appended = stitcher.append(viewport(alike, 6 * pitch, length));
   ASSERT_TRUE(appended.has_value());
   EXPECT_FALSE(*appended);
+}
+
+// A picked window of a text view: a title bar above lines of text that look alike (the same words, the line's
+// number apart), moved by a wheel click that the toolkit turns into pixels ending mid-line. The first frame is
+// the frozen screen, where the window still had the focus; from the second on its title bar shows it without.
+// Every frame stitches and the result is the page drawn in one piece, each line once, under the first frame's
+// title bar.
+TEST(ScrollStitcherTest, TextViewsScrolledByPixelsEndingMidLine) {
+  enum class Bar { none, same, losesFocus };
+  struct Case {
+    const char* name;
+    int pitch, step, titleBar, length;
+    Bar bar;
+  };
+  const std::vector<Case> cases = {
+      {"no band, three lines and a bit", 15, 50, 0, 400, Bar::none},
+      {"title bar, three lines and a bit", 15, 50, 30, 430, Bar::same},
+      {"title bar, under one line", 17, 12, 30, 430, Bar::same},
+      {"title bar, whole lines", 15, 45, 30, 430, Bar::same},
+      {"title bar losing the focus, three lines less a bit", 17, 50, 30, 300, Bar::losesFocus},
+      {"title bar losing the focus, taller lines", 19, 54, 30, 300, Bar::losesFocus},
+      {"title bar losing the focus, long step", 22, 100, 24, 300, Bar::losesFocus},
+      {"title bar losing the focus, taller window", 15, 50, 30, 445, Bar::losesFocus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int width = 500, lines = 120, bottom = 4;
+    QImage text(width, 4 + lines * c.pitch + 600, QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(c.pitch - 4);
+    {
+      QPainter painter(&text);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      for (int i = 1; i <= lines; ++i) {
+        painter.drawText(QPoint(4, 4 + i * c.pitch - 4),
+                         QStringLiteral("Line %1 %2").arg(i).arg(QStringLiteral("word ").repeated((i * 7) % 13)));
+      }
+    }
+    const int viewLength = c.length - c.titleBar - bottom;
+    const auto frame = [&](int offset, bool focused) {
+      QImage shown(width, c.length, QImage::Format_ARGB32_Premultiplied);
+      shown.fill(QColor(60, 60, 64));
+      QPainter painter(&shown);
+      painter.setFont(font);
+      if (c.bar != Bar::none) {
+        const bool active = focused && c.bar == Bar::losesFocus;
+        painter.fillRect(QRect(0, 0, width, c.titleBar), active ? QColor(70, 100, 160) : QColor(220, 220, 224));
+        painter.setPen(active ? Qt::white : Qt::black);
+        painter.drawText(QRect(0, 0, width, c.titleBar), Qt::AlignCenter, QStringLiteral("Plain notes"));
+      }
+      painter.drawImage(QPoint(0, c.titleBar), text, QRect(0, offset, width, viewLength));
+      return shown;
+    };
+    ScrollStitcher stitcher(frame(0, true), 60'000, std::nullopt);
+    int offset = 0;
+    for (int i = 1; i <= 6; ++i) {
+      offset += c.step;
+      const auto appended = stitcher.append(frame(offset, false));
+      ASSERT_TRUE(appended.has_value()) << "frame " << i + 1 << ": " << appended.error().message().toStdString();
+      ASSERT_TRUE(*appended) << "frame " << i + 1;
+    }
+    QImage expected(width, c.length + offset, QImage::Format_ARGB32_Premultiplied);
+    {
+      QPainter painter(&expected);
+      painter.drawImage(QPoint(0, 0), frame(0, true), QRect(0, 0, width, c.titleBar));
+      painter.drawImage(QPoint(0, c.titleBar), text, QRect(0, 0, width, viewLength + offset));
+      painter.drawImage(QPoint(0, c.titleBar + viewLength + offset), frame(offset, false),
+                        QRect(0, c.length - bottom, width, bottom));
+    }
+    EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, expected));
+  }
 }
 
 TEST(ScrollStitcherTest, DuplicatesAndSizeChangesLeaveEverythingAsItWas) {

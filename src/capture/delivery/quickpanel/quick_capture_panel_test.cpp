@@ -1,5 +1,8 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 
+#include "capture/delivery/capture_actions.h"
+#include "capture/delivery/delivery_hooks.h"
+
 #include "capture/delivery/quickpanel/capture_drag_view.h"
 #include "capture/delivery/quickpanel/quick_compact_row.h"
 #include "capture/delivery/quickpanel/quick_delete_question.h"
@@ -482,6 +485,30 @@ TEST_F(Panel, ARecordingIsSavedAndOfferedInTheRecordingsFolder) {
   EXPECT_EQ(offered, recordings);
   RecordingHooks::makeGIF() = nullptr;
   RecordingPresenter::shared().chooseDestination = nullptr;
+}
+
+// The card's Save after automatic saving wrote the capture: the toast names that file and no copy appears
+// beside it.
+TEST_F(Panel, SaveAfterAutomaticSavingKeepsTheOneFile) {
+  settings.setSaveAfterCapture(true);
+  settings.setFilenameTemplate(QStringLiteral("Shot"));
+  CaptureDocument shot = documentWith(QSize(40, 30), QSizeF(40, 30));
+  CaptureActions::deliver(shot, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+  const auto filesIn = [](const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& child : std::filesystem::directory_iterator(folder)) names.push_back(child.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_EQ(filesIn(saveFolder), std::vector<std::string>{"Shot.png"});
+  std::optional<QString> toast;
+  DeliveryHooks::shared().showToast = [&](const QString&, const std::optional<QString>& detail, const QString&,
+                                          double) { toast = detail.value_or(QString()); };
+  panel->save(shot.id);
+  ASSERT_TRUE(processEventsUntil([&] { return toast.has_value(); }));
+  EXPECT_EQ(*toast, QStringLiteral("Shot.png"));
+  EXPECT_EQ(filesIn(saveFolder), std::vector<std::string>{"Shot.png"});
+  DeliveryHooks::shared().showToast = nullptr;
 }
 
 TEST_F(Panel, QuickLookPausesTheCountdownAndEndsWhenItsWindowCloses) {
