@@ -349,7 +349,10 @@ TEST_F(UploadFixture, AServiceThatStopsAnsweringIsSaidNotToAnswerAfterTheQuietLi
   ShareClient client(service.url(), std::make_shared<MemorySecrets>());
   auto upload = makeUpload(client, {file, QStringLiteral("image/png")}, outcome);
   upload->start();
-  ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() == 2; }));
+  // The last bytes' progress restarts the quiet watch, and may reach the upload after the service has them all.
+  ASSERT_TRUE(processEventsUntil([&] {
+    return service.lines().size() == 2 && !outcome.progress.empty() && outcome.progress.back() >= 0.99;
+  }));
   const auto quiet = std::chrono::milliseconds(std::int64_t(ShareUpload::quietLimit * 1000));
   timers.advance(quiet - std::chrono::milliseconds(100));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
