@@ -11,6 +11,7 @@
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/image/pixel_memory.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
 #include "platform/sanitizer/leak_suppressions.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  // Before any thread: freed screenshots must leave the process, not stay in the arenas of its workers.
+  pictavo::PixelMemory::returnLargeBlocksToSystem();
   {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;
