@@ -36,7 +36,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kS = 0x0073, kF = 0x0066,
+constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kS = 0x0073, kF = 0x0066, kR = 0x0072, kA = 0x0061,
                         kReturn = 0xff0d, kEscape = 0xff1b, kF4 = 0xffc1;
 
 QString builtApplication() {
@@ -377,6 +377,13 @@ void editAndSave(Desk& d, const QString& id, Missed& missed) {
     return void(++missed.editor);
   }
   QThread::msleep(800);
+  // A click on the picture gives it the keys; R takes the rectangle.
+  d.moveTo(kWidth / 2, kHeight / 2);
+  d.button(true);
+  d.button(false);
+  QThread::msleep(200);
+  d.chord({}, kR);
+  QThread::msleep(200);
   d.drag(kWidth / 2 - 150, kHeight / 2 - 100, kWidth / 2 + 150, kHeight / 2 + 100);
   QThread::msleep(200);
   d.chord({kControl}, kS);
@@ -394,13 +401,15 @@ void searchHistory(Desk& d, Missed& missed) {
   }
   QThread::msleep(500);
   d.chord({kControl}, kF);
-  d.type("region");
+  // Over the last round's word.
+  d.chord({kControl}, kA);
+  d.type("screen");
   QThread::msleep(600);
   d.chord({}, kEscape);
   d.drainEvents();
   d.chord({kAlt}, kF4);
   if (!d.waitFor(Desk::Seen::windowUnmapped)) ++missed.history;
-  if (!d.pictavo({QStringLiteral("history"), QStringLiteral("-q"), QStringLiteral("region")})) ++missed.history;
+  if (!d.pictavo({QStringLiteral("history"), QStringLiteral("-q"), QStringLiteral("screen")})) ++missed.history;
 }
 
 void shortRecording(Desk& d, Missed& missed) {
