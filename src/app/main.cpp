@@ -24,8 +24,6 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  // Before any thread: freed screenshots must leave the process, not stay in the arenas of its workers.
-  pictavo::PixelMemory::returnLargeBlocksToSystem();
   {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;
@@ -74,6 +72,8 @@ int main(int argc, char** argv) {
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));
+  // Freed screenshots leave the process instead of staying in the arenas of the threads that made them.
+  pictavo::PixelMemory::releaseFreePagesEvery(std::chrono::seconds(20));
   pictavo::installInterfaceServices();
   static pictavo::AppDelegate delegate(arguments);
   // Logout, shutdown and SIGTERM finish the running work as Quit does.

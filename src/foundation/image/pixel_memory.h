@@ -1,17 +1,21 @@
 #pragma once
 
-#include <cstddef>
+#include <chrono>
 
-// Where picture-sized blocks live. The C library raises its mapping threshold to the largest block freed so far,
-// so after the first screenshot every screen-sized buffer comes from the arena of the thread that asked for it,
-// and each worker's arena keeps its high-water mark long after the pictures are gone.
+class QObject;
+
+// Where freed pictures go. The C library keeps what a thread freed in that thread's arena, and after the first
+// screenshot its moving threshold serves screen-sized buffers from there too: each worker's arena keeps its
+// high-water mark of pictures long after they are gone, and an hour of captures held gigabytes that were free.
+// Mapping every large buffer on its own would fault its pages in on each capture; the free pages are handed back
+// while nothing waits instead.
 namespace pictavo::PixelMemory {
 
-// Blocks of this size and more (a quarter of a 720p screen) are mapped for themselves and unmapped when freed.
-inline constexpr std::size_t largeBlock = std::size_t(1) << 20;
+// Hands the free pages of every arena back to the system, on the calling thread.
+void releaseFreePages();
 
-// Once, at the start of the process, before its threads: fixes the threshold at `largeBlock`. False where the
-// allocator takes no such setting (a sanitizer's).
-bool returnLargeBlocksToSystem();
+// Main thread, once: does so every `period` on a pool thread, off the interface and the capture path, until the
+// returned timer goes (it is the application's).
+QObject* releaseFreePagesEvery(std::chrono::milliseconds period);
 
 }  // namespace pictavo::PixelMemory
