@@ -11,7 +11,6 @@
 #include "app/shell_version.h"
 #include "assistant/server/process_mode.h"
 #include "capture/store/step_timeline.h"
-#include "foundation/image/pixel_memory.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
 #include "platform/sanitizer/leak_suppressions.h"
@@ -72,8 +71,6 @@ int main(int argc, char** argv) {
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));
-  // Freed screenshots leave the process instead of staying in the arenas of the threads that made them.
-  pictavo::PixelMemory::releaseFreePagesEvery(std::chrono::seconds(20));
   pictavo::installInterfaceServices();
   static pictavo::AppDelegate delegate(arguments);
   // Logout, shutdown and SIGTERM finish the running work as Quit does.
