@@ -3,7 +3,8 @@
 // opens that capture in the editor, draws on it, saves and closes it, opens History and searches it, and every
 // fifth round makes a short recording. Reports the application's resident and proportional set sizes after the
 // launch and after the last round, and the growth per round between the first round and the last.
-// Usage: memory_hour_bench [--benchmark_filter=...]; PICTAVO_BENCH_ROUNDS sets the number of rounds (40).
+// Usage: memory_hour_bench; PICTAVO_BENCH_ROUNDS sets the number of rounds (40), PICTAVO_BENCH_WRAPPER a tool
+// to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end.
 
 #include "application_log.h"
 
@@ -36,8 +37,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kS = 0x0073, kF = 0x0066, kR = 0x0072, kA = 0x0061,
-                        kReturn = 0xff0d, kEscape = 0xff1b, kF4 = 0xffc1;
+constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kS = 0x0073, kF = 0x0066, kR = 0x0072,
+                        kA = 0x0061, kReturn = 0xff0d, kEscape = 0xff1b, kF4 = 0xffc1;
 
 QString builtApplication() {
   QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
@@ -267,7 +268,8 @@ class Desk {
     application_->setStandardOutputFile(log_.file());
     // PICTAVO_BENCH_WRAPPER runs the application under a tool, such as a heap profiler.
     QStringList arguments{builtApplication(), QStringLiteral("--autostart")};
-    const QStringList wrapper = qEnvironmentVariable("PICTAVO_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList wrapper =
+        qEnvironmentVariable("PICTAVO_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     arguments = wrapper + arguments;
     application_->start(arguments.takeFirst(), arguments);
     if (!application_->waitForStarted(30000)) return false;
@@ -462,7 +464,7 @@ void BM_HourOfUse(benchmark::State& state) {
     state.counters["rss_growth_kB_per_round"] = double(last.rss - first.rss) / (round - 1);
     state.counters["pss_growth_kB_per_round"] = double(last.pss - first.pss) / (round - 1);
   }
-  // PICTAVO_BENCH_SMAPS keeps the application's map of its memory after the last round, for a look at where it lies.
+  // PICTAVO_BENCH_SMAPS keeps the application's map of its memory after the last round, to see where it lies.
   if (const QString kept = qEnvironmentVariable("PICTAVO_BENCH_SMAPS"); !kept.isEmpty()) {
     QFile::remove(kept);
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(d.pid()));
