@@ -67,6 +67,17 @@ const PQTables& pqTables() {
   return tables;
 }
 
+// A picture of the video's format, size and colour tags, whoever holds its planes.
+void describeVideoPicture(AVFrame& frame, const AVCodecContext& v) {
+  frame.format = v.pix_fmt;
+  frame.width = v.width;
+  frame.height = v.height;
+  frame.color_range = v.color_range;
+  frame.color_primaries = v.color_primaries;
+  frame.color_trc = v.color_trc;
+  frame.colorspace = v.colorspace;
+}
+
 }  // namespace
 
 struct MovieEncoder::State {
@@ -126,13 +137,7 @@ struct MovieEncoder::State {
     std::unique_ptr<AVFrame, EncoderFrameFreer> frame(av_frame_alloc());
     const AVCodecContext* v = video.get();
     if (!frame) return nullptr;
-    frame->format = v->pix_fmt;
-    frame->width = v->width;
-    frame->height = v->height;
-    frame->color_range = v->color_range;
-    frame->color_primaries = v->color_primaries;
-    frame->color_trc = v->color_trc;
-    frame->colorspace = v->colorspace;
+    describeVideoPicture(*frame, *v);
     if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
     return frame;
   }
@@ -355,13 +360,7 @@ std::expected<MovieEncoder::Picture, VideoExportError> MovieEncoder::adopt(const
   picture.frame_.reset(av_frame_alloc());
   if (!picture.frame_) return std::unexpected(notWritten());
   AVFrame* frame = picture.frame_.get();
-  frame->format = v->pix_fmt;
-  frame->width = v->width;
-  frame->height = v->height;
-  frame->color_range = v->color_range;
-  frame->color_primaries = v->color_primaries;
-  frame->color_trc = v->color_trc;
-  frame->colorspace = v->colorspace;
+  describeVideoPicture(*frame, *v);
   for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
     frame->data[i] = planes.data[i];
     frame->linesize[i] = planes.linesize[i];
