@@ -54,11 +54,13 @@ AlertSoundOutput*& replaced() {
 
 AlertSoundOutput& output() {
   if (replaced()) return *replaced();
-  static DesktopAlertSound desktop;
-  return desktop;
+  static const std::unique_ptr<AlertSoundOutput> desktop = makeDesktopAlertSound();
+  return *desktop;
 }
 
 }  // namespace
+
+std::unique_ptr<AlertSoundOutput> makeDesktopAlertSound() { return std::make_unique<DesktopAlertSound>(); }
 
 void alertSound() {
   AlertSoundOutput& out = output();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace pictavo::platform {
@@ -12,6 +13,9 @@ class AlertSoundOutput {
   virtual bool playEvent(const std::string& eventId, const std::string& description) = 0;
   virtual void ringBell() = 0;
 };
+
+// The desktop's output: libcanberra's context on the session's sound server, and Qt's X bell.
+std::unique_ptr<AlertSoundOutput> makeDesktopAlertSound();
 
 // The one alert sound for a refused action (nothing to act on, a key that does nothing here).
 // Call on the GUI thread.

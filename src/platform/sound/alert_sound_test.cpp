@@ -1,5 +1,7 @@
 #include "platform/sound/alert_sound.h"
 
+#include "platform/testing/private_sound_server.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +40,16 @@ TEST(AlertSound, AsksTheSoundServerForTheBellAndRingsTheDisplayBellOnlyWhenNoneA
     EXPECT_EQ(out.events, std::vector<std::string>{"bell"}) << c.serverAnswers;
     EXPECT_EQ(out.bells, c.bells) << c.serverAnswers;
   }
+}
+
+// The real road: the session's sound server is asked for the theme's event, and one the theme lacks is refused,
+// so the caller falls back to the bell.
+TEST(AlertSound, TheDesktopOutputPlaysTheThemesBellOnTheSoundServer) {
+  testing::PrivateSoundServer server;
+  ASSERT_TRUE(server.ready()) << server.log().toStdString();
+  const std::unique_ptr<AlertSoundOutput> desktop = makeDesktopAlertSound();
+  EXPECT_TRUE(desktop->playEvent("bell", "Alert")) << server.log().toStdString();
+  EXPECT_FALSE(desktop->playEvent("no-such-theme-event", "Alert"));
 }
 
 }  // namespace
