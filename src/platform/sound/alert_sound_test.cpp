@@ -42,12 +42,13 @@ TEST(AlertSound, AsksTheSoundServerForTheBellAndRingsTheDisplayBellOnlyWhenNoneA
   }
 }
 
-// The real road: the session's sound server is asked for the theme's event, and one the theme lacks is refused,
-// so the caller falls back to the bell.
+// The real road: the session's sound server, once one answers, is asked for the theme's event; with none, or
+// for an event the theme lacks, the caller falls back to the bell.
 TEST(AlertSound, TheDesktopOutputPlaysTheThemesBellOnTheSoundServer) {
+  const std::unique_ptr<AlertSoundOutput> desktop = makeDesktopAlertSound();
+  EXPECT_FALSE(desktop->playEvent("bell", "Alert")) << "played with no sound server";
   testing::PrivateSoundServer server;
   ASSERT_TRUE(server.ready()) << server.log().toStdString();
-  const std::unique_ptr<AlertSoundOutput> desktop = makeDesktopAlertSound();
   EXPECT_TRUE(desktop->playEvent("bell", "Alert")) << server.log().toStdString();
   EXPECT_FALSE(desktop->playEvent("no-such-theme-event", "Alert"));
 }
