@@ -11,7 +11,9 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,87 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   }, std::chrono::seconds(20))) << "nothing stands in the bottom right corner\n" << output();
   EXPECT_EQ(covered(standing, middle), 0) << "the panel stands mid-screen";
   ASSERT_TRUE(standing.save(testing::picturePath(QStringLiteral("quick-overlay-wayland.png"))));
+}
+
+// Under the pointer the quick overlay shows its hover buttons and stays past its countdown.
+TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStays) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  const QImage wallpaper =
+      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(wallpaper.isNull());
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  const auto onScreen = [&] {
+    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+               ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+               : QImage();
+  };
+  // Where the panel stands, wherever the desktop put it: what differs from the wallpaper, leaving out the
+  // pointer resting in the top left corner.
+  const auto panel = [&](const QImage& now) {
+    QRect found;
+    for (int y = 0; y < now.height(); y += 2)
+      for (int x = 0; x < now.width(); x += 2)
+        if ((x >= 40 || y >= 40) && now.pixel(x, y) != wallpaper.pixel(x, y)) found |= QRect(x, y, 1, 1);
+    return found;
+  };
+  const auto covered = [&](const QImage& now) {
+    const QRect found = panel(now);
+    return found.width() * found.height() / 16;
+  };
+  std::string error;
+  const std::unique_ptr<testing::VirtualPointer> pointer =
+      testing::VirtualPointer::attach(wallpaper.width(), wallpaper.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(pointer->moveTo(10, 10));
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  // The launch's shortcut notice goes, where this launch shows one (an earlier test may have seen it shown).
+  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
+             std::chrono::seconds(8));
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+
+  QRect place;
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = onScreen();
+    place = now.isNull() ? QRect() : panel(now);
+    return place.width() > 200 && place.height() > 150;
+  }, std::chrono::seconds(20))) << "no panel stands\n" << output();
+
+  // Hovered, the countdown bar stops draining and the buttons stand over the picture: the panel holds still.
+  ASSERT_TRUE(pointer->moveTo(place.center().x(), place.center().y()));
+  ASSERT_TRUE(pointer->moveTo(place.center().x() + 2, place.center().y() + 2));
+  QImage hovered;
+  QImage previous;
+  ASSERT_TRUE(eventually([&] {
+    QImage now = onScreen();
+    const bool still =
+        !now.isNull() && covered(now) > 100 && !previous.isNull() && now.copy(place) == previous.copy(place);
+    previous = std::move(now);
+    if (still) hovered = previous;
+    return still;
+  }, std::chrono::seconds(10))) << "the panel does not take the hover\n" << output();
+  ASSERT_TRUE(hovered.save(testing::picturePath(QStringLiteral("quick-overlay-hovered-wayland.png"))));
+  // Past the countdown the panel is still there while the pointer rests on it.
+  const double wait = settings.overlayAutoHide() + 2;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < wait * 1000) {
+    const QImage now = onScreen();
+    ASSERT_FALSE(now.isNull());
+    ASSERT_GT(covered(now), 100) << "the panel closed under the pointer after " << timer.elapsed() << " ms\n"
+                                 << output();
+    QThread::msleep(250);
+  }
 }
 
 }  // namespace

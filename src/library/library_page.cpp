@@ -29,6 +29,7 @@
 #include "library/library_table_view.h"
 #include "mainui/action_menu.h"
 #include "mainui/main_ui.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -505,7 +506,7 @@ void LibraryPage::toggleQuickLook() {
     return;
   }
   const auto selected = model_->selectedEntries();
-  if (selected.empty()) return QApplication::beep();
+  if (selected.empty()) return platform::alertSound();
   if (!quickLook_) {
     quickLook_ = std::make_unique<QuickLookWindow>();
     quickLook_->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 
@@ -62,7 +63,7 @@ void LibraryPageActions::copyAsFiles(const std::vector<QUuid>& ids, std::functio
 void LibraryPageActions::copy() {
   if (model_.selectedIDs().empty()) {
     if (hooks.beep) return hooks.beep();
-    return QApplication::beep();
+    return platform::alertSound();
   }
   copySelection();
 }

@@ -12,6 +12,7 @@
 #include "phone/phone_temporary_files.h"
 #include "phone/phone_window_views.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -305,7 +306,7 @@ void PhoneCaptureWindowController::setCompact(bool compact, bool remember) {
   if (!window_ || compact == window_->isCompact()) return;
   // Compact mode shows a phone: with none connecting or live the switch is refused.
   if (compact && !std::holds_alternative<Live>(state_) && !std::holds_alternative<Connecting>(state_)) {
-    return QApplication::beep();
+    return platform::alertSound();
   }
   if (remember) settings_.setValue(PhoneSettings::compact, compact);
   QRect target;
@@ -391,7 +392,7 @@ void PhoneCaptureWindowController::saveFrame() {
 
 void PhoneCaptureWindowController::takeScreenshot() {
   // One still at a time, and only of a live phone.
-  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || capturing_) return QApplication::beep();
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || capturing_) return platform::alertSound();
   capturing_ = true;
   const PhoneDevice device = *device_;
   const bool framed = settings_.value(PhoneSettings::deviceFrame);
@@ -428,7 +429,7 @@ void PhoneCaptureWindowController::takeScreenshot() {
 
 void PhoneCaptureWindowController::toggleRecording() {
   if (isRecording()) return stopRecording(RecordingStopReason::of(RecordingStopReason::Kind::user));
-  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || finishing_) return QApplication::beep();
+  if (!source_ || !device_ || !std::holds_alternative<Live>(state_) || finishing_) return platform::alertSound();
   if (PhoneDeviceRecording* onPhone = source_->deviceRecording()) {
     finishing_ = true;
     applyState(state_);

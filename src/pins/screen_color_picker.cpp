@@ -3,6 +3,7 @@
 #include "foundation/theme/color_code.h"
 #include "capture/engine/capture_platform.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QColorSpace>
@@ -129,7 +130,7 @@ void grabInput(std::uint64_t number, bool mayRetry) {
     QTimer::singleShot(grabRetryDelay, first, [number] { grabInput(number, false); });
     return;
   }
-  QApplication::beep();
+  platform::alertSound();
   finish(std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,7 +48,7 @@ Sharing::FileResult pickerCopy(const Sharing::PayloadResult& payload, const QDat
 namespace Sharing {
 
 std::function<void()>& beep() {
-  static std::function<void()> hook = [] { QApplication::beep(); };
+  static std::function<void()> hook = [] { platform::alertSound(); };
   return hook;
 }
 

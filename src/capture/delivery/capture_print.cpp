@@ -9,6 +9,7 @@
 #include "foundation/image/pixel_budget.h"
 #include "foundation/presentation/capture_ui.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -51,7 +52,7 @@ double lineDifference(const QImage& grey, int i, bool rows, int m) {
   return sum / (double(m) * 255);
 }
 
-void beep() { QApplication::beep(); }
+void beep() { platform::alertSound(); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +35,7 @@ ProjectCanvasView::ProjectCanvasView(CaptureDocument document, QWidget* parent)
   setMouseTracking(false);
   selectionOverlay_ = new EditorSelectionOverlay(this);
   selectionOverlay_->hide();
-  beep = [] { QApplication::beep(); };
+  beep = [] { platform::alertSound(); };
   clipboardData = [] { return QApplication::clipboard()->mimeData(); };
   relayout();
   std::weak_ptr<bool> alive = alive_;

@@ -9,6 +9,7 @@
 #include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "platform/sound/alert_sound.h"
 #include "recording/interface/recording_devices.h"
 #include "recording/interface/recording_selection_frame.h"
 #include "recording/interface/recording_start_badge.h"
@@ -236,7 +237,7 @@ void RecordingSelectionView::select(const std::optional<DetectedWindow>& window,
 void RecordingSelectionView::start() {
   const auto target = currentTarget();
   if (!target) {
-    QApplication::beep();
+    platform::alertSound();
     return;
   }
   setupBar_->closeMenus(false);

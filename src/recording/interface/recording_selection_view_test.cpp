@@ -1,5 +1,6 @@
 #include "recording/interface/recording_selection_view.h"
 
+#include "platform/sound/alert_sound.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_selection_frame.h"
 #include "recording/interface/recording_start_badge.h"
@@ -60,6 +61,26 @@ TEST_F(SelectionFixture, WithoutAWindowListTheViewOpensOnTheDisplayWithoutAWindo
   QCoreApplication::sendEvent(view.get(), &enter);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started.front().title, "Full Screen");
+}
+
+// The bar opens in Window mode with no window picked: Return starts nothing and sounds the desktop's alert.
+TEST_F(SelectionFixture, ReturnWithNothingSelectedSoundsTheAlert) {
+  struct Alerts final : platform::AlertSoundOutput {
+    std::vector<std::string> events;
+    bool playEvent(const std::string& eventId, const std::string&) override {
+      events.push_back(eventId);
+      return true;
+    }
+    void ringBell() override {}
+  } alerts;
+  platform::AlertSoundOutput* previous = platform::setAlertSoundOutput(&alerts);
+  ASSERT_EQ(view->target(), Target::window);
+  ASSERT_EQ(view->currentTarget(), std::nullopt);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(view.get(), &enter);
+  platform::setAlertSoundOutput(previous);
+  EXPECT_TRUE(started.empty());
+  EXPECT_EQ(alerts.events, std::vector<std::string>{"bell"});
 }
 
 TEST_F(SelectionFixture, WithoutAWindowListARestoredAreaStays) {

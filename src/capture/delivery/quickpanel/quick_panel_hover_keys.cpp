@@ -6,6 +6,7 @@
 #include "capture/delivery/quickpanel/quick_panel_window.h"
 #include "capture/delivery/quickpanel/quick_root_view.h"
 #include "capture/store/capture_store.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -69,17 +70,17 @@ void QuickCapturePanel::handleHoverKey(QuickHoverKey key) {
   const bool recording = isRecording(*id);
   switch (key) {
     case QuickHoverKey::copy: return copy(id);
-    case QuickHoverKey::copyText: return recording ? QApplication::beep() : copyText(*id);
+    case QuickHoverKey::copyText: return recording ? platform::alertSound() : copyText(*id);
     case QuickHoverKey::save: return save(id);
     case QuickHoverKey::saveAs: return saveAs(*id);
     case QuickHoverKey::edit: return edit(id);
-    case QuickHoverKey::pin: return recording ? QApplication::beep() : pin(id);
+    case QuickHoverKey::pin: return recording ? platform::alertSound() : pin(id);
     case QuickHoverKey::close:
     case QuickHoverKey::escape: return close(*id);
     case QuickHoverKey::quickLook: return quickLook(*id);
     case QuickHoverKey::restore: return;
-    case QuickHoverKey::recognize: return recording ? QApplication::beep() : recognize(id);
-    case QuickHoverKey::beautify: return recording ? QApplication::beep() : edit(id, EditorPane::beautify);
+    case QuickHoverKey::recognize: return recording ? platform::alertSound() : recognize(id);
+    case QuickHoverKey::beautify: return recording ? platform::alertSound() : edit(id, EditorPane::beautify);
     case QuickHoverKey::copyLink: return copyLink(id);
     case QuickHoverKey::delete_: return askDelete(*id);
   }

@@ -6,6 +6,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -211,7 +212,7 @@ void OverlaySizeMenu::applyFields() {
     if (onSelect) onSelect(SelectionPreset::size(*w, *h));
     return;
   }
-  QApplication::beep();
+  platform::alertSound();
   (w ? heightField_ : widthField_)->setFocus(Qt::OtherFocusReason);
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "platform/sound/alert_sound.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -89,7 +90,7 @@ void ScreenshotCanvasView::resizeEvent(QResizeEvent* event) {
 
 // CanvasRefresh.
 
-void ScreenshotCanvasView::beep() { QApplication::beep(); }
+void ScreenshotCanvasView::beep() { platform::alertSound(); }
 
 void ScreenshotCanvasView::redraw() { QWidget::update(); }
 

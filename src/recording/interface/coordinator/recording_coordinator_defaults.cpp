@@ -7,6 +7,7 @@
 #include "foundation/widgets/accessibility/announcement.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "platform/sound/alert_sound.h"
 #include "recording/interface/notes/recording_notes.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_selection_overlay.h"
@@ -98,7 +99,7 @@ RecordingCoordinator& RecordingCoordinator::shared() {
     hooks.showToast = [](const QString& title, const std::optional<QString>& detail, const QString& symbol) {
       Toast::show(title, detail, symbol);
     };
-    hooks.beep = [] { QApplication::beep(); };
+    hooks.beep = [] { platform::alertSound(); };
     hooks.screenshotActive = [] { return ScreenshotCoordinator::shared().isActive(); };
     hooks.screenshotCapturing = [] { return ScreenshotCoordinator::shared().isCapturing(); };
     hooks.screenshotHandOver = [] { ScreenshotCoordinator::shared().switchToRecording(); };

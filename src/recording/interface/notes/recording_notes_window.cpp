@@ -7,6 +7,7 @@
 #include "foundation/widgets/surfaces/themed_scroll_bars.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/sound/alert_sound.h"
 #include "recording/interface/recording_screen_points.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void RecordingNotesWindow::change(const std::function<void(RecordingNotes&)>& ed
   edit(changed);
   changed = changed.normalized();
   if (changed == notes_) {
-    QApplication::beep();
+    platform::alertSound();
     return;
   }
   const bool resized = changed.fontSize != notes_.fontSize;
