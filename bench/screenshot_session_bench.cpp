@@ -5,7 +5,7 @@
 // the clipboard, timed the same way (flameshot through its daemon on the same display). Each reports the median
 // and 95th percentile of its runs.
 
-#include "application_log.h"
+#include "app_desk.h"
 #include "session_timings.h"
 
 #include <QCoreApplication>
@@ -16,11 +16,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xfixes.h>
-#include <xcb/xtest.h>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <poll.h>
 #include <vector>
 
 namespace {
@@ -41,206 +35,30 @@ constexpr int kHeight = 2160;
 constexpr int kRuns = 20;
 constexpr std::uint32_t kAlt = 0xffe9, kControl = 0xffe3, kZ = 0x007a, kReturn = 0xff0d, kEscape = 0xff1b;
 
-QString builtApplication() {
-  QDir folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-  for (int up = 0; up < 4; ++up) {
-    const QFileInfo candidate(folder.filePath(QStringLiteral("Pictavo")));
-    if (candidate.isExecutable()) return candidate.filePath();
-    if (!folder.cdUp()) break;
-  }
-  return {};
-}
+using Desk = pictavo::bench::AppDesk;
+using pictavo::bench::builtApplication;
 
-// A private X server with openbox, a private home, and an XTest user with XFixes clipboard events.
-class Desk {
- public:
-  Desk() {
-    int number = 90;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) ++number;
-    name_ = QStringLiteral(":%1").arg(number);
-    server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp"), QStringLiteral("+extension"), QStringLiteral("Composite")});
-    for (int i = 0; i < 200 && !c_; ++i) {
-      QThread::msleep(50);
-      xcb_connection_t* c = xcb_connect(name_.toUtf8().constData(), nullptr);
-      if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-      } else {
-        c_ = c;
-      }
-    }
-    if (!c_) return;
-    home_ = QDir::tempPath() + QStringLiteral("/pictavo-bench-%1").arg(QCoreApplication::applicationPid());
-    QDir().mkpath(home_);
-    environment_ = QProcessEnvironment::systemEnvironment();
-    environment_.insert(QStringLiteral("DISPLAY"), name_);
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-      environment_.insert(QString::fromLatin1(variable), home_ + QLatin1Char('/') + QString::fromLatin1(variable));
-    }
-    environment_.insert(QStringLiteral("HOME"), home_);
-    environment_.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
-    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    windowManager_.setProcessEnvironment(environment_);
-    windowManager_.start(QStringLiteral("openbox"), {});
-    QThread::msleep(1000);
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    symbols_ = xcb_key_symbols_alloc(c_);
-    publishWallpaper();
-    free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
-    xfixesEvent_ = xcb_get_extension_data(c_, &xcb_xfixes_id)->first_event;
-    clipboard_ = atom("CLIPBOARD");
-    xcb_xfixes_select_selection_input(c_, screen_->root, clipboard_, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c_);
-  }
-  ~Desk() {
-    quitApplication();
-    if (symbols_) xcb_key_symbols_free(symbols_);
-    if (c_) xcb_disconnect(c_);
-    windowManager_.kill();
-    windowManager_.waitForFinished();
-    server_.terminate();
-    server_.waitForFinished();
-    if (!home_.isEmpty()) {
-      // The application's log outlives the run, for a failed step.
-      const QString kept = QDir::tempPath() + QStringLiteral("/screenshot_session_bench.log");
-      QFile::remove(kept);
-      QFile::copy(log_.file(), kept);
-      QDir(home_).removeRecursively();
-    }
-  }
-
-  bool ok() const { return c_ != nullptr; }
-
-  // A background setter's wallpaper: what lies behind the application's own quick panel, without which a grab
-  // over bare desktop refuses rather than show the panel.
-  void publishWallpaper() {
-    const xcb_pixmap_t pixmap = xcb_generate_id(c_);
-    xcb_create_pixmap(c_, screen_->root_depth, pixmap, screen_->root, kWidth, kHeight);
-    const xcb_gcontext_t gc = xcb_generate_id(c_);
-    const std::uint32_t colour = 0x285a8c;
-    xcb_create_gc(c_, gc, pixmap, XCB_GC_FOREGROUND, &colour);
-    const xcb_rectangle_t whole{0, 0, kWidth, kHeight};
-    xcb_poly_fill_rectangle(c_, pixmap, gc, 1, &whole);
-    xcb_free_gc(c_, gc);
-    xcb_change_window_attributes(c_, screen_->root, XCB_CW_BACK_PIXMAP, &pixmap);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1,
-                        &pixmap);
-    xcb_clear_area(c_, 0, screen_->root, 0, 0, 0, 0);
-    xcb_flush(c_);
-  }
-  const QProcessEnvironment& environment() const { return environment_; }
-
-  xcb_atom_t atom(const char* name) {
-    auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(reply);
-    return a;
-  }
-  void key(std::uint8_t type, std::uint32_t keysym) {
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-    xcb_test_fake_input(c_, type, codes ? codes[0] : 0, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    free(codes);
-    xcb_flush(c_);
-  }
-  void chord(std::initializer_list<std::uint32_t> modifiers, std::uint32_t keysym) {
-    for (auto m : modifiers) key(XCB_KEY_PRESS, m);
-    key(XCB_KEY_PRESS, keysym);
-    key(XCB_KEY_RELEASE, keysym);
-    for (auto m : modifiers) key(XCB_KEY_RELEASE, m);
-  }
-  void moveTo(int x, int y) {
-    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, std::int16_t(x), std::int16_t(y), 0);
-    xcb_flush(c_);
-  }
-  void button(bool down) {
-    xcb_test_fake_input(c_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    xcb_flush(c_);
-  }
-  void takeClipboard() {
-    QProcess xclip;
-    xclip.setProcessEnvironment(environment_);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.write("bench");
-    xclip.closeWriteChannel();
-    xclip.waitForFinished(5000);
-    // Let the application hear of the new owner first: a copy asked for before that is refused as stale.
-    QThread::msleep(300);
-    drainEvents();
-  }
-  void drainEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) free(event);
-  }
-
-  enum class Seen { overlayMapped, overlayUnmapped, clipboardOwner };
-  // Waits for the next event of `kind` (an override-redirect map or unmap, or a new clipboard owner).
-  bool waitFor(Seen kind, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
-    const auto until = Clock::now() + limit;
-    pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
-    while (Clock::now() < until) {
-      while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-        const std::uint8_t type = event->response_type & 0x7f;
-        bool match = false;
-        if (kind == Seen::overlayMapped && type == XCB_MAP_NOTIFY) {
-          match = reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-        } else if (kind == Seen::overlayUnmapped && type == XCB_UNMAP_NOTIFY) {
-          match = true;
-        } else if (kind == Seen::clipboardOwner && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
-          match = true;
-        }
-        free(event);
-        if (match) return true;
-      }
-      ::poll(&fd, 1, 5);
-    }
-    return false;
-  }
-
-  bool launch() {
-    quitApplication();
-    application_ = std::make_unique<QProcess>();
-    application_->setProcessEnvironment(environment_);
-    log_.restart(home_ + QStringLiteral("/application.log"));
-    application_->setProcessChannelMode(QProcess::MergedChannels);
-    application_->setStandardOutputFile(log_.file());
-    application_->start(builtApplication(), {QStringLiteral("--autostart")});
-    if (!application_->waitForStarted(30000)) return false;
-    // The launch registers the shortcuts at once and warms the overlay 1.5 s later.
-    QThread::msleep(3000);
-    drainEvents();
-    return true;
-  }
-  bool ensureRunning() { return (application_ && application_->state() == QProcess::Running) || launch(); }
-  void quitApplication() {
-    if (!application_) return;
-    application_->terminate();
-    if (!application_->waitForFinished(10000)) application_->kill();
-    application_.reset();
-  }
-  // The application's own figure for the last session: "usable" in its shortcut-to-overlay line.
-  std::optional<double> loggedUsable(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    return log_.usable(limit);
-  }
-
- private:
-  QString name_;
-  QString home_;
-  QProcess server_;
-  QProcess windowManager_;
-  QProcessEnvironment environment_;
-  xcb_connection_t* c_ = nullptr;
-  xcb_screen_t* screen_ = nullptr;
-  xcb_key_symbols_t* symbols_ = nullptr;
-  std::uint8_t xfixesEvent_ = 0;
-  xcb_atom_t clipboard_ = XCB_ATOM_NONE;
-  std::unique_ptr<QProcess> application_;
-  pictavo::bench::ApplicationLog log_;
-};
-
+// A private X server with openbox and a private home, behind the application a background setter's wallpaper:
+// without one, a grab over bare desktop refuses rather than show the application's own quick panel.
 Desk& desk() {
-  static Desk instance;
+  static Desk instance([] {
+    pictavo::bench::DeskOptions options;
+    options.firstDisplay = 90;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.serverArguments = {QStringLiteral("+extension"), QStringLiteral("Composite")};
+    options.homeName = QStringLiteral("pictavo-bench");
+    options.keptLog = QStringLiteral("screenshot_session_bench.log");
+    options.prepareHome = [](const QString& home, QProcessEnvironment& environment) {
+      for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        environment.insert(QString::fromLatin1(variable), home + QLatin1Char('/') + QString::fromLatin1(variable));
+      }
+      environment.insert(QStringLiteral("HOME"), home);
+    };
+    options.wallpaper = {{0, 0, kWidth, kHeight, 0x285a8c}};
+    options.waitLimit = std::chrono::milliseconds(10000);
+    return options;
+  }());
   return instance;
 }
 
@@ -264,8 +82,7 @@ std::optional<std::pair<double, double>> overlaySession(Desk& d) {
   if (!d.waitFor(Desk::Seen::overlayMapped)) return std::nullopt;
   const double mapped = msSince(start);
   const std::optional<double> usable = d.loggedUsable();
-  d.key(XCB_KEY_PRESS, kEscape);
-  d.key(XCB_KEY_RELEASE, kEscape);
+  d.chord({}, kEscape);
   d.waitFor(Desk::Seen::overlayUnmapped);
   QThread::msleep(200);
   if (!usable) return std::nullopt;
@@ -429,15 +246,11 @@ void BM_ReturnToClipboard1600x900(benchmark::State& state) {
     if (!desk().waitFor(Desk::Seen::overlayMapped) || !desk().loggedUsable()) {
       return state.SkipWithError("no usable overlay");
     }
-    desk().moveTo(400, 300);
-    desk().button(true);
-    for (int step = 1; step <= 8; ++step) desk().moveTo(400 + 1600 * step / 8, 300 + 900 * step / 8);
-    desk().button(false);
+    desk().drag(400, 300, 400 + 1600, 300 + 900);
     QThread::msleep(100);
     desk().drainEvents();
     const auto start = Clock::now();
-    desk().key(XCB_KEY_PRESS, kReturn);
-    desk().key(XCB_KEY_RELEASE, kReturn);
+    desk().chord({}, kReturn);
     if (!desk().waitFor(Desk::Seen::clipboardOwner)) return state.SkipWithError("Return did not reach the clipboard");
     samples.push_back(msSince(start));
     state.SetIterationTime(samples.back() / 1000);
