@@ -9,6 +9,7 @@
 #include "platform/testing/event_loop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -195,9 +196,16 @@ TEST(GIFExport, ACancelAtAnyPointEndsCancelledAndWritesNothing) {
   }
 }
 
-// The threads of this process, as the kernel counts them.
+// The threads of this process, as the kernel counts them, but for Qt's pool: it starts threads as its queue asks,
+// so a conversion inside the encoder may add one on a loaded machine, which is not a quantiser's team.
 int threadCount() {
-  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+  int count = 0;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+    if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "Thread (pooled)") continue;
+    ++count;
+  }
+  return count;
 }
 
 // Each encoder quantises on its own thread: libimagequant's OpenMP team on top of the encoders would only make
