@@ -26,11 +26,10 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  QThread::msleep(3000);  // the shortcuts are grabbed once the launch has settled
-
-  pressKeys(QStringLiteral("super+alt+m"));
+  // Pressed once the application holds the shortcut (once its launch has settled), Return once the selection
+  // holds the keyboard.
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
   ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(20))) << output();
-  QThread::msleep(1000);
   pressKeys(QStringLiteral("Return"));
   // Writing has started once the in-progress folder holds a movie.
   ASSERT_TRUE(eventually(recordingBeingWritten, std::chrono::seconds(30))) << output();

@@ -4,10 +4,15 @@
 
 #include "media/export/video_export_test_support.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,8 +58,30 @@ inline bool makeRecording(const QString& file, const RecordingSpec& spec) {
     args << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-ac") << QString::number(spec.channels)
          << QStringLiteral("-af") << QStringLiteral("volume=%1").arg(spec.volume);
   if (spec.offset > 0) args << QStringLiteral("-output_ts_offset") << QString::number(spec.offset);
-  args << file;
-  return ffmpeg(args).exitCode == 0;
+  // Made once per build folder and copied, for each test may change its file: the same recording came from an
+  // FFmpeg run per test. Named by what it was made from, so another spec never reads it.
+  const QString suffix = QFileInfo(file).suffix();
+  const QByteArray made = QCryptographicHash::hash((args.join(u'\n') + u'\n' + suffix).toUtf8(),
+                                                   QCryptographicHash::Sha256)
+                              .toHex()
+                              .left(24);
+  QDir folder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+  while (!folder.exists(QStringLiteral("CMakeCache.txt")) && folder.cdUp()) {
+  }
+  if (!folder.exists(QStringLiteral("CMakeCache.txt")) || !folder.mkpath(QStringLiteral("test-recordings")))
+    return ffmpeg(QStringList(args) << file).exitCode == 0;
+  const QString kept = folder.filePath(QStringLiteral("test-recordings/%1.%2").arg(QString::fromLatin1(made), suffix));
+  if (!QFileInfo::exists(kept)) {
+    // Written beside it and renamed, as shards running at once may make the same one.
+    const QString part = folder.filePath(QStringLiteral("test-recordings/%1.%2.%3")
+                                             .arg(QString::fromLatin1(made))
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(suffix));
+    if (ffmpeg(QStringList(args) << part).exitCode != 0) return false;
+    if (std::rename(part.toLocal8Bit().constData(), kept.toLocal8Bit().constData()) != 0) return false;
+  }
+  QFile::remove(file);
+  return QFile::copy(kept, file);
 }
 
 // ffprobe's streams and format of a file.
