@@ -31,6 +31,19 @@ using testsupport::samePixels;
 using testsupport::ToolRun;
 using testsupport::wtypePresses;
 
+// The desktop's wallpaper, a picture the session knows.
+QImage knownWallpaper() {
+  return QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen as the desktop draws it now; null when grim fails.
+QImage onScreen() {
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+             : QImage();
+}
+
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
@@ -187,15 +200,8 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
-  const QImage wallpaper =
-      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  const QImage wallpaper = knownWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
-  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
-  const auto onScreen = [&] {
-    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-               ? QImage(shot).convertToFormat(QImage::Format_RGB32)
-               : QImage();
-  };
   // How many sampled points of `area` show something other than the wallpaper.
   const auto covered = [&](const QImage& now, const QRect& area) {
     int differing = 0;
@@ -238,15 +244,8 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
-  const QImage wallpaper =
-      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  const QImage wallpaper = knownWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
-  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
-  const auto onScreen = [&] {
-    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-               ? QImage(shot).convertToFormat(QImage::Format_RGB32)
-               : QImage();
-  };
   // Where the panel stands, wherever the desktop put it: what differs from the wallpaper, leaving out the
   // pointer resting in the top left corner.
   const auto panel = [&](const QImage& now) {
