@@ -2,6 +2,7 @@
 
 #include "video/editor/video_editor_editing_host.h"
 
+#include "capture/delivery/capture_actions.h"
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/format/format.h"
@@ -31,12 +32,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QScreen>
 #include <QThreadPool>
 #include <QUndoStack>
@@ -583,13 +582,7 @@ void VideoEditorWindowController::copyFrame() {
         CaptureUI::present(CaptureError::imageUnavailable());
         return finished();
       }
-      auto written = ticket.perform([&]() -> std::expected<void, PlatformError> {
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("image/png"), png);
-        QGuiApplication::clipboard()->setMimeData(data);
-        ImageCompressor::compressPasteboardCopy(png, compression);
-        return {};
-      });
+      auto written = ticket.perform([&] { return CaptureActions::copyPNG(png, compression); });
       if (written)
         ImageCompressor::showCopiedToast(Format::pixelSize(still->width(), still->height()),
                                          QStringLiteral("checkmark"));
