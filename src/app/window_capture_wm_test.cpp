@@ -60,7 +60,7 @@ TEST(WindowCaptureWmTest, APickedActiveWindowIsFiledActive) {
   CompressionSettings::setCompressImages(settings, false);
 
   // A Tk window whose bar is blue while it has the focus and grey without it, as toolkits show active windows;
-// it redraws once a focus change has held for a moment, so the shortcut's own brief grab leaves it blue.
+  // it redraws once a focus change has held for a moment, so the shortcut's own brief grab leaves it blue.
   const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/focus-notes.tcl");
   {
     QFile file(script);
@@ -144,7 +144,6 @@ fileevent stdin readable answer
   const QImage filed = QImage(QString::fromStdString((entry->parent_path() / "image.png").string()))
                            .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(filed.isNull());
-  filed.save(QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/filed-window.png"));
   ASSERT_EQ(filed.size(), frame->size()) << output();
 
   // The bar, where the window lies inside its frame, and the title bar above it.
