@@ -240,6 +240,25 @@ TEST_F(OutcomesTest, APickedWindowThatNeverLooksAsSeenIsGrabbedAsItIsAfterAWhile
   EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(150, 100), QColor(Qt::lightGray));
 }
 
+// A window clicked in area mode and finished with Done waits for its looks as a picked window does.
+TEST_F(OutcomesTest, AWindowSelectionFinishedInAreaModeIsGrabbedOnceItLooksAsSeen) {
+  focused_ = 77;
+  openSession(CaptureMode::area);
+  CaptureSelection selection = areaSelection();
+  selection.windowID = 42;
+  selection.kind = CaptureKind::window;
+  coordinator_->canvasDidFinish(selection);
+  EXPECT_EQ(focusedBack_, (std::vector<std::pair<std::uint32_t, std::size_t>>{{77, 0}}));
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  windowGrabs_[0]({picture({40, 30}, Qt::lightGray), 1.0, std::nullopt});
+  timers_.advance(30ms);
+  ASSERT_EQ(windowGrabs_.size(), 2u);
+  windowGrabs_[1]({picture({40, 30}, Qt::magenta), 1.0, std::nullopt});
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(3, 3), QColor(Qt::magenta));
+}
+
 TEST_F(OutcomesTest, AWindowShownWithThePointerIsComparedWithoutItAndGrabbedWithIt) {
   settings_.setShowCursor(true);
   const ScreenCaptureManager::WindowImage seen{picture({300, 200}), 1.0, std::nullopt};
