@@ -137,6 +137,7 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
   if (services_.prepareSpokenLabels && mode != CaptureMode::fullscreen) services_.prepareSpokenLabels();
   mode_ = mode;
   if (mode == CaptureMode::fullscreen) return beginFullScreen(*pointerScreen);
+  focusBefore_ = services_.inputFocus ? services_.inputFocus() : 0;
   asideHold_ = std::make_unique<OwnWindowsAside::Hold>();
 
   ++session_;

@@ -138,6 +138,10 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
                   bool allowsAutoBeautify);
   void finishWindowSelection(const CaptureSelection& selection, std::optional<AfterCapture> then,
                              bool marksDocument, bool allowsAutoBeautify);
+  // The live grab of a picked window, taken once the window looks again as `seen` (its cut of the frozen
+  // picture, may be null) showed it, or at the settle limit: the focus the overlay took goes back first.
+  void grabAsSeen(std::uint32_t window, const QImage& seen, bool showsCursor, bool shadow,
+                  std::function<void(ScreenCaptureManager::WindowImage)> completion);
   void renderThen(const CaptureDocument& document, std::function<void(QImage)> done);
   std::vector<QRectF> currentFrames() const;
   ScreenshotCanvasModel* activeCanvas() const;
@@ -166,6 +170,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   InsertionCompletion insertion_;
   std::optional<int> liveCaptureSession_;
   bool compositor_ = false;
+  // Who had the keyboard focus before the overlay took it; 0 when nobody did or it went back.
+  std::uint32_t focusBefore_ = 0;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

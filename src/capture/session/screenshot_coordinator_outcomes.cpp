@@ -11,11 +11,40 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/step_timeline.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/timing/main_timers.h"
 
 namespace pictavo {
 namespace {
 
 QString outcomeText(const char* english) { return L10n::localized(QString::fromUtf8(english)); }
+
+// A picked window given the focus back draws itself active again within a few frames; it is looked at this
+// often, and this many times at most, before its grab is taken as it is.
+constexpr std::chrono::milliseconds settleInterval{30};
+constexpr int settleLooks = 20;
+
+struct SettlingGrab {
+  SessionServices* services = nullptr;
+  std::uint32_t window = 0;
+  QImage seen;
+  bool showsCursor = false;
+  bool shadow = false;
+  int looks = 0;
+  std::function<void(ScreenCaptureManager::WindowImage)> completion;
+};
+
+void grabOnceSettled(const std::shared_ptr<SettlingGrab>& request) {
+  // Looked at without the pointer: the frozen picture keeps it apart.
+  request->services->grabWindow(request->window, false, request->shadow, [request](ScreenCaptureManager::WindowImage grab) {
+    const bool comparable = grab.image && grab.image->size() == request->seen.size();
+    if (comparable && ++request->looks < settleLooks && !WindowCapture::looksAsSeen(*grab.image, request->seen)) {
+      MainTimers::shared().schedule(settleInterval, [request] { grabOnceSettled(request); });
+      return;
+    }
+    if (!request->showsCursor || !grab.image) return request->completion(std::move(grab));
+    request->services->grabWindow(request->window, true, request->shadow, request->completion);
+  });
+}
 
 template <typename... F>
 struct Overloaded : F... {
@@ -81,6 +110,15 @@ void ScreenshotCoordinator::renderThen(const CaptureDocument& document, std::fun
       });
 }
 
+void ScreenshotCoordinator::grabAsSeen(std::uint32_t window, const QImage& seen, bool showsCursor, bool shadow,
+                                       std::function<void(ScreenCaptureManager::WindowImage)> completion) {
+  if (focusBefore_ != 0 && services_.focusWindow) services_.focusWindow(std::exchange(focusBefore_, 0));
+  if (seen.isNull()) return services_.grabWindow(window, showsCursor, shadow, std::move(completion));
+  auto request = std::make_shared<SettlingGrab>();
+  *request = {&services_, window, seen, showsCursor, shadow, 0, std::move(completion)};
+  grabOnceSettled(request);
+}
+
 void ScreenshotCoordinator::finishArea(const CaptureSelection& selection, std::optional<AfterCapture> then,
                                        bool marksDocument, bool allowsAutoBeautify) {
   ClipboardRequest ticket = ClipboardRequest::begin();
@@ -118,8 +156,8 @@ void ScreenshotCoordinator::finishWindowSelection(const CaptureSelection& select
     deliverSelection(selection);
     return release();
   }
-  services_.grabWindow(*selection.windowID, false, CaptureOptions(settings_).windowShadow(),
-                       [this, alive, selection, scale, release, deliverSelection](ScreenCaptureManager::WindowImage grab) {
+  grabAsSeen(*selection.windowID, selection.image, false, CaptureOptions(settings_).windowShadow(),
+             [this, alive, selection, scale, release, deliverSelection](ScreenCaptureManager::WindowImage grab) {
                          if (alive.lock()) {
                            isCapturing_ = false;
                            std::optional<CaptureSelection> refitted;
@@ -270,8 +308,8 @@ void ScreenshotCoordinator::canvasDidPickWindow(const DetectedWindow& window) {
     finish({});
     return release();
   }
-  services_.grabWindow(window.windowID, settings_.showCursor(), CaptureOptions(settings_).windowShadow(),
-                       [finish, release](ScreenCaptureManager::WindowImage grab) {
+  grabAsSeen(window.windowID, fallback ? fallback->image : QImage(), settings_.showCursor(),
+             CaptureOptions(settings_).windowShadow(), [finish, release](ScreenCaptureManager::WindowImage grab) {
                          finish(std::move(grab));
                          release();
                        });

@@ -197,6 +197,86 @@ TEST_F(OutcomesTest, AWindowGrabNamesTheOwnerWhenTheTitleIsEmpty) {
   EXPECT_EQ(delivered_[0].document.kind, CaptureKind::window);
 }
 
+// The frozen picture showed the window with the focus it had; the overlay took the focus, and the window drew
+// itself grey meanwhile. It gets the focus back, and its grab is taken once it looks as the picture showed it.
+TEST_F(OutcomesTest, APickedWindowIsGrabbedOnceItLooksAsTheFrozenPictureShowedIt) {
+  const ScreenCaptureManager::WindowImage grey{picture({300, 200}, Qt::lightGray), 1.0, std::nullopt};
+  const ScreenCaptureManager::WindowImage seen{picture({300, 200}), 1.0, std::nullopt};
+  const DetectedWindow window{42, QStringLiteral("Files"), QStringLiteral("x"), QRectF(100, 100, 300, 200)};
+  focused_ = 77;
+  openSession(CaptureMode::window);
+  focused_ = 9;  // the overlay's own panel
+  coordinator_->canvasDidPickWindow(window);
+  EXPECT_EQ(focusedBack_, (std::vector<std::pair<std::uint32_t, std::size_t>>{{77, 0}}));
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  windowGrabs_[0](grey);
+  EXPECT_TRUE(delivered_.empty());
+  timers_.advance(30ms);
+  ASSERT_EQ(windowGrabs_.size(), 2u);
+  windowGrabs_[1](seen);
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(150, 100), QColor(Qt::darkCyan));
+  EXPECT_EQ(windowGrabs_.size(), 2u);
+  EXPECT_FALSE(coordinator_->isCapturing());
+}
+
+TEST_F(OutcomesTest, APickedWindowThatNeverLooksAsSeenIsGrabbedAsItIsAfterAWhile) {
+  const ScreenCaptureManager::WindowImage grey{picture({300, 200}, Qt::lightGray), 1.0, std::nullopt};
+  openSession(CaptureMode::window);
+  coordinator_->canvasDidPickWindow({42, QStringLiteral("Player"), QStringLiteral("x"), QRectF(100, 100, 300, 200)});
+  // Nobody had the focus: none is given.
+  EXPECT_TRUE(focusedBack_.empty());
+  for (int look = 0; look < 100 && delivered_.empty(); ++look) {
+    ASSERT_EQ(windowGrabs_.size(), std::size_t(look + 1));
+    windowGrabs_.back()(grey);
+    timers_.advance(30ms);
+    settle([&] { return !delivered_.empty() || windowGrabs_.size() > std::size_t(look + 1); });
+  }
+  ASSERT_EQ(delivered_.size(), 1u);
+  // Looked at for a while, not for ever.
+  EXPECT_GT(windowGrabs_.size(), 5u);
+  EXPECT_LE(windowGrabs_.size(), 30u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(150, 100), QColor(Qt::lightGray));
+}
+
+// A window clicked in area mode and finished with Done waits for its looks as a picked window does.
+TEST_F(OutcomesTest, AWindowSelectionFinishedInAreaModeIsGrabbedOnceItLooksAsSeen) {
+  focused_ = 77;
+  openSession(CaptureMode::area);
+  CaptureSelection selection = areaSelection();
+  selection.windowID = 42;
+  selection.kind = CaptureKind::window;
+  coordinator_->canvasDidFinish(selection);
+  EXPECT_EQ(focusedBack_, (std::vector<std::pair<std::uint32_t, std::size_t>>{{77, 0}}));
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  windowGrabs_[0]({picture({40, 30}, Qt::lightGray), 1.0, std::nullopt});
+  timers_.advance(30ms);
+  ASSERT_EQ(windowGrabs_.size(), 2u);
+  windowGrabs_[1]({picture({40, 30}, Qt::magenta), 1.0, std::nullopt});
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(3, 3), QColor(Qt::magenta));
+}
+
+TEST_F(OutcomesTest, AWindowShownWithThePointerIsComparedWithoutItAndGrabbedWithIt) {
+  settings_.setShowCursor(true);
+  const ScreenCaptureManager::WindowImage seen{picture({300, 200}), 1.0, std::nullopt};
+  const ScreenCaptureManager::WindowImage pointed{picture({300, 200}, Qt::yellow), 1.0, std::nullopt};
+  openSession(CaptureMode::window);
+  coordinator_->canvasDidPickWindow({42, QStringLiteral("Files"), QStringLiteral("x"), QRectF(100, 100, 300, 200)});
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  EXPECT_FALSE(windowGrabCursors_[0]);
+  windowGrabs_[0](seen);
+  ASSERT_EQ(windowGrabs_.size(), 2u);
+  EXPECT_TRUE(windowGrabCursors_[1]);
+  EXPECT_TRUE(delivered_.empty());
+  windowGrabs_[1](pointed);
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(150, 100), QColor(Qt::yellow));
+}
+
 TEST_F(OutcomesTest, AWindowWithNeitherGrabNorCropOffersANewWindowSession) {
   openSession(CaptureMode::window);
   const DetectedWindow offscreen{42, QStringLiteral("Files"), QStringLiteral("x"), QRectF(5000, 5000, 10, 10)};

@@ -73,6 +73,8 @@ SessionServices SessionServices::defaults() {
                     std::function<void(ScreenCaptureManager::WindowImage)> completion) {
     ScreenCaptureManager::shared().captureWindow(window, showsCursor, shadow, std::move(completion));
   };
+  s.inputFocus = [] { return SessionX11::inputFocus(); };
+  s.focusWindow = [](std::uint32_t window) { SessionX11::focusWindow(window); };
   s.watchScreenChanges = watchScreens;
   s.hasCompositor = [] { return SessionX11::hasCompositor(); };
   s.leavesOwnWindowsOut = [] {

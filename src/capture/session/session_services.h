@@ -47,6 +47,10 @@ struct SessionServices {
   std::function<void(std::uint32_t window, bool showsCursor, bool includesShadow,
                      std::function<void(ScreenCaptureManager::WindowImage)>)>
       grabWindow;
+  // The window that has the keyboard focus (0: none), and giving it back once the overlay has gone: the overlay
+  // takes the focus, and a window without it draws itself inactive.
+  std::function<std::uint32_t()> inputFocus;
+  std::function<void(std::uint32_t window)> focusWindow;
   // Calls back on the main thread when the monitors change, until the handle goes.
   std::function<std::shared_ptr<void>(std::function<void()>)> watchScreenChanges;
   // Translucent early panels need a compositing manager.
@@ -99,6 +103,8 @@ struct SessionServices {
     visit("visibleWindows", visibleWindows);
     visit("grabScreen", grabScreen);
     visit("grabWindow", grabWindow);
+    visit("inputFocus", inputFocus);
+    visit("focusWindow", focusWindow);
     visit("watchScreenChanges", watchScreenChanges);
     visit("hasCompositor", hasCompositor);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);

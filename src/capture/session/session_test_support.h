@@ -48,9 +48,12 @@ class SessionFixture : public SessionSettingsFixture {
     services_.grabScreen = [this](const ScreenInfo& screen, bool, std::function<void(ScreenCaptureManager::ScreenResult)> done) {
       grabs_.push_back({screen, std::move(done)});
     };
-    services_.grabWindow = [this](std::uint32_t, bool, bool, std::function<void(ScreenCaptureManager::WindowImage)> done) {
+    services_.grabWindow = [this](std::uint32_t, bool cursor, bool, std::function<void(ScreenCaptureManager::WindowImage)> done) {
       windowGrabs_.push_back(std::move(done));
+      windowGrabCursors_.push_back(cursor);
     };
+    services_.inputFocus = [this] { return focused_; };
+    services_.focusWindow = [this](std::uint32_t window) { focusedBack_.push_back({window, windowGrabs_.size()}); };
     services_.hasCompositor = [] { return true; };
     services_.closeRecordingSelection = {};
     services_.scrollingActive = {};
@@ -127,6 +130,10 @@ class SessionFixture : public SessionSettingsFixture {
   std::optional<QPointF> pointer_ = QPointF(500, 500);
   std::vector<Grab> grabs_;
   std::vector<std::function<void(ScreenCaptureManager::WindowImage)>> windowGrabs_;
+  std::vector<bool> windowGrabCursors_;
+  // The window holding the keyboard focus, and each window given it back with the window grabs asked before.
+  std::uint32_t focused_ = 0;
+  std::vector<std::pair<std::uint32_t, std::size_t>> focusedBack_;
   std::vector<QString> toasts_;
   int toastHides_ = 0;
   std::vector<QString> errors_;

@@ -64,6 +64,28 @@ void warpPointer(QPointF point) {
   xcb_flush(c);
 }
 
+std::uint32_t inputFocus() {
+  xcb_connection_t* c = connection();
+  if (!c) return 0;
+  Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+      reply->focus == rootWindow(c)) {
+    return 0;
+  }
+  return reply->focus;
+}
+
+void focusWindow(std::uint32_t window) {
+  xcb_connection_t* c = connection();
+  if (!c || window == 0) return;
+  Reply<xcb_get_window_attributes_reply_t> attributes(
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+  if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return;
+  // Checked: a window closed meanwhile answers BadMatch or BadWindow, which is nobody's fault.
+  Reply<xcb_generic_error_t> error(xcb_request_check(
+      c, xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME)));
+}
+
 std::vector<QRectF> screenFrames() {
   std::vector<QRectF> frames;
   const auto coords = coordinates();

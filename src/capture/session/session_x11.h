@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <cstdint>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -20,6 +22,10 @@ bool hasCompositor();
 // The pointer in global model points (y up).
 std::optional<QPointF> pointerLocation();
 void warpPointer(QPointF point);
+// The window holding the keyboard focus; 0 when none does (the root, PointerRoot).
+std::uint32_t inputFocus();
+// Gives the keyboard focus back to `window` when it is still shown; nothing otherwise.
+void focusWindow(std::uint32_t window);
 // The current monitors' frames in model points.
 std::vector<QRectF> screenFrames();
 // The current cursor image (XFixes) as it sits on `screenFrame`, in that screen's own points (y up, origin

@@ -119,6 +119,22 @@ std::optional<CaptureSelection> refit(const CaptureSelection& selection, const Q
   return result;
 }
 
+bool looksAsSeen(const QImage& live, const QImage& seen) {
+  if (live.isNull() || live.size() != seen.size()) return false;
+  const QImage a = live.convertToFormat(QImage::Format_RGB32);
+  const QImage b = seen.convertToFormat(QImage::Format_RGB32);
+  const qint64 allowed = qint64(a.width()) * a.height() / 200;
+  qint64 differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      if (((p[x] ^ q[x]) & 0xffffff) != 0 && ++differing > allowed) return false;
+    }
+  }
+  return true;
+}
+
 void install() { WindowCaptureGeometry::install({&bodyRect, &shadowPlan}); }
 
 }  // namespace pictavo::WindowCapture

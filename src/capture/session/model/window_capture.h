@@ -32,6 +32,11 @@ WindowShadow windowShadow(const Shape& shape, int imageHeight, double scale);
 std::optional<CaptureSelection> refit(const CaptureSelection& selection, const QImage& image,
                                       const std::optional<Shape>& shape, double scale);
 
+// Whether a live grab of a window shows it as `seen` (the overlay's frozen cut of the same window) does: the
+// same size, and no more than one pixel in 200 different (a blinking caret, a ticking clock). A window that
+// has redrawn itself inactive, or not yet active again, differs by its bars.
+bool looksAsSeen(const QImage& live, const QImage& seen);
+
 // Hands these to the capture engine's window capture.
 void install();
 

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -137,6 +139,46 @@ TEST(WindowCaptureRefitTest, GivesUpOnlyWhenSomethingCannotBePlaced) {
   bare.cursor = CursorSnapshot{QImage(), QRectF(1, 1, 10, 10)};
   EXPECT_FALSE(WindowCapture::refit(bare, clear, std::nullopt, 2));
   EXPECT_FALSE(WindowCapture::refit(bare, clear, std::nullopt, 0));
+}
+
+// A window as the overlay froze it: a blue title bar over white text lines.
+QImage seenWindow() {
+  QImage picture(400, 300, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.fillRect(QRect(0, 0, 400, 24), QColor(47, 111, 208));
+  for (int y = 40; y < 280; y += 16) painter.fillRect(QRect(10, y, 300, 8), QColor(30, 30, 30));
+  return picture;
+}
+
+TEST(WindowCaptureTest, ALiveGrabLooksAsSeenUntilItsBarsChange) {
+  const QImage seen = seenWindow();
+  const struct {
+    const char* name;
+    std::function<QImage()> live;
+    bool alike;
+  } cases[] = {
+      {"the same pixels", [&] { return seen; }, true},
+      {"the same pixels with alpha", [&] { return seen.convertToFormat(QImage::Format_ARGB32_Premultiplied); }, true},
+      {"a caret blinked", [&] {
+         QImage live = seen;
+         QPainter(&live).fillRect(QRect(312, 40, 2, 16), Qt::black);
+         return live;
+       }, true},
+      {"the title bar went grey", [&] {
+         QImage live = seen;
+         QPainter(&live).fillRect(QRect(0, 0, 400, 24), QColor(228, 228, 228));
+         return live;
+       }, false},
+      {"a third of the title bar went grey", [&] {
+         QImage live = seen;
+         QPainter(&live).fillRect(QRect(0, 0, 133, 24), QColor(228, 228, 228));
+         return live;
+       }, false},
+      {"one row taller", [&] { return seen.copy(0, 0, 400, 301); }, false},
+      {"nothing", [] { return QImage(); }, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowCapture::looksAsSeen(c.live(), seen), c.alike) << c.name;
 }
 
 }  // namespace
