@@ -20,7 +20,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/toast.h"
-#include "media/bridge/video_edit_json.h"
+#include "assistant/video/video_edit_json.h"
 #include "recognition/capture_recognition.h"
 #include "recording/interface/recording_devices.h"
 #include "recording/session/recording_settings.h"

@@ -1,4 +1,4 @@
-#include "media/bridge/video_edit_patch.h"
+#include "assistant/video/video_edit_patch.h"
 
 #include "platform/json/json_qt.h"
 

@@ -1,4 +1,4 @@
-#include "media/bridge/video_edit_json.h"
+#include "assistant/video/video_edit_json.h"
 
 #include "capture/store/capture_store.h"
 #include "media/export/movie_export_test_support.h"

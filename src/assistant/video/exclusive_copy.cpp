@@ -1,4 +1,4 @@
-#include "media/bridge/exclusive_copy.h"
+#include "assistant/video/exclusive_copy.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "media/bridge/video_edit_json.h"
+#include "assistant/video/video_edit_json.h"
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
-#include "media/bridge/exclusive_copy.h"
-#include "media/bridge/video_edit_patch.h"
+#include "assistant/video/exclusive_copy.h"
+#include "assistant/video/video_edit_patch.h"
 #include "media/export/quick_export.h"
 #include "media/export/video_edit_export.h"
 #include "media/export/video_export.h"
