@@ -111,7 +111,7 @@ StatusNotifierItem::StatusNotifierItem(const QString& id, const QDBusConnection&
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-  if (!registered_) return;
+  if (!started_) return;
   bus_.unregisterObject(QString::fromLatin1(itemPath));
   bus_.unregisterService(serviceName_);
 }
@@ -131,6 +131,7 @@ bool StatusNotifierItem::start() {
   auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus_,
                                           QDBusServiceWatcher::WatchForRegistration, this);
   connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { registerWithWatcher(); });
+  started_ = true;
   registerWithWatcher();
   return true;
 }

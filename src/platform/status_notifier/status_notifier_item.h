@@ -84,6 +84,7 @@ class StatusNotifierItem : public QObject {
   QString toolTipText_;
   StatusNotifierPixmaps pixmaps_;
   class StatusNotifierItemAdaptor* adaptor_ = nullptr;
+  bool started_ = false;
   bool registered_ = false;
 };
 
