@@ -124,7 +124,14 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   EXPECT_LE(menu.top(), kBarHeight + 4) << "menu at " << menu.x() << "," << menu.y();
   EXPECT_GE(menu.right(), wallpaper.width() - 4) << "menu at " << menu.x() << "," << menu.y();
   EXPECT_GE(menu.left(), wallpaper.width() / 2) << "menu at " << menu.x() << "," << menu.y();
-  runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")});
+
+  // A click beside the menu reaches no X client on XWayland; a second click on the icon closes it.
+  ASSERT_TRUE(pointer->press());
+  ASSERT_TRUE(pointer->release());
+  EXPECT_TRUE(eventually([&] {
+    now = screenNow();
+    return !now.isNull() && menuArea(now).height() < 100;
+  }, std::chrono::seconds(20))) << "the menu stays open\n" << output();
 }
 
 }  // namespace
