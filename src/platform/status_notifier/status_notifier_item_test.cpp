@@ -149,6 +149,8 @@ TEST_F(StatusNotifierItemTest, ANewIconIsAnnouncedOnlyWhenItChanges) {
   QImage blue = red;
   blue.fill(Qt::blue);
   item.setIcon({blue});
+  // The item's answer leaves after every signal it sent before.
+  EXPECT_FALSE(allProperties(listener, item).isEmpty());
   ASSERT_TRUE(processEventsUntil([&] { return counter.count >= 2; }));
   EXPECT_EQ(counter.count, 2);
   QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
