@@ -12,8 +12,10 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/status_notifier/status_notifier_item.h"
 
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -28,13 +30,33 @@
 namespace pictavo {
 namespace {
 
+constexpr qreal kTrayRatios[] = {1.0, 2.0};
+
 QIcon trayIcon(const QString& name, bool red) {
   QIcon icon;
-  for (const qreal ratio : {1.0, 2.0}) {
+  for (const qreal ratio : kTrayRatios) {
     const QImage image = StatusBarController::trayImage(name, red, ratio);
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
+}
+
+// A panel scales an item's picture into a square cell: the glyph centred on a square keeps its shape.
+QList<QImage> notifierIcon(const QString& name, bool red) {
+  QList<QImage> pictures;
+  for (const qreal ratio : kTrayRatios) {
+    QImage image = StatusBarController::trayImage(name, red, ratio);
+    if (image.isNull()) continue;
+    image.setDevicePixelRatio(1);
+    const int side = std::max(image.width(), image.height());
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage(QPoint((side - image.width()) / 2, (side - image.height()) / 2), image);
+    painter.end();
+    pictures.push_back(square);
+  }
+  return pictures;
 }
 
 QString stepsText(int steps) {
@@ -117,14 +139,8 @@ void StatusBarController::install(std::function<void()> quit) {
   menu_->setObjectName(QStringLiteral("statusMenu"));
   connect(menu_.get(), &QMenu::aboutToShow, this, &StatusBarController::rebuildMenu);
   connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (clickStops_) {
-      // A click stops: not the menu button, a middle click or the second half of a double click.
-      if (reason != QSystemTrayIcon::Trigger) return;
-      if (const auto& stop = ShellServices::shared().stopRecording) stop();
-      else notAvailable(shellText("Stop Recording"));
-      return;
-    }
-    if (reason == QSystemTrayIcon::Trigger) menu_->popup(QCursor::pos());
+    // A click stops or opens the menu: not the menu button, a middle click or the second half of a double click.
+    if (reason == QSystemTrayIcon::Trigger) click(QCursor::pos());
   });
   NotificationCenter& center = NotificationCenter::defaultCenter();
   for (const QString& name : {ActivityMonitor::changedNotification, HotKeyManager::shortcutsChangedNotification,
@@ -142,8 +158,38 @@ void StatusBarController::install(std::function<void()> quit) {
                                                 guard->showHistory();
                                             });
                                           }));
+  if (StatusNotifierItem::hostAvailable(QDBusConnection::sessionBus())) installNotifierItem();
   refreshStatusItem();
-  statusItem_->show();
+  if (!notifierItem_) statusItem_->show();
+}
+
+void StatusBarController::installNotifierItem() {
+  notifierItem_ = std::make_unique<StatusNotifierItem>(QStringLiteral("pictavo"), QDBusConnection::sessionBus());
+  notifierItem_->setTitle(QStringLiteral("Pictavo"));
+  // The panel's point is where the icon is; QMenu keeps the menu on the screen that holds it.
+  connect(notifierItem_.get(), &StatusNotifierItem::activated, this, [this](QPoint at) { click(at); });
+  connect(notifierItem_.get(), &StatusNotifierItem::contextMenuRequested, this, [this](QPoint at) {
+    if (!clickStops_) menu_->popup(at);
+  });
+  if (!notifierItem_->start()) notifierItem_.reset();
+}
+
+void StatusBarController::click(const QPoint& menuAt) {
+  if (!clickStops_) {
+    menu_->popup(menuAt);
+    return;
+  }
+  if (const auto& stop = ShellServices::shared().stopRecording) stop();
+  else notAvailable(shellText("Stop Recording"));
+}
+
+void StatusBarController::setToolTip(const QString& toolTip) {
+  statusItem_->setToolTip(toolTip);
+  if (!notifierItem_) return;
+  // Panels show the title in bold and the text under it.
+  const qsizetype lineEnd = toolTip.indexOf(u'\n');
+  if (lineEnd < 0) notifierItem_->setToolTip(toolTip, {});
+  else notifierItem_->setToolTip(toolTip.left(lineEnd), toolTip.mid(lineEnd + 1));
 }
 
 void StatusBarController::refreshStatusItem() {
@@ -163,14 +209,15 @@ void StatusBarController::refreshStatusItem() {
   clickStops_ = current.clickStops;
   statusItem_->setContextMenu(current.clickStops ? nullptr : menu_.get());
   statusItem_->setIcon(trayIcon(current.symbol, current.red));
-  statusItem_->setToolTip(current.toolTip);
+  if (notifierItem_) notifierItem_->setIcon(notifierIcon(current.symbol, current.red));
+  setToolTip(current.toolTip);
   if (current.refreshMs > 0) {
     timer_ = new QTimer(this);
     timer_->setInterval(current.refreshMs);
     connect(timer_, &QTimer::timeout, this, [this, elapsed] {
       const Face now = face(ActivityMonitor::shared().current(), true, std::nullopt, elapsed(),
                             QDateTime::currentDateTimeUtc());
-      statusItem_->setToolTip(now.toolTip);
+      setToolTip(now.toolTip);
     });
     timer_->start();
   }

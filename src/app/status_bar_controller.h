@@ -21,9 +21,12 @@ class QTimer;
 namespace pictavo {
 
 class RecentStripPopup;
+class StatusNotifierItem;
 
 // The tray icon: what the application is busy with, a menu rebuilt at every opening, and during a screen
 // recording a click that stops it. Trays show no text beside the icon, so times go into the tooltip.
+// Where a panel hosts status notifier items, the icon is an item of our own, whose clicks say where the icon
+// is, so the menu opens there; elsewhere (XEmbed trays) it is Qt's tray icon.
 class StatusBarController : public QObject {
   Q_OBJECT
 
@@ -53,7 +56,9 @@ class StatusBarController : public QObject {
   void install(std::function<void()> quit);
   void refreshStatusItem();
 
+  // Holds the icon's state in either case; shown only where no status notifier item stands in for it.
   QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+  StatusNotifierItem* notifierItem() const { return notifierItem_.get(); }
   QMenu* menu() const { return menu_.get(); }
   RecentStripPopup* stripPopup() const;
   // Opens the strip of the newest captures beside the pointer.
@@ -62,9 +67,14 @@ class StatusBarController : public QObject {
  private:
   void rebuildMenu();
   void showHistory();
+  void installNotifierItem();
+  // A primary click: the menu, or during a screen recording the end of it.
+  void click(const QPoint& menuAt);
+  void setToolTip(const QString& toolTip);
 
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> statusItem_;
+  std::unique_ptr<StatusNotifierItem> notifierItem_;
   QTimer* timer_ = nullptr;
   std::vector<NotificationCenter::Observation> observers_;
   std::function<void()> quit_;
