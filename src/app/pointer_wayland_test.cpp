@@ -111,9 +111,11 @@ class PointerWaylandTest : public ::testing::Test {
     shown_ = previous;
   }
 
-  void press(AppAction action, KeyCombo fallback) {
-    const std::optional<QString> line =
-        ShortcutCommand::bindsym(defaultShortcut(action).value_or(fallback), action, application_);
+  // Binds the action's own key in sway, as the user does with the line the application shows, and presses it.
+  void press(AppAction action) {
+    const std::optional<KeyCombo> keys = defaultShortcut(action);
+    ASSERT_TRUE(keys);
+    const std::optional<QString> line = ShortcutCommand::bindsym(*keys, action, application_);
     ASSERT_TRUE(line);
     ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
     ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
@@ -130,7 +132,7 @@ class PointerWaylandTest : public ::testing::Test {
 TEST_F(PointerWaylandTest, AFullScreenPictureLeavesTheArrowOutWhenThePointerIsOff) {
   AppSettings::shared().setShowCursor(false);
   ASSERT_NO_FATAL_FAILURE(startApplication());
-  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen, {}));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
 
   const QImage copied = copiedPicture();
   ASSERT_FALSE(copied.isNull()) << "nothing was copied\n" << running_.output();
@@ -147,7 +149,7 @@ TEST_F(PointerWaylandTest, AFullScreenPictureLeavesTheArrowOutWhenThePointerIsOf
 TEST_F(PointerWaylandTest, AFullScreenPictureHoldsTheArrowWhenThePointerIsOn) {
   AppSettings::shared().setShowCursor(true);
   ASSERT_NO_FATAL_FAILURE(startApplication());
-  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen, {}));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
 
   const QImage copied = copiedPicture();
   ASSERT_FALSE(copied.isNull()) << "nothing was copied\n" << running_.output();
@@ -159,8 +161,7 @@ TEST_F(PointerWaylandTest, AFullScreenPictureHoldsTheArrowWhenThePointerIsOn) {
 TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   AppSettings::shared().setShowCursor(false);
   ASSERT_NO_FATAL_FAILURE(startApplication());
-  // Ctrl+Alt+C where the action has no key of its own.
-  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor, KeyCombo{8, KeyCombo::command | KeyCombo::option}));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
   ASSERT_TRUE(eventually([&] { return running_.output().find("Shortcut to overlay") != std::string::npos; }))
       << running_.output();
   // The overlay has drawn the frozen desktop and stands on the screen before the user moves.
