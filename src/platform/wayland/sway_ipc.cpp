@@ -179,7 +179,11 @@ std::vector<QStringList> seatCommands(const QString& config) {
     }
     QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     if (line.endsWith(u'{')) {
-      if (words.back() == u"{") words.removeLast(); else words.back().chop(1);
+      if (words.back() == u"{") {
+        words.removeLast();
+      } else {
+        words.back().chop(1);
+      }
       blocks.push_back(words);
       continue;
     }

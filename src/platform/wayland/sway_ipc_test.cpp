@@ -131,7 +131,11 @@ class SessionSocket {
     ::setenv("SWAYSOCK", path.c_str(), 1);
   }
   ~SessionSocket() {
-    if (old_) ::setenv("SWAYSOCK", old_->c_str(), 1); else ::unsetenv("SWAYSOCK");
+    if (old_) {
+      ::setenv("SWAYSOCK", old_->c_str(), 1);
+    } else {
+      ::unsetenv("SWAYSOCK");
+    }
   }
 
  private:
