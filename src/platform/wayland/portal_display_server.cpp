@@ -1,6 +1,7 @@
 #include "platform/wayland/portal_display_server.h"
 
 #include "platform/wayland/portal_bus.h"
+#include "platform/wayland/sway_ipc.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,10 +114,13 @@ std::optional<QImage> PortalDisplayServer::cut(const QImage& desktop, const std:
 }
 
 std::optional<QImage> PortalDisplayServer::grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                                      bool, display::BareDesktop) {
+                                                      bool showsCursor, display::BareDesktop) {
   lastGrabRefused = false;
   if (!leftOut.empty()) return std::nullopt;
   const std::vector<LaidOutScreen> screens = layout();
+  // A compositor without a cursor plane (headless, or a GPU without one) draws its pointer into every frame,
+  // so no portal request leaves it out; sway at least can be asked to hide it for the picture.
+  const std::unique_ptr<SwayPointerHidden> hidden = showsCursor ? nullptr : SwayPointerHidden::hide();
   PortalScreenshot::Result desktop = PortalScreenshot::take(bus_, PortalRequest::kDefaultBound, rules_);
   if (!desktop) {
     lastGrabRefused = desktop.error() == PortalScreenshot::Failure::refused;

@@ -1,0 +1,189 @@
+// The pointer in pictures on a Wayland desktop that draws it itself into every frame (sway headless, as any
+// sway without a cursor plane): with "Show the pointer in captures" off a full-screen picture and Pick Color
+// see the desktop under the arrow, with it on the arrow is in the picture, and the user's arrow comes back.
+#include "app/built_application.h"
+#include "app/shortcut_command.h"
+#include "app/test_pictures.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/testing/virtual_pointer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace pictavo {
+namespace {
+
+using testsupport::eventually;
+using testsupport::RunningApplication;
+using testsupport::runTool;
+using testsupport::ToolRun;
+using testsupport::wtypePresses;
+
+QImage sessionWallpaper() {
+  return QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage screenNow() {
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+             : QImage();
+}
+
+// Pixels of `picture` that differ from the wallpaper within the arrow's reach of `tip` (a 64-pixel square).
+int pointerPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
+  const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  const QRect reach = QRect(tip - QPoint(8, 8), QSize(64, 64)) & shown.rect();
+  for (int y = reach.top(); y <= reach.bottom(); ++y)
+    for (int x = reach.left(); x <= reach.right(); ++x) differing += shown.pixel(x, y) != wallpaper.pixel(x, y);
+  return differing;
+}
+
+// Pixels anywhere but near `tip` that differ from the wallpaper.
+int otherPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
+  const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+  const QRect reach(tip - QPoint(8, 8), QSize(64, 64));
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      differing += !reach.contains(x, y) && shown.pixel(x, y) != wallpaper.pixel(x, y);
+  return differing;
+}
+
+QImage copiedPicture() {
+  QImage copied;
+  eventually([&] {
+    const ToolRun paste =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20));
+  return copied;
+}
+
+class PointerWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application_ = testsupport::builtApplication();
+    ASSERT_FALSE(application_.isEmpty()) << "the Pictavo executable is not built";
+    AppSettings& settings = AppSettings::shared();
+    settings.setShowQuickOverlay(false);
+    settings.setCopyAfterCapture(true);
+    settings.setColorFormat(0);
+    CompressionSettings::setCompressImages(settings, false);
+    wallpaper_ = sessionWallpaper();
+    ASSERT_FALSE(wallpaper_.isNull());
+    // The middle of the green quarter.
+    tip_ = QPoint(wallpaper_.width() * 3 / 4, wallpaper_.height() / 4);
+    std::string error;
+    pointer_ = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
+    ASSERT_TRUE(pointer_) << error;
+    ASSERT_TRUE(pointer_->moveTo(tip_.x(), tip_.y()));
+    // Nothing in the way: the clipboard holds no earlier picture.
+    runTool(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
+  }
+
+  // Starts the application with its main window open and focused over the whole output (an X11 window of
+  // its own holds the keys, as sway's XWayland wants for the clipboard), and waits until the screen holds
+  // still; `shown_` is then what the user sees, the arrow over the window.
+  void startApplication() {
+    AppSettings::shared().setOnboardingCompleted(true);
+    ASSERT_TRUE(running_.start({})) << running_.output();
+    const auto output = [&] { return running_.output(); };
+    eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
+               std::chrono::seconds(8));
+    ASSERT_TRUE(eventually([&] {
+      const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+      return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
+             !tree.output.contains("Add Pictavo");
+    })) << output();
+    QImage previous;
+    ASSERT_TRUE(eventually([&] {
+      QImage now = screenNow();
+      const bool still = !now.isNull() && now == previous && otherPixels(now, wallpaper_, tip_) > 10000;
+      previous = std::move(now);
+      return still;
+    }, std::chrono::seconds(20))) << "the main window does not settle\n" << output();
+    shown_ = previous;
+  }
+
+  // Binds the action's own key in sway, as the user does with the line the application shows, and presses it.
+  void press(AppAction action) {
+    const std::optional<KeyCombo> keys = defaultShortcut(action);
+    ASSERT_TRUE(keys);
+    const std::optional<QString> line = ShortcutCommand::bindsym(*keys, action, application_);
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+  }
+
+  QString application_;
+  QImage wallpaper_;
+  QPoint tip_;
+  std::unique_ptr<testing::VirtualPointer> pointer_;
+  QImage shown_;
+  RunningApplication running_;
+};
+
+TEST_F(PointerWaylandTest, AFullScreenPictureLeavesTheArrowOutWhenThePointerIsOff) {
+  AppSettings::shared().setShowCursor(false);
+  ASSERT_NO_FATAL_FAILURE(startApplication());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
+
+  const QImage copied = copiedPicture();
+  ASSERT_FALSE(copied.isNull()) << "nothing was copied\n" << running_.output();
+  ASSERT_EQ(copied.size(), wallpaper_.size());
+  ASSERT_TRUE(copied.save(testing::picturePath(QStringLiteral("pointer-off-wayland.png"))));
+  EXPECT_EQ(pointerPixels(copied, wallpaper_, tip_), 0) << "the arrow is in the picture";
+  EXPECT_EQ(otherPixels(copied, wallpaper_, tip_), 0);
+  // The arrow stands again as before, over the window as it was, once the picture is taken, without a move.
+  const QRect reach(tip_ - QPoint(8, 8), QSize(64, 64));
+  EXPECT_TRUE(eventually([&] { return screenNow().copy(reach) == shown_.copy(reach); }, std::chrono::seconds(10)))
+      << "the arrow did not come back\n" << running_.output();
+}
+
+TEST_F(PointerWaylandTest, AFullScreenPictureHoldsTheArrowWhenThePointerIsOn) {
+  AppSettings::shared().setShowCursor(true);
+  ASSERT_NO_FATAL_FAILURE(startApplication());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
+
+  const QImage copied = copiedPicture();
+  ASSERT_FALSE(copied.isNull()) << "nothing was copied\n" << running_.output();
+  ASSERT_EQ(copied.size(), wallpaper_.size());
+  EXPECT_GT(pointerPixels(copied, wallpaper_, tip_), 20) << "no arrow in the picture";
+  EXPECT_EQ(otherPixels(copied, wallpaper_, tip_), 0);
+}
+
+TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
+  AppSettings::shared().setShowCursor(false);
+  ASSERT_NO_FATAL_FAILURE(startApplication());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  ASSERT_TRUE(eventually([&] { return running_.output().find("Shortcut to overlay") != std::string::npos; }))
+      << running_.output();
+  // The overlay has drawn the frozen desktop and stands on the screen before the user moves.
+  ASSERT_TRUE(eventually([&] {
+    if (running_.output().find("draw.frozen") == std::string::npos) return false;
+    const QImage now = screenNow();
+    return !now.isNull() && now.pixel(tip_ - QPoint(100, -40)) == wallpaper_.pixel(tip_ - QPoint(100, -40));
+  }, std::chrono::seconds(20))) << "no overlay stands\n" << running_.output();
+  // The user brings the arrow onto the colour, through the overlay that now stands under it, and clicks.
+  ASSERT_TRUE(pointer_->moveTo(tip_.x() - 20, tip_.y() + 20));
+  ASSERT_TRUE(pointer_->moveTo(tip_.x(), tip_.y()));
+  ASSERT_TRUE(pointer_->press());
+  ASSERT_TRUE(pointer_->release());
+
+  QString text;
+  EXPECT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
+    return text.startsWith(u'#');
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  EXPECT_EQ(text.toStdString(), "#28A03C");
+}
+
+}  // namespace
+}  // namespace pictavo

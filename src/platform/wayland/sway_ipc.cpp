@@ -1,0 +1,265 @@
+#include "platform/wayland/sway_ipc.h"
+
+#include "platform/log/log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace pictavo::wayland {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMagic[] = {'i', '3', '-', 'i', 'p', 'c'};
+constexpr std::size_t kHeader = sizeof kMagic + 2 * sizeof(std::uint32_t);
+// A reply larger than this is no reply of sway's to the messages sent here.
+constexpr std::uint32_t kMaxPayload = 16u << 20;
+
+const Log& swayLog() {
+  static const Log instance(QStringLiteral("Sway"));
+  return instance;
+}
+
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd one{fd, events, 0};
+    const int ready = ::poll(&one, 1, int(left));
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && (one.revents & events);
+  }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size, Clock::time_point deadline) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitFor(fd, POLLOUT, deadline)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+bool readAll(int fd, char* data, std::size_t size, Clock::time_point deadline) {
+  while (size > 0) {
+    const ssize_t n = ::recv(fd, data, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitFor(fd, POLLIN, deadline)) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+// The shortest timeout sway takes; it raises anything below it.
+constexpr int kShortestHide = 100;
+// sway hides the image when its timer fires and draws the next frame without it: the timer and a frame at
+// the slowest rate an output refreshes at, with room for a busy compositor.
+constexpr std::chrono::milliseconds kHiddenAfter(kShortestHide + 60);
+constexpr std::chrono::milliseconds kIpcBound(1000);
+
+// Seat names that can be written back into a command as they are.
+bool plainSeatName(const QString& name) {
+  static const QRegularExpression plain(QStringLiteral("^(\\*|[A-Za-z0-9_.-]+)$"));
+  return plain.match(name).hasMatch();
+}
+
+struct Hiding {
+  std::mutex mutex;
+  int holders = 0;
+  std::map<QString, int> restore;
+};
+
+Hiding& hiding() {
+  static Hiding instance;
+  return instance;
+}
+
+}  // namespace
+
+std::unique_ptr<SwayIpc> SwayIpc::connectToSession(std::chrono::milliseconds bound) {
+  const char* path = std::getenv("SWAYSOCK");
+  if (!path || !*path) return nullptr;
+  return connect(path, bound);
+}
+
+std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& socketPath, std::chrono::milliseconds bound) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return nullptr;
+  std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, bound));
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // A local socket whose queue is full answers EAGAIN; that compositor is too busy to wait for.
+    swayLog().error(QStringLiteral("Cannot reach sway's socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return nullptr;
+  }
+  return ipc;
+}
+
+SwayIpc::~SwayIpc() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<QByteArray> SwayIpc::request(Type type, const QByteArray& payload) {
+  const Clock::time_point deadline = Clock::now() + bound_;
+  QByteArray message(kMagic, sizeof kMagic);
+  const std::uint32_t header[2] = {std::uint32_t(payload.size()), std::uint32_t(type)};
+  message.append(reinterpret_cast<const char*>(header), sizeof header);
+  message.append(payload);
+  if (!writeAll(fd_, message.constData(), std::size_t(message.size()), deadline)) return std::nullopt;
+
+  char answer[kHeader];
+  if (!readAll(fd_, answer, kHeader, deadline)) return std::nullopt;
+  if (std::memcmp(answer, kMagic, sizeof kMagic) != 0) return std::nullopt;
+  std::uint32_t length = 0;
+  std::uint32_t answered = 0;
+  std::memcpy(&length, answer + sizeof kMagic, sizeof length);
+  std::memcpy(&answered, answer + sizeof kMagic + sizeof length, sizeof answered);
+  if (answered != std::uint32_t(type) || length > kMaxPayload) return std::nullopt;
+  QByteArray body(qsizetype(length), Qt::Uninitialized);
+  if (!readAll(fd_, body.data(), length, deadline)) return std::nullopt;
+  return body;
+}
+
+bool SwayIpc::run(const QString& commands) {
+  const std::optional<QByteArray> reply = request(runCommand, commands.toUtf8());
+  if (!reply) return false;
+  const QJsonDocument results = QJsonDocument::fromJson(*reply);
+  if (!results.isArray() || results.array().isEmpty()) return false;
+  for (const QJsonValue& result : results.array()) {
+    if (!result.toObject().value(QStringLiteral("success")).toBool()) {
+      swayLog().error(QStringLiteral("sway refused \"%1\": %2")
+                      .arg(commands, result.toObject().value(QStringLiteral("error")).toString()));
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The configuration's seat commands, each with the words of the blocks it stands in.
+std::vector<QStringList> seatCommands(const QString& config) {
+  std::vector<QStringList> commands;
+  std::vector<QStringList> blocks;
+  for (const QString& raw : config.split(u'\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line == u'}') {
+      if (!blocks.empty()) blocks.pop_back();
+      continue;
+    }
+    QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (line.endsWith(u'{')) {
+      if (words.back() == u"{") {
+        words.removeLast();
+      } else {
+        words.back().chop(1);
+      }
+      blocks.push_back(words);
+      continue;
+    }
+    QStringList full;
+    for (const QStringList& block : blocks) full += block;
+    full += words;
+    if (full.size() >= 3 && full[0] == u"seat") commands.push_back(full);
+  }
+  return commands;
+}
+
+QString unquoted(QString word) {
+  if (word.size() >= 2 && (word.front() == u'"' || word.front() == u'\'') && word.back() == word.front())
+    word = word.mid(1, word.size() - 2);
+  return word;
+}
+
+}  // namespace
+
+std::map<QString, int> hideCursorTimeouts(const QString& config) {
+  std::map<QString, int> timeouts;
+  for (const QStringList& command : seatCommands(config)) {
+    if (command.size() != 4 || command[2] != u"hide_cursor") continue;
+    bool number = false;
+    const int value = command[3].toInt(&number);
+    if (number && value >= 0) timeouts[unquoted(command[1])] = value;
+  }
+  return timeouts;
+}
+
+bool attachesDevices(const QString& config) {
+  return std::ranges::any_of(seatCommands(config), [](const QStringList& command) {
+    return command[2] == u"fallback" || command[2] == u"attach";
+  });
+}
+
+QString SwayPointerHidden::restoreCommands(const std::map<QString, int>& timeouts) {
+  const auto every = timeouts.find(QStringLiteral("*"));
+  QStringList commands{QStringLiteral("seat * hide_cursor %1").arg(every == timeouts.end() ? 0 : every->second)};
+  for (const auto& [seat, timeout] : timeouts)
+    if (seat != u"*" && plainSeatName(seat)) commands << QStringLiteral("seat %1 hide_cursor %2").arg(seat).arg(timeout);
+  return commands.join(QStringLiteral("; "));
+}
+
+std::unique_ptr<SwayPointerHidden> SwayPointerHidden::hide() {
+  Hiding& state = hiding();
+  std::lock_guard lock(state.mutex);
+  if (state.holders > 0) {
+    ++state.holders;
+    return std::unique_ptr<SwayPointerHidden>(new SwayPointerHidden);
+  }
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+  if (!ipc) return nullptr;
+  // The user's own timeouts, put back afterwards: sway answers with the configuration it last loaded.
+  const std::optional<QByteArray> reply = ipc->request(SwayIpc::getConfig, {});
+  if (!reply) return nullptr;
+  const QString config = QJsonDocument::fromJson(*reply).object().value(QStringLiteral("config")).toString();
+  std::map<QString, int> restore = hideCursorTimeouts(config);
+  // sway 1.7 takes every keyboard and pointer off the seat when the first seat setting made at run time
+  // finds no seat that devices fall back to; a configuration without any is what seat0 does unasked.
+  const QString fallback = attachesDevices(config) ? QString() : QStringLiteral("seat seat0 fallback true; ");
+  if (!ipc->run(fallback + QStringLiteral("seat * hide_cursor %1").arg(kShortestHide))) return nullptr;
+  // Holders on other threads wait here too: none of them takes its picture before the image is gone.
+  std::this_thread::sleep_for(kHiddenAfter);
+  state.restore = std::move(restore);
+  state.holders = 1;
+  return std::unique_ptr<SwayPointerHidden>(new SwayPointerHidden);
+}
+
+SwayPointerHidden::~SwayPointerHidden() {
+  Hiding& state = hiding();
+  std::lock_guard lock(state.mutex);
+  if (--state.holders > 0) return;
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+  if (!ipc || !ipc->run(restoreCommands(state.restore)))
+    swayLog().error(QStringLiteral("The pointer's hiding timeout was not put back."));
+}
+
+}  // namespace pictavo::wayland

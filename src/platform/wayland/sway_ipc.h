@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pictavo::wayland {
+
+// A connection to sway's IPC socket: "i3-ipc", the payload's length and type in native byte order, then the
+// payload; each reply comes framed alike. Every call is bounded, so a stuck compositor costs at most `bound`.
+class SwayIpc {
+ public:
+  enum Type : std::uint32_t { runCommand = 0, getConfig = 9 };
+
+  // The socket SWAYSOCK names; null when there is none or it does not answer within `bound`.
+  static std::unique_ptr<SwayIpc> connectToSession(std::chrono::milliseconds bound);
+  static std::unique_ptr<SwayIpc> connect(const std::string& socketPath, std::chrono::milliseconds bound);
+  ~SwayIpc();
+  SwayIpc(const SwayIpc&) = delete;
+  SwayIpc& operator=(const SwayIpc&) = delete;
+
+  // The reply's payload; none when the exchange failed or took longer than the bound.
+  std::optional<QByteArray> request(Type type, const QByteArray& payload);
+  // True when sway ran every command of `commands` successfully.
+  bool run(const QString& commands);
+
+ private:
+  SwayIpc(int fd, std::chrono::milliseconds bound) : fd_(fd), bound_(bound) {}
+  int fd_ = -1;
+  std::chrono::milliseconds bound_;
+};
+
+// The pointer-hiding timeouts a sway configuration sets per seat name ("*" for every seat), in milliseconds;
+// seats it says nothing of are absent. Reads `seat <name> hide_cursor <ms>` and the same inside
+// `seat <name> { … }` blocks.
+std::map<QString, int> hideCursorTimeouts(const QString& config);
+// Whether a sway configuration says which seat devices go to (a seat's `fallback` or `attach`).
+bool attachesDevices(const QString& config);
+
+// While it lives, sway draws no pointer image: it sets the shortest hiding timeout and waits for it to pass
+// (sway tells nothing when the image goes). Destroyed, it puts back the configuration's timeouts, which shows
+// the image again at once. Holders on several threads share one hiding.
+class SwayPointerHidden {
+ public:
+  // None outside sway or when sway refused; then the pointer stays as it was.
+  static std::unique_ptr<SwayPointerHidden> hide();
+  ~SwayPointerHidden();
+  SwayPointerHidden(const SwayPointerHidden&) = delete;
+  SwayPointerHidden& operator=(const SwayPointerHidden&) = delete;
+
+  // The commands that put `timeouts` back: every seat first, then the named ones, which the wildcard overrode.
+  static QString restoreCommands(const std::map<QString, int>& timeouts);
+
+ private:
+  SwayPointerHidden() = default;
+};
+
+}  // namespace pictavo::wayland
