@@ -159,8 +159,21 @@ void StatusBarController::install(std::function<void()> quit) {
                                             });
                                           }));
   if (StatusNotifierItem::hostAvailable(QDBusConnection::sessionBus())) installNotifierItem();
+  else watchForHost();
   refreshStatusItem();
   if (!notifierItem_) statusItem_->show();
+}
+
+void StatusBarController::watchForHost() {
+  hostWatch_ = new StatusNotifierHostWatch(QDBusConnection::sessionBus(), this);
+  connect(hostWatch_, &StatusNotifierHostWatch::hostAppeared, this, [this] {
+    if (notifierItem_) return;
+    installNotifierItem();
+    if (!notifierItem_) return;
+    hostWatch_->deleteLater();
+    statusItem_->hide();
+    refreshStatusItem();
+  });
 }
 
 void StatusBarController::installNotifierItem() {

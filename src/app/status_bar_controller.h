@@ -21,6 +21,7 @@ class QTimer;
 namespace pictavo {
 
 class RecentStripPopup;
+class StatusNotifierHostWatch;
 class StatusNotifierItem;
 
 // The tray icon: what the application is busy with, a menu rebuilt at every opening, and during a screen
@@ -68,6 +69,8 @@ class StatusBarController : public QObject {
   void rebuildMenu();
   void showHistory();
   void installNotifierItem();
+  // A panel that starts later (as at login) gets the item of our own then.
+  void watchForHost();
   // A primary click: the menu, or during a screen recording the end of it.
   void click(const QPoint& menuAt);
   void setToolTip(const QString& toolTip);
@@ -75,6 +78,7 @@ class StatusBarController : public QObject {
   std::unique_ptr<QMenu> menu_;
   std::unique_ptr<QSystemTrayIcon> statusItem_;
   std::unique_ptr<StatusNotifierItem> notifierItem_;
+  QPointer<StatusNotifierHostWatch> hostWatch_;
   QTimer* timer_ = nullptr;
   std::vector<NotificationCenter::Observation> observers_;
   std::function<void()> quit_;

@@ -121,6 +121,21 @@ TEST_F(StatusNotifierTrayTest, WithoutAPanelThatHostsItemsQtsTrayIconStays) {
   EXPECT_TRUE(watcher.items().isEmpty());
 }
 
+// A panel started after Pictavo (as at login, where both start at once) still gets Pictavo's item.
+TEST_F(StatusNotifierTrayTest, APanelThatStartsLaterGetsTheItem) {
+  StatusBarController controller;
+  controller.install([] {});
+  ASSERT_EQ(controller.notifierItem(), nullptr);
+  EXPECT_TRUE(controller.statusItem()->isVisible());
+  FakeStatusNotifierWatcher panel(address_);
+  ASSERT_TRUE(panel.takeName());
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
+  const QString name = controller.notifierItem()->serviceName();
+  EXPECT_TRUE(processEventsUntil([&] { return panel.items() == QStringList{name}; }));
+  EXPECT_FALSE(controller.statusItem()->isVisible());
+  EXPECT_FALSE(controller.notifierItem()->iconPixmaps().isEmpty());
+}
+
 // A click on the panel opens the menu with its top-left at the panel's point, kept on the screen.
 TEST_F(StatusNotifierTrayTest, AClickOpensTheMenuAtTheIcon) {
   FakeStatusNotifierWatcher panel(address_);

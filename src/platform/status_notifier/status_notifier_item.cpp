@@ -178,4 +178,20 @@ void StatusNotifierItem::setToolTip(const QString& title, const QString& text) {
 
 StatusNotifierToolTip StatusNotifierItem::toolTip() const { return {{}, {}, toolTipTitle_, toolTipText_}; }
 
+StatusNotifierHostWatch::StatusNotifierHostWatch(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), bus_(bus) {
+  // The watcher comes first, and its panel registers as host a moment later.
+  auto* watcher = new QDBusServiceWatcher(QString::fromLatin1(StatusNotifierItem::watcherService), bus_,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierHostWatch::check);
+  bus_.connect(QString::fromLatin1(StatusNotifierItem::watcherService),
+               QString::fromLatin1(StatusNotifierItem::watcherPath),
+               QString::fromLatin1(StatusNotifierItem::watcherService), QStringLiteral("StatusNotifierHostRegistered"),
+               this, SLOT(check()));
+}
+
+void StatusNotifierHostWatch::check() {
+  if (StatusNotifierItem::hostAvailable(bus_)) Q_EMIT hostAppeared();
+}
+
 }  // namespace pictavo

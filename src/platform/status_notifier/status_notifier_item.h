@@ -88,6 +88,23 @@ class StatusNotifierItem : public QObject {
   bool registered_ = false;
 };
 
+// Says when a panel able to show items appears after start-up: a panel that starts after Pictavo, as at login.
+class StatusNotifierHostWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit StatusNotifierHostWatch(const QDBusConnection& bus, QObject* parent = nullptr);
+
+ Q_SIGNALS:
+  void hostAppeared();
+
+ private Q_SLOTS:
+  void check();
+
+ private:
+  QDBusConnection bus_;
+};
+
 }  // namespace pictavo
 
 Q_DECLARE_METATYPE(pictavo::StatusNotifierPixmap)
