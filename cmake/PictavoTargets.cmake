@@ -174,10 +174,13 @@ function(pictavo_add_test_executable exe)
   math(EXPR last "${shards} - 1")
   # ctest starts the costliest first, so the long shards do not end the run alone.
   math(EXPR cost "${count} * ${weight} / ${shards}")
+  # OpenMP reads its settings when the program loads, before the test main could set any: given here, the
+  # threads of a test process's OpenMP teams (libimagequant's) sleep while they wait instead of spinning, which
+  # took half the CPU of some shards from every other test on a small machine. The teams keep their size.
   foreach(i RANGE ${last})
     add_test(NAME ${exe}/${i} COMMAND ${exe})
     set_tests_properties(${exe}/${i} PROPERTIES
-      ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY};PICTAVO_TEST_SHARD=${i}/${shards}"
+      ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY};PICTAVO_TEST_SHARD=${i}/${shards};OMP_WAIT_POLICY=passive"
       LABELS "${T_DISPLAY}"
       PROCESSORS ${processors}
       COST ${cost}
