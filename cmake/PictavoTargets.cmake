@@ -149,7 +149,8 @@ function(pictavo_add_test_executable exe)
     math(EXPR count "${count} + ${n}")
   endforeach()
   # weight: a test's usual seconds against an offscreen one's (0.5 s offscreen, 2 s on a bare display, 7 s with
-  # a window manager, 1.5 s on a desktop).
+  # a window manager, 5 s on a desktop: the application's desktop shard of 6 tests took 31 s, and counted as
+  # 1.5 s a test it started last of all, ending a fresh tree's run alone).
   if(T_DISPLAY STREQUAL "offscreen")
     set(per_shard 40)
     set(processors 1)
@@ -165,7 +166,7 @@ function(pictavo_add_test_executable exe)
   else()
     set(per_shard 100)
     set(processors 2)
-    set(weight 3)
+    set(weight 10)
   endif()
   math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
   if(shards LESS 1)
