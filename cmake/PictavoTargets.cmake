@@ -149,7 +149,8 @@ function(pictavo_add_test_executable exe)
     math(EXPR count "${count} + ${n}")
   endforeach()
   # weight: a test's usual seconds against an offscreen one's (0.5 s offscreen, 2 s on a bare display, 7 s with
-  # a window manager, 1.5 s on a desktop).
+  # a window manager, 5 s on a desktop: the application's desktop shard of 6 tests took 31 s, and counted as
+  # 1.5 s a test it started last of all, ending a fresh tree's run alone).
   if(T_DISPLAY STREQUAL "offscreen")
     set(per_shard 40)
     set(processors 1)
@@ -165,7 +166,7 @@ function(pictavo_add_test_executable exe)
   else()
     set(per_shard 100)
     set(processors 2)
-    set(weight 3)
+    set(weight 10)
   endif()
   math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
   if(shards LESS 1)
@@ -174,10 +175,13 @@ function(pictavo_add_test_executable exe)
   math(EXPR last "${shards} - 1")
   # ctest starts the costliest first, so the long shards do not end the run alone.
   math(EXPR cost "${count} * ${weight} / ${shards}")
+  # OpenMP reads its settings when the program loads, before the test main could set any: given here, the
+  # threads of a test process's OpenMP teams (libimagequant's) sleep while they wait instead of spinning, which
+  # took half the CPU of some shards from every other test on a small machine. The teams keep their size.
   foreach(i RANGE ${last})
     add_test(NAME ${exe}/${i} COMMAND ${exe})
     set_tests_properties(${exe}/${i} PROPERTIES
-      ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY};PICTAVO_TEST_SHARD=${i}/${shards}"
+      ENVIRONMENT "PICTAVO_TEST_DISPLAY=${T_DISPLAY};PICTAVO_TEST_SHARD=${i}/${shards};OMP_WAIT_POLICY=passive"
       LABELS "${T_DISPLAY}"
       PROCESSORS ${processors}
       COST ${cost}

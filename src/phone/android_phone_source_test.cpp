@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace pictavo::testing {
 namespace {
 
@@ -327,13 +329,21 @@ TEST_F(AndroidOverFakeAdb, ListsShowsAndRecordsAPhone) {
 TEST_F(AndroidOverFakeAdb, ARecorderThatEndedByItselfIsCopiedWithoutWaitingForThePhone) {
   // The phone takes its time to answer the end command; the copy doesn't wait for it.
   writeAdb(QStringLiteral(R"(cp "$dir/movie.mp4" "$5")"), R"sh(echo $$ > "$dir/recorder.pid"; exit 0)sh",
-           R"sh(sleep 8; touch "$dir/answered")sh");
+           R"sh(sleep 8 & echo $! > "$dir/answer.pid"; wait $!; touch "$dir/answered")sh");
   AndroidPhoneSource source(std::make_shared<ProcessAdbRunner>(tools.environment()), 3600, 3600);
   ASSERT_TRUE(showFirstPhone(source));
   const auto movie = recordAndStop(source);
   ASSERT_TRUE(movie) << movie.error().toStdString();
   EXPECT_FALSE(QFile::exists(tools.path(QStringLiteral("answered"))));
   QFile::remove(*movie);
+  // The copy is checked: the phone answers now rather than after its eight seconds, and its command ends.
+  pid_t waiting = 0;
+  ASSERT_TRUE(processEventsUntil([&] {
+    QFile answer(tools.path(QStringLiteral("answer.pid")));
+    if (answer.open(QIODevice::ReadOnly)) waiting = pid_t(answer.readAll().trimmed().toInt());
+    return waiting > 0;
+  }));
+  ::kill(waiting, SIGTERM);
   ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(tools.path(QStringLiteral("answered"))); }));
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace pictavo {
@@ -114,14 +115,18 @@ TEST_F(RecognitionHelperClient, ACancelKeepsAChildThatAnswersAndKillsASilentOne)
     script(answers ? "hang" : "deaf");
     RecognitionCancellation token;
     RecognitionHelper::resetClientForTesting();
+    QTemporaryDir markers;
+    const std::string atWork = markers.filePath(QStringLiteral("at-work")).toStdString();
+    ::setenv("PICTAVO_TEST_CHILD_AT_WORK", atWork.c_str(), 1);
     std::thread canceller([&] {
       // Once the read is sent and the child is at work.
-      while (RecognitionHelper::lastIDForTesting() == 0) std::this_thread::sleep_for(10ms);
-      std::this_thread::sleep_for(1500ms);
+      while (RecognitionHelper::lastIDForTesting() == 0 || !std::filesystem::exists(atWork))
+        std::this_thread::sleep_for(10ms);
       token.cancel();
     });
     const auto answer = RecognitionHelper::recognize(image(2100, 2100), {}, false, token);
     canceller.join();
+    ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
     ASSERT_TRUE(answer && !*answer);
     EXPECT_TRUE(answer->error().isCancellation());
     EXPECT_TRUE(pixelFolderIsEmpty());

@@ -109,8 +109,11 @@ inline QImage solidImage(int width, int height, QColor color) {
 // A picture whose every pixel differs, so a shifted or scaled copy shows.
 inline QImage patternImage(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 13) % 256));
+  // Row by row: a call per pixel made every test's 5-million-pixel screen a second of its own.
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = qRgb(x % 256, y % 256, (x * 7 + y * 13) % 256);
+  }
   return image;
 }
 

@@ -23,8 +23,10 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height) {
 // A picture whose every pixel tells where it is: red = x, green = y (modulo 256).
 inline QImage coordinateImage(int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba(x % 256, y % 256, 7, 255));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = qRgba(x % 256, y % 256, 7, 255);
+  }
   return image;
 }
 

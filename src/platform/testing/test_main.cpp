@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
   // its own gets none at once; one that needs a bus starts it.
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   // Tesseract's OpenMP threads spin while they wait: with every core busy, a recognition that takes a second
-  // alone took minutes. One thread each keeps the tests' recognitions as fast under load as alone.
+  // alone took minutes. One thread each keeps the tests' recognitions as fast under load as alone. Set here, it
+  // reaches the programs a test starts; this process's own OpenMP has read its settings already, at load.
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
 
   if (inProcess) return runTests(argc, argv);

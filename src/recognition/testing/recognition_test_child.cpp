@@ -1,7 +1,8 @@
 // A recognition helper child built from the server code with a scripted engine, for the client's tests.
 // PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
 // (forever); "stall-first:<folder>" hangs in the first child only. PICTAVO_TEST_CHILD_BUILD: the build to
-// announce.
+// announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture, for a test that acts
+// once the child is at work.
 #include "recognition/recognition_helper_server.h"
 #include "recognition/recognition_wire.h"
 #include "recognition/testing/scripted_vision_engine.h"
@@ -23,8 +24,15 @@ int main() {
     mode = fd >= 0 ? "deaf" : "echo";
     if (fd >= 0) ::close(fd);
   }
-  pictavo::testing::ScriptedVisionEngine::install([mode](const QImage& image, const VisionRequests&, VisionMonitor& monitor)
+  const char* atWorkPath = std::getenv("PICTAVO_TEST_CHILD_AT_WORK");
+  const std::string atWork = atWorkPath ? atWorkPath : "";
+  pictavo::testing::ScriptedVisionEngine::install([mode, atWork](const QImage& image, const VisionRequests&,
+                                                                 VisionMonitor& monitor)
                                              -> std::expected<VisionResults, QString> {
+    if (!atWork.empty()) {
+      const int made = ::open(atWork.c_str(), O_CREAT | O_WRONLY, 0600);
+      if (made >= 0) ::close(made);
+    }
     if (mode == "hang" || mode == "deaf") pictavo::testing::ScriptedVisionEngine::blockUntilCancelled(monitor, mode == "hang");
     if (mode == "fail") return std::unexpected(QStringLiteral("the scripted recogniser failed"));
     VisionResults results;

@@ -1,5 +1,6 @@
 #include "recording/interface/chrome/recording_chrome_window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -40,5 +41,10 @@ QRectF RecordingChromeWindow::modelRect(const QRect& qt) {
 }
 
 QPointF RecordingChromeWindow::modelPoint(const QPointF& qt) { return QPointF(qt.x(), chromePrimaryHeight() - qt.y()); }
+
+void deleteByApplicationEnd(QWidget* window) {
+  // The loop's end sends the deferred deletions posted until then, this one included.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &QObject::deleteLater);
+}
 
 }  // namespace pictavo

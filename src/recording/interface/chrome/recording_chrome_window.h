@@ -30,4 +30,8 @@ class RecordingChromeWindow : public HUDPanel {
   static QPointF modelPoint(const QPointF& qt);
 };
 
+// A window let go of while it fades out belongs to no one: it is deleted when the fade ends, or when the
+// application's event loop ends first (a quit while it fades), so no window outlives the application.
+void deleteByApplicationEnd(QWidget* window);
+
 }  // namespace pictavo

@@ -102,6 +102,7 @@ void RecordingFrameWindow::close(bool animated) {
     delete window;
     return;
   }
+  deleteByApplicationEnd(window);
   auto* fade = new QPropertyAnimation(window, "windowOpacity", window);
   fade->setDuration(200);
   fade->setEndValue(0.0);

@@ -4,6 +4,7 @@
 #include "capture/overlay/style/recording_motion.h"
 #include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "recording/interface/chrome/recording_chrome_window.h"
 #include "recording/interface/pill/recording_finishing_view.h"
 
 #include <QGuiApplication>
@@ -131,6 +132,7 @@ void RecordingFinishingCard::dismissPanel(QWidget* panel, double seconds) {
     close();
     return;
   }
+  deleteByApplicationEnd(panel);
   if (auto* hud = qobject_cast<HUDPanel*>(panel)) hud->setIgnoresMouseEvents(true);
   QWidget* content = panel;
   if (auto* hud = qobject_cast<HUDPanel*>(panel); hud && hud->contentView()) content = hud->contentView();

@@ -6,8 +6,10 @@
 #include "platform/testing/event_loop.h"
 #include "recording/interface/pill/recording_finishing_view.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,20 @@ TEST(RecordingFinishingCardDismiss, AHiddenPanelClosesAtOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(panel.isNull());
   RecordingFinishingCard::dismissPanel(nullptr, 0.16);
+}
+
+// The application ends while a panel fades out (a quit during the finishing card's fade): the panel is gone
+// when the loop has ended, not left to no one.
+TEST(RecordingFinishingCardDismiss, APanelFadingWhenTheApplicationEndsIsDeleted) {
+  QPointer<HUDPanel> panel = new HUDPanel(QSize(100, 40));
+  panel->setContentView(new QWidget);
+  panel->orderFrontRegardless();
+  QTimer::singleShot(0, [&panel] {
+    RecordingFinishingCard::dismissPanel(panel, 2);
+    QApplication::exit(0);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(panel.isNull());
 }
 
 }  // namespace
