@@ -209,4 +209,17 @@ inline QStringList wtypePresses(const QString& keys) {
   return arguments;
 }
 
+// The wallpaper the private Wayland desktop shows everywhere.
+inline QImage waylandWallpaper() {
+  return QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+}
+
+// The private Wayland desktop's screen as it draws it now; null when grim fails.
+inline QImage waylandScreen() {
+  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
+  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
+             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
+             : QImage();
+}
+
 }  // namespace pictavo::testsupport

@@ -21,18 +21,11 @@ using testsupport::eventually;
 using testsupport::RunningApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
+using testsupport::waylandScreen;
+using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
 
-QImage sessionWallpaper() {
-  return QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
-}
 
-QImage screenNow() {
-  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
-  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
-             : QImage();
-}
 
 // Pixels of `picture` that differ from the wallpaper within the arrow's reach of `tip` (a 64-pixel square).
 int pointerPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
@@ -75,7 +68,7 @@ class PointerWaylandTest : public ::testing::Test {
     settings.setCopyAfterCapture(true);
     settings.setColorFormat(0);
     CompressionSettings::setCompressImages(settings, false);
-    wallpaper_ = sessionWallpaper();
+    wallpaper_ = waylandWallpaper();
     ASSERT_FALSE(wallpaper_.isNull());
     // The middle of the green quarter.
     tip_ = QPoint(wallpaper_.width() * 3 / 4, wallpaper_.height() / 4);
@@ -103,7 +96,7 @@ class PointerWaylandTest : public ::testing::Test {
     })) << output();
     QImage previous;
     ASSERT_TRUE(eventually([&] {
-      QImage now = screenNow();
+      QImage now = waylandScreen();
       const bool still = !now.isNull() && now == previous && otherPixels(now, wallpaper_, tip_) > 10000;
       previous = std::move(now);
       return still;
@@ -142,7 +135,7 @@ TEST_F(PointerWaylandTest, AFullScreenPictureLeavesTheArrowOutWhenThePointerIsOf
   EXPECT_EQ(otherPixels(copied, wallpaper_, tip_), 0);
   // The arrow stands again as before, over the window as it was, once the picture is taken, without a move.
   const QRect reach(tip_ - QPoint(8, 8), QSize(64, 64));
-  EXPECT_TRUE(eventually([&] { return screenNow().copy(reach) == shown_.copy(reach); }, std::chrono::seconds(10)))
+  EXPECT_TRUE(eventually([&] { return waylandScreen().copy(reach) == shown_.copy(reach); }, std::chrono::seconds(10)))
       << "the arrow did not come back\n" << running_.output();
 }
 
@@ -167,7 +160,7 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   // The overlay has drawn the frozen desktop and stands on the screen before the user moves.
   ASSERT_TRUE(eventually([&] {
     if (running_.output().find("draw.frozen") == std::string::npos) return false;
-    const QImage now = screenNow();
+    const QImage now = waylandScreen();
     return !now.isNull() && now.pixel(tip_ - QPoint(100, -40)) == wallpaper_.pixel(tip_ - QPoint(100, -40));
   }, std::chrono::seconds(20))) << "no overlay stands\n" << running_.output();
   // The user brings the arrow onto the colour, through the overlay that now stands under it, and clicks.

@@ -29,20 +29,11 @@ using testsupport::RunningApplication;
 using testsupport::runTool;
 using testsupport::samePixels;
 using testsupport::ToolRun;
+using testsupport::waylandScreen;
+using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
 
-// The desktop's wallpaper, a picture the session knows.
-QImage knownWallpaper() {
-  return QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
-}
 
-// The screen as the desktop draws it now; null when grim fails.
-QImage onScreen() {
-  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
-  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
-             : QImage();
-}
 
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
   const QString application = testsupport::builtApplication();
@@ -52,14 +43,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   settings.setCopyAfterCapture(true);
   CompressionSettings::setCompressImages(settings, false);
 
-  const QString runtime = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR"));
-  const QString shot = runtime + QStringLiteral("/now.png");
-  const auto onScreen = [&] {
-    return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-               ? QImage(shot)
-               : QImage();
-  };
-  const QImage screen = onScreen();
+  const QImage screen = waylandScreen();
   ASSERT_FALSE(screen.isNull());
 
   RunningApplication running;
@@ -69,7 +53,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   // Pictavo window: the key is pressed once the notice stands there, not while the desktop still changes.
   QImage standing = screen;
   ASSERT_TRUE(eventually([&] {
-    QImage now = onScreen();
+    QImage now = waylandScreen();
     const bool stands = !now.isNull() && !samePixels(now, screen) && samePixels(now, standing);
     standing = std::move(now);
     return stands;
@@ -103,7 +87,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   // Escape gives the screen back as it was. Sway keeps the keys with a focused X11 window (the launch's
   // shortcut notice), so the user closes that first.
   runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")});
-  ASSERT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(eventually([&] { return samePixels(waylandScreen(), screen); }, std::chrono::seconds(10)));
   const std::optional<QString> areaLine =
       ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application);
   ASSERT_TRUE(areaLine);
@@ -112,11 +96,11 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(areaLine->section(u' ', 1, 1))).ok);
   ASSERT_TRUE(eventually([&] { return output().find("Shortcut to overlay") != std::string::npos; })) << output();
   ASSERT_TRUE(eventually([&] {
-    const QImage now = onScreen();
+    const QImage now = waylandScreen();
     return !now.isNull() && qGray(now.pixel(probe)) < qGray(screen.pixel(probe));
   }, std::chrono::seconds(10))) << "the overlay does not dim the screen\n" << output();
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
-  EXPECT_TRUE(eventually([&] { return samePixels(onScreen(), screen); }, std::chrono::seconds(10)))
+  EXPECT_TRUE(eventually([&] { return samePixels(waylandScreen(), screen); }, std::chrono::seconds(10)))
       << "Escape did not reach the overlay\n" << output();
   EXPECT_TRUE(running.isRunning()) << output();
 }
@@ -132,7 +116,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(true);
   CompressionSettings::setCompressImages(settings, false);
-  const QImage wallpaper = QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER")));
+  const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
 
   std::string error;
@@ -160,12 +144,9 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   ASSERT_TRUE(swaymsg(*line));
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
   ASSERT_TRUE(eventually([&] { return output().find("Shortcut to overlay") != std::string::npos; })) << output();
-  const QString shot = QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + QStringLiteral("/now.png");
   const QPoint probe(wallpaper.width() / 4, wallpaper.height() / 4);
   ASSERT_TRUE(eventually([&] {
-    const QImage now = runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-                           ? QImage(shot)
-                           : QImage();
+    const QImage now = waylandScreen();
     return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper.pixel(probe));
   }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
 
@@ -200,7 +181,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
-  const QImage wallpaper = knownWallpaper();
+  const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
   // How many sampled points of `area` show something other than the wallpaper.
   const auto covered = [&](const QImage& now, const QRect& area) {
@@ -217,7 +198,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
     return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
   })) << output();
   ASSERT_TRUE(eventually([&] {
-    const QImage now = onScreen();
+    const QImage now = waylandScreen();
     return !now.isNull() && covered(now, now.rect()) == 0;
   }, std::chrono::seconds(20))) << "the desktop does not settle\n" << output();
 
@@ -231,7 +212,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   const QRect middle(wallpaper.width() / 2 - 100, wallpaper.height() / 2 - 80, 200, 160);
   QImage standing;
   ASSERT_TRUE(eventually([&] {
-    standing = onScreen();
+    standing = waylandScreen();
     return !standing.isNull() && covered(standing, corner) > 100;
   }, std::chrono::seconds(20))) << "nothing stands in the bottom right corner\n" << output();
   EXPECT_EQ(covered(standing, middle), 0) << "the panel stands mid-screen";
@@ -244,7 +225,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
-  const QImage wallpaper = knownWallpaper();
+  const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
   // Where the panel stands, wherever the desktop put it: what differs from the wallpaper, leaving out the
   // pointer resting in the top left corner.
@@ -280,7 +261,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
 
   QRect place;
   ASSERT_TRUE(eventually([&] {
-    const QImage now = onScreen();
+    const QImage now = waylandScreen();
     place = now.isNull() ? QRect() : panel(now);
     return place.width() > 200 && place.height() > 150;
   }, std::chrono::seconds(20))) << "no panel stands\n" << output();
@@ -291,7 +272,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
   QImage hovered;
   QImage previous;
   ASSERT_TRUE(eventually([&] {
-    QImage now = onScreen();
+    QImage now = waylandScreen();
     const bool still =
         !now.isNull() && covered(now) > 100 && !previous.isNull() && now.copy(place) == previous.copy(place);
     previous = std::move(now);
@@ -304,7 +285,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < wait * 1000) {
-    const QImage now = onScreen();
+    const QImage now = waylandScreen();
     ASSERT_FALSE(now.isNull());
     ASSERT_GT(covered(now), 100) << "the panel closed under the pointer after " << timer.elapsed() << " ms\n"
                                  << output();

@@ -26,12 +26,6 @@ QString runtimeFile(const char* name) {
   return QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + u'/' + QString::fromLatin1(name);
 }
 
-QImage screenNow() {
-  const QString shot = runtimeFile("tray-now.png");
-  return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
-             ? QImage(shot).convertToFormat(QImage::Format_RGB32)
-             : QImage();
-}
 
 // Sway's bar along the top, with its tray, for as long as it lives; the desktop of the other tests has none.
 struct SwayBar {
@@ -72,8 +66,7 @@ QRect iconOnBar(const QImage& now) {
 TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideIt) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
-  const QImage wallpaper =
-      QImage(QString::fromLocal8Bit(std::getenv("PICTAVO_TEST_WALLPAPER"))).convertToFormat(QImage::Format_RGB32);
+  const QImage wallpaper = testsupport::waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
   std::string error;
   const std::unique_ptr<testing::VirtualPointer> pointer =
@@ -95,7 +88,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   QImage now;
   QRect icon;
   ASSERT_TRUE(eventually([&] {
-    now = screenNow();
+    now = testsupport::waylandScreen();
     icon = now.isNull() ? QRect() : iconOnBar(now);
     return icon.width() >= 8 && icon.height() >= 8;
   }, std::chrono::seconds(30))) << "no icon on the bar\n" << output();
@@ -115,7 +108,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   };
   QRect menu;
   ASSERT_TRUE(eventually([&] {
-    now = screenNow();
+    now = testsupport::waylandScreen();
     menu = now.isNull() ? QRect() : menuArea(now);
     return menu.width() > 100 && menu.height() > 100;
   }, std::chrono::seconds(20))) << "no menu opened\n" << output();
@@ -129,7 +122,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   ASSERT_TRUE(pointer->press());
   ASSERT_TRUE(pointer->release());
   EXPECT_TRUE(eventually([&] {
-    now = screenNow();
+    now = testsupport::waylandScreen();
     return !now.isNull() && menuArea(now).height() < 100;
   }, std::chrono::seconds(20))) << "the menu stays open\n" << output();
 }
