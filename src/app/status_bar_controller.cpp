@@ -189,6 +189,11 @@ void StatusBarController::installNotifierItem() {
 
 void StatusBarController::click(const QPoint& menuAt) {
   if (!clickStops_) {
+    // A second click on the icon closes the menu.
+    if (menu_->isVisible()) {
+      menu_->hide();
+      return;
+    }
     menu_->popup(menuAt);
     return;
   }

@@ -175,6 +175,24 @@ TEST_F(StatusNotifierTrayTest, AClickOpensTheMenuAtTheIcon) {
   }
 }
 
+// A second click on the icon closes the menu the first opened.
+TEST_F(StatusNotifierTrayTest, ASecondClickClosesTheMenu) {
+  FakeStatusNotifierWatcher panel(address_);
+  ASSERT_TRUE(panel.takeName());
+  StatusBarController controller;
+  controller.install([] {});
+  ASSERT_NE(controller.notifierItem(), nullptr);
+  const StatusNotifierItem& item = *controller.notifierItem();
+  const QMenu& menu = *controller.menu();
+  const QVariantList at{40, 10};
+  const QString activate = QStringLiteral("Activate");
+  const QString interface = QString::fromLatin1(StatusNotifierItem::itemInterface);
+  ASSERT_EQ(panelCall(panel, item, interface, activate, at).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(processEventsUntil([&] { return menu.isVisible(); }));
+  ASSERT_EQ(panelCall(panel, item, interface, activate, at).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(processEventsUntil([&] { return !menu.isVisible(); }));
+}
+
 // During a screen recording a click stops it; asking for the menu does nothing, as the menu button does.
 TEST_F(StatusNotifierTrayTest, DuringAScreenRecordingAClickStopsIt) {
   int stops = 0;
