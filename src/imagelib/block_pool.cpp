@@ -120,7 +120,7 @@ std::size_t BlockPool::blocksInUse() const {
   return inUse_;
 }
 
-BlockPool& BlockPool::quantiser() {
+BlockPool& BlockPool::work() {
   static auto* pool = new BlockPool(Limits{});
   return *pool;
 }

@@ -3,20 +3,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace pictavo::imagelib {
 
-// Large work buffers mapped once and reused. The quantiser's buffers are picture-sized and made on whichever
-// pool thread runs it; through the C library each of those threads would keep its own freed set in its arena.
+// Large work buffers mapped once and reused. The quantiser's and the optimiser's buffers are picture-sized and
+// made on whichever pool thread runs them; through the C library each of those threads would keep its own freed
+// set in its arena.
 // Here a few stay for the next picture and the rest go back to the system, all of them after a while idle.
 // Smaller blocks come from the C library as usual. Thread-safe; blocks must go back before the pool ends.
 class BlockPool {
  public:
   struct Limits {
-    std::size_t kept = 6;                   // free blocks held for the next pictures
+    std::size_t kept = 8;                   // free blocks held for the next pictures
     std::chrono::milliseconds idle{20000};  // a free block unused this long is given back to the system
     std::size_t smallest = 1 << 20;
   };
@@ -33,8 +36,8 @@ class BlockPool {
   std::size_t freeBlocks() const;
   std::size_t blocksInUse() const;
 
-  // The quantiser's pool; never destroyed.
-  static BlockPool& quantiser();
+  // The pool of the quantiser's and the lossless optimiser's picture-sized buffers; never destroyed.
+  static BlockPool& work();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -55,5 +58,24 @@ class BlockPool {
   bool stopping_ = false;
   std::thread reaper_;
 };
+
+// A vector whose storage comes from the work pool.
+template <typename T>
+struct WorkAllocator {
+  using value_type = T;
+  WorkAllocator() = default;
+  template <typename U>
+  WorkAllocator(const WorkAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    void* block = BlockPool::work().allocate(n * sizeof(T));
+    if (!block) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, std::size_t) { BlockPool::work().deallocate(p); }
+  friend bool operator==(const WorkAllocator&, const WorkAllocator&) { return true; }
+};
+
+using WorkBytes = std::vector<std::uint8_t, WorkAllocator<std::uint8_t>>;
 
 }  // namespace pictavo::imagelib

@@ -134,10 +134,22 @@ TEST(ImageLibBlockPool, TheQuantiserWorksInThePoolsBlocks) {
   Parameters p;
   p.pngQuality = 80;
   const Bytes first = compress_png(png, p, std::nullopt).value();
-  EXPECT_EQ(BlockPool::quantiser().blocksInUse(), 0u);
-  EXPECT_GT(BlockPool::quantiser().freeBlocks(), 0u);
+  EXPECT_EQ(BlockPool::work().blocksInUse(), 0u);
+  EXPECT_GT(BlockPool::work().freeBlocks(), 0u);
   EXPECT_EQ(compress_png(png, p, std::nullopt).value(), first);
-  EXPECT_EQ(BlockPool::quantiser().blocksInUse(), 0u);
+  EXPECT_EQ(BlockPool::work().blocksInUse(), 0u);
+}
+
+TEST(ImageLibBlockPool, TheLosslessOptimiserWorksInThePoolsBlocks) {
+  const Bytes png = testing::pngOf(testing::screenshot(1920, 1080));
+  Parameters p;
+  p.pngLossless = 1;
+  p.pngPreset = 2;
+  const Bytes first = compress_png(png, p, std::nullopt).value();
+  EXPECT_EQ(BlockPool::work().blocksInUse(), 0u);
+  EXPECT_GT(BlockPool::work().freeBlocks(), 0u);
+  EXPECT_EQ(compress_png(png, p, std::nullopt).value(), first);
+  EXPECT_TRUE(testing::samePixels(testing::peerDecode(first), testing::peerDecode(png)));
 }
 
 }  // namespace

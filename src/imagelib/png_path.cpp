@@ -109,8 +109,8 @@ LibResult<Bytes> attach_png_metadata(Bytes png, std::optional<Bytes> icc, std::o
 namespace {
 
 // The quantiser's picture-sized buffers come from a pool of their own (see BlockPool).
-void* quantiserAllocate(std::size_t bytes) { return BlockPool::quantiser().allocate(bytes); }
-void quantiserFree(void* block) { BlockPool::quantiser().deallocate(block); }
+void* quantiserAllocate(std::size_t bytes) { return BlockPool::work().allocate(bytes); }
+void quantiserFree(void* block) { BlockPool::work().deallocate(block); }
 
 }  // namespace
 
