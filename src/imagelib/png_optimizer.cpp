@@ -1,5 +1,6 @@
 #include "imagelib/png_optimizer.h"
 
+#include "imagelib/block_pool.h"
 #include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/png_chunks.h"
@@ -86,7 +87,7 @@ std::size_t deflatedSize(ByteView data, int level) {
   std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(libdeflate_alloc_compressor(level),
                                                                                   libdeflate_free_compressor);
   if (!c) throw std::bad_alloc();
-  Bytes out(libdeflate_deflate_compress_bound(c.get(), data.size()));
+  WorkBytes out(libdeflate_deflate_compress_bound(c.get(), data.size()));
   return libdeflate_deflate_compress(c.get(), data.data(), data.size(), out.data(), out.size());
 }
 
@@ -111,7 +112,7 @@ struct Raster {
   Header header;
   std::size_t rowBytes = 0;
   unsigned bpp = 1;  // bytes per complete pixel for filtering, at least 1
-  Bytes rows;        // height * rowBytes
+  WorkBytes rows;    // height * rowBytes
   Bytes palette;     // RGB triples
   Bytes paletteAlpha;
   std::optional<Bytes> keyTrns;
@@ -291,10 +292,10 @@ double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, std::vector<st
   }
 }
 
-Bytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLevel) {
+WorkBytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLevel) {
   const std::size_t n = r.rowBytes;
   const std::uint32_t h = r.header.height;
-  Bytes out((n + 1) * h);
+  WorkBytes out((n + 1) * h);
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
   std::vector<std::uint32_t> scratch;
@@ -516,9 +517,10 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
     // Evaluate the filter strategies in parallel; keep only the best candidate.
     std::mutex bestMutex;
     std::size_t bestSize = SIZE_MAX;
-    Bytes best;
+    Bytes best;          // compressed, when every candidate is compressed in full
+    WorkBytes bestRows;  // filtered, to be compressed once
     WorkPool::shared().parallelFor(plan.strategies.size(), [&](std::size_t i) {
-      Bytes filtered = filterImage(raster, plan.strategies[i], plan.bruteLines, plan.bruteLevel);
+      WorkBytes filtered = filterImage(raster, plan.strategies[i], plan.bruteLines, plan.bruteLevel);
       Bytes candidate;
       std::size_t score;
       if (plan.fullEvaluation) {
@@ -526,15 +528,15 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
         score = candidate.size();
       } else {
         score = deflatedSize(filtered, 3);
-        candidate = std::move(filtered);
       }
       std::lock_guard lock(bestMutex);
       if (score < bestSize || (score == bestSize && i == 0)) {
         bestSize = score;
-        best = std::move(candidate);
+        if (plan.fullEvaluation) best = std::move(candidate);
+        else bestRows = std::move(filtered);
       }
     });
-    Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compress(best);
+    Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compress(bestRows);
 
     Bytes newHeader(13);
     std::memcpy(newHeader.data(), ihdr.data(), 8);

@@ -1,5 +1,6 @@
 #include "imagelib/png_path.h"
 
+#include "imagelib/block_pool.h"
 #include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
@@ -105,6 +106,14 @@ LibResult<Bytes> attach_png_metadata(Bytes png, std::optional<Bytes> icc, std::o
   return serializePngChunks(*chunks);
 }
 
+namespace {
+
+// The quantiser's picture-sized buffers come from a pool of their own (see BlockPool).
+void* quantiserAllocate(std::size_t bytes) { return BlockPool::work().allocate(bytes); }
+void quantiserFree(void* block) { BlockPool::work().deallocate(block); }
+
+}  // namespace
+
 LibResult<Bytes> quantize_png(ByteView input, std::uint32_t quality, bool keepMetadata) {
   std::optional<Bytes> icc, exif;
   if (keepMetadata) {
@@ -116,7 +125,7 @@ LibResult<Bytes> quantize_png(ByteView input, std::uint32_t quality, bool keepMe
   auto image = decodePngRgba(input);
   if (!image) return failure(20204, image.error());
 
-  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+  std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create_with_allocator(quantiserAllocate, quantiserFree));
   if (!attr) throw std::bad_alloc();
   if (liq_error e = liq_set_quality(attr.get(), 0, static_cast<int>(quality & 0xFF)); e != LIQ_OK)
     return failure(20205, liqErrorName(e));

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_display_server.h"
 #include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
+#include "platform/x11/image_buffer_pool.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -482,7 +483,7 @@ std::optional<QImage> X11DisplayServer::toImage(const std::uint8_t* data, std::s
   if (bitsPerPixel != 32 || (depth != 24 && depth != 32)) return std::nullopt;
   const std::size_t stride = std::size_t(size.width()) * 4;
   if (length < stride * size.height()) return std::nullopt;
-  QImage image(size, formatFor(depth));
+  QImage image = ImageBufferPool::grabs().image(size, formatFor(depth));
   if (image.isNull()) return std::nullopt;
   for (int y = 0; y < size.height(); ++y) {
     auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
@@ -553,7 +554,7 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
                               const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames,
                               BareDesktop bare) {
   if (!hasComposite_) return false;
-  QImage patch(area.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage patch = ImageBufferPool::grabs().image(area.size(), QImage::Format_ARGB32_Premultiplied);
   patch.fill(Qt::transparent);
   QRegion known;
   {
@@ -623,7 +624,7 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
   }
   if (showsCursor) paintCursor(*image, area.topLeft());
   if (requested != area) {
-    QImage whole(requested.size(), image->format());
+    QImage whole = ImageBufferPool::grabs().image(requested.size(), image->format());
     whole.fill(Qt::black);
     QPainter(&whole).drawImage(area.topLeft() - requested.topLeft(), *image);
     return whole;

@@ -1,4 +1,6 @@
 #include "platform/x11/x11_display_server.h"
+#include "platform/x11/image_buffer_pool.h"
+#include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QImage>
@@ -157,6 +159,39 @@ TEST(X11DisplayServerTest, ScreenGrabsGiveExactPixelsWithAndWithoutSharedMemory)
     EXPECT_EQ(part->pixel(0, 0), drawn.pixel(300, 220));
     other.unmap(w);
   }
+}
+
+TEST(X11DisplayServerTest, AGrabKeptElsewhereIsNotOverwrittenByTheNextOne) {
+  OtherClient other;
+  const QRect area(0, 0, 1024, 600);
+  const QImage firstDrawn = pattern(area.size(), 1);
+  const QImage secondDrawn = solid(area.size(), qRgb(20, 200, 60));
+  const xcb_window_t first = other.window(area, firstDrawn, 1, "First", "first");
+  const xcb_window_t second = other.window(area, secondDrawn, 1, "Second", "second");
+  auto server = connectX11({});
+  ASSERT_TRUE(server);
+  other.map(first);
+  std::optional<QImage> grab = server->grabScreen(area, {}, false);
+  ASSERT_TRUE(grab);
+  // What the history or the editor holds of it, after the grab's own copy is gone.
+  const QImage kept = *grab;
+  grab.reset();
+  other.unmap(first);
+  other.map(second);
+  std::optional<QImage> next = server->grabScreen(area, {}, false);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->convertToFormat(QImage::Format_RGB32), secondDrawn);
+  EXPECT_EQ(kept.convertToFormat(QImage::Format_RGB32), firstDrawn);
+
+  // Once no copy is left, the next grab of that size writes into the same pixels rather than new ones.
+  const uchar* pixels = next->constBits();
+  next.reset();
+  ASSERT_TRUE(processEventsUntil([] { return ImageBufferPool::grabs().freeBuffers() > 0; }));
+  std::optional<QImage> third = server->grabScreen(area, {}, false);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->constBits(), pixels);
+  EXPECT_EQ(third->convertToFormat(QImage::Format_RGB32), secondDrawn);
+  other.unmap(second);
 }
 
 TEST(X11DisplayServerTest, LeftOutWindowShowsTheWindowsBelowIt) {
