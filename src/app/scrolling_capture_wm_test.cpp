@@ -2,13 +2,13 @@
 // with a sticky header and scrolls it on the wheel; the scrolling shortcut, a drag over the page and Return
 // start the capture, Auto-Scroll stitches the page to its end, and Done files one picture of the whole page.
 #include "app/recording_e2e_support.h"
+#include "app/tk_window.h"
 #include "capture/scrolling/scroll_page_fixture.h"
 #include "imagelib/bridge/image_compression.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -181,11 +181,8 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesAPickedTextWindowOfAnotherToolkit
   settings.setCopyAfterCapture(false);
   CompressionSettings::setCompressImages(settings, false);
 
-  const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/alike-notes.tcl");
-  {
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(wm title . "Alike notes"
+  TkWindow notes;
+  ASSERT_NE(notes.start(QStringLiteral("Alike notes"), R"(wm title . "Alike notes"
 wm geometry . 520x320+260+160
 frame .bar -height 40 -background #3b6fb6
 label .bar.name -text "Alike notes" -foreground white -background #3b6fb6
@@ -197,31 +194,8 @@ text .t -wrap none -borderwidth 0 -highlightthickness 0 -font {Courier 12}
 pack .t -fill both -expand 1
 for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word } [expr {($i * 7) % 13}]]\n" }
 .t configure -state disabled
-proc answer {} {
-  if {[gets stdin line] < 0} { exit }
-  puts [eval $line]
-  flush stdout
-}
-fileevent stdin readable answer
-)");
-  }
-  QProcess notes;
-  notes.start(QStringLiteral("wish"), {script});
-  ASSERT_TRUE(notes.waitForStarted()) << "wish (Debian's tk) is needed";
-  const auto ask = [&](const QByteArray& command) {
-    notes.write(command + '\n');
-    QByteArray said;
-    eventually([&] {
-      notes.waitForReadyRead(100);
-      said += notes.readAllStandardOutput();
-      return said.contains('\n');
-    });
-    return QString::fromUtf8(said).trimmed();
-  };
-  const ToolRun found = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), QStringLiteral("^Alike notes$")});
-  ASSERT_TRUE(found.ok) << found.output.toStdString();
+)"), 0u) << notes.error;
+  const auto ask = [&](const QByteArray& command) { return notes.ask(command); };
   QThread::msleep(500);
   const QStringList place =
       ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
@@ -303,8 +277,6 @@ fileevent stdin readable answer
   ASSERT_TRUE(at.has_value()) << "the first lines are not in the picture";
   EXPECT_LE(filed.height() - at->y() - total, 40) << "the picture is longer than the text";
   EXPECT_TRUE(samePicture(filed.copy(at->x(), at->y(), expected.width(), total), expected)) << output();
-  notes.kill();
-  notes.waitForFinished();
 }
 
 // A plain Tk text window of another application, 500 × 400 with 240 lines of differing lengths, scrolled to its
@@ -316,11 +288,9 @@ TEST(ScrollingCaptureWmTest, TheCommandScrollsAPlainTextWindowToItsEnd) {
   settings.setAllowMCP(true);
   CompressionSettings::setCompressImages(settings, false);
 
-  const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/plain-notes.tcl");
-  {
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(wm title . "Plain notes"
+  TkWindow notes;
+  // Shown, not only made: the command scrolls what is on the screen.
+  const std::uint32_t shown = notes.start(QStringLiteral("Plain notes"), R"(wm title . "Plain notes"
 wm geometry . 500x400+200+150
 text .t -wrap none -borderwidth 0 -highlightthickness 0 -font {Courier 12}
 pack .t -fill both -expand 1
@@ -330,25 +300,17 @@ puts [font metrics {Courier 12} -linespace]
 flush stdout
 proc report {} { puts [lindex [.t yview] 1]; flush stdout; after 200 report }
 after 200 report
-)");
-  }
-  QProcess notes;
-  notes.start(QStringLiteral("wish"), {script});
-  ASSERT_TRUE(notes.waitForStarted()) << "wish (Debian's tk) is needed";
+)", false);
+  ASSERT_NE(shown, 0u) << notes.error;
+  const QString window = QString::number(shown);
   QByteArray said;
   ASSERT_TRUE(eventually([&] {
-    notes.waitForReadyRead(100);
-    said += notes.readAllStandardOutput();
+    notes.process().waitForReadyRead(100);
+    said += notes.process().readAllStandardOutput();
     return said.count('\n') >= 2;
   }));
   const int lineHeight = said.split('\n').front().toInt();
   ASSERT_GT(lineHeight, 0);
-  // Shown, not only made: the command scrolls what is on the screen.
-  const ToolRun found = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), QStringLiteral("^Plain notes$")});
-  ASSERT_TRUE(found.ok) << found.output.toStdString();
-  const QString window = QString::fromLatin1(found.output.trimmed().split('\n').front());
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
@@ -357,8 +319,8 @@ after 200 report
   ASSERT_EQ(scrolled.exitCode, 0) << scrolled.output << "\n" << running.output();
   said.clear();
   ASSERT_TRUE(eventually([&] {
-    notes.waitForReadyRead(100);
-    said += notes.readAllStandardOutput();
+    notes.process().waitForReadyRead(100);
+    said += notes.process().readAllStandardOutput();
     return said.count('\n') >= 2;
   }));
   EXPECT_TRUE(said.trimmed().endsWith("1.0")) << "the window was left at " << said.right(40).toStdString();
@@ -366,8 +328,6 @@ after 200 report
   ASSERT_FALSE(filed.isNull()) << scrolled.output;
   // Every line, not the first screen: 240 lines of text are far taller than the 400-point window.
   EXPECT_GE(filed.height(), 240 * lineHeight) << scrolled.output << "\n" << running.output();
-  notes.kill();
-  notes.waitForFinished();
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 // window as the frozen screen showed it when the user clicked: active, its bar and its title bar in their
 // active colours.
 #include "app/recording_e2e_support.h"
+#include "app/tk_window.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
@@ -61,11 +61,8 @@ TEST(WindowCaptureWmTest, APickedActiveWindowIsFiledActive) {
 
   // A Tk window whose bar is blue while it has the focus and grey without it, as toolkits show active windows;
   // it redraws once a focus change has held for a moment, so the shortcut's own brief grab leaves it blue.
-  const QString script = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/focus-notes.tcl");
-  {
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(wm title . "Focus notes"
+  TkWindow notes;
+  const xcb_window_t client = notes.start(QStringLiteral("Focus notes"), R"(wm title . "Focus notes"
 wm geometry . 520x320+260+160
 frame .bar -height 60 -background #e4e4e4
 pack .bar -fill x
@@ -78,32 +75,9 @@ set pending {}
 proc changed {} { global pending; after cancel $pending; set pending [after 200 look] }
 bind . <FocusIn> changed
 bind . <FocusOut> changed
-proc answer {} {
-  if {[gets stdin line] < 0} { exit }
-  puts [eval $line]
-  flush stdout
-}
-fileevent stdin readable answer
 )");
-  }
-  QProcess notes;
-  notes.start(QStringLiteral("wish"), {script});
-  ASSERT_TRUE(notes.waitForStarted()) << "wish (Debian's tk) is needed";
-  const auto ask = [&](const QByteArray& command) {
-    notes.write(command + '\n');
-    QByteArray said;
-    eventually([&] {
-      notes.waitForReadyRead(100);
-      said += notes.readAllStandardOutput();
-      return said.contains('\n');
-    });
-    return QString::fromUtf8(said).trimmed();
-  };
-  const ToolRun found = runTool(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), QStringLiteral("^Focus notes$")});
-  ASSERT_TRUE(found.ok) << found.output.toStdString();
-  const xcb_window_t client = found.output.trimmed().split('\n').front().toUInt();
+  ASSERT_NE(client, 0u) << notes.error;
+  const auto ask = [&](const QByteArray& command) { return notes.ask(command); };
   const QStringList place =
       ask("list [winfo rootx .bar] [winfo rooty .bar] [winfo width .bar] [winfo height .bar]").split(u' ');
   ASSERT_EQ(place.size(), 4);
@@ -151,7 +125,6 @@ fileevent stdin readable answer
   EXPECT_EQ(pixelsOf(filedBar, activeBar), bar.width() * bar.height())
       << pixelsOf(filedBar, inactiveBar) << " pixels of the bar are grey\n" << output();
   EXPECT_EQ(filed.pixel(title - frame->topLeft()) & 0xffffff, *activeTitle & 0xffffff) << output();
-  endProcess(notes);
 }
 
 }  // namespace
