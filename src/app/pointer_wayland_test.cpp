@@ -1,6 +1,7 @@
 // The pointer in pictures on a Wayland desktop that draws it itself into every frame (sway headless, as any
 // sway without a cursor plane): with "Show the pointer in captures" off a full-screen picture and Pick Color
 // see the desktop under the arrow, with it on the arrow is in the picture, and the user's arrow comes back.
+// Pick Color opens at an arrow that rests where it was before the overlay came.
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/test_pictures.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pictavo {
@@ -24,8 +26,6 @@ using testsupport::ToolRun;
 using testsupport::waylandScreen;
 using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
-
-
 
 // Pixels of `picture` that differ from the wallpaper within the arrow's reach of `tip` (a 64-pixel square).
 int pointerPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
@@ -45,6 +45,13 @@ int otherPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
   for (int y = 0; y < shown.height(); ++y)
     for (int x = 0; x < shown.width(); ++x)
       differing += !reach.contains(x, y) && shown.pixel(x, y) != wallpaper.pixel(x, y);
+  return differing;
+}
+
+int differingPixels(const QImage& one, const QImage& other) {
+  int differing = 0;
+  for (int y = 0; y < std::min(one.height(), other.height()); ++y)
+    for (int x = 0; x < std::min(one.width(), other.width()); ++x) differing += one.pixel(x, y) != other.pixel(x, y);
   return differing;
 }
 
@@ -169,6 +176,65 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   ASSERT_TRUE(pointer_->press());
   ASSERT_TRUE(pointer_->release());
 
+  QString text;
+  EXPECT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
+    return text.startsWith(u'#');
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  EXPECT_EQ(text.toStdString(), "#28A03C");
+}
+
+// The part of the screen where Pick Color's loupe stands for an arrow at `tip`: right of it, above or below.
+QRect loupeBand(QPoint tip, const QImage& wallpaper) { return QRect(tip.x() + 30, 0, 150, wallpaper.height()); }
+
+// Waits for Pick Color's overlay to show its loupe beside the resting arrow, over the frozen desktop (the
+// wallpaper), and clicks once without a move.
+void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, QPoint tip,
+                          testing::VirtualPointer& pointer, const QString& picture) {
+  ASSERT_TRUE(eventually([&] { return running.output().find("draw.frozen") != std::string::npos; },
+                         std::chrono::seconds(20))) << running.output();
+  const QRect band = loupeBand(tip, wallpaper);
+  QImage now;
+  const bool shown = eventually([&] {
+    now = waylandScreen();
+    return !now.isNull() && differingPixels(now.copy(band), wallpaper.copy(band)) > 10000;
+  }, std::chrono::seconds(20));
+  if (!now.isNull()) EXPECT_TRUE(now.save(testing::picturePath(picture)));
+  ASSERT_TRUE(shown) << "no loupe beside the arrow\n" << running.output();
+  ASSERT_TRUE(pointer.press());
+  ASSERT_TRUE(pointer.release());
+}
+
+// The arrow has rested since before the application started, over none of its windows: the click ends the
+// pick, which takes the loupe away.
+TEST_F(PointerWaylandTest, PickColorOpensAtAnArrowRestingSinceBeforeTheStart) {
+  AppSettings::shared().setShowCursor(false);
+  AppSettings::shared().setOnboardingCompleted(true);
+  ASSERT_TRUE(running_.start()) << running_.output();
+  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
+             std::chrono::seconds(8));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
+                                               QStringLiteral("pick-color-resting-since-start-wayland.png")));
+  EXPECT_TRUE(eventually([&] {
+    const QImage now = waylandScreen();
+    return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
+  }, std::chrono::seconds(20))) << "the click did not end the pick\n" << running_.output();
+  // Asking sway for the pointer left the seat its keyboard and pointer.
+  const ToolRun seats = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_seats")});
+  EXPECT_TRUE(seats.output.contains("virtual_keyboard") && seats.output.contains("virtual_pointer"))
+      << seats.output.toStdString();
+}
+
+// The arrow rests over the main window, which steps off the screen for the picture and leaves the arrow over
+// the overlay that comes in its place: the click copies the colour beneath.
+TEST_F(PointerWaylandTest, PickColorOverTheMainWindowCopiesAtAClickWithoutAMove) {
+  AppSettings::shared().setShowCursor(false);
+  ASSERT_NO_FATAL_FAILURE(startApplication());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
+                                               QStringLiteral("pick-color-resting-over-window-wayland.png")));
   QString text;
   EXPECT_TRUE(eventually([&] {
     const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});

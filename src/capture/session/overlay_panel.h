@@ -95,6 +95,8 @@ class OverlayPanel : public QWidget {
   double alpha_ = 1;
   bool edgeMonitored_ = false;
   bool exposedOnce_ = false;
+  // Whether the compositor was asked for the pointer since the panel was last shown.
+  bool pointerAsked_ = false;
   bool resending_ = false;
   std::function<void()> onExposed_;
   std::function<void()> onEscape_;

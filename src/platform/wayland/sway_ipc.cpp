@@ -220,6 +220,13 @@ bool attachesDevices(const QString& config) {
   });
 }
 
+bool resendPointerPosition() {
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+  // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a
+  // seat setting: it leaves the seat's devices where they are.
+  return ipc && ipc->run(QStringLiteral("seat - cursor move 0 0"));
+}
+
 QString SwayPointerHidden::restoreCommands(const std::map<QString, int>& timeouts) {
   const auto every = timeouts.find(QStringLiteral("*"));
   QStringList commands{QStringLiteral("seat * hide_cursor %1").arg(every == timeouts.end() ? 0 : every->second)};

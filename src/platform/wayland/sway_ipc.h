@@ -43,6 +43,12 @@ std::map<QString, int> hideCursorTimeouts(const QString& config);
 // Whether a sway configuration says which seat devices go to (a seat's `fallback` or `attach`).
 bool attachesDevices(const QString& config);
 
+// Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
+// only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening
+// under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
+// sway or when sway refused. Blocks up to a second: call it off the interface thread.
+bool resendPointerPosition();
+
 // While it lives, sway draws no pointer image: it sets the shortest hiding timeout and waits for it to pass
 // (sway tells nothing when the image goes). Destroyed, it puts back the configuration's timeouts, which shows
 // the image again at once. Holders on several threads share one hiding.
