@@ -4,6 +4,7 @@
 #include "capture/engine/capture_platform.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/sound/alert_sound.h"
+#include "platform/wayland/sway_ipc.h"
 
 #include <QApplication>
 #include <QColorSpace>
@@ -156,6 +157,8 @@ void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
     window->raise();
     window->activateWindow();
   }
+  // On sway the windows know nothing of a resting pointer until told.
+  wayland::resendPointerPositionSoon();
 }
 
 void finish(std::optional<QColor> color) {

@@ -2,8 +2,6 @@
 
 #include "capture/session/session_x11.h"
 #include "capture/session/view/screenshot_canvas_view.h"
-#include "platform/dispatch/dispatch_queue.h"
-#include "platform/display/session_kind.h"
 #include "platform/wayland/sway_ipc.h"
 
 #include <QCoreApplication>
@@ -13,7 +11,6 @@
 #include <QPainter>
 #include <QWindow>
 
-#include <chrono>
 #include <cstdlib>
 
 namespace pictavo {
@@ -22,22 +19,6 @@ namespace {
 bool isClampedMouseEvent(QEvent::Type type) {
   return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ||
          type == QEvent::MouseButtonDblClick;
-}
-
-DispatchQueue& pointerQueue() {
-  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.overlay-pointer"));
-  return queue;
-}
-
-// Under XWayland the X server learns where the pointer is only from the compositor, which tells a window that
-// opened under a resting pointer nothing until it moves: the loupe stood at a stale place and a click went
-// elsewhere. sway is asked to tell again once the panel has painted, and twice more in case its surface was
-// not mapped yet (sway says nothing when it maps an override-redirect surface).
-void askWhereThePointerIs() {
-  if (display::sessionKind() != display::SessionKind::wayland || !std::getenv("SWAYSOCK")) return;
-  pointerQueue().async([] { wayland::resendPointerPosition(); });
-  for (const std::chrono::milliseconds later : {std::chrono::milliseconds(150), std::chrono::milliseconds(500)})
-    pointerQueue().asyncAfter(later, [] { wayland::resendPointerPosition(); });
 }
 
 }  // namespace
@@ -221,7 +202,7 @@ bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
     // The canvas covers the panel, which then paints nothing itself.
     if (event->type() == QEvent::Paint && !pointerAsked_) {
       pointerAsked_ = true;
-      askWhereThePointerIs();
+      wayland::resendPointerPositionSoon();
     }
     if (event->type() == QEvent::MouseMove && edgeMonitored_) guardTopEdge();
     if (clampMouse(watched, event)) return true;
@@ -249,7 +230,7 @@ void OverlayPanel::paintEvent(QPaintEvent*) {
     exposedOnce_ = true;
     if (!pointerAsked_) {
       pointerAsked_ = true;
-      askWhereThePointerIs();
+      wayland::resendPointerPositionSoon();
     }
     if (onExposed_) onExposed_();
   }

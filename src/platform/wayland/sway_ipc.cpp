@@ -1,5 +1,7 @@
 #include "platform/wayland/sway_ipc.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 
 #include <QJsonArray>
@@ -11,6 +13,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -267,6 +270,14 @@ SwayPointerHidden::~SwayPointerHidden() {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
   if (!ipc || !ipc->run(restoreCommands(state.restore)))
     swayLog().error(QStringLiteral("The pointer's hiding timeout was not put back."));
+}
+
+void resendPointerPositionSoon() {
+  if (display::sessionKind() != display::SessionKind::wayland || !std::getenv("SWAYSOCK")) return;
+  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
+  queue.async([] { resendPointerPosition(); });
+  for (const std::chrono::milliseconds later : {std::chrono::milliseconds(150), std::chrono::milliseconds(500)})
+    queue.asyncAfter(later, [] { resendPointerPosition(); });
 }
 
 }  // namespace pictavo::wayland

@@ -48,6 +48,9 @@ bool attachesDevices(const QString& config);
 // under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
 // sway or when sway refused. Blocks up to a second: call it off the interface thread.
 bool resendPointerPosition();
+// The same off the interface thread for a window just shown: now and twice more shortly after, since sway says
+// nothing when it maps an override-redirect surface. Does nothing outside a sway session.
+void resendPointerPositionSoon();
 
 // While it lives, sway draws no pointer image: it sets the shortest hiding timeout and waits for it to pass
 // (sway tells nothing when the image goes). Destroyed, it puts back the configuration's timeouts, which shows
