@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+namespace pictavo::memory {
+
+// Large blocks mapped once and reused. Picture-sized buffers are made on many threads; freed through the C
+// library, each thread would keep its own freed set in its arena. Here a few stay for the next picture (their
+// pages warm) and the rest go back to the system, all of them after a while idle; unmapping happens on the
+// pool's own thread, never on the caller's. Smaller requests come from the C library as usual. Thread-safe.
+class BlockPool {
+  struct State;
+
+ public:
+  struct Limits {
+    std::size_t kept = 8;                   // free blocks held for the next pictures
+    std::chrono::milliseconds idle{20000};  // a free block unused this long is given back to the system
+    std::size_t smallest = 1 << 20;
+  };
+
+  // One mapped block, handed back when the lease ends; it may outlive the pool.
+  class Lease {
+   public:
+    Lease() = default;
+    Lease(Lease&& other) noexcept;
+    Lease& operator=(Lease&& other) noexcept;
+    ~Lease();
+
+    void* data() const { return address_; }
+    explicit operator bool() const { return address_ != nullptr; }
+
+   private:
+    friend class BlockPool;
+    std::shared_ptr<State> state_;
+    void* address_ = nullptr;
+    std::size_t bytes_ = 0;
+  };
+
+  // `threadName` names the thread that unmaps (at most 15 characters).
+  BlockPool(Limits limits, const char* threadName);
+  ~BlockPool();
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  // Aligned as malloc's blocks are; null when nothing can be had. Blocks must go back before the pool ends.
+  void* allocate(std::size_t bytes);
+  void deallocate(void* block);
+
+  // A page-aligned block of at least `bytes`; empty when `bytes` is below the smallest or nothing can be mapped.
+  Lease lease(std::size_t bytes);
+
+  std::size_t freeBlocks() const;
+  std::size_t blocksInUse() const;
+
+  // The pool of the image library's picture-sized work buffers (the quantiser's, the lossless optimiser's);
+  // never destroyed.
+  static BlockPool& work();
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace pictavo::memory
