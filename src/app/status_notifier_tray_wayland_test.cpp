@@ -26,7 +26,7 @@ QString runtimeFile(const char* name) {
   return QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")) + u'/' + QString::fromLatin1(name);
 }
 
-QImage screenNow() {
+QImage trayScreenNow() {
   const QString shot = runtimeFile("tray-now.png");
   return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
              ? QImage(shot).convertToFormat(QImage::Format_RGB32)
@@ -95,7 +95,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   QImage now;
   QRect icon;
   ASSERT_TRUE(eventually([&] {
-    now = screenNow();
+    now = trayScreenNow();
     icon = now.isNull() ? QRect() : iconOnBar(now);
     return icon.width() >= 8 && icon.height() >= 8;
   }, std::chrono::seconds(30))) << "no icon on the bar\n" << output();
@@ -115,7 +115,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   };
   QRect menu;
   ASSERT_TRUE(eventually([&] {
-    now = screenNow();
+    now = trayScreenNow();
     menu = now.isNull() ? QRect() : menuArea(now);
     return menu.width() > 100 && menu.height() > 100;
   }, std::chrono::seconds(20))) << "no menu opened\n" << output();
@@ -129,7 +129,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   ASSERT_TRUE(pointer->press());
   ASSERT_TRUE(pointer->release());
   EXPECT_TRUE(eventually([&] {
-    now = screenNow();
+    now = trayScreenNow();
     return !now.isNull() && menuArea(now).height() < 100;
   }, std::chrono::seconds(20))) << "the menu stays open\n" << output();
 }
