@@ -5,6 +5,7 @@
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/paths/app_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace pictavo {
 namespace {
@@ -80,6 +82,33 @@ TEST_F(ClipboardWaylandTest, AFullScreenPictureTakenFromTheTrayIsOnTheWaylandCli
                              QPoint(wallpaper_.width() * 3 / 4, wallpaper_.height() * 3 / 4)})
     EXPECT_EQ(picture.pixel(probe), wallpaper_.pixel(probe)) << probe.x() << "," << probe.y();
   EXPECT_TRUE(running_.isRunning()) << running_.output();
+}
+
+// The smaller PNG the compressor makes of a copy replaces it on the Wayland clipboard too: the compositor
+// owning the X clipboard after wl-copy is our own copy, not a newer one that the smaller PNG must leave alone.
+TEST_F(ClipboardWaylandTest, TheSmallerPNGOfACopyReplacesItOnTheWaylandClipboard) {
+  CompressionSettings::setCompressImages(AppSettings::shared(), true);
+  ASSERT_NO_FATAL_FAILURE(startInTray());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = testsupport::filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty();
+  }, std::chrono::seconds(20))) << running_.output();
+  QByteArray pasted;
+  const auto paste = [&] {
+    const ToolRun run =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    pasted = run.ok ? run.output : QByteArray();
+    return !pasted.isEmpty();
+  };
+  ASSERT_TRUE(eventually(paste, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  const auto stored = qsizetype(std::filesystem::file_size(entries.front()));
+  ASSERT_TRUE(eventually([&] { return paste() && pasted.size() < stored; }, std::chrono::seconds(20)))
+      << pasted.size() << " bytes, the capture " << stored << "\n" << running_.output();
+  QImage copied;
+  ASSERT_TRUE(copied.loadFromData(pasted, "PNG"));
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), wallpaper_);
 }
 
 TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {

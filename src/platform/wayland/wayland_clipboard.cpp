@@ -10,33 +10,121 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 
-#include <deque>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 
 namespace pictavo::wayland::WaylandClipboard {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto runBound = 5s;
-// After wl-copy set the Wayland clipboard, the compositor's take-back of the X clipboard follows at once.
+// How long wl-copy may take to start and read the copy.
+constexpr auto takeBound = 5s;
+// Once wl-copy has the copy, the compositor's take-back of the X clipboard follows at once; Qt reports it as
+// more than one change (the loss, then the new owner), all within a moment of the first.
 constexpr auto takeBackGrace = 2s;
+constexpr auto takeBackRest = 500ms;
 
 const Log& log() {
   static const Log category(QStringLiteral("Clipboard"));
   return category;
 }
 
-struct Mirror {
-  QPointer<QThreadPool> runs;
-  // One deadline per wl-copy run whose take-back has not come yet.
-  std::deque<QDeadlineTimer> takeBacks;
+void expectNoTakeBack();
 
-  void dropExpired() {
-    while (!takeBacks.empty() && takeBacks.front().hasExpired()) takeBacks.pop_front();
+// The wl-copy run, on a thread of its own. It stays to serve its copy until a newer copy replaces it; the one
+// still serving ends with the application.
+class Runs {
+ public:
+  Runs() {
+    thread_.setObjectName(QStringLiteral("Pictavo.WaylandClipboard"));
+    context_.moveToThread(&thread_);
+    thread_.start();
   }
+
+  void start(Offer offer) {
+    QMetaObject::invokeMethod(&context_, [this, offer = std::move(offer)] { run(offer); }, Qt::QueuedConnection);
+  }
+
+  void end() {
+    if (!thread_.isRunning()) return;
+    QMetaObject::invokeMethod(&context_, [this] { endAll(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+
+ private:
+  static void failed(const Offer& offer, const QString& reason) {
+    log().warning(QStringLiteral("wl-copy did not take the copy (%1): %2").arg(offer.type, reason));
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(application, expectNoTakeBack, Qt::QueuedConnection);
+  }
+
+  void run(const Offer& offer) {
+    // Runs left side by side could set their copies in any order: the older copy goes first.
+    endAll();
+    auto* process = new QProcess(&context_);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto taken = std::make_shared<bool>(false);
+    auto ending = std::make_shared<bool>(false);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, offer, taken, ending](QProcess::ProcessError error) {
+      if (error != QProcess::FailedToStart) return;
+      failed(offer, process->errorString());
+      *ending = true;
+      process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::bytesWritten, process, [process, taken] {
+      if (process->bytesToWrite() == 0) {
+        *taken = true;
+        process->closeWriteChannel();
+      }
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, offer, ending](int code, QProcess::ExitStatus status) {
+                       if (!*ending && (status != QProcess::NormalExit || code != 0)) {
+                         const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed();
+                         failed(offer, said.isEmpty() ? QStringLiteral("exit code %1").arg(code) : said);
+                       }
+                       process->deleteLater();
+                     });
+    QTimer::singleShot(takeBound, process, [process, offer, taken, ending] {
+      if (*taken || process->state() == QProcess::NotRunning) return;
+      *ending = true;
+      process->kill();
+      failed(offer, QStringLiteral("it did not read the copy within %1 s").arg(takeBound.count()));
+    });
+    process->start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("--type"), offer.type});
+    process->write(offer.bytes);
+  }
+
+  void endAll() {
+    for (QProcess* process : context_.findChildren<QProcess*>()) {
+      process->disconnect();
+      if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(1000)) {
+          process->kill();
+          process->waitForFinished(1000);
+        }
+      }
+      delete process;
+    }
+  }
+
+  QThread thread_;
+  QObject context_;
+};
+
+struct Mirror {
+  std::unique_ptr<Runs> runs;
+  // Until when a loss of the X clipboard is the take-back of the last wl-copy run.
+  QDeadlineTimer takeBackUntil;
 };
 
 Mirror& mirror() {
@@ -44,8 +132,11 @@ Mirror& mirror() {
   return state;
 }
 
-void dropOneTakeBack() {
-  if (!mirror().takeBacks.empty()) mirror().takeBacks.pop_front();
+void expectNoTakeBack() { mirror().takeBackUntil = QDeadlineTimer(); }
+
+void takeBackCame() {
+  Mirror& state = mirror();
+  if (state.takeBackUntil.remainingTimeAsDuration() > takeBackRest) state.takeBackUntil = QDeadlineTimer(takeBackRest);
 }
 
 void clipboardChanged(QClipboard::Mode mode) {
@@ -53,21 +144,17 @@ void clipboardChanged(QClipboard::Mode mode) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   Mirror& state = mirror();
   if (!clipboard->ownsClipboard()) {
-    // Dropped after every listener of this change has asked.
-    if (isTakeBack()) QTimer::singleShot(0, qApp, dropOneTakeBack);
+    // Shortened once every listener of this change has asked.
+    if (isTakeBack()) QTimer::singleShot(0, qApp, takeBackCame);
     return;
   }
+  if (!state.runs || xWindowFocused()) return;
   const QMimeData* data = clipboard->mimeData();
   std::optional<Offer> offer = data ? richestOffer(*data) : std::nullopt;
-  if (!offer || !state.runs) return;
-  state.takeBacks.emplace_back(QDeadlineTimer(2 * runBound + takeBackGrace));
-  state.runs->start([offer = std::move(*offer)] {
-    const auto copied = copy(offer, runBound);
-    if (copied) return;
-    log().warning(QStringLiteral("wl-copy did not take the copy (%1): %2").arg(offer.type, copied.error()));
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, dropOneTakeBack, Qt::QueuedConnection);
-  });
+  if (!offer) return;
+  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
+  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(offer->type).arg(offer->bytes.size()));
+  state.runs->start(std::move(*offer));
 }
 
 }  // namespace
@@ -79,18 +166,31 @@ void install() {
     return;
   Mirror& state = mirror();
   if (state.runs) return;
-  // One run at a time, in the order of the copies: the last copy is the one that stays.
-  state.runs = new QThreadPool(application);
-  state.runs->setMaxThreadCount(1);
+  state.runs = std::make_unique<Runs>();
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
+  QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
+    if (mirror().runs) mirror().runs->end();
+  });
 }
 
 bool isTakeBack() {
   Mirror& state = mirror();
-  state.dropExpired();
-  if (state.takeBacks.empty()) return false;
+  if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired()) return false;
   QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
   return clipboard && !clipboard->ownsClipboard();
+}
+
+bool xWindowFocused() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return true;
+  std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+  if (!focus) return true;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  // The compositor gives X no focus (None, or the pointer's root) while a Wayland window holds the keyboard.
+  return focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+         !(screen && focus->focus == screen->root);
 }
 
 std::optional<Offer> richestOffer(const QMimeData& data) {
@@ -104,25 +204,6 @@ std::optional<Offer> richestOffer(const QMimeData& data) {
   for (const QString& format : formats)
     if (QByteArray bytes = data.data(format); !bytes.isEmpty()) return Offer{format, std::move(bytes)};
   return std::nullopt;
-}
-
-std::expected<void, QString> copy(const Offer& offer, std::chrono::milliseconds bound, const QString& program) {
-  QProcess run;
-  run.setStandardOutputFile(QProcess::nullDevice());
-  run.start(program, {QStringLiteral("--type"), offer.type});
-  if (!run.waitForStarted(int(bound.count()))) return std::unexpected(run.errorString());
-  run.write(offer.bytes);
-  run.closeWriteChannel();
-  if (!run.waitForFinished(int(bound.count()))) {
-    run.kill();
-    run.waitForFinished(1000);
-    return std::unexpected(QStringLiteral("no answer within %1 ms").arg(bound.count()));
-  }
-  if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
-    const QString said = QString::fromUtf8(run.readAllStandardError()).trimmed();
-    return std::unexpected(said.isEmpty() ? QStringLiteral("exit code %1").arg(run.exitCode()) : said);
-  }
-  return {};
 }
 
 }  // namespace pictavo::wayland::WaylandClipboard

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-#include <expected>
 #include <optional>
 
 class QMimeData;
@@ -13,8 +11,9 @@ namespace pictavo::wayland {
 
 // Our copies, also on the Wayland clipboard. The application speaks X11 through XWayland there, and the
 // compositor takes an X selection into the Wayland clipboard only from the X client holding the keyboard: a copy
-// made while no Pictavo window is focused would reach no Wayland client. Every write we make to the general
-// clipboard is handed to wl-copy as well, which takes one type per run: the richest one of the copy.
+// made while no X window is focused would reach no Wayland client. Such a write is handed to wl-copy as well,
+// which takes one type per run: the richest one of the copy. With an X window focused it is not: the compositor
+// takes the copy with all its types, and a second copy racing it could leave the clipboard empty.
 namespace WaylandClipboard {
 
 struct Offer {
@@ -33,9 +32,8 @@ bool isTakeBack();
 // The type wl-copy gets: a PNG over file links over text over the first type with data.
 std::optional<Offer> richestOffer(const QMimeData& data);
 
-// Runs wl-copy with the offer on its standard input, waiting at most `bound` for each step; the reason when it
-// fails. Blocks: never on the interface thread.
-std::expected<void, QString> copy(const Offer& offer, std::chrono::milliseconds bound, const QString& program = QStringLiteral("wl-copy"));
+// Whether an X window holds the keyboard (the compositor then takes our X copy itself); true off X11.
+bool xWindowFocused();
 
 }  // namespace WaylandClipboard
 }  // namespace pictavo::wayland
