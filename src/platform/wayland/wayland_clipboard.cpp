@@ -3,6 +3,7 @@
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace pictavo::wayland::WaylandClipboard {
@@ -30,6 +32,8 @@ constexpr auto takeBound = 5s;
 // more than one change (the loss, then the new owner), all within a moment of the first.
 constexpr auto takeBackGrace = 2s;
 constexpr auto takeBackRest = 500ms;
+// How long wlroots may take to ask for the types of our copy.
+constexpr auto askedBound = 1s;
 
 const Log& log() {
   static const Log category(QStringLiteral("Clipboard"));
@@ -121,8 +125,31 @@ class Runs {
   QObject context_;
 };
 
+// wlroots decides whether to take our X copy once it has asked us for its types (TARGETS): the copy goes to
+// wl-copy after that question, so the two never race, and by the focus at that moment, which is what
+// wlroots goes by.
+class TypesAsked final : public QAbstractNativeEventFilter {
+ public:
+  explicit TypesAsked(xcb_connection_t* connection) : clipboard_(atom(connection, "CLIPBOARD")), targets_(atom(connection, "TARGETS")) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+
+ private:
+  static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+  xcb_atom_t clipboard_;
+  xcb_atom_t targets_;
+};
+
 struct Mirror {
   std::unique_ptr<Runs> runs;
+  std::unique_ptr<TypesAsked> filter;
+  // The last copy, until its types are asked for (or the wait ends).
+  std::optional<Offer> pending;
+  QPointer<QTimer> waiting;
   // Until when a loss of the X clipboard is the take-back of the last wl-copy run.
   QDeadlineTimer takeBackUntil;
 };
@@ -139,6 +166,29 @@ void takeBackCame() {
   if (state.takeBackUntil.remainingTimeAsDuration() > takeBackRest) state.takeBackUntil = QDeadlineTimer(takeBackRest);
 }
 
+void decide() {
+  Mirror& state = mirror();
+  if (state.waiting) state.waiting->stop();
+  if (!state.pending) return;
+  Offer offer = std::move(*state.pending);
+  state.pending.reset();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!state.runs || !clipboard->ownsClipboard() || xWindowFocused()) return;
+  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
+  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(offer.type).arg(offer.bytes.size()));
+  state.runs->start(std::move(offer));
+}
+
+bool TypesAsked::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t" || !mirror().pending) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
+  const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+  // Decided once this question is answered (Qt answers it after the filters).
+  if (request->selection == clipboard_ && request->target == targets_) QTimer::singleShot(0, qApp, decide);
+  return false;
+}
+
 void clipboardChanged(QClipboard::Mode mode) {
   if (mode != QClipboard::Clipboard) return;
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -148,13 +198,17 @@ void clipboardChanged(QClipboard::Mode mode) {
     if (isTakeBack()) QTimer::singleShot(0, qApp, takeBackCame);
     return;
   }
-  if (!state.runs || xWindowFocused()) return;
+  if (!state.runs) return;
   const QMimeData* data = clipboard->mimeData();
-  std::optional<Offer> offer = data ? richestOffer(*data) : std::nullopt;
-  if (!offer) return;
-  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
-  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(offer->type).arg(offer->bytes.size()));
-  state.runs->start(std::move(*offer));
+  state.pending = data ? richestOffer(*data) : std::nullopt;
+  if (!state.pending) return;
+  // Without the question (no wlroots), the focus now decides.
+  if (!state.waiting) {
+    state.waiting = new QTimer(qApp);
+    state.waiting->setSingleShot(true);
+    QObject::connect(state.waiting, &QTimer::timeout, qApp, decide);
+  }
+  state.waiting->start(askedBound);
 }
 
 }  // namespace
@@ -167,6 +221,10 @@ void install() {
   Mirror& state = mirror();
   if (state.runs) return;
   state.runs = std::make_unique<Runs>();
+  if (auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+    state.filter = std::make_unique<TypesAsked>(x11->connection());
+    application->installNativeEventFilter(state.filter.get());
+  }
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
   QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
     if (mirror().runs) mirror().runs->end();
