@@ -10,8 +10,8 @@ class QMimeData;
 namespace pictavo::wayland {
 
 // Our copies, also on the Wayland clipboard. The application speaks X11 through XWayland there, and the
-// compositor takes an X selection into the Wayland clipboard only from the X client holding the keyboard: a copy
-// made while no X window is focused would reach no Wayland client. Such a write is handed to wl-copy as well,
+// compositor takes an X selection into the Wayland clipboard only while an X window holds the keyboard: a copy
+// made while none is focused would reach no Wayland client. Such a write is handed to wl-copy as well,
 // which takes one type per run: the richest one of the copy. With an X window focused it is not: the compositor
 // takes the copy with all its types, and a second copy racing it could leave the clipboard empty.
 namespace WaylandClipboard {
