@@ -184,8 +184,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # before the command link goes into /usr/local/bin; a CJK font, without which Japanese, Korean and Chinese
 # show as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk")
-# The alert sound: libcanberra's sound server driver and the theme's bell (without them the X bell rings).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop")
+# The alert sound: libcanberra's sound server driver and the theme's bell (without them the X bell rings);
+# wl-copy, which puts copies on the Wayland clipboard while no X11 window is focused.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop, wl-clipboard")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/telemetry)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -45,6 +45,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/clipboard/clipboard_take_back.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -66,6 +67,7 @@
 #include "recording/interface/coordinator/recording_session_chrome.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
+#include "platform/wayland/wayland_clipboard.h"
 #include "recognition/window/ocr_window_controller.h"
 
 #include <QClipboard>
@@ -278,6 +280,8 @@ void installRecordingLiveControls() {
 
 void installInterfaceServices() {
   FFmpegLog::install();
+  wayland::WaylandClipboard::install();
+  ClipboardTakeBack::setCheck(wayland::WaylandClipboard::isTakeBack);
   // The engine's steps (a grab, a cached listing) join the shortcut's and the delivery's timelines.
   CapturePlatform::setMarkers(CaptureLatency::mark, DeliveryLatency::mark);
   DesktopAppearanceWatch::shared().start();

@@ -1,5 +1,7 @@
 #include "foundation/clipboard/clipboard_request.h"
 
+#include "foundation/clipboard/clipboard_take_back.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -26,7 +28,7 @@ std::int64_t observedChanges() {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!application) return false;
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [](QClipboard::Mode mode) {
-      if (mode == QClipboard::Clipboard) ++changes;
+      if (mode == QClipboard::Clipboard && !ClipboardTakeBack::isCurrentChange()) ++changes;
     });
     return true;
   }();

@@ -1,5 +1,7 @@
 #include "imagelib/bridge/compressor_services.h"
 
+#include "foundation/clipboard/clipboard_take_back.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,7 +13,7 @@ class SystemPasteboard final : public CompressorPasteboard {
  public:
   SystemPasteboard() {
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
-      if (!replacing_) ++count_;
+      if (!replacing_ && !ClipboardTakeBack::isCurrentChange()) ++count_;
     });
   }
   qint64 changeCount() const override { return count_; }

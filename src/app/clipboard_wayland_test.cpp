@@ -1,0 +1,141 @@
+// Copies reach Wayland programs while no Pictavo window holds the keyboard: sway takes an X11 copy into its
+// own clipboard only from the focused X11 window, so the application hands its copies to wl-copy as well.
+#include "app/built_application.h"
+#include "app/shortcut_command.h"
+#include "app/test_pictures.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/paths/app_paths.h"
+#include "platform/testing/virtual_pointer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace pictavo {
+namespace {
+
+using testsupport::eventually;
+using testsupport::RunningApplication;
+using testsupport::runTool;
+using testsupport::ToolRun;
+using testsupport::wtypePresses;
+
+class ClipboardWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application_ = testsupport::builtApplication();
+    ASSERT_FALSE(application_.isEmpty()) << "the Pictavo executable is not built";
+    AppSettings& settings = AppSettings::shared();
+    settings.setShowQuickOverlay(false);
+    settings.setCopyAfterCapture(true);
+    settings.setShowCursor(false);
+    settings.setColorFormat(0);
+    CompressionSettings::setCompressImages(settings, false);
+    wallpaper_ = testsupport::waylandWallpaper();
+    ASSERT_FALSE(wallpaper_.isNull());
+    runTool(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
+  }
+
+  // The application in the tray only: the launch's shortcut notice (shown at every launch here) is closed, and
+  // no Pictavo window is left to hold the keyboard.
+  void startInTray() {
+    AppSettings::shared().defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+    ASSERT_TRUE(running_.start()) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+    })) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+      return tree.ok && !tree.output.contains("\"class\": \"Pictavo\"");
+    }, std::chrono::seconds(10))) << "a Pictavo window stays\n" << running_.output();
+  }
+
+  void press(AppAction action) {
+    const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(action), action, application_);
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+  }
+
+  QString application_;
+  QImage wallpaper_;
+  RunningApplication running_;
+};
+
+TEST_F(ClipboardWaylandTest, AFullScreenPictureTakenFromTheTrayIsOnTheWaylandClipboard) {
+  ASSERT_NO_FATAL_FAILURE(startInTray());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
+
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  ASSERT_EQ(copied.size(), wallpaper_.size());
+  const QImage picture = copied.convertToFormat(QImage::Format_RGB32);
+  for (const QPoint probe : {QPoint(wallpaper_.width() / 4, wallpaper_.height() / 4),
+                             QPoint(wallpaper_.width() * 3 / 4, wallpaper_.height() * 3 / 4)})
+    EXPECT_EQ(picture.pixel(probe), wallpaper_.pixel(probe)) << probe.x() << "," << probe.y();
+  EXPECT_TRUE(running_.isRunning()) << running_.output();
+}
+
+// The smaller PNG the compressor makes of a copy replaces it on the Wayland clipboard too: the compositor
+// owning the X clipboard after wl-copy is our own copy, not a newer one that the smaller PNG must leave alone.
+TEST_F(ClipboardWaylandTest, TheSmallerPNGOfACopyReplacesItOnTheWaylandClipboard) {
+  CompressionSettings::setCompressImages(AppSettings::shared(), true);
+  ASSERT_NO_FATAL_FAILURE(startInTray());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureFullscreen));
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = testsupport::filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty();
+  }, std::chrono::seconds(20))) << running_.output();
+  QByteArray pasted;
+  const auto paste = [&] {
+    const ToolRun run =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    pasted = run.ok ? run.output : QByteArray();
+    return !pasted.isEmpty();
+  };
+  ASSERT_TRUE(eventually(paste, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  const auto stored = qsizetype(std::filesystem::file_size(entries.front()));
+  ASSERT_TRUE(eventually([&] { return paste() && pasted.size() < stored; }, std::chrono::seconds(20)))
+      << pasted.size() << " bytes, the capture " << stored << "\n" << running_.output();
+  QImage copied;
+  ASSERT_TRUE(copied.loadFromData(pasted, "PNG"));
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), wallpaper_);
+}
+
+TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
+  std::string error;
+  const auto pointer = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  // The middle of the green quarter.
+  const QPoint tip(wallpaper_.width() * 3 / 4, wallpaper_.height() / 4);
+  ASSERT_TRUE(pointer->moveTo(tip.x(), tip.y()));
+  ASSERT_NO_FATAL_FAILURE(startInTray());
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  ASSERT_TRUE(eventually([&] {
+    return running_.output().find("draw.frozen") != std::string::npos;
+  }, std::chrono::seconds(20))) << "no overlay stands\n" << running_.output();
+  ASSERT_TRUE(pointer->moveTo(tip.x() - 20, tip.y() + 20));
+  ASSERT_TRUE(pointer->moveTo(tip.x(), tip.y()));
+  ASSERT_TRUE(pointer->press());
+  ASSERT_TRUE(pointer->release());
+
+  QString text;
+  EXPECT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
+    return text.startsWith(u'#');
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  EXPECT_EQ(text.toStdString(), "#28A03C");
+}
+
+}  // namespace
+}  // namespace pictavo

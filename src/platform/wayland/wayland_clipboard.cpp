@@ -1,0 +1,267 @@
+#include "platform/wayland/wayland_clipboard.h"
+
+#include "platform/display/session_kind.h"
+#include "platform/log/log.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pictavo::wayland::WaylandClipboard {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long wl-copy may take to start and read the copy.
+constexpr auto takeBound = 5s;
+// Once wl-copy has the copy, the compositor's take-back of the X clipboard follows at once; Qt reports it as
+// more than one change (the loss, then the new owner), all within a moment of the first.
+constexpr auto takeBackGrace = 2s;
+constexpr auto takeBackRest = 500ms;
+// How long wlroots may take to ask for the types of our copy.
+constexpr auto askedBound = 1s;
+
+const Log& log() {
+  static const Log category(QStringLiteral("Clipboard"));
+  return category;
+}
+
+void expectNoTakeBack();
+
+// The wl-copy run, on a thread of its own. It stays to serve its copy until a newer copy replaces it; the one
+// still serving ends with the application.
+class Runs {
+ public:
+  Runs() {
+    thread_.setObjectName(QStringLiteral("Pictavo.WaylandClipboard"));
+    context_.moveToThread(&thread_);
+    thread_.start();
+  }
+
+  void start(Offer offer) {
+    QMetaObject::invokeMethod(&context_, [this, offer = std::move(offer)] { run(offer); }, Qt::QueuedConnection);
+  }
+
+  void end() {
+    if (!thread_.isRunning()) return;
+    QMetaObject::invokeMethod(&context_, [this] { endAll(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+
+ private:
+  static void failed(const Offer& offer, const QString& reason) {
+    log().warning(QStringLiteral("wl-copy did not take the copy (%1): %2").arg(offer.type, reason));
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(application, expectNoTakeBack, Qt::QueuedConnection);
+  }
+
+  void run(const Offer& offer) {
+    // Runs left side by side could set their copies in any order: the older copy goes first.
+    endAll();
+    auto* process = new QProcess(&context_);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto taken = std::make_shared<bool>(false);
+    auto ending = std::make_shared<bool>(false);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, offer, taken, ending](QProcess::ProcessError error) {
+      if (error != QProcess::FailedToStart) return;
+      failed(offer, process->errorString());
+      *ending = true;
+      process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::bytesWritten, process, [process, taken] {
+      if (process->bytesToWrite() == 0) {
+        *taken = true;
+        process->closeWriteChannel();
+      }
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, offer, ending](int code, QProcess::ExitStatus status) {
+                       if (!*ending && (status != QProcess::NormalExit || code != 0)) {
+                         const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed();
+                         failed(offer, said.isEmpty() ? QStringLiteral("exit code %1").arg(code) : said);
+                       }
+                       process->deleteLater();
+                     });
+    QTimer::singleShot(takeBound, process, [process, offer, taken, ending] {
+      if (*taken || process->state() == QProcess::NotRunning) return;
+      *ending = true;
+      process->kill();
+      failed(offer, QStringLiteral("it did not read the copy within %1 s").arg(takeBound.count()));
+    });
+    process->start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("--type"), offer.type});
+    process->write(offer.bytes);
+  }
+
+  void endAll() {
+    for (QProcess* process : context_.findChildren<QProcess*>()) {
+      process->disconnect();
+      if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(1000)) {
+          process->kill();
+          process->waitForFinished(1000);
+        }
+      }
+      delete process;
+    }
+  }
+
+  QThread thread_;
+  QObject context_;
+};
+
+// wlroots decides whether to take our X copy once it has asked us for its types (TARGETS): the copy goes to
+// wl-copy after that question, so the two never race, and by the focus at that moment, which is what
+// wlroots goes by.
+class TypesAsked final : public QAbstractNativeEventFilter {
+ public:
+  explicit TypesAsked(xcb_connection_t* connection) : clipboard_(atom(connection, "CLIPBOARD")), targets_(atom(connection, "TARGETS")) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+
+ private:
+  static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+  xcb_atom_t clipboard_;
+  xcb_atom_t targets_;
+};
+
+struct Mirror {
+  std::unique_ptr<Runs> runs;
+  std::unique_ptr<TypesAsked> filter;
+  // The last copy, until its types are asked for (or the wait ends).
+  std::optional<Offer> pending;
+  QPointer<QTimer> waiting;
+  // Until when a loss of the X clipboard is the take-back of the last wl-copy run.
+  QDeadlineTimer takeBackUntil;
+};
+
+Mirror& mirror() {
+  static Mirror state;
+  return state;
+}
+
+void expectNoTakeBack() { mirror().takeBackUntil = QDeadlineTimer(); }
+
+void takeBackCame() {
+  Mirror& state = mirror();
+  if (state.takeBackUntil.remainingTimeAsDuration() > takeBackRest) state.takeBackUntil = QDeadlineTimer(takeBackRest);
+}
+
+void decide() {
+  Mirror& state = mirror();
+  if (state.waiting) state.waiting->stop();
+  if (!state.pending) return;
+  Offer offer = std::move(*state.pending);
+  state.pending.reset();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!state.runs || !clipboard->ownsClipboard() || xWindowFocused()) return;
+  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
+  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(offer.type).arg(offer.bytes.size()));
+  state.runs->start(std::move(offer));
+}
+
+bool TypesAsked::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t" || !mirror().pending) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
+  const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+  // Decided once this question is answered (Qt answers it after the filters).
+  if (request->selection == clipboard_ && request->target == targets_) QTimer::singleShot(0, qApp, decide);
+  return false;
+}
+
+void clipboardChanged(QClipboard::Mode mode) {
+  if (mode != QClipboard::Clipboard) return;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  Mirror& state = mirror();
+  if (!clipboard->ownsClipboard()) {
+    // Shortened once every listener of this change has asked.
+    if (isTakeBack()) QTimer::singleShot(0, qApp, takeBackCame);
+    return;
+  }
+  if (!state.runs) return;
+  const QMimeData* data = clipboard->mimeData();
+  state.pending = data ? richestOffer(*data) : std::nullopt;
+  if (!state.pending) return;
+  // Without the question (no wlroots), the focus now decides.
+  if (!state.waiting) {
+    state.waiting = new QTimer(qApp);
+    state.waiting->setSingleShot(true);
+    QObject::connect(state.waiting, &QTimer::timeout, qApp, decide);
+  }
+  state.waiting->start(askedBound);
+}
+
+}  // namespace
+
+void install() {
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!application || display::sessionKind() != display::SessionKind::wayland ||
+      QGuiApplication::platformName() != QLatin1String("xcb"))
+    return;
+  Mirror& state = mirror();
+  if (state.runs) return;
+  state.runs = std::make_unique<Runs>();
+  if (auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+    state.filter = std::make_unique<TypesAsked>(x11->connection());
+    application->installNativeEventFilter(state.filter.get());
+  }
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
+  QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
+    if (mirror().runs) mirror().runs->end();
+  });
+}
+
+bool isTakeBack() {
+  Mirror& state = mirror();
+  if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired()) return false;
+  QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+  return clipboard && !clipboard->ownsClipboard();
+}
+
+bool xWindowFocused() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return true;
+  std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+  if (!focus) return true;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  // The compositor gives X no focus (None, or the pointer's root) while a Wayland window holds the keyboard.
+  return focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+         !(screen && focus->focus == screen->root);
+}
+
+std::optional<Offer> richestOffer(const QMimeData& data) {
+  const QStringList formats = data.formats();
+  for (const char* type : {"image/png", "text/uri-list"}) {
+    const QString name = QString::fromLatin1(type);
+    if (formats.contains(name) && !data.data(name).isEmpty()) return Offer{name, data.data(name)};
+  }
+  if (data.hasText() && !data.text().isEmpty())
+    return Offer{QStringLiteral("text/plain;charset=utf-8"), data.text().toUtf8()};
+  for (const QString& format : formats)
+    if (QByteArray bytes = data.data(format); !bytes.isEmpty()) return Offer{format, std::move(bytes)};
+  return std::nullopt;
+}
+
+}  // namespace pictavo::wayland::WaylandClipboard
