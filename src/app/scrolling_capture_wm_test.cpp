@@ -196,9 +196,13 @@ for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word
 .t configure -state disabled
 )"), 0u) << notes.error;
   const auto ask = [&](const QByteArray& command) { return notes.ask(command); };
-  QThread::msleep(500);
-  const QStringList place =
-      ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
+  // Where the window manager has placed the text: the same in two looks in a row.
+  QStringList place;
+  ASSERT_TRUE(eventually([&] {
+    const QStringList before = place;
+    place = ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
+    return place.size() == 4 && place == before;
+  }));
   ASSERT_EQ(place.size(), 4);
   const QRect text(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
   ASSERT_GT(text.height(), 200);
