@@ -215,8 +215,9 @@ for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word
   const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
   ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+s"))) << output();
   ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
+  // The overlay takes clicks and keys once it has the screen's picture and windows.
+  ASSERT_TRUE(eventually([&] { return logged("Shortcut to overlay"); }, std::chrono::seconds(30))) << output();
   click(text.center());
-  QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([&] { return logged("Scrolling capture started"); }, std::chrono::seconds(30))) << output();
   std::optional<ShownWindow> hud;
