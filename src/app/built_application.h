@@ -222,4 +222,15 @@ inline QImage waylandScreen() {
              : QImage();
 }
 
+// The colour code on the Wayland clipboard, once one is there (within 20 s); empty when none came.
+inline QString waylandPastedColour() {
+  QString text;
+  const bool pasted = eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
+    return text.startsWith(u'#');
+  }, std::chrono::seconds(20));
+  return pasted ? text : QString();
+}
+
 }  // namespace pictavo::testsupport

@@ -128,12 +128,8 @@ TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
   ASSERT_TRUE(pointer->press());
   ASSERT_TRUE(pointer->release());
 
-  QString text;
-  EXPECT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
-    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
-    return text.startsWith(u'#');
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  const QString text = testsupport::waylandPastedColour();
+  EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 

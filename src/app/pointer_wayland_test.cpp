@@ -176,12 +176,8 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   ASSERT_TRUE(pointer_->press());
   ASSERT_TRUE(pointer_->release());
 
-  QString text;
-  EXPECT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
-    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
-    return text.startsWith(u'#');
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  const QString text = testsupport::waylandPastedColour();
+  EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 
@@ -200,7 +196,9 @@ void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, 
     now = waylandScreen();
     return !now.isNull() && differingPixels(now.copy(band), wallpaper.copy(band)) > 10000;
   }, std::chrono::seconds(20));
-  if (!now.isNull()) EXPECT_TRUE(now.save(testing::picturePath(picture)));
+  if (!now.isNull()) {
+    EXPECT_TRUE(now.save(testing::picturePath(picture)));
+  }
   ASSERT_TRUE(shown) << "no loupe beside the arrow\n" << running.output();
   ASSERT_TRUE(pointer.press());
   ASSERT_TRUE(pointer.release());
@@ -235,12 +233,8 @@ TEST_F(PointerWaylandTest, PickColorOverTheMainWindowCopiesAtAClickWithoutAMove)
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
   ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
                                                QStringLiteral("pick-color-resting-over-window-wayland.png")));
-  QString text;
-  EXPECT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
-    text = paste.ok ? QString::fromUtf8(paste.output).trimmed() : QString();
-    return text.startsWith(u'#');
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << running_.output();
+  const QString text = testsupport::waylandPastedColour();
+  EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 
