@@ -222,6 +222,32 @@ inline QImage waylandScreen() {
              : QImage();
 }
 
+// Pixels of the area both pictures cover that differ.
+inline int differingPixels(const QImage& one, const QImage& other) {
+  int differing = 0;
+  for (int y = 0; y < std::min(one.height(), other.height()); ++y)
+    for (int x = 0; x < std::min(one.width(), other.width()); ++x) differing += one.pixel(x, y) != other.pixel(x, y);
+  return differing;
+}
+
+// Whether Pick Color's overlay came to stand within 20 s as a user sees it before moving: it painted the frozen
+// desktop (so Pictavo's windows stepped off) and shows its loupe beside the arrow at `tip`, in the band right
+// of it (above or below) that then differs from the wallpaper. `screen` gets the screen as last looked at.
+inline bool waylandLoupeShown(RunningApplication& running, QPoint tip, const QImage& wallpaper,
+                              QImage* screen = nullptr) {
+  if (!eventually([&] { return running.output().find("draw.frozen") != std::string::npos; },
+                  std::chrono::seconds(20)))
+    return false;
+  const QRect band(tip.x() + 30, 0, 150, wallpaper.height());
+  QImage now;
+  const bool shown = eventually([&] {
+    now = waylandScreen();
+    return !now.isNull() && differingPixels(now.copy(band), wallpaper.copy(band)) > 10000;
+  }, std::chrono::seconds(20));
+  if (screen) *screen = now;
+  return shown;
+}
+
 // The colour code on the Wayland clipboard, once one is there (within 20 s); empty when none came.
 inline QString waylandPastedColour() {
   QString text;

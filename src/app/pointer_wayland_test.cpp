@@ -48,13 +48,6 @@ int otherPixels(const QImage& picture, const QImage& wallpaper, QPoint tip) {
   return differing;
 }
 
-int differingPixels(const QImage& one, const QImage& other) {
-  int differing = 0;
-  for (int y = 0; y < std::min(one.height(), other.height()); ++y)
-    for (int x = 0; x < std::min(one.width(), other.width()); ++x) differing += one.pixel(x, y) != other.pixel(x, y);
-  return differing;
-}
-
 QImage copiedPicture() {
   QImage copied;
   eventually([&] {
@@ -162,14 +155,8 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   AppSettings::shared().setShowCursor(false);
   ASSERT_NO_FATAL_FAILURE(startApplication());
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-  ASSERT_TRUE(eventually([&] { return running_.output().find("Shortcut to overlay") != std::string::npos; }))
-      << running_.output();
-  // The overlay has drawn the frozen desktop and stands on the screen before the user moves.
-  ASSERT_TRUE(eventually([&] {
-    if (running_.output().find("draw.frozen") == std::string::npos) return false;
-    const QImage now = waylandScreen();
-    return !now.isNull() && now.pixel(tip_ - QPoint(100, -40)) == wallpaper_.pixel(tip_ - QPoint(100, -40));
-  }, std::chrono::seconds(20))) << "no overlay stands\n" << running_.output();
+  // The overlay stands on the screen, its loupe beside the arrow, before the user moves.
+  ASSERT_TRUE(testsupport::waylandLoupeShown(running_, tip_, wallpaper_)) << "no overlay stands\n" << running_.output();
   // The user brings the arrow onto the colour, through the overlay that now stands under it, and clicks.
   ASSERT_TRUE(pointer_->moveTo(tip_.x() - 20, tip_.y() + 20));
   ASSERT_TRUE(pointer_->moveTo(tip_.x(), tip_.y()));
@@ -181,21 +168,12 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 
-// The part of the screen where Pick Color's loupe stands for an arrow at `tip`: right of it, above or below.
-QRect loupeBand(QPoint tip, const QImage& wallpaper) { return QRect(tip.x() + 30, 0, 150, wallpaper.height()); }
-
 // Waits for Pick Color's overlay to show its loupe beside the resting arrow, over the frozen desktop (the
 // wallpaper), and clicks once without a move.
 void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, QPoint tip,
                           testing::VirtualPointer& pointer, const QString& picture) {
-  ASSERT_TRUE(eventually([&] { return running.output().find("draw.frozen") != std::string::npos; },
-                         std::chrono::seconds(20))) << running.output();
-  const QRect band = loupeBand(tip, wallpaper);
   QImage now;
-  const bool shown = eventually([&] {
-    now = waylandScreen();
-    return !now.isNull() && differingPixels(now.copy(band), wallpaper.copy(band)) > 10000;
-  }, std::chrono::seconds(20));
+  const bool shown = testsupport::waylandLoupeShown(running, tip, wallpaper, &now);
   if (!now.isNull()) {
     EXPECT_TRUE(now.save(testing::picturePath(picture)));
   }

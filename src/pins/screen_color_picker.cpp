@@ -50,13 +50,16 @@ void grabInput(std::uint64_t number, bool mayRetry);
 // One screen's frozen picture, covering that screen above every window.
 class PickerWindow : public QWidget {
  public:
-  PickerWindow(QScreen* screen, QImage frozen) : frozen_(std::move(frozen)) {
+  PickerWindow(QScreen* screen, QImage frozen, wayland::PointerHeard heard)
+      : frozen_(std::move(frozen)), pointerHeard_(std::move(heard)) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setObjectName(QStringLiteral("colorSampler.window"));
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
     setGeometry(screen->geometry());
   }
+  // The pick is over: nothing is left to tell of the pointer.
+  ~PickerWindow() override { *pointerHeard_ = true; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -85,7 +88,11 @@ class PickerWindow : public QWidget {
     if (auto color = colorAt(frozen_, pixel))
       painter.drawText(QRect(loupe.left(), loupe.top() + side, side, 22), Qt::AlignCenter, ColorCode::hexString(*color));
   }
-  void mouseMoveEvent(QMouseEvent*) override { update(); }
+  void mouseMoveEvent(QMouseEvent*) override {
+    // Only a move tells that sway spoke: XWayland reports an enter on its own.
+    *pointerHeard_ = true;
+    update();
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return finish(std::nullopt);
     // One window holds the grab; the screen under the pointer answers.
@@ -105,6 +112,8 @@ class PickerWindow : public QWidget {
   }
   QImage frozen_;
   bool painted_ = false;
+  // Shared by the pick's windows: any of them hearing the pointer is enough.
+  wayland::PointerHeard pointerHeard_;
 };
 
 // The picker ends on Escape and a click, which only reach it while it holds the keyboard and the pointer. The
@@ -146,11 +155,12 @@ struct ScreenShot {
 void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
   ActivePick* pick = activePick().get();
   if (!pick || pick->number != number) return;
+  const auto heard = std::make_shared<std::atomic<bool>>(false);
   for (ScreenShot& shot : shots) {
     if (!shot.screen) continue;
     if (shot.picture.isNull()) shot.picture = shot.screen->grabWindow(0).toImage();
     if (!shot.picture.colorSpace().isValid()) shot.picture.setColorSpace(QColorSpace::SRgb);
-    pick->windows.emplace_back(new PickerWindow(shot.screen, std::move(shot.picture)));
+    pick->windows.emplace_back(new PickerWindow(shot.screen, std::move(shot.picture), heard));
   }
   for (const QPointer<PickerWindow>& window : pick->windows) {
     window->show();
@@ -158,7 +168,7 @@ void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
     window->activateWindow();
   }
   // On sway the windows know nothing of a resting pointer until told.
-  wayland::resendPointerPositionSoon();
+  wayland::resendPointerPositionUntilHeard(heard);
 }
 
 void finish(std::optional<QColor> color) {

@@ -37,7 +37,11 @@ OverlayPanel::OverlayPanel(const QRect& frame, const QRectF& modelFrame)
   setGeometry(frame);
 }
 
-OverlayPanel::~OverlayPanel() { removeEdgeMonitors(); }
+OverlayPanel::~OverlayPanel() {
+  removeEdgeMonitors();
+  // Nothing is left to tell of the pointer.
+  if (pointerHeard_) *pointerHeard_ = true;
+}
 
 void OverlayPanel::setOpaque(bool opaque) {
   if (opaque_ == opaque) return;
@@ -97,7 +101,11 @@ void OverlayPanel::makeKeyAndOrderFront() {
 }
 
 void OverlayPanel::orderFrontRegardless() {
-  if (!isVisible()) exposedOnce_ = pointerAsked_ = false;
+  if (!isVisible()) {
+    exposedOnce_ = false;
+    if (pointerHeard_) *pointerHeard_ = true;
+    pointerHeard_.reset();
+  }
   show();
   raise();
   installEdgeMonitors();
@@ -200,17 +208,24 @@ bool OverlayPanel::clampMouse(QObject* target, QEvent* event) {
 bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == canvas_) {
     // The canvas covers the panel, which then paints nothing itself.
-    if (event->type() == QEvent::Paint && !pointerAsked_) {
-      pointerAsked_ = true;
-      wayland::resendPointerPositionSoon();
-    }
+    if (event->type() == QEvent::Paint) askForThePointer();
+    // Only a move tells: XWayland reports an enter for a window mapped under where it last saw the pointer,
+    // before sway has said anything.
+    if (pointerHeard_ && event->type() == QEvent::MouseMove) *pointerHeard_ = true;
     if (event->type() == QEvent::MouseMove && edgeMonitored_) guardTopEdge();
     if (clampMouse(watched, event)) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
+void OverlayPanel::askForThePointer() {
+  if (pointerHeard_) return;
+  pointerHeard_ = std::make_shared<std::atomic<bool>>(false);
+  wayland::resendPointerPositionUntilHeard(pointerHeard_);
+}
+
 void OverlayPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (pointerHeard_) *pointerHeard_ = true;
   if (edgeMonitored_) guardTopEdge();
   QWidget::mouseMoveEvent(event);
 }
@@ -228,10 +243,7 @@ void OverlayPanel::keyPressEvent(QKeyEvent* event) {
 void OverlayPanel::paintEvent(QPaintEvent*) {
   if (!exposedOnce_) {
     exposedOnce_ = true;
-    if (!pointerAsked_) {
-      pointerAsked_ = true;
-      wayland::resendPointerPositionSoon();
-    }
+    askForThePointer();
     if (onExposed_) onExposed_();
   }
   QPainter painter(this);

@@ -4,7 +4,9 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +89,7 @@ class OverlayPanel : public QWidget {
 
  private:
   bool clampMouse(QObject* target, QEvent* event);
+  void askForThePointer();
 
   QRectF modelFrame_;
   ScreenshotCanvasView* canvas_ = nullptr;
@@ -95,8 +98,8 @@ class OverlayPanel : public QWidget {
   double alpha_ = 1;
   bool edgeMonitored_ = false;
   bool exposedOnce_ = false;
-  // Whether the compositor was asked for the pointer since the panel was last shown.
-  bool pointerAsked_ = false;
+  // Set once the compositor was asked for the pointer since the panel was last shown; true once it told.
+  std::shared_ptr<std::atomic<bool>> pointerHeard_;
   bool resending_ = false;
   std::function<void()> onExposed_;
   std::function<void()> onEscape_;

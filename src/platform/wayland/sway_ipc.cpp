@@ -272,12 +272,21 @@ SwayPointerHidden::~SwayPointerHidden() {
     swayLog().error(QStringLiteral("The pointer's hiding timeout was not put back."));
 }
 
-void resendPointerPositionSoon() {
+void resendPointerPositionUntilHeard(PointerHeard heard) {
   if (display::sessionKind() != display::SessionKind::wayland || !std::getenv("SWAYSOCK")) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
-  queue.async([] { resendPointerPosition(); });
-  for (const std::chrono::milliseconds later : {std::chrono::milliseconds(150), std::chrono::milliseconds(500)})
-    queue.asyncAfter(later, [] { resendPointerPosition(); });
+  constexpr std::chrono::milliseconds kEvery{150};
+  constexpr int kNudges = 5000 / 150;
+  struct Nudge {
+    PointerHeard heard;
+    int left;
+    void operator()() const {
+      if (*heard) return;
+      resendPointerPosition();
+      if (left > 1) queue.asyncAfter(kEvery, Nudge{heard, left - 1});
+    }
+  };
+  queue.async(Nudge{std::move(heard), kNudges});
 }
 
 }  // namespace pictavo::wayland

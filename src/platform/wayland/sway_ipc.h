@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -48,9 +49,12 @@ bool attachesDevices(const QString& config);
 // under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
 // sway or when sway refused. Blocks up to a second: call it off the interface thread.
 bool resendPointerPosition();
-// The same off the interface thread for a window just shown: now and twice more shortly after, since sway says
-// nothing when it maps an override-redirect surface. Does nothing outside a sway session.
-void resendPointerPositionSoon();
+// Set by a window just shown once a pointer event reaches it, or once it is gone; read by the nudging thread.
+using PointerHeard = std::shared_ptr<std::atomic<bool>>;
+// The same off the interface thread for a window just shown: now, then every 150 ms until `heard` turns true
+// or 5 s pass. sway says nothing when it maps an override-redirect surface, and on a busy machine that comes
+// well after the window painted. Does nothing outside a sway session.
+void resendPointerPositionUntilHeard(PointerHeard heard);
 
 // While it lives, sway draws no pointer image: it sets the shortest hiding timeout and waits for it to pass
 // (sway tells nothing when the image goes). Destroyed, it puts back the configuration's timeouts, which shows

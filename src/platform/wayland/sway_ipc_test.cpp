@@ -3,9 +3,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -268,6 +270,31 @@ TEST(SwayIpcTest, OverlappingHoldersShareOneHiding) {
   second.reset();
   EXPECT_EQ(stand.commands(),
             (std::vector<QString>{QStringLiteral("seat * hide_cursor 100"), QStringLiteral("seat * hide_cursor 0")}));
+}
+
+// An override-redirect window mapped late on a busy machine still hears of the resting pointer: sway is
+// nudged until the window says it heard, not a fixed few times.
+TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
+  StandInSway stand(sway(QString()));
+  const SessionSocket socket(stand.path());
+  const std::optional<QByteArray> session =
+      qEnvironmentVariableIsSet("XDG_SESSION_TYPE") ? std::optional(qgetenv("XDG_SESSION_TYPE")) : std::nullopt;
+  qputenv("XDG_SESSION_TYPE", "wayland");
+  const auto nudges = [&] {
+    const std::vector<QString> commands = stand.commands();
+    return std::count(commands.begin(), commands.end(), QStringLiteral("seat - cursor move 0 0"));
+  };
+  const auto heard = std::make_shared<std::atomic<bool>>(false);
+  resendPointerPositionUntilHeard(heard);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (nudges() < 6 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(nudges(), 6);
+  *heard = true;
+  if (session) {
+    qputenv("XDG_SESSION_TYPE", *session);
+  } else {
+    qunsetenv("XDG_SESSION_TYPE");
+  }
 }
 
 }  // namespace
