@@ -158,22 +158,25 @@ void StatusBarController::install(std::function<void()> quit) {
                                                 guard->showHistory();
                                             });
                                           }));
-  if (StatusNotifierItem::hostAvailable(QDBusConnection::sessionBus())) installNotifierItem();
-  else watchForHost();
+  watchForHost();
   refreshStatusItem();
-  if (!notifierItem_) statusItem_->show();
 }
 
 void StatusBarController::watchForHost() {
   hostWatch_ = new StatusNotifierHostWatch(QDBusConnection::sessionBus(), this);
-  connect(hostWatch_, &StatusNotifierHostWatch::hostAppeared, this, [this] {
+  connect(hostWatch_, &StatusNotifierHostWatch::answered, this, [this](bool hostAvailable) {
     if (notifierItem_) return;
-    installNotifierItem();
-    if (!notifierItem_) return;
+    if (hostAvailable) installNotifierItem();
+    if (!notifierItem_) {
+      // Qt's own icon until a panel that hosts items is there.
+      statusItem_->show();
+      return;
+    }
     hostWatch_->deleteLater();
     statusItem_->hide();
     refreshStatusItem();
   });
+  hostWatch_->check();
 }
 
 void StatusBarController::installNotifierItem() {

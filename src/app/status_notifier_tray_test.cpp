@@ -71,7 +71,7 @@ TEST_F(StatusNotifierTrayTest, WhereAPanelHostsItemsTheIconIsAnItemOfOurOwn) {
   ASSERT_TRUE(panel.takeName());
   StatusBarController controller;
   controller.install([] {});
-  ASSERT_NE(controller.notifierItem(), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
   const StatusNotifierItem& item = *controller.notifierItem();
   EXPECT_TRUE(processEventsUntil([&] { return panel.items() == QStringList{item.serviceName()}; }));
   // Qt's own icon would stand beside it as a second item.
@@ -115,8 +115,8 @@ TEST_F(StatusNotifierTrayTest, WithoutAPanelThatHostsItemsQtsTrayIconStays) {
   ASSERT_TRUE(watcher.takeName());
   StatusBarController controller;
   controller.install([] {});
+  ASSERT_TRUE(processEventsUntil([&] { return controller.statusItem()->isVisible(); }));
   EXPECT_EQ(controller.notifierItem(), nullptr);
-  EXPECT_TRUE(controller.statusItem()->isVisible());
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
   EXPECT_TRUE(watcher.items().isEmpty());
 }
@@ -125,8 +125,8 @@ TEST_F(StatusNotifierTrayTest, WithoutAPanelThatHostsItemsQtsTrayIconStays) {
 TEST_F(StatusNotifierTrayTest, APanelThatStartsLaterGetsTheItem) {
   StatusBarController controller;
   controller.install([] {});
+  ASSERT_TRUE(processEventsUntil([&] { return controller.statusItem()->isVisible(); }));
   ASSERT_EQ(controller.notifierItem(), nullptr);
-  EXPECT_TRUE(controller.statusItem()->isVisible());
   FakeStatusNotifierWatcher panel(address_);
   ASSERT_TRUE(panel.takeName());
   ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
@@ -136,13 +136,27 @@ TEST_F(StatusNotifierTrayTest, APanelThatStartsLaterGetsTheItem) {
   EXPECT_FALSE(controller.notifierItem()->iconPixmaps().isEmpty());
 }
 
+// A panel slow to say whether it hosts items holds neither the start nor the item: the interface goes on, and
+// the icon becomes an item once the answer comes.
+TEST_F(StatusNotifierTrayTest, ASlowPanelStillGetsTheItemWithoutHoldingTheStart) {
+  FakeStatusNotifierWatcher panel(address_);
+  ASSERT_TRUE(panel.takeName());
+  panel.holdAnswers();
+  StatusBarController controller;
+  controller.install([] {});
+  panel.release();
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
+  EXPECT_TRUE(processEventsUntil([&] { return panel.items() == QStringList{controller.notifierItem()->serviceName()}; }));
+  EXPECT_FALSE(controller.statusItem()->isVisible());
+}
+
 // A click on the panel opens the menu with its top-left at the panel's point, kept on the screen.
 TEST_F(StatusNotifierTrayTest, AClickOpensTheMenuAtTheIcon) {
   FakeStatusNotifierWatcher panel(address_);
   ASSERT_TRUE(panel.takeName());
   StatusBarController controller;
   controller.install([] {});
-  ASSERT_NE(controller.notifierItem(), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
   const StatusNotifierItem& item = *controller.notifierItem();
   QMenu& menu = *controller.menu();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -181,7 +195,7 @@ TEST_F(StatusNotifierTrayTest, ASecondClickClosesTheMenu) {
   ASSERT_TRUE(panel.takeName());
   StatusBarController controller;
   controller.install([] {});
-  ASSERT_NE(controller.notifierItem(), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
   const StatusNotifierItem& item = *controller.notifierItem();
   const QMenu& menu = *controller.menu();
   const QVariantList at{40, 10};
@@ -201,7 +215,7 @@ TEST_F(StatusNotifierTrayTest, DuringAScreenRecordingAClickStopsIt) {
   ASSERT_TRUE(panel.takeName());
   StatusBarController controller;
   controller.install([] {});
-  ASSERT_NE(controller.notifierItem(), nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return controller.notifierItem() != nullptr; }));
   const StatusNotifierItem& item = *controller.notifierItem();
   ActivityMonitor::shared().update({CaptureActivity::ScreenRecording{false}});
   ASSERT_TRUE(processEventsUntil([&] { return controller.statusItem()->contextMenu() == nullptr; }));

@@ -1,5 +1,6 @@
 #include "platform/status_notifier/status_notifier_item.h"
 
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 #include "platform/status_notifier/status_notifier_adaptor.h"
 
@@ -12,6 +13,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace pictavo {
 
@@ -91,8 +94,17 @@ void StatusNotifierItemAdaptor::Activate(int x, int y) { Q_EMIT item_->activated
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y) { Q_EMIT item_->contextMenuRequested(QPoint(x, y)); }
 
 bool StatusNotifierItem::hostAvailable(const QDBusConnection& bus) {
-  if (!bus.isConnected() || !bus.interface()) return false;
-  if (!bus.interface()->isServiceRegistered(QString::fromLatin1(watcherService)).value()) return false;
+  if (!bus.isConnected()) return false;
+  // Plain calls on the connection, which any thread may make (the bus's interface object is the main thread's).
+  QDBusMessage owned = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("NameHasOwner"));
+  owned << QString::fromLatin1(watcherService);
+  const QDBusMessage hasOwner = QDBusConnection(bus).call(owned, QDBus::Block, kWatcherTimeoutMs);
+  if (hasOwner.type() != QDBusMessage::ReplyMessage || hasOwner.arguments().isEmpty() ||
+      !hasOwner.arguments().first().toBool())
+    return false;
   QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService),
                                                     QString::fromLatin1(watcherPath),
                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -191,7 +203,12 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(const QDBusConnection& bus, QOb
 }
 
 void StatusNotifierHostWatch::check() {
-  if (StatusNotifierItem::hostAvailable(bus_)) Q_EMIT hostAppeared();
+  QThreadPool::globalInstance()->start([bus = bus_, self = QPointer<StatusNotifierHostWatch>(this)] {
+    const bool host = StatusNotifierItem::hostAvailable(bus);
+    MainQueue::async([self, host] {
+      if (self) Q_EMIT self->answered(host);
+    });
+  });
 }
 
 }  // namespace pictavo

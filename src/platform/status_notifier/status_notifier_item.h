@@ -88,7 +88,9 @@ class StatusNotifierItem : public QObject {
   bool registered_ = false;
 };
 
-// Says when a panel able to show items appears after start-up: a panel that starts after Pictavo, as at login.
+// Says whether a panel able to show items is there: when asked, and whenever one appears later (a panel that
+// starts after Pictavo, as at login). The watcher is asked off the interface thread, since a stuck one holds
+// the answer for its whole timeout.
 class StatusNotifierHostWatch : public QObject {
   Q_OBJECT
 
@@ -96,9 +98,9 @@ class StatusNotifierHostWatch : public QObject {
   explicit StatusNotifierHostWatch(const QDBusConnection& bus, QObject* parent = nullptr);
 
  Q_SIGNALS:
-  void hostAppeared();
+  void answered(bool hostAvailable);
 
- private Q_SLOTS:
+ public Q_SLOTS:
   void check();
 
  private:

@@ -7,6 +7,7 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
@@ -43,6 +44,21 @@ class FakeStatusNotifierWatcher {
     items_.clear();
   }
 
+  // A busy panel: whether a panel is there is answered only once `release` is called.
+  void holdAnswers() {
+    QMutexLocker lock(&mutex_);
+    holding_ = true;
+  }
+  void release() {
+    QList<QDBusMessage> held;
+    {
+      QMutexLocker lock(&mutex_);
+      holding_ = false;
+      held.swap(held_);
+    }
+    for (const QDBusMessage& message : held) connection_.send(hostReply(message));
+  }
+
   // The names items registered with, each with the sender's unique name.
   QStringList items() const {
     QMutexLocker lock(&mutex_);
@@ -66,8 +82,15 @@ class FakeStatusNotifierWatcher {
       if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
           message.member() == QLatin1String("Get") && message.arguments().size() == 2) {
         const QString name = message.arguments().at(1).toString();
-        if (name == QLatin1String("IsStatusNotifierHostRegistered"))
-          return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(owner_->hostRegistered_))));
+        if (name == QLatin1String("IsStatusNotifierHostRegistered")) {
+          QMutexLocker lock(&owner_->mutex_);
+          if (owner_->holding_) {
+            message.setDelayedReply(true);
+            owner_->held_ << message;
+            return true;
+          }
+          return connection.send(owner_->hostReply(message));
+        }
         if (name == QLatin1String("ProtocolVersion"))
           return connection.send(message.createReply(QVariant::fromValue(QDBusVariant(0))));
       }
@@ -78,12 +101,18 @@ class FakeStatusNotifierWatcher {
     FakeStatusNotifierWatcher* owner_;
   };
 
+  QDBusMessage hostReply(const QDBusMessage& message) const {
+    return message.createReply(QVariant::fromValue(QDBusVariant(hostRegistered_)));
+  }
+
   QDBusConnection connection_;
   QThread thread_;
   std::unique_ptr<Object> object_;
   bool hostRegistered_ = true;
   mutable QMutex mutex_;
   QStringList items_;
+  bool holding_ = false;
+  QList<QDBusMessage> held_;
 };
 
 }  // namespace pictavo::testing
