@@ -1,5 +1,7 @@
 #include "app/recognition_launch.h"
 
+#include "app/startup_code.h"
+
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/session/model/instant_text.h"
 #include "capture/session/session_services.h"
@@ -68,7 +70,12 @@ void fillRecognitionSteps(AppDelegate::LaunchSteps& steps) {
 }
 
 void releaseFreedMemoryLater(std::chrono::milliseconds delay) {
-  QTimer::singleShot(delay, qApp, [] { CaptureWork::queue().async([] { CaptureRecognition::releaseFreedMemory(); }); });
+  QTimer::singleShot(delay, qApp, [] {
+    CaptureWork::queue().async([] {
+      CaptureRecognition::releaseFreedMemory();
+      StartupCode::letGo();
+    });
+  });
 }
 
 }  // namespace pictavo

@@ -14,7 +14,8 @@ void installRecognition();
 void installTextCapture();
 void fillRecognitionSteps(AppDelegate::LaunchSteps& steps);
 // After `delay`, what the start-up work freed goes back to the system instead of staying in the allocator's
-// arenas for the whole idle time; trimmed on the capture-work thread, as trimming walks every arena.
+// arenas for the whole idle time, and the code it ran once is let go; on the capture-work thread, as trimming
+// walks every arena.
 void releaseFreedMemoryLater(std::chrono::milliseconds delay);
 
 }  // namespace pictavo
