@@ -2,9 +2,10 @@
 
 namespace pictavo {
 
-// The executable's code pages that the start-up ran once (static set-up, building the windows, the warm-ups:
-// most of the code it touched) stay mapped for the whole idle time otherwise. Letting them go keeps them in
-// the page cache: code that runs later maps its pages back on first use, a minor fault per page group.
+// The executable's code and read-only data pages that the start-up used once (static set-up, relocation,
+// building the windows, the warm-ups: most of what it touched) stay mapped for the whole idle time otherwise.
+// Letting them go keeps them in the page cache: what runs later maps its pages back on first use, a minor fault
+// per page group.
 // Skipped while a debugger is attached, whose breakpoints are private copies of code pages (a probe placed
 // in the code by a tracing tool before it is lost the same way).
 namespace StartupCode {
