@@ -290,32 +290,40 @@ BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()
 
 // Idle memory: 15 s after a first start on the bench's display, the proportional set size of the
 // application's processes (it and any helper it keeps) beside a common screenshot tool's daemon, each
-// started alone with a home of its own. Runs alternate; the medians are reported.
+// started alone with a home of its own. Runs alternate; the medians are reported, and the worst run's ratio.
+// PSS shares a page among every process mapping it, so the application's figure falls while other programs
+// on the machine run the same Qt and FFmpeg libraries (the peer's Qt 5 has no such neighbours here): the
+// resident sizes, which count every mapped page whole, are reported beside it.
 namespace {
 
 constexpr int kIdleRuns = 3;
 constexpr unsigned long kIdleAfterSeconds = 15;
 
-// Kilobytes of proportional set size of a process and all its descendants.
-double treePssKiB(qint64 pid) {
-  double total = 0;
+struct TreeMemory {
+  double pssKiB = 0;
+  double rssKiB = 0;
+};
+
+// Kilobytes of proportional and resident set size of a process and all its descendants.
+void addTreeMemory(qint64 pid, TreeMemory& total) {
   QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
   if (rollup.open(QIODevice::ReadOnly)) {
-    for (const QByteArray& line : rollup.readAll().split('\n'))
-      if (line.startsWith("Pss:")) total += line.mid(4).trimmed().split(' ').value(0).toDouble();
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+      if (line.startsWith("Pss:")) total.pssKiB += line.mid(4).trimmed().split(' ').value(0).toDouble();
+      if (line.startsWith("Rss:")) total.rssKiB += line.mid(4).trimmed().split(' ').value(0).toDouble();
+    }
   }
   QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
   for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     QFile children(tasks.filePath(task + QStringLiteral("/children")));
     if (!children.open(QIODevice::ReadOnly)) continue;
     for (const QByteArray& child : children.readAll().split(' '))
-      if (!child.trimmed().isEmpty()) total += treePssKiB(child.trimmed().toLongLong());
+      if (!child.trimmed().isEmpty()) addTreeMemory(child.trimmed().toLongLong(), total);
   }
-  return total;
 }
 
-// Starts `program` alone on the desk with a fresh home, waits, and returns the tree's PSS in megabytes.
-std::optional<double> idlePssMB(const QString& program, const QStringList& arguments) {
+// Starts `program` alone on the desk with a fresh home, waits, and returns the tree's memory in kilobytes.
+std::optional<TreeMemory> idleMemory(const QString& program, const QStringList& arguments) {
   desk().quitApplication();
   const QString home = QDir::tempPath() + QStringLiteral("/pictavo-idle-%1").arg(QCoreApplication::applicationPid());
   QDir(home).removeRecursively();
@@ -329,35 +337,46 @@ std::optional<double> idlePssMB(const QString& program, const QStringList& argum
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
   process.start(program, arguments);
-  std::optional<double> pss;
+  std::optional<TreeMemory> memory;
   if (process.waitForStarted(30000)) {
     QThread::sleep(kIdleAfterSeconds);
-    if (process.state() == QProcess::Running) pss = treePssKiB(process.processId()) / 1024;
+    if (process.state() == QProcess::Running) addTreeMemory(process.processId(), memory.emplace());
   }
   process.terminate();
   if (!process.waitForFinished(10000)) process.kill();
   process.waitForFinished(5000);
   QDir(home).removeRecursively();
-  return pss;
+  return memory;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 void BM_IdleMemoryAfterStart(benchmark::State& state) {
   if (!ready(state)) return;
   const QString other = QStandardPaths::findExecutable(QStringLiteral("flameshot"));
   if (other.isEmpty()) return state.SkipWithError("flameshot is not installed");
-  std::vector<double> ours, theirs;
+  std::vector<double> ourPss, theirPss, ourRss, theirRss;
+  double worst = 0;
   for (auto _ : state) {
-    const auto mine = idlePssMB(builtApplication(), {QStringLiteral("--autostart")});
-    const auto peer = idlePssMB(other, {});
+    const auto mine = idleMemory(builtApplication(), {QStringLiteral("--autostart")});
+    const auto peer = idleMemory(other, {});
     if (!mine || !peer) return state.SkipWithError("a process ended before it was measured");
-    ours.push_back(*mine);
-    theirs.push_back(*peer);
+    ourPss.push_back(mine->pssKiB / 1024);
+    theirPss.push_back(peer->pssKiB / 1024);
+    ourRss.push_back(mine->rssKiB / 1024);
+    theirRss.push_back(peer->rssKiB / 1024);
+    worst = std::max(worst, mine->pssKiB / peer->pssKiB);
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(theirs.begin(), theirs.end());
-  state.counters["pictavo_pss_mb"] = ours[ours.size() / 2];
-  state.counters["flameshot_pss_mb"] = theirs[theirs.size() / 2];
-  state.counters["vs_flameshot"] = ours[ours.size() / 2] / theirs[theirs.size() / 2];
+  state.counters["pictavo_pss_mb"] = median(ourPss);
+  state.counters["flameshot_pss_mb"] = median(theirPss);
+  state.counters["vs_flameshot"] = median(ourPss) / median(theirPss);
+  state.counters["vs_flameshot_worst"] = worst;
+  state.counters["pictavo_rss_mb"] = median(ourRss);
+  state.counters["flameshot_rss_mb"] = median(theirRss);
+  state.counters["rss_vs_flameshot"] = median(ourRss) / median(theirRss);
 }
 
 }  // namespace

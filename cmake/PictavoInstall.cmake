@@ -86,11 +86,19 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_APP_ID}.metainfo.xml
 
 # Settings › General opens these two texts. They sit beside the executable in the build, as configuration files
 # do, and in share/pictavo once installed. The acknowledgements name what this very build links.
+# Libraries the application opens when first needed instead of linking them (the audio filters, the camera
+# inputs): named in the acknowledgements and the package's dependencies as the linked ones are.
+pkg_check_modules(PICTAVO_OPENED_FILTER REQUIRED libavfilter)
+pkg_check_modules(PICTAVO_OPENED_DEVICES REQUIRED libavdevice)
+string(REGEX MATCH "^[0-9]+" _filter_major "${PICTAVO_OPENED_FILTER_VERSION}")
+string(REGEX MATCH "^[0-9]+" _devices_major "${PICTAVO_OPENED_DEVICES_VERSION}")
+set(PICTAVO_OPENED_LIBRARIES -l libavfilter.so.${_filter_major} -l libavdevice.so.${_devices_major})
+set(PICTAVO_OPENED_PACKAGES "libavfilter${_filter_major}, libavdevice${_devices_major}")
 set(PICTAVO_PRIVACY_POLICY privacy-policy.txt)
 set(PICTAVO_LICENSES open-source-licenses.txt)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
-          $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> nlohmann-json3-dev
+          $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> ${PICTAVO_OPENED_LIBRARIES} nlohmann-json3-dev
   DEPENDS Pictavo PictavoTelemetry ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh
           ${PROJECT_SOURCE_DIR}/packaging/linked_packages.sh VERBATIM)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_PRIVACY_POLICY}
@@ -165,7 +173,7 @@ if(PICTAVO_BUILD_TESTS)
   set_tests_properties(install_into_a_prefix PROPERTIES LABELS offscreen TIMEOUT 300)
   add_test(NAME acknowledgements_name_every_linked_library
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements_test.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
-            $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry>)
+            ${PICTAVO_OPENED_LIBRARIES} $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry>)
   set_tests_properties(acknowledgements_name_every_linked_library PROPERTIES LABELS offscreen TIMEOUT 60)
 endif()
 
@@ -182,8 +190,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the application runs beyond its shared libraries (the computed ones follow these): the text recogniser's
 # and the speech recogniser's English data (without them no text is read and no captions are made), xdg-open for what it hands to the desktop, and pkexec, which asks the desktop's polkit agent
 # before the command link goes into /usr/local/bin; a CJK font, without which Japanese, Korean and Chinese
-# show as empty boxes.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk")
+# show as empty boxes; and the libraries it opens when first needed, which the computed ones cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk, ${PICTAVO_OPENED_PACKAGES}")
 # The alert sound: libcanberra's sound server driver and the theme's bell (without them the X bell rings);
 # wl-copy, which puts copies on the Wayland clipboard while no X11 window is focused.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop, wl-clipboard")

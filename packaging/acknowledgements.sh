@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Writes the acknowledgements text shipped with Pictavo: its own licence first, then every library the executable
-# and the telemetry library link (their NEEDED entries), each with the Debian package it comes from, that
-# package's version and the licences its copyright file names, then the libraries compiled in.
-# Usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY COMPILED-IN-PACKAGE...
+# and the telemetry library link (their NEEDED entries) or open when first needed (each given with -l), each with
+# the Debian package it comes from, that package's version and the licences its copyright file names, then the
+# libraries compiled in.
+# Usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME]... COMPILED-IN-PACKAGE...
 set -euo pipefail
-out=${1:?usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY PACKAGE...}
+out=${1:?usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME]... PACKAGE...}
 exe=${2:?}
 telemetry=${3:?}
 shift 3
+opened=()
+while [ "${1:-}" = -l ]; do
+  opened+=(-l "$2")
+  shift 2
+done
 source_dir=$(dirname "$0")
 . "$source_dir/linked_packages.sh"
 
@@ -53,7 +59,7 @@ TEXT
     else
       echo "  Not from a Debian package"
     fi
-  done < <(linked_packages "$exe" "$telemetry")
+  done < <(linked_packages "${opened[@]}" "$exe" "$telemetry")
   echo
   echo "Libraries compiled into Pictavo"
   echo "-------------------------------"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the acknowledgements TEXT name every library BINARY... links (their NEEDED entries) and the Debian
-# package each comes from, with Pictavo's own licence first.
+# Checks that the acknowledgements TEXT name every library BINARY... links (their NEEDED entries) or opens when
+# first needed (each given with -l) and the Debian package each comes from, with Pictavo's own licence first.
 set -euo pipefail
-text=${1:?usage: acknowledgements_test.sh TEXT BINARY...}
+text=${1:?usage: acknowledgements_test.sh TEXT [-l SONAME]... BINARY...}
 shift
 fail() { echo "acknowledgements test: $*" >&2; exit 1; }
 [ -s "$text" ] || fail "$text is missing or empty"

@@ -1,9 +1,14 @@
-# Sourced: linked_packages BINARY... prints, for every NEEDED entry of the binaries, "SONAME<TAB>PACKAGE", the
-# package being the Debian package holding the library the binaries load (empty for one from no package).
+# Sourced: linked_packages [-l SONAME]... BINARY... prints, for every NEEDED entry of the binaries and every
+# library named with -l (one the binaries open when first needed), "SONAME<TAB>PACKAGE", the package being the
+# Debian package holding the library the binaries load (empty for one from no package).
 linked_packages() {
   local -A resolved=() owner=()
-  local -a names=() candidates=()
+  local -a names=() candidates=() opened=()
   local name arrow path package candidate line
+  while [ "${1:-}" = -l ]; do
+    opened+=("$2")
+    shift 2
+  done
   while read -r name arrow path _; do
     if [ "$arrow" = "=>" ]; then
       [ -n "$path" ] && [ "$path" != "not" ] && resolved[$name]=$path
@@ -11,9 +16,17 @@ linked_packages() {
       resolved[$(basename "$name")]=$name  # the loader, named by its path
     fi
   done < <(ldd "$@" 2>/dev/null || true)
-  mapfile -t names < <(for binary in "$@"; do
-    readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
-  done | sort -u)
+  for name in "${opened[@]}"; do
+    [ -n "${resolved[$name]:-}" ] && continue
+    path=$("$(command -v ldconfig || echo /sbin/ldconfig)" -p | awk -v name="$name" '$1 == name && $NF ~ /^\// { print $NF; exit }')
+    [ -n "$path" ] && resolved[$name]=$path
+  done
+  mapfile -t names < <({
+    for binary in "$@"; do
+      readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+    done
+    printf '%s\n' "${opened[@]}"
+  } | sed '/^$/d' | sort -u)
   # Debian 12 merged /usr: the package may have registered another spelling of the path. One dpkg call for all
   # of them, as each call reads the whole package database.
   for name in "${names[@]}"; do

@@ -112,7 +112,11 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
     QTimer::singleShot(1500, qApp, [] {
       call(ShellServices::shared().warmUpCapture);
       // After the capture warm-up's own first paints, which it has already spread over the next moments.
-      QTimer::singleShot(600, qApp, [] { call(ShellServices::shared().warmUpQuickPanel); });
+      QTimer::singleShot(600, qApp, [] {
+        call(ShellServices::shared().warmUpQuickPanel);
+        // Once the warm-ups have painted and let go of what they needed only once.
+        releaseFreedMemoryLater(std::chrono::seconds(3));
+      });
     });
   };
   steps.showOnboarding = [] { call(ShellServices::shared().showOnboarding); };

@@ -1,15 +1,21 @@
 #include "app/recognition_launch.h"
 
+#include "app/startup_code.h"
+
 #include "capture/delivery/delivery_hooks.h"
 #include "capture/session/model/instant_text.h"
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "recognition/capture_recognition.h"
 #include "recognition/ocr_language_choice.h"
 #include "recognition/vision_text_recognizer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace pictavo {
 namespace {
@@ -51,9 +57,25 @@ void fillRecognitionSteps(AppDelegate::LaunchSteps& steps) {
   steps.warmUpRecognition = [] { CaptureRecognition::warmUp(); };
   steps.recogniseHistoryLater = [] { CaptureRecognition::indexHistory(CaptureStore::shared()); };
   steps.prepareTextModelsLater = [] {
+    // Its helper ends and its answer is filed on the main thread after the preparation's own trim.
+    const auto run = [](std::function<void()> completion) {
+      CaptureRecognition::warm(true, [completion = std::move(completion)] {
+        completion();
+        releaseFreedMemoryLater(std::chrono::seconds(2));
+      });
+    };
     CaptureRecognition::prepareTextModels(CaptureStore::shared().indexesText(), CaptureRecognition::buildNumber(),
-                                          UserDefaults::standard());
+                                          UserDefaults::standard(), std::chrono::seconds(10), run);
   };
+}
+
+void releaseFreedMemoryLater(std::chrono::milliseconds delay) {
+  QTimer::singleShot(delay, qApp, [] {
+    CaptureWork::queue().async([] {
+      CaptureRecognition::releaseFreedMemory();
+      StartupCode::letGo();
+    });
+  });
 }
 
 }  // namespace pictavo

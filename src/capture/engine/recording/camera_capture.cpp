@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
 #include <linux/videodev2.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -81,9 +82,20 @@ CameraCaptureError readError(int code) {
 
 int interruptCameraRead(void* opaque) { return static_cast<CameraCapture::Session*>(opaque)->stopping.load() ? 1 : 0; }
 
+// libavdevice is opened when a camera first is, not linked: it and the libraries it brings (SDL, the sound
+// servers' clients, terminal drawing...) would otherwise be mapped and relocated in every start. Without it no
+// camera input is known, which opening reports.
 void registerDevicesOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { avdevice_register_all(); });
+  std::call_once(once, [] {
+    void* library = dlopen("libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      Log(QStringLiteral("Recording")).error(QStringLiteral("No camera input: %1").arg(QString::fromLocal8Bit(dlerror())));
+      return;
+    }
+    if (auto registerAll = reinterpret_cast<decltype(&avdevice_register_all)>(dlsym(library, "avdevice_register_all")))
+      registerAll();
+  });
 }
 
 // Opens the input without blocking, so that stop() never waits on a camera that has stopped sending.

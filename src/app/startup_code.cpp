@@ -1,0 +1,67 @@
+#include "app/startup_code.h"
+
+#include <QFile>
+
+#include <cstdint>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pictavo::StartupCode {
+namespace {
+
+struct PageRange {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;
+};
+
+// The whole pages of the executable's segments that are never written: its code and its read-only data (the
+// relocation tables the loader read, constants, unwinding tables). The first object dl_iterate_phdr reports is
+// the program. Nothing when the loader had to write into them (text relocations): those pages are copies.
+std::vector<PageRange> readOnlyRanges() {
+  std::vector<PageRange> ranges;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& found = *static_cast<std::vector<PageRange>*>(data);
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type == PT_DYNAMIC) {
+            for (auto* entry = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
+                 entry->d_tag != DT_NULL; ++entry) {
+              if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL))) {
+                found.clear();
+                return 1;
+              }
+            }
+          }
+          // Never a writable segment: the relocated read-only data lies in one, its pages private copies.
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
+          const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+          const PageRange range{(begin + page - 1) & ~(page - 1), (begin + segment.p_memsz) & ~(page - 1)};
+          if (range.end > range.start) found.push_back(range);
+        }
+        return 1;
+      },
+      &ranges);
+  return ranges;
+}
+
+bool traced() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return true;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("TracerPid:")) return line.mid(10).trimmed() != "0";
+  return true;
+}
+
+}  // namespace
+
+void letGo() {
+  if (traced()) return;
+  for (const PageRange& range : readOnlyRanges())
+    madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED);
+}
+
+}  // namespace pictavo::StartupCode

@@ -1,0 +1,53 @@
+#include "app/startup_code.h"
+
+#include "app/shortcut_command.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace pictavo {
+namespace {
+
+// Kilobytes mapped in of this executable's code and of its first read-only data (the segment at offset 0,
+// before the code), from the process's own smaps.
+long executableReadOnlyKiB() {
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  QFile smaps(QStringLiteral("/proc/self/smaps"));
+  if (!smaps.open(QIODevice::ReadOnly)) return -1;
+  long total = 0;
+  bool inCode = false;
+  for (const QByteArray& line : smaps.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // A mapping's header ("start-end perms offset device inode path") starts each block of counts.
+    if (fields[0].contains('-') && !fields[0].endsWith(':'))
+      inCode = fields.value(5) == exe.toUtf8() &&
+               (fields.value(1) == "r-xp" || (fields.value(1) == "r--p" && fields.value(2).toLongLong(nullptr, 16) == 0));
+    else if (inCode && fields[0] == "Rss:")
+      total += fields.value(1).toLong();
+  }
+  return total;
+}
+
+TEST(StartupCodeTest, LettingGoUnmapsTheCodeAndEverythingStillRuns) {
+  // Code across the executable has run: the parsers, Qt's machinery and gtest's own.
+  const auto known = ShortcutCommand::fromArguments({ShortcutCommand::option, QStringLiteral("captureArea")});
+  ASSERT_TRUE(known && *known);
+  const long before = executableReadOnlyKiB();
+  ASSERT_GT(before, 256);
+  StartupCode::letGo();
+  const long after = executableReadOnlyKiB();
+  EXPECT_LT(after, before / 2) << before << " KiB before";
+  // Code maps back in as it runs, the relocated tables (virtual calls, type checks) and unwinding included.
+  const auto parsed = ShortcutCommand::fromArguments({ShortcutCommand::option, QStringLiteral("no-such-action")});
+  ASSERT_TRUE(parsed);
+  EXPECT_FALSE(*parsed);
+  EXPECT_THROW(throw std::runtime_error("unwinds"), std::runtime_error);
+  EXPECT_GT(executableReadOnlyKiB(), after);
+}
+
+}  // namespace
+}  // namespace pictavo
