@@ -5,7 +5,8 @@
 // launch and after the last round, and the growth per round between the first round and the last.
 // Usage: memory_hour_bench; PICTAVO_BENCH_ROUNDS sets the number of rounds (40), PICTAVO_BENCH_WRAPPER a tool
 // to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end,
-// PICTAVO_BENCH_AT_END a command run with the application's process id after the last round.
+// PICTAVO_BENCH_AT_END a command run with the application's process id after the last round, PICTAVO_BENCH_SERIES
+// a file for the resident and proportional set sizes after each round.
 
 #include "app_desk.h"
 
@@ -262,6 +263,11 @@ void BM_HourOfUse(benchmark::State& state) {
   if (late >= 2) {
     state.counters["late_rss_growth_kB_per_round"] = lateSlope(rss, late);
     state.counters["late_pss_growth_kB_per_round"] = lateSlope(pss, late);
+  }
+  if (const QString kept = qEnvironmentVariable("PICTAVO_BENCH_SERIES"); !kept.isEmpty()) {
+    std::ofstream series(kept.toStdString());
+    series << "round\trss_kB\tpss_kB\n";
+    for (std::size_t i = 0; i < rss.size(); ++i) series << i + 1 << '\t' << rss[i] << '\t' << pss[i] << '\n';
   }
   // PICTAVO_BENCH_SMAPS keeps the application's map of its memory after the last round, to see where it lies.
   if (const QString kept = qEnvironmentVariable("PICTAVO_BENCH_SMAPS"); !kept.isEmpty()) {
