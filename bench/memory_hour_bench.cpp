@@ -4,17 +4,21 @@
 // fifth round makes a short recording. Reports the application's resident and proportional set sizes after the
 // launch and after the last round, and the growth per round between the first round and the last.
 // Usage: memory_hour_bench; PICTAVO_BENCH_ROUNDS sets the number of rounds (40), PICTAVO_BENCH_WRAPPER a tool
-// to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end.
+// to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end,
+// PICTAVO_BENCH_AT_END a command run with the application's process id after the last round, PICTAVO_BENCH_SERIES
+// a file for the resident and proportional set sizes after each round.
 
 #include "app_desk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -198,6 +202,26 @@ void oneRound(Desk& d, int round, Missed& missed) {
   if (round % 5 == 4) shortRecording(d, missed);
 }
 
+// Least-squares slope of the last `count` values, per step.
+double lateSlope(const std::vector<long>& values, std::size_t count) {
+  count = std::min(count, values.size());
+  if (count < 2) return 0;
+  const std::size_t from = values.size() - count;
+  double meanX = 0, meanY = 0;
+  for (std::size_t i = from; i < values.size(); ++i) {
+    meanX += double(i);
+    meanY += double(values[i]);
+  }
+  meanX /= double(count);
+  meanY /= double(count);
+  double covariance = 0, variance = 0;
+  for (std::size_t i = from; i < values.size(); ++i) {
+    covariance += (double(i) - meanX) * (double(values[i]) - meanY);
+    variance += (double(i) - meanX) * (double(i) - meanX);
+  }
+  return covariance / variance;
+}
+
 int rounds() {
   const int asked = qEnvironmentVariableIntValue("PICTAVO_BENCH_ROUNDS");
   return asked > 0 ? asked : 40;
@@ -213,10 +237,13 @@ void BM_HourOfUse(benchmark::State& state) {
   const Memory launched = memoryOf(d.pid());
   Missed missed;
   Memory first, last;
+  std::vector<long> rss, pss;
   int round = 0;
   for (auto _ : state) {
     oneRound(d, round, missed);
     last = memoryOf(d.pid());
+    rss.push_back(last.rss);
+    pss.push_back(last.pss);
     if (round == 0) first = last;
     ++round;
   }
@@ -231,12 +258,28 @@ void BM_HourOfUse(benchmark::State& state) {
     state.counters["rss_growth_kB_per_round"] = double(last.rss - first.rss) / (round - 1);
     state.counters["pss_growth_kB_per_round"] = double(last.pss - first.pss) / (round - 1);
   }
+  // The trend of the later rounds (the last half, at most 20): near zero once the memory has stopped growing.
+  const std::size_t late = std::min<std::size_t>(20, rss.size() / 2);
+  if (late >= 2) {
+    state.counters["late_rss_growth_kB_per_round"] = lateSlope(rss, late);
+    state.counters["late_pss_growth_kB_per_round"] = lateSlope(pss, late);
+  }
+  if (const QString kept = qEnvironmentVariable("PICTAVO_BENCH_SERIES"); !kept.isEmpty()) {
+    std::ofstream series(kept.toStdString());
+    series << "round\trss_kB\tpss_kB\n";
+    for (std::size_t i = 0; i < rss.size(); ++i) series << i + 1 << '\t' << rss[i] << '\t' << pss[i] << '\n';
+  }
   // PICTAVO_BENCH_SMAPS keeps the application's map of its memory after the last round, to see where it lies.
   if (const QString kept = qEnvironmentVariable("PICTAVO_BENCH_SMAPS"); !kept.isEmpty()) {
     QFile::remove(kept);
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(d.pid()));
     QFile out(kept);
     if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(smaps.readAll());
+  }
+  if (const QString command = qEnvironmentVariable("PICTAVO_BENCH_AT_END"); !command.isEmpty()) {
+    QStringList parts = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString program = parts.takeFirst();
+    QProcess::execute(program, parts << QString::number(d.pid()));
   }
   state.counters["missed_area"] = missed.area;
   state.counters["missed_full_screen"] = missed.fullScreen;

@@ -13,6 +13,7 @@
 #include "capture/store/step_timeline.h"
 #include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
+#include "platform/memory/process_allocator.h"
 #include "platform/sanitizer/leak_suppressions.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  pictavo::memory::configureProcessAllocator();
   {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> status = pictavo::ProcessMode::run(arguments, pictavo::standardProcessRoles())) return *status;

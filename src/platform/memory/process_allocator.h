@@ -1,0 +1,14 @@
+#pragma once
+
+namespace pictavo::memory {
+
+// Settings of the C library's allocator for the whole process; first thing in main, before any thread starts.
+// Each thread that allocates takes an arena of its own while the count is below the library's cap (eight per
+// core); the application starts dozens of short-lived threads (a recording alone some two dozen), and every
+// arena keeps the memory its threads freed. A few shared arenas hold much less for the same work.
+void configureProcessAllocator();
+
+// The arena cap set by configureProcessAllocator().
+int processArenaCap();
+
+}  // namespace pictavo::memory
