@@ -134,6 +134,8 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   double totalCpu = 0;
   double worstCpu = 0;
   double totalWait = 0;
+  double totalGrabbed = 0;
+  double worstGrabbed = 0;
   // The slowest frame in wall time, split into the thread's own work, its wait for a core, and the rest
   // (blocked: a lock, a poll, the kernel).
   struct Frame {
@@ -142,20 +144,32 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   } worst;
   int frames = 0;
   const PaintCounter paints(paintTarget);
+  int late = 0;
   for (auto _ : state) {
     for (int value = 0;; value += view->viewport()->height()) {
       QElapsedTimer timer;
       timer.start();
       const double cpuBefore = bench::threadCpuSeconds();
       const double waitBefore = bench::threadRunDelaySeconds();
+      const int paintsBefore = paints.viewport;
+      const bool moves = bar->value() != std::min(value, bar->maximum());
       bar->setValue(std::min(value, bar->maximum()));
       QApplication::processEvents();
-      QImage frame = paintTarget->grab().toImage();
-      benchmark::DoNotOptimize(frame);
+      // A frame is the scroll step and the window's paint of it, as a user sees it.
+      if (moves && paints.viewport == paintsBefore) {
+        ++late;
+        while (paints.viewport == paintsBefore && timer.elapsed() < 5'000) QApplication::processEvents();
+      }
       const double ms = timer.nsecsElapsed() / 1e6;
       const double cpuMs = (bench::threadCpuSeconds() - cpuBefore) * 1e3;
       const double waitMs = (bench::threadRunDelaySeconds() - waitBefore) * 1e3;
+      // Then a second, separate render of the viewport, as the earlier runs of this benchmark timed it.
+      QImage frame = paintTarget->grab().toImage();
+      benchmark::DoNotOptimize(frame);
+      const double grabbedMs = timer.nsecsElapsed() / 1e6;
       total += ms;
+      totalGrabbed += grabbedMs;
+      worstGrabbed = std::max(worstGrabbed, grabbedMs);
       if (ms > worst.ms) worst = {frames, ms, cpuMs, waitMs};
       totalCpu += cpuMs;
       totalWait += waitMs;
@@ -170,12 +184,14 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   state.counters["mean_frame_cpu_ms"] = frames ? totalCpu / frames : 0;
   state.counters["worst_frame_cpu_ms"] = worstCpu;
   state.counters["mean_frame_wait_ms"] = frames ? totalWait / frames : 0;
-  state.counters["viewport_paints_per_frame"] = frames ? double(paints.viewport) / frames : 0;
+  state.counters["frames_painted_late"] = late;
   state.counters["paints_per_frame"] = frames ? double(paints.all) / frames : 0;
   state.counters["slowest_index"] = worst.index;
   state.counters["slowest_cpu_ms"] = worst.cpuMs;
   state.counters["slowest_wait_ms"] = worst.waitMs;
   state.counters["slowest_blocked_ms"] = std::max(0.0, worst.ms - worst.cpuMs - worst.waitMs);
+  state.counters["with_grab_mean_ms"] = frames ? totalGrabbed / frames : 0;
+  state.counters["with_grab_worst_ms"] = worstGrabbed;
 }
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {
