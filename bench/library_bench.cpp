@@ -98,6 +98,27 @@ void BM_HistorySearchKeystroke(benchmark::State& state) {
   state.counters["interface_cpu_ms"] = state.iterations() ? cpu * 1e3 / double(state.iterations()) : 0;
 }
 
+// Paint events of the widgets under one, whoever asks for them.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* under) : under_(under) { QApplication::instance()->installEventFilter(this); }
+  int viewport = 0;
+  int all = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        (watched == under_ || under_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+      ++all;
+      if (watched == under_) ++viewport;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* under_;
+};
+
 // Frame times of a scroll from top to bottom, one viewport height per frame.
 void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* paintTarget) {
   QScrollBar* bar = view->verticalScrollBar();
@@ -110,34 +131,67 @@ void scrollAndTime(benchmark::State& state, QAbstractScrollArea* view, QWidget* 
   bar->setValue(0);
   QApplication::processEvents();
   double total = 0;
-  double worst = 0;
   double totalCpu = 0;
   double worstCpu = 0;
+  double totalWait = 0;
+  double totalGrabbed = 0;
+  double worstGrabbed = 0;
+  // The slowest frame in wall time, split into the thread's own work, its wait for a core, and the rest
+  // (blocked: a lock, a poll, the kernel).
+  struct Frame {
+    int index = -1;
+    double ms = 0, cpuMs = 0, waitMs = 0;
+  } worst;
   int frames = 0;
+  const PaintCounter paints(paintTarget);
+  int late = 0;
   for (auto _ : state) {
     for (int value = 0;; value += view->viewport()->height()) {
       QElapsedTimer timer;
       timer.start();
       const double cpuBefore = bench::threadCpuSeconds();
+      const double waitBefore = bench::threadRunDelaySeconds();
+      const int paintsBefore = paints.viewport;
+      const bool moves = bar->value() != std::min(value, bar->maximum());
       bar->setValue(std::min(value, bar->maximum()));
       QApplication::processEvents();
-      QImage frame = paintTarget->grab().toImage();
-      benchmark::DoNotOptimize(frame);
+      // A frame is the scroll step and the window's paint of it, as a user sees it.
+      if (moves && paints.viewport == paintsBefore) {
+        ++late;
+        while (paints.viewport == paintsBefore && timer.elapsed() < 5'000) QApplication::processEvents();
+      }
       const double ms = timer.nsecsElapsed() / 1e6;
       const double cpuMs = (bench::threadCpuSeconds() - cpuBefore) * 1e3;
+      const double waitMs = (bench::threadRunDelaySeconds() - waitBefore) * 1e3;
+      // Then a second, separate render of the viewport, as the earlier runs of this benchmark timed it.
+      QImage frame = paintTarget->grab().toImage();
+      benchmark::DoNotOptimize(frame);
+      const double grabbedMs = timer.nsecsElapsed() / 1e6;
       total += ms;
-      worst = std::max(worst, ms);
+      totalGrabbed += grabbedMs;
+      worstGrabbed = std::max(worstGrabbed, grabbedMs);
+      if (ms > worst.ms) worst = {frames, ms, cpuMs, waitMs};
       totalCpu += cpuMs;
+      totalWait += waitMs;
       worstCpu = std::max(worstCpu, cpuMs);
       ++frames;
       if (value >= bar->maximum()) break;
     }
   }
   state.counters["mean_frame_ms"] = frames ? total / frames : 0;
-  state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_frame_ms"] = worst.ms;
   state.counters["frames"] = frames;
   state.counters["mean_frame_cpu_ms"] = frames ? totalCpu / frames : 0;
   state.counters["worst_frame_cpu_ms"] = worstCpu;
+  state.counters["mean_frame_wait_ms"] = frames ? totalWait / frames : 0;
+  state.counters["frames_painted_late"] = late;
+  state.counters["paints_per_frame"] = frames ? double(paints.all) / frames : 0;
+  state.counters["slowest_index"] = worst.index;
+  state.counters["slowest_cpu_ms"] = worst.cpuMs;
+  state.counters["slowest_wait_ms"] = worst.waitMs;
+  state.counters["slowest_blocked_ms"] = std::max(0.0, worst.ms - worst.cpuMs - worst.waitMs);
+  state.counters["with_grab_mean_ms"] = frames ? totalGrabbed / frames : 0;
+  state.counters["with_grab_worst_ms"] = worstGrabbed;
 }
 
 void BM_ScrollHistoryGrid(benchmark::State& state) {

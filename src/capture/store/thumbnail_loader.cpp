@@ -9,7 +9,25 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace pictavo {
+namespace {
+
+// Decoding runs ten nice steps below the interface thread, once per pool thread: on a busy machine a frame
+// that asked for thumbnails gets its core back before the decodes it started.
+void lowerThisThreadOnce() {
+  thread_local const bool lowered = [] {
+    const id_t thread = id_t(::gettid());
+    return ::setpriority(PRIO_PROCESS, thread, std::min(::getpriority(PRIO_PROCESS, thread) + 10, 19)) == 0;
+  }();
+  (void)lowered;
+}
+
+}  // namespace
 
 ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
   queue_->setMaxThreadCount(3);
@@ -97,6 +115,7 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
   }
   auto operation = std::make_shared<Operation>();
   queue_->start([this, operation, key, file, maxPixelSize, completion = std::move(completion)]() mutable {
+    lowerThisThreadOnce();
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
     if (image) insert(key, *image, cost);

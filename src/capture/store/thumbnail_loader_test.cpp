@@ -4,6 +4,11 @@
 
 #include <QDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -57,6 +62,29 @@ TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
   operation->cancel();
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_FALSE(called);
+}
+
+// The nice values of this process's threads other than the calling one.
+std::vector<int> otherThreadsNice() {
+  std::vector<int> values;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const id_t thread = id_t(std::stoi(task.path().filename().string()));
+    if (thread != id_t(::gettid())) values.push_back(::getpriority(PRIO_PROCESS, thread));
+  }
+  return values;
+}
+
+TEST(ThumbnailLoaderTest, DecodesRunBelowTheInterfaceThread) {
+  ThumbnailLoader loader;
+  const int interfaceNice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+  const auto file = pictureFile("nice.png", {64, 64});
+  std::optional<QImage> decoded;
+  loader.load(file, QDateTime::currentDateTimeUtc(), 32, [&](std::optional<QImage> image) { decoded = std::move(image); });
+  ASSERT_TRUE(processEventsUntil([&] { return decoded.has_value(); }));
+  const std::vector<int> nice = otherThreadsNice();
+  EXPECT_NE(std::find(nice.begin(), nice.end(), std::min(interfaceNice + 10, 19)), nice.end());
+  // The interface thread itself keeps its priority.
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), interfaceNice);
 }
 
 TEST(ThumbnailLoaderTest, SizedLoadsComeUpright) {
