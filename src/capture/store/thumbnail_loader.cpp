@@ -2,6 +2,7 @@
 
 #include "capture/store/history_files.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/thread_priority.h"
 #include "platform/json/json_qt.h"
 
 #include <QImageReader>
@@ -9,25 +10,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 namespace pictavo {
-namespace {
-
-// Decoding runs ten nice steps below the interface thread, once per pool thread: on a busy machine a frame
-// that asked for thumbnails gets its core back before the decodes it started.
-void lowerThisThreadOnce() {
-  thread_local const bool lowered = [] {
-    const id_t thread = id_t(::gettid());
-    return ::setpriority(PRIO_PROCESS, thread, std::min(::getpriority(PRIO_PROCESS, thread) + 10, 19)) == 0;
-  }();
-  (void)lowered;
-}
-
-}  // namespace
 
 ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
   queue_->setMaxThreadCount(3);
@@ -115,7 +98,10 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
   }
   auto operation = std::make_shared<Operation>();
   queue_->start([this, operation, key, file, maxPixelSize, completion = std::move(completion)]() mutable {
-    lowerThisThreadOnce();
+    // Decodes below the interface thread: on a busy machine a scrolled frame gets its core back before the
+    // decodes it started. Once per pool thread.
+    thread_local const bool lowered = (ThreadPriority::lowerCurrentThread(), true);
+    (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
     if (image) insert(key, *image, cost);

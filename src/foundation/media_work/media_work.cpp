@@ -1,10 +1,9 @@
 #include "foundation/media_work/media_work.h"
 
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/thread_priority.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,13 +22,6 @@ struct MediaWorkState {
   std::int64_t count = 0;
   std::vector<std::function<void()>> waiters;
 };
-
-// Ten nice steps below the calling thread (as far as 19 goes): the scheduler then favours the others heavily.
-void lowerPriority() {
-  const id_t thread = id_t(::gettid());
-  const int current = ::getpriority(PRIO_PROCESS, thread);
-  (void)::setpriority(PRIO_PROCESS, thread, std::min(current + 10, 19));
-}
 
 MediaWorkState& mediaWorkState() {
   static auto* state = new MediaWorkState;
@@ -135,7 +127,7 @@ void spawn(const QString& label, std::function<void()> work, std::function<void(
                                  priority] {
       pthread_setname_np(pthread_self(), name.c_str());
       // Per thread on Linux, and inherited by the threads this one starts.
-      if (priority == Priority::background) lowerPriority();
+      if (priority == Priority::background) ThreadPriority::lowerCurrentThread();
       work();
       {
         std::lock_guard done(mediaThreads().lock);
