@@ -31,6 +31,9 @@ describe() {  # PACKAGE: its version and licences
   echo "  License: $(licences "$1")"
 }
 
+# Read first, so that a failure ends the script instead of leaving the list empty.
+linked=$(linked_packages "${opened[@]}" "$exe" "$telemetry")
+[ -n "$linked" ] || { echo "acknowledgements.sh: no linked library found in $exe" >&2; exit 1; }
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
 {
@@ -59,7 +62,7 @@ TEXT
     else
       echo "  Not from a Debian package"
     fi
-  done < <(linked_packages "${opened[@]}" "$exe" "$telemetry")
+  done <<<"$linked"
   echo
   echo "Libraries compiled into Pictavo"
   echo "-------------------------------"

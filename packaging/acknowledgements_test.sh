@@ -9,6 +9,7 @@ fail() { echo "acknowledgements test: $*" >&2; exit 1; }
 . "$(dirname "$0")/linked_packages.sh"
 sed -n '4p' "$text" | grep -qx 'Pictavo' || fail "Pictavo's own licence does not come first"
 grep -q 'GPL-3.0-or-later' "$text" || fail "Pictavo's licence is not named"
+linked=$(linked_packages "$@")
 count=0
 while IFS=$'\t' read -r soname package; do
   grep -qx "$soname" "$text" || fail "$soname is linked but not named"
@@ -18,6 +19,6 @@ while IFS=$'\t' read -r soname package; do
     fail "$soname comes from no Debian package"
   fi
   count=$((count + 1))
-done < <(linked_packages "$@")
-[ "$count" -gt 0 ] || fail "no linked library found in $*"
+done <<<"$linked"
+[ -n "$linked" ] && [ "$count" -gt 0 ] || fail "no linked library found in $*"
 grep -q '^  Debian package: nlohmann-json3-dev ' "$text" || fail "the compiled-in JSON library is not named"

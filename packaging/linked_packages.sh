@@ -18,7 +18,9 @@ linked_packages() {
   done < <(ldd "$@" 2>/dev/null || true)
   for name in "${opened[@]}"; do
     [ -n "${resolved[$name]:-}" ] && continue
-    path=$("$(command -v ldconfig || echo /sbin/ldconfig)" -p | awk -v name="$name" '$1 == name && $NF ~ /^\// { print $NF; exit }')
+    # awk reads to the end: quitting early would end ldconfig with SIGPIPE, which pipefail makes a failure.
+    path=$("$(command -v ldconfig || echo /sbin/ldconfig)" -p |
+      awk -v name="$name" '!found && $1 == name && $NF ~ /^\// { print $NF; found = 1 }')
     [ -n "$path" ] && resolved[$name]=$path
   done
   mapfile -t names < <({
