@@ -1,5 +1,7 @@
 #include "platform/wayland/sway_ipc.h"
 
+#include "platform/testing/event_loop.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -286,9 +288,7 @@ TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
   };
   const auto heard = std::make_shared<std::atomic<bool>>(false);
   resendPointerPositionUntilHeard(heard);
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (nudges() < 6 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-  EXPECT_GE(nudges(), 6);
+  EXPECT_TRUE(processEventsUntil([&] { return nudges() >= 6; }, 10s)) << nudges();
   *heard = true;
   if (session) {
     qputenv("XDG_SESSION_TYPE", *session);
