@@ -326,12 +326,19 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   };
   movePointer(panel->frame.center());
   ASSERT_TRUE(pressShortcut(QStringLiteral("ctrl+l"))) << running.output();
-  std::optional<ShownWindow> shownAlert;
-  ASSERT_TRUE(eventually([&] { return (shownAlert = alert()).has_value(); }, std::chrono::seconds(30)))
-      << running.output();
-  // Its first pixel as the server places it: the tool's frame can be off by the window manager's title bar.
-  const QPoint alertOrigin = rootOrigin(viewer, xcb_window_t(shownAlert->id.toUInt()));
-  click(alertOrigin + QPoint(shownAlert->frame.width() - 1, shownAlert->frame.height() - 1) - fromCorner);
+  // Where the server places it (the tool's frame can be off by the window manager's title bar), once the window
+  // manager has put it there and it is painted: the same place on two reads, then the same picture on two grabs.
+  QRect placed;
+  ASSERT_TRUE(eventually([&] {
+    const std::optional<ShownWindow> shown = alert();
+    if (!shown) return false;
+    const QRect now(rootOrigin(viewer, xcb_window_t(shown->id.toUInt())), shown->frame.size());
+    const bool same = now == placed;
+    placed = now;
+    return same;
+  }, std::chrono::seconds(30))) << running.output();
+  settledGrab(placed);
+  click(placed.bottomRight() - fromCorner);
 
   const QString link = QStringLiteral("http://127.0.0.1/s/s1");
   ASSERT_TRUE(processEventsUntil([&] { return service.lines().size() >= 2 && sharedClipboardText() == link; }, 60s))

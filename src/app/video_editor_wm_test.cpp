@@ -410,6 +410,10 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
   editor->togglePlayback();
   ASSERT_TRUE(editor->isPlaying());
   QPointer<Editor> weak(editor);
+  // The window manager closes the window that has the keyboard: the editor, as the user sees it, once the copy's
+  // toast has come and the menu has gone.
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }))
+      << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
   EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
   EXPECT_TRUE(Editor::openEditors().empty());
