@@ -412,7 +412,8 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
   QPointer<Editor> weak(editor);
   // The window manager closes the window that has the keyboard: the editor, as the user sees it, once the copy's
   // toast has come and the menu has gone.
-  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isActiveWindow(); }))
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return editor->window()->isActiveWindow() && !QApplication::activePopupWidget(); }))
       << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
   EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
