@@ -6,7 +6,8 @@
 // Usage: memory_hour_bench; PICTAVO_BENCH_ROUNDS sets the number of rounds (40), PICTAVO_BENCH_WRAPPER a tool
 // to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end,
 // PICTAVO_BENCH_AT_END a command run with the application's process id after the last round, PICTAVO_BENCH_SERIES
-// a file for the resident and proportional set sizes after each round.
+// a file for the resident and proportional set sizes after each round, PICTAVO_BENCH_AT_ROUNDS ("20,40") and
+// PICTAVO_BENCH_AT_ROUND a command run with the round and the application's process id after each round listed.
 
 #include "app_desk.h"
 
@@ -239,8 +240,17 @@ void BM_HourOfUse(benchmark::State& state) {
   Memory first, last;
   std::vector<long> rss, pss;
   int round = 0;
+  QList<int> atRounds;
+  for (const QString& r : qEnvironmentVariable("PICTAVO_BENCH_AT_ROUNDS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    atRounds.append(r.toInt());
+  }
+  const QStringList atRound =
+      qEnvironmentVariable("PICTAVO_BENCH_AT_ROUND").split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (auto _ : state) {
     oneRound(d, round, missed);
+    if (!atRound.isEmpty() && atRounds.contains(round + 1)) {
+      QProcess::execute(atRound.first(), atRound.mid(1) << QString::number(round + 1) << QString::number(d.pid()));
+    }
     last = memoryOf(d.pid());
     rss.push_back(last.rss);
     pss.push_back(last.pss);

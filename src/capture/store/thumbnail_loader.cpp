@@ -62,14 +62,21 @@ std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
   return found->second->image;
 }
 
-void ThumbnailLoader::insert(const QString& key, const QImage& image, std::int64_t cost) {
+void ThumbnailLoader::insert(const QString& key, const QString& file, const QDateTime& modified, const QImage& image,
+                             std::int64_t cost) {
   std::lock_guard guard(lock_);
-  if (auto found = slots_.find(key); found != slots_.end()) {
-    totalCost_ -= found->second->cost;
-    recent_.erase(found->second);
-    slots_.erase(found);
+  // The same key again, or the file's pictures of another date: the file was saved over, and nothing asks
+  // for them any more, but they would hold their pixels until pushed out.
+  for (auto slot = recent_.begin(); slot != recent_.end();) {
+    if (slot->key == key || (slot->file == file && slot->modified != modified)) {
+      totalCost_ -= slot->cost;
+      slots_.erase(slot->key);
+      slot = recent_.erase(slot);
+    } else {
+      ++slot;
+    }
   }
-  recent_.push_front(Slot{key, image, cost});
+  recent_.push_front(Slot{key, file, modified, image, cost});
   slots_[key] = recent_.begin();
   totalCost_ += cost;
   while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) {
@@ -83,7 +90,7 @@ std::optional<QImage> ThumbnailLoader::thumbnail(const std::filesystem::path& fi
   const QString key = cacheKey(file, modified, 0);
   if (auto hit = cached(key)) return hit;
   auto [image, cost] = decodeImage(file, std::nullopt);
-  if (image) insert(key, *image, cost);
+  if (image) insert(key, QString::fromStdString(file.string()), modified, *image, cost);
   return image;
 }
 
@@ -97,14 +104,14 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
     return nullptr;
   }
   auto operation = std::make_shared<Operation>();
-  queue_->start([this, operation, key, file, maxPixelSize, completion = std::move(completion)]() mutable {
+  queue_->start([this, operation, key, file, modified, maxPixelSize, completion = std::move(completion)]() mutable {
     // Decodes below the interface thread: on a busy machine a scrolled frame gets its core back before the
     // decodes it started. Once per pool thread.
     thread_local const bool lowered = (ThreadPriority::lowerCurrentThread(), true);
     (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
-    if (image) insert(key, *image, cost);
+    if (image) insert(key, QString::fromStdString(file.string()), modified, *image, cost);
     MainQueue::async([operation, image = std::move(image), completion = std::move(completion)]() mutable {
       if (!operation->isCancelled()) completion(std::move(image));
     });

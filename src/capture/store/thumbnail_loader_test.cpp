@@ -47,6 +47,31 @@ TEST(ThumbnailLoaderTest, CacheKeysFollowFileDateAndSize) {
   EXPECT_TRUE(loader.load(file, saved.addSecs(1), 96, [](std::optional<QImage>) {}));
 }
 
+TEST(ThumbnailLoaderTest, ASavedAgainPictureLetsItsEarlierDecodesGo) {
+  ThumbnailLoader loader;
+  const auto file = pictureFile("saved-again.png", {800, 400});
+  const auto other = pictureFile("kept.png", {800, 400});
+  const QDateTime saved = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000, Qt::UTC);
+  const auto loaded = [&](const std::filesystem::path& path, const QDateTime& date, std::optional<int> size) {
+    std::optional<QImage> image;
+    if (!loader.load(path, date, size, [&](std::optional<QImage> i) { image = std::move(i); })) return true;
+    return processEventsUntil([&] { return image.has_value(); });
+  };
+  ASSERT_TRUE(loaded(file, saved, 96));
+  ASSERT_TRUE(loaded(file, saved, std::nullopt));
+  ASSERT_TRUE(loaded(other, saved, 96));
+  ASSERT_EQ(loader.cachedCountForTesting(), 3);
+
+  // Saved over: both sizes of the earlier date go, the other file's picture stays.
+  ASSERT_TRUE(loaded(file, saved.addSecs(5), 96));
+  EXPECT_EQ(loader.cachedCountForTesting(), 2);
+  EXPECT_FALSE(loader.load(other, saved, 96, [](std::optional<QImage>) {}));
+  EXPECT_FALSE(loader.load(file, saved.addSecs(5), 96, [](std::optional<QImage>) {}));
+  // A second size of the new date keeps the first.
+  ASSERT_TRUE(loaded(file, saved.addSecs(5), 200));
+  EXPECT_EQ(loader.cachedCountForTesting(), 3);
+}
+
 TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
   ThumbnailLoader loader;
   const QDateTime date = QDateTime::currentDateTimeUtc();
