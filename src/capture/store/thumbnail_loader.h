@@ -20,15 +20,15 @@ class QThreadPool;
 
 namespace pictavo {
 
-// Decodes history pictures into a bounded memory cache (256 images, 24 MiB of pixels: some hundred History
-// tiles, a few screens of them), in the background on request. Callers key a file by its path and the item's
-// `updatedAt`, so a saved-again item misses, and its earlier pictures leave the cache.
+// Decodes history pictures into a bounded memory cache (256 images, 48 MiB of pixels), in the background
+// on request. Callers key a file by its path and the item's `updatedAt`, so a saved-again item misses, and its
+// earlier pictures leave the cache.
 class ThumbnailLoader {
  public:
   using Operation = BackgroundOperation;
 
   static constexpr int countLimit = 256;
-  static constexpr std::int64_t costLimit = 25'165'824;
+  static constexpr std::int64_t costLimit = 50'331'648;
 
   ThumbnailLoader();
   ~ThumbnailLoader();
