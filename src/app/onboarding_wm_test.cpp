@@ -42,16 +42,24 @@ QString guideWindow() {
   return testsupport::visibleWindows({QStringLiteral("--name"), QLatin1Char('^') + guideTitle + QLatin1Char('$')}).value(0);
 }
 
-// Return in the guide's window, as many times as it takes the guide to reach `step`.
+std::optional<OnboardingStep> storedStepNow() {
+  const auto progress = storedProgress();
+  return progress ? std::optional(progress->step) : std::nullopt;
+}
+
+// Return in the guide's window, as many times as it takes the guide to reach `step`: the next press once the
+// guide has moved on a step, or after three seconds when a press was lost.
 bool returnUntil(OnboardingStep step) {
   return eventually(
       [&] {
         if (storedStep(step)) return true;
         const QString window = guideWindow();
         if (window.isEmpty()) return false;
+        const std::optional<OnboardingStep> before = storedStepNow();
         testsupport::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         pressKeys(QStringLiteral("Return"));
-        return eventually([&] { return storedStep(step); }, 3s);
+        eventually([&] { return storedStepNow() != before; }, 3s);
+        return storedStep(step);
       },
       90s);
 }

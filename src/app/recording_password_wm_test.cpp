@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pictavo {
@@ -76,22 +77,27 @@ QImage stacked(const std::vector<QImage>& pictures) {
   return sheet;
 }
 
-// The text tesseract reads in the pictures, upper case; the card is light text on a dark card, so the
-// pictures are read negated.
-QString readText(const std::vector<QImage>& pictures, const QString& name) {
+// tesseract started on the pictures; the card is light text on a dark card, so the pictures are read negated.
+// Null when a picture could not be written.
+std::unique_ptr<QProcess> startReading(const std::vector<QImage>& pictures, const QString& name) {
   const QImage sheet = stacked(pictures);
   const QString path = testing::picturePath(QStringLiteral("recording-password-%1.png").arg(name));
-  if (!sheet.save(path)) return {};
+  if (!sheet.save(path)) return nullptr;
   QImage negated = sheet.convertToFormat(QImage::Format_RGB32);
   negated.invertPixels();
   const QString readPath = QDir(QString::fromStdString(AppPaths::applicationSupport().string()))
                                .filePath(QStringLiteral("ocr-%1.png").arg(name));
-  if (!negated.save(readPath)) return {};
-  QProcess ocr;
-  ocr.start(QStringLiteral("tesseract"),
-            {readPath, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
-  if (!ocr.waitForFinished(60'000)) return {};
-  return QString::fromUtf8(ocr.readAllStandardOutput()).toUpper();
+  if (!negated.save(readPath)) return nullptr;
+  auto ocr = std::make_unique<QProcess>();
+  ocr->start(QStringLiteral("tesseract"),
+             {readPath, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+  return ocr;
+}
+
+// The text a reading started above found, upper case.
+QString readText(const std::unique_ptr<QProcess>& ocr) {
+  if (!ocr || !ocr->waitForFinished(60'000)) return {};
+  return QString::fromUtf8(ocr->readAllStandardOutput()).toUpper();
 }
 
 std::vector<std::filesystem::path> filedEvents() {
@@ -203,10 +209,20 @@ class RecordingPasswordWmTest : public ::testing::Test {
     const auto focus = [&](const char* field, Answer expected) {
       xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), hostWindow});
       host_.write(QByteArray(field) + '\n');
+      // The other program says so once the field has the focus.
+      const QByteArray focused = QByteArray("focus ") + field;
+      ASSERT_TRUE(processEventsUntil(
+          [&] {
+            while (host_.canReadLine())
+              if (host_.readLine().trimmed() == focused) return true;
+            return false;
+          },
+          15s))
+          << field;
       if (monitor) {
         ASSERT_TRUE(processEventsUntil([&] { return monitor->answer(hostProcess) == expected; }, 15s)) << field;
+        waitFor(1500ms);  // the application hears of it on its own connection
       }
-      waitFor(1500ms);  // the application hears of it on its own connection
     };
 
     // The shortcut is pressed once the application holds it (once its launch has settled), and Return once the
@@ -247,9 +263,14 @@ class RecordingPasswordWmTest : public ::testing::Test {
     ASSERT_TRUE(processEventsUntil(historyHoldsEvents, 200s)) << output();
 
     const QString kind = bus.isEmpty() ? QStringLiteral("without-bus") : QStringLiteral("with-bus");
-    run.passwordText = readText(passwordShots, kind + QStringLiteral("-typed"));
-    run.plainText = readText(plainShots, kind + QStringLiteral("-plain"));
-    run.combinationText = readText(combinationShots, kind + QStringLiteral("-combination"));
+    // The three readings run side by side.
+    const std::unique_ptr<QProcess> typedReading = startReading(passwordShots, kind + QStringLiteral("-typed"));
+    const std::unique_ptr<QProcess> plainReading = startReading(plainShots, kind + QStringLiteral("-plain"));
+    const std::unique_ptr<QProcess> combinationReading =
+        startReading(combinationShots, kind + QStringLiteral("-combination"));
+    run.passwordText = readText(typedReading);
+    run.plainText = readText(plainReading);
+    run.combinationText = readText(combinationReading);
     run.keys = recordedKeys(run.typed);
   }
 

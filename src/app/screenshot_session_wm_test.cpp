@@ -212,6 +212,8 @@ class ScreenshotSessionTest : public ::testing::Test {
   bool openOverlay(std::size_t screens = 1) {
     const auto handled = [&] { return QString::fromStdString(output()).count(QStringLiteral("event handler")); };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Pressed once the application holds the shortcut: a press before is lost and waited for in vain.
+    eventually([&] { return user_->keysGrabbed(QStringLiteral("alt+z")); }, std::chrono::seconds(30));
     while (std::chrono::steady_clock::now() < until) {
       const auto before = handled();
       user_->altZ();

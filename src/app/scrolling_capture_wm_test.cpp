@@ -123,7 +123,12 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
   const QImage page = longPage(700);
   ScrollingPageClient reader(page, QRect(300, 120, 700, 860));
   ASSERT_TRUE(eventually([&] { return reader.framed(reader.window()); }));
-  QThread::msleep(500);
+  // Shown once the window manager has placed it and the server has painted it.
+  ASSERT_TRUE(eventually([&] {
+    const QPoint at = reader.origin();
+    return reader.screenPixel(at + QPoint(5, 5)) == (page.pixel(5, 5) & 0xffffff) &&
+           reader.screenPixel(at + QPoint(20, 30)) == (page.pixel(20, 30) & 0xffffff);
+  }));
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
@@ -131,11 +136,12 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
   const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
   ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+s"))) << output();
   ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
+  // The overlay takes drags and keys once it has the screen's picture and windows.
+  ASSERT_TRUE(eventually([&] { return logged("Shortcut to overlay"); }, std::chrono::seconds(30))) << output();
   // Where the window manager put the page's first pixel.
   const QPoint placed = reader.origin();
   const QRect area(placed + QPoint(100, 0), QSize(500, 800));
   drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
-  QThread::msleep(500);
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([&] { return logged("Scrolling capture started"); }, std::chrono::seconds(30))) << output();
 
