@@ -244,8 +244,10 @@ class StoppedRecordingTest : public RecordingToolsTest {
     RecordingHooks::drawsOverlaysOnly() = {};
     RecordingToolsTest::TearDown();
   }
-  // Starts a tool recording, files a movie with `edit` as the user's stop would, and stops through the tool.
-  std::optional<MCPToolResult> stopWithFiled(const std::optional<nlohmann::json>& edit, const std::string& arguments) {
+  // Starts a tool recording, files a movie with `edit` as the user's stop would, and stops through the tool,
+  // moving manual time on by `step` between looks at the answer.
+  std::optional<MCPToolResult> stopWithFiled(const std::optional<nlohmann::json>& edit, const std::string& arguments,
+                                             std::chrono::milliseconds step = 100ms) {
     EXPECT_FALSE(call("start_screen_recording", R"({"target":"screen"})")->isError());
     const auto recorded = std::filesystem::path(QDir::tempPath().toStdString()) / "recorded.mp4";
     std::ofstream(recorded) << "movie";
@@ -262,7 +264,7 @@ class StoppedRecordingTest : public RecordingToolsTest {
                     [answer](const MCPToolResult& result) { *answer = result; });
     // The tool's polls move on manual time; a copy to the output path answers from another thread.
     processEventsUntil([&] {
-      pass(100ms);
+      pass(step);
       return answer->has_value();
     });
     return *answer;
@@ -316,7 +318,9 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
   RecordingHooks::renderShareable() = [never](const std::filesystem::path&, const nlohmann::json&,
                                               RecordingHooks::Rendered done) { never->push_back(std::move(done)); };
   const auto asked = timers.now();
-  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
+  // Nothing answers from another thread here, so time moves a second between looks (the tool's polls still
+  // run every 100 ms), not waiting out 180 s a tenth at a time.
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}", 1s);
   ASSERT_TRUE(answer && !answer->isError()) << text(answer);
   EXPECT_EQ(never->size(), 1u);
   // Inside the tool's 200 s, with room for the answer to travel.

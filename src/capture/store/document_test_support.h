@@ -38,16 +38,21 @@ inline QByteArray pngBytes(const QImage& image) {
   return bytes;
 }
 
-// A valid document over a real picture of `pixels` shown at `logical` points.
-inline CaptureDocument documentWith(QSize pixels, QSizeF logical) {
+// A valid document over the picture `png`, shown at `logical` points.
+inline CaptureDocument documentOver(const QByteArray& png, QSizeF logical) {
   CaptureDocument document;
   document.id = QUuid::createUuid();
   document.createdAt = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000, Qt::UTC);
   document.title = QStringLiteral("Screenshot");
-  document.basePNG = pngBytes(coordinateImage(pixels.width(), pixels.height()));
+  document.basePNG = png;
   document.logicalSize = logical;
   document.kind = CaptureKind::area;
   return document;
+}
+
+// A valid document over a real picture of `pixels` shown at `logical` points.
+inline CaptureDocument documentWith(QSize pixels, QSizeF logical) {
+  return documentOver(pngBytes(coordinateImage(pixels.width(), pixels.height())), logical);
 }
 
 }  // namespace pictavo::testsupport

@@ -50,18 +50,21 @@ inline CaptureDocument editorDocument(QSize pixels = {400, 300}) {
   return document;
 }
 
-// A window-like capture for pictures people look at: a title strip and lines of "text" on white.
+// A window-like capture for pictures people look at: a title strip and lines of "text" on white. The picture is
+// drawn and encoded once a test; every document gets an id of its own.
 inline CaptureDocument releaseNotesDocument() {
-  QImage image(1280, 800, QImage::Format_ARGB32);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
-  for (int line = 0; line < 14; ++line) {
-    painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
-  }
-  painter.end();
-  CaptureDocument document = editorDocument({1280, 800});
-  document.basePNG = pngBytes(image);
+  static const QByteArray png = [] {
+    QImage image(1280, 800, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 1280, 48, QColor(0x3A6EA5));
+    for (int line = 0; line < 14; ++line) {
+      painter.fillRect(64, 96 + line * 44, 420 + (line * 97) % 640, 14, QColor(0x55, 0x5B, 0x66));
+    }
+    painter.end();
+    return pngBytes(image);
+  }();
+  CaptureDocument document = documentOver(png, QSizeF(1280, 800));
   document.title = QStringLiteral("Release notes");
   return document;
 }

@@ -720,7 +720,9 @@ TEST_F(TutorialEditorTest, AnEditedScreenshotOfAClosedGuideIsWrittenIntoItsFile)
 // gets to it.
 TEST_F(TutorialEditorTest, SaveToAGuideThatIsNotOpenLeavesTheInterfaceAnswering) {
   TutorialDocument guide = guidetest::guide(QStringLiteral("Large"), 60);
-  for (TutorialStep& step : guide.steps) step.imagePNG = guidetest::pngOf(QSize(1200, 800));
+  // One picture encoded once: the same bytes in every step.
+  const QByteArray large = guidetest::pngOf(QSize(1200, 800));
+  for (TutorialStep& step : guide.steps) step.imagePNG = large;
   const fs::path folder = TutorialLibrary::directory();
   ASSERT_TRUE(TutorialLibrary::save(guide, folder));
   const QByteArray png = guidetest::pngOf(QSize(30, 20), Qt::red);

@@ -12,9 +12,13 @@
 namespace pictavo {
 namespace {
 
-// Lets running cross-fades end: their snapshot overlays lie over the controls on purpose, for 0.18 s at most.
+// Lets running cross-fades end: their snapshot overlays lie over the controls on purpose until their fade has
+// run (0.18 s at most) and they are deleted. What showing and setting posted (layouts, the fades they start) runs
+// first.
 QStringList settledProblems(const QWidget* surface, const QStringList& mayOverlap = {}) {
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(processEventsUntilAnimationsEnd(*surface));
   for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return layoutProblems(surface, mayOverlap);
 }
