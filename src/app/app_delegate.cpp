@@ -3,6 +3,7 @@
 #include "capture/engine/shareable_content_cache.h"
 #include "recording/interface/recording_devices.h"
 #include "app/recognition_launch.h"
+#include "app/startup_code.h"
 
 #include "app/app_actions.h"
 #include "app/app_updater.h"
@@ -115,7 +116,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
       QTimer::singleShot(600, qApp, [] {
         call(ShellServices::shared().warmUpQuickPanel);
         // Once the warm-ups have painted and let go of what they needed only once.
-        releaseFreedMemoryLater(std::chrono::seconds(3));
+        StartupCode::releaseLater(std::chrono::seconds(3));
       });
     });
   };

@@ -6,16 +6,12 @@
 #include "capture/session/model/instant_text.h"
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
-#include "capture/store/capture_work.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "recognition/capture_recognition.h"
 #include "recognition/ocr_language_choice.h"
 #include "recognition/vision_text_recognizer.h"
-
-#include <QCoreApplication>
-#include <QTimer>
 
 namespace pictavo {
 namespace {
@@ -61,21 +57,12 @@ void fillRecognitionSteps(AppDelegate::LaunchSteps& steps) {
     const auto run = [](std::function<void()> completion) {
       CaptureRecognition::warm(true, [completion = std::move(completion)] {
         completion();
-        releaseFreedMemoryLater(std::chrono::seconds(2));
+        StartupCode::releaseLater(std::chrono::seconds(2));
       });
     };
     CaptureRecognition::prepareTextModels(CaptureStore::shared().indexesText(), CaptureRecognition::buildNumber(),
                                           UserDefaults::standard(), std::chrono::seconds(10), run);
   };
-}
-
-void releaseFreedMemoryLater(std::chrono::milliseconds delay) {
-  QTimer::singleShot(delay, qApp, [] {
-    CaptureWork::queue().async([] {
-      CaptureRecognition::releaseFreedMemory();
-      StartupCode::letGo();
-    });
-  });
 }
 
 }  // namespace pictavo

@@ -2,8 +2,6 @@
 
 #include "app/app_delegate.h"
 
-#include <chrono>
-
 namespace pictavo {
 
 // Text recognition at start-up: the highlighter's recogniser, the history store's starter and the three
@@ -13,9 +11,5 @@ void installRecognition();
 // read through the application's recogniser with the user's languages and line-break setting.
 void installTextCapture();
 void fillRecognitionSteps(AppDelegate::LaunchSteps& steps);
-// After `delay`, what the start-up work freed goes back to the system instead of staying in the allocator's
-// arenas for the whole idle time, and the code it ran once is let go; on the capture-work thread, as trimming
-// walks every arena.
-void releaseFreedMemoryLater(std::chrono::milliseconds delay);
 
 }  // namespace pictavo

@@ -1,6 +1,11 @@
 #include "app/startup_code.h"
 
+#include "capture/store/capture_work.h"
+#include "platform/memory/process_allocator.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdint>
 #include <link.h>
@@ -62,6 +67,15 @@ void letGo() {
   if (traced()) return;
   for (const PageRange& range : readOnlyRanges())
     madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED);
+}
+
+void releaseLater(std::chrono::milliseconds delay) {
+  QTimer::singleShot(delay, qApp, [] {
+    CaptureWork::queue().async([] {
+      memory::releaseFreedMemory();
+      letGo();
+    });
+  });
 }
 
 }  // namespace pictavo::StartupCode

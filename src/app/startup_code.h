@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace pictavo {
 
 // The executable's code and read-only data pages that the start-up used once (static set-up, relocation,
@@ -11,6 +13,10 @@ namespace pictavo {
 namespace StartupCode {
 
 void letGo();
+// After `delay`, what the start-up work freed goes back to the system instead of staying in the allocator's
+// arenas for the whole idle time, and the code it ran once is let go; on the capture-work thread, as trimming
+// walks every arena.
+void releaseLater(std::chrono::milliseconds delay);
 
 }  // namespace StartupCode
 }  // namespace pictavo

@@ -4,6 +4,7 @@
 #include "capture/store/history_files.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/memory/process_allocator.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_version.h"
 #include "recognition/recognition_cancellation.h"
@@ -15,10 +16,6 @@
 
 #include <atomic>
 #include <thread>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace pictavo {
 
@@ -158,7 +155,7 @@ void CaptureRecognition::warm(bool withSamples, std::function<void()> completion
     // The model preparation is for later captures, not one waiting now: its helper is not kept loaded.
     if (withSamples) {
       RecognitionHelper::letIdleHelpersGo();
-      CaptureRecognition::releaseFreedMemory();
+      memory::releaseFreedMemory();
     }
     if (warmed && completion) MainQueue::async(completion);
   });
@@ -227,20 +224,13 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
     for (auto& thread : readers) thread.join();
     if (!ids.empty()) {
       RecognitionHelper::letIdleHelpersGo();
-      CaptureRecognition::releaseFreedMemory();
+      memory::releaseFreedMemory();
     }
     MainQueue::async([completion] {
       entryState().historyPassRunning = false;
       if (completion) completion();
     });
   });
-}
-
-void CaptureRecognition::releaseFreedMemory() {
-#if defined(__GLIBC__)
-  // glibc keeps what a worker thread freed in that thread's arena; a loaded recogniser leaves megabytes there.
-  ::malloc_trim(0);
-#endif
 }
 
 QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recognitionBuildNumber); }

@@ -57,9 +57,6 @@ std::optional<QDateTime> modificationDate(const std::filesystem::path& file);
 // Background work is skipped after a stall in this process or repeated helper stalls.
 bool skipsBackgroundWork();
 
-// Gives the memory freed by recognition work back to the system.
-void releaseFreedMemory();
-
 // The build number whose models the preparation records.
 QString buildNumber();
 

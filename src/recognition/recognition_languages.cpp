@@ -1,6 +1,7 @@
 #include "recognition/recognition_languages.h"
 
 #include "foundation/l10n/l10n.h"
+#include "platform/memory/process_allocator.h"
 #include "recognition/capture_recognition.h"
 #include "recognition/vision_engine.h"
 
@@ -69,7 +70,7 @@ void CaptureRecognition::warmUp() {
   QThreadPool::globalInstance()->start([] {
     supportedLanguages();
     // Listing the languages loads a recogniser once; what it freed is not kept for the idle application.
-    releaseFreedMemory();
+    memory::releaseFreedMemory();
   });
 }
 

@@ -8,4 +8,10 @@ int processArenaCap() { return 4; }
 
 void configureProcessAllocator() { ::mallopt(M_ARENA_MAX, processArenaCap()); }
 
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
+
 }  // namespace pictavo::memory

@@ -11,4 +11,8 @@ void configureProcessAllocator();
 // The arena cap set by configureProcessAllocator().
 int processArenaCap();
 
+// Gives what the process freed back to the system: glibc keeps what a thread freed in that thread's arena (a
+// loaded recogniser, the start-up's warm-ups leave megabytes there). Walks every arena: off the interface thread.
+void releaseFreedMemory();
+
 }  // namespace pictavo::memory
