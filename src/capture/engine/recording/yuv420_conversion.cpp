@@ -66,8 +66,11 @@ __attribute__((target("avx2"))) int convertRowAvx2(const std::uint8_t* y, const 
   const __m256i rv = _mm256_set1_epi32(c.rv), gu = _mm256_set1_epi32(c.gu), gv = _mm256_set1_epi32(c.gv),
                 bu = _mm256_set1_epi32(c.bu);
   const __m256i centre = _mm256_set1_epi32(256), half = _mm256_set1_epi32(rgbHalf);
-  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255), alpha = _mm256_set1_epi32(int(0xff000000u));
-  const __m256i firstPairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), lastPairs = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
+  const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+  // Each pair's terms for both its pixels: pairs 0-3 for the first eight pixels, 4-7 for the next.
+  const __m256i firstPairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i lastPairs = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
   auto channel = [&](__m256i l, __m256i term) __attribute__((target("avx2"))) {
     return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(l, term), half),
                                                                rgbBits),
@@ -85,7 +88,8 @@ __attribute__((target("avx2"))) int convertRowAvx2(const std::uint8_t* y, const 
     const __m256i g = _mm256_add_epi32(_mm256_mullo_epi32(gu, cu), _mm256_mullo_epi32(gv, cv));
     for (int half8 = 0; half8 < 2; ++half8) {
       const __m256i spread = half8 ? lastPairs : firstPairs;
-      const __m256i luma = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x + 8 * half8)));
+      const __m256i luma =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x + 8 * half8)));
       const __m256i l = _mm256_mullo_epi32(scale, _mm256_sub_epi32(luma, offset));
       const __m256i red = channel(l, _mm256_permutevar8x32_epi32(r, spread));
       const __m256i green = channel(l, _mm256_permutevar8x32_epi32(g, spread));
