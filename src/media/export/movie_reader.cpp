@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -245,6 +246,8 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   const auto source = AVPixelFormat(decoded->format);
   const bool bt2020 = decoded->colorspace == AVCOL_SPC_BT2020_NCL || decoded->colorspace == AVCOL_SPC_BT2020_CL;
   const bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || source == AV_PIX_FMT_YUVJ420P;
+  const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(source);
+  out.opaque = described && !(described->flags & AV_PIX_FMT_FLAG_ALPHA);
   if (!hdr && !bt2020 && !fullRange && source == AV_PIX_FMT_YUV420P && QSize(w, h) == d.planesSize && decoded->buf[0]) {
     // A reference to the decoder's buffers, without its side data: nothing is copied.
     std::shared_ptr<AVFrame> planes(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });

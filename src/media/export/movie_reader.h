@@ -30,6 +30,7 @@ class MovieReader {
     std::shared_ptr<const AVFrame> planes;
     double time = 0;  // seconds from the movie's start
     VideoColorTags tags;
+    bool opaque = false;  // every pixel of `image` is, as the decoder's format has no alpha
   };
 
   // Fails with the reason when the file cannot be read as a movie, or `noVideo` when it has no video.

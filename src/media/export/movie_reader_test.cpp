@@ -82,6 +82,7 @@ TEST(MovieReader, FactsAndRolesOfARecording) {
   EXPECT_EQ(first->image.size(), QSize(320, 180));
   for (int y = 0; y < 180; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(qAlpha(first->image.pixel(x, y)), 255) << x << "," << y;
+  EXPECT_TRUE(first->opaque);
   const auto later = (*reader)->frame(0.5);
   ASSERT_TRUE(later);
   EXPECT_NEAR(later->time, 0.48, 0.001);  // the frame showing at 0.5 s started at 12/25 s
@@ -89,6 +90,23 @@ TEST(MovieReader, FactsAndRolesOfARecording) {
   std::size_t frames = 0;
   EXPECT_TRUE((*reader)->readAudio(0, 1, [&](const float*, std::size_t n) { return (frames += n, true); }));
   EXPECT_NEAR(double(frames), 48000, 2048);
+}
+
+// Only a format without alpha vouches for its pictures being opaque: a movie whose pictures have alpha is not
+// taken for one.
+TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaque) {
+  QTemporaryDir folder;
+  const QString movie = folder.filePath(QStringLiteral("alpha.mov"));
+  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("color=c=red@0.5:size=64x36:rate=10:duration=0.3,format=rgba"),
+                    QStringLiteral("-c:v"), QStringLiteral("png"), movie})
+                .exitCode,
+            0);
+  const auto reader = MovieReader::open(movie.toStdString());
+  ASSERT_TRUE(reader) << reader.error().errorDescription().toStdString();
+  const auto first = (*reader)->nextFrame();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->opaque);
 }
 
 TEST(MovieReader, RotatedAndSoundOnlyFiles) {

@@ -31,6 +31,7 @@ struct ExportDecoded {
   std::int64_t index = 0;
   double time = 0;  // output seconds
   QImage recorded;
+  bool opaque = false;  // `recorded`, by the decoder's format
   std::shared_ptr<const AVFrame> planes;  // in place of `recorded`, for a movie written as it was read
   std::optional<QImage> camera;
 };
@@ -167,6 +168,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
       return std::nullopt;
     }
     out.recorded = lastRecorded.image;
+    out.opaque = lastRecorded.opaque;
     out.planes = lastRecorded.planes;
     if (cameraCursor)
       if (auto at = composition.cameraTime(out.time))
@@ -178,7 +180,10 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   auto draw = [=](ExportDecoded& sample) {
     if (sample.planes) return ExportDrawn{sample.index, sample.time, encoder->adopt(*sample.planes)};
     QImage frame = sample.recorded;
-    if (!passThrough) frame = scene->frame(sample.recorded, sample.camera, sample.time, size);
+    using Alpha = VideoSceneRenderer::FrameAlpha;
+    if (!passThrough)
+      frame = scene->frame(sample.recorded, sample.camera, sample.time, size,
+                           sample.opaque ? Alpha::opaque : Alpha::unknown);
     else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);
     return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
   };

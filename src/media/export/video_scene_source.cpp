@@ -29,10 +29,12 @@ double VideoSceneSource::frameDuration() const {
 }
 
 QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
-                               QSize size) const {
+                               QSize size, VideoSceneRenderer::FrameAlpha alpha) const {
   const auto renderer = this->renderer();
   if (!renderer) return {};
-  return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_);
+  // Turned, the picture is one made anew, whose pixels are looked at.
+  return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_,
+                          orientation_.isIdentity() ? alpha : VideoSceneRenderer::FrameAlpha::unknown);
 }
 
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,

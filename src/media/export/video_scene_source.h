@@ -25,7 +25,8 @@ class VideoSceneSource {
   double frameDuration() const;
 
   // One finished frame from a decoded recorded frame at an output second.
-  QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size) const;
+  QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size,
+               VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown) const;
   // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger), blurred
   // over the source's frame duration and sample count, or over the ones given (a paused still).
   QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;

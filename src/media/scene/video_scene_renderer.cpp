@@ -292,15 +292,18 @@ VideoSceneRenderer::Samples VideoSceneRenderer::samples(double t, QSize size, do
 }
 
 QImage VideoSceneRenderer::render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
-                                  double frameDuration, int sampleLimit) const {
-  return renderScene(frame, camera, t, size, frameDuration, sampleLimit, false);
+                                  double frameDuration, int sampleLimit, FrameAlpha alpha) const {
+  return renderScene(frame, camera, t, size, frameDuration, sampleLimit, false, alpha);
 }
 
 QImage VideoSceneRenderer::renderScene(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
-                                       double frameDuration, int sampleLimit, bool keepsPicture) const {
+                                       double frameDuration, int sampleLimit, bool keepsPicture,
+                                       FrameAlpha alpha) const {
   if (size.isEmpty()) return {};
   const QImage masked = VideoMask::apply(masks_, SceneRaster::premultiplied(frame), t);
-  const bool opaque = precision_ == SceneRaster::Precision::fast && SceneRaster::opaque(masked);
+  // A masked frame is a picture of its own: its pixels are looked at.
+  const bool known = alpha == FrameAlpha::opaque && masked.constBits() == frame.constBits();
+  const bool opaque = precision_ == SceneRaster::Precision::fast && (known || SceneRaster::opaque(masked));
   const auto [layout, backdrop] = this->layout(size);
   const Samples plan = samples(t, size, frameDuration, sampleLimit);
   QImage image;
@@ -365,7 +368,7 @@ QSize VideoSceneRenderer::previewSize(QSize display) const {
 
 QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
                                    double frameDuration, int sampleLimit) const {
-  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true);
+  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true, FrameAlpha::unknown);
 }
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,

@@ -85,9 +85,14 @@ class VideoSceneRenderer {
 
   VideoSceneRenderer(const VideoEdit& edit, Source source);
 
+  // What a caller knows of a frame's alpha: a decoded video picture is opaque by its format, so its pixels need no
+  // look to know it.
+  enum class FrameAlpha { unknown, opaque };
+
   // The frame (premultiplied, rows from the top) at source time t, `size` output pixels.
   QImage render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
-                double frameDuration, int sampleLimit = defaultSampleLimit) const;
+                double frameDuration, int sampleLimit = defaultSampleLimit,
+                FrameAlpha alpha = FrameAlpha::unknown) const;
 
   // One frame for a preview shown at `display` pixels: the same scene on the canvas scaled down to fit the display
   // (never up), for playback that asks for a frame per refresh. Its size is `previewSize(display)`.
@@ -137,7 +142,7 @@ class VideoSceneRenderer {
  private:
   struct Frame;
   QImage renderScene(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
-                     double frameDuration, int sampleLimit, bool keepsPicture) const;
+                     double frameDuration, int sampleLimit, bool keepsPicture, FrameAlpha alpha) const;
   // keepsPicture: the drawn picture is kept for the next call that draws the same frame the same way.
   QImage compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                  const std::vector<double>& pointerTimes, bool highQuality, bool opaque, double t,

@@ -157,6 +157,27 @@ TEST(VideoSceneRenderer, BlurredFramesAreTheSameSpreadOverCoresOrDrawnAlone) {
   }
 }
 
+// A frame the caller vouches for as opaque (a decoded picture) gives the pixels of one whose alpha is looked at:
+// the framed look, a blurred zoom move, the held zoom and a masked frame.
+TEST(VideoSceneRenderer, FramesKnownOpaqueGiveThePixelsOfFramesLookedAt) {
+  VideoEdit edit = typicalEdit();
+  edit.motionBlur = 1;
+  VideoMask mask;
+  mask.kind = VideoMask::Kind::blur;
+  mask.start = 6, mask.end = 7;
+  mask.rect = QRectF(0.1, 0.1, 0.3, 0.3);
+  edit.masks = std::vector{mask};
+  const auto r = renderer(edit, events(), 20, {960, 540}, SceneRaster::Precision::fast);
+  const QImage picture = testCard({960, 540});
+  for (const double t : {1.0, 2.2, 5.0, 6.5}) {
+    SCOPED_TRACE(t);
+    const QImage looked = r.render(picture, std::nullopt, t, {960, 540}, 1.0 / 30);
+    const QImage known = r.render(picture, std::nullopt, t, {960, 540}, 1.0 / 30,
+                                  VideoSceneRenderer::defaultSampleLimit, VideoSceneRenderer::FrameAlpha::opaque);
+    EXPECT_TRUE(looked == known);
+  }
+}
+
 TEST(VideoSceneRenderer, PointerEndings) {
   auto recorded = events(10);
   for (int i = 0; i <= 100; ++i) recorded->cursor.push_back({i / 10.0, 20 + 2.5 * i, 90});

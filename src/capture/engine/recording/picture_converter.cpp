@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include "capture/engine/recording/yuv420_avx2.h"
 #endif
 
 namespace pictavo {
@@ -34,27 +34,12 @@ void convertRowPairPlain(const std::uint8_t* top, const std::uint8_t* bottom, in
 }
 
 #if defined(__x86_64__)
-#define PICTAVO_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-// Eight pixels' luma in order: the unpacks hold pixels 0 1 4 5 and 2 3 6 7, the horizontal add restores the order.
-PICTAVO_AVX2 __m256i luma8(__m256i lo, __m256i hi, __m256i k) {
+// Sixteen pixels' terms to their eight pairs' chroma.
+__attribute__((target("avx2"), always_inline)) inline __m256i chroma8Pairs(__m256i a, __m256i b) {
   using namespace Bt709VideoRange;
-  const __m256i sums = _mm256_hadd_epi32(_mm256_madd_epi16(lo, k), _mm256_madd_epi16(hi, k));
-  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(sums, _mm256_set1_epi32(half)), shift),
-                          _mm256_set1_epi32(16));
-}
-
-// Eight pixels' chroma terms (of the two rows summed), one 32-bit sum per pixel, in order.
-PICTAVO_AVX2 __m256i chroma8(__m256i lo, __m256i hi, __m256i k) {
-  return _mm256_hadd_epi32(_mm256_madd_epi16(lo, k), _mm256_madd_epi16(hi, k));
-}
-
-// Sixteen pixels' terms to their eight pairs' chroma: the pairs come 0 1 4 5 | 2 3 6 7 and are put in order.
-PICTAVO_AVX2 __m256i chroma8Pairs(__m256i a, __m256i b) {
-  using namespace Bt709VideoRange;
-  const __m256i pairs = _mm256_permute4x64_epi64(_mm256_hadd_epi32(a, b), 0xD8);
-  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(pairs, _mm256_set1_epi32(half << 2)), shift + 2),
-                          _mm256_set1_epi32(128));
+  return _mm256_add_epi32(
+      _mm256_srai_epi32(_mm256_add_epi32(yuv420avx2::pairSums(a, b), _mm256_set1_epi32(half << 2)), shift + 2),
+      _mm256_set1_epi32(128));
 }
 
 // Sixteen pixels of each row a step, with the plain loop's integer sums (so its bytes): the compiler does not
@@ -62,12 +47,8 @@ PICTAVO_AVX2 __m256i chroma8Pairs(__m256i a, __m256i b) {
 __attribute__((target("avx2"))) int convertRowPairAvx2(const std::uint8_t* top, const std::uint8_t* bottom,
                                                        int width, std::uint8_t* yTop, std::uint8_t* yBottom,
                                                        std::uint8_t* u, std::uint8_t* v) {
-  using namespace Bt709VideoRange;
   const __m256i zero = _mm256_setzero_si256();
-  // Per pixel, as 16-bit B G R X: the channel weights, X weighted 0.
-  const __m256i ky = _mm256_setr_epi16(yb, yg, yr, 0, yb, yg, yr, 0, yb, yg, yr, 0, yb, yg, yr, 0);
-  const __m256i ku = _mm256_setr_epi16(ub, ug, ur, 0, ub, ug, ur, 0, ub, ug, ur, 0, ub, ug, ur, 0);
-  const __m256i kv = _mm256_setr_epi16(vb, vg, vr, 0, vb, vg, vr, 0, vb, vg, vr, 0, vb, vg, vr, 0);
+  const __m256i ky = yuv420avx2::lumaWeights(), ku = yuv420avx2::uWeights(), kv = yuv420avx2::vWeights();
   const __m256i gather = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   int x = 0;
   for (; x + 16 <= width; x += 16) {
@@ -80,16 +61,18 @@ __attribute__((target("avx2"))) int convertRowPairAvx2(const std::uint8_t* top, 
     const __m256i b0l = _mm256_unpacklo_epi8(b0, zero), b0h = _mm256_unpackhi_epi8(b0, zero);
     const __m256i b1l = _mm256_unpacklo_epi8(b1, zero), b1h = _mm256_unpackhi_epi8(b1, zero);
     // 16-bit luma of both rows, each in pixel order, then bytes: top's sixteen, bottom's sixteen.
-    const __m256i yt = _mm256_permute4x64_epi64(_mm256_packs_epi32(luma8(t0l, t0h, ky), luma8(t1l, t1h, ky)), 0xD8);
-    const __m256i yb16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(luma8(b0l, b0h, ky), luma8(b1l, b1h, ky)), 0xD8);
+    const __m256i yt = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(yuv420avx2::luma8(t0l, t0h, ky), yuv420avx2::luma8(t1l, t1h, ky)), 0xD8);
+    const __m256i yb16 = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(yuv420avx2::luma8(b0l, b0h, ky), yuv420avx2::luma8(b1l, b1h, ky)), 0xD8);
     const __m256i ys = _mm256_permute4x64_epi64(_mm256_packus_epi16(yt, yb16), 0xD8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(yTop + x), _mm256_castsi256_si128(ys));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(yBottom + x), _mm256_extracti128_si256(ys, 1));
     // The two rows' channels summed (at most 510 each), so each pair's four pixels come to one sum.
     const __m256i s0l = _mm256_add_epi16(t0l, b0l), s0h = _mm256_add_epi16(t0h, b0h);
     const __m256i s1l = _mm256_add_epi16(t1l, b1l), s1h = _mm256_add_epi16(t1h, b1h);
-    const __m256i us = chroma8Pairs(chroma8(s0l, s0h, ku), chroma8(s1l, s1h, ku));
-    const __m256i vs = chroma8Pairs(chroma8(s0l, s0h, kv), chroma8(s1l, s1h, kv));
+    const __m256i us = chroma8Pairs(yuv420avx2::chroma8(s0l, s0h, ku), yuv420avx2::chroma8(s1l, s1h, ku));
+    const __m256i vs = chroma8Pairs(yuv420avx2::chroma8(s0l, s0h, kv), yuv420avx2::chroma8(s1l, s1h, kv));
     // 16-bit U0-3 V0-3 | U4-7 V4-7, then bytes, then the dwords gathered: U0-7 V0-7.
     const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(_mm256_packs_epi32(us, vs), zero), gather);
     const __m128i uv128 = _mm256_castsi256_si128(uv);
@@ -98,7 +81,6 @@ __attribute__((target("avx2"))) int convertRowPairAvx2(const std::uint8_t* top, 
   }
   return x;
 }
-#undef PICTAVO_AVX2
 #endif
 
 }  // namespace

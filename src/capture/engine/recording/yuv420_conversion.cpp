@@ -1,5 +1,7 @@
 #include "capture/engine/recording/yuv420_conversion.h"
 
+#include "capture/engine/recording/yuv420_avx2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -27,16 +29,21 @@ Coefficients coefficients(YuvMatrix matrix, bool fullRange) {
           fixed(-2 * kr * (1 - kr) / kg * cs), fixed(2 * (1 - kb) * cs)};
 }
 
+bool avx2() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
 inline std::uint32_t clamped(std::int32_t v) { return std::uint32_t(std::clamp((v + rgbHalf) >> rgbBits, 0, 255)); }
 
-// One row: `u` and `v` are the two chroma rows' sums, one per pair of pixels.
+// One row from pixel `from` (even) on: `u` and `v` are the two chroma rows' sums, one per pair of pixels.
 __attribute__((target_clones("avx2", "default"))) void convertRow(const std::uint8_t* y, const std::int16_t* u,
-                                                                  const std::int16_t* v, int width,
+                                                                  const std::int16_t* v, int from, int width,
                                                                   const Coefficients& c, std::int32_t* red,
                                                                   std::int32_t* green, std::int32_t* blue,
                                                                   std::uint8_t* out) {
   const int pairs = width / 2;
-  for (int i = 0; i < pairs; ++i) {
+  for (int i = from / 2; i < pairs; ++i) {
     const std::int32_t cu = u[i] - 256, cv = v[i] - 256;
     const std::int32_t r = c.rv * cv, g = c.gu * cu + c.gv * cv, b = c.bu * cu;
     red[2 * i] = red[2 * i + 1] = r;
@@ -45,10 +52,54 @@ __attribute__((target_clones("avx2", "default"))) void convertRow(const std::uin
   }
   // Whole 0xAARRGGBB words (a QImage's ARGB32 pixels) vectorise; single bytes do not.
   auto* pixels = reinterpret_cast<std::uint32_t*>(out);
-  for (int x = 0; x < width; ++x) {
+  for (int x = from; x < width; ++x) {
     const std::int32_t l = c.y * (std::int32_t(y[x]) - c.yOffset);
     pixels[x] = 0xff000000u | clamped(l + red[x]) << 16 | clamped(l + green[x]) << 8 | clamped(l + blue[x]);
   }
+}
+
+// The same row sixteen pixels a step with the same integer sums (so the same bytes): the loops above go through
+// three arrays of terms a row. Returns the pixels done.
+__attribute__((target("avx2"))) int convertRowAvx2(const std::uint8_t* y, const std::int16_t* u, const std::int16_t* v,
+                                                   int width, const Coefficients& c, std::uint8_t* out) {
+  const __m256i scale = _mm256_set1_epi32(c.y), offset = _mm256_set1_epi32(c.yOffset);
+  const __m256i rv = _mm256_set1_epi32(c.rv), gu = _mm256_set1_epi32(c.gu), gv = _mm256_set1_epi32(c.gv),
+                bu = _mm256_set1_epi32(c.bu);
+  const __m256i centre = _mm256_set1_epi32(256), half = _mm256_set1_epi32(rgbHalf);
+  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
+  const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+  // Each pair's terms for both its pixels: pairs 0-3 for the first eight pixels, 4-7 for the next.
+  const __m256i firstPairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  const __m256i lastPairs = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  auto channel = [&](__m256i l, __m256i term) __attribute__((target("avx2"))) {
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(l, term), half),
+                                                               rgbBits),
+                                             zero),
+                            top);
+  };
+  auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m256i cu = _mm256_sub_epi32(
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2))), centre);
+    const __m256i cv = _mm256_sub_epi32(
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2))), centre);
+    const __m256i r = _mm256_mullo_epi32(rv, cv), b = _mm256_mullo_epi32(bu, cu);
+    const __m256i g = _mm256_add_epi32(_mm256_mullo_epi32(gu, cu), _mm256_mullo_epi32(gv, cv));
+    for (int half8 = 0; half8 < 2; ++half8) {
+      const __m256i spread = half8 ? lastPairs : firstPairs;
+      const __m256i luma =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x + 8 * half8)));
+      const __m256i l = _mm256_mullo_epi32(scale, _mm256_sub_epi32(luma, offset));
+      const __m256i red = channel(l, _mm256_permutevar8x32_epi32(r, spread));
+      const __m256i green = channel(l, _mm256_permutevar8x32_epi32(g, spread));
+      const __m256i blue = channel(l, _mm256_permutevar8x32_epi32(b, spread));
+      const __m256i argb = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(red, 16)),
+                                           _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x + 8 * half8), argb);
+    }
+  }
+  return x;
 }
 
 __attribute__((target_clones("avx2", "default"))) void chromaSums(const std::uint8_t* a, const std::uint8_t* b,
@@ -58,22 +109,45 @@ __attribute__((target_clones("avx2", "default"))) void chromaSums(const std::uin
 
 // One row's luma, and its chroma summed over each pair of pixels across (chroma is linear: the pair's channels are
 // summed first). The rows are marked apart, or the loops are not vectorised.
-__attribute__((target_clones("avx2", "default"))) void lumaAndPairs(const std::uint32_t* __restrict row, int width,
-                                                                    std::uint8_t* __restrict luma,
+__attribute__((target_clones("avx2", "default"))) void lumaAndPairs(const std::uint32_t* __restrict row, int from,
+                                                                    int width, std::uint8_t* __restrict luma,
                                                                     std::int32_t* __restrict u,
                                                                     std::int32_t* __restrict v) {
   using namespace Bt709VideoRange;
-  for (int x = 0; x < width; ++x) {
+  for (int x = from; x < width; ++x) {
     const int r = int(row[x] >> 16 & 0xff), g = int(row[x] >> 8 & 0xff), b = int(row[x] & 0xff);
     luma[x] = std::uint8_t(((yr * r + yg * g + yb * b + half) >> shift) + 16);
   }
-  for (int i = 0; i < width / 2; ++i) {
+  for (int i = from / 2; i < width / 2; ++i) {
     const std::uint32_t p = row[2 * i], q = row[2 * i + 1];
     const int r = int((p >> 16 & 0xff) + (q >> 16 & 0xff)), g = int((p >> 8 & 0xff) + (q >> 8 & 0xff)),
               b = int((p & 0xff) + (q & 0xff));
     u[i] = ur * r + ug * g + ub * b;
     v[i] = vr * r + vg * g + vb * b;
   }
+}
+
+// The same sixteen pixels a step with the recorder's kernels, the same integer sums. Returns the pixels done.
+__attribute__((target("avx2"))) int lumaAndPairsAvx2(const std::uint32_t* row, int width, std::uint8_t* luma,
+                                                     std::int32_t* u, std::int32_t* v) {
+  const __m256i ky = yuv420avx2::lumaWeights(), ku = yuv420avx2::uWeights(), kv = yuv420avx2::vWeights();
+  const __m256i zero = _mm256_setzero_si256();
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 8));
+    const __m256i p0l = _mm256_unpacklo_epi8(p0, zero), p0h = _mm256_unpackhi_epi8(p0, zero);
+    const __m256i p1l = _mm256_unpacklo_epi8(p1, zero), p1h = _mm256_unpackhi_epi8(p1, zero);
+    const __m256i words = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(yuv420avx2::luma8(p0l, p0h, ky), yuv420avx2::luma8(p1l, p1h, ky)), 0xD8);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(bytes));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x / 2),
+                        yuv420avx2::pairSums(yuv420avx2::chroma8(p0l, p0h, ku), yuv420avx2::chroma8(p1l, p1h, ku)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x / 2),
+                        yuv420avx2::pairSums(yuv420avx2::chroma8(p0l, p0h, kv), yuv420avx2::chroma8(p1l, p1h, kv)));
+  }
+  return x;
 }
 
 // One chroma row from the pair sums of the four rows around it: weights (1 3 3 1) over pairs, 16 in all.
@@ -102,9 +176,12 @@ bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int h
   auto vRow = [&](int y) { return uRow(y) + pairs; };
   int done = 0;
   for (int j = 0; j < height / 2; ++j) {
-    for (; done <= std::min(2 * j + 2, height - 1); ++done)
-      lumaAndPairs(reinterpret_cast<const std::uint32_t*>(pixels + qsizetype(done) * stride), width,
-                   target.y + qsizetype(done) * target.yStride, uRow(done), vRow(done));
+    for (; done <= std::min(2 * j + 2, height - 1); ++done) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + qsizetype(done) * stride);
+      std::uint8_t* luma = target.y + qsizetype(done) * target.yStride;
+      const int wide = avx2() ? lumaAndPairsAvx2(row, width, luma, uRow(done), vRow(done)) : 0;
+      lumaAndPairs(row, wide, width, luma, uRow(done), vRow(done));
+    }
     filterDown(uRow(2 * j - 1), uRow(2 * j), uRow(2 * j + 1), uRow(2 * j + 2), int(pairs),
                target.u + qsizetype(j) * target.uStride);
     filterDown(vRow(2 * j - 1), vRow(2 * j), vRow(2 * j + 1), vRow(2 * j + 2), int(pairs),
@@ -126,8 +203,10 @@ bool yuv420ToBgra(const Yuv420Planes& p, YuvMatrix matrix, bool fullRange, std::
     const int above = row % 2 && row != p.height - 1 ? below : std::max(row / 2 - 1, 0);
     chromaSums(p.u + qsizetype(above) * p.uStride, p.u + qsizetype(below) * p.uStride, pairs, u.data());
     chromaSums(p.v + qsizetype(above) * p.vStride, p.v + qsizetype(below) * p.vStride, pairs, v.data());
-    convertRow(p.y + qsizetype(row) * p.yStride, u.data(), v.data(), p.width, c, red.data(), green.data(),
-               blue.data(), out + qsizetype(row) * stride);
+    const std::uint8_t* luma = p.y + qsizetype(row) * p.yStride;
+    std::uint8_t* pixels = out + qsizetype(row) * stride;
+    const int wide = avx2() ? convertRowAvx2(luma, u.data(), v.data(), p.width, c, pixels) : 0;
+    convertRow(luma, u.data(), v.data(), wide, p.width, c, red.data(), green.data(), blue.data(), pixels);
   }
   return true;
 }

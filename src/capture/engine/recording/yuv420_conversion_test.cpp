@@ -92,6 +92,34 @@ std::vector<std::uint8_t> noisePixels(int width, int height) {
   return pixels;
 }
 
+// Each pixel depends only on its own column pair, so a wide picture (converted many pixels a step where the
+// processor can) gives, byte for byte, what its narrow strips (one pixel at a time) give converted alone.
+TEST(Yuv420Conversion, WidePicturesGiveTheBytesOfTheirNarrowStrips) {
+  constexpr int width = 200, height = 6, strip = 8;
+  const Picture picture = noise(width, height);
+  for (const auto& [matrix, fullRange] : {std::pair{YuvMatrix::bt709, false}, std::pair{YuvMatrix::bt2020, true}}) {
+    std::vector<std::uint8_t> whole(std::size_t(width * height * 4)), strips(whole.size());
+    ASSERT_TRUE(yuv420ToBgra(picture.planes(), matrix, fullRange, whole.data(), width * 4));
+    for (int x = 0; x < width; x += strip) {
+      Yuv420Planes planes = picture.planes();
+      planes.y += x, planes.u += x / 2, planes.v += x / 2, planes.width = strip;
+      ASSERT_TRUE(yuv420ToBgra(planes, matrix, fullRange, strips.data() + x * 4, width * 4));
+    }
+    EXPECT_EQ(whole, strips);
+  }
+  const std::vector<std::uint8_t> pixels = noisePixels(width, height);
+  const auto planeBytes = std::size_t(width * height * 3 / 2);
+  std::vector<std::uint8_t> whole(planeBytes), strips(planeBytes);
+  auto target = [&](std::vector<std::uint8_t>& planes, int x) {
+    return Yuv420Target{planes.data() + x, planes.data() + width * height + x / 2,
+                        planes.data() + width * height * 5 / 4 + x / 2, width, width / 2, width / 2};
+  };
+  ASSERT_TRUE(argbToYuv420(pixels.data(), width * 4, width, height, target(whole, 0)));
+  for (int x = 0; x < width; x += strip)
+    ASSERT_TRUE(argbToYuv420(pixels.data() + x * 4, width * 4, strip, height, target(strips, x)));
+  EXPECT_EQ(whole, strips);
+}
+
 // The planes as the encoder's swscale conversion makes them: area, whole-width chroma, accurate rounding and a
 // [1 2 1] / 4 filter down the chroma, BT.709 limited range.
 std::vector<std::uint8_t> encodedBySwscale(const std::vector<std::uint8_t>& pixels, int width, int height) {
