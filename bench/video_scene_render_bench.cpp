@@ -121,7 +121,7 @@ BENCHMARK(BM_MostMasksFrame)->Arg(480)->Arg(1080)->ArgName("height")->Unit(bench
 
 // The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold: on a quiet machine,
 // then with half its cores kept busy ("busy:1"), where a frame must not wait for band threads that get no core. A
-// 30 fps recording: a new recorded frame every other refresh.
+// 30 fps recording: a new recorded frame every other refresh. The motion blur takes the editor's preview samples.
 void BM_PreviewFrame(benchmark::State& state) {
   const bench::BusyLoad load(state.range(0) != 0 ? bench::BusyLoad::halfTheCores() : 0);
   const QSize size(1920, 1080);
@@ -136,7 +136,8 @@ void BM_PreviewFrame(benchmark::State& state) {
   std::vector<double> walls;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60));
+    benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60,
+                                                      VideoSceneRenderer::previewSampleLimit));
     walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     t += 1.0 / 60;
     if (t > 6) t = 1.5;

@@ -65,6 +65,8 @@ struct DrawnKeys {
 class VideoSceneRenderer {
  public:
   static constexpr int defaultSampleLimit = 8;
+  // Playback draws a frame per refresh, so the editor's preview blurs a moving zoom with fewer samples.
+  static constexpr int previewSampleLimit = 4;
 
   struct Source {
     std::shared_ptr<const RecordingEvents> events;

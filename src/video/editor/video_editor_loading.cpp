@@ -244,7 +244,8 @@ void VideoEditorWindowController::rebuildPlayerItem() {
     return;
   }
   editComposition_ = std::make_shared<const VideoEditComposition>(std::move(*made));
-  sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_, 4);
+  sceneSource_ = std::make_shared<VideoSceneSource>(renderer_, timeMap_, orientation_,
+                                                    VideoSceneRenderer::previewSampleLimit);
   sceneSource_->setFrameDuration(1.0 / previewFrameRate());
   VideoPreviewPlayer::Item item;
   item.movie = videoURL_;
