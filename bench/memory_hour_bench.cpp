@@ -2,12 +2,13 @@
 // through the overlay to the clipboard, the full screen by its shortcut, a region with the `pictavo` command,
 // opens that capture in the editor, draws on it, saves and closes it, opens History and searches it, and every
 // fifth round makes a short recording. Reports the application's resident and proportional set sizes after the
-// launch and after the last round, and the growth per round between the first round and the last.
+// launch, after the last round and after a pause, and the growth per round between the first round and the last.
 // Usage: memory_hour_bench; PICTAVO_BENCH_ROUNDS sets the number of rounds (40), PICTAVO_BENCH_WRAPPER a tool
 // to run the application under ("heaptrack -o FILE"), PICTAVO_BENCH_SMAPS a file for its memory map at the end,
 // PICTAVO_BENCH_AT_END a command run with the application's process id after the last round, PICTAVO_BENCH_SERIES
 // a file for the resident and proportional set sizes after each round, PICTAVO_BENCH_AT_ROUNDS ("20,40") and
-// PICTAVO_BENCH_AT_ROUND a command run with the round and the application's process id after each round listed.
+// PICTAVO_BENCH_AT_ROUND a command run with the round and the application's process id after each round listed,
+// PICTAVO_BENCH_IDLE_SECONDS the pause after the last round before the idle sizes are read (45).
 
 #include "app_desk.h"
 
@@ -285,6 +286,17 @@ void BM_HourOfUse(benchmark::State& state) {
     QFile smaps(QStringLiteral("/proc/%1/smaps").arg(d.pid()));
     QFile out(kept);
     if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(smaps.readAll());
+  }
+  // What the application holds once the user has left it alone after the last round (PICTAVO_BENCH_IDLE_SECONDS,
+  // 45): the pause in which it gives its freed memory back.
+  const int idle = qEnvironmentVariableIsSet("PICTAVO_BENCH_IDLE_SECONDS")
+                       ? qEnvironmentVariableIntValue("PICTAVO_BENCH_IDLE_SECONDS")
+                       : 45;
+  if (idle > 0) {
+    QThread::sleep(static_cast<unsigned long>(idle));
+    const Memory rested = memoryOf(d.pid());
+    state.counters["idle_rss_MB"] = mb(rested.rss);
+    state.counters["idle_pss_MB"] = mb(rested.pss);
   }
   if (const QString command = qEnvironmentVariable("PICTAVO_BENCH_AT_END"); !command.isEmpty()) {
     QStringList parts = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -2,6 +2,7 @@
 #include "app/app_windows.h"
 #include "app/application_help.h"
 #include "app/hot_key_manager.h"
+#include "app/idle_memory_release.h"
 #include "app/image_services.h"
 #include "app/interface_services.h"
 #include "app/opened_urls.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));
+  // Freed pictures stay in the allocator between captures; a pause gives them back.
+  pictavo::IdleMemoryRelease::install();
   pictavo::installInterfaceServices();
   static pictavo::AppDelegate delegate(arguments);
   // Logout, shutdown and SIGTERM finish the running work as Quit does.

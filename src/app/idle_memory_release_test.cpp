@@ -1,0 +1,47 @@
+#include "app/idle_memory_release.h"
+
+#include "platform/testing/event_loop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace pictavo {
+namespace {
+
+// Each kind of activity starts one wait, and each wait ends in one release: a window shown, a click, a key, a
+// window hidden.
+TEST(IdleMemoryReleaseTest, EachPauseAfterActivityReleasesOnce) {
+  int releases = 0;
+  IdleMemoryRelease watcher(std::chrono::milliseconds(50), [&releases] { ++releases; });
+  qApp->installEventFilter(&watcher);
+  QWidget window;
+  window.resize(120, 80);
+  auto* inside = new QWidget(&window);
+  inside->resize(40, 40);
+  EXPECT_EQ(releases, 0);
+
+  window.show();
+  EXPECT_TRUE(processEventsUntil([&] { return releases == 1; }));
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(inside, &press);
+  EXPECT_TRUE(processEventsUntil([&] { return releases == 2; }));
+
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(&window, &key);
+  EXPECT_TRUE(processEventsUntil([&] { return releases == 3; }));
+
+  window.hide();
+  EXPECT_TRUE(processEventsUntil([&] { return releases == 4; }));
+  // A single release for that pause, whatever the events after it.
+  EXPECT_FALSE(processEventsUntil([&] { return releases != 4; }, std::chrono::milliseconds(300)));
+  qApp->removeEventFilter(&watcher);
+}
+
+}  // namespace
+}  // namespace pictavo
