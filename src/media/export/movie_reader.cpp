@@ -283,13 +283,19 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   sws_setColorspaceDetails(d.scaler, sws_getCoefficients(matrix), fullRange,
                            sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
   if (!hdr) {
-    // The scaler writes opaque BGRA straight into the picture, whose rows are padded to 64 bytes: its fast paths
-    // want aligned strides.
+    // The scaler writes BGRA straight into the picture, whose rows are padded to 64 bytes: its fast paths want
+    // aligned strides.
     QImage image = d.pictures.take(QSize(w, h));
     if (image.isNull()) return std::nullopt;
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
     sws_scale(d.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
+    // Its alpha is straight; the picture's is premultiplied.
+    if (!out.opaque)
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) row[x] = qPremultiply(row[x]);
+      }
     out.image = std::move(image);
     return out;
   }

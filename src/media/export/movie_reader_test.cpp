@@ -93,8 +93,8 @@ TEST(MovieReader, FactsAndRolesOfARecording) {
 }
 
 // Only a format without alpha vouches for its pictures being opaque: a movie whose pictures have alpha is not
-// taken for one.
-TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaque) {
+// taken for one, and its pictures' colours are premultiplied as the picture's format says.
+TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaqueAndArePremultiplied) {
   QTemporaryDir folder;
   const QString movie = folder.filePath(QStringLiteral("alpha.mov"));
   ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -107,6 +107,12 @@ TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaque) {
   const auto first = (*reader)->nextFrame();
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->opaque);
+  // Half-transparent red, as the premultiplied picture holds it.
+  const QRgb pixel = first->image.pixel(10, 10);
+  EXPECT_NEAR(qAlpha(pixel), 128, 1);
+  EXPECT_NEAR(qRed(pixel), 128, 1);
+  EXPECT_EQ(qGreen(pixel), 0);
+  EXPECT_EQ(qBlue(pixel), 0);
 }
 
 TEST(MovieReader, RotatedAndSoundOnlyFiles) {
