@@ -24,19 +24,11 @@ void IdleMemoryRelease::install() {
 }
 
 bool IdleMemoryRelease::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::Wheel:
-    case QEvent::Show:
-    case QEvent::Hide:
-      // Every widget of a window is shown with it: only the window's own counts.
-      if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) ||
-          (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()))
-        quiet_.start();
-      break;
-    default: break;
-  }
+  const QEvent::Type type = event->type();
+  // Every widget of a window is shown and hidden with it: only the window's own counts.
+  const bool window = (type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+                      static_cast<QWidget*>(watched)->isWindow();
+  if (window || type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::Wheel) quiet_.start();
   return QObject::eventFilter(watched, event);
 }
 

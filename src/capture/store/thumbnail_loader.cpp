@@ -62,8 +62,8 @@ std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
   return found->second->image;
 }
 
-void ThumbnailLoader::insert(const QString& key, const QString& file, const QDateTime& modified, const QImage& image,
-                             std::int64_t cost) {
+void ThumbnailLoader::insert(const QString& key, const std::filesystem::path& file, const QDateTime& modified,
+                             const QImage& image, std::int64_t cost) {
   std::lock_guard guard(lock_);
   // The same key again, or the file's pictures of another date: the file was saved over, and nothing asks
   // for them any more, but they would hold their pixels until pushed out.
@@ -90,7 +90,7 @@ std::optional<QImage> ThumbnailLoader::thumbnail(const std::filesystem::path& fi
   const QString key = cacheKey(file, modified, 0);
   if (auto hit = cached(key)) return hit;
   auto [image, cost] = decodeImage(file, std::nullopt);
-  if (image) insert(key, QString::fromStdString(file.string()), modified, *image, cost);
+  if (image) insert(key, file, modified, *image, cost);
   return image;
 }
 
@@ -111,7 +111,7 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
     (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
-    if (image) insert(key, QString::fromStdString(file.string()), modified, *image, cost);
+    if (image) insert(key, file, modified, *image, cost);
     MainQueue::async([operation, image = std::move(image), completion = std::move(completion)]() mutable {
       if (!operation->isCancelled()) completion(std::move(image));
     });

@@ -47,12 +47,12 @@ class ThumbnailLoader {
 
  private:
   std::optional<QImage> cached(const QString& key);
-  void insert(const QString& key, const QString& file, const QDateTime& modified, const QImage& image,
+  void insert(const QString& key, const std::filesystem::path& file, const QDateTime& modified, const QImage& image,
               std::int64_t cost);
 
   struct Slot {
     QString key;
-    QString file;
+    std::filesystem::path file;
     QDateTime modified;
     QImage image;
     std::int64_t cost;
