@@ -46,6 +46,20 @@ void grabOnceSettled(const std::shared_ptr<SettlingGrab>& request) {
   });
 }
 
+// A grab's document, made under the grab's own hold: at once when the picture is small and nothing else is
+// pending, as capture work runs inline, else encoded on the capture queue, whose job counts once the hold goes.
+using DocumentCompletion = std::function<void(std::expected<CaptureDocument, CaptureError>)>;
+void makeGrabDocument(const QImage& image, QSizeF logicalSize, const QString& title, CaptureKind kind,
+                      const std::optional<QString>& owner, const std::function<void()>& release,
+                      DocumentCompletion completion) {
+  if (CaptureWork::pendingCount() <= 1 && double(image.width()) * image.height() <= CaptureWork::inlinePixelLimit) {
+    completion(CaptureDocument::make(image, logicalSize, {}, title, kind, owner));
+  } else {
+    CaptureDocument::make(image, logicalSize, title, kind, owner, {}, std::move(completion));
+  }
+  release();
+}
+
 template <typename... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -277,42 +291,42 @@ void ScreenshotCoordinator::canvasDidPickWindow(const DetectedWindow& window) {
   isCapturing_ = true;
   std::function<void()> release = CaptureWork::hold();
   std::weak_ptr<int> alive = lifetime_;
-  const auto finish = [this, alive, window, fallback, ticket](ScreenCaptureManager::WindowImage grab) {
-    if (!alive.lock()) return;
+  const auto finish = [this, alive, window, fallback, ticket, release](ScreenCaptureManager::WindowImage grab) {
+    if (!alive.lock()) return release();
     const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
     isCapturing_ = false;
-    if (grab.image && grab.scale > 0) {
-      const QString title = window.title.isEmpty() ? window.ownerName : window.title;
-      const std::optional<QString> owner =
-          window.ownerName.isEmpty() ? std::nullopt : std::optional<QString>(window.ownerName);
-      const QSizeF logical(grab.image->width() / grab.scale, grab.image->height() / grab.scale);
-      if (auto document = CaptureDocument::make(*grab.image, logical, {}, title, CaptureKind::window, owner)) {
-        if (grab.shape) {
-          document->windowShadow = WindowCapture::windowShadow(*grab.shape, grab.image->height(), grab.scale);
-        } else {
-          document->windowShadow.reset();
-        }
-        DeliveryLatency::mark("document");
-        return dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
-      }
+    const auto useFallback = [this, alive, fallback, then, ticket] {
+      const auto giveUp = [this] { failed(false, [this] { retryNewSession(CaptureMode::window); }); };
+      if (!fallback) return giveUp();
+      fallback->makeDocument(false, [this, alive, then, ticket, giveUp](std::expected<CaptureDocument, CaptureError> document) {
+        if (!alive.lock()) return;
+        if (!document) return giveUp();
+        dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+      });
+    };
+    if (!grab.image || grab.scale <= 0) {
+      useFallback();
+      return release();
     }
-    const auto giveUp = [this] { failed(false, [this] { retryNewSession(CaptureMode::window); }); };
-    if (!fallback) return giveUp();
-    fallback->makeDocument(false, [this, alive, then, ticket, giveUp](std::expected<CaptureDocument, CaptureError> document) {
-      if (!alive.lock()) return;
-      if (!document) return giveUp();
-      dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
-    });
+    const QString title = window.title.isEmpty() ? window.ownerName : window.title;
+    const std::optional<QString> owner =
+        window.ownerName.isEmpty() ? std::nullopt : std::optional<QString>(window.ownerName);
+    const QSizeF logical(grab.image->width() / grab.scale, grab.image->height() / grab.scale);
+    const std::optional<WindowShadow> shadow =
+        grab.shape ? std::optional(WindowCapture::windowShadow(*grab.shape, grab.image->height(), grab.scale))
+                   : std::nullopt;
+    makeGrabDocument(*grab.image, logical, title, CaptureKind::window, owner, release,
+                     [this, alive, then, ticket, shadow, useFallback](std::expected<CaptureDocument, CaptureError> document) {
+                       if (!alive.lock()) return;
+                       if (!document) return useFallback();
+                       document->windowShadow = shadow;
+                       DeliveryLatency::mark("document");
+                       dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+                     });
   };
-  if (!services_.grabWindow) {
-    finish({});
-    return release();
-  }
+  if (!services_.grabWindow) return finish({});
   grabAsSeen(window.windowID, fallback ? fallback->image : QImage(), settings_.showCursor(),
-             CaptureOptions(settings_).windowShadow(), [finish, release](ScreenCaptureManager::WindowImage grab) {
-                         finish(std::move(grab));
-                         release();
-                       });
+             CaptureOptions(settings_).windowShadow(), finish);
 }
 
 void ScreenshotCoordinator::canvasDidRequestDelay(CaptureMode mode, double seconds) {
@@ -344,25 +358,21 @@ void ScreenshotCoordinator::beginFullScreen(const ScreenInfo& screen) {
   }
   services_.grabScreen(screen, settings_.showCursor(), [this, alive, screen, ticket,
                                                         release](ScreenCaptureManager::ScreenResult result) {
-    if (alive.lock()) {
-      if (!result) {
-        isCapturing_ = false;
-        pendingThen_.reset();
-        failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen,
-               [this] { retryNewSession(CaptureMode::fullscreen); });
-      } else {
-        const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
-        isCapturing_ = false;
-        auto document = CaptureDocument::make(*result, screen.frame.size(), {}, outcomeText("Full Screen"),
-                                              CaptureKind::fullscreen, std::nullopt);
-        if (!document) {
-          presentError(toPlatformError(document.error()));
-        } else {
-          dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
-        }
-      }
+    if (!alive.lock()) return release();
+    isCapturing_ = false;
+    if (!result) {
+      pendingThen_.reset();
+      failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen,
+             [this] { retryNewSession(CaptureMode::fullscreen); });
+      return release();
     }
-    release();
+    const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+    makeGrabDocument(*result, screen.frame.size(), outcomeText("Full Screen"), CaptureKind::fullscreen, std::nullopt,
+                     release, [this, alive, then, ticket](std::expected<CaptureDocument, CaptureError> document) {
+                       if (!alive.lock()) return;
+                       if (!document) return presentError(toPlatformError(document.error()));
+                       dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+                     });
   });
 }
 
@@ -408,22 +418,24 @@ void ScreenshotCoordinator::grabPreviousArea() {
   }
   services_.grabScreen(*screen, settings_.showCursor(), [this, alive, area = *located, ticket, release,
                                                          retry](ScreenCaptureManager::ScreenResult result) {
-    if (alive.lock()) {
-      const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
-      isCapturing_ = false;
-      const std::optional<QImage> crop = result ? PreviousArea::crop(*result, area.screen, area.area) : std::nullopt;
-      if (!result) {
-        failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen, retry);
-      } else if (!crop) {
-        failed(false, retry);
-      } else if (auto document = CaptureDocument::make(*crop, area.area.size(), {}, outcomeText("Screenshot"),
-                                                       CaptureKind::area, std::nullopt)) {
-        dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
-      } else {
-        presentError(toPlatformError(document.error()));
-      }
+    if (!alive.lock()) return release();
+    const std::optional<AfterCapture> then = std::exchange(pendingThen_, std::nullopt);
+    isCapturing_ = false;
+    const std::optional<QImage> crop = result ? PreviousArea::crop(*result, area.screen, area.area) : std::nullopt;
+    if (!result) {
+      failed(result.error() == ScreenCaptureFailure::ownWindowsOnScreen, retry);
+      return release();
     }
-    release();
+    if (!crop) {
+      failed(false, retry);
+      return release();
+    }
+    makeGrabDocument(*crop, area.area.size(), outcomeText("Screenshot"), CaptureKind::area, std::nullopt, release,
+                     [this, alive, then, ticket](std::expected<CaptureDocument, CaptureError> document) {
+                       if (!alive.lock()) return;
+                       if (!document) return presentError(toPlatformError(document.error()));
+                       dispatch(SessionOutcome::Delivered{std::move(*document), then, ticket}, true);
+                     });
   });
 }
 

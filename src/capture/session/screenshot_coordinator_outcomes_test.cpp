@@ -1,5 +1,6 @@
 #include "capture/session/model/capture_options.h"
 #include "capture/session/session_test_support.h"
+#include "capture/store/capture_work.h"
 #include "foundation/files/disk_space.h"
 #include "foundation/presentation/capture_ui.h"
 
@@ -343,6 +344,7 @@ TEST_F(OutcomesTest, PreviousAreaCropsTheStoredAreaAndItsRetryRunsWithoutDelay) 
   ASSERT_EQ(failures_.size(), 1u);
   failures_[0].retry();
   EXPECT_EQ(grabs_.size(), 3u);  // at once, no countdown
+  completeGrab(2, std::unexpected(ScreenCaptureFailure::unavailable));  // lets its hold go
 }
 
 TEST_F(OutcomesTest, FullScreenGrabsTheScreenUnderThePointerWithoutOverlay) {
@@ -358,6 +360,44 @@ TEST_F(OutcomesTest, FullScreenGrabsTheScreenUnderThePointerWithoutOverlay) {
   ASSERT_EQ(delivered_.size(), 1u);
   EXPECT_EQ(delivered_[0].document.kind, CaptureKind::fullscreen);
   EXPECT_EQ(delivered_[0].document.title, QStringLiteral("Full Screen"));
+}
+
+// A grab too large to encode at once is encoded on the capture work: the interface goes on at once, and the
+// work counts in place of the grab's hold, so nothing waiting for capture work runs before it lands.
+TEST_F(OutcomesTest, ALargeGrabIsEncodedOffTheInterfaceThreadAndStillCounts) {
+  const QImage large = picture({2100, 2000});
+  const struct {
+    const char* name;
+    CaptureKind kind;
+    std::function<void()> grab;
+  } cases[] = {
+      {"full screen", CaptureKind::fullscreen,
+       [&] {
+         coordinator_->start(CaptureMode::fullscreen, AfterCapture::copy, 0);
+         completeGrab(grabs_.size() - 1, large);
+       }},
+      {"window", CaptureKind::window,
+       [&] {
+         openSession(CaptureMode::window);
+         coordinator_->canvasDidPickWindow({42, QStringLiteral("Files"), QString(), QRectF(100, 100, 300, 200)});
+         windowGrabs_.back()({large, 1.0, std::nullopt});
+       }},
+  };
+  for (const auto& c : cases) {
+    delivered_.clear();
+    const int pending = CaptureWork::pendingCount();
+    c.grab();
+    EXPECT_TRUE(delivered_.empty()) << c.name;
+    EXPECT_EQ(CaptureWork::pendingCount(), pending + 1) << c.name;
+    bool waited = false;
+    CaptureWork::afterPending([&] { waited = true; });
+    EXPECT_FALSE(waited) << c.name;
+    settle([&] { return !delivered_.empty(); });
+    ASSERT_EQ(delivered_.size(), 1u) << c.name;
+    EXPECT_EQ(delivered_[0].document.kind, c.kind) << c.name;
+    EXPECT_TRUE(waited) << c.name;
+    EXPECT_FALSE(coordinator_->isCapturing()) << c.name;
+  }
 }
 
 }  // namespace
