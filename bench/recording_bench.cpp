@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <pthread.h>
+#include <time.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -182,6 +184,13 @@ class BenchScreenPainter {
   }
   bool usable() const { return thread_.joinable(); }
   QSize size() const { return size_; }
+  // The painter's own CPU so far: it stands for the screen's other client, so it is no recorder's cost.
+  double cpuSeconds() {
+    clockid_t clock{};
+    timespec ts{};
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &ts) != 0) return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+  }
 
   // The share of the frame slots of `fps` between `from` and `to` in which a repaint was done.
   double changedShare(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to, int fps) {
@@ -254,7 +263,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
     request.options = options;
     std::atomic<bool> started = false;
     pictavo::bench::BusyLoad load(benchBusyThreads());
-    const double before = processCpuSeconds();
+    const double before = processCpuSeconds() - painter.cpuSeconds();
     source.start(
         request, &queue, [writer](const pictavo::RecordingSample& s) { writer->deliver(s); },
         [](const pictavo::ScreenRecorderError&) {}, [&](auto) { started = true; });
@@ -271,7 +280,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
         if (result) recorded.written += result->frameCount;
       });
     });
-    recorded.cpuSeconds += processCpuSeconds() - before;
+    recorded.cpuSeconds += processCpuSeconds() - painter.cpuSeconds() - before;
     recorded.distinct += pictavo::bench::distinctFrames(url);
   }
   std::filesystem::remove(url);
