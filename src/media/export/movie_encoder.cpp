@@ -184,6 +184,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   v->pix_fmt = settings.range == VideoColorRange::hdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
   v->bit_rate = settings.bitRate;
   v->gop_size = 2 * fps;
+  if (!hevc && settings.frameThreads > 0) v->thread_count = settings.frameThreads;
   v->color_range = AVCOL_RANGE_MPEG;
   if (settings.range == VideoColorRange::hdr) {
     v->color_primaries = AVCOL_PRI_BT2020;

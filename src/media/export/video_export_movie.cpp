@@ -47,6 +47,16 @@ struct ExportDrawn {
 // drawing thread that gets ahead waits on the bound.
 int drawingThreads() { return std::clamp(SceneRaster::usableCores() - 2, 1, 6); }
 
+// Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
+// libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
+// frame thread holds about ten bytes a pixel, so large pictures keep the library's own count.
+int drawnFrameThreads(QSize size) {
+  const int cores = SceneRaster::usableCores();
+  const int bounded = int(40'000'000 / std::max(double(size.width()) * size.height(), 1.0));
+  const int deep = std::min({4 * cores, 16, bounded});
+  return deep > cores * 3 / 2 ? deep : 0;
+}
+
 struct ExportErrors {
   std::mutex lock;
   std::optional<VideoExportError> reader, writer;
@@ -126,13 +136,14 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   const QSize size(int(pixels.width()), int(pixels.height()));
   const int fps = VideoEditComposition::frameRate(settings.frameRateFor(info.framesPerSecond));
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
+  const bool passThrough = renderer->isPassThrough();
   MovieEncoderSettings encoding{size,    fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
                                 sizing.codec, range, hasAudio};
+  if (!passThrough) encoding.frameThreads = drawnFrameThreads(size);
   auto encoderMade = MovieEncoder::open(output, encoding);
   if (!encoderMade) return std::unexpected(encoderMade.error());
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
 
-  const bool passThrough = renderer->isPassThrough();
   // Nothing drawn, turned or scaled: the decoder's pictures go to the encoder as they are.
   if (passThrough && reader->orientation().isIdentity() && range == VideoColorRange::standard)
     reader->keepPlanes(size);
