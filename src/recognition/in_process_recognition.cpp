@@ -1,9 +1,10 @@
 #include "recognition/in_process_recognition.h"
 
+#include "platform/dispatch/usable_cores.h"
 #include "recognition/block_assembly.h"
 #include "recognition/text_graphemes.h"
-#include "recognition/wide_line_joining.h"
 #include "recognition/vision_guard.h"
+#include "recognition/wide_line_joining.h"
 
 #include <QPainter>
 #include <QSet>
@@ -16,7 +17,7 @@ namespace {
 constexpr std::int64_t pieceRows = 540;
 
 std::int64_t piecesFor(std::int64_t height) {
-  return std::min<std::int64_t>(height / pieceRows, std::max(1, VisionGuard::usableCores() - 1));
+  return std::min<std::int64_t>(height / pieceRows, std::max(1, usableCores() - 1));
 }
 
 }  // namespace

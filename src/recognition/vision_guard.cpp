@@ -1,5 +1,6 @@
 #include "recognition/vision_guard.h"
 
+#include "platform/dispatch/usable_cores.h"
 #include "platform/log/log.h"
 #include "recognition/recognition_cancellation.h"
 
@@ -36,7 +37,7 @@ bool atIdlePriority() { return ::sched_getscheduler(0) == SCHED_IDLE; }
 
 // Engines worth running side by side here: one per core this process may use, less one left to the
 // interface; a helper started at idle priority (the history pass) keeps to one.
-int engineCount() { return atIdlePriority() ? 1 : std::max(1, VisionGuard::usableCores() - 1); }
+int engineCount() { return atIdlePriority() ? 1 : std::max(1, usableCores() - 1); }
 
 // Worker threads that live for the whole process, so each keeps its engine loaded, at most `engineCount()`
 // of them; a hung batch keeps its thread for good and a new thread takes its place.
@@ -119,12 +120,6 @@ void callProgressHandler() {
 }
 
 }  // namespace
-
-int VisionGuard::usableCores() {
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::max(1, CPU_COUNT(&cpus)) : 1;
-}
 
 int VisionGuard::historyPages() { return std::max(1, usableCores() / 2); }
 

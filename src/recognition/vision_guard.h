@@ -21,8 +21,6 @@ inline constexpr double firstRunMinimum = 180;
 // A process at idle priority may wait long for the processor on a busy machine: its limits stretch this much.
 inline constexpr double idlePriorityStretch = 10;
 
-// The cores this process may run on.
-int usableCores();
 // Pages the history pass reads side by side, each in a helper of one engine: half the cores.
 int historyPages();
 

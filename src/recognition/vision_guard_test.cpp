@@ -1,5 +1,6 @@
 #include "recognition/vision_guard.h"
 
+#include "platform/dispatch/usable_cores.h"
 #include "platform/log/log.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/testing/scripted_vision_engine.h"
@@ -142,7 +143,7 @@ TEST(VisionGuard, BatchesRunSideBySideUpToTheBoundInOrder) {
   while (VisionGuard::idleWorkersForTesting() == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::yield();
   ASSERT_EQ(VisionGuard::idleWorkersForTesting(), 1);
-  const int bound = std::max(1, VisionGuard::usableCores() - 1);
+  const int bound = std::max(1, usableCores() - 1);
   const int jobs = bound + 2;
   std::mutex lock;
   std::condition_variable changed;

@@ -14,6 +14,7 @@
 #include "media/export/video_export_captions.h"
 #include "media/scene/scene_raster.h"
 #include "media/scene/video_scene_renderer.h"
+#include "platform/dispatch/usable_cores.h"
 #include "platform/files/file_ops.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   // Half a recorded frame ahead, so the frame nearest each moment is taken rather than the one before it.
   const double nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
   // Counted as the movie export counts them: the cores this process may run on.
-  const int workers = GIFFramePlan::encodingWorkers(SceneRaster::usableCores());
+  const int workers = GIFFramePlan::encodingWorkers(usableCores());
   std::shared_ptr<VideoBubbleCamera> camera;
   if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
   if (camera) task.onCancel([camera] { camera->cancel(); });

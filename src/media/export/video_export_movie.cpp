@@ -19,6 +19,7 @@
 #include "media/export/video_export_captions.h"
 #include "media/export/video_scene_source.h"
 #include "media/export/voice_preparation.h"
+#include "platform/dispatch/usable_cores.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,13 +46,13 @@ struct ExportDrawn {
 
 // Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
 // drawing thread that gets ahead waits on the bound.
-int drawingThreads() { return std::clamp(SceneRaster::usableCores() - 2, 1, 6); }
+int drawingThreads() { return std::clamp(usableCores() - 2, 1, 6); }
 
 // Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
 // libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
 // frame thread holds about ten bytes a pixel, so large pictures keep the library's own count.
 int drawnFrameThreads(QSize size) {
-  const int cores = SceneRaster::usableCores();
+  const int cores = usableCores();
   const int bounded = int(40'000'000 / std::max(double(size.width()) * size.height(), 1.0));
   const int deep = std::min({4 * cores, 16, bounded});
   return deep > cores * 3 / 2 ? deep : 0;

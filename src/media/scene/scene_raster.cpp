@@ -1,5 +1,7 @@
 #include "media/scene/scene_raster.h"
 
+#include "platform/dispatch/usable_cores.h"
+
 #include <QThreadPool>
 
 #include <pixman.h>
@@ -9,12 +11,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <immintrin.h>
-#include <sched.h>
 
 namespace pictavo::SceneRaster {
 
@@ -719,16 +719,6 @@ bool opaque(const QImage& image) {
     if (qAlpha(all) != 0xff) return false;
   }
   return true;
-}
-
-int usableCores() {
-  static const int cores = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(int(std::thread::hardware_concurrency()), 1);
-  }();
-  return cores;
 }
 
 OwnThreadOnly::OwnThreadOnly() { ++ownThreadDepth; }

@@ -69,9 +69,6 @@ void pixellate(QImage& image, QRect region, double cell, QPointF origin);
 // Whether every pixel of the picture is opaque.
 bool opaque(const QImage& image);
 
-// The processor cores this process may run on.
-int usableCores();
-
 // While one lives, the calling thread's raster operations stay on that thread: a thread that draws one of several
 // frames at once leaves the other cores to the other frames.
 class OwnThreadOnly {
