@@ -44,9 +44,9 @@ struct ExportDrawn {
   std::expected<MovieEncoder::Picture, VideoExportError> picture;
 };
 
-// Every core but two draws frames (one decodes, one feeds the encoder); the encoder's own threads share them, and a
-// drawing thread that gets ahead waits on the bound.
-int drawingThreads() { return std::clamp(usableCores() - 2, 1, 6); }
+// Every core but one draws frames (the decoder and the thread that feeds the encoder mostly wait); the encoder's own
+// threads share them, and a drawing thread that gets ahead waits on the bound.
+int drawingThreads() { return std::clamp(usableCores() - 1, 1, 6); }
 
 // Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
 // libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
