@@ -52,7 +52,7 @@ using DocumentCompletion = std::function<void(std::expected<CaptureDocument, Cap
 void makeGrabDocument(const QImage& image, QSizeF logicalSize, const QString& title, CaptureKind kind,
                       const std::optional<QString>& owner, const std::function<void()>& release,
                       DocumentCompletion completion) {
-  if (CaptureWork::pendingCount() <= 1 && double(image.width()) * image.height() <= CaptureWork::inlinePixelLimit) {
+  if (CaptureWork::runsInline(double(image.width()) * image.height(), false, 1)) {
     completion(CaptureDocument::make(image, logicalSize, {}, title, kind, owner));
   } else {
     CaptureDocument::make(image, logicalSize, title, kind, owner, {}, std::move(completion));

@@ -38,9 +38,9 @@ class CaptureWork {
   // The queued half of the inline rule: counts the job and schedules the notice. Callers that queue their own
   // work call finishOne() on the main thread after its completion.
   static void beginQueued(const QString& progress);
-  // True when a job of `pixelCount` may run inline now.
-  static bool runsInline(double pixelCount, bool alwaysAsync = false) {
-    return !alwaysAsync && pixelCount <= inlinePixelLimit && pendingCount() < 1;
+  // True when a job of `pixelCount` may run inline now; `ownHolds` of the pending count are the caller's own.
+  static bool runsInline(double pixelCount, bool alwaysAsync = false, int ownHolds = 0) {
+    return !alwaysAsync && pixelCount <= inlinePixelLimit && pendingCount() <= ownHolds;
   }
 
   // Runs `work` inline when allowed (gives true, the completion has run), else queued with its completion on

@@ -90,8 +90,7 @@ void PictureConverter::convertRowPair(const std::uint8_t* top, const std::uint8_
                                       std::uint8_t* v) {
   int done = 0;
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) done = convertRowPairAvx2(top, bottom, width, yTop, yBottom, u, v);
+  if (yuv420avx2::available()) done = convertRowPairAvx2(top, bottom, width, yTop, yBottom, u, v);
 #endif
   convertRowPairPlain(top, bottom, done, width, yTop, yBottom, u, v);
 }

@@ -9,6 +9,12 @@
 
 namespace pictavo::yuv420avx2 {
 
+// Whether this processor runs these steps.
+inline bool available() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported;
+}
+
 #define PICTAVO_YUV420_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 // Per pixel, as 16-bit B G R X: the channel weights, X weighted 0.

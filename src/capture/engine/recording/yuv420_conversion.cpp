@@ -29,11 +29,6 @@ Coefficients coefficients(YuvMatrix matrix, bool fullRange) {
           fixed(-2 * kr * (1 - kr) / kg * cs), fixed(2 * (1 - kb) * cs)};
 }
 
-bool avx2() {
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported;
-}
-
 inline std::uint32_t clamped(std::int32_t v) { return std::uint32_t(std::clamp((v + rgbHalf) >> rgbBits, 0, 255)); }
 
 // One row from pixel `from` (even) on: `u` and `v` are the two chroma rows' sums, one per pair of pixels.
@@ -179,7 +174,7 @@ bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int h
     for (; done <= std::min(2 * j + 2, height - 1); ++done) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + qsizetype(done) * stride);
       std::uint8_t* luma = target.y + qsizetype(done) * target.yStride;
-      const int wide = avx2() ? lumaAndPairsAvx2(row, width, luma, uRow(done), vRow(done)) : 0;
+      const int wide = yuv420avx2::available() ? lumaAndPairsAvx2(row, width, luma, uRow(done), vRow(done)) : 0;
       lumaAndPairs(row, wide, width, luma, uRow(done), vRow(done));
     }
     filterDown(uRow(2 * j - 1), uRow(2 * j), uRow(2 * j + 1), uRow(2 * j + 2), int(pairs),
@@ -205,7 +200,7 @@ bool yuv420ToBgra(const Yuv420Planes& p, YuvMatrix matrix, bool fullRange, std::
     chromaSums(p.v + qsizetype(above) * p.vStride, p.v + qsizetype(below) * p.vStride, pairs, v.data());
     const std::uint8_t* luma = p.y + qsizetype(row) * p.yStride;
     std::uint8_t* pixels = out + qsizetype(row) * stride;
-    const int wide = avx2() ? convertRowAvx2(luma, u.data(), v.data(), p.width, c, pixels) : 0;
+    const int wide = yuv420avx2::available() ? convertRowAvx2(luma, u.data(), v.data(), p.width, c, pixels) : 0;
     convertRow(luma, u.data(), v.data(), wide, p.width, c, red.data(), green.data(), blue.data(), pixels);
   }
   return true;
