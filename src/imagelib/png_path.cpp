@@ -4,15 +4,14 @@
 #include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
+#include "imagelib/piecewise_deflate.h"
 #include "imagelib/png_chunks.h"
 #include "imagelib/png_optimizer.h"
 #include "imagelib/resize.h"
-#include "imagelib/work_pool.h"
 
 #include <libimagequant.h>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace pictavo::imagelib {
@@ -37,22 +36,6 @@ struct LiqDeleter {
   void operator()(liq_image* p) const { liq_image_destroy(p); }
   void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
-
-// The indexed rows are stored unfiltered and deflated by libdeflate at levels 9 and 10 side by side, keeping the
-// smaller stream. Level 10, the first that searches for the cheapest parse, saves 3 % over a corpus of captures
-// but loses up to 8 % to level 9 on some pages at 1x; both together save 3.4 % in level 10's time. Levels 11 and
-// 12 save 2 and 5 % more but take 2 and 5 times as long again, more than the quantiser itself. Filters only add
-// bytes to palette indices, and another palette order maps each byte to another one by one, which no deflate
-// stream sees without filters.
-constexpr int kIndexedDeflateLevels[] = {9, 10};
-
-Bytes deflateIndexedRows(const Bytes& rows) {
-  Bytes streams[std::size(kIndexedDeflateLevels)];
-  WorkPool::shared().parallelFor(std::size(streams),
-                                 [&](std::size_t i) { streams[i] = zlibCompress(rows, kIndexedDeflateLevels[i]); });
-  return std::move(*std::min_element(std::begin(streams), std::end(streams),
-                                     [](const Bytes& a, const Bytes& b) { return a.size() < b.size(); }));
-}
 
 // Writes indices as an indexed PNG, packed to 1, 2 or 4 bits when the palette allows it; rows unfiltered.
 Bytes writeIndexedPng(const Bytes& indices, std::uint32_t width, std::uint32_t height, const liq_palette& palette) {
@@ -91,7 +74,9 @@ Bytes writeIndexedPng(const Bytes& indices, std::uint32_t width, std::uint32_t h
   chunks.push_back(makePngChunk("IHDR", std::move(header)));
   chunks.push_back(makePngChunk("PLTE", std::move(colours)));
   if (!alphas.empty()) chunks.push_back(makePngChunk("tRNS", std::move(alphas)));
-  chunks.push_back(makePngChunk("IDAT", deflateIndexedRows(rows)));
+  // Rows unfiltered: filters only add bytes to palette indices, and another palette order maps each byte to
+  // another one by one, which no deflate stream sees without filters.
+  chunks.push_back(makePngChunk("IDAT", deflateInPieces(rows)));
   chunks.push_back(makePngChunk("IEND", {}));
   return serializePngChunks(chunks);
 }

@@ -325,6 +325,7 @@ TEST(ImageLibPngLossy, TheWriterKeepsTheQuantisedPixels) {
       {"gradient", paint(backdrop, 200, 100), 0x5f50a7a5d2f8fde3ull},
       {"photo strip", photoStrip(220, 36), 0xef18e94391c5ac33ull},
       {"window with a translucent edge", screenshot(150, 80, 4), 0x66b07a26e3dade25ull},
+      {"text page of several deflate pieces", textPage(1400, 800), 0x2774fa39569b0ec9ull},
   };
   Parameters p;
   p.pngQuality = 80;
