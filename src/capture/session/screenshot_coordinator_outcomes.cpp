@@ -33,16 +33,29 @@ struct SettlingGrab {
   std::function<void(ScreenCaptureManager::WindowImage)> completion;
 };
 
+void grabOnceSettled(const std::shared_ptr<SettlingGrab>& request);
+
+void finishSettling(const std::shared_ptr<SettlingGrab>& request, ScreenCaptureManager::WindowImage grab) {
+  if (!request->showsCursor || !grab.image) return request->completion(std::move(grab));
+  request->services->grabWindow(request->window, true, request->shadow, request->completion);
+}
+
 void grabOnceSettled(const std::shared_ptr<SettlingGrab>& request) {
   // Looked at without the pointer: the frozen picture keeps it apart.
   request->services->grabWindow(request->window, false, request->shadow, [request](ScreenCaptureManager::WindowImage grab) {
     const bool comparable = grab.image && grab.image->size() == request->seen.size();
-    if (comparable && ++request->looks < settleLooks && !WindowCapture::looksAsSeen(*grab.image, request->seen)) {
+    if (!comparable || ++request->looks >= settleLooks) return finishSettling(request, std::move(grab));
+    const QImage live = *grab.image;
+    std::function<bool()> compare = [live, seen = request->seen] { return WindowCapture::looksAsSeen(live, seen); };
+    std::function<void(bool)> compared = [request, grab = std::move(grab)](bool alike) mutable {
+      if (alike) return finishSettling(request, std::move(grab));
       MainTimers::shared().schedule(settleInterval, [request] { grabOnceSettled(request); });
-      return;
-    }
-    if (!request->showsCursor || !grab.image) return request->completion(std::move(grab));
-    request->services->grabWindow(request->window, true, request->shadow, request->completion);
+    };
+    // A large window's look (two conversions and a pass over its pixels) is compared on the capture queue; the
+    // caller's hold on capture work is its own.
+    if (CaptureWork::runsInline(double(live.width()) * live.height(), false, 1)) return compared(compare());
+    CaptureWork::performOn<bool>(CaptureWork::queue(), outcomeText("Preparing screenshot…"), std::move(compare),
+                                 std::move(compared));
   });
 }
 

@@ -260,6 +260,29 @@ TEST_F(OutcomesTest, AWindowSelectionFinishedInAreaModeIsGrabbedOnceItLooksAsSee
   EXPECT_EQ(delivered_[0].document.renderImage().value().pixelColor(3, 3), QColor(Qt::magenta));
 }
 
+// A large window's looks are compared on the capture queue, not on the interface thread.
+TEST_F(OutcomesTest, ALargeWindowsLooksAreComparedOnTheCaptureQueue) {
+  openSession(CaptureMode::area);
+  CaptureSelection selection = areaSelection();
+  selection.image = picture({2100, 2000});
+  selection.logicalSize = QSizeF(2100, 2000);
+  selection.windowID = 42;
+  selection.kind = CaptureKind::window;
+  coordinator_->canvasDidFinish(selection);
+  ASSERT_EQ(windowGrabs_.size(), 1u);
+  const int pending = CaptureWork::pendingCount();
+  windowGrabs_[0]({picture({2100, 2000}, Qt::lightGray), 1.0, std::nullopt});
+  EXPECT_EQ(CaptureWork::pendingCount(), pending + 1);
+  settle([&] { return CaptureWork::pendingCount() == pending; });
+  timers_.advance(30ms);
+  ASSERT_EQ(windowGrabs_.size(), 2u);
+  windowGrabs_[1]({picture({2100, 2000}), 1.0, std::nullopt});
+  EXPECT_TRUE(delivered_.empty());
+  settle([&] { return !delivered_.empty(); });
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(windowGrabs_.size(), 2u);
+}
+
 TEST_F(OutcomesTest, AWindowShownWithThePointerIsComparedWithoutItAndGrabbedWithIt) {
   settings_.setShowCursor(true);
   const ScreenCaptureManager::WindowImage seen{picture({300, 200}), 1.0, std::nullopt};
